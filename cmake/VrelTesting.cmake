@@ -1,0 +1,17 @@
+# vrel_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per folder, written to the tests/ folder of the build tree and
+# registered with CTest test by test.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(vrel_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VREL_TEST_OUTPUT_DIRECTORY}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;${ARG_ENVIRONMENT}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.
+#   tools/build.sh <build-dir> [cmake options...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$1"
+shift
+cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a normal build, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors. Ends with the test runner's summaries.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+"$root/tools/setup.sh"
+
+jobs="$(nproc)"
+export CTEST_OUTPUT_ON_FAILURE=1
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+summaries=()
+run_suite() {
+    local name="$1" build="$2"
+    shift 2
+    echo "== $name build: $build"
+    "$root/tools/build.sh" "$build" -DVREL_WERROR=ON "$@"
+    echo "== $name tests"
+    local log="$build/ctest.log"
+    local status=0
+    ctest --test-dir "$build" --parallel "$jobs" --timeout 600 2>&1 | tee "$log" || status=$?
+    summaries+=("$name: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
+    return "$status"
+}
+
+failed=0
+run_suite "normal" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo || failed=1
+run_suite "sanitizer" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DVREL_SANITIZE=ON || failed=1
+
+echo
+echo "== Summary"
+for line in "${summaries[@]}"; do
+    echo "$line"
+done
+if [[ $failed -ne 0 ]]; then
+    echo "FAILED"
+    exit 1
+fi
+echo "ALL TESTS PASSED"
