@@ -58,9 +58,13 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
     return it->second;
 }
 
-bool CloseHandle(HANDLE handle) { return CloseOfKind(handle, KernelObject::Kind::kOrdinary); }
+bool CloseHandle(HANDLE handle) {
+    return CloseOfKind(handle, KernelObject::Kind::kOrdinary);
+}
 
-bool FindClose(HANDLE handle) { return CloseOfKind(handle, KernelObject::Kind::kFindSearch); }
+bool FindClose(HANDLE handle) {
+    return CloseOfKind(handle, KernelObject::Kind::kFindSearch);
+}
 
 bool IsHandleOpen(HANDLE handle) {
     HandleTable& table = Table();

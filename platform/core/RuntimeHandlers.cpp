@@ -10,15 +10,21 @@
 
 namespace platform {
 
-RuntimeHandler SetTerminateHandler(RuntimeHandler handler) { return std::set_terminate(handler); }
+RuntimeHandler SetTerminateHandler(RuntimeHandler handler) {
+    return std::set_terminate(handler);
+}
 
 RuntimeHandler SetUnexpectedHandler(RuntimeHandler handler) {
     return std::set_unexpected(handler);
 }
 
-RuntimeHandler GetTerminateHandler() { return std::get_terminate(); }
+RuntimeHandler GetTerminateHandler() {
+    return std::get_terminate();
+}
 
-RuntimeHandler GetUnexpectedHandler() { return std::get_unexpected(); }
+RuntimeHandler GetUnexpectedHandler() {
+    return std::get_unexpected();
+}
 
 }  // namespace platform
 

@@ -122,11 +122,17 @@ std::uint32_t ErrorFromErrno(int errnoValue) {
     return kErrnoCodeBit | static_cast<std::uint32_t>(errnoValue);
 }
 
-std::uint32_t GetLastError() { return t_lastError; }
+std::uint32_t GetLastError() {
+    return t_lastError;
+}
 
-void SetLastError(std::uint32_t code) { t_lastError = code; }
+void SetLastError(std::uint32_t code) {
+    t_lastError = code;
+}
 
-std::uint32_t SetLastErrorFromErrno() { return SetLastErrorFromErrno(errno); }
+std::uint32_t SetLastErrorFromErrno() {
+    return SetLastErrorFromErrno(errno);
+}
 
 std::uint32_t SetLastErrorFromErrno(int errnoValue) {
     t_lastError = ErrorFromErrno(errnoValue);

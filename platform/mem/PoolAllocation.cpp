@@ -16,16 +16,24 @@ void* AllocateOrThrow(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return MemoryPool::New(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return MemoryPool::New(size);
 }
-void operator delete(void* block) noexcept { MemoryPool::Delete(block); }
-void operator delete[](void* block) noexcept { MemoryPool::Delete(block); }
+void operator delete(void* block) noexcept {
+    MemoryPool::Delete(block);
+}
+void operator delete[](void* block) noexcept {
+    MemoryPool::Delete(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
     MemoryPool::Delete(block);
 }

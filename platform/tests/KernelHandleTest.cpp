@@ -58,8 +58,8 @@ TEST(KernelHandle, SearchHandlesCloseOnlyWithFindClose) {
 
 TEST(KernelHandle, AFailingCloseStillReleasesTheHandle) {
     int closes = 0;
-    platform::HANDLE handle = platform::RegisterHandle(std::make_shared<CountingObject>(
-        &closes, platform::KernelObject::Kind::kOrdinary, false));
+    platform::HANDLE handle = platform::RegisterHandle(
+        std::make_shared<CountingObject>(&closes, platform::KernelObject::Kind::kOrdinary, false));
     EXPECT_FALSE(platform::CloseHandle(handle));
     EXPECT_FALSE(platform::IsHandleOpen(handle));
 }

@@ -12,7 +12,9 @@ extern "C" void PoolTestFree(int* block);
 namespace {
 
 int g_handlerCalls = 0;
-void CountingHandler() { ++g_handlerCalls; }
+void CountingHandler() {
+    ++g_handlerCalls;
+}
 
 // Far more than any machine has, but small enough not to overflow the size computation.
 constexpr std::size_t kImpossibleSize = std::size_t(1) << 60;

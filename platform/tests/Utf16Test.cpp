@@ -17,12 +17,12 @@ TEST(Utf16, MalformedInputGivesReplacementCharacters) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {"\x80", u"\uFFFD"},                  // lone continuation byte
-        {"a\xC3", u"a\uFFFD"},                // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong form
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+        {"\x80", u"\uFFFD"},                                // lone continuation byte
+        {"a\xC3", u"a\uFFFD"},                              // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-        {"\xE2\x82x", u"\uFFFDx"},            // interrupted sequence
+        {"\xE2\x82x", u"\uFFFDx"},                          // interrupted sequence
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.expected);
@@ -31,7 +31,9 @@ TEST(Utf16, MalformedInputGivesReplacementCharacters) {
 
 TEST(Utf16, LoneSurrogatesBecomeReplacementCharacters) {
     const std::u16string lone = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00)};
-    EXPECT_EQ(platform::Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(platform::Utf16ToUtf8(lone),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 }  // namespace

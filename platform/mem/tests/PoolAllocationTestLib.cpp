@@ -2,8 +2,12 @@
 #include <cstddef>
 #include <new>
 
-extern "C" int* PoolTestAllocate(std::size_t count) { return new int[count]; }
+extern "C" int* PoolTestAllocate(std::size_t count) {
+    return new int[count];
+}
 extern "C" int* PoolTestAllocateNoThrow(std::size_t count) {
     return new (std::nothrow) int[count];
 }
-extern "C" void PoolTestFree(int* block) { delete[] block; }
+extern "C" void PoolTestFree(int* block) {
+    delete[] block;
+}

@@ -12,8 +12,7 @@ namespace platform {
 using HANDLE = void*;
 
 // The value that no handle ever has, besides null.
-inline const HANDLE INVALID_HANDLE_VALUE =
-    reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 class KernelObject {
 public:
