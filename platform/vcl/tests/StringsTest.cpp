@@ -1,0 +1,57 @@
+#include "vcl/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include "vcl/Exception.h"
+#include "vcl/StringCompare.h"
+
+namespace vcl {
+namespace {
+
+TEST(StringCompareTest, OrdersOfTheComparisons) {
+    EXPECT_LT(CompareStr("B", "a"), 0);
+    EXPECT_EQ(CompareText("ABC", "abc"), 0);
+    EXPECT_LT(CompareText("\xC9", "\xE9"), 0);  // CompareText folds ASCII only
+    EXPECT_EQ(AnsiCompareText("\xC9t\xE9", "\xE9T\xC9"), 0);
+    EXPECT_LT(AnsiCompareText("\xE9t\xE9", "f"), 0);  // accented e sorts with e
+    EXPECT_LT(AnsiCompareStr("a", "A"), 0);           // lower case first
+    EXPECT_LT(AnsiCompareStr("A", "b"), 0);
+    EXPECT_EQ(WideCompareText(u"\u0100B", u"\u0101b"), 0);
+    EXPECT_LT(WideCompareStr(u"B", u"a"), 0);
+}
+
+TEST(StringListTest, SortedListsFollowTheDuplicateRule) {
+    TStringList list;
+    list.SetSorted(true);
+    EXPECT_EQ(list.Add("b"), 0);
+    EXPECT_EQ(list.Add("a"), 0);
+    EXPECT_EQ(list.Add("B"), 1);  // dupIgnore, case-insensitive: the existing index
+    EXPECT_EQ(list.GetCount(), 2);
+    list.SetDuplicates(TDuplicates::dupError);
+    try {
+        list.Add("A");
+        FAIL();
+    } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Message(), "String list does not allow duplicates");
+    }
+    EXPECT_THROW(list.Insert(0, "c"), EStringListError);
+    list.SetDuplicates(TDuplicates::dupAccept);
+    list.Add("b");
+    std::int32_t index = -1;
+    EXPECT_TRUE(list.Find("B", index));
+    EXPECT_EQ(index, 1);
+}
+
+TEST(StringListTest, TextSplitsAtEveryKindOfLineBreak) {
+    TStringList list;
+    list.SetTextStr("a\r\nb\rc\nd");
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetTextStr(), "a\r\nb\r\nc\r\nd\r\n");
+    list.SetTextStr("x=1\r\ny=2\r\n");
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetValue("Y"), "2");
+    EXPECT_EQ(list.IndexOfName("x"), 0);
+}
+
+}  // namespace
+}  // namespace vcl
