@@ -100,10 +100,13 @@ constexpr ErrorText kErrorTexts[] = {
     {kErrorFilenameExceedsRange, "The filename or extension is too long."},
     {kErrorMoreData, "More data is available."},
     {kErrorWaitTimeout, "The wait operation timed out."},
+    {kErrorNoMoreItems, "No more data is available."},
     {kErrorDirectory, "The directory name is invalid."},
     {kErrorOperationAborted,
      "The I/O operation has been aborted because of either a thread exit or an application "
      "request."},
+    {kErrorKeyDeleted, "Illegal operation attempted on a registry key that has been marked for "
+                       "deletion."},
     {kErrorIoDevice, "The request could not be performed because of an I/O device error."},
     {kErrorCantResolveFilename, "The name of the file cannot be resolved by the system."},
 };

@@ -46,9 +46,11 @@ enum SystemErrorCode : std::uint32_t {
     kErrorFilenameExceedsRange = 206,
     kErrorMoreData = 234,
     kErrorWaitTimeout = 258,
+    kErrorNoMoreItems = 259,
     kErrorDirectory = 267,
     kErrorNotLocked = 158,
     kErrorOperationAborted = 995,
+    kErrorKeyDeleted = 1018,
     kErrorIoDevice = 1117,
     kErrorCantResolveFilename = 1921,
 };

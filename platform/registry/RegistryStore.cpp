@@ -1,0 +1,610 @@
+// The registry store over the files of its three roots.
+#include "platform/RegistryStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ProgramFolders.h"
+#include "platform/RegistryFile.h"
+#include "platform/SystemError.h"
+#include "platform/Utf16.h"
+
+namespace platform::registry {
+namespace {
+
+constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000ull;
+
+struct RootInfo {
+    HKEY key;
+    const char* name;
+};
+
+constexpr std::size_t kRootCount = 3;
+const RootInfo kRoots[kRootCount] = {
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+};
+
+// What identifies one version of a root's file.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct RootState {
+    StoredKey tree;
+    FileStamp stamp;
+    bool loaded = false;
+};
+
+struct OpenKeyEntry {
+    std::size_t root;
+    std::vector<std::string> path;
+    std::uint32_t access;
+};
+
+struct Store {
+    std::recursive_mutex mutex;
+    std::string folder;  // empty: the settings folder, found on first use
+    RootState roots[kRootCount];
+    std::unordered_map<std::uintptr_t, OpenKeyEntry> handles;
+    std::uintptr_t nextHandle = 0x1000;
+};
+
+Store& TheStore() {
+    static Store* store = new Store();
+    return *store;
+}
+
+std::uint64_t NowFileTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return kFileTimeOfUnixEpoch +
+           static_cast<std::uint64_t>(
+               std::chrono::duration_cast<std::chrono::microseconds>(now).count()) *
+               10;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('\\', start);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        if (slash > start) {
+            parts.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string Utf16Bytes(const std::u16string& units) {
+    std::string bytes;
+    for (char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+bool IsStringType(std::uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The work of one call: the store locked, the root's file locked and its latest version read.
+class Transaction {
+public:
+    Transaction(std::size_t root, bool write)
+        : m_store(TheStore()), m_lock(m_store.mutex), m_root(root) {
+        m_error = Begin(write);
+    }
+    ~Transaction() {
+        if (m_lockFile >= 0) {
+            ::flock(m_lockFile, LOCK_UN);
+            ::close(m_lockFile);
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    std::uint32_t Error() const { return m_error; }
+    StoredKey& Tree() { return m_store.roots[m_root].tree; }
+
+    // Writes the root's file anew: temporary file, sync, rename, sync of the folder. When that
+    // fails, the change is forgotten: the next call reads the file again.
+    std::uint32_t Commit() {
+        const std::uint32_t error = Write();
+        if (error != kErrorSuccess) {
+            m_store.roots[m_root].loaded = false;
+        }
+        return error;
+    }
+
+private:
+    std::uint32_t Write() {
+        const std::string text = FormatRegistryFile(Tree(), kRoots[m_root].name);
+        const std::string path = FilePath();
+        const std::string temporary = path + ".tmp";
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return SetLastErrorFromErrno();
+        }
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                const std::uint32_t error = SetLastErrorFromErrno();
+                ::close(fd);
+                ::unlink(temporary.c_str());
+                return error;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        if (::fsync(fd) != 0) {
+            const std::uint32_t error = SetLastErrorFromErrno();
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        ::close(fd);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            const std::uint32_t error = SetLastErrorFromErrno();
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        m_store.roots[m_root].stamp = StampOf(path);
+        return kErrorSuccess;
+    }
+
+    std::string Folder() {
+        if (m_store.folder.empty()) {
+            m_store.folder = SettingsFolder();
+        }
+        return m_store.folder;
+    }
+    std::string FilePath() { return Folder() + kRoots[m_root].name + ".reg"; }
+
+    static FileStamp StampOf(const std::string& path) {
+        FileStamp stamp;
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0) {
+            stamp.device = info.st_dev;
+            stamp.inode = info.st_ino;
+            stamp.size = info.st_size;
+            stamp.modified =
+                static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        }
+        return stamp;
+    }
+
+    std::uint32_t Begin(bool write) {
+        const std::string folder = Folder();
+        if (!CreateFolders(folder)) {
+            return GetLastError();
+        }
+        const std::string lockPath = folder + kRoots[m_root].name + ".lock";
+        m_lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFile < 0) {
+            return SetLastErrorFromErrno();
+        }
+        while (::flock(m_lockFile, write ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR) {
+                return SetLastErrorFromErrno();
+            }
+        }
+        RootState& state = m_store.roots[m_root];
+        const std::string path = FilePath();
+        const FileStamp stamp = StampOf(path);
+        if (state.loaded && stamp == state.stamp) {
+            return kErrorSuccess;
+        }
+        state.tree = StoredKey();
+        state.stamp = stamp;
+        state.loaded = true;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            return errno == ENOENT ? kErrorSuccess : SetLastErrorFromErrno();
+        }
+        std::string text;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                const std::uint32_t error = SetLastErrorFromErrno();
+                ::close(fd);
+                state.loaded = false;
+                return error;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        int skipped = 0;
+        ParseRegistryFile(text, kRoots[m_root].name, state.tree, &skipped);
+        return kErrorSuccess;
+    }
+
+    Store& m_store;
+    std::lock_guard<std::recursive_mutex> m_lock;
+    std::size_t m_root;
+    int m_lockFile = -1;
+    std::uint32_t m_error = kErrorSuccess;
+};
+
+std::size_t RootIndex(HKEY key) {
+    for (std::size_t i = 0; i < kRootCount; ++i) {
+        if (kRoots[i].key == key) {
+            return i;
+        }
+    }
+    return kRootCount;
+}
+
+// Where a key handle points: the root, the path and the access; false for an unknown handle.
+bool Resolve(HKEY key, OpenKeyEntry* entry) {
+    const std::size_t root = RootIndex(key);
+    if (root < kRootCount) {
+        *entry = OpenKeyEntry{root, {}, KEY_ALL_ACCESS};
+        return true;
+    }
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    auto it = store.handles.find(reinterpret_cast<std::uintptr_t>(key));
+    if (it == store.handles.end()) {
+        return false;
+    }
+    *entry = it->second;
+    return true;
+}
+
+StoredKey* Walk(StoredKey& root, const std::vector<std::string>& path) {
+    StoredKey* key = &root;
+    for (const std::string& name : path) {
+        key = key->FindSubKey(name);
+        if (key == nullptr) {
+            return nullptr;
+        }
+    }
+    return key;
+}
+
+HKEY NewHandle(const OpenKeyEntry& entry) {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    const std::uintptr_t value = store.nextHandle;
+    store.nextHandle += 4;
+    store.handles.emplace(value, entry);
+    return reinterpret_cast<HKEY>(value);
+}
+
+bool IsKnownRoot(HKEY key) {
+    return key == HKEY_USERS || key == HKEY_PERFORMANCE_DATA || key == HKEY_CURRENT_CONFIG ||
+           key == HKEY_DYN_DATA;
+}
+
+std::uint32_t Fail(std::uint32_t error) {
+    SetLastError(error);
+    return error;
+}
+
+std::uint32_t OpenOrCreate(HKEY parent, const std::string& subKey, std::uint32_t access,
+                           HKEY* result, bool create, bool* created) {
+    if (result == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    *result = nullptr;
+    OpenKeyEntry entry;
+    if (!Resolve(parent, &entry)) {
+        return Fail(IsKnownRoot(parent) ? kErrorFileNotFound : kErrorInvalidHandle);
+    }
+    if (create && (entry.access & KEY_CREATE_SUB_KEY) == 0 && !SplitPath(subKey).empty()) {
+        return Fail(kErrorAccessDenied);
+    }
+    Transaction transaction(entry.root, create);
+    if (transaction.Error() != kErrorSuccess) {
+        return transaction.Error();
+    }
+    StoredKey* key = Walk(transaction.Tree(), entry.path);
+    if (key == nullptr) {
+        return Fail(kErrorKeyDeleted);
+    }
+    bool madeAny = false;
+    for (const std::string& name : SplitPath(subKey)) {
+        StoredKey* sub = key->FindSubKey(name);
+        if (sub == nullptr) {
+            if (!create) {
+                return Fail(kErrorFileNotFound);
+            }
+            auto made = std::make_unique<StoredKey>();
+            made->name = name;
+            made->lastWriteTime = NowFileTime();
+            sub = made.get();
+            key->subKeys.emplace(name, std::move(made));
+            key->lastWriteTime = NowFileTime();
+            madeAny = true;
+        }
+        key = sub;
+        entry.path.push_back(key->name);
+    }
+    if (madeAny) {
+        const std::uint32_t error = transaction.Commit();
+        if (error != kErrorSuccess) {
+            return error;
+        }
+    }
+    if (created != nullptr) {
+        *created = madeAny;
+    }
+    entry.access = access;
+    *result = NewHandle(entry);
+    return kErrorSuccess;
+}
+
+// Runs `action` on the key of an open handle, after checking the handle's access.
+template <class Action>
+std::uint32_t WithKey(HKEY handle, std::uint32_t needed, bool write, Action action) {
+    OpenKeyEntry entry;
+    if (!Resolve(handle, &entry)) {
+        return Fail(kErrorInvalidHandle);
+    }
+    if ((entry.access & needed) != needed) {
+        return Fail(kErrorAccessDenied);
+    }
+    Transaction transaction(entry.root, write);
+    if (transaction.Error() != kErrorSuccess) {
+        return transaction.Error();
+    }
+    StoredKey* key = Walk(transaction.Tree(), entry.path);
+    if (key == nullptr) {
+        return Fail(kErrorKeyDeleted);
+    }
+    const std::uint32_t error = action(*key);
+    if (error != kErrorSuccess) {
+        return Fail(error);
+    }
+    return write ? transaction.Commit() : kErrorSuccess;
+}
+
+std::uint32_t CopyOut(const std::string& bytes, std::uint32_t storedType, std::uint32_t* type,
+                      void* data, std::uint32_t* size) {
+    if (type != nullptr) {
+        *type = storedType;
+    }
+    if (size == nullptr) {
+        return data == nullptr ? kErrorSuccess : kErrorInvalidParameter;
+    }
+    const auto needed = static_cast<std::uint32_t>(bytes.size());
+    if (data == nullptr) {
+        *size = needed;
+        return kErrorSuccess;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return kErrorMoreData;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    *size = needed;
+    return kErrorSuccess;
+}
+
+std::string NarrowForm(const StoredValue& value) {
+    if (!IsStringType(value.type)) {
+        return value.data;
+    }
+    std::u16string units(value.data.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(value.data[2 * i]) |
+                                         (static_cast<unsigned char>(value.data[2 * i + 1]) << 8));
+    }
+    return Utf16ToUtf8(units);
+}
+
+std::string StoredForm(std::uint32_t type, const void* data, std::uint32_t size, bool wide) {
+    const std::string bytes(static_cast<const char*>(data), data != nullptr ? size : 0);
+    if (wide || !IsStringType(type)) {
+        return bytes;
+    }
+    return Utf16Bytes(Utf8ToUtf16(bytes));
+}
+
+std::uint32_t Query(HKEY key, const std::string& name, std::uint32_t* type, void* data,
+                    std::uint32_t* size, bool wide) {
+    std::uint32_t result = kErrorSuccess;
+    const std::uint32_t error = WithKey(key, KEY_QUERY_VALUE, false, [&](StoredKey& stored) {
+        StoredValue* value = stored.FindValue(name);
+        if (value == nullptr) {
+            return static_cast<std::uint32_t>(kErrorFileNotFound);
+        }
+        result = CopyOut(wide ? value->data : NarrowForm(*value), value->type, type, data, size);
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+    if (error != kErrorSuccess) {
+        return error;
+    }
+    return result == kErrorSuccess ? result : Fail(result);
+}
+
+std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const void* data,
+                  std::uint32_t size, bool wide) {
+    if (data == nullptr && size != 0) {
+        return Fail(kErrorInvalidParameter);
+    }
+    return WithKey(key, KEY_SET_VALUE, true, [&](StoredKey& stored) {
+        const std::string bytes = StoredForm(type, data, size, wide);
+        if (StoredValue* value = stored.FindValue(name)) {
+            value->type = type;
+            value->data = bytes;
+        } else {
+            stored.values.push_back(StoredValue{name, type, bytes});
+        }
+        stored.lastWriteTime = NowFileTime();
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+std::uint32_t Utf16Length(const std::string& text) {
+    return static_cast<std::uint32_t>(Utf8ToUtf16(text).size());
+}
+
+}  // namespace
+
+std::uint32_t OpenKey(HKEY parent, const std::string& subKey, std::uint32_t access, HKEY* result) {
+    return OpenOrCreate(parent, subKey, access, result, false, nullptr);
+}
+
+std::uint32_t CreateKey(HKEY parent, const std::string& subKey, std::uint32_t access, HKEY* result,
+                        bool* created) {
+    return OpenOrCreate(parent, subKey, access, result, true, created);
+}
+
+std::uint32_t CloseKey(HKEY key) {
+    if (RootIndex(key) < kRootCount) {
+        return kErrorSuccess;
+    }
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    if (store.handles.erase(reinterpret_cast<std::uintptr_t>(key)) == 0) {
+        return Fail(kErrorInvalidHandle);
+    }
+    return kErrorSuccess;
+}
+
+std::uint32_t DeleteKey(HKEY parent, const std::string& subKey) {
+    std::vector<std::string> parts = SplitPath(subKey);
+    if (parts.empty()) {
+        return Fail(kErrorAccessDenied);
+    }
+    const std::string last = parts.back();
+    parts.pop_back();
+    return WithKey(parent, 0, true, [&](StoredKey& stored) {
+        StoredKey* owner = Walk(stored, parts);
+        StoredKey* victim = owner != nullptr ? owner->FindSubKey(last) : nullptr;
+        if (victim == nullptr) {
+            return static_cast<std::uint32_t>(kErrorFileNotFound);
+        }
+        if (!victim->subKeys.empty()) {
+            return static_cast<std::uint32_t>(kErrorAccessDenied);
+        }
+        owner->subKeys.erase(last);
+        owner->lastWriteTime = NowFileTime();
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+std::uint32_t QueryValue(HKEY key, const std::string& name, std::uint32_t* type, void* data,
+                         std::uint32_t* size) {
+    return Query(key, name, type, data, size, false);
+}
+
+std::uint32_t QueryValueWide(HKEY key, const std::string& name, std::uint32_t* type, void* data,
+                             std::uint32_t* size) {
+    return Query(key, name, type, data, size, true);
+}
+
+std::uint32_t SetValue(HKEY key, const std::string& name, std::uint32_t type, const void* data,
+                       std::uint32_t size) {
+    return Set(key, name, type, data, size, false);
+}
+
+std::uint32_t SetValueWide(HKEY key, const std::string& name, std::uint32_t type, const void* data,
+                           std::uint32_t size) {
+    return Set(key, name, type, data, size, true);
+}
+
+std::uint32_t DeleteValue(HKEY key, const std::string& name) {
+    return WithKey(key, KEY_SET_VALUE, true, [&](StoredKey& stored) {
+        StoredValue* value = stored.FindValue(name);
+        if (value == nullptr) {
+            return static_cast<std::uint32_t>(kErrorFileNotFound);
+        }
+        stored.values.erase(stored.values.begin() + (value - stored.values.data()));
+        stored.lastWriteTime = NowFileTime();
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+std::uint32_t EnumKey(HKEY key, std::uint32_t index, std::string* name) {
+    return WithKey(key, KEY_ENUMERATE_SUB_KEYS, false, [&](StoredKey& stored) {
+        if (index >= stored.subKeys.size()) {
+            return static_cast<std::uint32_t>(kErrorNoMoreItems);
+        }
+        auto it = stored.subKeys.begin();
+        std::advance(it, index);
+        *name = it->second->name;
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+std::uint32_t EnumValue(HKEY key, std::uint32_t index, std::string* name) {
+    return WithKey(key, KEY_QUERY_VALUE, false, [&](StoredKey& stored) {
+        if (index >= stored.values.size()) {
+            return static_cast<std::uint32_t>(kErrorNoMoreItems);
+        }
+        *name = stored.values[index].name;
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info) {
+    return WithKey(key, KEY_QUERY_VALUE, false, [&](StoredKey& stored) {
+        *info = KeyInfo();
+        info->subKeys = static_cast<std::uint32_t>(stored.subKeys.size());
+        info->values = static_cast<std::uint32_t>(stored.values.size());
+        info->lastWriteTime = stored.lastWriteTime;
+        for (const auto& [subName, sub] : stored.subKeys) {
+            info->maxSubKeyLength = std::max(info->maxSubKeyLength, Utf16Length(sub->name));
+        }
+        for (const StoredValue& value : stored.values) {
+            info->maxValueNameLength = std::max(info->maxValueNameLength, Utf16Length(value.name));
+            info->maxValueLength =
+                std::max(info->maxValueLength, static_cast<std::uint32_t>(value.data.size()));
+        }
+        return static_cast<std::uint32_t>(kErrorSuccess);
+    });
+}
+
+void SetStoreFolder(const std::string& folder) {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    store.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (RootState& root : store.roots) {
+        root = RootState();
+    }
+}
+
+std::string StoreFolder() {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    if (store.folder.empty()) {
+        store.folder = SettingsFolder();
+    }
+    return store.folder;
+}
+
+}  // namespace platform::registry

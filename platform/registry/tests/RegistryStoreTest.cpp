@@ -1,0 +1,300 @@
+#include "platform/RegistryStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "RegistryTestFolder.h"
+#include "platform/RegistryFile.h"
+#include "platform/SystemError.h"
+
+namespace {
+
+using namespace platform::registry;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+HKEY Create(const std::string& path, std::uint32_t access = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(CreateKey(HKEY_CURRENT_USER, path, access, &key), 0u);
+    return key;
+}
+
+std::string Query(HKEY key, const std::string& name, std::uint32_t* type = nullptr,
+                  bool wide = false) {
+    std::uint32_t size = 0;
+    std::uint32_t storedType = 0;
+    const std::uint32_t first = wide ? QueryValueWide(key, name, &storedType, nullptr, &size)
+                                     : QueryValue(key, name, &storedType, nullptr, &size);
+    if (first != 0) {
+        return "<error " + std::to_string(first) + ">";
+    }
+    std::string data(size, '\0');
+    const std::uint32_t second = wide ? QueryValueWide(key, name, type, data.data(), &size)
+                                      : QueryValue(key, name, type, data.data(), &size);
+    EXPECT_EQ(second, 0u);
+    return data;
+}
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_folder = RegistryTest::FreshStoreFolder(); }
+    std::string m_folder;
+};
+
+TEST_F(RegistryStoreTest, EveryTypeRoundTripsThroughTheFile) {
+    HKEY key = Create("Software\\Talvoren\\ZoderizEderer");
+    const std::uint32_t dword = 0xDEADBEEF;
+    const std::uint64_t qword = 0x0123456789ABCDEFull;
+    const std::string binary("\x00\x01\xFF\x7F", 4);
+    const std::string text = "caf\xC3\xA9 \"quoted\" back\\slash";
+    const std::string multi("one\0two\0\0", 9);
+    EXPECT_EQ(SetValue(key, "Dword", REG_DWORD, &dword, 4), 0u);
+    EXPECT_EQ(SetValue(key, "Qword", REG_QWORD, &qword, 8), 0u);
+    EXPECT_EQ(SetValue(key, "Binary", REG_BINARY, binary.data(), 4), 0u);
+    EXPECT_EQ(
+        SetValue(key, "Text", REG_SZ, text.c_str(), static_cast<std::uint32_t>(text.size() + 1)),
+        0u);
+    EXPECT_EQ(SetValue(key, "Expand", REG_EXPAND_SZ, "%HOME%/x", 9), 0u);
+    EXPECT_EQ(SetValue(key, "Multi", REG_MULTI_SZ, multi.data(), 9), 0u);
+    EXPECT_EQ(SetValue(key, "", REG_SZ, "default", 8), 0u);
+    EXPECT_EQ(SetValue(key, "Empty", REG_BINARY, nullptr, 0), 0u);
+    CloseKey(key);
+
+    RegistryTest::FreshStoreFolder();  // forget the cache ...
+    SetStoreFolder(m_folder);          // ... and read the same file again
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "SOFTWARE\\talvoren\\zoderizederer", KEY_READ, &key), 0u);
+    std::uint32_t type = 0;
+    EXPECT_EQ(Query(key, "dword", &type), std::string("\xEF\xBE\xAD\xDE", 4));
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(Query(key, "Qword", &type), std::string("\xEF\xCD\xAB\x89\x67\x45\x23\x01", 8));
+    EXPECT_EQ(type, REG_QWORD);
+    EXPECT_EQ(Query(key, "Binary", &type), binary);
+    EXPECT_EQ(Query(key, "Text", &type), text + '\0');
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(Query(key, "Expand", &type), std::string("%HOME%/x\0", 9));
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(Query(key, "Multi", &type), multi);
+    EXPECT_EQ(Query(key, ""), std::string("default\0", 8));
+    EXPECT_EQ(Query(key, "Empty"), "");
+    // Wide reads give the stored UTF-16.
+    EXPECT_EQ(Query(key, "", nullptr, true), std::string("d\0e\0f\0a\0u\0l\0t\0\0\0", 16));
+    CloseKey(key);
+
+    const std::string file = ReadFile(m_folder + "HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(file.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Talvoren\\ZoderizEderer]"),
+              std::string::npos);
+    EXPECT_NE(file.find("\"Text\"=\"caf\xC3\xA9 \\\"quoted\\\" back\\\\slash\""),
+              std::string::npos);
+    EXPECT_NE(file.find("\"Dword\"=dword:deadbeef"), std::string::npos);
+    EXPECT_NE(file.find("@=\"default\""), std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, StringsAreBinarySafe) {
+    HKEY key = Create("Safe");
+    const std::string zeros("a\0b\0\0\0c\0", 8);  // UTF-16 "a", "b", zero, "c" without terminator
+    EXPECT_EQ(SetValueWide(key, "Zeros", REG_SZ, zeros.data(), 8), 0u);
+    const std::string odd("x\0y", 3);
+    EXPECT_EQ(SetValueWide(key, "Odd", REG_SZ, odd.data(), 3), 0u);
+    const std::string lines = "line one\r\nline two";
+    EXPECT_EQ(
+        SetValue(key, "Lines", REG_SZ, lines.c_str(), static_cast<std::uint32_t>(lines.size() + 1)),
+        0u);
+    CloseKey(key);
+    SetStoreFolder(m_folder);
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Safe", KEY_READ, &key), 0u);
+    EXPECT_EQ(Query(key, "Zeros", nullptr, true), zeros);
+    EXPECT_EQ(Query(key, "Odd", nullptr, true), odd);
+    EXPECT_EQ(Query(key, "Lines"), lines + '\0');
+    CloseKey(key);
+}
+
+TEST_F(RegistryStoreTest, MissingValuesSmallBuffersAndAccess) {
+    HKEY key = Create("Access");
+    EXPECT_EQ(SetValue(key, "V", REG_BINARY, "12345", 5), 0u);
+    char small[2];
+    std::uint32_t size = sizeof small;
+    EXPECT_EQ(QueryValue(key, "V", nullptr, small, &size), platform::kErrorMoreData);
+    EXPECT_EQ(size, 5u);
+    size = 0;
+    EXPECT_EQ(QueryValue(key, "Nope", nullptr, nullptr, &size), platform::kErrorFileNotFound);
+    EXPECT_EQ(DeleteValue(key, "Nope"), platform::kErrorFileNotFound);
+    CloseKey(key);
+
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Access", KEY_QUERY_VALUE, &readOnly), 0u);
+    EXPECT_EQ(SetValue(readOnly, "W", REG_BINARY, "1", 1), platform::kErrorAccessDenied);
+    EXPECT_EQ(DeleteValue(readOnly, "V"), platform::kErrorAccessDenied);
+    HKEY child = nullptr;
+    EXPECT_EQ(CreateKey(readOnly, "Child", KEY_ALL_ACCESS, &child), platform::kErrorAccessDenied);
+    CloseKey(readOnly);
+    EXPECT_EQ(SetValue(readOnly, "W", REG_BINARY, "1", 1), platform::kErrorInvalidHandle);
+    EXPECT_EQ(OpenKey(HKEY_CURRENT_USER, "Missing\\Key", KEY_READ, &child),
+              platform::kErrorFileNotFound);
+    EXPECT_EQ(OpenKey(HKEY_USERS, "x", KEY_READ, &child), platform::kErrorFileNotFound);
+}
+
+TEST_F(RegistryStoreTest, EnumerationInfoAndDeletion) {
+    HKEY parent = Create("Parent");
+    HKEY child = nullptr;
+    bool created = false;
+    EXPECT_EQ(CreateKey(parent, "beta\\Deep", KEY_ALL_ACCESS, &child, &created), 0u);
+    EXPECT_TRUE(created);
+    CloseKey(child);
+    EXPECT_EQ(CreateKey(parent, "Alpha", KEY_ALL_ACCESS, &child, &created), 0u);
+    CloseKey(child);
+    EXPECT_EQ(CreateKey(parent, "ALPHA", KEY_ALL_ACCESS, &child, &created), 0u);
+    EXPECT_FALSE(created);
+    CloseKey(child);
+    SetValue(parent, "Second", REG_BINARY, "1", 1);
+    SetValue(parent, "First", REG_BINARY, "123", 3);
+    SetValue(parent, "second", REG_BINARY, "22", 2);  // the same value, rewritten
+
+    std::string name;
+    EXPECT_EQ(EnumKey(parent, 0, &name), 0u);
+    EXPECT_EQ(name, "Alpha");
+    EXPECT_EQ(EnumKey(parent, 1, &name), 0u);
+    EXPECT_EQ(name, "beta");
+    EXPECT_EQ(EnumKey(parent, 2, &name), platform::kErrorNoMoreItems);
+    EXPECT_EQ(EnumValue(parent, 0, &name), 0u);
+    EXPECT_EQ(name, "Second");
+    EXPECT_EQ(EnumValue(parent, 1, &name), 0u);
+    EXPECT_EQ(name, "First");
+    EXPECT_EQ(EnumValue(parent, 2, &name), platform::kErrorNoMoreItems);
+
+    KeyInfo info;
+    ASSERT_EQ(QueryKeyInfo(parent, &info), 0u);
+    EXPECT_EQ(info.subKeys, 2u);
+    EXPECT_EQ(info.values, 2u);
+    EXPECT_EQ(info.maxSubKeyLength, 5u);
+    EXPECT_EQ(info.maxValueNameLength, 6u);
+    EXPECT_EQ(info.maxValueLength, 3u);
+    EXPECT_GT(info.lastWriteTime, 116444736000000000ull);  // after 1970
+
+    HKEY deep = nullptr;
+    ASSERT_EQ(OpenKey(parent, "beta\\deep", KEY_READ, &deep), 0u);
+    EXPECT_EQ(DeleteKey(parent, "beta"), platform::kErrorAccessDenied);  // it has a sub-key
+    EXPECT_EQ(DeleteKey(parent, "beta\\Deep"), 0u);
+    EXPECT_EQ(QueryKeyInfo(deep, &info), platform::kErrorKeyDeleted);
+    EXPECT_EQ(DeleteKey(parent, "beta"), 0u);
+    EXPECT_EQ(DeleteKey(parent, "beta"), platform::kErrorFileNotFound);
+    CloseKey(deep);
+    CloseKey(parent);
+}
+
+TEST_F(RegistryStoreTest, RootsAreKeptApart) {
+    HKEY machine = nullptr;
+    ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, "Software\\X", KEY_ALL_ACCESS, &machine), 0u);
+    SetValue(machine, "Where", REG_SZ, "machine", 8);
+    CloseKey(machine);
+    HKEY user = nullptr;
+    EXPECT_EQ(OpenKey(HKEY_CURRENT_USER, "Software\\X", KEY_READ, &user),
+              platform::kErrorFileNotFound);
+    EXPECT_NE(
+        ReadFile(m_folder + "HKEY_LOCAL_MACHINE.reg").find("[HKEY_LOCAL_MACHINE\\Software\\X]"),
+        std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+    HKEY key = Create("Shared");
+    CloseKey(key);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char* prefix = child == 0 ? "child" : "parent";
+    HKEY mine = nullptr;
+    if (OpenKey(HKEY_CURRENT_USER, "Shared", KEY_ALL_ACCESS, &mine) != 0) {
+        if (child == 0) {
+            _exit(1);
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = std::string(prefix) + std::to_string(i);
+        if (SetValue(mine, name, REG_DWORD, &i, 4) != 0 && child == 0) {
+            _exit(2);
+        }
+    }
+    CloseKey(mine);
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Shared", KEY_READ, &key), 0u);
+    KeyInfo info;
+    ASSERT_EQ(QueryKeyInfo(key, &info), 0u);
+    EXPECT_EQ(info.values, 200u);
+    CloseKey(key);
+}
+
+TEST_F(RegistryStoreTest, AKilledWriterNeverLeavesATornFile) {
+    HKEY key = Create("Killed");
+    SetValue(key, "Initial", REG_SZ, "yes", 4);
+    CloseKey(key);
+    for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HKEY writer = nullptr;
+            OpenKey(HKEY_CURRENT_USER, "Killed", KEY_ALL_ACCESS, &writer);
+            const std::string big(4000, 'x');
+            for (int i = 0;; ++i) {
+                SetValue(writer, "Big" + std::to_string(i % 50), REG_SZ, big.c_str(), 4001);
+                if (i == 3) {
+                    (void)!write(ready[1], "r", 1);
+                }
+            }
+        }
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
+
+        platform::registry::StoredKey root;
+        int skipped = -1;
+        platform::registry::ParseRegistryFile(ReadFile(m_folder + "HKEY_CURRENT_USER.reg"),
+                                              "HKEY_CURRENT_USER", root, &skipped);
+        EXPECT_EQ(skipped, 0);
+        SetStoreFolder(m_folder);
+        ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Killed", KEY_READ, &key), 0u);
+        EXPECT_EQ(Query(key, "Initial"), std::string("yes\0", 4));
+        CloseKey(key);
+    }
+}
+
+TEST_F(RegistryStoreTest, ADamagedFileKeepsWhatCanBeRead) {
+    std::ofstream(m_folder + "HKEY_CURRENT_USER.reg")
+        << "Windows Registry Editor Version "
+           "5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"A\"=dword:00000002\n"
+           "\"B\"=dword:zz\ngarbage line\n[HKEY_LOCAL_MACHINE\\Elsewhere]\n\"C\"=\"c\"\n"
+           "[HKEY_CURRENT_USER\\Good\\Sub]\n\"D\"=hex:0\n\"E\"=hex(b):01,00,00,00,00,00,00,00\n";
+    SetStoreFolder(m_folder);
+    HKEY key = nullptr;
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Good", KEY_READ, &key), 0u);
+    EXPECT_EQ(Query(key, "A"), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(Query(key, "B"), "<error 2>");
+    CloseKey(key);
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Good\\Sub", KEY_READ, &key), 0u);
+    std::uint32_t type = 0;
+    EXPECT_EQ(Query(key, "E", &type), std::string("\x01\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(type, REG_QWORD);
+    CloseKey(key);
+}
+
+}  // namespace
