@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Exception.h"
+#include "vcl/QuickSort.h"
 #include "vcl/StringCompare.h"
 
 namespace vcl {
@@ -328,35 +329,11 @@ void TStringList::CustomSort(TStringListSortCompare compare) {
 }
 
 void TStringList::QuickSort(std::int32_t left, std::int32_t right, TStringListSortCompare compare) {
-    std::int32_t i;
-    do {
-        i = left;
-        std::int32_t j = right;
-        std::int32_t p = (left + right) >> 1;
-        do {
-            while (compare(*this, i, p) < 0) {
-                ++i;
-            }
-            while (compare(*this, j, p) > 0) {
-                --j;
-            }
-            if (i <= j) {
-                std::swap(m_items[static_cast<std::size_t>(i)],
-                          m_items[static_cast<std::size_t>(j)]);
-                if (p == i) {
-                    p = j;
-                } else if (p == j) {
-                    p = i;
-                }
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (left < j) {
-            QuickSort(left, j, compare);
-        }
-        left = i;
-    } while (i < right);
+    auto compareAt = [&](std::int32_t i, std::int32_t j) { return compare(*this, i, j); };
+    auto swapAt = [&](std::int32_t i, std::int32_t j) {
+        std::swap(m_items[static_cast<std::size_t>(i)], m_items[static_cast<std::size_t>(j)]);
+    };
+    IndexQuickSort(left, right, compareAt, swapAt);
 }
 
 void TStringList::SetSorted(bool sorted) {
