@@ -1,0 +1,59 @@
+// A file mapped into memory in views that the caller asks for by file offset; every view stays
+// mapped until it is released, flushed away or the file is closed. The size of the mapping is the
+// size of the file: a writable mapping grows the file to it; a read-only one maps exactly the file.
+// An object belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "VrelBase/Handle.h"
+
+namespace VrelFile {
+
+class MemoryMapFile {
+public:
+    enum OpenMode { READ = 0, READ_WRITE = 1, CREATE = 2 };
+    // FLUSH: the file's writes could not be made durable.
+    enum Action { OPEN_READ = 0, OPEN_WRITE = 1, DELETE_FILE = 3, GET_VIEW = 4, FLUSH = 5 };
+
+    explicit MemoryMapFile(const std::string& path);
+    MemoryMapFile(const MemoryMapFile&) = delete;
+    MemoryMapFile& operator=(const MemoryMapFile&) = delete;
+    virtual ~MemoryMapFile();
+
+    // Opens the file; a file that writes is mapped with at least one granularity unit.
+    void Open(OpenMode mode);
+    // The view that starts at `offset` (a multiple of the granularity), mapped when it is not
+    // yet: `length` bytes, or one unit (no more than the file holds) when 0.
+    void* GetView(std::uint64_t offset, unsigned length);
+    bool IsViewExist(std::uint64_t offset) const { return m_views.count(offset) != 0; }
+    void FlushView(std::uint64_t offset, unsigned length);
+    void ReleaseView(std::uint64_t offset, bool flush);
+    // Unmaps every view and makes the file's writes durable; the mapping stays.
+    void Flush();
+    void Resize(std::uint64_t newSize);
+    void Close();
+    void Delete();
+    bool IsOpen() const { return m_file.IsValid(); }
+    std::uint64_t Size() const { return m_size; }
+    unsigned NbrView() const { return static_cast<unsigned>(m_views.size()); }
+    const std::string& GetFilename() const { return m_path; }
+    unsigned Granularity() const { return m_granularity; }
+
+private:
+    [[noreturn]] void Throw(Action action) const;
+    void CreateMapping();
+    void UnmapAll(bool flush);
+
+    std::string m_path;
+    Vrel::Handle m_file;
+    OpenMode m_mode;
+    Vrel::Handle m_mapping;
+    std::map<std::uint64_t, void*> m_views;
+    std::uint64_t m_size;
+    unsigned m_granularity;
+};
+
+}  // namespace VrelFile

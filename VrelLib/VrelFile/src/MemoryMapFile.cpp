@@ -1,0 +1,195 @@
+// Mapped files over the platform's mappings and views.
+#include "VrelFile/MemoryMapFile.h"
+
+#include <unistd.h>
+
+#include "VrelBase/MessageInfo.h"
+#include "VrelFile/FileException.h"
+#include "VrelFile/Path.h"
+#include "VrelFileMsg.h"
+#include "platform/File.h"
+#include "platform/FileMapping.h"
+#include "platform/SystemError.h"
+
+namespace VrelFile {
+
+MemoryMapFile::MemoryMapFile(const std::string& path)
+    : m_path(path), m_mode(READ), m_size(0), m_granularity(platform::GetAllocationGranularity()) {}
+
+MemoryMapFile::~MemoryMapFile() {
+    Close();
+}
+
+void MemoryMapFile::Throw(Action action) const {
+    int id = VrelFileMsg::GET_VIEW;
+    if (action == OPEN_READ) {
+        id = VrelFileMsg::OPEN_READ;
+    } else if (action == OPEN_WRITE) {
+        id = VrelFileMsg::OPEN_WRITE;
+    } else if (action == DELETE_FILE) {
+        id = VrelFileMsg::DELETE;
+    } else if (action == FLUSH) {
+        id = VrelFileMsg::WRITE;
+    }
+    Vrel::SmartPtr<Vrel::MessageInfo> info(
+        new Vrel::MessageInfo(VrelFileMsg::kModule, id, "VrelMemoryMapFile", __LINE__));
+    info->SetLastError(platform::GetLastError());
+    info->AddParameter(m_path);
+    if (action == OPEN_READ || action == OPEN_WRITE) {
+        throw FileCannotOpenException(info);
+    }
+    if (action == FLUSH) {
+        throw WriteErrorException(info);
+    }
+    throw FileException(info);
+}
+
+void MemoryMapFile::Open(OpenMode mode) {
+    m_mode = mode;
+    platform::HANDLE handle = platform::INVALID_HANDLE_VALUE;
+    if (mode == READ) {
+        handle = platform::CreateFile(m_path.c_str(), platform::GENERIC_READ,
+                                      platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE,
+                                      platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
+    } else if (mode == READ_WRITE || mode == CREATE) {
+        handle = platform::CreateFile(
+            m_path.c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE, 0,
+            mode == READ_WRITE ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS,
+            platform::FILE_ATTRIBUTE_NORMAL);
+    } else {
+        platform::SetLastError(platform::kErrorInvalidParameter);
+    }
+    if (handle == nullptr || handle == platform::INVALID_HANDLE_VALUE) {
+        Throw(mode == READ ? OPEN_READ : OPEN_WRITE);
+    }
+    std::uint64_t length = 0;
+    if (!platform::GetFileSizeEx(handle, &length)) {
+        const std::uint32_t error = platform::GetLastError();
+        platform::CloseHandle(handle);
+        platform::SetLastError(error);
+        Throw(mode == READ ? OPEN_READ : OPEN_WRITE);
+    }
+    m_file = handle;
+    // A read-only mapping cannot be larger than its file: it maps exactly the file.
+    m_size = mode != READ && length < m_granularity ? m_granularity : length;
+    try {
+        CreateMapping();
+    } catch (...) {
+        m_file.Close();
+        throw;
+    }
+}
+
+void MemoryMapFile::CreateMapping() {
+    if (m_mapping.IsValid() || m_size == 0) {
+        return;
+    }
+    const platform::HANDLE mapping = platform::CreateFileMapping(
+        m_file.Ref(), m_mode == READ ? platform::PAGE_READONLY : platform::PAGE_READWRITE, m_size);
+    if (mapping == nullptr) {
+        Throw(m_mode == READ ? OPEN_READ : OPEN_WRITE);
+    }
+    m_mapping = mapping;
+}
+
+void* MemoryMapFile::GetView(std::uint64_t offset, unsigned length) {
+    if (offset + length > m_size || offset > m_size) {
+        platform::SetLastError(platform::kErrorInvalidParameter);
+        Throw(GET_VIEW);
+    }
+    auto found = m_views.find(offset);
+    if (found != m_views.end()) {
+        return found->second;
+    }
+    if (!m_mapping.IsValid()) {
+        platform::SetLastError(platform::kErrorInvalidHandle);
+        Throw(GET_VIEW);
+    }
+    std::uint64_t bytes = length;
+    if (bytes == 0) {
+        bytes = m_size - offset < m_granularity ? m_size - offset : m_granularity;
+    }
+    void* view = platform::MapViewOfFile(
+        m_mapping.Ref(), m_mode == READ ? platform::FILE_MAP_READ : platform::FILE_MAP_WRITE,
+        offset, static_cast<std::size_t>(bytes));
+    if (view == nullptr) {
+        Throw(GET_VIEW);
+    }
+    m_views[offset] = view;
+    return view;
+}
+
+void MemoryMapFile::FlushView(std::uint64_t offset, unsigned length) {
+    auto found = m_views.find(offset);
+    if (found != m_views.end()) {
+        platform::FlushViewOfFile(found->second, length);
+    }
+}
+
+void MemoryMapFile::ReleaseView(std::uint64_t offset, bool flush) {
+    auto found = m_views.find(offset);
+    if (found == m_views.end()) {
+        return;
+    }
+    if (flush) {
+        platform::FlushViewOfFile(found->second, 0);
+    }
+    platform::UnmapViewOfFile(found->second);
+    m_views.erase(found);
+}
+
+void MemoryMapFile::UnmapAll(bool flush) {
+    for (auto& [offset, view] : m_views) {
+        if (flush) {
+            platform::FlushViewOfFile(view, 0);
+        }
+        platform::UnmapViewOfFile(view);
+    }
+    m_views.clear();
+}
+
+void MemoryMapFile::Flush() {
+    if (m_mapping.IsValid()) {
+        UnmapAll(false);
+    }
+    if (m_file.IsValid() && m_mode != READ && !platform::FlushFileBuffers(m_file.Ref())) {
+        Throw(FLUSH);
+    }
+}
+
+void MemoryMapFile::Resize(std::uint64_t newSize) {
+    if (m_mapping.IsValid()) {
+        UnmapAll(false);
+        m_mapping.Close();
+    }
+    if (newSize < m_size) {
+        platform::SetFilePointerEx(m_file.Ref(), static_cast<std::int64_t>(newSize), nullptr,
+                                   platform::FILE_BEGIN);
+        platform::SetEndOfFile(m_file.Ref());
+    }
+    m_size = newSize;
+    CreateMapping();
+}
+
+void MemoryMapFile::Close() {
+    if (m_mapping.IsValid()) {
+        UnmapAll(true);
+        m_mapping.Close();
+    }
+    if (m_file.IsValid()) {
+        m_file.Close();
+    }
+}
+
+void MemoryMapFile::Delete() {
+    Close();
+    PathT<char> path(m_path);
+    if (path.IsFile()) {
+        if (::unlink(m_path.c_str()) != 0) {
+            platform::SetLastErrorFromErrno();
+            Throw(DELETE_FILE);
+        }
+    }
+}
+
+}  // namespace VrelFile

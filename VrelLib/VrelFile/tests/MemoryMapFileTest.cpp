@@ -1,0 +1,93 @@
+#include "VrelFile/MemoryMapFile.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "VrelFile/FileException.h"
+
+namespace VrelFile {
+namespace {
+
+TEST(MemoryMapFileTest, NewFileIsOneUnitAndViewsAreKept) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "m.bin";
+    MemoryMapFile file(path);
+    file.Open(MemoryMapFile::CREATE);
+    EXPECT_EQ(file.Size(), 65536u);
+    EXPECT_EQ(std::filesystem::file_size(path), 65536u);
+    void* view = file.GetView(0, 0);
+    EXPECT_EQ(file.GetView(0, 100), view);
+    EXPECT_EQ(file.NbrView(), 1u);
+    try {
+        file.GetView(file.Size() - 10, 20);
+        FAIL();
+    } catch (const FileException& e) {
+        EXPECT_EQ(e.GetMessageInfo()->GetMessageId(), 7);
+    }
+    EXPECT_EQ(file.NbrView(), 1u);
+    std::memcpy(view, "abc", 3);
+    file.Flush();
+    EXPECT_EQ(file.NbrView(), 0u);
+    EXPECT_FALSE(file.IsViewExist(0));
+    file.Resize(3 * 65536);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u * 65536);
+    auto* third = static_cast<char*>(file.GetView(2 * 65536, 0));
+    third[5] = 'q';
+    file.Resize(2 * 65536);
+    EXPECT_EQ(std::filesystem::file_size(path), 2u * 65536);
+    EXPECT_EQ(static_cast<const char*>(file.GetView(0, 0))[1], 'b');
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(MemoryMapFileTest, SecondWriterIsRefused) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "w.bin";
+    MemoryMapFile first(path);
+    first.Open(MemoryMapFile::READ_WRITE);
+    MemoryMapFile second(path);
+    EXPECT_THROW(second.Open(MemoryMapFile::READ_WRITE), FileCannotOpenException);
+    EXPECT_THROW(second.Open(MemoryMapFile::READ), FileCannotOpenException);
+}
+
+// A read-only mapping of a file shorter than one unit used to fail, or to map past the end of
+// the file (a fault on first touch): it maps exactly the file.
+TEST(MemoryMapFileTest, ReadOnlyShortFileMapsExactlyTheFile) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "short.bin";
+    std::ofstream(path, std::ios::binary) << std::string(100, 'r');
+    MemoryMapFile file(path);
+    file.Open(MemoryMapFile::READ);
+    EXPECT_EQ(file.Size(), 100u);
+    const auto* view = static_cast<const char*>(file.GetView(0, 0));
+    EXPECT_EQ(view[99], 'r');
+    EXPECT_THROW(file.GetView(0, 101), FileException);
+    file.Close();
+    EXPECT_EQ(std::filesystem::file_size(path), 100u);
+}
+
+TEST(MemoryMapFileTest, DeleteRemovesTheFileOrOnlyCloses) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "d.bin";
+    MemoryMapFile file(path);
+    file.Open(MemoryMapFile::CREATE);
+    std::filesystem::remove(path);
+    file.Delete();
+    file.Open(MemoryMapFile::CREATE);
+    file.Delete();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    MemoryMapFile missing(folder / "none");
+    try {
+        missing.Open(MemoryMapFile::READ);
+        FAIL();
+    } catch (const FileCannotOpenException& e) {
+        EXPECT_EQ(e.GetMessageInfo()->GetMessageId(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace VrelFile

@@ -1,0 +1,130 @@
+#include "platform/File.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "platform/SystemError.h"
+
+namespace platform {
+namespace {
+
+HANDLE OpenForWriting(const std::string& path, std::uint32_t disposition = OPEN_ALWAYS) {
+    return CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, disposition, 0);
+}
+
+HANDLE OpenForReading(const std::string& path) {
+    return CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                      0);
+}
+
+TEST(FileTest, WritesReadsSeeksAndCuts) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "a.bin";
+    HANDLE file = OpenForWriting(path, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::uint32_t done = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &done));
+    EXPECT_EQ(done, 10u);
+    std::uint64_t position = 0;
+    ASSERT_TRUE(SetFilePointerEx(file, -4, &position, FILE_END));
+    EXPECT_EQ(position, 6u);
+    char buffer[10] = {};
+    ASSERT_TRUE(ReadFile(file, buffer, 10, &done));
+    EXPECT_EQ(std::string(buffer, done), "6789");
+    ASSERT_TRUE(SetFilePointerEx(file, 3, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_FALSE(SetFilePointerEx(file, -1, nullptr, FILE_BEGIN));
+    EXPECT_EQ(GetLastError(), kErrorNegativeSeek);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST(FileTest, DispositionsAndMissingFiles) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "d.bin";
+    EXPECT_EQ(OpenForReading(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    HANDLE file = CreateFile(path.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::uint32_t done = 0;
+    ASSERT_TRUE(WriteFile(file, "abc", 3, &done));
+    CloseHandle(file);
+    EXPECT_EQ(CreateFile(path.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    file = OpenForWriting(path, OPEN_ALWAYS);
+    std::uint64_t size = 0;
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size, 3u);
+    CloseHandle(file);
+    file = OpenForWriting(path, CREATE_ALWAYS);
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size, 0u);
+    CloseHandle(file);
+    EXPECT_EQ(OpenForReading(folder.Path()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+}
+
+TEST(FileTest, SecondWriterIsRefusedAndTheFileKeepsItsContent) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "s.bin";
+    HANDLE writer = OpenForWriting(path);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::uint32_t done = 0;
+    ASSERT_TRUE(WriteFile(writer, "keep", 4, &done));
+    EXPECT_EQ(OpenForWriting(path, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    EXPECT_EQ(OpenForReading(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    EXPECT_EQ(std::filesystem::file_size(path), 4u);
+
+    // Another process is refused as well.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const HANDLE other = OpenForWriting(path);
+        ::_exit(other == INVALID_HANDLE_VALUE && GetLastError() == kErrorSharingViolation ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CloseHandle(writer);
+    writer = OpenForWriting(path);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    CloseHandle(writer);
+}
+
+TEST(FileTest, ReadersShareButExcludeAWriter) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "r.bin";
+    std::ofstream(path) << "x";
+    HANDLE first = OpenForReading(path);
+    HANDLE second = OpenForReading(path);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenForWriting(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
+TEST(FileTest, DeleteOnCloseRemovesTheFile) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "t.tmp";
+    HANDLE file = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
+                             FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_WRITE_THROUGH);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    CloseHandle(file);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace platform
