@@ -1,0 +1,125 @@
+#include "platform/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using platform::FILETIME;
+using platform::SYSTEMTIME;
+
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        const char* old = std::getenv("TZ");
+        m_hadOld = old != nullptr;
+        if (m_hadOld) {
+            m_old = old;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (m_hadOld) {
+            setenv("TZ", m_old.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
+
+TEST(FileTimeTest, UnixEpochAndRoundTrip) {
+    SYSTEMTIME epoch{1970, 1, 0, 1, 0, 0, 0, 0};
+    FILETIME ft{};
+    ASSERT_TRUE(platform::SystemTimeToFileTime(epoch, &ft));
+    EXPECT_EQ(platform::FileTimeTicks(ft), platform::kFileTimeUnixEpoch);
+
+    SYSTEMTIME leap{2004, 2, 0, 29, 23, 59, 58, 123};
+    ASSERT_TRUE(platform::SystemTimeToFileTime(leap, &ft));
+    SYSTEMTIME back{};
+    ASSERT_TRUE(platform::FileTimeToSystemTime(ft, &back));
+    EXPECT_EQ(back.wYear, 2004);
+    EXPECT_EQ(back.wMonth, 2);
+    EXPECT_EQ(back.wDay, 29);
+    EXPECT_EQ(back.wDayOfWeek, 0);  // a Sunday
+    EXPECT_EQ(back.wHour, 23);
+    EXPECT_EQ(back.wMinute, 59);
+    EXPECT_EQ(back.wSecond, 58);
+    EXPECT_EQ(back.wMilliseconds, 123);
+
+    SYSTEMTIME first{};
+    ASSERT_TRUE(platform::FileTimeToSystemTime(platform::MakeFileTime(0), &first));
+    EXPECT_EQ(first.wYear, 1601);
+    EXPECT_EQ(first.wDayOfWeek, 1);  // a Monday
+}
+
+TEST(FileTimeTest, RejectsFieldsOutOfRange) {
+    FILETIME ft{7, 7};
+    const SYSTEMTIME bad[] = {
+        {2005, 2, 0, 29, 0, 0, 0, 0},  {2004, 13, 0, 1, 0, 0, 0, 0}, {2004, 0, 0, 1, 0, 0, 0, 0},
+        {2004, 1, 0, 1, 24, 0, 0, 0},  {2004, 1, 0, 1, 0, 60, 0, 0}, {2004, 1, 0, 1, 0, 0, 60, 0},
+        {1600, 12, 0, 31, 0, 0, 0, 0}, {2004, 1, 0, 0, 0, 0, 0, 0},  {2004, 1, 0, 1, 0, 0, 0, 1000},
+    };
+    for (const SYSTEMTIME& t : bad) {
+        EXPECT_FALSE(platform::SystemTimeToFileTime(t, &ft)) << t.wYear << "-" << t.wMonth;
+    }
+    EXPECT_EQ(ft.dwLowDateTime, 7u);
+    SYSTEMTIME st{};
+    EXPECT_FALSE(platform::FileTimeToSystemTime(platform::MakeFileTime(1ull << 63), &st));
+}
+
+TEST(LocalTimeTest, FollowsTheTzDatabase) {
+    ZoneScope zone("Europe/Berlin");
+    // 2004-07-01 12:00:00 UTC is 14:00 summer time in Berlin.
+    const auto summer = platform::BreakDownLocal(1088683200);
+    ASSERT_TRUE(summer.has_value());
+    EXPECT_EQ(summer->tm_hour, 14);
+    EXPECT_EQ(summer->tm_isdst, 1);
+    EXPECT_EQ(platform::StandardOffsetMinutesWest(), -60);
+
+    std::tm fields{};
+    fields.tm_year = 104;
+    fields.tm_mon = 0;
+    fields.tm_mday = 5;
+    fields.tm_hour = 10;
+    fields.tm_isdst = -1;
+    const auto instant = platform::MakeLocal(fields);
+    ASSERT_TRUE(instant.has_value());
+    EXPECT_EQ(*instant, 1073296800 - 3600);  // 2004-01-05 10:00 CET is 09:00 UTC
+}
+
+TEST(LocalTimeTest, TheSecondBefore1970IsNoFailure) {
+    ZoneScope zone("UTC");
+    std::tm fields{};
+    fields.tm_year = 69;
+    fields.tm_mon = 11;
+    fields.tm_mday = 31;
+    fields.tm_hour = 23;
+    fields.tm_min = 59;
+    fields.tm_sec = 59;
+    fields.tm_isdst = -1;
+    const auto instant = platform::MakeLocal(fields);
+    ASSERT_TRUE(instant.has_value());
+    EXPECT_EQ(*instant, -1);
+}
+
+TEST(TickCountTest, MovesForward) {
+    const std::uint32_t first = platform::GetTickCount();
+    std::uint32_t later = first;
+    for (int i = 0; i < 1000000 && later == first; ++i) {
+        timespec pause{0, 100000};
+        nanosleep(&pause, nullptr);
+        later = platform::GetTickCount();
+    }
+    EXPECT_NE(later, first);
+    EXPECT_LT(static_cast<std::uint32_t>(later - first), 1000u);
+}
+
+}  // namespace
