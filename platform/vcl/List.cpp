@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Exception.h"
+#include "vcl/QuickSort.h"
 
 namespace vcl {
 
@@ -116,40 +117,9 @@ std::int32_t TList::IndexOf(const void* item) const {
 }
 
 void TList::Sort(TListSortCompare compare) {
-    // The run-time library's quicksort with the pivot taken by value.
-    if (Count() < 2) {
-        return;
+    if (Count() > 1) {
+        ValueQuickSort(m_items.data(), 0, Count() - 1, compare);
     }
-    struct Sorter {
-        void** items;
-        TListSortCompare compare;
-        void Run(std::int32_t left, std::int32_t right) {
-            std::int32_t i;
-            do {
-                i = left;
-                std::int32_t j = right;
-                void* pivot = items[(left + right) >> 1];
-                do {
-                    while (compare(items[i], pivot) < 0) {
-                        ++i;
-                    }
-                    while (compare(items[j], pivot) > 0) {
-                        --j;
-                    }
-                    if (i <= j) {
-                        std::swap(items[i], items[j]);
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
-                if (left < j) {
-                    Run(left, j);
-                }
-                left = i;
-            } while (i < right);
-        }
-    };
-    Sorter{m_items.data(), compare}.Run(0, Count() - 1);
 }
 
 void* TList::Get(std::int32_t index) const {

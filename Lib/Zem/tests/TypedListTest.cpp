@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "CountedObject.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
 
 namespace Zem {
 namespace {
-
-class TCounted : public vcl::TObject {
-public:
-    explicit TCounted(int& alive) : m_alive(alive) { ++m_alive; }
-    ~TCounted() override { --m_alive; }
-
-private:
-    int& m_alive;
-};
 
 TEST(TypedListTest, IntegerListComparesThreeWay) {
     // The values are more than 2^31 apart: a 32-bit difference would put them in wrapped order.

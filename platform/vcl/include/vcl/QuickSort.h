@@ -1,5 +1,5 @@
-// The run-time library's quicksort over indexes: the pivot is an index that follows its item
-// through the swaps, so that items are compared in place.
+// The run-time library's quicksorts: over indexes, with a pivot index that follows its item
+// through the swaps, and over an array, with the pivot taken by value.
 // Thread-safe: works on what its callbacks reach.
 #pragma once
 
@@ -35,6 +35,36 @@ void IndexQuickSort(std::int32_t left, std::int32_t right, Compare& compare, Swa
         } while (i <= j);
         if (left < j) {
             IndexQuickSort(left, j, compare, swap);
+        }
+        left = i;
+    } while (i < right);
+}
+
+// Sorts items[left ... right] with the pivot taken by value; compare(a, b) compares two items.
+template <typename T, typename Compare>
+void ValueQuickSort(T* items, std::int32_t left, std::int32_t right, Compare& compare) {
+    std::int32_t i;
+    do {
+        i = left;
+        std::int32_t j = right;
+        T pivot = items[(left + right) >> 1];
+        do {
+            while (compare(items[i], pivot) < 0) {
+                ++i;
+            }
+            while (compare(items[j], pivot) > 0) {
+                --j;
+            }
+            if (i <= j) {
+                T swapped = items[i];
+                items[i] = items[j];
+                items[j] = swapped;
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j) {
+            ValueQuickSort(items, left, j, compare);
         }
         left = i;
     } while (i < right);
