@@ -1,0 +1,79 @@
+#include "index/QueryComposer.h"
+
+#include <gtest/gtest.h>
+
+#include "index/IndexSettings.h"
+#include "index/QueryDateSettings.h"
+#include "index/QueryTokenizer.h"
+
+namespace IndexEngine {
+namespace {
+
+class QueryComposerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetUsePrefixSearch(true);
+        SetTodayProvider({});
+    }
+};
+
+TEST_F(QueryComposerTest, FreeTextWithAndWithoutPrefixSearch) {
+    EXPECT_EQ(ComposeQuery("cat dog", {}), "(cat dog)");
+    SetUsePrefixSearch(false);
+    EXPECT_EQ(ComposeQuery("cat dog", {}), "(\"cat\" \"dog\")");
+    EXPECT_EQ(ComposeQuery("cat OR dog", {}), "(\"cat\" OR \"dog\")");
+    EXPECT_EQ(ComposeQuery("\"a b\"", {}), "(\"a b\")");
+    EXPECT_EQ(ComposeQuery("\"a b", {}), "(\"a b\")");
+    EXPECT_EQ(ComposeQuery("-cat", {}), "(\"-cat\")");
+    EXPECT_EQ(ComposeQuery("(cat)", {}), "(( \"cat\"))");
+}
+
+TEST_F(QueryComposerTest, FieldCriteria) {
+    EXPECT_EQ(ComposeFieldCriterion("EmailFrom", "john smith", true, false, false),
+              "(@EmailFrom=\"john\"  OR @EmailFrom=\"smith\" )");
+    EXPECT_EQ(ComposeFieldCriterion("EmailFrom", "john smith", true, true, false),
+              "( NOT @EmailFrom=\"john\"  OR  NOT @EmailFrom=\"smith\" )");
+    EXPECT_EQ(ComposeFieldCriterion("EmailFrom", "john smith", true, false, true),
+              "(@EmailFrom=\"john\"  @EmailFrom=\"smith\" )");
+    EXPECT_EQ(ComposeFieldCriterion("EmailStoreID", "0A1B", false, true, false),
+              "NOT (@EmailStoreID=\"0A1B\")");
+    EXPECT_EQ(ComposeQuery("cat", {{"FileName", "rep", false, false, false},
+                                   {"FileExtension", "", false, false, false}}),
+              "(cat) AND (@FileName=\"rep\")");
+}
+
+// A quotation mark in a value ended the clause early and the rest of the value became query
+// text of its own, here an OR that matched every document.
+TEST_F(QueryComposerTest, QuotationMarkInAValueCannotBroadenTheQuery) {
+    std::string composed =
+        ComposeQuery("", {{"EmailStoreID", "x\") OR (@all", false, false, false}});
+    EXPECT_EQ(composed, "(@EmailStoreID=\"x ) OR (@all \")");
+    TTokenList tokens;
+    ASSERT_TRUE(TokenizeQuery(composed, tokens));
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[1]->Kind(), TTokenKind::kCustomField);
+    EXPECT_EQ(static_cast<TCustomFieldToken&>(*tokens[1]).Value(), "x ) OR (@all ");
+}
+
+TEST_F(QueryComposerTest, SizeAndDateClauses) {
+    EXPECT_EQ(ComposeSizeClause("cat ", "FileSize", 2, 0, 0),
+              "cat  AND (@FileSize<\"1048576\" AND @FileSize>=\"102400\")");
+    EXPECT_EQ(ComposeSizeClause("cat", "FileSize", 4, 3, 5000), "cat  AND (@FileSize<\"5000\")");
+    EXPECT_EQ(ComposeSizeClause("cat", "FileSize", 0, 0, 0), "cat");
+
+    double sunday = 0;
+    EncodeDate(2006, 3, 12, sunday);  // a Sunday
+    SetTodayProvider([sunday] { return sunday; });
+    EXPECT_EQ(ComposeDateClause("q", "FileDate", 3, 0, 0),
+              "q  AND ((@FileDate>=\"2006-03-12\") AND (@FileDate<=\"2006-03-18\"))");
+    SetTodayProvider([sunday] { return sunday + 3; });
+    EXPECT_EQ(ComposeDateClause("q", "FileDate", 3, 0, 0),
+              "q  AND ((@FileDate>=\"2006-03-12\") AND (@FileDate<=\"2006-03-18\"))");
+    EXPECT_EQ(ComposeDateClause("q", "FileDate", 4, 0, 0), "q  AND (@FileDate>=\"2006-03-01\")");
+    EXPECT_EQ(ComposeDateClause("q", "FileDate", 9, sunday, sunday + 1),
+              "q  AND (@FileDate>=\"2006-03-12\" AND @FileDate<=\"2006-03-13\")");
+    EXPECT_EQ(ComposeDateClause("q", "FileDate", 1, 0, 0), "q  AND (@FileDate=\"Today\")");
+}
+
+}  // namespace
+}  // namespace IndexEngine

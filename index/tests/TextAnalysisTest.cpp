@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "index/AnsiCodePage.h"
+#include "index/FoldWideString.h"
+#include "index/KeywordSources.h"
+#include "index/Stemmer.h"
+#include "index/WordSeparators.h"
+#include "vcl/Stream.h"
+
+namespace IndexEngine {
+namespace {
+
+TWideWords SplitWide(const std::u16string& text) {
+    TWideWords words;
+    EXPECT_TRUE(
+        SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words));
+    return words;
+}
+
+TEST(WordSeparatorsTest, SplitsAtPunctuation) {
+    EXPECT_EQ(SplitWide(u"e-mail"), (TWideWords{u"e", u"mail"}));
+    EXPECT_EQ(SplitWide(u"foo_bar"), (TWideWords{u"foo", u"bar"}));
+    EXPECT_EQ(SplitWide(u"don't"), (TWideWords{u"don", u"t"}));
+    EXPECT_EQ(SplitWide(u"a\u2014b\u0097c"), (TWideWords{u"a", u"b", u"c"}));
+    EXPECT_TRUE(SplitWide(u" ,;-- ").empty());
+}
+
+TEST(WordSeparatorsTest, DefaultTableHasExactlyTheListedUnits) {
+    const auto& table = GetDefaultWordSeparators();
+    int count = 0;
+    for (std::uint32_t c = 0; c < 65536; ++c) {
+        count += table.IsSeparator(static_cast<char16_t>(c)) ? 1 : 0;
+    }
+    EXPECT_EQ(count, 61);
+    EXPECT_TRUE(table.IsAnsiSeparator(0x97));
+    EXPECT_FALSE(table.IsSeparator(u'a'));
+    EXPECT_FALSE(table.IsSeparator(u'\u00e9'));
+}
+
+TEST(WordSeparatorsTest, GlueJoinsAWordCutBetweenBuffers) {
+    TWideWords words;
+    std::u16string first = u"abc";
+    std::u16string second = u"def";
+    SplitWideTextIntoWords(first.data(), 3, false, words);
+    SplitWideTextIntoWords(second.data(), 3, true, words);
+    EXPECT_EQ(words, (TWideWords{u"abcdef"}));
+    std::u16string third = u" ghi";
+    SplitWideTextIntoWords(third.data(), 4, true, words);
+    EXPECT_EQ(words, (TWideWords{u"abcdef", u"ghi"}));
+}
+
+TEST(WordSeparatorsTest, StreamBlocksRejoinCutWords) {
+    // A word straddling the 65,536-byte block boundary of an 8-bit stream.
+    std::string text(65533, ' ');
+    text += "abcdef tail";
+    vcl::TMemoryStream stream;
+    stream.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    stream.SetPosition(0);
+    TAnsiWords words;
+    EXPECT_TRUE(SplitAnsiStreamIntoWords(stream, words));
+    EXPECT_EQ(words, (TAnsiWords{"abcdef", "tail"}));
+}
+
+TEST(WordSeparatorsTest, StopCheckEndsSplitting) {
+    struct StopAfter : IStopCheck {
+        int left = 3;
+        bool StopRequested() override { return left-- <= 0; }
+    } stop;
+    TWideWords words;
+    std::u16string text = u"a b c d e";
+    EXPECT_FALSE(SplitWideTextIntoWords(text.data(), 9, false, words, &stop));
+    EXPECT_EQ(words.size(), 1u);
+}
+
+TEST(StemmerTest, StemsAsTheIndexExpects) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {{u"caresses", u"caress"},
+                                                                 {u"ponies", u"poni"},
+                                                                 {u"cats", u"cat"},
+                                                                 {u"agreed", u"agre"},
+                                                                 {u"plastered", u"plaster"},
+                                                                 {u"computer", u"comput"},
+                                                                 {u"her", u"her"},
+                                                                 {u"hopping", u"hop"},
+                                                                 {u"falling", u"fall"},
+                                                                 {u"seeing", u"se"},
+                                                                 {u"relational", u"relat"},
+                                                                 {u"adoption", u"adopt"},
+                                                                 {u"generalization", u"gener"},
+                                                                 {u"is", u"is"},
+                                                                 {u"hoping", u"hope"},
+                                                                 {u"sky", u"sky"},
+                                                                 {u"happy", u"happi"},
+                                                                 {u"controll", u"control"}};
+    for (const auto& [word, stem] : cases) {
+        EXPECT_EQ(StemWord(word), stem)
+            << std::string(word, word + std::char_traits<char16_t>::length(word));
+    }
+}
+
+class CountedSource : public TDesktopIndexKeywordSourceBaseWide {
+public:
+    CountedSource(std::vector<std::u16string> pieces, int& alive)
+        : m_pieces(std::move(pieces)), m_alive(alive) {
+        ++m_alive;
+    }
+    ~CountedSource() override { --m_alive; }
+    bool ReadWide(std::u16string& piece) override {
+        if (m_next >= m_pieces.size()) {
+            piece.clear();
+            return false;
+        }
+        piece = m_pieces[m_next++];
+        return true;
+    }
+
+private:
+    std::vector<std::u16string> m_pieces;
+    std::size_t m_next = 0;
+    int& m_alive;
+};
+
+TEST(KeywordSourcesTest, ChainSkipsEmptySourcesAndFreesThem) {
+    int alive = 0;
+    TDesktopIndexKeywordSources chain;
+    chain.Add(std::make_unique<CountedSource>(std::vector<std::u16string>{u"one", u"two"}, alive));
+    chain.Add(std::make_unique<CountedSource>(std::vector<std::u16string>{}, alive));
+    chain.Add(std::make_unique<CountedSource>(std::vector<std::u16string>{u"three"}, alive));
+    std::vector<std::u16string> read;
+    std::u16string piece;
+    while (chain.ReadWide(piece)) {
+        read.push_back(piece);
+    }
+    EXPECT_EQ(read, (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    EXPECT_EQ(alive, 0);
+    std::string ansi;
+    EXPECT_FALSE(chain.ReadAnsi(ansi));
+}
+
+TEST(KeywordSourcesTest, AdapterSourceYieldsEachString) {
+    vcl::IPtr<IDesktopIndexStringsAdapter> adapter(
+        new TDesktopIndexWideStringListAdapter({u"caf\u00e9", u"x"}));
+    TDesktopIndexStringsAdapterKeywordSource source(adapter);
+    std::string piece;
+    EXPECT_TRUE(source.ReadAnsi(piece));
+    EXPECT_EQ(piece, "caf\xe9");
+    EXPECT_TRUE(source.ReadAnsi(piece));
+    EXPECT_FALSE(source.ReadAnsi(piece));
+}
+
+TEST(TextConversionTest, FoldsAndConvertsCodePage) {
+    EXPECT_EQ(FoldWideString(u"\u00c9t\u00e9 \u201cA\u201d\u2013\u0141\u00f8"), u"ete \"a\"-lo");
+    EXPECT_EQ(AnsiToWide("\x93q\x94\x80"), u"\u201cq\u201d\u20ac");
+    EXPECT_EQ(WideToAnsi(u"\u201cq\u201d\u20ac\u4e2d"), "\x93q\x94\x80?");
+}
+
+}  // namespace
+}  // namespace IndexEngine
