@@ -1,0 +1,79 @@
+// The large append-only index files (".did", ".dfd", ".dsd", ".kdl", ".kpf"): a stream whose
+// position 0 is the first byte after a 24-byte header that records the committed data size so
+// that an interruption at any header write leaves a consistent size; a rollback or the next
+// opening cuts the file back to it.
+//
+// Header, six 32-bit little-endian words:
+//   offset 0  header word, 1 (never read)
+//   offset 4  committed data size
+//   offset 8  pre-commit flag: 0, or -1 when word 12 holds a pre-committed size
+//   offset 12 pre-committed data size
+//   offset 16 commit flag: 0, or -1 while the size in word 20 is being committed
+//   offset 20 size being committed (copy of word 12)
+// Every header write is followed by a sync. States: 0 committed, 2 changed, 1 pre-committed.
+// Threading: ReadAt, WriteAt and the owners' reserve steps are serialised by the file's mutex
+// (Lock/Unlock); commits run under the owner's write lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "index/IndexFileStream.h"
+
+namespace IndexEngine {
+
+constexpr std::int32_t kDataFileHeaderSize = 24;
+
+class TDesktopIndexDataFile : public vcl::TStream {
+public:
+    // Opens the stream through the stream class (creating the file's folder) and the header.
+    TDesktopIndexDataFile(const std::string& fileName, std::int32_t access, std::int32_t share,
+                          std::int32_t creation, TDesktopIndexStreamClass streamClass);
+
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override;
+    std::int64_t GetSize() override { return m_dataSize; }
+    void SetSize(std::int64_t newSize) override;
+
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    // Exactly count bytes at a data position (EReadError / a write error otherwise).
+    void ReadAt(void* buffer, std::int64_t position, std::int32_t count);
+    void WriteAt(const void* buffer, std::int64_t position, std::int32_t count);
+
+    void PreCommit();
+    void Commit();
+    void Rollback();
+
+    std::int32_t State() const { return m_state; }
+    std::int32_t DataSize() const { return m_dataSize; }
+    const std::string& FileName() const { return m_fileName; }
+    TDesktopIndexBaseFileStream& GetStream() { return *m_stream; }
+
+private:
+    void OpenHeader();
+    void Initialize();
+    void Flush() { m_stream->Flush(); }
+    void Truncate();
+    void WriteHeaderWord(std::int32_t offset, std::int32_t value);
+    void ReadHeader(std::int32_t words[6]);
+
+    std::string m_fileName;
+    std::unique_ptr<TDesktopIndexBaseFileStream> m_stream;
+    std::recursive_mutex m_mutex;
+    std::int32_t m_dataSize = 0;
+    std::int32_t m_state = 0;
+};
+
+// Opened for reading and writing, without sharing, open always.
+class TOpenAlwaysFileDesktopIndexDataFile : public TDesktopIndexDataFile {
+public:
+    TOpenAlwaysFileDesktopIndexDataFile(const std::string& fileName,
+                                        TDesktopIndexStreamClass streamClass)
+        : TDesktopIndexDataFile(fileName, kAccessReadWrite, kShareNone, kOpenAlways, streamClass) {}
+};
+
+}  // namespace IndexEngine

@@ -1,0 +1,48 @@
+// The index engine's access to files and folders: open with access, share and creation modes,
+// positioned reads and writes, size, sync, rename with a sync of the folder, delete, folders.
+// POSIX calls behind one small interface of the index, to be pointed at the platform's file
+// module once it is committed; also the one place where tests observe every write, sync and
+// rename (the fault hook).
+// Thread-safe: the functions keep no state; the hook is set before use and only read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace IndexEngine {
+
+// Windows error codes that the index reports and tests for.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorSharingViolation = 32;
+constexpr std::uint32_t kErrorFileExists = 80;
+constexpr std::uint32_t kErrorDirNotEmpty = 145;
+constexpr std::uint32_t kErrorAlreadyExists = 183;
+
+// Called before each write, sync, rename and delete of an index file, with the operation
+// ("write", "sync", "rename", "delete") and the path. A crash test kills itself here.
+using TIndexFileHook = std::function<void(const char* operation, const std::string& path)>;
+void SetIndexFileHook(TIndexFileHook hook);
+void NotifyIndexFileHook(const char* operation, const std::string& path);
+
+namespace IndexFiles {
+
+// Each sets the calling thread's last error on failure.
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Replaces nothing: fails when the target exists. The folder is synced afterwards.
+bool RenameFile(const std::string& from, const std::string& to);
+// Creates the folder with all missing parents.
+bool ForceFolders(const std::string& path);
+// Fails with kErrorDirNotEmpty when the folder holds files.
+bool RemoveFolder(const std::string& path);
+bool SyncFolderOf(const std::string& path);
+std::string ParentFolder(const std::string& path);
+std::string IncludeTrailingDelimiter(const std::string& path);
+
+}  // namespace IndexFiles
+
+}  // namespace IndexEngine

@@ -1,0 +1,61 @@
+// Small index files held in memory and committed crash-safely: a complete new copy is written
+// under the temporary name (valid name + "~"), synced, renamed to the transit name (+ "!"), and
+// at commit the valid file is replaced by the transit file.
+// States: 0 committed (valid file), 2 changed in memory, 1 pre-committed (valid and transit
+// file). At opening, a lone transit file is committed, valid + transit stays state 1 for the
+// owner to decide, and a stale temporary file is deleted.
+// Not thread-safe: the owner calls it under its own write lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "index/IndexFileStream.h"
+
+namespace IndexEngine {
+
+class TDesktopIndexRecoverableFile {
+public:
+    virtual ~TDesktopIndexRecoverableFile() = default;
+
+    virtual void Clear() { m_loaded = false; }
+    virtual void LoadFromStream(vcl::TStream& stream) = 0;
+    virtual void SaveToStream(vcl::TStream& stream) = 0;
+    virtual void PreCommit();
+    virtual void Commit();
+    virtual void Rollback();
+
+    void MarkChanged() { m_state = 2; }
+    std::int32_t State() const { return m_state; }
+    const std::string& ValidName() const { return m_validName; }
+    const std::string& TemporaryName() const { return m_temporaryName; }
+    const std::string& TransitName() const { return m_transitName; }
+
+    // Deletes the temporary, the transit and the valid file, each when present.
+    static void DeleteFiles(const std::string& validName);
+
+protected:
+    TDesktopIndexRecoverableFile(const std::string& validName,
+                                 TDesktopIndexStreamClass streamClass);
+    // Recovers and loads; called by the most derived constructor, once its content can load.
+    void Open();
+    void Load();
+
+private:
+    std::string m_validName;
+    std::string m_temporaryName;
+    std::string m_transitName;
+    TDesktopIndexStreamClass m_streamClass;
+    std::int32_t m_state = 0;
+    bool m_loaded = false;
+};
+
+// Always empty: its names carry a commit state (the chunk's and the keywords database's info).
+class TDesktopIndexEmptyRecoverableFile : public TDesktopIndexRecoverableFile {
+public:
+    explicit TDesktopIndexEmptyRecoverableFile(const std::string& validName);
+    void LoadFromStream(vcl::TStream&) override {}
+    void SaveToStream(vcl::TStream&) override {}
+};
+
+}  // namespace IndexEngine

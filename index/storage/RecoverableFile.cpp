@@ -1,0 +1,129 @@
+#include "index/RecoverableFile.h"
+
+#include <cstdio>
+
+#include "index/IndexErrors.h"
+#include "index/IndexFileSystem.h"
+#include "platform/SystemError.h"
+
+namespace IndexEngine {
+
+namespace {
+
+std::string Hex8(std::uint32_t code) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%08X", code);
+    return buffer;
+}
+
+}  // namespace
+
+TDesktopIndexRecoverableFile::TDesktopIndexRecoverableFile(const std::string& validName,
+                                                           TDesktopIndexStreamClass streamClass)
+    : m_validName(validName),
+      m_temporaryName(validName + "~"),
+      m_transitName(validName + "!"),
+      m_streamClass(streamClass) {}
+
+void TDesktopIndexRecoverableFile::Open() {
+    if (IndexFiles::FileExists(m_temporaryName) && !IndexFiles::DeleteFile(m_temporaryName)) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: cannot delete old temp file \"%s\" (0x%s)",
+                            m_temporaryName.c_str(), Hex8(platform::GetLastError()).c_str()));
+    }
+    const bool valid = IndexFiles::FileExists(m_validName);
+    const bool transit = IndexFiles::FileExists(m_transitName);
+    if (!valid && transit) {
+        m_state = 1;
+        Commit();
+    } else if (valid && transit) {
+        m_state = 1;
+        Load();
+    } else {
+        m_state = 0;
+        Load();
+        if (m_state == 2) {
+            PreCommit();
+            Commit();
+        }
+    }
+}
+
+void TDesktopIndexRecoverableFile::Load() {
+    {
+        auto stream = m_streamClass(m_validName, kAccessRead, kShareRead, kOpenAlways);
+        LoadFromStream(*stream);
+    }
+    m_loaded = true;
+}
+
+void TDesktopIndexRecoverableFile::PreCommit() {
+    {
+        auto stream = m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateAlways);
+        SaveToStream(*stream);
+        stream->Flush();
+    }
+    if (!IndexFiles::RenameFile(m_temporaryName, m_transitName)) {
+        throw EDesktopIndexFileError(vcl::FormatText(
+            "Error: cannot rename temp file \"%s\" to transit file \"%s\" in pre-commit process",
+            m_temporaryName.c_str(), m_transitName.c_str()));
+    }
+    m_state = 1;
+}
+
+void TDesktopIndexRecoverableFile::Commit() {
+    if (m_state == 1) {
+        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName)) {
+            throw EDesktopIndexFileError(vcl::FormatText(
+                "Error: cannot delete file \"%s\" to rename transit file \"%s\" in commit process",
+                m_validName.c_str(), m_transitName.c_str()));
+        }
+        if (!IndexFiles::RenameFile(m_transitName, m_validName)) {
+            throw EDesktopIndexFileError(vcl::FormatText(
+                "Error: cannot rename transit file \"%s\" to valid data file \"%s\" in commit "
+                "process",
+                m_transitName.c_str(), m_validName.c_str()));
+        }
+        m_state = 0;
+    }
+    if (!m_loaded) {
+        Load();
+    }
+}
+
+void TDesktopIndexRecoverableFile::Rollback() {
+    if (m_state != 1 && m_state != 2) {
+        return;
+    }
+    if (IndexFiles::FileExists(m_temporaryName) && !IndexFiles::DeleteFile(m_temporaryName)) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: cannot delete temp file \"%s\" in rollback process (0x%s)",
+                            m_temporaryName.c_str(), Hex8(platform::GetLastError()).c_str()));
+    }
+    if (IndexFiles::FileExists(m_transitName) && !IndexFiles::DeleteFile(m_transitName)) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: cannot delete transit file \"%s\" in rollback process (0x%s)",
+                            m_transitName.c_str(), Hex8(platform::GetLastError()).c_str()));
+    }
+    if (m_loaded) {
+        Clear();
+    }
+    m_state = 0;
+    Load();
+}
+
+void TDesktopIndexRecoverableFile::DeleteFiles(const std::string& validName) {
+    for (const std::string& name : {validName + "~", validName + "!", validName}) {
+        if (IndexFiles::FileExists(name) && !IndexFiles::DeleteFile(name)) {
+            throw EDesktopIndexFileError(
+                vcl::FormatText("Error: cannot cleanup file \"%s\"", name.c_str()));
+        }
+    }
+}
+
+TDesktopIndexEmptyRecoverableFile::TDesktopIndexEmptyRecoverableFile(const std::string& validName)
+    : TDesktopIndexRecoverableFile(validName, kPlainStreamClass) {
+    Open();
+}
+
+}  // namespace IndexEngine

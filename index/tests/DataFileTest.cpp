@@ -1,0 +1,129 @@
+#include "index/DataFile.h"
+
+#include <gtest/gtest.h>
+
+#include "IndexTestFolder.h"
+#include "index/IndexErrors.h"
+#include "index/IndexFileSystem.h"
+
+namespace IndexEngine {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+std::string Header(std::int32_t committed, std::int32_t preFlag, std::int32_t preSize,
+                   std::int32_t commitFlag, std::int32_t commitSize) {
+    std::string bytes;
+    for (std::int32_t w : {1, committed, preFlag, preSize, commitFlag, commitSize}) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * i)) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+class DataFileTest : public ::testing::TestWithParam<TDesktopIndexStreamClass> {};
+
+TEST_P(DataFileTest, ShortFileIsTakenAsNew) {
+    TempFolder dir;
+    WriteBytes(dir.File("d.did"), std::string(10, 'x'));
+    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.did"), GetParam());
+    EXPECT_EQ(file.DataSize(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("d.did")), Header(0, 0, 0, 0, 0));
+}
+
+TEST_P(DataFileTest, UncommittedAppendsAreCutAtReopening) {
+    TempFolder dir;
+    {
+        TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.dfd"), GetParam());
+        file.WriteBuffer("abc", 3);
+        file.PreCommit();
+        file.Commit();
+        file.Seek(0, vcl::TSeekOrigin::soEnd);
+        EXPECT_EQ(file.Write("defg", 4), 4);
+        EXPECT_EQ(file.State(), 2);
+        EXPECT_EQ(file.Write("x", 0), 0);
+    }
+    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.dfd"), GetParam());
+    EXPECT_EQ(file.DataSize(), 3);
+    char back[3];
+    file.ReadAt(back, 0, 3);
+    EXPECT_EQ(std::string(back, 3), "abc");
+    EXPECT_THROW(file.ReadAt(back, 1, 3), vcl::EReadError);
+}
+
+TEST_P(DataFileTest, ReserveAndRollback) {
+    TempFolder dir;
+    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.kdl"), GetParam());
+    file.WriteBuffer("12345", 5);
+    file.PreCommit();
+    file.Commit();
+    file.SetSize(5 + 7);
+    EXPECT_EQ(file.DataSize(), 12);
+    EXPECT_EQ(file.GetStream().GetSize(), 12 + kDataFileHeaderSize);
+    file.WriteAt("reserve", 5, 7);
+    file.Rollback();
+    EXPECT_EQ(file.DataSize(), 5);
+    EXPECT_EQ(ReadBytes(dir.File("d.kdl")), Header(5, 0, 5, 0, 5) + "12345");
+}
+
+// Every header write of a commit, cut off, reopens as the old or the new size.
+TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
+    for (int cut = 1;; ++cut) {
+        TempFolder dir;
+        const std::string name = dir.File("d.kpf");
+        {
+            TOpenAlwaysFileDesktopIndexDataFile file(name, GetParam());
+            file.WriteBuffer("old", 3);
+            file.PreCommit();
+            file.Commit();
+        }
+        bool cutOff = false;
+        {
+            TOpenAlwaysFileDesktopIndexDataFile file(name, GetParam());
+            file.Seek(0, vcl::TSeekOrigin::soEnd);
+            file.WriteBuffer("+new", 4);
+            int writes = 0;
+            struct Cut {};
+            SetIndexFileHook([&](const char* op, const std::string& path) {
+                if (path == name && std::string(op) == "write" && ++writes == cut) {
+                    throw Cut{};
+                }
+            });
+            try {
+                file.PreCommit();
+                file.Commit();
+            } catch (const Cut&) {
+                cutOff = true;
+            }
+            SetIndexFileHook({});
+        }
+        TOpenAlwaysFileDesktopIndexDataFile reopened(name, GetParam());
+        if (reopened.State() == 1) {
+            reopened.Commit();
+        }
+        EXPECT_TRUE(reopened.DataSize() == 3 || reopened.DataSize() == 7) << cut;
+        if (!cutOff) {
+            EXPECT_EQ(reopened.DataSize(), 7);
+            break;
+        }
+    }
+}
+
+TEST_P(DataFileTest, DamagedHeaderIsRefused) {
+    TempFolder dir;
+    WriteBytes(dir.File("d.dsd"), Header(1000, 0, 0, 0, 0) + "short");
+    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(dir.File("d.dsd"), GetParam()),
+                 EDesktopIndexFileError);
+    WriteBytes(dir.File("e.dsd"), Header(0, 7, 0, 0, 0));
+    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(dir.File("e.dsd"), GetParam()),
+                 EDesktopIndexFileError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DataFileTest,
+                         ::testing::Values(kPlainStreamClass, kMappedStreamClass));
+
+}  // namespace
+}  // namespace IndexEngine

@@ -1,0 +1,125 @@
+#include "index/RecoverableFile.h"
+
+#include <gtest/gtest.h>
+
+#include "IndexTestFolder.h"
+#include "index/IndexErrors.h"
+
+namespace IndexEngine {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// A recoverable file holding one text.
+class TTextFile : public TDesktopIndexRecoverableFile {
+public:
+    explicit TTextFile(const std::string& name)
+        : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+        Open();
+    }
+    void LoadFromStream(vcl::TStream& stream) override {
+        text.assign(static_cast<std::size_t>(stream.GetSize()), '\0');
+        stream.ReadBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    void SaveToStream(vcl::TStream& stream) override {
+        stream.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    void Clear() override {
+        text.clear();
+        TDesktopIndexRecoverableFile::Clear();
+    }
+    std::string text;
+};
+
+TEST(RecoverableFileTest, NewNameCreatesAnEmptyValidFile) {
+    TempFolder dir;
+    TTextFile file(dir.File("a.dif"));
+    EXPECT_EQ(file.State(), 0);
+    EXPECT_TRUE(Exists(dir.File("a.dif")));
+    EXPECT_EQ(file.text, "");
+}
+
+TEST(RecoverableFileTest, CommitReplacesTheValidFileAndRollbackRestoresIt) {
+    TempFolder dir;
+    TTextFile file(dir.File("a.dif"));
+    file.text = "one";
+    file.MarkChanged();
+    file.PreCommit();
+    EXPECT_EQ(file.State(), 1);
+    EXPECT_EQ(ReadBytes(dir.File("a.dif!")), "one");
+    file.Commit();
+    EXPECT_EQ(file.State(), 0);
+    EXPECT_EQ(ReadBytes(dir.File("a.dif")), "one");
+    EXPECT_FALSE(Exists(dir.File("a.dif!")));
+
+    file.text = "two";
+    file.MarkChanged();
+    file.Rollback();
+    EXPECT_EQ(file.text, "one");
+    file.text = "three";
+    file.PreCommit();
+    file.Rollback();
+    EXPECT_EQ(file.text, "one");
+    EXPECT_FALSE(Exists(dir.File("a.dif!")));
+}
+
+TEST(RecoverableFileTest, OpeningFinishesOrLeavesAnInterruptedCommit) {
+    TempFolder dir;
+    // Valid file missing, transit present: the commit is finished.
+    WriteBytes(dir.File("b.dif!"), "new");
+    WriteBytes(dir.File("b.dif~"), "half");
+    {
+        TTextFile file(dir.File("b.dif"));
+        EXPECT_EQ(file.State(), 0);
+        EXPECT_EQ(file.text, "new");
+        EXPECT_FALSE(Exists(dir.File("b.dif~")));
+        EXPECT_FALSE(Exists(dir.File("b.dif!")));
+    }
+    // Both present: state 1 with the old content; the owner decides.
+    WriteBytes(dir.File("b.dif!"), "newer");
+    {
+        TTextFile file(dir.File("b.dif"));
+        EXPECT_EQ(file.State(), 1);
+        EXPECT_EQ(file.text, "new");
+        file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(dir.File("b.dif")), "newer");
+    WriteBytes(dir.File("b.dif!"), "dropped");
+    {
+        TTextFile file(dir.File("b.dif"));
+        file.Rollback();
+        EXPECT_EQ(file.text, "newer");
+    }
+    EXPECT_FALSE(Exists(dir.File("b.dif!")));
+    TDesktopIndexRecoverableFile::DeleteFiles(dir.File("b.dif"));
+    EXPECT_FALSE(Exists(dir.File("b.dif")));
+}
+
+TEST(IndexFileStreamTest, CreationModesRefuseWhatTheyMust) {
+    TempFolder dir;
+    const std::string name = dir.File("s.bin");
+    try {
+        TDesktopIndexFileStream stream(name, kAccessRead, kShareRead, kCreateNew);
+        FAIL();
+    } catch (const vcl::EFCreateError& e) {
+        EXPECT_NE(e.Message().find("(not possible with TDesktopIndexFileStream)"),
+                  std::string::npos);
+    }
+    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kCreateAlways),
+                 vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+                 vcl::EFOpenError);
+    { TDesktopIndexFileStream created(name, kAccessReadWrite, kShareNone, kCreateNew); }
+    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareNone, kCreateNew),
+                 vcl::EFCreateError);
+    // A second writer is refused while the first lets nobody write.
+    TDesktopIndexFileStream writer(name, kAccessReadWrite, kShareRead, kOpenExisting);
+    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareRead, kOpenExisting),
+                 vcl::EFOpenError);
+}
+
+}  // namespace
+}  // namespace IndexEngine
