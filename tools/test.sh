@@ -9,7 +9,9 @@ cd "$root"
 
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:abort_on_error=1"
+# Each test sets its own sanitizer options (cmake/VrelTesting.cmake); the same ones serve the
+# test runner's listing of the tests.
+export ASAN_OPTIONS="allocator_may_return_null=1:alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 summaries=()
