@@ -1,10 +1,8 @@
 #include "VrelCompression/BaseCompression.h"
 
 #include <cstring>
-#include <new>
 
 #include "CompressionErrors.h"
-#include "VrelMem/MemoryPool.h"
 
 namespace VrelCompression {
 
@@ -55,18 +53,6 @@ BaseCompression::BaseCompression(Vrel::BinaryStreamBufT<unsigned>& in,
 }
 
 BaseCompression::~BaseCompression() = default;
-
-void* BaseCompression::operator new(std::size_t size) {
-    void* block = MemoryPool::New(size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-
-void BaseCompression::operator delete(void* block) noexcept {
-    MemoryPool::Delete(block);
-}
 
 void BaseCompression::CompressInit(BuffersInfo& buffers) {
     vCompressInit(buffers);

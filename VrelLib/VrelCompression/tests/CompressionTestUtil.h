@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestBuffers.h"
@@ -23,6 +25,20 @@ inline std::string Fixture(const std::string& name) {
         throw std::runtime_error("missing fixture " + name);
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Calls that must raise a standard exception with the given text.
+using ErrorCases = std::vector<std::pair<std::function<void()>, std::string>>;
+
+inline void ExpectErrorTexts(const ErrorCases& cases) {
+    for (const auto& [call, text] : cases) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception: " << text;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), text);
+        }
+    }
 }
 
 // Packs codes most significant bit first; the last byte is padded with zero bits.

@@ -4,13 +4,13 @@
 // Not synchronised: a codec and its buffers belong to one thread at a time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
 
 #include "VrelBase/BaseException.h"
 #include "VrelBase/BinaryStreamBuf.h"
+#include "VrelCompression/PoolAllocated.h"
 
 namespace VrelCompression {
 
@@ -19,7 +19,7 @@ class OCompressedBufferT;
 template <class T>
 class ICompressedBufferT;
 
-class BaseCompression {
+class BaseCompression : public PoolAllocated {
 public:
     // Byte counts of the blocks that the whole-stream drivers use.
     enum BufferSize : unsigned { kBufferSize16K = 16384, kBufferSize64K = 65536 };
@@ -48,11 +48,6 @@ public:
     BaseCompression(const BaseCompression&) = delete;
     BaseCompression& operator=(const BaseCompression&) = delete;
     virtual ~BaseCompression();
-
-    // Codecs come from this library's pool wherever they are made, so that the destructor
-    // compiled in this library frees them with the allocator that gave them.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
 
     // Buffer-level operations: each runs the codec's step and keeps the totals.
     void CompressInit(BuffersInfo& buffers);
