@@ -224,6 +224,28 @@ TEST(CompressedBuffer, AShortTargetFailsInsteadOfLosingBytes) {
         Vrel::BinaryStreamPutEOFException);
 }
 
+// A block too small for the codec's output used to make the compression step spin forever.
+TEST(CompressedBuffer, ABlockTooSmallForTheCodecFailsInsteadOfSpinning) {
+    const std::string plain = Fixture("text.bin");
+    for (unsigned bufferSize : {4u, 10u}) {
+        VrelCompression::LZW codec;
+        VectorBuffer target;
+        OCompressedBufferT<unsigned> out(target, &codec, bufferSize);
+        EXPECT_THROW(
+            {
+                out.Write(plain.data(), 100);
+                out.Flush();
+            },
+            std::length_error)
+            << bufferSize;
+    }
+    // Decoding through a block of one byte still works, a byte at a time.
+    VrelCompression::ZLib codec;
+    VectorBuffer source(Fixture("text.zlib"));
+    ICompressedBufferT<unsigned> in(source, 0, &codec, 1);
+    EXPECT_EQ(ReadAll(in), plain);
+}
+
 TEST(CompressedBuffer, DamagedDataNeverHangsOrCrashes) {
     std::mt19937 rng(17);
     for (Codec kind : {Codec::kLZW, Codec::kZLib}) {
