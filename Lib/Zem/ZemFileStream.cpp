@@ -1,0 +1,227 @@
+#include "Zem/ZemFileStream.h"
+
+#include <cstring>
+
+#include "Zem/ZemHelpers.h"
+#include "platform/File.h"
+#include "platform/FileMapping.h"
+#include "platform/SystemError.h"
+
+namespace Zem {
+
+std::string TZemFileStream::LastErrorText() {
+    return platform::SystemErrorText(platform::GetLastError());
+}
+
+TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access, std::uint8_t share,
+                               std::uint8_t creationMode, std::int32_t growthStep)
+    : m_access(access), m_share(share), m_granularity(GetAllocationGranularity()) {
+    SetGrowthStep(growthStep);
+    std::uint32_t desired = platform::GENERIC_READ;
+    if (access == kAccessReadWrite) {
+        desired |= platform::GENERIC_WRITE;
+    }
+    std::uint32_t shareMode = 0;
+    if ((share & kShareRead) != 0) {
+        shareMode |= platform::FILE_SHARE_READ;
+    }
+    if ((share & kShareWrite) != 0) {
+        shareMode |= platform::FILE_SHARE_WRITE;
+    }
+    m_file =
+        platform::CreateFile(fileName.c_str(), desired, shareMode, creationMode + 1u,
+                             platform::FILE_FLAG_WRITE_THROUGH | platform::FILE_ATTRIBUTE_NORMAL);
+    if (m_file == platform::INVALID_HANDLE_VALUE) {
+        throw EZemFileStreamFileCreateError(
+            vcl::FormatText("Error while creating the file: %s", LastErrorText().c_str()));
+    }
+    std::uint64_t size = 0;
+    if (!platform::GetFileSizeEx(m_file, &size)) {
+        std::string text = LastErrorText();
+        platform::CloseHandle(m_file);
+        throw EZemFileStreamFileCreateError(
+            vcl::FormatText("Error while getting initial file size: %s", text.c_str()));
+    }
+    m_size = m_diskSize = static_cast<std::int64_t>(size);
+}
+
+TZemFileStream::~TZemFileStream() {
+    try {
+        Flush();
+    } catch (...) {
+    }
+    try {
+        Unmap();
+        CloseMapping();
+    } catch (...) {
+    }
+    platform::CloseHandle(m_file);
+}
+
+void TZemFileStream::SetGrowthStep(std::int32_t step) {
+    m_growthStep = step == -1 ? m_granularity : step;
+}
+
+bool TZemFileStream::ViewCovers(std::int64_t position, std::int64_t count) const {
+    return m_view != nullptr && position >= m_viewOffset &&
+           position + count <= m_viewOffset + m_viewSize;
+}
+
+void TZemFileStream::Unmap() {
+    if (m_view != nullptr) {
+        std::uint8_t* view = m_view;
+        m_view = nullptr;
+        m_viewSize = 0;
+        if (!platform::UnmapViewOfFile(view)) {
+            throw EZemFileStreamMapViewError(vcl::FormatText(
+                "An error occurred while mapping a view on the file: %s", LastErrorText().c_str()));
+        }
+    }
+}
+
+void TZemFileStream::CloseMapping() {
+    if (m_mapping != nullptr) {
+        platform::HANDLE mapping = m_mapping;
+        m_mapping = nullptr;
+        if (!platform::CloseHandle(mapping)) {
+            throw EZemFileStreamMappingError(LastErrorText());
+        }
+    }
+}
+
+void* TZemFileStream::MapRegion(std::int64_t count, std::int64_t position) {
+    if (count <= 0) {
+        return nullptr;
+    }
+    std::int64_t start = AlignInt64(position, m_granularity, false);
+    std::int64_t end = AlignInt64(position + count, m_granularity, true);
+    if (end > m_diskSize) {
+        end = m_diskSize;
+    }
+    if (end - start < m_granularity && start >= m_granularity) {
+        start -= m_granularity;
+    }
+    if (m_view == nullptr || m_viewOffset != start || m_viewSize != end - start) {
+        Unmap();
+        if (m_mapping == nullptr) {
+            m_mapping = platform::CreateFileMapping(
+                m_file,
+                m_access == kAccessReadWrite ? platform::PAGE_READWRITE : platform::PAGE_READONLY,
+                0);
+            if (m_mapping == nullptr) {
+                throw EZemFileStreamMappingError(LastErrorText());
+            }
+        }
+        void* view = platform::MapViewOfFile(
+            m_mapping,
+            m_access == kAccessReadWrite ? platform::FILE_MAP_WRITE | platform::FILE_MAP_READ
+                                         : platform::FILE_MAP_READ,
+            static_cast<std::uint64_t>(start), static_cast<std::size_t>(end - start));
+        if (view == nullptr) {
+            std::uint32_t error = platform::GetLastError();
+            if (error == platform::kErrorNotEnoughMemory || error == platform::kErrorOutOfMemory) {
+                throw vcl::EOutOfMemory();
+            }
+            throw EZemFileStreamMapViewError(
+                vcl::FormatText("An error occurred while mapping a view on the file: %s",
+                                platform::SystemErrorText(error).c_str()));
+        }
+        m_view = static_cast<std::uint8_t*>(view);
+        m_viewOffset = start;
+        m_viewSize = end - start;
+    }
+    return m_view + (position - start);
+}
+
+std::int32_t TZemFileStream::Read(void* buffer, std::int32_t count) {
+    if (count <= 0 || m_position < 0 || m_position >= m_size) {
+        return 0;
+    }
+    std::int64_t n = std::min<std::int64_t>(count, m_size - m_position);
+    const void* source =
+        ViewCovers(m_position, n) ? m_view + (m_position - m_viewOffset) : MapRegion(n, m_position);
+    std::memcpy(buffer, source, static_cast<std::size_t>(n));
+    m_position += n;
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t TZemFileStream::Write(const void* buffer, std::int32_t count) {
+    if (m_access != kAccessReadWrite) {
+        throw EZemFileStreamWriteAccessError(
+            std::string("File not create with write permissions."));
+    }
+    if (count < 0 || m_position < 0) {
+        return 0;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (m_position + count > m_size) {
+        SetSize(m_position + count);
+    }
+    void* target = ViewCovers(m_position, count) ? m_view + (m_position - m_viewOffset)
+                                                 : MapRegion(count, m_position);
+    std::memcpy(target, buffer, static_cast<std::size_t>(count));
+    m_position += count;
+    return count;
+}
+
+std::int64_t TZemFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin origin) {
+    switch (origin) {
+        case vcl::TSeekOrigin::soBeginning:
+            m_position = offset;
+            break;
+        case vcl::TSeekOrigin::soCurrent:
+            m_position += offset;
+            break;
+        case vcl::TSeekOrigin::soEnd:
+            m_position = m_size + offset;
+            break;
+    }
+    return m_position;
+}
+
+void TZemFileStream::ResizeDisk(std::int64_t size) {
+    if (m_share != 0) {
+        throw EZemFileStreamChangeFileSizeNotExclusiveError(
+            std::string("Cannot change the file size when file is shared."));
+    }
+    if (size == m_diskSize) {
+        return;
+    }
+    Unmap();
+    CloseMapping();
+    if (!platform::SetFilePointerEx(m_file, size, nullptr, platform::FILE_BEGIN) ||
+        !platform::SetEndOfFile(m_file)) {
+        throw EZemFileStreamFileResizeError(LastErrorText());
+    }
+    m_diskSize = size;
+}
+
+void TZemFileStream::SetSize(std::int64_t newSize) {
+    if (newSize == m_size) {
+        return;
+    }
+    if (newSize < 0) {
+        throw EZemFileStreamFileResizeError(std::string("Invalid file size"));
+    }
+    std::int64_t disk = m_growthStep > 0 ? AlignInt64(newSize, m_growthStep, true) : newSize;
+    ResizeDisk(disk);
+    m_size = newSize;
+}
+
+void TZemFileStream::Flush() {
+    if (m_access != kAccessReadWrite) {
+        return;
+    }
+    Unmap();
+    CloseMapping();
+    if (m_diskSize != m_size) {
+        ResizeDisk(m_size);
+    }
+    if (!platform::FlushFileBuffers(m_file)) {
+        throw EZemFileStreamFlushError(LastErrorText());
+    }
+}
+
+}  // namespace Zem

@@ -1,0 +1,102 @@
+#include "Zem/ZemFileStream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Zem {
+namespace {
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+class ZemFileStreamTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_path = testing::TempDir() + "zem-file-stream-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::remove(m_path.c_str());
+    }
+    void TearDown() override { std::remove(m_path.c_str()); }
+    std::string m_path;
+};
+
+TEST_F(ZemFileStreamTest, GrowsInStepsAndIsCutBackOnFlush) {
+    {
+        TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0,
+                              TZemFileStream::kCreateAlways);
+        EXPECT_EQ(stream.Write("0123456789", 10), 10);
+        EXPECT_EQ(FileSize(m_path), 65536);
+        stream.Flush();
+        EXPECT_EQ(FileSize(m_path), 10);
+        stream.SetPosition(8);
+        EXPECT_EQ(stream.Write("ab", 2), 2);  // the stream works on after Flush
+    }
+    EXPECT_EQ(FileSize(m_path), 10);
+    TZemFileStream reader(m_path, TZemFileStream::kAccessRead, TZemFileStream::kShareRead,
+                          TZemFileStream::kOpenExisting);
+    char buffer[16] = {};
+    EXPECT_EQ(reader.Read(buffer, 16), 10);
+    EXPECT_EQ(std::string(buffer, 10), "01234567ab");
+    EXPECT_EQ(reader.Read(buffer, 16), 0);
+}
+
+TEST_F(ZemFileStreamTest, ReadOnlyAndSharedStreamsRefuseChanges) {
+    {
+        TZemFileStream create(m_path, TZemFileStream::kAccessReadWrite, 0,
+                              TZemFileStream::kCreateNew);
+    }
+    TZemFileStream reader(m_path, TZemFileStream::kAccessRead, 0, TZemFileStream::kOpenExisting);
+    try {
+        reader.Write("x", 1);
+        FAIL();
+    } catch (const EZemFileStreamWriteAccessError& e) {
+        EXPECT_EQ(e.Message(), "File not create with write permissions.");
+    }
+    TZemFileStream shared(m_path, TZemFileStream::kAccessReadWrite,
+                          TZemFileStream::kShareRead | TZemFileStream::kShareWrite,
+                          TZemFileStream::kOpenExisting);
+    try {
+        shared.Write("x", 1);
+        FAIL();
+    } catch (const EZemFileStreamChangeFileSizeNotExclusiveError& e) {
+        EXPECT_EQ(e.Message(), "Cannot change the file size when file is shared.");
+    }
+}
+
+TEST_F(ZemFileStreamTest, AViewNearTheEndSpansAWholeGranule) {
+    std::vector<std::uint8_t> data(200000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i % 251);
+    }
+    {
+        TZemFileStream writer(m_path, TZemFileStream::kAccessReadWrite, 0,
+                              TZemFileStream::kCreateAlways, 0);
+        writer.WriteBuffer(data.data(), static_cast<std::int32_t>(data.size()));
+    }
+    TZemFileStream reader(m_path, TZemFileStream::kAccessRead, 0, TZemFileStream::kOpenExisting);
+    reader.SetPosition(199900);
+    std::uint8_t tail[100];
+    EXPECT_EQ(reader.Read(tail, 100), 100);
+    EXPECT_EQ(reader.ViewOffset(), 131072);
+    EXPECT_EQ(reader.ViewOffset() + reader.ViewSize(), 200000);
+    EXPECT_EQ(tail[99], data[199999]);
+}
+
+TEST_F(ZemFileStreamTest, MissingFileNamesTheFailure) {
+    try {
+        TZemFileStream missing(m_path + "-missing/x", TZemFileStream::kAccessRead, 0,
+                               TZemFileStream::kOpenExisting);
+        FAIL();
+    } catch (const EZemFileStreamFileCreateError& e) {
+        EXPECT_EQ(e.Message().rfind("Error while creating the file: ", 0), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace Zem
