@@ -1,0 +1,58 @@
+// Little-endian encoders of the index file formats: 32-bit words, IEEE doubles and UTF-16LE
+// text, written into and read from byte buffers.
+// Thread-safe: pure functions.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace IndexEngine {
+
+inline void PutInt32(std::uint8_t* out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+inline std::int32_t GetInt32(const std::uint8_t* in) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
+        (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24));
+}
+
+inline void PutDouble(std::uint8_t* out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, 8);
+    PutInt32(out, static_cast<std::int32_t>(bits & 0xFFFFFFFFu));
+    PutInt32(out + 4, static_cast<std::int32_t>(bits >> 32));
+}
+
+inline double GetDouble(const std::uint8_t* in) {
+    std::uint64_t bits =
+        static_cast<std::uint32_t>(GetInt32(in)) |
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(GetInt32(in + 4))) << 32);
+    double value = 0;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+inline void AppendUtf16LE(std::string& out, std::u16string_view text) {
+    for (char16_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+}
+
+inline std::u16string DecodeUtf16LE(const std::uint8_t* in, std::size_t characters) {
+    std::u16string text(characters, u'\0');
+    for (std::size_t i = 0; i < characters; ++i) {
+        text[i] = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    }
+    return text;
+}
+
+}  // namespace IndexEngine

@@ -1,0 +1,875 @@
+#include "index/DocumentsDB.h"
+
+#include <algorithm>
+
+#include "Zem/ZemList.h"
+#include "index/IndexEncoding.h"
+#include "index/IndexErrors.h"
+#include "index/IndexFileSystem.h"
+#include "platform/Utf16.h"
+
+namespace IndexEngine {
+
+namespace {
+
+// Holds of a read-write lock released on every path.
+class ReadHold {
+public:
+    explicit ReadHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) { m_lock.BeginRead(); }
+    ~ReadHold() { m_lock.EndRead(); }
+
+private:
+    Zem::IZemReadWriteSyncEx& m_lock;
+};
+
+class WriteHold {
+public:
+    explicit WriteHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) {
+        m_fresh = m_lock.BeginWrite();
+    }
+    ~WriteHold() { m_lock.EndWrite(); }
+    // False when another writer held the lock between the request and the grant.
+    bool Fresh() const { return m_fresh; }
+
+private:
+    Zem::IZemReadWriteSyncEx& m_lock;
+    bool m_fresh = true;
+};
+
+class FileLock {
+public:
+    explicit FileLock(TDesktopIndexDataFile& file) : m_file(file) { m_file.Lock(); }
+    ~FileLock() { m_file.Unlock(); }
+
+private:
+    TDesktopIndexDataFile& m_file;
+};
+
+std::string Utf8(const std::u16string& text) {
+    return platform::Utf16ToUtf8(text);
+}
+
+std::int32_t CompareOrdinal(const std::u16string& a, const std::u16string& b) {
+    int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- small recoverable files ----
+
+TDesktopIndexDocURIMap::TDesktopIndexDocURIMap(const std::string& name)
+    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+    Open();
+}
+
+void TDesktopIndexDocURIMap::LoadFromStream(vcl::TStream& stream) {
+    const std::int64_t size = stream.GetSize();
+    if (size % kURIMapEntrySize != 0) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: damaged URI map file \"%s\" (size %lld)", ValidName().c_str(),
+                            static_cast<long long>(size)));
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(size));
+    entries.clear();
+    entries.reserve(std::max<std::size_t>(bytes.size() / kURIMapEntrySize, kDeletedIDsGrowth));
+    for (std::size_t at = 0; at < bytes.size(); at += kURIMapEntrySize) {
+        entries.push_back(
+            {GetInt32(&bytes[at]), GetInt32(&bytes[at + 4]), GetInt32(&bytes[at + 8])});
+    }
+}
+
+void TDesktopIndexDocURIMap::SaveToStream(vcl::TStream& stream) {
+    std::vector<std::uint8_t> bytes(entries.size() * kURIMapEntrySize);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PutInt32(&bytes[i * 12], entries[i].uriOffset);
+        PutInt32(&bytes[i * 12 + 4], entries[i].uriLength);
+        PutInt32(&bytes[i * 12 + 8], entries[i].documentID);
+    }
+    stream.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void TDesktopIndexDocURIMap::Clear() {
+    entries.clear();
+    TDesktopIndexRecoverableFile::Clear();
+}
+
+TDesktopIndexDeletedIDs::TDesktopIndexDeletedIDs(const std::string& name)
+    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+    Open();
+}
+
+void TDesktopIndexDeletedIDs::LoadFromStream(vcl::TStream& stream) {
+    bits.SetSize(0);
+    try {
+        bits.LoadFromStream(stream, false);
+    } catch (const vcl::EStreamError&) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: damaged deleted IDs file \"%s\"", ValidName().c_str()));
+    }
+    std::int32_t size = bits.Size();
+    std::int32_t rounded =
+        size <= 0 ? kDeletedIDsGrowth
+                  : ((size + kDeletedIDsGrowth - 1) / kDeletedIDsGrowth) * kDeletedIDsGrowth;
+    bits.SetSize(rounded);
+}
+
+void TDesktopIndexDeletedIDs::SaveToStream(vcl::TStream& stream) {
+    bits.SaveToStream(stream, false);
+}
+
+void TDesktopIndexDeletedIDs::Clear() {
+    bits.SetSize(0);
+    TDesktopIndexRecoverableFile::Clear();
+}
+
+void TDesktopIndexDeletedIDs::MarkDeleted(std::int32_t id) {
+    while (id >= bits.Size()) {
+        bits.SetSize(bits.Size() + kDeletedIDsGrowth);
+    }
+    bits.SetBit(id, true);
+    MarkChanged();
+}
+
+TDesktopIndexDocumentsDBInfoFile::TDesktopIndexDocumentsDBInfoFile(const std::string& name)
+    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+    Open();
+}
+
+void TDesktopIndexDocumentsDBInfoFile::LoadFromStream(vcl::TStream& stream) {
+    liveCount = 0;
+    const std::int64_t size = stream.GetSize();
+    if (size == 0) {
+        return;
+    }
+    std::uint8_t bytes[8];
+    if (size != 8) {
+        throw EDesktopIndexFileError(
+            vcl::FormatText("Error: damaged documents DB info file \"%s\"", ValidName().c_str()));
+    }
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes, 8);
+    liveCount = GetInt32(bytes + 4);
+}
+
+void TDesktopIndexDocumentsDBInfoFile::SaveToStream(vcl::TStream& stream) {
+    std::uint8_t bytes[8];
+    PutInt32(bytes, 0);
+    PutInt32(bytes + 4, liveCount);
+    stream.WriteBuffer(bytes, 8);
+}
+
+void TDesktopIndexDocumentsDBInfoFile::Clear() {
+    liveCount = 0;
+    TDesktopIndexRecoverableFile::Clear();
+}
+
+// ---- the database ----
+
+TDesktopIndexDocumentsDB::TDesktopIndexDocumentsDB(const std::string& folder,
+                                                   TDesktopIndexStreamClass streamClass,
+                                                   const std::string& prefix)
+    : m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
+      m_lock(new Zem::TReadWriteSemaphore()) {
+    if (!IndexFiles::ForceFolders(folder)) {
+        throw EDesktopIndexFolderError(vcl::FormatText(
+            "Error: cannot force folder \"%s\" to exist for documents DB", folder.c_str()));
+    }
+    m_info = std::make_unique<TDesktopIndexDocumentsDBInfoFile>(m_base + ".dif");
+    m_idMap = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".did", streamClass);
+    m_fast = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".dfd", streamClass);
+    m_slow =
+        std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".dsd", kPlainStreamClass);
+    m_uriMap = std::make_unique<TDesktopIndexDocURIMap>(m_base + ".dur");
+    m_deleted = std::make_unique<TDesktopIndexDeletedIDs>(m_base + ".ddi");
+    if (m_idMap->State() == 1 && m_info->State() == 1) {
+        m_state = 1;
+        ReloadCounts();
+    } else if (m_info->State() == 1) {
+        m_state = 1;
+        Commit();
+    } else {
+        Rollback();
+    }
+    CheckFiles();
+}
+
+TDesktopIndexDocumentsDB::~TDesktopIndexDocumentsDB() = default;
+
+void TDesktopIndexDocumentsDB::Damaged(const std::string& file, const char* what) const {
+    throw EDesktopIndexFileError(
+        vcl::FormatText("Error: damaged documents DB file \"%s\": %s", file.c_str(), what));
+}
+
+void TDesktopIndexDocumentsDB::ReloadCounts() {
+    if (m_idMap->DataSize() % kIDMapRecordSize != 0) {
+        Damaged(m_idMap->FileName(), "the ID map's size is no multiple of its record size");
+    }
+    m_idCount = m_idMap->DataSize() / kIDMapRecordSize;
+    m_liveCount = m_info->liveCount;
+}
+
+// Bounds of what the small files say, checked once at opening.
+void TDesktopIndexDocumentsDB::CheckFiles() {
+    if (m_liveCount < 0 || m_liveCount > m_idCount) {
+        Damaged(m_info->ValidName(), "the live count exceeds the ID count");
+    }
+    const std::int64_t fastSize = m_fast->DataSize();
+    for (const TDocURIMapEntry& e : m_uriMap->entries) {
+        if (e.uriOffset < 0 || e.uriLength < 0 || e.uriLength % 2 != 0 ||
+            static_cast<std::int64_t>(e.uriOffset) + e.uriLength > fastSize || e.documentID < 0 ||
+            e.documentID >= m_idCount) {
+            Damaged(m_uriMap->ValidName(), "an entry lies outside the documents");
+        }
+    }
+}
+
+std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32_t length) {
+    if (offset < 0 || length < 0 || length % 2 != 0 ||
+        static_cast<std::int64_t>(offset) + length > m_fast->DataSize()) {
+        Damaged(m_fast->FileName(), "a URI lies outside the file");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    m_fast->ReadAt(bytes.data(), offset, length);
+    return DecodeUtf16LE(bytes.data(), bytes.size() / 2);
+}
+
+std::int32_t TDesktopIndexDocumentsDB::CompareURI(const TDocURIMapEntry& entry,
+                                                  const std::u16string& uri) {
+    return CompareOrdinal(ReadURI(entry.uriOffset, entry.uriLength), uri);
+}
+
+std::int32_t TDesktopIndexDocumentsDB::LocateURI(const std::u16string& uri, bool& found) {
+    const auto& entries = m_uriMap->entries;
+    std::int32_t lo = 0;
+    std::int32_t hi = static_cast<std::int32_t>(entries.size()) - 1;
+    found = false;
+    while (lo <= hi) {
+        std::int32_t mid = lo + (hi - lo) / 2;
+        std::int32_t c = CompareURI(entries[mid], uri);
+        if (c == 0) {
+            found = true;
+            return mid;
+        }
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
+std::int32_t TDesktopIndexDocumentsDB::FindDocument(const std::u16string& uri) {
+    ReadHold hold(*m_lock);
+    bool found = false;
+    std::int32_t at = LocateURI(uri, found);
+    return found ? m_uriMap->entries[at].documentID : -1;
+}
+
+bool TDesktopIndexDocumentsDB::IsLive(std::int32_t id) {
+    ReadHold hold(*m_lock);
+    return id >= 0 && id < m_idCount && !m_deleted->bits.GetBit(id);
+}
+
+void TDesktopIndexDocumentsDB::ReadRecord(std::int32_t id, Record& r) {
+    std::uint8_t bytes[kIDMapRecordSize];
+    m_idMap->ReadAt(bytes, static_cast<std::int64_t>(id) * kIDMapRecordSize, kIDMapRecordSize);
+    r.id = GetInt32(bytes);
+    r.date = GetDouble(bytes + 4);
+    r.uriOffset = GetInt32(bytes + 12);
+    r.uriLength = GetInt32(bytes + 16);
+    r.blobOffset = GetInt32(bytes + 20);
+    r.blobLength = GetInt32(bytes + 24);
+    r.fastTable = GetInt32(bytes + 28);
+    r.fastCount = GetInt32(bytes + 32);
+    r.slowTable = GetInt32(bytes + 36);
+    r.slowCount = GetInt32(bytes + 40);
+    if (r.id != id) {
+        Damaged(m_idMap->FileName(), "a record carries another ID");
+    }
+}
+
+void TDesktopIndexDocumentsDB::ReadTable(TDesktopIndexDataFile& file, std::int32_t offset,
+                                         std::int32_t count, std::vector<std::uint8_t>& table) {
+    table.clear();
+    if (count == 0) {
+        return;
+    }
+    if (count < 0 || offset < 0 ||
+        static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * kFieldEntrySize >
+            file.DataSize()) {
+        Damaged(file.FileName(), "a field table lies outside the file");
+    }
+    table.resize(static_cast<std::size_t>(count) * kFieldEntrySize);
+    file.ReadAt(table.data(), offset, static_cast<std::int32_t>(table.size()));
+}
+
+bool TDesktopIndexDocumentsDB::DecodeEntry(TDesktopIndexDataFile& file, const std::uint8_t* table,
+                                           std::int32_t count, std::int32_t tableOffset,
+                                           std::int32_t index, bool fast,
+                                           TDesktopIndexCustomFieldInfo& info) {
+    const std::uint8_t* e = table + static_cast<std::size_t>(index) * kFieldEntrySize;
+    const std::uint32_t head = static_cast<std::uint32_t>(GetInt32(e));
+    info.fieldID = static_cast<std::int32_t>(head & 0xFFFFFF);
+    info.kind = static_cast<std::uint8_t>(head >> 24);
+    info.fast = fast;
+    switch (info.kind) {
+        case kTextKind: {
+            const std::int32_t length = GetInt32(e + 4);
+            const std::int32_t offset = GetInt32(e + 8);
+            const std::int64_t bytes = fast ? 2LL * length : length;
+            const std::int64_t at = static_cast<std::int64_t>(tableOffset) +
+                                    static_cast<std::int64_t>(count) * 12 + offset;
+            if (length < 0 || offset < 0 || at + bytes > file.DataSize()) {
+                Damaged(file.FileName(), "a field string lies outside the file");
+            }
+            std::vector<std::uint8_t> text(static_cast<std::size_t>(bytes));
+            if (bytes > 0) {
+                file.ReadAt(text.data(), at, static_cast<std::int32_t>(bytes));
+            }
+            info.value = fast ? DecodeUtf16LE(text.data(), static_cast<std::size_t>(length))
+                              : platform::Utf8ToUtf16(std::string_view(
+                                    reinterpret_cast<const char*>(text.data()), text.size()));
+            return true;
+        }
+        case kIntegerKind:
+            info.value = GetInt32(e + 4);
+            return true;
+        case kDateKind:
+            info.value = TDateValue{GetDouble(e + 4)};
+            return true;
+        default:
+            info.fieldID = kAbsentFieldID;
+            info.kind = kNoKind;
+            info.value = std::monostate{};
+            return false;
+    }
+}
+
+bool TDesktopIndexDocumentsDB::ReadDocument(std::int32_t id, bool withURI,
+                                            TDesktopIndexCustomFieldsList* fields,
+                                            TDesktopIndexCustomFieldInfoDynArray* out,
+                                            const std::vector<std::int32_t>* fieldIDs,
+                                            std::string& data, bool withData, double& date,
+                                            std::u16string& uri) {
+    ReadHold hold(*m_lock);
+    data.clear();
+    uri.clear();
+    if (id < 0 || id >= m_idCount || m_deleted->bits.GetBit(id)) {
+        return false;
+    }
+    Record r;
+    ReadRecord(id, r);
+    if (withURI) {
+        uri = ReadURI(r.uriOffset, r.uriLength);
+    }
+    date = r.date;
+    if (withData && r.blobLength > 0) {
+        if (r.blobOffset < 0 ||
+            static_cast<std::int64_t>(r.blobOffset) + r.blobLength > m_slow->DataSize()) {
+            Damaged(m_slow->FileName(), "a data blob lies outside the file");
+        }
+        data.resize(static_cast<std::size_t>(r.blobLength));
+        m_slow->ReadAt(data.data(), r.blobOffset, r.blobLength);
+    }
+    if (fields == nullptr && fieldIDs == nullptr) {
+        return true;
+    }
+    std::vector<std::uint8_t> fastTable;
+    std::vector<std::uint8_t> slowTable;
+    ReadTable(*m_fast, r.fastTable, r.fastCount, fastTable);
+    ReadTable(*m_slow, r.slowTable, r.slowCount, slowTable);
+    if (fields != nullptr) {
+        fields->Clear();
+        for (std::int32_t i = 0; i < r.fastCount; ++i) {
+            TDesktopIndexCustomFieldInfo info;
+            if (DecodeEntry(*m_fast, fastTable.data(), r.fastCount, r.fastTable, i, true, info) &&
+                fields->IndexOfID(info.fieldID) < 0) {
+                fields->Add(info);
+            }
+        }
+        for (std::int32_t i = 0; i < r.slowCount; ++i) {
+            TDesktopIndexCustomFieldInfo info;
+            if (DecodeEntry(*m_slow, slowTable.data(), r.slowCount, r.slowTable, i, false, info) &&
+                fields->IndexOfID(info.fieldID) < 0) {
+                fields->Add(info);
+            }
+        }
+    }
+    if (fieldIDs != nullptr) {
+        out->clear();
+        auto search = [](const std::vector<std::uint8_t>& table, std::int32_t count,
+                         std::int32_t fieldID) {
+            std::int32_t lo = 0;
+            std::int32_t hi = count - 1;
+            while (lo <= hi) {
+                std::int32_t mid = lo + (hi - lo) / 2;
+                std::int32_t got = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(GetInt32(&table[mid * 12])) & 0xFFFFFF);
+                if (got == fieldID) {
+                    return mid;
+                }
+                if (got < fieldID) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return -1;
+        };
+        for (std::int32_t fieldID : *fieldIDs) {
+            TDesktopIndexCustomFieldInfo info;
+            std::int32_t at = search(fastTable, r.fastCount, fieldID);
+            if (at >= 0) {
+                DecodeEntry(*m_fast, fastTable.data(), r.fastCount, r.fastTable, at, true, info);
+            } else if ((at = search(slowTable, r.slowCount, fieldID)) >= 0) {
+                DecodeEntry(*m_slow, slowTable.data(), r.slowCount, r.slowTable, at, false, info);
+            }
+            out->push_back(info);
+        }
+    }
+    return true;
+}
+
+bool TDesktopIndexDocumentsDB::GetDocument(std::int32_t id, bool withURI,
+                                           TDesktopIndexCustomFieldsList* fields, std::string& data,
+                                           bool withData, double& date, std::u16string& uri) {
+    return ReadDocument(id, withURI, fields, nullptr, nullptr, data, withData, date, uri);
+}
+
+bool TDesktopIndexDocumentsDB::GetDocumentFields(std::int32_t id, bool withURI,
+                                                 TDesktopIndexCustomFieldInfoDynArray& out,
+                                                 const std::vector<std::int32_t>& fieldIDs,
+                                                 std::string& data, bool withData, double& date,
+                                                 std::u16string& uri) {
+    return ReadDocument(id, withURI, nullptr, &out, &fieldIDs, data, withData, date, uri);
+}
+
+bool TDesktopIndexDocumentsDB::GetDocumentDate(std::int32_t id, double& date) {
+    ReadHold hold(*m_lock);
+    if (id < 0 || id >= m_idCount || m_deleted->bits.GetBit(id)) {
+        return false;
+    }
+    std::uint8_t bytes[8];
+    m_idMap->ReadAt(bytes, static_cast<std::int64_t>(id) * kIDMapRecordSize + 4, 8);
+    date = GetDouble(bytes);
+    return true;
+}
+
+void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {
+    TDesktopIndexBits live;
+    {
+        ReadHold hold(*m_lock);
+        live.Assign(&m_deleted->bits);
+    }
+    live.Invert();
+    bits.AndWith(live);
+}
+
+// One field table in memory: entries and their strings.
+struct TDesktopIndexDocumentsDB::FieldTable {
+    struct Entry {
+        std::int32_t fieldID;
+        std::uint8_t kind;
+        std::uint8_t value[8];
+    };
+    std::vector<Entry> entries;
+    std::string strings;
+
+    bool Has(std::int32_t fieldID) const {
+        return std::any_of(entries.begin(), entries.end(),
+                           [fieldID](const Entry& e) { return e.fieldID == fieldID; });
+    }
+    std::int32_t Bytes() const {
+        return static_cast<std::int32_t>(entries.size() * kFieldEntrySize + strings.size());
+    }
+    std::string Encode() {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.fieldID < b.fieldID; });
+        std::string out(entries.size() * kFieldEntrySize, '\0');
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            auto* p = reinterpret_cast<std::uint8_t*>(&out[i * kFieldEntrySize]);
+            PutInt32(p, static_cast<std::int32_t>(
+                            (static_cast<std::uint32_t>(entries[i].kind) << 24) |
+                            (static_cast<std::uint32_t>(entries[i].fieldID) & 0xFFFFFF)));
+            std::copy(entries[i].value, entries[i].value + 8, p + 4);
+        }
+        return out + strings;
+    }
+};
+
+std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, const void* data,
+                                                   double date, std::int32_t dataSize,
+                                                   const TDesktopIndexCustomFieldsList* fields) {
+    const std::string uriText = Utf8(uri);
+    // 1. Preparation, without a lock.
+    FieldTable fast;
+    FieldTable slow;
+    std::string uriBytes;
+    try {
+        AppendUtf16LE(uriBytes, uri);
+        if (fields != nullptr) {
+            for (std::int32_t i = 0; i < fields->Count(); ++i) {
+                const TDesktopIndexCustomFieldInfo& info = fields->GetItem(i);
+                if (fast.Has(info.fieldID) || slow.Has(info.fieldID) || info.fieldID < 0 ||
+                    info.fieldID > 0xFFFFFF) {
+                    continue;
+                }
+                FieldTable& table = info.fast ? fast : slow;
+                FieldTable::Entry entry{info.fieldID, info.kind, {}};
+                if (info.kind == kTextKind) {
+                    std::u16string text;
+                    if (!GetStoredText(info.value, text)) {
+                        continue;
+                    }
+                    std::int32_t offset = static_cast<std::int32_t>(table.strings.size());
+                    std::int32_t length = 0;
+                    if (info.fast) {
+                        AppendUtf16LE(table.strings, text);
+                        length = static_cast<std::int32_t>(text.size());
+                    } else {
+                        std::string utf8 = Utf8(text);
+                        table.strings += utf8;
+                        length = static_cast<std::int32_t>(utf8.size());
+                    }
+                    PutInt32(entry.value, length);
+                    PutInt32(entry.value + 4, offset);
+                } else if (info.kind == kIntegerKind) {
+                    const auto* v = std::get_if<std::int32_t>(&info.value);
+                    if (v == nullptr) {
+                        continue;
+                    }
+                    PutInt32(entry.value, *v);
+                } else if (info.kind == kDateKind) {
+                    const auto* v = std::get_if<TDateValue>(&info.value);
+                    if (v == nullptr) {
+                        continue;
+                    }
+                    PutDouble(entry.value, v->days);
+                } else {
+                    continue;
+                }
+                table.entries.push_back(entry);
+            }
+        }
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: memory error occured during preprocessing of document \"%s\" "
+                            "in documents DB",
+                            uriText.c_str()),
+            true);
+    }
+    const std::int32_t blobSize = (data != nullptr && dataSize > 0) ? dataSize : 0;
+    const std::string fastBytes = fast.Encode();
+    const std::string slowBytes = slow.Encode();
+    const std::int64_t fastRoom = static_cast<std::int64_t>(uriBytes.size()) + fastBytes.size();
+    const std::int64_t slowRoom = static_cast<std::int64_t>(blobSize) + slowBytes.size();
+
+    ReadHold read(*m_lock);
+    // A location that is already in the map is refused before anything is written.
+    {
+        bool found = false;
+        LocateURI(uri, found);
+        if (found) {
+            throw EDesktopIndexMemoryWriteError(
+                vcl::FormatText("Error: memory error occured while adding URI map item for "
+                                "document \"%s\" in documents DB",
+                                uriText.c_str()),
+                true);
+        }
+    }
+    // 2. Reserve the room at the end of both files.
+    std::int32_t fastStart = 0;
+    std::int32_t slowStart = 0;
+    {
+        WriteHold write(*m_lock);
+        {
+            FileLock lock(*m_fast);
+            fastStart = m_fast->DataSize();
+            m_fast->SetSize(fastStart + fastRoom);
+        }
+        {
+            FileLock lock(*m_slow);
+            slowStart = m_slow->DataSize();
+            m_slow->SetSize(slowStart + slowRoom);
+        }
+    }
+    // 3. Fill the room under the read hold: no record points there yet.
+    const std::int32_t uriLength = static_cast<std::int32_t>(uriBytes.size());
+    try {
+        if (uriLength > 0) {
+            m_fast->WriteAt(uriBytes.data(), fastStart, uriLength);
+        }
+        if (!fastBytes.empty()) {
+            m_fast->WriteAt(fastBytes.data(), fastStart + uriLength,
+                            static_cast<std::int32_t>(fastBytes.size()));
+        }
+        if (blobSize > 0) {
+            m_slow->WriteAt(data, slowStart, blobSize);
+        }
+        if (!slowBytes.empty()) {
+            m_slow->WriteAt(slowBytes.data(), slowStart + blobSize,
+                            static_cast<std::int32_t>(slowBytes.size()));
+        }
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: memory-related error while writing the data for document "
+                            "\"%s\" in documents DB",
+                            uriText.c_str()),
+            true);
+    }
+    // 4. Publish the record and the URI map entry.
+    WriteHold write(*m_lock);
+    const std::int32_t id = m_idCount;
+    try {
+        std::uint8_t record[kIDMapRecordSize] = {};
+        PutInt32(record, id);
+        PutDouble(record + 4, date);
+        PutInt32(record + 12, fastStart);
+        PutInt32(record + 16, uriLength);
+        PutInt32(record + 20, blobSize > 0 ? slowStart : 0);
+        PutInt32(record + 24, blobSize);
+        PutInt32(record + 28, fast.entries.empty() ? 0 : fastStart + uriLength);
+        PutInt32(record + 32, static_cast<std::int32_t>(fast.entries.size()));
+        PutInt32(record + 36, slow.entries.empty() ? 0 : slowStart + blobSize);
+        PutInt32(record + 40, static_cast<std::int32_t>(slow.entries.size()));
+        m_idMap->WriteAt(record, static_cast<std::int64_t>(id) * kIDMapRecordSize,
+                         kIDMapRecordSize);
+        ++m_idCount;
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            vcl::FormatText("Error: disk error occured while writing ID map item for document "
+                            "\"%s\" in documents DB",
+                            uriText.c_str()),
+            false);
+    }
+    try {
+        bool found = false;
+        std::int32_t at = LocateURI(uri, found);
+        if (found) {
+            throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
+        }
+        m_uriMap->entries.insert(m_uriMap->entries.begin() + at, {fastStart, uriLength, id});
+        m_uriMap->MarkChanged();
+        ++m_liveCount;
+        m_state = 2;
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: memory error occured while adding URI map item for document "
+                            "\"%s\" in documents DB",
+                            uriText.c_str()),
+            false);
+    }
+    return id;
+}
+
+std::int32_t TDesktopIndexDocumentsDB::AddDeletedDocument() {
+    WriteHold write(*m_lock);
+    std::uint8_t record[kIDMapRecordSize] = {};
+    const std::int32_t id = m_idCount;
+    try {
+        PutInt32(record, id);
+        PutDouble(record + 4, 0);
+        for (int offset : {12, 20, 28, 36}) {
+            PutInt32(record + offset, -1);
+        }
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            std::string("Error: unknown memory error occured during initialization of record for "
+                        "deleted document in documents DB"),
+            true);
+    }
+    try {
+        m_idMap->WriteAt(record, static_cast<std::int64_t>(id) * kIDMapRecordSize,
+                         kIDMapRecordSize);
+        ++m_idCount;
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            vcl::FormatText("Error: disk error occured while writing ID map item for new deleted "
+                            "document %d in documents DB",
+                            id),
+            false);
+    }
+    try {
+        m_deleted->MarkDeleted(id);
+        m_state = 2;
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: memory error while trying to set bit in deleted IDs bitset for "
+                            "new deleted document %d in documents DB",
+                            id),
+            false);
+    }
+    return id;
+}
+
+bool TDesktopIndexDocumentsDB::DeleteDocument(std::int32_t id) {
+    ReadHold read(*m_lock);
+    if (id < 0 || id >= m_idCount || m_deleted->bits.GetBit(id)) {
+        return false;
+    }
+    WriteHold write(*m_lock);
+    if (!write.Fresh() && m_deleted->bits.GetBit(id)) {
+        return false;
+    }
+    Record r;
+    try {
+        ReadRecord(id, r);
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            vcl::FormatText("Error: cannot load ID map item for document %d in documents DB", id),
+            true);
+    }
+    std::u16string uri;
+    std::int32_t at = 0;
+    bool found = false;
+    try {
+        uri = ReadURI(r.uriOffset, r.uriLength);
+        at = LocateURI(uri, found);
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            vcl::FormatText("Error: cannot locate URI for document %d in order to remove it from "
+                            "documents DB",
+                            id),
+            true);
+    }
+    if (found) {
+        m_uriMap->entries.erase(m_uriMap->entries.begin() + at);
+        m_uriMap->MarkChanged();
+    }
+    try {
+        m_deleted->MarkDeleted(id);
+        --m_liveCount;
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: cannot set bit in deleted IDs bitset for deleted document %d "
+                            "in documents DB",
+                            id),
+            false);
+    }
+    return true;
+}
+
+bool TDesktopIndexDocumentsDB::AddDocumentsOfDB(
+    TDesktopIndexDocumentsDB& source, std::vector<std::pair<std::int32_t, std::int32_t>>& idMap,
+    const IIndexingCancel* operation, bool keepDeleted) {
+    WriteHold write(*m_lock);
+    ReadHold read(*source.m_lock);
+    bool insideAdd = false;
+    try {
+        idMap.reserve(idMap.size() + static_cast<std::size_t>(source.m_idCount));
+        for (std::int32_t id = 0; id < source.m_idCount; ++id) {
+            if (operation != nullptr && operation->IsCancelled()) {
+                return false;
+            }
+            if (!source.m_deleted->bits.GetBit(id)) {
+                TDesktopIndexCustomFieldsList fields;
+                std::string data;
+                double date = 0;
+                std::u16string uri;
+                source.GetDocument(id, true, &fields, data, true, date, uri);
+                if (operation != nullptr && operation->IsCancelled()) {
+                    return false;
+                }
+                insideAdd = true;
+                std::int32_t newID = AddDocument(uri, data.empty() ? nullptr : data.data(), date,
+                                                 static_cast<std::int32_t>(data.size()), &fields);
+                insideAdd = false;
+                idMap.emplace_back(id, newID);
+            } else if (keepDeleted) {
+                insideAdd = true;
+                std::int32_t newID = AddDeletedDocument();
+                insideAdd = false;
+                idMap.emplace_back(id, newID);
+            }
+        }
+    } catch (const EDesktopIndexWriteError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw EDesktopIndexWriteError(
+            std::string(
+                "Error: unknown exception caught in TDesktopIndexDocumentsDB.AddDocumentsOfDB"),
+            !insideAdd);
+    }
+    return true;
+}
+
+void TDesktopIndexDocumentsDB::PreCommit() {
+    WriteHold write(*m_lock);
+    try {
+        m_info->liveCount = m_liveCount;
+        m_info->MarkChanged();
+        m_idMap->PreCommit();
+        m_fast->PreCommit();
+        m_slow->PreCommit();
+        m_uriMap->PreCommit();
+        m_deleted->PreCommit();
+        m_info->PreCommit();
+        m_state = 1;
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            std::string("Error: an error occured during documents DB's first pre-commit phase"),
+            false);
+    }
+}
+
+void TDesktopIndexDocumentsDB::Commit() {
+    WriteHold write(*m_lock);
+    if (m_info->State() != 1) {
+        return;
+    }
+    try {
+        m_idMap->Commit();
+        m_fast->Commit();
+        m_slow->Commit();
+        m_uriMap->Commit();
+        m_deleted->Commit();
+        m_info->Commit();
+        ReloadCounts();
+        m_state = 0;
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            std::string("Error: an error occured during documents DB's commit phase"), false);
+    }
+}
+
+void TDesktopIndexDocumentsDB::Rollback() {
+    WriteHold write(*m_lock);
+    try {
+        m_info->Rollback();
+        m_deleted->Rollback();
+        m_uriMap->Rollback();
+        m_slow->Rollback();
+        m_fast->Rollback();
+        m_idMap->Rollback();
+        m_state = 0;
+        ReloadCounts();
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(
+            std::string("Error: an error occured during documents DB's commit phase"), false);
+    }
+}
+
+void TDesktopIndexDocumentsDB::DeleteDBFiles(const std::string& folder, const std::string& prefix) {
+    if (!IndexFiles::FolderExists(folder)) {
+        return;
+    }
+    const std::string base = IndexFiles::IncludeTrailingDelimiter(folder) + prefix;
+    for (const char* ext : {".did", ".dfd", ".dsd"}) {
+        const std::string name = base + ext;
+        if (IndexFiles::FileExists(name) && !IndexFiles::DeleteFile(name)) {
+            throw EDesktopIndexFileError(vcl::FormatText(
+                "Error: cannot cleanup file \"%s\" for documents DB in folder \"%s\" with prefix "
+                "\"%s\"",
+                name.c_str(), folder.c_str(), prefix.c_str()));
+        }
+    }
+    for (const char* ext : {".dur", ".ddi", ".dif"}) {
+        TDesktopIndexRecoverableFile::DeleteFiles(base + ext);
+    }
+}
+
+}  // namespace IndexEngine
