@@ -1,0 +1,294 @@
+#include "Zem/IniFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+#include "Zem/StringHelpers.h"
+#include "vcl/Exception.h"
+#include "vcl/StringCompare.h"
+
+namespace Zem {
+
+namespace {
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& fileName, std::string& text) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& fileName, const std::string& text) {
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void TCustomIniFile::LoadText(const std::string& text) {
+    m_leading.clear();
+    m_sections.clear();
+    vcl::TStringList lines;
+    lines.SetTextStr(text);
+    for (std::int32_t i = 0; i < lines.GetCount(); ++i) {
+        const std::string raw = lines.Get(i);
+        const std::string line = Trim(raw);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            m_sections.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+            continue;
+        }
+        Entry entry{{}, {}, raw};
+        const std::size_t eq = line.find('=');
+        if (!line.empty() && line[0] != ';' && eq != std::string::npos && eq > 0) {
+            entry.key = Trim(line.substr(0, eq));
+            entry.value = Trim(line.substr(eq + 1));
+        }
+        if (m_sections.empty()) {
+            m_leading.push_back(raw);
+        } else {
+            m_sections.back().entries.push_back(entry);
+        }
+    }
+}
+
+std::string TCustomIniFile::SaveText() const {
+    std::string text;
+    for (const std::string& line : m_leading) {
+        text += line + "\r\n";
+    }
+    for (const Section& section : m_sections) {
+        text += "[" + section.name + "]\r\n";
+        for (const Entry& entry : section.entries) {
+            text += (entry.modified ? entry.key + "=" + entry.value : entry.raw) + "\r\n";
+        }
+    }
+    return text;
+}
+
+TCustomIniFile::Section* TCustomIniFile::FindSection(const std::string& name) {
+    for (Section& section : m_sections) {
+        if (vcl::SameText(section.name, name)) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+TCustomIniFile::Entry* TCustomIniFile::FindEntry(const std::string& section,
+                                                 const std::string& ident) {
+    Section* found = FindSection(section);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    for (Entry& entry : found->entries) {
+        if (!entry.key.empty() && vcl::SameText(entry.key, ident)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string TCustomIniFile::ReadString(const std::string& section, const std::string& ident,
+                                       const std::string& def) {
+    Refresh();
+    const Entry* entry = FindEntry(section, ident);
+    return entry == nullptr ? def : Unquote(entry->value);
+}
+
+void TCustomIniFile::WriteString(const std::string& section, const std::string& ident,
+                                 const std::string& value) {
+    Refresh();
+    // A line break would make a value of several lines: it cannot be kept in one entry.
+    std::string oneLine = value;
+    for (char& c : oneLine) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    if (Entry* entry = FindEntry(section, ident)) {
+        entry->value = oneLine;
+        entry->modified = true;
+    } else {
+        Section* found = FindSection(section);
+        if (found == nullptr) {
+            m_sections.push_back(Section{section, {}});
+            found = &m_sections.back();
+        }
+        found->entries.push_back(Entry{ident, oneLine, {}, true});
+    }
+    Changed();
+}
+
+std::int32_t TCustomIniFile::ReadInteger(const std::string& section, const std::string& ident,
+                                         std::int32_t def) {
+    const std::string text = Trim(ReadString(section, ident, ""));
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        negative = digits[0] == '-';
+        digits.remove_prefix(1);
+    }
+    int base = 10;
+    if (!digits.empty() && digits[0] == '$') {
+        base = 16;
+        digits.remove_prefix(1);
+    } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        return def;
+    }
+    value = negative ? -value : value;
+    if (value < INT32_MIN ||
+        value > (base == 16 ? static_cast<std::int64_t>(UINT32_MAX) : INT32_MAX)) {
+        return def;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+void TCustomIniFile::WriteInteger(const std::string& section, const std::string& ident,
+                                  std::int32_t value) {
+    WriteString(section, ident, std::to_string(value));
+}
+
+bool TCustomIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+bool TCustomIniFile::ValueExists(const std::string& section, const std::string& ident) {
+    Refresh();
+    return FindEntry(section, ident) != nullptr;
+}
+
+bool TCustomIniFile::SectionExists(const std::string& section) {
+    Refresh();
+    return FindSection(section) != nullptr;
+}
+
+void TCustomIniFile::DeleteKey(const std::string& section, const std::string& ident) {
+    Refresh();
+    Section* found = FindSection(section);
+    if (found == nullptr) {
+        return;
+    }
+    for (auto it = found->entries.begin(); it != found->entries.end(); ++it) {
+        if (!it->key.empty() && vcl::SameText(it->key, ident)) {
+            found->entries.erase(it);
+            Changed();
+            return;
+        }
+    }
+}
+
+void TCustomIniFile::ReadSection(const std::string& section, vcl::TStrings& keys) {
+    Refresh();
+    keys.Clear();
+    if (const Section* found = FindSection(section)) {
+        for (const Entry& entry : found->entries) {
+            if (!entry.key.empty()) {
+                keys.Add(entry.key);
+            }
+        }
+    }
+}
+
+void TCustomIniFile::UpdateFile() {
+    if (m_fileName.empty()) {
+        return;
+    }
+    if (!WriteFileAtomically(m_fileName, SaveText())) {
+        throw vcl::EFCreateError(vcl::FormatText("Cannot create file \"%s\"", m_fileName.c_str()));
+    }
+}
+
+void TCustomIniFile::GetStrings(vcl::TStrings& lines) const {
+    lines.SetTextStr(SaveText());
+}
+
+void TCustomIniFile::SetStrings(const vcl::TStrings& lines) {
+    LoadText(lines.GetTextStr());
+}
+
+TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
+    std::string text;
+    if (!fileName.empty() && ReadWholeFile(fileName, text)) {
+        LoadText(text);
+    }
+}
+
+void TIniFile::Refresh() {
+    std::string text;
+    if (ReadWholeFile(m_fileName, text)) {
+        LoadText(text);
+    } else {
+        LoadText("");
+    }
+}
+
+}  // namespace Zem

@@ -1,0 +1,29 @@
+# Settings over the registry and INI files, escapes, digests, compressed streams, logs and
+# helpers.
+find_package(ZLIB REQUIRED)
+target_sources(Zem PRIVATE
+    SplitString.cpp
+    StringHelpers.cpp
+    EscapeString.cpp
+    Base64Encoder.cpp
+    MD5.cpp
+    ZlibStream.cpp
+    SystemHelpers.cpp
+    ZemRegistry.cpp
+    ConfigStorage.cpp
+    IniFile.cpp
+    ModuleResource.cpp
+    IniConfigStorage.cpp
+    ConfigSection.cpp)
+target_link_libraries(Zem PUBLIC platform_registry platform_folders ZLIB::ZLIB ${CMAKE_DL_LIBS})
+
+target_sources(Zem_tests PRIVATE
+    tests/EscapeStringTest.cpp
+    tests/Base64EncoderTest.cpp
+    tests/MD5Test.cpp
+    tests/ZlibStreamTest.cpp
+    tests/ZemRegistryTest.cpp
+    tests/ConfigStorageTest.cpp
+    tests/StringHelpersTest.cpp)
+target_compile_definitions(Zem_tests PRIVATE
+    ZEM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata/zem")

@@ -1,0 +1,89 @@
+// INI files of sections and "key=value" lines, in place of the system's profile functions:
+// TMemIniFile keeps the text in memory and writes it on UpdateFile; TIniFile reads its file
+// before every call and writes it after every change, each time atomically (temporary file,
+// sync, rename). Section and key names compare without ASCII case; values are trimmed and lose
+// one pair of enclosing quotes when read, as the profile functions do. Text is UTF-8.
+// Not thread-safe: an INI object belongs to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vcl/Strings.h"
+
+namespace Zem {
+
+class TCustomIniFile : public vcl::TObject {
+public:
+    explicit TCustomIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+    const std::string& GetFileName() const { return m_fileName; }
+
+    virtual std::string ReadString(const std::string& section, const std::string& ident,
+                                   const std::string& def);
+    virtual void WriteString(const std::string& section, const std::string& ident,
+                             const std::string& value);
+    // Decimal, or hexadecimal after "$" or "0x"; def when the text does not convert.
+    std::int32_t ReadInteger(const std::string& section, const std::string& ident,
+                             std::int32_t def);
+    void WriteInteger(const std::string& section, const std::string& ident, std::int32_t value);
+    bool ReadBool(const std::string& section, const std::string& ident, bool def);
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    virtual bool ValueExists(const std::string& section, const std::string& ident);
+    virtual bool SectionExists(const std::string& section);
+    virtual void DeleteKey(const std::string& section, const std::string& ident);
+    virtual void ReadSection(const std::string& section, vcl::TStrings& keys);
+    // Writes the text to the file (nothing for an object without a file name).
+    virtual void UpdateFile();
+
+    // The lines of the whole INI text.
+    void GetStrings(vcl::TStrings& lines) const;
+    void SetStrings(const vcl::TStrings& lines);
+
+protected:
+    struct Entry {
+        std::string key;  // empty for a line that is no entry (comment, blank)
+        std::string value;
+        std::string raw;        // the line as read
+        bool modified = false;  // written anew from key and value when saved
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    // Before every read and write; after every change.
+    virtual void Refresh() {}
+    virtual void Changed() {}
+    void LoadText(const std::string& text);
+    std::string SaveText() const;
+    Section* FindSection(const std::string& name);
+    Entry* FindEntry(const std::string& section, const std::string& ident);
+
+    std::string m_fileName;
+    std::vector<std::string> m_leading;  // lines before the first section
+    std::vector<Section> m_sections;
+};
+
+class TMemIniFile : public TCustomIniFile {
+public:
+    // Loads the file when it exists.
+    explicit TMemIniFile(const std::string& fileName);
+};
+
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {}
+
+protected:
+    void Refresh() override;
+    void Changed() override { UpdateFile(); }
+};
+
+// Writes text to a file through a temporary file in the same folder, sync and rename; false
+// on failure (the old file is then unchanged).
+bool WriteFileAtomically(const std::string& fileName, const std::string& text);
+// The whole content of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& fileName, std::string& text);
+
+}  // namespace Zem
