@@ -1,0 +1,13 @@
+# Disk buffers, the byte-stream scanner, window buffers and the compound-document reader.
+target_sources(VrelFile170 PRIVATE
+    src/BinaryStreamParser.cpp
+    src/DiskBuffer.cpp
+    src/SubBinaryStreamBuf.cpp
+    src/TempFile.cpp)
+target_link_libraries(VrelFile170 PRIVATE platform_folders)
+
+target_sources(VrelFile_tests PRIVATE
+    tests/BinaryStreamParserTest.cpp
+    tests/DiskBufferTest.cpp
+    tests/SubBinaryStreamBufTest.cpp)
+target_link_libraries(VrelFile_tests PRIVATE platform_folders)
