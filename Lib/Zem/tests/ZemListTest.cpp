@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 
@@ -82,6 +84,46 @@ TEST(ZemListTest, ItemsSurviveGrowthOfOddSizedItems) {
     EXPECT_EQ(list.ValueAt(0), 29990);
     list.SetCapacity(list.Count());
     EXPECT_EQ(list.ValueAt(9), 29999);
+}
+
+// Takes the granule after a list's reservation (when nothing holds it yet), so that the list
+// cannot grow in place.
+class TAddressBlocker {
+public:
+    explicit TAddressBlocker(void* at) {
+        m_address =
+            ::mmap(at, kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    }
+    ~TAddressBlocker() {
+        if (m_address != MAP_FAILED) {
+            ::munmap(m_address, kSize);
+        }
+    }
+    TAddressBlocker(const TAddressBlocker&) = delete;
+    TAddressBlocker& operator=(const TAddressBlocker&) = delete;
+
+private:
+    static constexpr std::size_t kSize = 65536;
+    void* m_address;
+};
+
+TEST(ZemListTest, RelocationKeepsItemsAcrossSeveralRegions) {
+    TRawList list(4);
+    list.SetCapacity(16384);  // one granule
+    list.SetCapacity(32768);  // a second region, or a relocation when the next one is taken
+    ASSERT_EQ(list.Capacity(), 32768);
+    for (std::int32_t i = 0; i < 32768; ++i) {
+        list.AddValue(i);
+    }
+    auto* base = static_cast<std::uint8_t*>(list.GetItemPointer(0));
+    TAddressBlocker blocker(base + 32768 * 4);
+    list.SetCount(32768 + 1000);  // the granule after the list is taken: relocates
+    EXPECT_NE(list.GetItemPointer(0), base);
+    for (std::int32_t i = 0; i < 32768; i += 611) {
+        ASSERT_EQ(list.ValueAt(i), i);
+    }
+    EXPECT_EQ(list.ValueAt(32767), 32767);
+    EXPECT_EQ(list.Count(), 32768 + 1000);
 }
 
 TEST(ZemListTest, SortedDuplicateRules) {
