@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
 namespace platform {
@@ -240,6 +241,7 @@ bool FlushFileBuffers(HANDLE handle) {
     if (!file) {
         return false;
     }
+    RunFileSyncHook();
     if (::fsync(file->Fd()) != 0) {
         SetLastErrorFromErrno();
         return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,19 @@ std::size_t SystemPageSize() {
     return size;
 }
 
+FileSyncHook g_syncHook = nullptr;
+
 }  // namespace
+
+void SetFileSyncHook(FileSyncHook hook) {
+    g_syncHook = hook;
+}
+
+void RunFileSyncHook() {
+    if (g_syncHook != nullptr) {
+        g_syncHook();
+    }
+}
 
 std::uint32_t GetAllocationGranularity() {
     return kGranularity;
@@ -93,8 +106,17 @@ HANDLE CreateFileMapping(HANDLE file, std::uint32_t protect, std::uint64_t size)
             SetLastError(kErrorFileInvalid);
             return nullptr;
         }
-        if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-            SetLastErrorFromErrno();
+        // The blocks are allocated now, so that a store into the view never meets a full disk
+        // (which would be a fault, not an error).
+        const int result =
+            ::posix_fallocate(fd, static_cast<off_t>(length), static_cast<off_t>(size - length));
+        if (result == EOPNOTSUPP || result == EINVAL) {
+            if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                SetLastErrorFromErrno();
+                return nullptr;
+            }
+        } else if (result != 0) {
+            SetLastErrorFromErrno(result);
             return nullptr;
         }
     }
@@ -169,6 +191,7 @@ bool FlushViewOfFile(const void* address, std::size_t length) {
                                    ? viewStart + viewLength
                                    : start + length;
     const std::uintptr_t pageStart = start - (start - viewStart) % SystemPageSize();
+    RunFileSyncHook();
     if (::msync(reinterpret_cast<void*>(pageStart), end - pageStart, MS_SYNC) != 0) {
         SetLastErrorFromErrno();
         return false;

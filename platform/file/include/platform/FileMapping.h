@@ -40,4 +40,10 @@ bool FlushViewOfFile(const void* address, std::size_t length);
 bool UnmapViewOfFile(const void* address);
 std::size_t MappedViewCount();
 
+// Fault injection for tests: a function called before every flush of a view and of a file's
+// buffers (FlushViewOfFile, FlushFileBuffers), in the calling thread. Null removes it.
+using FileSyncHook = void (*)();
+void SetFileSyncHook(FileSyncHook hook);
+void RunFileSyncHook();
+
 }  // namespace platform

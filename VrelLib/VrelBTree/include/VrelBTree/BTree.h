@@ -1,0 +1,246 @@
+// A paged, transactional B-tree in one memory-mapped file: records (a key and an optional value,
+// byte strings) ordered by a derived class's Less, copy-on-write pages, two-phase commits and
+// recovery on open. The file layout is written once, in BTreeFormat.h.
+// Not synchronised: a tree and its iterators belong to one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "VrelBTree/BTreeIterator.h"
+#include "VrelBase/FastVector.h"
+#include "VrelFile/EmptyList.h"
+#include "VrelFile/MemoryMapFile.h"
+
+namespace VrelBTree {
+
+class CacheOperation;
+
+class BTree {
+public:
+    // A view of one record. Pointers handed out by the tree point into a mapped page and stay
+    // valid until the outermost cache operation ends.
+    struct Record {
+        const void* key = nullptr;
+        std::uint32_t keyLength = 0;
+        const void* value = nullptr;
+        std::uint32_t valueLength = 0;
+    };
+    // A page as it is mapped; its fields are read and written through BTreeFormat.h.
+    struct PageHeader;
+    // The system block at the start of the file.
+    struct BTreeInfo;
+
+    enum FindPageOperation {
+        WALK_LEFT_TO_FIRST = 0,
+        WALK_RIGHT_PAST_EQUAL = 1,
+        WALK_RIGHT_TO_KEY = 2
+    };
+
+    static constexpr std::uint64_t kNone = ~0ull;
+
+    Record GetRecord(std::uint64_t page, std::uint32_t record) const;
+    std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
+    std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
+    void SetEnoughSpaceCheckInterval(unsigned int records) { m_checkInterval = records; }
+    bool ReadOnly() const { return m_readOnly; }
+    void ReadOnly(bool readOnly);
+    const std::string& GetFilename() const { return m_file.GetFilename(); }
+
+    // Makes the changes of the transaction durable without making them current.
+    void PreCommit();
+    // Makes a pre-committed transaction current; nothing happens without one.
+    void Commit();
+    // Returns to the last committed state.
+    void Rollback();
+    // Checks the whole tree and its file; raises BTreeException with the first finding.
+    void ValidateTree();
+
+protected:
+    BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength, bool hasValues,
+          bool fixedValueLength, std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly,
+          bool deleteOnDestroy);
+    virtual ~BTree();
+    BTree(const BTree&) = delete;
+    BTree& operator=(const BTree&) = delete;
+
+    virtual bool Less(const Record& a, const Record& b) const = 0;
+
+    BTreeIterator Begin();
+    BTreeConstIterator Begin() const;
+    const BTreeIterator& End() { return m_end; }
+    const BTreeConstIterator& End() const { return m_constEnd; }
+    unsigned int Size() const { return m_recordCount; }
+    BTreeIterator Find(const Record& key);
+    BTreeConstIterator Find(const Record& key) const;
+    BTreeIterator FindEx(const BTreeIterator& hint, const Record& key);
+    BTreeIterator LowerBound(const Record& key);
+    BTreeIterator UpperBound(const Record& key);
+    std::pair<BTreeIterator, bool> Insert(const Record& record);
+    BTreeIterator Update(const BTreeIterator& position, const Record& record);
+    bool Erase(const BTreeIterator& position, bool& nextValid, BTreeIterator& next);
+    unsigned int Erase(const Record& key);
+    void Clear();
+
+    int Add() const;
+    int Remove() const;
+    int Count() const { return m_depth; }
+
+    [[noreturn]] static void ThrowRecordTooLargeException(const std::string& path);
+
+    // Set by derived classes right after construction.
+    std::uint32_t m_fixedKeyLength = 0;
+    std::uint32_t m_fixedValueLength = 0;
+    // Scratch buffers of page size / 5 bytes for encoding a key and a value.
+    unsigned char* m_keyBuffer = nullptr;
+    unsigned char* m_valueBuffer = nullptr;
+    std::uint32_t m_scratchSize = 0;
+
+private:
+    friend class BTreeIterator;
+    friend class BTreeConstIterator;
+    friend class CacheOperation;
+    friend struct IteratorMoves;
+
+    struct CachedView {
+        std::uint64_t unit;
+        void* address;
+    };
+
+    // Page store.
+    bool Exist() const;
+    void Init() const;
+    void Create();
+    void CreateSystemBlock();
+    void Load();
+    void LoadPageIndexBlock(const unsigned char* info) const;
+    void LoadPageInfoCommittedBlock(const unsigned char* info) const;
+    std::uint64_t* GetStablePageOffset(std::uint64_t page) const;
+    std::uint64_t GetPageOffset(std::uint64_t page) const;
+    PageHeader* LoadPage(std::uint64_t page) const;
+    PageHeader* LoadPageForUpdate(std::uint64_t page);
+    PageHeader* NewPage(std::uint64_t left, std::uint64_t right, bool leaf, std::uint64_t* number);
+    void FreePage(PageHeader* page);
+    std::uint64_t GetFreeDataSpace(std::uint64_t length) const;
+    unsigned char* Info() const;
+    void FlushInfo(std::uint32_t bytes) const;
+    void* MapUnit(std::uint64_t unit) const;
+    void DropCachedUnit(std::uint64_t unit) const;
+    void ReleaseLeastRecentView() const;
+    void EmptyViewCache() const;
+    void Grow() const;
+    void AddPageIndexBlock() const;
+    void CheckWritable() const;
+    void CheckEnoughDiskSpace() const;
+    [[noreturn]] void ThrowMessage(int id) const;
+    [[noreturn]] void ThrowInvalid() const;
+    void OpenFile();
+
+    // Transactions.
+    void CreateCommittedBlock();
+    void ApplyCommittedBlock(bool freeOldCopies);
+    std::uint64_t MapCommittedBlock(std::uint64_t offset, const unsigned char** block) const;
+
+    // Records inside a page.
+    void GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
+                    std::uint32_t& length) const;
+    void GetValueInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
+                      std::uint32_t& length) const;
+    Record GetRecord(PageHeader* page, std::uint32_t i) const;
+    std::uint32_t EncodingLength(const PageHeader* page, std::uint32_t i) const;
+    std::uint32_t KeyEncodingLength(std::uint32_t keyLength) const;
+    std::uint32_t RecordEncodingLength(const Record& record) const;
+    std::uint32_t GetRequiredRecordSpace(const PageHeader* page, const Record& record) const;
+    std::uint32_t GetPageFreeSpace(const PageHeader* page) const;
+    void InsertRecord(const Record& record, PageHeader* page, std::uint32_t i);
+    void InsertRecord(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i);
+    void DeleteRecord(PageHeader* page, std::uint32_t i) const;
+    void MoveRecords(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
+                     std::uint32_t i);
+    void InsertKey(const Record& record, PageHeader* page, std::uint32_t i) const;
+    void InsertKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const;
+    void DeleteKey(PageHeader* page, std::uint32_t i) const;
+    void MoveKeys(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
+                  std::uint32_t i) const;
+    void ReplaceKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const;
+    std::uint64_t GetChild(const PageHeader* page, std::uint32_t i) const;
+    void SetChild(PageHeader* page, std::uint32_t i, std::uint64_t child) const;
+    std::uint32_t GetChildrenNumber(const PageHeader* page, std::uint64_t child) const;
+    void ShrinkPage(PageHeader* page) const;
+    std::uint32_t FindMedianRecord(const PageHeader* page) const;
+    std::uint32_t FindLargestRecord(PageHeader* page, const Record& key) const;
+    void CheckPage(const PageHeader* page, std::uint64_t number) const;
+    void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
+
+    // Tree operations.
+    BTreeIterator Bound(const Record& key, bool lower);
+    std::uint64_t FindPage(const Record& key, std::uint64_t page, FindPageOperation operation);
+    std::pair<BTreeIterator, bool> InsertNonFullPage(std::uint64_t page, const Record& record,
+                                                     Vrel::FastVector<std::uint64_t>& path);
+    void SplitChildPage(std::uint64_t page, std::uint32_t m, Vrel::FastVector<std::uint64_t>& path);
+    void GetPath(PageHeader* page, Vrel::FastVector<std::uint64_t>& path);
+    bool FindPathTo(std::uint64_t from, std::uint64_t target, int depth,
+                    Vrel::FastVector<std::uint64_t>& path);
+    void BalanceSubTree(PageHeader* page, Vrel::FastVector<std::uint64_t>& path, bool mayRetry);
+    void MergePage(PageHeader* src, PageHeader* dst, Vrel::FastVector<std::uint64_t>& path);
+    std::uint64_t Descend(const Record& key, std::uint32_t* position) const;
+
+    // Validation.
+    void ValidateOffset() const;
+    void ValidatePage(std::uint64_t page, int depth) const;
+
+    // Constant after construction.
+    bool m_allowDuplicates;
+    bool m_fixedKey;
+    bool m_hasValues;
+    bool m_fixedValue;
+    bool m_deleteOnDestroy;
+    std::uint32_t m_pageSize;
+    std::uint32_t m_granularity;
+    std::uint32_t m_maxRecordSize;
+    std::uint32_t m_viewCapacity;
+    std::uint32_t m_entriesPerIndexBlock;
+    std::uint32_t m_underflowThreshold;
+
+    bool m_readOnly;
+    unsigned int m_checkInterval = 20000;
+    mutable VrelFile::MemoryMapFile m_file;
+    mutable VrelFile::EmptyListT<std::uint64_t> m_free;
+    mutable std::uint64_t m_root = 0;
+    mutable std::uint32_t m_recordCount = 0;
+    mutable std::uint64_t m_pageCount = 1;
+    mutable Vrel::FastVector<std::uint64_t> m_reusable;
+    mutable Vrel::FastVector<std::uint64_t> m_indexBlocks;
+    mutable std::uint64_t m_mappedIndexBlock = kNone;
+    mutable std::map<std::uint64_t, std::uint64_t> m_changed;
+    mutable Vrel::FastVector<std::uint64_t> m_freed;
+    Vrel::FastVector<std::uint64_t> m_path;
+    mutable std::map<std::uint64_t, std::list<CachedView>::iterator> m_viewIndex;
+    mutable std::list<CachedView> m_views;  // least recently used first
+    mutable int m_depth = 0;
+    mutable bool m_growthAllowed = true;
+    // Set when a flush of a commit failed: nothing more is written until the file is reopened.
+    mutable bool m_failed = false;
+    BTreeIterator m_end;
+    BTreeConstIterator m_constEnd;
+};
+
+// Keeps every record pointer of a tree valid while it lives.
+class CacheOperation {
+public:
+    explicit CacheOperation(const BTree* tree) : m_tree(tree) { m_tree->Add(); }
+    ~CacheOperation() {
+        m_tree->Remove();
+        m_tree = nullptr;
+    }
+    CacheOperation(const CacheOperation&) = delete;
+    CacheOperation& operator=(const CacheOperation&) = delete;
+
+private:
+    const BTree* m_tree;
+};
+
+}  // namespace VrelBTree

@@ -1,0 +1,146 @@
+// Moves of B-tree positions along the leaf level.
+#include "BTreeFormat.h"
+#include "VrelBTree/BTree.h"
+
+namespace VrelBTree {
+
+using namespace Format;
+
+// The moves of both iterator kinds, over the tree's private page access.
+struct IteratorMoves {
+    static void Next(const BTree* tree, std::uint64_t& page, std::uint32_t& record) {
+        if (page == BTree::kNone) {
+            return;  // the end stays the end
+        }
+        CacheOperation operation(tree);
+        std::uint64_t number = page;
+        std::uint32_t next = record + 1;
+        for (std::uint64_t steps = 0; steps <= tree->m_pageCount; ++steps) {
+            const BTree::PageHeader* current = tree->LoadPage(number);
+            if (next <= Get32(current, kCount)) {
+                page = number;
+                record = next;
+                return;
+            }
+            number = Get64(current, kRight);
+            next = 1;
+            if (number == BTree::kNone) {
+                page = BTree::kNone;
+                record = 0;
+                return;
+            }
+        }
+        tree->ThrowInvalid();
+    }
+
+    static void Previous(const BTree* tree, std::uint64_t& page, std::uint32_t& record) {
+        CacheOperation operation(tree);
+        if (page == BTree::kNone) {
+            if (tree->m_recordCount == 0) {
+                return;
+            }
+            std::uint64_t number = tree->m_root;
+            for (int depth = 0; depth < 64; ++depth) {
+                const BTree::PageHeader* current = tree->LoadPage(number);
+                const std::uint32_t count = Get32(current, kCount);
+                if (Get8(current, kLeaf) != 0) {
+                    page = number;
+                    record = count;
+                    if (count == 0) {
+                        Previous(tree, page, record);
+                    }
+                    return;
+                }
+                number = tree->GetChild(current, count);
+            }
+            tree->ThrowInvalid();
+        }
+        if (page == 0 && record == 1) {
+            page = BTree::kNone;
+            record = 0;
+            return;
+        }
+        if (record > 1) {
+            --record;
+            return;
+        }
+        std::uint64_t number = page;
+        for (std::uint64_t steps = 0; steps <= tree->m_pageCount; ++steps) {
+            const std::uint64_t left = Get64(tree->LoadPage(number), kLeft);
+            if (left == BTree::kNone) {
+                return;  // the first record of the tree: the position stays
+            }
+            const std::uint32_t count = Get32(tree->LoadPage(left), kCount);
+            if (count != 0) {
+                page = left;
+                record = count;
+                return;
+            }
+            number = left;
+        }
+        tree->ThrowInvalid();
+    }
+
+    static unsigned int Difference(const BTree* tree, std::uint64_t page, std::uint32_t record,
+                                   std::uint64_t otherPage, std::uint32_t otherRecord) {
+        unsigned int count = 0;
+        if (page == BTree::kNone) {
+            Previous(tree, page, record);
+            if (page == BTree::kNone) {
+                return 0;
+            }
+            count = 1;
+        }
+        if (page == otherPage) {
+            return count + record - otherRecord;
+        }
+        CacheOperation operation(tree);
+        count += record - 1;
+        std::uint64_t number = Get64(tree->LoadPage(page), kLeft);
+        for (std::uint64_t steps = 0; number != BTree::kNone && steps <= tree->m_pageCount;
+             ++steps) {
+            const BTree::PageHeader* current = tree->LoadPage(number);
+            const std::uint32_t records = Get32(current, kCount);
+            if (number == otherPage) {
+                return count + records - otherRecord + 1;
+            }
+            count += records;
+            number = Get64(current, kLeft);
+        }
+        return count;
+    }
+};
+
+BTreeIterator& BTreeIterator::operator++() {
+    IteratorMoves::Next(m_tree, m_page, m_record);
+    m_changed = true;
+    return *this;
+}
+
+BTreeIterator& BTreeIterator::operator--() {
+    IteratorMoves::Previous(m_tree, m_page, m_record);
+    m_changed = true;
+    return *this;
+}
+
+unsigned int BTreeIterator::operator-(const BTreeIterator& other) const {
+    return IteratorMoves::Difference(m_tree, m_page, m_record, other.m_page, other.m_record);
+}
+
+BTreeConstIterator& BTreeConstIterator::operator++() {
+    IteratorMoves::Next(m_tree, m_page, m_record);
+    m_changed = true;
+    return *this;
+}
+
+BTreeConstIterator& BTreeConstIterator::operator--() {
+    IteratorMoves::Previous(m_tree, m_page, m_record);
+    m_changed = true;
+    return *this;
+}
+
+unsigned int BTreeConstIterator::operator-(const BTreeConstIterator& other) const {
+    return IteratorMoves::Difference(m_tree, m_page, m_record, other.m_page, other.m_record);
+}
+
+}  // namespace VrelBTree

@@ -1,0 +1,386 @@
+// Records inside one page of the B-tree: reading, inserting, deleting, moving and replacing
+// records (leaves) and keys with child links (inner pages), compaction, split point and the
+// search within a page. Callers make sure that a page has room; every length read from a page is
+// checked against the page before it is used.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "BTreeFormat.h"
+#include "VrelBTree/BTree.h"
+
+namespace VrelBTree {
+
+using namespace Format;
+
+namespace {
+
+unsigned char* Bytes(BTree::PageHeader* page) {
+    return reinterpret_cast<unsigned char*>(page);
+}
+
+bool IsLeaf(const BTree::PageHeader* page) {
+    return Get8(page, kLeaf) != 0;
+}
+
+}  // namespace
+
+void BTree::CheckPage(const PageHeader* page, std::uint64_t number) const {
+    const std::uint32_t count = Get32(page, kCount);
+    const std::uint32_t slots = Get32(page, kSlotBytes);
+    const std::uint32_t end = Get32(page, kEndOfData);
+    const std::uint8_t leaf = Get8(page, kLeaf);
+    const std::uint64_t expectedSlots = leaf != 0 ? 4ull * count : 12ull * count + kChildSize;
+    if (Get64(page, kPageNumber) != number || leaf > 1 || slots != expectedSlots ||
+        end < kHeaderSize || end > m_pageSize - std::min<std::uint64_t>(slots, m_pageSize) ||
+        Get32(page, kLive) > end - kHeaderSize) {
+        ThrowInvalid();
+    }
+}
+
+void BTree::GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
+                       std::uint32_t& length) const {
+    const std::uint32_t slot =
+        IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i;
+    const std::uint32_t start = Get32(page, slot);
+    const std::uint32_t end = Get32(page, kEndOfData);
+    if (m_fixedKey) {
+        offset = start;
+        length = m_fixedKeyLength;
+    } else {
+        if (start < kHeaderSize || start > end - std::min<std::uint32_t>(4, end)) {
+            ThrowInvalid();
+        }
+        length = Get32(page, start);
+        offset = start + 4;
+    }
+    if (offset < kHeaderSize || offset > end || length > end - offset) {
+        ThrowInvalid();
+    }
+}
+
+void BTree::GetValueInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
+                         std::uint32_t& length) const {
+    std::uint32_t keyOffset = 0;
+    std::uint32_t keyLength = 0;
+    GetKeyInfo(page, i, keyOffset, keyLength);
+    const std::uint32_t start = keyOffset + keyLength;
+    const std::uint32_t end = Get32(page, kEndOfData);
+    if (m_fixedValue) {
+        offset = start;
+        length = m_fixedValueLength;
+    } else {
+        if (start > end - std::min<std::uint32_t>(4, end)) {
+            ThrowInvalid();
+        }
+        length = Get32(page, start);
+        offset = start + 4;
+    }
+    if (offset > end || length > end - offset) {
+        ThrowInvalid();
+    }
+}
+
+BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
+    if (i == 0 || i > Get32(page, kCount)) {
+        ThrowInvalid();
+    }
+    Record record;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    GetKeyInfo(page, i, offset, length);
+    record.key = Bytes(page) + offset;
+    record.keyLength = length;
+    if (m_hasValues && IsLeaf(page)) {
+        GetValueInfo(page, i, offset, length);
+        record.value = Bytes(page) + offset;
+        record.valueLength = length;
+    }
+    return record;
+}
+
+std::uint32_t BTree::KeyEncodingLength(std::uint32_t keyLength) const {
+    return keyLength + (m_fixedKey ? 0 : 4);
+}
+
+std::uint32_t BTree::RecordEncodingLength(const Record& record) const {
+    std::uint32_t length = KeyEncodingLength(record.keyLength);
+    if (m_hasValues) {
+        length += record.valueLength + (m_fixedValue ? 0 : 4);
+    }
+    return length;
+}
+
+std::uint32_t BTree::EncodingLength(const PageHeader* page, std::uint32_t i) const {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    if (m_hasValues && IsLeaf(page)) {
+        GetValueInfo(page, i, offset, length);
+        const std::uint32_t slot = m_pageSize - kLeafSlot * i;
+        return offset + length - Get32(page, slot);
+    }
+    GetKeyInfo(page, i, offset, length);
+    return KeyEncodingLength(length);
+}
+
+std::uint32_t BTree::GetRequiredRecordSpace(const PageHeader* page, const Record& record) const {
+    if (IsLeaf(page)) {
+        return RecordEncodingLength(record) + kLeafSlot;
+    }
+    return KeyEncodingLength(record.keyLength) + kInnerSlot;
+}
+
+std::uint32_t BTree::GetPageFreeSpace(const PageHeader* page) const {
+    return m_pageSize - Get32(page, kSlotBytes) - Get32(page, kLive) - kHeaderSize;
+}
+
+// Appends the encoding of `record` at the end of the data area.
+void BTree::AppendEncoding(PageHeader* page, const Record& record, bool withValue) const {
+    unsigned char* at = Bytes(page) + Get32(page, kEndOfData);
+    if (!m_fixedKey) {
+        Set32(at, 0, record.keyLength);
+        at += 4;
+    }
+    std::memcpy(at, record.key, record.keyLength);
+    at += record.keyLength;
+    if (withValue) {
+        if (!m_fixedValue) {
+            Set32(at, 0, record.valueLength);
+            at += 4;
+        }
+        if (record.valueLength != 0) {
+            std::memcpy(at, record.value, record.valueLength);
+        }
+    }
+}
+
+void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i) {
+    const std::uint32_t encoding = RecordEncodingLength(record);
+    const std::uint32_t n = Get32(page, kCount);
+    if (Get32(page, kEndOfData) + encoding + kLeafSlot > m_pageSize - Get32(page, kSlotBytes)) {
+        ShrinkPage(page);
+    }
+    const std::uint32_t end = Get32(page, kEndOfData);
+    AppendEncoding(page, record, m_hasValues);
+    unsigned char* base = Bytes(page);
+    std::memmove(base + m_pageSize - kLeafSlot * (n + 1), base + m_pageSize - kLeafSlot * n,
+                 static_cast<std::size_t>(n - i + 1) * kLeafSlot);
+    Set32(page, m_pageSize - kLeafSlot * i, end);
+    Set32(page, kLive, Get32(page, kLive) + encoding);
+    Set32(page, kEndOfData, end + encoding);
+    Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kLeafSlot);
+    Set32(page, kCount, n + 1);
+}
+
+void BTree::InsertRecord(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) {
+    InsertRecord(GetRecord(src, j), dst, i);
+}
+
+void BTree::DeleteRecord(PageHeader* page, std::uint32_t i) const {
+    const std::uint32_t n = Get32(page, kCount);
+    const std::uint32_t encoding = EncodingLength(page, i);
+    unsigned char* base = Bytes(page);
+    std::memmove(base + m_pageSize - kLeafSlot * n + kLeafSlot, base + m_pageSize - kLeafSlot * n,
+                 static_cast<std::size_t>(n - i) * kLeafSlot);
+    Set32(page, kCount, n - 1);
+    Set32(page, kLive, Get32(page, kLive) - encoding);
+    Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kLeafSlot);
+}
+
+void BTree::MoveRecords(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
+                        std::uint32_t i) {
+    for (std::uint32_t j = first; j <= last; ++j) {
+        InsertRecord(src, j, dst, i + (j - first));
+    }
+    for (std::uint32_t j = last; j >= first && j != 0; --j) {
+        DeleteRecord(src, j);
+    }
+}
+
+void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) const {
+    const std::uint32_t encoding = KeyEncodingLength(record.keyLength);
+    const std::uint32_t n = Get32(page, kCount);
+    if (Get32(page, kEndOfData) + encoding + kInnerSlot > m_pageSize - Get32(page, kSlotBytes)) {
+        ShrinkPage(page);
+    }
+    const std::uint32_t end = Get32(page, kEndOfData);
+    AppendEncoding(page, record, false);
+    unsigned char* base = Bytes(page);
+    const std::uint32_t lowest = m_pageSize - kInnerSlot * n - kChildSize;
+    std::memmove(base + lowest - kInnerSlot, base + lowest,
+                 static_cast<std::size_t>(n - i + 1) * kInnerSlot);
+    Set32(page, m_pageSize - kInnerSlot * i, end);
+    Set32(page, kLive, Get32(page, kLive) + encoding);
+    Set32(page, kEndOfData, end + encoding);
+    Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kInnerSlot);
+    Set32(page, kCount, n + 1);
+}
+
+void BTree::InsertKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const {
+    Record key;
+    std::uint32_t offset = 0;
+    GetKeyInfo(src, j, offset, key.keyLength);
+    key.key = Bytes(src) + offset;
+    InsertKey(key, dst, i);
+}
+
+void BTree::DeleteKey(PageHeader* page, std::uint32_t i) const {
+    const std::uint32_t n = Get32(page, kCount);
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    GetKeyInfo(page, i, offset, length);
+    unsigned char* base = Bytes(page);
+    const std::uint32_t lowest = m_pageSize - kInnerSlot * n - kChildSize;
+    std::memmove(base + lowest + kInnerSlot, base + lowest,
+                 static_cast<std::size_t>(n - i) * kInnerSlot);
+    Set32(page, kCount, n - 1);
+    Set32(page, kLive, Get32(page, kLive) - KeyEncodingLength(length));
+    Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kInnerSlot);
+}
+
+void BTree::MoveKeys(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
+                     std::uint32_t i) const {
+    for (std::uint32_t j = first; j <= last; ++j) {
+        const std::uint32_t position = i + (j - first);
+        InsertKey(src, j, dst, position);
+        SetChild(dst, position, GetChild(src, j));
+    }
+    for (std::uint32_t j = last; j >= first && j != 0; --j) {
+        DeleteKey(src, j);
+    }
+}
+
+void BTree::ReplaceKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const {
+    std::uint32_t newOffset = 0;
+    std::uint32_t newLength = 0;
+    GetKeyInfo(src, j, newOffset, newLength);
+    std::uint32_t oldOffset = 0;
+    std::uint32_t oldLength = 0;
+    GetKeyInfo(dst, i, oldOffset, oldLength);
+    if (newLength > oldLength) {
+        const std::uint64_t child = GetChild(dst, i);
+        DeleteKey(dst, i);
+        Record key;
+        key.key = Bytes(src) + newOffset;
+        key.keyLength = newLength;
+        InsertKey(key, dst, i);
+        SetChild(dst, i, child);
+        return;
+    }
+    std::memmove(Bytes(dst) + oldOffset, Bytes(src) + newOffset, newLength);
+    if (!m_fixedKey) {
+        Set32(dst, oldOffset - 4, newLength);
+    }
+    Set32(dst, kLive, Get32(dst, kLive) - (oldLength - newLength));
+}
+
+std::uint64_t BTree::GetChild(const PageHeader* page, std::uint32_t i) const {
+    return Get64(page, m_pageSize - kInnerSlot * i - kChildSize);
+}
+
+void BTree::SetChild(PageHeader* page, std::uint32_t i, std::uint64_t child) const {
+    Set64(page, m_pageSize - kInnerSlot * i - kChildSize, child);
+    if (Get32(page, kSlotBytes) < kInnerSlot * i + kChildSize) {
+        Set32(page, kSlotBytes, kInnerSlot * i + kChildSize);
+    }
+}
+
+std::uint32_t BTree::GetChildrenNumber(const PageHeader* page, std::uint64_t child) const {
+    const std::uint32_t n = Get32(page, kCount);
+    for (std::uint32_t i = 0; i <= n; ++i) {
+        if (GetChild(page, i) == child) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void BTree::ShrinkPage(PageHeader* page) const {
+    struct Piece {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t index;
+    };
+    const std::uint32_t n = Get32(page, kCount);
+    const bool leaf = IsLeaf(page);
+    const std::uint32_t slotSize = leaf ? kLeafSlot : kInnerSlot;
+    std::vector<Piece> pieces;
+    pieces.reserve(n);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        pieces.push_back({Get32(page, m_pageSize - slotSize * i), EncodingLength(page, i), i});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    std::uint32_t at = kHeaderSize;
+    unsigned char* base = Bytes(page);
+    for (const Piece& piece : pieces) {
+        if (piece.offset < at) {
+            ThrowInvalid();  // two records share bytes
+        }
+        std::memmove(base + at, base + piece.offset, piece.length);
+        Set32(page, m_pageSize - slotSize * piece.index, at);
+        at += piece.length;
+    }
+    Set32(page, kEndOfData, at);
+}
+
+std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
+    const std::uint32_t n = Get32(page, kCount);
+    if (m_fixedKey && m_fixedValue) {
+        return (n + 1) / 2;
+    }
+    if (n <= 3) {
+        return 1;
+    }
+    const std::uint32_t half = (m_pageSize - Get32(page, kSlotBytes) - kHeaderSize) / 2;
+    const bool withValue = m_hasValues && IsLeaf(page);
+    std::uint32_t sum = 0;
+    std::uint32_t m = 1;
+    while (sum < half) {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        GetKeyInfo(page, m, offset, length);
+        sum += length;
+        if (withValue) {
+            GetValueInfo(page, m, offset, length);
+            sum += length;
+        }
+        ++m;
+        if (m >= n - 2) {
+            break;
+        }
+    }
+    return m;
+}
+
+std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {
+    const std::uint32_t n = Get32(page, kCount);
+    if (n == 0) {
+        return 0;
+    }
+    const bool leaf = IsLeaf(page);
+    auto entry = [&](std::uint32_t i) {
+        if (leaf) {
+            return GetRecord(page, i);
+        }
+        Record record;
+        std::uint32_t offset = 0;
+        GetKeyInfo(page, i, offset, record.keyLength);
+        record.key = Bytes(page) + offset;
+        return record;
+    };
+    // The number of entries that order before the key.
+    std::uint32_t low = 0;
+    std::uint32_t high = n;
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        if (Less(entry(mid + 1), key)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+}  // namespace VrelBTree

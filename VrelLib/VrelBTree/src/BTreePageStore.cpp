@@ -1,0 +1,612 @@
+// The page store of the B-tree: opening or creating the file, the page index, copy-on-write
+// pages, the free space, the view cache with its cache operations, and file growth.
+#include <algorithm>
+#include <cstring>
+
+#include "BTreeFormat.h"
+#include "VrelBTree/BTree.h"
+#include "VrelBTree/BTreeException.h"
+#include "VrelBTreeMsg.h"
+#include "VrelBase/MessageInfo.h"
+#include "VrelFile/CFile.h"
+#include "VrelFile/Path.h"
+
+namespace VrelBTree {
+
+using namespace Format;
+
+namespace {
+
+constexpr std::uint64_t kMinimumFreeDisk = 10485760;  // 0xA00000
+constexpr std::uint32_t kReservePages = 20;
+
+}  // namespace
+
+BTree::BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength, bool hasValues,
+             bool fixedValueLength, std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly,
+             bool deleteOnDestroy)
+    : m_allowDuplicates(allowDuplicates),
+      m_fixedKey(fixedKeyLength),
+      m_hasValues(hasValues),
+      m_fixedValue(fixedValueLength),
+      m_deleteOnDestroy(deleteOnDestroy),
+      m_pageSize(0),
+      m_granularity(0),
+      m_maxRecordSize(0),
+      m_viewCapacity(1),
+      m_entriesPerIndexBlock(0),
+      m_underflowThreshold(0),
+      m_readOnly(readOnly),
+      m_file(path),
+      m_free(~0ull, 0),
+      m_end(kNone, 0, this),
+      m_constEnd(kNone, 0, this) {
+    m_granularity = m_file.Granularity();
+    if (pageSize == 0 || pageSize > m_granularity) {
+        ThrowMessage(VrelBTreeMsg::INVALID_PAGE_SIZE);
+    }
+    m_pageSize = m_granularity / (m_granularity / pageSize);
+    if (m_pageSize != kPageSize) {
+        ThrowMessage(VrelBTreeMsg::INVALID_PAGE_SIZE);
+    }
+    m_maxRecordSize = (m_pageSize - 5 * 4 - kHeaderSize) / 5;
+    if (!m_fixedKey) {
+        m_maxRecordSize -= 4;
+    }
+    if (m_hasValues && !m_fixedValue) {
+        m_maxRecordSize -= 4;
+    }
+    m_viewCapacity = std::max<std::uint32_t>(1, cacheSize / m_granularity);
+    m_entriesPerIndexBlock = m_granularity / 8;
+    m_underflowThreshold = (m_pageSize - kHeaderSize) / 2;
+    m_scratchSize = m_pageSize / 5;
+    m_keyBuffer = new unsigned char[m_scratchSize];
+    m_valueBuffer = new unsigned char[m_scratchSize];
+    try {
+        if (Exist()) {
+            Load();
+        } else {
+            Create();
+        }
+    } catch (...) {
+        delete[] m_keyBuffer;
+        delete[] m_valueBuffer;
+        throw;
+    }
+}
+
+BTree::~BTree() {
+    try {
+        if (m_deleteOnDestroy) {
+            m_file.Delete();
+        }
+        m_file.Close();
+    } catch (...) {
+        // A destructor reports nothing; the file keeps its committed state.
+    }
+    delete[] m_keyBuffer;
+    delete[] m_valueBuffer;
+}
+
+void BTree::ThrowMessage(int id) const {
+    Vrel::SmartPtr<Vrel::MessageInfo> info(
+        new Vrel::MessageInfo(VrelBTreeMsg::kModule, id, "VrelBTree", __LINE__));
+    info->AddParameter(m_file.GetFilename());
+    switch (id) {
+        case VrelBTreeMsg::INVALID_FIXED_SIZE:
+            throw BTreeInvalidPageSizeException(info);
+        case VrelBTreeMsg::NOT_ENOUGH_DISK_SPACE:
+            throw BTreeNotEnoughDiskSpaceException(info);
+        case VrelBTreeMsg::READ_ONLY:
+            throw BTreeReadOnlyException(info);
+        case VrelBTreeMsg::RECORD_TOO_LARGE:
+            throw BTreeRecordTooLargeException(info);
+        default:
+            throw BTreeException(info);
+    }
+}
+
+void BTree::ThrowInvalid() const {
+    ThrowMessage(VrelBTreeMsg::INVALID_FILE);
+}
+
+void BTree::ThrowRecordTooLargeException(const std::string& path) {
+    Vrel::SmartPtr<Vrel::MessageInfo> info(new Vrel::MessageInfo(
+        VrelBTreeMsg::kModule, VrelBTreeMsg::RECORD_TOO_LARGE, "VrelBTree", __LINE__));
+    info->AddParameter(path);
+    throw BTreeRecordTooLargeException(info);
+}
+
+void BTree::CheckWritable() const {
+    if (m_readOnly) {
+        ThrowMessage(VrelBTreeMsg::READ_ONLY);
+    }
+    if (m_failed) {
+        // A flush of a commit failed: the file is left as it is until it is opened again.
+        ThrowMessage(VrelBTreeMsg::INVALID_FILE);
+    }
+}
+
+unsigned char* BTree::Info() const {
+    return static_cast<unsigned char*>(m_file.GetView(0, 0));
+}
+
+void BTree::FlushInfo(std::uint32_t bytes) const {
+    m_file.FlushView(0, bytes);
+}
+
+bool BTree::Exist() const {
+    try {
+        VrelFile::PathT<char> path(m_file.GetFilename());
+        if (!path.IsFile() || path.Size() < kFixedInfoSize + 1) {
+            return false;
+        }
+        VrelFile::CFileT<unsigned> file(m_file.GetFilename(), VrelFile::CFileT<unsigned>::NORMAL,
+                                        true, false);
+        file.Open(VrelFile::CFileT<unsigned>::READ_ONLY);
+        unsigned char head[kFixedInfoSize];
+        file.Read(head, 1, kFixedInfoSize, true);
+        return head[kCreated] != 0;
+    } catch (const VrelFile::FileException&) {
+        return false;
+    }
+}
+
+void BTree::Init() const {
+    m_mappedIndexBlock = kNone;
+    m_root = 0;
+    m_pageCount = 1;
+    m_recordCount = 0;
+    m_reusable.Clear();
+    m_free.Reset();
+    m_indexBlocks.Clear();
+    m_changed.clear();
+    m_freed.Clear();
+    EmptyViewCache();
+}
+
+void BTree::OpenFile() {
+    m_file.Open(m_readOnly ? VrelFile::MemoryMapFile::READ : VrelFile::MemoryMapFile::READ_WRITE);
+}
+
+void BTree::Create() {
+    Init();
+    m_file.Open(VrelFile::MemoryMapFile::CREATE);
+    m_free.AddBlock(m_file.Size(), 0);
+    Grow();
+    CreateSystemBlock();
+    std::uint64_t* entry = GetStablePageOffset(0);
+    *entry = kNone;
+    PageHeader* root = LoadPage(0);
+    std::memset(root, 0, kHeaderSize);
+    Set64(root, kPageNumber, 0);
+    Set64(root, kLeft, kNone);
+    Set64(root, kRight, kNone);
+    Set32(root, kEndOfData, kHeaderSize);
+    Set8(root, kLeaf, 1);
+    const std::uint64_t offset = m_changed.at(0);
+    m_file.FlushView(offset - offset % m_granularity, m_pageSize);
+    *GetStablePageOffset(0) = offset;
+    m_changed.erase(0);
+    m_file.FlushView(m_indexBlocks[0], 8);
+    Set8(Info(), kCreated, 1);
+    FlushInfo(kFixedInfoSize);
+    if (m_readOnly) {
+        m_file.Close();
+        EmptyViewCache();
+        m_mappedIndexBlock = kNone;
+        m_file.Open(VrelFile::MemoryMapFile::READ);
+    }
+}
+
+void BTree::CreateSystemBlock() {
+    unsigned char* info = Info();
+    std::memset(info, 0, kFixedInfoSize + 8);
+    Set32(info, kVersion, kVersionTag);
+    Set32(info, kPageSizeField, m_pageSize);
+    Set32(info, kRecordCount, 0);
+    Set64(info, kRoot, 0);
+    Set64(info, kPageCount, 1);
+    Set32(info, kPendingRecordCount, 0);
+    Set64(info, kPendingRoot, kNone);
+    Set64(info, kPendingPageCount, kNone);
+    Set32(info, kIndexBlockCount, 1);
+    Set64(info, kCommittedBlock, kNone);
+    Set64(info, kIndexBlocks, m_granularity);
+    FlushInfo(kFixedInfoSize + 8);
+    m_free.RemoveBlock(m_granularity, 0);
+    m_free.RemoveBlock(m_granularity, m_granularity);
+    m_indexBlocks.PushBack(m_granularity);
+}
+
+void BTree::Load() {
+    Init();
+    if (m_readOnly) {
+        // A commit cut off half-way is completed by a writable open first.
+        m_file.Open(VrelFile::MemoryMapFile::READ);
+        const bool committing = m_file.Size() > kFixedInfoSize && Get8(Info(), kCommitting) != 0;
+        m_file.Close();
+        if (committing) {
+            m_readOnly = false;
+            try {
+                Load();
+            } catch (...) {
+                m_readOnly = true;
+                throw;
+            }
+            m_file.Close();
+            m_readOnly = true;
+            Init();
+        }
+    }
+    OpenFile();
+    try {
+        const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
+        if (usable < 3ull * m_granularity) {
+            ThrowInvalid();
+        }
+        m_free.AddBlock(usable, 0);
+        unsigned char* info = Info();
+        if (Get32(info, kVersion) != kVersionTag) {
+            Vrel::SmartPtr<Vrel::MessageInfo> message(new Vrel::MessageInfo(
+                VrelBTreeMsg::kModule, VrelBTreeMsg::INVALID_FILE, "VrelBTree", __LINE__));
+            message->AddParameter(m_file.GetFilename());
+            throw BTreeInvalidVersionException(message);
+        }
+        if (Get32(info, kPageSizeField) != m_pageSize) {
+            Vrel::SmartPtr<Vrel::MessageInfo> message(new Vrel::MessageInfo(
+                VrelBTreeMsg::kModule, VrelBTreeMsg::INVALID_FILE, "VrelBTree", __LINE__));
+            message->AddParameter(m_file.GetFilename());
+            throw BTreeInvalidPageSizeException(message);
+        }
+        m_free.RemoveBlock(m_granularity, 0);
+        const std::uint32_t blocks = Get32(info, kIndexBlockCount);
+        if (blocks == 0 || blocks > (m_granularity - kFixedInfoSize) / 8) {
+            ThrowInvalid();
+        }
+        for (std::uint32_t b = 0; b < blocks; ++b) {
+            const std::uint64_t offset = Get64(info, kIndexBlocks + 8 * b);
+            if (offset % m_granularity != 0 || offset > usable - m_granularity) {
+                ThrowInvalid();
+            }
+            m_indexBlocks.PushBack(offset);
+            m_free.RemoveBlock(m_granularity, offset);
+        }
+        const std::uint64_t capacity = static_cast<std::uint64_t>(blocks) * m_entriesPerIndexBlock;
+        const bool preCommitted = Get8(info, kPreCommitted) != 0;
+        const bool committing = Get8(info, kCommitting) != 0;
+        if (preCommitted || committing) {
+            const std::uint64_t pendingCount = Get64(info, kPendingPageCount);
+            if (pendingCount == 0 || pendingCount > capacity ||
+                Get64(info, kPendingRoot) >= pendingCount) {
+                ThrowInvalid();
+            }
+        }
+        auto takeCommitted = [&]() {
+            m_recordCount = Get32(Info(), kRecordCount);
+            m_root = Get64(Info(), kRoot);
+            m_pageCount = Get64(Info(), kPageCount);
+            if (m_pageCount == 0 || m_pageCount > capacity || m_root >= m_pageCount) {
+                ThrowInvalid();
+            }
+        };
+        if (committing && !m_readOnly) {
+            m_pageCount = Get64(info, kPendingPageCount);
+            ApplyCommittedBlock(false);
+            takeCommitted();
+            LoadPageIndexBlock(Info());
+            info = Info();
+            Set8(info, kCommitting, 0);
+            FlushInfo(kFixedInfoSize);
+            Set8(info, kPreCommitted, 0);
+            FlushInfo(kFixedInfoSize);
+            Set64(info, kCommittedBlock, kNone);
+            FlushInfo(kFixedInfoSize);
+        } else {
+            takeCommitted();
+            LoadPageIndexBlock(Info());
+            if (preCommitted) {
+                LoadPageInfoCommittedBlock(Info());
+            }
+        }
+        if (*GetStablePageOffset(m_root) == kNone) {
+            ThrowInvalid();
+        }
+    } catch (const VrelFile::EmptyListInvalidBlock&) {
+        m_file.Close();
+        ThrowInvalid();
+    } catch (...) {
+        m_file.Close();
+        throw;
+    }
+}
+
+void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
+    if (m_mappedIndexBlock != kNone) {
+        m_file.ReleaseView(m_mappedIndexBlock, false);
+        m_mappedIndexBlock = kNone;
+    }
+    const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
+    for (std::size_t b = 0; b < m_indexBlocks.Size(); ++b) {
+        const std::uint64_t first = b * m_entriesPerIndexBlock;
+        if (first >= m_pageCount) {
+            break;
+        }
+        const std::uint64_t last =
+            std::min<std::uint64_t>(first + m_entriesPerIndexBlock, m_pageCount);
+        const auto* entries =
+            static_cast<const unsigned char*>(m_file.GetView(m_indexBlocks[b], 0));
+        for (std::uint64_t p = first; p < last; ++p) {
+            const std::uint64_t offset = Get64(entries, 8 * (p - first));
+            if (offset == kNone) {
+                if (p != m_root &&
+                    std::find(m_reusable.begin(), m_reusable.end(), p) == m_reusable.end()) {
+                    m_reusable.PushBack(p);
+                }
+                continue;
+            }
+            if (offset % m_pageSize != 0 || offset > usable - m_pageSize) {
+                m_file.ReleaseView(m_indexBlocks[b], false);
+                ThrowInvalid();
+            }
+            m_free.RemoveBlock(m_pageSize, offset);
+        }
+        m_file.ReleaseView(m_indexBlocks[b], false);
+    }
+}
+
+std::uint64_t* BTree::GetStablePageOffset(std::uint64_t page) const {
+    const std::uint64_t block = page / m_entriesPerIndexBlock;
+    if (block >= m_indexBlocks.Size()) {
+        ThrowInvalid();
+    }
+    const std::uint64_t offset = m_indexBlocks[block];
+    if (m_mappedIndexBlock != kNone && m_mappedIndexBlock != offset) {
+        m_file.ReleaseView(m_mappedIndexBlock, false);
+    }
+    m_mappedIndexBlock = offset;
+    auto* entries = static_cast<unsigned char*>(m_file.GetView(offset, 0));
+    return reinterpret_cast<std::uint64_t*>(entries + 8 * (page % m_entriesPerIndexBlock));
+}
+
+std::uint64_t BTree::GetPageOffset(std::uint64_t page) const {
+    auto found = m_changed.find(page);
+    if (found != m_changed.end()) {
+        return found->second;
+    }
+    std::uint64_t offset;
+    std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
+    return offset;
+}
+
+void* BTree::MapUnit(std::uint64_t unit) const {
+    auto found = m_viewIndex.find(unit);
+    if (found != m_viewIndex.end()) {
+        m_views.splice(m_views.end(), m_views, found->second);
+        return found->second->address;
+    }
+    void* address = m_file.GetView(unit, 0);
+    m_views.push_back(CachedView{unit, address});
+    m_viewIndex[unit] = std::prev(m_views.end());
+    return address;
+}
+
+void BTree::DropCachedUnit(std::uint64_t unit) const {
+    auto found = m_viewIndex.find(unit);
+    if (found != m_viewIndex.end()) {
+        m_views.erase(found->second);
+        m_viewIndex.erase(found);
+    }
+    m_file.ReleaseView(unit, false);
+}
+
+void BTree::ReleaseLeastRecentView() const {
+    if (m_views.empty()) {
+        return;
+    }
+    const std::uint64_t unit = m_views.front().unit;
+    m_viewIndex.erase(unit);
+    m_views.pop_front();
+    m_file.ReleaseView(unit, false);
+}
+
+void BTree::EmptyViewCache() const {
+    m_views.clear();
+    m_viewIndex.clear();
+}
+
+BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
+    if (page >= m_pageCount) {
+        ThrowInvalid();
+    }
+    std::uint64_t offset = GetPageOffset(page);
+    bool fresh = false;
+    if (offset == kNone) {
+        offset = GetFreeDataSpace(m_pageSize);
+        m_changed[page] = offset;
+        fresh = true;
+    }
+    auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
+                    offset % m_granularity;
+    auto* header = reinterpret_cast<PageHeader*>(address);
+    if (!fresh) {
+        CheckPage(header, page);
+    }
+    return header;
+}
+
+BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
+    if (m_changed.count(page) != 0) {
+        return LoadPage(page);
+    }
+    PageHeader* old = LoadPage(page);
+    const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
+    m_changed[page] = offset;
+    auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
+                    offset % m_granularity;
+    std::memcpy(address, old, m_pageSize);
+    return reinterpret_cast<PageHeader*>(address);
+}
+
+BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool leaf,
+                                  std::uint64_t* number) {
+    std::uint64_t page;
+    if (!m_reusable.Empty()) {
+        page = m_reusable.Back();
+        m_reusable.PopBack();
+    } else {
+        page = m_pageCount;
+        std::uint64_t* entry = GetStablePageOffset(page);
+        ++m_pageCount;
+        *entry = kNone;
+    }
+    PageHeader* header = LoadPage(page);
+    std::memset(header, 0, kHeaderSize);
+    Set64(header, kPageNumber, page);
+    Set64(header, kLeft, left);
+    Set64(header, kRight, right);
+    Set32(header, kEndOfData, kHeaderSize);
+    Set32(header, kSlotBytes, leaf ? 0 : kChildSize);
+    Set8(header, kLeaf, leaf ? 1 : 0);
+    *number = page;
+    return header;
+}
+
+void BTree::FreePage(PageHeader* page) {
+    const std::uint64_t number = Get64(page, kPageNumber);
+    m_freed.PushBack(number);
+    auto found = m_changed.find(number);
+    if (found != m_changed.end()) {
+        m_free.AddBlock(m_pageSize, found->second);
+        m_changed.erase(found);
+    }
+}
+
+std::uint64_t BTree::GetFreeDataSpace(std::uint64_t length) const {
+    std::uint64_t wanted = (length + m_pageSize - 1) / m_pageSize * m_pageSize;
+    std::uint64_t offset = 0;
+    if (!m_free.GetBlock(wanted, offset, wanted)) {
+        // The file grows only between operations, while no page address is held.
+        ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    }
+    return offset;
+}
+
+void BTree::ReadOnly(bool readOnly) {
+    if (readOnly == m_readOnly) {
+        return;
+    }
+    EmptyViewCache();
+    if (m_file.IsOpen()) {
+        m_file.Close();
+        EmptyViewCache();
+    }
+    m_mappedIndexBlock = kNone;
+    m_readOnly = readOnly;
+    OpenFile();
+}
+
+void BTree::Clear() {
+    CheckWritable();
+    if (m_file.IsOpen()) {
+        m_file.Close();
+        EmptyViewCache();
+    }
+    Create();
+}
+
+int BTree::Add() const {
+    if (m_depth == 0 && !m_readOnly && m_growthAllowed && !m_failed) {
+        if (m_pageCount + kReservePages >= m_indexBlocks.Size() * m_entriesPerIndexBlock) {
+            AddPageIndexBlock();
+        }
+        // Units of the file that no structure uses: the whole, less the system block, the
+        // index blocks, the pages of the tree and the new copies of this transaction.
+        const auto units = static_cast<std::int64_t>(m_file.Size() / m_pageSize);
+        const std::int64_t spare = units - 1 - static_cast<std::int64_t>(m_indexBlocks.Size()) -
+                                   static_cast<std::int64_t>(m_pageCount - m_reusable.Size()) -
+                                   static_cast<std::int64_t>(m_changed.size());
+        if (spare < static_cast<std::int64_t>(kReservePages)) {
+            Grow();
+        }
+    }
+    return ++m_depth;
+}
+
+int BTree::Remove() const {
+    if (m_depth == 1) {
+        while (m_views.size() > m_viewCapacity) {
+            ReleaseLeastRecentView();
+        }
+    }
+    if (m_depth > 0) {
+        --m_depth;
+    }
+    return m_depth;
+}
+
+void BTree::AddPageIndexBlock() const {
+    const std::uint32_t count = static_cast<std::uint32_t>(m_indexBlocks.Size());
+    if (kFixedInfoSize + 8ull * (count + 1) > m_granularity) {
+        ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    }
+    std::uint64_t length = 2ull * m_granularity;
+    std::uint64_t offset = 0;
+    if (!m_free.GetBlock(length, offset, length)) {
+        Grow();
+        length = 2ull * m_granularity;
+        if (!m_free.GetBlock(length, offset, length)) {
+            ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+        }
+    }
+    const std::uint64_t misalignment = offset % m_granularity;
+    const std::uint64_t block = offset + m_granularity - misalignment;
+    m_free.AddBlock(m_granularity - misalignment, offset);
+    if (misalignment != 0) {
+        m_free.AddBlock(misalignment, block + m_granularity);
+    }
+    DropCachedUnit(block);
+    unsigned char* info = Info();
+    Set64(info, kIndexBlocks + 8 * count, block);
+    Set32(info, kIndexBlockCount, count + 1);
+    FlushInfo(kFixedInfoSize + 8 * (count + 1));
+    m_indexBlocks.PushBack(block);
+}
+
+void BTree::Grow() const {
+    const std::uint64_t length = m_file.Size();
+    const std::uint64_t usable = length - length % m_granularity;
+    std::uint64_t units = (length / 100 * 10) / m_granularity;
+    units = std::max<std::uint64_t>(
+        units, static_cast<std::uint64_t>(m_pageSize) * 20 / m_granularity + 1);
+    units = std::max<std::uint64_t>(units, 10);
+    const std::uint64_t added = units * m_granularity;
+    const std::uint64_t newLength = usable > kNone - added ? kNone : usable + added;
+    EmptyViewCache();
+    m_mappedIndexBlock = kNone;
+    try {
+        m_file.Resize(newLength);
+    } catch (const VrelFile::FileException&) {
+        try {
+            m_file.Resize(length);
+        } catch (const VrelFile::FileException&) {
+        }
+        ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    }
+    m_free.AddBlock(newLength - usable, usable);
+    if ((newLength - usable) / m_pageSize < kReservePages) {
+        ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    }
+}
+
+void BTree::CheckEnoughDiskSpace() const {
+    if (m_checkInterval != 0 && m_recordCount % m_checkInterval != 0) {
+        return;
+    }
+    VrelFile::PathT<char> folder(VrelFile::PathT<char>(m_file.GetFilename()).Directory());
+    if (folder.GetAvailableDiskSpace() < kMinimumFreeDisk) {
+        ThrowMessage(VrelBTreeMsg::NOT_ENOUGH_DISK_SPACE);
+    }
+}
+
+}  // namespace VrelBTree

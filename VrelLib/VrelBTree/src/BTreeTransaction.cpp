@@ -1,0 +1,245 @@
+// Transactions of the B-tree: the two phases of a commit, rollback and the recovery of an
+// interrupted commit.
+//
+// States of a tree's file (system block flags at 72 and 73, committed block offset at 64):
+//   clean         flags 0, no committed block          entered by Commit, Rollback, creation
+//   changed       as clean; changes live in new copies  entered by any change (memory only)
+//   pre-committed flag 72 = 1, pending counts and the committed block durable
+//                                                       entered by PreCommit (CreateCommittedBlock)
+//   committing    flag 73 = 1                           entered by Commit; left at its end, or by
+//                                                       the roll forward in Load
+// Invariants:
+//   1. No page of the committed tree is ever written: a change copies the page first
+//      (LoadPageForUpdate), and the page index points at the old copy until a commit.
+//   2. Flag 72 reaches the disk only after every new copy and the committed block (Flush).
+//   3. Flag 73 reaches the disk before any index entry changes, and is cleared only after the
+//      index blocks and the committed counts are durable; applying a committed block twice
+//      gives the same index, so a cut-off commit is rolled forward at the next open.
+#include <algorithm>
+#include <map>
+
+#include "BTreeFormat.h"
+#include "VrelBTree/BTree.h"
+#include "VrelBTree/BTreeException.h"
+#include "VrelBTreeMsg.h"
+
+namespace VrelBTree {
+
+using namespace Format;
+
+void BTree::PreCommit() {
+    if (m_readOnly) {
+        return;
+    }
+    CheckWritable();
+    try {
+        CreateCommittedBlock();
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
+}
+
+void BTree::CreateCommittedBlock() {
+    unsigned char* info = Info();
+    Set32(info, kPendingRecordCount, m_recordCount);
+    Set64(info, kPendingRoot, m_root);
+    Set64(info, kPendingPageCount, m_pageCount);
+
+    const std::uint64_t entries = m_changed.size() + m_freed.Size();
+    const std::uint64_t length = 4 + 16 * entries;
+    if (length > 0xFFFFFFFFull) {
+        ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    }
+    const std::uint64_t G = m_granularity;
+    std::uint64_t space = length + 2 * G - length % G;
+    std::uint64_t offset = 0;
+    for (int attempt = 0; !m_free.GetBlock(space, offset, space); ++attempt) {
+        if (attempt == 64) {
+            ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+        }
+        Grow();
+        space = length + 2 * G - length % G;
+    }
+    const std::uint64_t misalignment = offset % G;
+    const std::uint64_t start = offset + G - misalignment;
+    m_free.AddBlock(G - misalignment, offset);
+    if (misalignment != 0) {
+        m_free.AddBlock((space + offset) % G, start + space - G);
+    }
+    const std::uint64_t blockBytes = space - G;
+    for (std::uint64_t unit = start; unit < start + blockBytes; unit += G) {
+        DropCachedUnit(unit);
+    }
+    auto* block =
+        static_cast<unsigned char*>(m_file.GetView(start, static_cast<unsigned>(blockBytes)));
+    Set32(block, 0, static_cast<std::uint32_t>(length));
+    std::size_t at = 4;
+    for (const auto& [page, copy] : m_changed) {
+        Set64(block, at, page);
+        Set64(block, at + 8, copy);
+        at += 16;
+    }
+    for (const std::uint64_t page : m_freed) {
+        Set64(block, at, page);
+        Set64(block, at + 8, kNone);
+        at += 16;
+    }
+    Set64(Info(), kCommittedBlock, start);
+    m_free.AddBlock(blockBytes, start);
+    EmptyViewCache();
+    m_mappedIndexBlock = kNone;
+    m_file.Flush();
+    info = Info();
+    Set8(info, kPreCommitted, 1);
+    FlushInfo(kFixedInfoSize);
+}
+
+void BTree::Commit() {
+    CheckWritable();
+    if (Get8(Info(), kPreCommitted) != 1) {
+        return;
+    }
+    try {
+        unsigned char* info = Info();
+        Set8(info, kCommitting, 1);
+        FlushInfo(kFixedInfoSize);
+        Set8(info, kPreCommitted, 0);
+        FlushInfo(kFixedInfoSize);
+        ApplyCommittedBlock(true);
+        info = Info();
+        Set8(info, kCommitting, 0);
+        FlushInfo(kFixedInfoSize);
+        Set64(info, kCommittedBlock, kNone);
+        FlushInfo(kFixedInfoSize);
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
+}
+
+// Maps the committed block at `offset` after checking it against the file; returns the number
+// of its entries.
+std::uint64_t BTree::MapCommittedBlock(std::uint64_t offset, const unsigned char** block) const {
+    const std::uint64_t G = m_granularity;
+    const std::uint64_t usable = m_file.Size() - m_file.Size() % G;
+    if (offset % G != 0 || offset >= usable) {
+        ThrowInvalid();
+    }
+    auto* view = static_cast<const unsigned char*>(m_file.GetView(offset, 0));
+    const std::uint32_t length = Get32(view, 0);
+    if (length < 4 || (length - 4) % 16 != 0) {
+        ThrowInvalid();
+    }
+    if (length + 3ull >= G) {
+        const std::uint64_t bytes = ((length + 3ull) / G + 1) * G;
+        if (bytes > usable - offset || bytes > 0xFFFFFFFFull) {
+            ThrowInvalid();
+        }
+        m_file.ReleaseView(offset, false);
+        view =
+            static_cast<const unsigned char*>(m_file.GetView(offset, static_cast<unsigned>(bytes)));
+    }
+    *block = view;
+    return (length - 4) / 16;
+}
+
+void BTree::ApplyCommittedBlock(bool freeOldCopies) {
+    unsigned char* info = Info();
+    const std::uint64_t blockOffset = Get64(info, kCommittedBlock);
+    const std::uint64_t pendingCount = Get64(info, kPendingPageCount);
+    const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
+    const unsigned char* block = nullptr;
+    const std::uint64_t count = MapCommittedBlock(blockOffset, &block);
+    std::map<std::uint64_t, std::uint64_t> entries;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t page = Get64(block, 4 + 16 * i);
+        const std::uint64_t copy = Get64(block, 12 + 16 * i);
+        if (page >= pendingCount ||
+            (copy != kNone && (copy % m_pageSize != 0 || copy > usable - m_pageSize))) {
+            ThrowInvalid();
+        }
+        entries[page] = copy;
+    }
+    m_file.ReleaseView(blockOffset, false);
+    for (const auto& [page, copy] : entries) {
+        std::uint64_t* entry = GetStablePageOffset(page);
+        if (freeOldCopies && *entry != kNone) {
+            m_free.AddBlock(m_pageSize, *entry);
+        }
+        *entry = copy;
+        auto reusable = std::find(m_reusable.begin(), m_reusable.end(), page);
+        if (copy == kNone) {
+            if (page < pendingCount && reusable == m_reusable.end()) {
+                m_reusable.PushBack(page);
+            }
+            auto freed = std::find(m_freed.begin(), m_freed.end(), page);
+            if (freed != m_freed.end()) {
+                m_freed.Erase(freed);
+            }
+        } else {
+            m_changed.erase(page);
+            if (reusable != m_reusable.end()) {
+                m_reusable.Erase(reusable);
+            }
+        }
+    }
+    // Every index block reaches the disk before the counts that make its entries current.
+    EmptyViewCache();
+    m_mappedIndexBlock = kNone;
+    m_file.Flush();
+    info = Info();
+    Set32(info, kRecordCount, Get32(info, kPendingRecordCount));
+    Set64(info, kRoot, Get64(info, kPendingRoot));
+    Set64(info, kPageCount, pendingCount);
+    FlushInfo(kFixedInfoSize);
+    if (pendingCount < m_pageCount) {
+        for (auto it = m_reusable.begin(); it != m_reusable.end();) {
+            if (*it >= pendingCount && *it < m_pageCount) {
+                it = m_reusable.Erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    m_recordCount = Get32(info, kRecordCount);
+    m_root = Get64(info, kRoot);
+    m_pageCount = pendingCount;
+}
+
+void BTree::LoadPageInfoCommittedBlock(const unsigned char* info) const {
+    const std::uint64_t blockOffset = Get64(info, kCommittedBlock);
+    const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
+    const unsigned char* block = nullptr;
+    const std::uint64_t count = MapCommittedBlock(blockOffset, &block);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t copy = Get64(block, 12 + 16 * i);
+        if (copy == kNone) {
+            continue;
+        }
+        if (copy % m_pageSize != 0 || copy > usable - m_pageSize) {
+            ThrowInvalid();
+        }
+        m_free.RemoveBlock(m_pageSize, copy);
+    }
+    m_file.ReleaseView(blockOffset, false);
+}
+
+void BTree::Rollback() {
+    if (m_readOnly) {
+        return;
+    }
+    if (!m_failed) {
+        unsigned char* info = Info();
+        Set8(info, kPreCommitted, 0);
+        FlushInfo(kFixedInfoSize);
+        Set64(info, kCommittedBlock, kNone);
+        FlushInfo(kFixedInfoSize);
+    }
+    m_file.Close();
+    EmptyViewCache();
+    m_failed = false;
+    Load();
+}
+
+}  // namespace VrelBTree
