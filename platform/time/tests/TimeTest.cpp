@@ -2,38 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+
+#include "ZoneScope.h"
 
 namespace {
 
 using platform::FILETIME;
 using platform::SYSTEMTIME;
 
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_hadOld = old != nullptr;
-        if (m_hadOld) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (m_hadOld) {
-            setenv("TZ", m_old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_hadOld = false;
-    std::string m_old;
-};
+using VrelTest::ZoneScope;
 
 TEST(FileTimeTest, UnixEpochAndRoundTrip) {
     SYSTEMTIME epoch{1970, 1, 0, 1, 0, 0, 0, 0};
