@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "CompressionErrors.h"
-#include "MessageRecord.h"
 #include "VrelBase/MessageInfo.h"
 #include "VrelCompressionMsg.h"
 #include "VrelMem/MemoryPool.h"
@@ -88,8 +87,8 @@ int ZLib::Call(int result, const char* file, int line) const {
     if (result == Z_OK || result == Z_STREAM_END) {
         return result;
     }
-    Vrel::SmartPtr<Vrel::MessageInfo> info =
-        NewMessageRecord(VrelCompressionMsg::kModule, VrelCompressionMsg::ZLIB_ERROR, file, line);
+    Vrel::SmartPtr<Vrel::MessageInfo> info(new Vrel::MessageInfo(
+        VrelCompressionMsg::kModule, VrelCompressionMsg::ZLIB_ERROR, file, line));
     info->AddParameter(std::string(file));
     info->AddParameter(line);
     info->AddParameter(result);
