@@ -2,9 +2,12 @@
 
 #include <antlr/ANTLRException.hpp>
 
+#include <sstream>
 #include <string>
 
 #include "../src/DateGrammar.h"
+#include "DateTimeFormatLexer.hpp"
+#include "DateTimeFormatParser.hpp"
 #include "DateTimeFormatParserTokenTypes.hpp"
 
 namespace {
@@ -19,6 +22,17 @@ TEST(DateGrammarTest, TokenNumbers) {
     EXPECT_EQ(DateTimeFormatParserTokenTypes::DEC_, 20);
     EXPECT_EQ(DateTimeFormatParserTokenTypes::PERIOD_, 26);
     EXPECT_EQ(DateTimeFormatParserTokenTypes::POD_, 34);
+    std::istringstream text("1");
+    DateTimeFormatLexer lexer(text);
+    DateTimeFormatParser parser(lexer);
+    ASSERT_EQ(parser.getNumTokens(), 35);
+    const char* const* names = parser.getTokenNames();
+    EXPECT_STREQ(names[0], "<0>");
+    EXPECT_STREQ(names[1], "EOF");
+    EXPECT_STREQ(names[2], "<2>");
+    EXPECT_STREQ(names[3], "NULL_TREE_LOOKAHEAD");
+    EXPECT_STREQ(names[4], "DIGIT_");
+    EXPECT_STREQ(names[34], "POD_");
 }
 
 struct FormatCase {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/time/tests/ZoneScope.h"
 #include "../../VrelBase/tests/TestBuffers.h"
 #include "Vrel/VrelExceptions.h"
 #include "VrelBase/BinaryStream.h"
-#include "../../../platform/time/tests/ZoneScope.h"
 
 namespace {
 

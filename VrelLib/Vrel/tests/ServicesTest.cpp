@@ -21,6 +21,23 @@ TEST(ServicesTest, PrintDuration) {
     }
 }
 
+TEST(ServicesTest, MessageTable) {
+    VrelMessagesInit messages;
+    const char16_t* texts[] = {
+        u"The section %1 does not exist.",
+        u"The value %1 does not exist.",
+        u"Unable to convert the value %1::%2 to the requested type.",
+        u"Invalid date time '%1'.",
+        u"The section %1 already exists.",
+        u"days",
+        u"The value %1::%2 already exists.",
+        u"The value %1::%2 has no initial parameter.",
+    };
+    for (int id = 0; id < 8; ++id) {
+        EXPECT_EQ(VrelMessages::ReadMessage("Vrel", id, VrelMessages::English), texts[id]);
+    }
+}
+
 TEST(ServicesTest, ErrorTexts) {
     const Vrel::WString missing = Vrel::GetLastErrorMessage(2);
     EXPECT_FALSE(missing.empty());

@@ -186,6 +186,9 @@ ConversionFunction FastConversionFunction(CHARSET from, CHARSET to) {
     return nullptr;
 }
 
+ConversionClass::ConversionClass()
+    : m_toWide(detail::CopyBytes), m_fromWide(detail::CopyBytes), m_scratch() {}
+
 ConversionClass::ConversionClass(CHARSET from, CHARSET to)
     : m_toWide(MbToWcConversionFunction(from)),
       m_fromWide(WcToMbConversionFunction(to)),

@@ -208,6 +208,10 @@ TEST(ConversionClassTest, ChunksAndPartialOutput) {
     const auto part = Convert(chain, in, 5);
     EXPECT_EQ(part.bytes, "\xC3\xA9\xC3\xA9");
     EXPECT_EQ(part.used, 2u);
+    ConversionClass filled;
+    filled.m_toWide = MbToWcConversionFunction(Vrel::CHARSET_ISO_8859_2);
+    filled.m_fromWide = WcToMbConversionFunction(Vrel::CHARSET_UTF8);
+    EXPECT_EQ(Convert(filled, "\xA3").bytes, "\xC5\x81");  // L with stroke
     // A pair read from UTF-8 crosses the chain whole.
     const ConversionClass toUtf16(Vrel::CHARSET_UTF8, Vrel::CHARSET_UTF16);
     EXPECT_EQ(Convert(toUtf16, "\xF0\x9F\x98\x80").bytes, std::string("\xFE\xFF\xD8\x3D\xDE\0", 6));

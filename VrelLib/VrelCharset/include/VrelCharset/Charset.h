@@ -67,6 +67,8 @@ ConversionFunction FastConversionFunction(Vrel::CHARSET from, Vrel::CHARSET to);
 // Any pair of charsets, through the wide form in chunks of at most 16 units.
 class ConversionClass {
 public:
+    // Both members the plain copy, for a caller that fills them itself.
+    ConversionClass();
     ConversionClass(Vrel::CHARSET from, Vrel::CHARSET to);
 
     void operator()(const unsigned char* in, std::uint32_t inLength, std::uint32_t& inUsed,
