@@ -600,13 +600,12 @@ bool Variant::Compare(const Variant& other, Relation relation) const {
     }
     const void* a = ValueArgument();
     const void* b = other.ValueArgument();
-    if (HoldsPointer() && GetType() != DataType::POINTER && (a == nullptr || b == nullptr)) {
+    if (HoldsPointer() && GetType() != DataType::POINTER && GetType() != DataType::CUSTOM &&
+        (a == nullptr || b == nullptr)) {
         // A null text compares as the empty text.
-        const Variant left = a == nullptr ? As(GetType()) : *this;
-        const Variant right = b == nullptr ? other.As(GetType()) : other;
-        if (left.ValueArgument() == nullptr || right.ValueArgument() == nullptr) {
-            return relation == EQUAL && left.ValueArgument() == right.ValueArgument();
-        }
+        const bool wide = GetType() == DataType::WCHARP || GetType() == DataType::WSTRING;
+        const Variant left = wide ? Variant(AsWString()) : Variant(AsString());
+        const Variant right = wide ? Variant(other.AsWString()) : Variant(other.AsString());
         return left.Compare(right, relation);
     }
     switch (relation) {

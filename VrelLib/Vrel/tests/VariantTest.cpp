@@ -75,6 +75,9 @@ TEST(VariantTest, Comparisons) {
     EXPECT_TRUE(Variant(3) <= Variant(3.9));
     EXPECT_TRUE(Variant(-1) < Variant(2));
     EXPECT_TRUE(Variant(std::uint32_t{4000000000u}) > Variant(std::uint32_t{1}));
+    // A null text is the empty text.
+    EXPECT_TRUE(Variant(static_cast<const char*>(nullptr)) == Variant(""));
+    EXPECT_TRUE(Variant(static_cast<const Vrel::WChar*>(nullptr)) < Variant(u"a"));
 }
 
 TEST(VariantTest, CopiesAndOwnership) {
