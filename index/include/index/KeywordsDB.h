@@ -1,0 +1,129 @@
+// The keywords database of a chunk, the inverted index: for every key (a word of the document
+// text or of a text field, or an integer or date field value) the documents that hold it and,
+// for keys indexed with positions, where each word stands.
+//
+// Keys live in the lexicon's three B-trees (".ksb" text, ".kib" integer, ".kdb" date keys),
+// each with a 20-byte value of five 32-bit words:
+//   word 0: bit 31 entries carry positions values; bits 0-30 the document count N
+//   inline (N <= 4, or <= 2 with positions): the entries from word 1 (IDs, or ID and positions
+//     value pairs); the last ID added stays in word 4 (word 3 with positions)
+//   block form: word 1 data position of the newest block in ".kdl", word 2 its size, word 3 the
+//     bytes used (header included), word 4 the last ID added
+// ".kdl" blocks: 8-byte header (position and size of the previous block; -1 and 0 for the
+//   first), then 4-byte (ID) or 8-byte (ID, positions value) entries. A new block has
+//   max(min(max(2 x previous size, 8 x entry size), 65,536), remaining entries x size + 8) bytes.
+// Positions value: 1 none; odd: the Elias-delta coded list (count, first + 1, gaps) of at most
+//   31 bits, as the big-endian number of its first four bytes with bit 0 set; even: twice the
+//   data position of the coded list in ".kpf".
+// ".kif" is empty; its state is the database's commit state.
+// Every block position, size and count read back is checked against ".kdl" before use.
+// Threading: a TReadWriteSemaphore (read holds for lookups, the write hold for adds and
+// commits) and a semaphore around every lexicon look-up, count and iteration call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Zem/ReadWriteSemaphore.h"
+#include "index/DataFile.h"
+#include "index/IndexingOperation.h"
+#include "index/LexiconLibrary.h"
+#include "index/RecoverableFile.h"
+
+namespace IndexEngine {
+
+using TDesktopIndexPositionsList = std::vector<std::int32_t>;
+// (document ID, positions value) pairs.
+using TDocIDWithPositions = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+// Sorted by old ID: (old ID, new ID).
+using TDocIDMap = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Collects the values that a lexicon look-up delivers; not reference counted.
+class TDesktopIndexLexiconValueList : public ILexiconValueSink {
+public:
+    std::int32_t QueryInterface(const void*, void** object) override;
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    std::int32_t Reserve(std::int32_t count) override;
+    std::int32_t Add(const void* value) override;
+    std::vector<TLexiconValue> values;
+};
+
+class TDesktopIndexKeywordsDB {
+public:
+    TDesktopIndexKeywordsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
+                            const std::string& prefix);
+    ~TDesktopIndexKeywordsDB();
+
+    void BeginRead() { m_lock->BeginRead(); }
+    void EndRead() { m_lock->EndRead(); }
+
+    // One document, no positions. A date key is converted from UTC to local time.
+    void AddKeyword(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key);
+    void AddKeywordWithPositions(std::int32_t documentID,
+                                 const TDesktopIndexPositionsList& positions,
+                                 const TLexiconKey& key, std::int32_t fieldID);
+    // Several documents in ascending ID order (no date conversion).
+    void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
+                        std::int32_t fieldID);
+    void AddKeywordDocsWithPositions(
+        const std::vector<std::pair<std::int32_t, TDesktopIndexPositionsList>>& documents,
+        const TLexiconKey& key, std::int32_t fieldID);
+
+    // Appends the documents of every key of the field that matches under the operator (0 equal,
+    // 1 not equal, 2 lower, 3 lower or equal, 4 higher, 5 higher or equal, 6 prefix).
+    void FindKeywordDocs(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                         std::vector<std::int32_t>& documents);
+    // Entries of keys without positions come as (ID, 1), kept only when accepted.
+    void FindKeywordDocsWithPositions(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                                      TDocIDWithPositions& documents, bool acceptWithoutPositions);
+    void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions);
+    bool TryGetKeywordCount(std::int32_t& count);
+
+    // Query text to a key of the field's kind: 1 text, 2 integer, 3 date (query date syntax).
+    static bool ParseFieldValue(const std::u16string& text, std::uint8_t kind, TLexiconKey& value);
+
+    // Copies every key; the IDs go through the map (absent ones dropped). False when cancelled.
+    bool AddKeywordsOfDB(TDesktopIndexKeywordsDB& source, const TDocIDMap* idMap,
+                         const IIndexingCancel* operation);
+
+    void PreCommit();
+    void Commit();
+    void Rollback();
+    bool IsPreCommitted() const { return m_info->State() == 1; }
+
+    static void DeleteDBFiles(const std::string& folder, const std::string& prefix);
+
+private:
+    struct Entry {
+        std::int32_t id;
+        const TDesktopIndexPositionsList* positions;  // null: none
+        std::uint32_t codedPositions;                 // used when positions is null
+    };
+    void AddEntries(std::int32_t fieldID, const TLexiconKey& key, const std::vector<Entry>& entries,
+                    bool withPositions);
+    std::uint32_t CodePositions(const TDesktopIndexPositionsList& positions);
+    void AppendToBlocks(TLexiconValue& value, const std::vector<std::uint32_t>& words,
+                        std::int32_t entrySize);
+    // The entries of a value: IDs, or (ID, positions value) pairs.
+    void ReadEntries(const TLexiconValue& value, TDocIDWithPositions& entries);
+    void Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                TDesktopIndexLexiconValueList& values);
+    [[noreturn]] void Damaged(const char* what) const;
+
+    std::string m_base;
+    vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
+    std::unique_ptr<Zem::TZemSimpleSemaphore> m_lexiconSemaphore;
+    LexiconHandle m_lexicon = nullptr;
+    std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_docLists;
+    std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_positions;
+    std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
+};
+
+// A date-time in UTC to local time through the tz database; unchanged when that fails.
+double UtcToLocalDateTime(double utc);
+
+}  // namespace IndexEngine

@@ -1,0 +1,69 @@
+// The binding of the lexicon library: loaded by file name on first use (dlopen), its 20 exports
+// bound by name, the index's key values converted to key records, every failed call raised as
+// an error of the index.
+// Thread-safe: loading is serialised by a mutex and tested through an atomic flag; the
+// keywords database never calls the exports of one handle from two threads at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "index/LexiconAbi.h"
+
+namespace IndexEngine {
+
+// A key: a UTF-8 string, a 32-bit integer or a date-time (days since 1899-12-30).
+struct TLexiconDate {
+    double days = 0;
+    bool operator==(const TLexiconDate&) const = default;
+};
+using TLexiconKey = std::variant<std::string, std::int32_t, TLexiconDate>;
+
+struct TLexiconValue {
+    std::uint32_t words[5] = {0, 0, 0, 0, 0};
+};
+
+namespace LexiconLibrary {
+
+constexpr const char* kDefaultFileName = "libLexiconBTree200.so";
+
+// The folder (a trailing delimiter is added when it is not empty) and a file-name override
+// (empty: the default name). Set before the first use.
+void SetFolder(const std::string& folder);
+void SetFileName(const std::string& fileName);
+std::string LibraryPath();
+// Loads and binds when not done yet; raises EDesktopIndexLexiconDLLLoadError.
+void EnsureLoaded();
+// Clears the binding and frees the module (the end of the process, and tests).
+void Unload();
+
+LexiconHandle Create(const std::string& textPath, const std::string& integerPath,
+                     const std::string& datePath, std::uint32_t textCache,
+                     std::uint32_t integerCache, std::uint32_t dateCache);
+void Destroy(LexiconHandle handle);
+std::int32_t GetCount(LexiconHandle handle);
+void IterationStart(LexiconHandle handle);
+bool IterationAtEnd(LexiconHandle handle);
+void IterationGetCurrent(LexiconHandle handle, std::int32_t& fieldID, TLexiconKey& key,
+                         TLexiconValue& value);
+bool IterationNext(LexiconHandle handle);
+void IterationFinish(LexiconHandle handle);
+void PreCommit(LexiconHandle handle);
+void Commit(LexiconHandle handle);
+void Rollback(LexiconHandle handle);
+void Add(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+         const TLexiconValue& value);
+// True when the key exists: its value copied out and an update handle set.
+bool BeginUpdate(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+                 LexiconUpdateHandle& update, TLexiconValue& value);
+void EndUpdate(LexiconHandle handle, LexiconUpdateHandle update, const TLexiconValue& value);
+void CancelUpdate(LexiconHandle handle, LexiconUpdateHandle update);
+
+enum class TLookup { kFind, kPrefix, kNotEqual, kLower, kLowerOrEqual, kHigher, kHigherOrEqual };
+bool Find(LexiconHandle handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
+          ILexiconValueSink* sink);
+
+}  // namespace LexiconLibrary
+
+}  // namespace IndexEngine

@@ -1,0 +1,308 @@
+#include "index/LexiconLibrary.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "index/IndexErrors.h"
+
+namespace IndexEngine::LexiconLibrary {
+
+namespace {
+
+struct Procs {
+    LexiconCreateProc create = nullptr;
+    LexiconDestroyProc destroy = nullptr;
+    LexiconGetCountProc getCount = nullptr;
+    LexiconHandleProc iterationStart = nullptr;
+    LexiconFlagProc iterationAtEnd = nullptr;
+    LexiconIterationGetCurrentProc iterationGetCurrent = nullptr;
+    LexiconFlagProc iterationNext = nullptr;
+    LexiconHandleProc iterationFinish = nullptr;
+    LexiconHandleProc preCommit = nullptr;
+    LexiconHandleProc commit = nullptr;
+    LexiconHandleProc rollback = nullptr;
+    LexiconAddProc add = nullptr;
+    LexiconBeginUpdateProc beginUpdate = nullptr;
+    LexiconEndUpdateProc endUpdate = nullptr;
+    LexiconCancelUpdateProc cancelUpdate = nullptr;
+    LexiconFindProc find = nullptr;
+    LexiconFindProc findPrefix = nullptr;
+    LexiconFindRangeProc findLowerThan = nullptr;
+    LexiconFindRangeProc findHigherThan = nullptr;
+    LexiconFindProc findNotEqual = nullptr;
+};
+
+struct State {
+    std::mutex mutex;
+    std::string folder;
+    std::string fileName;
+    void* module = nullptr;
+    std::atomic<bool> loaded{false};
+    Procs procs;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+template <typename Proc>
+void Bind(void* module, const char* name, Proc& proc) {
+    dlerror();
+    void* symbol = dlsym(module, name);
+    if (symbol == nullptr) {
+        const char* error = dlerror();
+        throw EDesktopIndexLexiconDLLLoadError(
+            vcl::FormatText("Cannot load lexicon DLL proc \"%s\": %s", name,
+                            error != nullptr ? error : "not found"));
+    }
+    proc = reinterpret_cast<Proc>(symbol);
+}
+
+const Procs& Loaded() {
+    EnsureLoaded();
+    return GetState().procs;
+}
+
+void Check(std::int32_t result, const char* exportName) {
+    if (result == 0) {
+        throw EDesktopIndexLexiconDLLError(std::string("Error during ") + exportName);
+    }
+}
+
+// The record of a key; a string key points into the caller's key, alive for the call.
+LexiconKeyRecord ToRecord(const TLexiconKey& key) {
+    LexiconKeyRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (const auto* s = std::get_if<std::string>(&key)) {
+        record.tag = kLexiconKeyString;
+        record.value.string = s->c_str();
+    } else if (const auto* i = std::get_if<std::int32_t>(&key)) {
+        record.tag = kLexiconKeyInteger;
+        record.value.integer = *i;
+    } else if (const auto* d = std::get_if<TLexiconDate>(&key)) {
+        record.tag = kLexiconKeyDate;
+        record.value.date = std::floor(d->days);  // the key is the day
+    }
+    return record;
+}
+
+bool ToKey(const LexiconKeyRecord& record, TLexiconKey& key) {
+    switch (record.tag) {
+        case kLexiconKeyInteger:
+            key = record.value.integer;
+            return true;
+        case kLexiconKeyDate:
+            key = TLexiconDate{record.value.date};
+            return true;
+        case kLexiconKeyString:
+            key = std::string(record.value.string != nullptr ? record.value.string : "");
+            return true;
+        default:
+            key = std::string();
+            return false;
+    }
+}
+
+}  // namespace
+
+void SetFolder(const std::string& folder) {
+    std::lock_guard lock(GetState().mutex);
+    GetState().folder = folder;
+}
+
+void SetFileName(const std::string& fileName) {
+    std::lock_guard lock(GetState().mutex);
+    GetState().fileName = fileName;
+}
+
+std::string LibraryPath() {
+    State& s = GetState();
+    std::string folder = s.folder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder + (s.fileName.empty() ? kDefaultFileName : s.fileName);
+}
+
+void EnsureLoaded() {
+    State& s = GetState();
+    if (s.loaded.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::lock_guard lock(s.mutex);
+    if (s.loaded.load()) {
+        return;
+    }
+    if (s.module == nullptr) {
+        const std::string path = LibraryPath();
+        s.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (s.module == nullptr) {
+            const char* error = dlerror();
+            throw EDesktopIndexLexiconDLLLoadError(vcl::FormatText(
+                "Cannot load lexicon DLL \"%s\": %s", path.c_str(), error != nullptr ? error : ""));
+        }
+    }
+    Procs p;
+    Bind(s.module, "LexiconCreate", p.create);
+    Bind(s.module, "LexiconDestroy", p.destroy);
+    Bind(s.module, "LexiconGetCount", p.getCount);
+    Bind(s.module, "LexiconIterationStart", p.iterationStart);
+    Bind(s.module, "LexiconIterationAtEnd", p.iterationAtEnd);
+    Bind(s.module, "LexiconIterationGetCurrent", p.iterationGetCurrent);
+    Bind(s.module, "LexiconIterationNext", p.iterationNext);
+    Bind(s.module, "LexiconIterationFinish", p.iterationFinish);
+    Bind(s.module, "LexiconPreCommit", p.preCommit);
+    Bind(s.module, "LexiconCommit", p.commit);
+    Bind(s.module, "LexiconRollback", p.rollback);
+    Bind(s.module, "LexiconAdd", p.add);
+    Bind(s.module, "LexiconBeginUpdate", p.beginUpdate);
+    Bind(s.module, "LexiconEndUpdate", p.endUpdate);
+    Bind(s.module, "LexiconCancelUpdate", p.cancelUpdate);
+    Bind(s.module, "LexiconFind", p.find);
+    Bind(s.module, "LexiconFindPrefix", p.findPrefix);
+    Bind(s.module, "LexiconFindLowerThan", p.findLowerThan);
+    Bind(s.module, "LexiconFindHigherThan", p.findHigherThan);
+    Bind(s.module, "LexiconFindNotEqual", p.findNotEqual);
+    s.procs = p;
+    s.loaded.store(true, std::memory_order_release);
+}
+
+void Unload() {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.loaded.store(false);
+    s.procs = Procs{};
+    if (s.module != nullptr) {
+        dlclose(s.module);
+        s.module = nullptr;
+    }
+}
+
+LexiconHandle Create(const std::string& textPath, const std::string& integerPath,
+                     const std::string& datePath, std::uint32_t textCache,
+                     std::uint32_t integerCache, std::uint32_t dateCache) {
+    LexiconHandle handle = Loaded().create(textPath.c_str(), integerPath.c_str(), datePath.c_str(),
+                                           textCache, integerCache, dateCache);
+    if (handle == nullptr) {
+        throw EDesktopIndexLexiconDLLError(std::string("Error during LexiconCreate"));
+    }
+    return handle;
+}
+
+void Destroy(LexiconHandle handle) {
+    Loaded().destroy(handle);
+}
+
+std::int32_t GetCount(LexiconHandle handle) {
+    std::int32_t count = 0;
+    Check(Loaded().getCount(handle, &count), "LexiconGetCount");
+    return count;
+}
+
+void IterationStart(LexiconHandle handle) {
+    Check(Loaded().iterationStart(handle), "LexiconIterationStart");
+}
+
+bool IterationAtEnd(LexiconHandle handle) {
+    std::int32_t flag = 0;
+    Check(Loaded().iterationAtEnd(handle, &flag), "LexiconIterationAtEnd");
+    return flag != 0;
+}
+
+void IterationGetCurrent(LexiconHandle handle, std::int32_t& fieldID, TLexiconKey& key,
+                         TLexiconValue& value) {
+    LexiconKeyRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::uint8_t bytes[kLexiconValueSize];
+    Check(Loaded().iterationGetCurrent(handle, &fieldID, &record, bytes),
+          "LexiconIterationGetCurrent");
+    ToKey(record, key);
+    std::memcpy(value.words, bytes, kLexiconValueSize);
+}
+
+bool IterationNext(LexiconHandle handle) {
+    std::int32_t atEnd = 0;
+    Check(Loaded().iterationNext(handle, &atEnd), "LexiconIterationNext");
+    return atEnd != 0;
+}
+
+void IterationFinish(LexiconHandle handle) {
+    Check(Loaded().iterationFinish(handle), "LexiconIterationFinish");
+}
+
+void PreCommit(LexiconHandle handle) {
+    Check(Loaded().preCommit(handle), "LexiconPreCommit");
+}
+
+void Commit(LexiconHandle handle) {
+    Check(Loaded().commit(handle), "LexiconCommit");
+}
+
+void Rollback(LexiconHandle handle) {
+    Check(Loaded().rollback(handle), "LexiconRollback");
+}
+
+void Add(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+         const TLexiconValue& value) {
+    LexiconKeyRecord record = ToRecord(key);
+    Check(Loaded().add(handle, fieldID, &record, value.words), "LexiconAdd");
+}
+
+bool BeginUpdate(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+                 LexiconUpdateHandle& update, TLexiconValue& value) {
+    LexiconKeyRecord record = ToRecord(key);
+    update = nullptr;
+    Check(Loaded().beginUpdate(handle, fieldID, &record, &update, value.words),
+          "LexiconBeginUpdate");
+    return update != nullptr;
+}
+
+void EndUpdate(LexiconHandle handle, LexiconUpdateHandle update, const TLexiconValue& value) {
+    Check(Loaded().endUpdate(handle, update, value.words), "LexiconEndUpdate");
+}
+
+void CancelUpdate(LexiconHandle handle, LexiconUpdateHandle update) {
+    try {
+        Loaded().cancelUpdate(handle, update);
+    } catch (const EDesktopIndexLexiconDLLLoadError&) {
+        // A load failure is ignored here: there is nothing to cancel then.
+    }
+}
+
+bool Find(LexiconHandle handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
+          ILexiconValueSink* sink) {
+    const Procs& p = Loaded();
+    LexiconKeyRecord record = ToRecord(key);
+    std::int32_t found = 0;
+    switch (lookup) {
+        case TLookup::kFind:
+            Check(p.find(handle, fieldID, &record, &found, sink), "LexiconFind");
+            break;
+        case TLookup::kPrefix:
+            Check(p.findPrefix(handle, fieldID, &record, &found, sink), "LexiconFindPrefix");
+            break;
+        case TLookup::kNotEqual:
+            Check(p.findNotEqual(handle, fieldID, &record, &found, sink), "LexiconFindNotEqual");
+            break;
+        case TLookup::kLower:
+        case TLookup::kLowerOrEqual:
+            Check(p.findLowerThan(handle, fieldID, &record,
+                                  lookup == TLookup::kLowerOrEqual ? -1 : 0, &found, sink),
+                  "LexiconFindLowerThan");
+            break;
+        case TLookup::kHigher:
+        case TLookup::kHigherOrEqual:
+            Check(p.findHigherThan(handle, fieldID, &record,
+                                   lookup == TLookup::kHigherOrEqual ? -1 : 0, &found, sink),
+                  "LexiconFindHigherThan");
+            break;
+    }
+    return found != 0;
+}
+
+}  // namespace IndexEngine::LexiconLibrary
