@@ -2,6 +2,8 @@
 target_sources(VrelFile170 PRIVATE
     src/BinaryStreamParser.cpp
     src/DiskBuffer.cpp
+    src/RootStorage.cpp
+    src/Storage.cpp
     src/SubBinaryStreamBuf.cpp
     src/TempFile.cpp)
 target_link_libraries(VrelFile170 PRIVATE platform_folders)
@@ -9,5 +11,9 @@ target_link_libraries(VrelFile170 PRIVATE platform_folders)
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp
     tests/DiskBufferTest.cpp
+    tests/RootStorageTest.cpp
+    tests/StorageTest.cpp
     tests/SubBinaryStreamBufTest.cpp)
 target_link_libraries(VrelFile_tests PRIVATE platform_folders)
+target_compile_definitions(VrelFile_tests PRIVATE
+    "VREL_FILE_TESTDATA=\"${CMAKE_SOURCE_DIR}/testdata\"")

@@ -1,0 +1,63 @@
+// Storages of a compound document.
+#include "VrelFile/Storage.h"
+
+#include "VrelFile/RootStorage.h"
+
+namespace VrelFile::OLE {
+namespace {
+
+const Storage::Item* FindByName(const std::vector<Storage::Item>& items,
+                                const Vrel::WString& name) {
+    for (const auto& item : items) {
+        if (item.name == name) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Storage::Storage(const std::string& tempFolder, Vrel::BinaryStreamBuf& buffer)
+    : m_root(new RootStorage(tempFolder, buffer)), m_name(RootStorage::ROOT_STORAGE_NAME) {
+    m_root->GetChild(RootStorage::ROOT_STORAGE_ID, m_storages, m_streams);
+}
+
+Storage::Storage(const Vrel::SmartPtr<RootStorage>& root, std::uint32_t entry,
+                 const Vrel::WString& name)
+    : m_root(root), m_name(name) {
+    m_root->GetChild(entry, m_storages, m_streams);
+}
+
+Storage::~Storage() = default;
+
+Vrel::SmartPtr<Storage> Storage::OpenStorage(std::uint32_t entry) const {
+    for (const auto& item : m_storages) {
+        if (item.entry == entry) {
+            return Vrel::SmartPtr<Storage>(new Storage(m_root, entry, item.name));
+        }
+    }
+    throw StorageNotFoundOLEException();
+}
+
+Vrel::SmartPtr<Storage> Storage::OpenStorage(const Vrel::WString& name) const {
+    const Item* item = FindByName(m_storages, name);
+    if (item == nullptr) {
+        throw StorageNotFoundOLEException();
+    }
+    return Vrel::SmartPtr<Storage>(new Storage(m_root, item->entry, item->name));
+}
+
+void Storage::ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out) const {
+    m_root->ReadStream(entry, out);
+}
+
+void Storage::ReadStream(const Vrel::WString& name, Vrel::BinaryStreamBuf& out) const {
+    const Item* item = FindByName(m_streams, name);
+    if (item == nullptr) {
+        throw StreamNotFoundOLEException();
+    }
+    m_root->ReadStream(item->entry, out);
+}
+
+}  // namespace VrelFile::OLE
