@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -16,12 +15,11 @@
 #include "platform/ProgramFolders.h"
 #include "platform/RegistryFile.h"
 #include "platform/SystemError.h"
+#include "platform/Time.h"
 #include "platform/Utf16.h"
 
 namespace platform::registry {
 namespace {
-
-constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000ull;
 
 struct RootInfo {
     HKEY key;
@@ -67,14 +65,6 @@ struct Store {
 Store& TheStore() {
     static Store* store = new Store();
     return *store;
-}
-
-std::uint64_t NowFileTime() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return kFileTimeOfUnixEpoch +
-           static_cast<std::uint64_t>(
-               std::chrono::duration_cast<std::chrono::microseconds>(now).count()) *
-               10;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -343,10 +333,10 @@ std::uint32_t OpenOrCreate(HKEY parent, const std::string& subKey, std::uint32_t
             }
             auto made = std::make_unique<StoredKey>();
             made->name = name;
-            made->lastWriteTime = NowFileTime();
+            made->lastWriteTime = CurrentFileTimeTicks();
             sub = made.get();
             key->subKeys.emplace(name, std::move(made));
-            key->lastWriteTime = NowFileTime();
+            key->lastWriteTime = CurrentFileTimeTicks();
             madeAny = true;
         }
         key = sub;
@@ -463,7 +453,7 @@ std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const v
         } else {
             stored.values.push_back(StoredValue{name, type, bytes});
         }
-        stored.lastWriteTime = NowFileTime();
+        stored.lastWriteTime = CurrentFileTimeTicks();
         return static_cast<std::uint32_t>(kErrorSuccess);
     });
 }
@@ -512,7 +502,7 @@ std::uint32_t DeleteKey(HKEY parent, const std::string& subKey) {
             return static_cast<std::uint32_t>(kErrorAccessDenied);
         }
         owner->subKeys.erase(last);
-        owner->lastWriteTime = NowFileTime();
+        owner->lastWriteTime = CurrentFileTimeTicks();
         return static_cast<std::uint32_t>(kErrorSuccess);
     });
 }
@@ -544,7 +534,7 @@ std::uint32_t DeleteValue(HKEY key, const std::string& name) {
             return static_cast<std::uint32_t>(kErrorFileNotFound);
         }
         stored.values.erase(stored.values.begin() + (value - stored.values.data()));
-        stored.lastWriteTime = NowFileTime();
+        stored.lastWriteTime = CurrentFileTimeTicks();
         return static_cast<std::uint32_t>(kErrorSuccess);
     });
 }

@@ -90,6 +90,13 @@ bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME* systemTime) {
     return true;
 }
 
+std::uint64_t CurrentFileTimeTicks() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return kFileTimeUnixEpoch + static_cast<std::uint64_t>(now.tv_sec) * 10000000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 100u;
+}
+
 std::uint32_t GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

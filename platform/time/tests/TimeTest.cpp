@@ -101,3 +101,11 @@ TEST(TickCountTest, MovesForward) {
 }
 
 }  // namespace
+
+TEST(CurrentFileTimeTicks, IsTheWallClockInFileTimeTicks) {
+    const std::uint64_t before = static_cast<std::uint64_t>(std::time(nullptr));
+    const std::uint64_t ticks = platform::CurrentFileTimeTicks();
+    const std::uint64_t after = static_cast<std::uint64_t>(std::time(nullptr));
+    EXPECT_GE(ticks, platform::kFileTimeUnixEpoch + before * 10000000u);
+    EXPECT_LT(ticks, platform::kFileTimeUnixEpoch + (after + 1) * 10000000u);
+}

@@ -51,6 +51,9 @@ bool IsLeapYear(int year);
 // Days in a month 1-12 of a year.
 int DaysInMonth(int year, int month);
 
+// The current time (UTC) in file-time ticks.
+std::uint64_t CurrentFileTimeTicks();
+
 // Milliseconds since an arbitrary start, from the monotonic clock, wrapping at 2^32.
 std::uint32_t GetTickCount();
 
