@@ -4,6 +4,12 @@ find_package(ZLIB REQUIRED)
 target_sources(Zem PRIVATE
     SplitString.cpp
     StringHelpers.cpp
+    FileHelpers.cpp
+    TempFilesClerk.cpp
+    DateTimeHelpers.cpp
+    ZemTrace.cpp
+    AppConfigProvider.cpp
+    QuorLog.cpp
     EscapeString.cpp
     Base64Encoder.cpp
     MD5.cpp
@@ -24,6 +30,11 @@ target_sources(Zem_tests PRIVATE
     tests/ZlibStreamTest.cpp
     tests/ZemRegistryTest.cpp
     tests/ConfigStorageTest.cpp
-    tests/StringHelpersTest.cpp)
+    tests/StringHelpersTest.cpp
+    tests/ConfigSectionTest.cpp
+    tests/FileHelpersTest.cpp
+    tests/TempFilesClerkTest.cpp
+    tests/QuorLogTest.cpp
+    tests/DateTimeHelpersTest.cpp)
 target_compile_definitions(Zem_tests PRIVATE
     ZEM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata/zem")
