@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KillAtSync.h"
 #include "TempFolder.h"
 #include "TestTree.h"
 #include "platform/FileMapping.h"
@@ -18,16 +19,6 @@ namespace btreetest {
 namespace {
 
 namespace fs = std::filesystem;
-
-int g_syncs = 0;
-int g_killAt = 0;
-
-void CountOrKill() {
-    ++g_syncs;
-    if (g_syncs == g_killAt) {
-        ::raise(SIGKILL);
-    }
-}
 
 using Content = std::vector<std::pair<std::string, std::string>>;
 
@@ -52,13 +43,11 @@ void Change(TestTree& tree) {
 int RunTransaction(const std::string& path, int killAt) {
     TestTree tree(path);
     Change(tree);
-    g_syncs = 0;
-    g_killAt = killAt;
-    platform::SetFileSyncHook(&CountOrKill);
+    platformtest::KillAtSync::Arm(killAt);
     tree.PreCommit();
     tree.Commit();
-    platform::SetFileSyncHook(nullptr);
-    return g_syncs;
+    platformtest::KillAtSync::Disarm();
+    return platformtest::KillAtSync::syncs;
 }
 
 TEST(BTreeCrashTest, EveryKilledCommitReopensBeforeOrAfter) {

@@ -1,0 +1,357 @@
+// The lexicon's maps, enumeration and searches.
+#include "Lexicon.h"
+
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace lexicon {
+namespace {
+
+constexpr std::uint32_t kPageSize = 65536;
+
+Payload ToPayload(const BTreeValue& value) {
+    Payload payload;
+    std::memcpy(payload.bytes, value.bytes, sizeof payload.bytes);
+    return payload;
+}
+
+std::string StringOf(const LexiconKeyValue& key) {
+    return key.value.string != nullptr ? std::string(key.value.string) : std::string();
+}
+
+// Walks forward from `it` while the entries belong to `field`, giving each to the sink unless
+// `skip` says otherwise.
+template <class Map, class Skip>
+void WalkField(Map& map, typename Map::iterator it, std::int32_t field, Sink& sink, Skip skip) {
+    const typename Map::iterator end = map.end();
+    for (; it != end && it->first.first == field; ++it) {
+        if (!skip(it)) {
+            sink(it->second);
+        }
+    }
+}
+
+template <class Map, class Key>
+bool FindLower(Map& map, const Key& key, bool inclusive, Sink& sink) {
+    typename Map::iterator it = map.lower_bound(key);
+    const bool equal = it != map.end() && !(it->first < key) && !(key < it->first);
+    if (!(inclusive && equal)) {
+        if (it == map.begin()) {
+            return false;
+        }
+        --it;
+    }
+    for (;;) {
+        if (it->first.first != key.first) {
+            break;
+        }
+        sink(it->second);
+        if (it == map.begin()) {
+            break;
+        }
+        --it;
+    }
+    return sink.Called();
+}
+
+template <class Map, class Key>
+bool FindHigher(Map& map, const Key& key, bool inclusive, Sink& sink) {
+    WalkField(map, inclusive ? map.lower_bound(key) : map.upper_bound(key), key.first, sink,
+              [](const auto&) { return false; });
+    return sink.Called();
+}
+
+}  // namespace
+
+void Sink::operator()(const Payload& payload) {
+    Payload copy = payload;
+    void* const* table = *static_cast<void* const* const*>(m_sink);
+    const auto function = reinterpret_cast<LexiconSinkFunction>(table[4]);
+    function(m_sink, copy.bytes);
+    m_called = true;
+}
+
+struct Lexicon::Iteration {
+    StringMap::iterator strings;
+    IntegerMap::iterator integers;
+    DateMap::iterator dates;
+    std::string current;  // the string handed out by IterationGetCurrent
+};
+
+Lexicon::Lexicon(const std::string& strings, const std::string& integers, const std::string& dates,
+                 std::uint32_t stringsCache, std::uint32_t integersCache, std::uint32_t datesCache)
+    : m_strings(new StringMap(strings, false, true, kPageSize, stringsCache, false, false)),
+      m_integers(new IntegerMap(integers, true, true, kPageSize, integersCache, false, false)),
+      m_dates(new DateMap(dates, true, true, kPageSize, datesCache, false, false)) {}
+
+Lexicon::~Lexicon() = default;
+
+int Lexicon::Count() const {
+    return static_cast<int>(m_strings->size() + m_integers->size() + m_dates->size());
+}
+
+void Lexicon::IterationStart() {
+    IterationFinish();
+    m_iteration = std::make_unique<Iteration>();
+    m_iteration->strings = m_strings->begin();
+    m_iterationMap = LEXICON_KEY_STRING;
+    if (m_iteration->strings == m_strings->end()) {
+        IterationNext();
+    }
+}
+
+bool Lexicon::IterationAtEnd() const {
+    return m_iterationMap == LEXICON_KEY_DATE && m_iteration &&
+           m_iteration->dates == m_dates->end();
+}
+
+void Lexicon::IterationNext() {
+    if (!m_iteration) {
+        return;
+    }
+    Iteration& it = *m_iteration;
+    if (m_iterationMap == LEXICON_KEY_STRING) {
+        if (it.strings != m_strings->end()) {
+            ++it.strings;
+        }
+        if (it.strings != m_strings->end()) {
+            return;
+        }
+        it.integers = m_integers->begin();
+        m_iterationMap = LEXICON_KEY_INTEGER;
+        if (it.integers != m_integers->end()) {
+            return;
+        }
+        it.dates = m_dates->begin();
+        m_iterationMap = LEXICON_KEY_DATE;
+        return;
+    }
+    if (m_iterationMap == LEXICON_KEY_INTEGER) {
+        if (it.integers != m_integers->end()) {
+            ++it.integers;
+        }
+        if (it.integers == m_integers->end()) {
+            it.dates = m_dates->begin();
+            m_iterationMap = LEXICON_KEY_DATE;
+        }
+        return;
+    }
+    if (it.dates != m_dates->end()) {
+        ++it.dates;
+    }
+}
+
+void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* payload) {
+    std::memset(key, 0, sizeof *key);
+    if (!m_iteration) {
+        key->type = LEXICON_KEY_NONE;
+        key->value.error = static_cast<std::int32_t>(0x8000FFFFu);
+        std::memset(payload->bytes, 0, sizeof payload->bytes);
+        return;
+    }
+    Iteration& it = *m_iteration;
+    key->type = m_iterationMap;
+    const Payload* value = nullptr;
+    if (m_iterationMap == LEXICON_KEY_STRING) {
+        *field = it.strings->first.first;
+        it.current = it.strings->first.second;
+        key->value.string = it.current.c_str();
+        value = &it.strings->second;
+    } else if (m_iterationMap == LEXICON_KEY_INTEGER) {
+        *field = it.integers->first.first;
+        key->value.integer = it.integers->first.second;
+        value = &it.integers->second;
+    } else {
+        if (it.dates == m_dates->end()) {
+            throw std::out_of_range("no current entry");
+        }
+        *field = it.dates->first.first;
+        key->value.date = it.dates->first.second;
+        value = &it.dates->second;
+    }
+    std::memcpy(payload->bytes, value->bytes, sizeof payload->bytes);
+}
+
+void Lexicon::IterationFinish() {
+    m_iteration.reset();
+    m_iterationMap = 0;
+}
+
+void Lexicon::PreCommit() {
+    m_strings->PreCommit();
+    m_integers->PreCommit();
+    m_dates->PreCommit();
+}
+
+void Lexicon::Commit() {
+    m_strings->Commit();
+    m_integers->Commit();
+    m_dates->Commit();
+}
+
+void Lexicon::Rollback() {
+    m_strings->Rollback();
+    m_integers->Rollback();
+    m_dates->Rollback();
+}
+
+void Lexicon::Add(std::int32_t field, const LexiconKeyValue& key, const BTreeValue& payload) {
+    switch (key.type) {
+        case LEXICON_KEY_STRING:
+            m_strings->insert({StringKey(field, StringOf(key)), ToPayload(payload)});
+            break;
+        case LEXICON_KEY_INTEGER:
+            m_integers->insert({IntegerKey(field, key.value.integer), ToPayload(payload)});
+            break;
+        case LEXICON_KEY_DATE:
+            m_dates->insert({DateKey(field, key.value.date), ToPayload(payload)});
+            break;
+        default:
+            break;
+    }
+}
+
+PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& key,
+                                    BTreeValue* current) {
+    auto copyOut = [&](const Payload& payload) {
+        std::memcpy(current->bytes, payload.bytes, sizeof current->bytes);
+        auto update = std::make_unique<PendingUpdate>();
+        update->type = key.type;
+        update->field = field;
+        return update;
+    };
+    std::unique_ptr<PendingUpdate> update;
+    if (key.type == LEXICON_KEY_STRING) {
+        auto it = m_strings->find(StringKey(field, StringOf(key)));
+        if (it != m_strings->end()) {
+            update = copyOut(it->second);
+            update->string = StringOf(key);
+        }
+    } else if (key.type == LEXICON_KEY_INTEGER) {
+        auto it = m_integers->find(IntegerKey(field, key.value.integer));
+        if (it != m_integers->end()) {
+            update = copyOut(it->second);
+            update->integer = key.value.integer;
+        }
+    } else if (key.type == LEXICON_KEY_DATE) {
+        auto it = m_dates->find(DateKey(field, key.value.date));
+        if (it != m_dates->end()) {
+            update = copyOut(it->second);
+            update->date = key.value.date;
+        }
+    }
+    return update.release();
+}
+
+// The entry is found again: entries added since the update began may have moved it.
+void Lexicon::EndUpdate(const PendingUpdate& update, const BTreeValue& payload) {
+    auto write = [&](auto& map, const auto& key) {
+        auto it = map.find(key);
+        if (it == map.end()) {
+            throw std::out_of_range("the entry is gone");
+        }
+        it.Entry().second = ToPayload(payload);
+        map.update(it);
+    };
+    if (update.type == LEXICON_KEY_STRING) {
+        write(*m_strings, StringKey(update.field, update.string));
+    } else if (update.type == LEXICON_KEY_INTEGER) {
+        write(*m_integers, IntegerKey(update.field, update.integer));
+    } else {
+        write(*m_dates, DateKey(update.field, update.date));
+    }
+}
+
+bool Lexicon::Find(std::int32_t field, const LexiconKeyValue& key, void* sinkObject) {
+    Sink sink(sinkObject);
+    auto give = [&](auto& map, const auto& mapKey) {
+        auto it = map.find(mapKey);
+        if (it != map.end()) {
+            sink(it->second);
+        }
+    };
+    if (key.type == LEXICON_KEY_STRING) {
+        give(*m_strings, StringKey(field, StringOf(key)));
+    } else if (key.type == LEXICON_KEY_INTEGER) {
+        give(*m_integers, IntegerKey(field, key.value.integer));
+    } else if (key.type == LEXICON_KEY_DATE) {
+        give(*m_dates, DateKey(field, key.value.date));
+    }
+    return sink.Called();
+}
+
+// Every entry of the field whose string begins with the prefix; they stand together, so the
+// walk ends at the first entry that does not begin with it (a prefix ending in byte 0xFF has no
+// "next" prefix to stop at). An empty prefix finds nothing.
+bool Lexicon::FindPrefix(std::int32_t field, const LexiconKeyValue& key, void* sinkObject) {
+    if (key.type != LEXICON_KEY_STRING) {
+        return Find(field, key, sinkObject);
+    }
+    Sink sink(sinkObject);
+    const std::string prefix = StringOf(key);
+    if (prefix.empty()) {
+        return false;
+    }
+    StringMap::iterator it = m_strings->lower_bound(StringKey(field, prefix));
+    for (; it != m_strings->end(); ++it) {
+        const StringKey& entry = it->first;
+        if (entry.first != field || entry.second.compare(0, prefix.size(), prefix) != 0) {
+            break;
+        }
+        sink(it->second);
+    }
+    return sink.Called();
+}
+
+bool Lexicon::FindLowerThan(std::int32_t field, const LexiconKeyValue& key, bool inclusive,
+                            void* sinkObject) {
+    Sink sink(sinkObject);
+    if (key.type == LEXICON_KEY_STRING) {
+        return FindLower(*m_strings, StringKey(field, StringOf(key)), inclusive, sink);
+    }
+    if (key.type == LEXICON_KEY_INTEGER) {
+        return FindLower(*m_integers, IntegerKey(field, key.value.integer), inclusive, sink);
+    }
+    if (key.type == LEXICON_KEY_DATE) {
+        return FindLower(*m_dates, DateKey(field, key.value.date), inclusive, sink);
+    }
+    return false;
+}
+
+bool Lexicon::FindHigherThan(std::int32_t field, const LexiconKeyValue& key, bool inclusive,
+                             void* sinkObject) {
+    Sink sink(sinkObject);
+    if (key.type == LEXICON_KEY_STRING) {
+        return FindHigher(*m_strings, StringKey(field, StringOf(key)), inclusive, sink);
+    }
+    if (key.type == LEXICON_KEY_INTEGER) {
+        return FindHigher(*m_integers, IntegerKey(field, key.value.integer), inclusive, sink);
+    }
+    if (key.type == LEXICON_KEY_DATE) {
+        return FindHigher(*m_dates, DateKey(field, key.value.date), inclusive, sink);
+    }
+    return false;
+}
+
+bool Lexicon::FindNotEqual(std::int32_t field, const LexiconKeyValue& key, void* sinkObject) {
+    Sink sink(sinkObject);
+    auto walk = [&](auto& map, const auto& excluded, const auto& first) {
+        auto skip = map.find(excluded);
+        WalkField(map, map.lower_bound(first), field, sink,
+                  [&](const auto& it) { return it == skip; });
+    };
+    if (key.type == LEXICON_KEY_STRING) {
+        walk(*m_strings, StringKey(field, StringOf(key)), StringKey(field, std::string()));
+    } else if (key.type == LEXICON_KEY_INTEGER) {
+        walk(*m_integers, IntegerKey(field, key.value.integer), IntegerKey(field, INT32_MIN));
+    } else if (key.type == LEXICON_KEY_DATE) {
+        // The field's first entry, whatever its date: the lowest double orders first.
+        walk(*m_dates, DateKey(field, key.value.date),
+             DateKey(field, -std::numeric_limits<double>::infinity()));
+    }
+    return sink.Called();
+}
+
+}  // namespace lexicon

@@ -1,0 +1,185 @@
+// The 20 exported functions: each catches every failure and answers 0 (null for
+// LexiconCreate), so that no exception leaves the library.
+#include "Lexicon.h"
+
+namespace {
+
+lexicon::Lexicon* Get(LexiconHandle* handle) {
+    auto* lexicon = dynamic_cast<lexicon::Lexicon*>(handle);
+    if (lexicon == nullptr) {
+        throw std::invalid_argument("no lexicon");
+    }
+    return lexicon;
+}
+
+template <class Body>
+int Guard(Body body) {
+    try {
+        body();
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+template <class Search>
+int GuardSearch(int* found, Search search) {
+    if (found != nullptr) {
+        *found = 0;
+    }
+    return Guard([&] {
+        const bool any = search();
+        if (found != nullptr) {
+            *found = any ? 1 : 0;
+        }
+    });
+}
+
+const LexiconKeyValue& KeyOf(const LexiconKeyValue* key) {
+    if (key == nullptr) {
+        throw std::invalid_argument("no key");
+    }
+    return *key;
+}
+
+std::uint32_t CacheBytes(int cache) {
+    return cache > 0 ? static_cast<std::uint32_t>(cache) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+LexiconHandle* LexiconCreate(const char* stringsPath, const char* integersPath,
+                             const char* datesPath, int stringsCache, int integersCache,
+                             int datesCache) {
+    try {
+        if (stringsPath == nullptr || integersPath == nullptr || datesPath == nullptr) {
+            return nullptr;
+        }
+        return new lexicon::Lexicon(stringsPath, integersPath, datesPath, CacheBytes(stringsCache),
+                                    CacheBytes(integersCache), CacheBytes(datesCache));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void LexiconDestroy(LexiconHandle* handle) {
+    try {
+        delete handle;
+    } catch (...) {
+    }
+}
+
+int LexiconGetCount(LexiconHandle* handle, int* count) {
+    return Guard([&] { *count = Get(handle)->Count(); });
+}
+
+int LexiconIterationStart(LexiconHandle* handle) {
+    return Guard([&] { Get(handle)->IterationStart(); });
+}
+
+int LexiconIterationAtEnd(LexiconHandle* handle, int* atEnd) {
+    return Guard([&] { *atEnd = Get(handle)->IterationAtEnd() ? 1 : 0; });
+}
+
+int LexiconIterationGetCurrent(LexiconHandle* handle, int* field, LexiconKeyValue* key,
+                               BTreeValue* payload) {
+    return Guard([&] { Get(handle)->IterationGetCurrent(field, key, payload); });
+}
+
+int LexiconIterationNext(LexiconHandle* handle, int* atEnd) {
+    return Guard([&] {
+        lexicon::Lexicon* lexicon = Get(handle);
+        lexicon->IterationNext();
+        *atEnd = lexicon->IterationAtEnd() ? 1 : 0;
+    });
+}
+
+int LexiconIterationFinish(LexiconHandle* handle) {
+    return Guard([&] { Get(handle)->IterationFinish(); });
+}
+
+int LexiconPreCommit(LexiconHandle* handle) {
+    return Guard([&] { Get(handle)->PreCommit(); });
+}
+
+int LexiconCommit(LexiconHandle* handle) {
+    return Guard([&] { Get(handle)->Commit(); });
+}
+
+int LexiconRollback(LexiconHandle* handle) {
+    return Guard([&] { Get(handle)->Rollback(); });
+}
+
+int LexiconAdd(LexiconHandle* handle, int field, const LexiconKeyValue* key,
+               const BTreeValue* payload) {
+    return Guard([&] {
+        if (payload == nullptr) {
+            throw std::invalid_argument("no payload");
+        }
+        Get(handle)->Add(field, KeyOf(key), *payload);
+    });
+}
+
+int LexiconBeginUpdate(LexiconHandle* handle, int field, const LexiconKeyValue* key, void** update,
+                       BTreeValue* current) {
+    if (update != nullptr) {
+        *update = nullptr;
+    }
+    return Guard([&] { *update = Get(handle)->BeginUpdate(field, KeyOf(key), current); });
+}
+
+int LexiconEndUpdate(LexiconHandle* handle, void* update, const BTreeValue* payload) {
+    auto* pending = static_cast<lexicon::PendingUpdate*>(update);
+    if (pending == nullptr) {
+        return 0;
+    }
+    const int result = Guard([&] {
+        if (payload == nullptr) {
+            throw std::invalid_argument("no payload");
+        }
+        Get(handle)->EndUpdate(*pending, *payload);
+    });
+    delete pending;
+    return result;
+}
+
+int LexiconCancelUpdate(LexiconHandle* /*handle*/, void* update) {
+    auto* pending = static_cast<lexicon::PendingUpdate*>(update);
+    if (pending == nullptr) {
+        return 0;
+    }
+    delete pending;
+    return 1;
+}
+
+int LexiconFind(LexiconHandle* handle, int field, const LexiconKeyValue* key, int* found,
+                void* sink) {
+    return GuardSearch(found, [&] { return Get(handle)->Find(field, KeyOf(key), sink); });
+}
+
+int LexiconFindPrefix(LexiconHandle* handle, int field, const LexiconKeyValue* key, int* found,
+                      void* sink) {
+    return GuardSearch(found, [&] { return Get(handle)->FindPrefix(field, KeyOf(key), sink); });
+}
+
+int LexiconFindLowerThan(LexiconHandle* handle, int field, const LexiconKeyValue* key,
+                         int inclusive, int* found, void* sink) {
+    return GuardSearch(
+        found, [&] { return Get(handle)->FindLowerThan(field, KeyOf(key), inclusive != 0, sink); });
+}
+
+int LexiconFindHigherThan(LexiconHandle* handle, int field, const LexiconKeyValue* key,
+                          int inclusive, int* found, void* sink) {
+    return GuardSearch(found, [&] {
+        return Get(handle)->FindHigherThan(field, KeyOf(key), inclusive != 0, sink);
+    });
+}
+
+int LexiconFindNotEqual(LexiconHandle* handle, int field, const LexiconKeyValue* key, int* found,
+                        void* sink) {
+    return GuardSearch(found, [&] { return Get(handle)->FindNotEqual(field, KeyOf(key), sink); });
+}
+
+}  // extern "C"

@@ -1,0 +1,223 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LexiconBinding.h"
+#include "TempFolder.h"
+
+namespace lexicontest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LexiconTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(api.library, nullptr) << ::dlerror();
+        ASSERT_EQ(api.bound, 20);
+        Open();
+    }
+    void TearDown() override { api.Destroy(handle); }
+    void Open() {
+        handle = api.Create((folder / "s.ksb").c_str(), (folder / "i.kib").c_str(),
+                            (folder / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
+        ASSERT_NE(handle, nullptr);
+    }
+    void Reopen() {
+        api.Destroy(handle);
+        Open();
+    }
+    int AddString(int field, const std::string& text, int tag) {
+        const LexiconKeyValue key = StringKey(text.c_str());
+        const BTreeValue payload = Payload(tag);
+        return api.Add(handle, field, &key, &payload);
+    }
+    int AddKey(int field, const LexiconKeyValue& key, int tag) {
+        const BTreeValue payload = Payload(tag);
+        return api.Add(handle, field, &key, &payload);
+    }
+    using Search = int (*)(LexiconHandle*, int, const LexiconKeyValue*, int*, void*);
+    std::vector<int> Run(Search search, int field, const LexiconKeyValue& key,
+                         int* found = nullptr) {
+        RecordingSink sink;
+        int any = -1;
+        EXPECT_EQ(search(handle, field, &key, &any, &sink), 1);
+        EXPECT_EQ(any, sink.tags.empty() ? 0 : 1);
+        if (found != nullptr) {
+            *found = any;
+        }
+        return sink.tags;
+    }
+    std::vector<int> Range(LexiconFindRangeFunction search, int field, const LexiconKeyValue& key,
+                           int inclusive) {
+        RecordingSink sink;
+        int any = -1;
+        EXPECT_EQ(search(handle, field, &key, inclusive, &any, &sink), 1);
+        EXPECT_EQ(any, sink.tags.empty() ? 0 : 1);
+        return sink.tags;
+    }
+    int Count() {
+        int count = -1;
+        EXPECT_EQ(api.GetCount(handle, &count), 1);
+        return count;
+    }
+
+    static Lexicon api;
+    platformtest::TempFolder folder;
+    LexiconHandle* handle = nullptr;
+};
+
+Lexicon LexiconTest::api(LEXICON_LIBRARY);
+
+TEST_F(LexiconTest, NewLexiconIsThreeEmptyTrees) {
+    for (const char* name : {"s.ksb", "i.kib", "d.kdb"}) {
+        EXPECT_EQ(fs::file_size(folder / name), 1441792u) << name;
+    }
+    EXPECT_EQ(Count(), 0);
+    ASSERT_EQ(api.IterationStart(handle), 1);
+    int atEnd = -1;
+    ASSERT_EQ(api.IterationAtEnd(handle, &atEnd), 1);
+    EXPECT_EQ(atEnd, 1);
+    EXPECT_EQ(api.IterationFinish(handle), 1);
+    // A second lexicon cannot write the same files.
+    EXPECT_EQ(api.Create((folder / "s.ksb").c_str(), (folder / "i2.kib").c_str(),
+                         (folder / "d2.kdb").c_str(), 65536, 65536, 65536),
+              nullptr);
+}
+
+TEST_F(LexiconTest, PrefixSearches) {
+    AddString(4, "alpha", 1);
+    AddString(4, "alphabet", 2);
+    AddString(4, "beta", 3);
+    AddString(5, "alpha", 4);
+    AddString(4, "ab\xFF", 10);
+    AddString(4, "ab\xFF\x01", 11);
+    AddString(4, "ab\xFFzz", 12);
+    AddString(4, "ab\xFE", 13);
+    AddString(4, "ac", 14);
+    EXPECT_EQ(Run(api.FindPrefix, 4, StringKey("alp")), (std::vector<int>{1, 2}));
+    int found = -1;
+    EXPECT_TRUE(Run(api.FindPrefix, 4, StringKey(""), &found).empty());
+    EXPECT_EQ(found, 0);
+    // A prefix that ends in byte 0xFF used to find only the entry equal to it.
+    EXPECT_EQ(Run(api.FindPrefix, 4, StringKey("ab\xFF")), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(Run(api.FindPrefix, 5, StringKey("alphabet")), std::vector<int>{});
+    EXPECT_EQ(Run(api.FindPrefix, 2, IntegerKey(7)), std::vector<int>{});
+}
+
+TEST_F(LexiconTest, RangeSearchesStayInTheirField) {
+    for (int value : {1, 5, 9}) {
+        AddKey(2, IntegerKey(value), value);
+    }
+    AddKey(1, IntegerKey(3), 100);
+    AddKey(3, IntegerKey(4), 200);
+    EXPECT_EQ(Range(api.FindLowerThan, 2, IntegerKey(5), 0), (std::vector<int>{1}));
+    EXPECT_EQ(Range(api.FindLowerThan, 2, IntegerKey(5), 1), (std::vector<int>{5, 1}));
+    EXPECT_EQ(Range(api.FindLowerThan, 2, IntegerKey(0), 1), (std::vector<int>{}));
+    EXPECT_EQ(Range(api.FindHigherThan, 2, IntegerKey(5), 0), (std::vector<int>{9}));
+    EXPECT_EQ(Range(api.FindHigherThan, 2, IntegerKey(5), 1), (std::vector<int>{5, 9}));
+    EXPECT_EQ(Run(api.FindNotEqual, 2, IntegerKey(5)), (std::vector<int>{1, 9}));
+    EXPECT_EQ(Run(api.FindNotEqual, 7, IntegerKey(5)), (std::vector<int>{}));
+    EXPECT_EQ(Run(api.Find, 2, IntegerKey(9)), (std::vector<int>{9}));
+    EXPECT_EQ(Range(api.FindLowerThan, 1, IntegerKey(3), 1), (std::vector<int>{100}));
+    AddKey(8, DateKey(-1.0), 1);
+    AddKey(8, DateKey(2.5), 2);
+    EXPECT_EQ(Run(api.FindNotEqual, 8, DateKey(2.5)), (std::vector<int>{1}));
+    EXPECT_EQ(Range(api.FindHigherThan, 8, DateKey(-1.0), 1), (std::vector<int>{1, 2}));
+    AddString(6, "m", 1);
+    AddString(6, "b", 2);
+    AddString(6, "z", 3);
+    EXPECT_EQ(Range(api.FindLowerThan, 6, StringKey("n"), 0), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Run(api.FindNotEqual, 6, StringKey("m")), (std::vector<int>{2, 3}));
+}
+
+TEST_F(LexiconTest, AddKeepsTheFirstPayloadAndIgnoresOtherTypes) {
+    EXPECT_EQ(AddString(3, "x", 1), 1);
+    EXPECT_EQ(AddString(3, "x", 2), 1);
+    EXPECT_EQ(Run(api.Find, 3, StringKey("x")), (std::vector<int>{1}));
+    LexiconKeyValue other;
+    std::memset(&other, 0, sizeof other);
+    other.type = 8;
+    EXPECT_EQ(AddKey(3, other, 5), 1);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(AddString(3, std::string(13063, 'a'), 6), 1);
+    EXPECT_EQ(AddString(3, std::string(13064, 'b'), 7), 0);
+    EXPECT_EQ(AddString(3, std::string(65531, 'c'), 8), 0);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(AddString(-1, "neg", 9), 1);
+    RecordingSink sink;
+    api.IterationStart(handle);
+    int field = 0;
+    LexiconKeyValue key;
+    BTreeValue payload;
+    ASSERT_EQ(api.IterationGetCurrent(handle, &field, &key, &payload), 1);
+    EXPECT_EQ(field, -1);  // a negative field orders first
+}
+
+TEST_F(LexiconTest, UpdatesFindTheirEntryAgain) {
+    void* update = reinterpret_cast<void*>(1);
+    BTreeValue current;
+    const LexiconKeyValue missing = StringKey("none");
+    EXPECT_EQ(api.BeginUpdate(handle, 1, &missing, &update, &current), 1);
+    EXPECT_EQ(update, nullptr);
+    AddString(1, "m000500", 500);
+    const LexiconKeyValue key = StringKey("m000500");
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &key, &update, &current), 1);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(TagOf(current.bytes), 500);
+    // Entries added while the update is open move the entry to other pages.
+    for (int i = 0; i < 3000; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "m%06d", i);
+        AddString(1, text + std::string(100, 'p'), i);
+    }
+    const BTreeValue changed = Payload(77);
+    ASSERT_EQ(api.EndUpdate(handle, update, &changed), 1);
+    EXPECT_EQ(Run(api.Find, 1, key), (std::vector<int>{77}));
+    const std::string neighbourText = "m000499" + std::string(100, 'p');
+    const LexiconKeyValue neighbour = StringKey(neighbourText.c_str());
+    EXPECT_EQ(Run(api.Find, 1, neighbour), (std::vector<int>{499}));
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &key, &update, &current), 1);
+    EXPECT_EQ(api.CancelUpdate(handle, update), 1);
+    EXPECT_EQ(api.EndUpdate(handle, nullptr, &changed), 0);
+}
+
+TEST_F(LexiconTest, EnumerationVisitsStringsThenIntegersThenDates) {
+    LexiconKeyValue key;
+    BTreeValue payload;
+    int field = 123;
+    ASSERT_EQ(api.IterationGetCurrent(handle, &field, &key, &payload), 1);
+    EXPECT_EQ(key.type, LEXICON_KEY_NONE);
+    EXPECT_EQ(static_cast<std::uint32_t>(key.value.error), 0x8000FFFFu);
+    EXPECT_EQ(TagOf(payload.bytes), 0);
+    EXPECT_EQ(field, 123);
+    AddKey(1, DateKey(3.5), 5);
+    AddKey(2, IntegerKey(-4), 3);
+    AddKey(2, IntegerKey(7), 4);
+    AddString(9, "b", 2);
+    AddString(9, "a", 1);
+    EXPECT_EQ(Enumerate(api, handle),
+              (std::vector<std::string>{"16384/9/a/1", "16384/9/b/2", "3/2/-4/3", "3/2/7/4",
+                                        "7/1/3.500000/5"}));
+    EXPECT_EQ(api.IterationFinish(handle), 1);
+    EXPECT_EQ(Count(), 5);
+}
+
+TEST_F(LexiconTest, CommitsSurviveReopeningAndRollbacksUndo) {
+    AddString(1, "kept", 1);
+    AddKey(2, IntegerKey(2), 2);
+    ASSERT_EQ(api.PreCommit(handle), 1);
+    ASSERT_EQ(api.Commit(handle), 1);
+    AddString(1, "undone", 3);
+    ASSERT_EQ(api.Rollback(handle), 1);
+    EXPECT_EQ(Count(), 2);
+    AddString(1, "uncommitted", 4);
+    Reopen();
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Run(api.Find, 1, StringKey("kept")), (std::vector<int>{1}));
+    EXPECT_EQ(Run(api.Find, 1, StringKey("uncommitted")), (std::vector<int>{}));
+}
+
+}  // namespace
+}  // namespace lexicontest
