@@ -11,20 +11,8 @@ namespace IndexEngine {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    std::size_t start = 0;
-    std::size_t end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') {
-        ++start;
-    }
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    return text.substr(start, end - start);
-}
-
 bool IsBlank(const std::string& text) {
-    return Trim(text).empty();
+    return TrimText(text).empty();
 }
 
 std::string Clause(const std::string& name, const char* op, const std::string& value) {
@@ -32,7 +20,7 @@ std::string Clause(const std::string& name, const char* op, const std::string& v
 }
 
 std::string AppendCriterion(const std::string& query, const std::string& criterion) {
-    return Trim(query) + " " + " AND " + "(" + criterion + ")";
+    return TrimText(query) + " " + " AND " + "(" + criterion + ")";
 }
 
 bool IsSearchElement(TTokenKind kind) {
@@ -75,7 +63,7 @@ std::string QuoteFreeText(const std::string& text) {
     std::size_t start = 0;
     bool inQuotes = false;
     auto flush = [&](std::size_t end) {
-        std::string piece = Trim(text.substr(start, end - start));
+        std::string piece = TrimText(text.substr(start, end - start));
         if (!piece.empty()) {
             QuoteQueryWord(result, piece);
         }
@@ -84,7 +72,7 @@ std::string QuoteFreeText(const std::string& text) {
         char c = text[i];
         if (inQuotes) {
             if (c == '"') {
-                result += Trim(text.substr(start, i + 1 - start));
+                result += TrimText(text.substr(start, i + 1 - start));
                 start = i + 1;
                 inQuotes = false;
             }

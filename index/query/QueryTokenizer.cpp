@@ -110,6 +110,18 @@ void AddWord(const std::string& text, TTokenList& tokens) {
 
 }  // namespace
 
+std::string TrimText(const std::string& text) {
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') {
+        ++start;
+    }
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') {
+        --end;
+    }
+    return text.substr(start, end - start);
+}
+
 bool SameTextIgnoreCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;

@@ -6,44 +6,16 @@
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "index/IndexLocks.h"
 #include "platform/Utf16.h"
 
 namespace IndexEngine {
 
 namespace {
 
-// Holds of a read-write lock released on every path.
-class ReadHold {
-public:
-    explicit ReadHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) { m_lock.BeginRead(); }
-    ~ReadHold() { m_lock.EndRead(); }
-
-private:
-    Zem::IZemReadWriteSyncEx& m_lock;
-};
-
-class WriteHold {
-public:
-    explicit WriteHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) {
-        m_fresh = m_lock.BeginWrite();
-    }
-    ~WriteHold() { m_lock.EndWrite(); }
-    // False when another writer held the lock between the request and the grant.
-    bool Fresh() const { return m_fresh; }
-
-private:
-    Zem::IZemReadWriteSyncEx& m_lock;
-    bool m_fresh = true;
-};
-
-class FileLock {
-public:
-    explicit FileLock(TDesktopIndexDataFile& file) : m_file(file) { m_file.Lock(); }
-    ~FileLock() { m_file.Unlock(); }
-
-private:
-    TDesktopIndexDataFile& m_file;
-};
+using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
+using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
+using FileLock = TFileLockHold<TDesktopIndexDataFile>;
 
 std::string Utf8(const std::u16string& text) {
     return platform::Utf16ToUtf8(text);

@@ -11,6 +11,7 @@
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "index/IndexLocks.h"
 #include "platform/Utf16.h"
 
 namespace IndexEngine {
@@ -22,23 +23,8 @@ constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
 
-class ReadHold {
-public:
-    explicit ReadHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) { m_lock.BeginRead(); }
-    ~ReadHold() { m_lock.EndRead(); }
-
-private:
-    Zem::IZemReadWriteSyncEx& m_lock;
-};
-
-class WriteHold {
-public:
-    explicit WriteHold(Zem::IZemReadWriteSyncEx& lock) : m_lock(lock) { m_lock.BeginWrite(); }
-    ~WriteHold() { m_lock.EndWrite(); }
-
-private:
-    Zem::IZemReadWriteSyncEx& m_lock;
-};
+using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
+using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
 
 class SemaphoreHold {
 public:

@@ -63,6 +63,7 @@ void TDesktopIndexRecoverableFile::PreCommit() {
         SaveToStream(*stream);
         stream->Flush();
     }
+    m_memoryIsTransit = true;
     if (!IndexFiles::RenameFile(m_temporaryName, m_transitName)) {
         throw EDesktopIndexFileError(vcl::FormatText(
             "Error: cannot rename temp file \"%s\" to transit file \"%s\" in pre-commit process",
@@ -85,7 +86,12 @@ void TDesktopIndexRecoverableFile::Commit() {
                 m_transitName.c_str(), m_validName.c_str()));
         }
         m_state = 0;
+        // Opened pre-committed, the memory holds the old content: the new one is read now.
+        if (m_loaded && !m_memoryIsTransit) {
+            Clear();
+        }
     }
+    m_memoryIsTransit = false;
     if (!m_loaded) {
         Load();
     }
@@ -109,6 +115,7 @@ void TDesktopIndexRecoverableFile::Rollback() {
         Clear();
     }
     m_state = 0;
+    m_memoryIsTransit = false;
     Load();
 }
 

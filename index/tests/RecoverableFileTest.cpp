@@ -85,6 +85,8 @@ TEST(RecoverableFileTest, OpeningFinishesOrLeavesAnInterruptedCommit) {
         EXPECT_EQ(file.State(), 1);
         EXPECT_EQ(file.text, "new");
         file.Commit();
+        // The commit of a file found pre-committed brings the new content into memory.
+        EXPECT_EQ(file.text, "newer");
     }
     EXPECT_EQ(ReadBytes(dir.File("b.dif")), "newer");
     WriteBytes(dir.File("b.dif!"), "dropped");

@@ -116,6 +116,9 @@ struct TQueryOperatorWords {
 };
 const TQueryOperatorWords& GetTranslatedOperatorWords();
 
+// The text without leading and trailing blanks and control characters.
+std::string TrimText(const std::string& text);
+
 // Compares ignoring ASCII letter case.
 bool SameTextIgnoreCase(const std::string& a, const std::string& b);
 

@@ -48,6 +48,8 @@ private:
     TDesktopIndexStreamClass m_streamClass;
     std::int32_t m_state = 0;
     bool m_loaded = false;
+    // The content in memory is the one under the transit name (written by PreCommit).
+    bool m_memoryIsTransit = false;
 };
 
 // Always empty: its names carry a commit state (the chunk's and the keywords database's info).

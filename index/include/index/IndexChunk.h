@@ -1,0 +1,141 @@
+// A chunk: one complete index in one folder: the documents database, the keywords database,
+// the version file (".cvf": format version 11 and the schema value, 8 bytes little-endian) and
+// the info file (".cif", empty; its state is the chunk's commit state).
+//
+// Commit states and transitions:
+//   0 committed --(AddDocument, DeleteDocument, AddDataOfChunk)--> 2 changed
+//   2 --Commit, first phase: documents, keywords, info pre-commit--> 1 pre-committed
+//   1 --Commit, second phase: documents, keywords, info commit--> 0
+//   2 --Rollback--> 0
+// Invariants:
+//   1. Once the info file is pre-committed (its transit name exists: the commit point), the
+//      commit is completed, never rolled back: Rollback and the opening finish it.
+//   2. A failed second phase is retried at once; when it fails again the chunk refuses every
+//      change until it is reopened, and the opening completes the commit.
+//   3. An open chunk is never left in state 1 or 2 by the opening.
+// Threading: no lock of its own; the index's locks serialise writers and keep readers out of
+// commits; each database has its own read-write lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "index/CustomFields.h"
+#include "index/DesktopIndexBits.h"
+#include "index/DocumentsDB.h"
+#include "index/IndexingOperation.h"
+#include "index/KeywordSources.h"
+#include "index/KeywordsDB.h"
+#include "index/RecoverableFile.h"
+
+namespace IndexEngine {
+
+constexpr std::int32_t kChunkFormatVersion = 11;
+constexpr std::int32_t kMaxContentWordLength = 50;
+
+class TDesktopIndexChunkVersionFile : public TDesktopIndexRecoverableFile {
+public:
+    explicit TDesktopIndexChunkVersionFile(const std::string& name);
+    void LoadFromStream(vcl::TStream& stream) override;
+    void SaveToStream(vcl::TStream& stream) override;
+    std::int32_t version = -1;
+    std::int32_t schema = 0;
+};
+
+// The distinct keys of one document or field value, UTF-8, in byte order, with their positions
+// when added with one (the position of an add is the count of earlier adds with a position).
+class TDesktopIndexKeywordsWithPositions {
+public:
+    struct Item {
+        bool hasPositions = false;
+        TDesktopIndexPositionsList positions;
+    };
+    void Add(const std::string& key, bool withPosition);
+    const std::map<std::string, Item>& Items() const { return m_items; }
+
+private:
+    std::map<std::string, Item> m_items;
+    std::int32_t m_nextPosition = 0;
+};
+
+class TDesktopIndexChunk {
+public:
+    TDesktopIndexChunk(std::int32_t schema, TDesktopIndexStreamClass streamClass,
+                       const TDesktopIndexCustomFieldsDefinitionsList* definitions,
+                       const std::string& keywordsPrefix, const std::string& documentsPrefix,
+                       const std::string& chunkPrefix, const std::string& folder);
+    ~TDesktopIndexChunk();
+
+    bool WasReset() const { return m_wasReset; }
+    std::int32_t GetDocumentIDCount() const { return m_documents->GetIDCount(); }
+    std::int32_t GetDocumentCount() const { return m_documents->GetLiveCount(); }
+    bool TryGetCounts(std::int32_t& idCount, std::int32_t& liveCount, std::int32_t& keywordCount);
+
+    std::int32_t FindDocument(const std::u16string& uri) { return m_documents->FindDocument(uri); }
+    bool GetDocumentDate(std::int32_t id, double& date) {
+        return m_documents->GetDocumentDate(id, date);
+    }
+    bool GetDocument(std::int32_t id, bool withURI, TDesktopIndexCustomFieldsList* fields,
+                     std::string& data, bool withData, double& date, std::u16string& uri) {
+        return m_documents->GetDocument(id, withURI, fields, data, withData, date, uri);
+    }
+    bool GetDocumentFields(std::int32_t id, bool withURI, TDesktopIndexCustomFieldInfoDynArray& out,
+                           const std::vector<std::int32_t>& fieldIDs, std::string& data,
+                           bool withData, double& date, std::u16string& uri) {
+        return m_documents->GetDocumentFields(id, withURI, out, fieldIDs, data, withData, date,
+                                              uri);
+    }
+
+    // -1 when the document was not added (cancelled).
+    std::int32_t AddDocument(const std::u16string& uri, const void* data, double date,
+                             std::int32_t dataSize, const TDesktopIndexCustomFieldsList* fields,
+                             TDesktopIndexKeywordSourceBase* source,
+                             const IIndexingCancel* operation);
+    void DeleteDocument(std::int32_t id);
+    void Commit();
+    void Rollback();
+    bool AddDataOfChunk(TDesktopIndexChunk& source, bool keepDeleted,
+                        const IIndexingCancel* operation, TDocIDMap* idMap);
+
+    void BeginRead();
+    void EndRead();
+    // The documents whose key in the field relates to the text under the operator (0 to 6);
+    // false when the text does not convert to the field's kind.
+    bool QueryField(std::int32_t fieldID, const std::u16string& text,
+                    std::vector<std::int32_t>& documents, std::int32_t op);
+    bool QueryFieldWithPositions(std::int32_t fieldID, const std::u16string& text,
+                                 TDocIDWithPositions& documents);
+    void ReadPositions(std::uint32_t value, TDesktopIndexPositionsList& positions) {
+        m_keywords->ReadPositions(value, positions);
+    }
+    void RemoveDeleted(TDesktopIndexBits& bits) { m_documents->RemoveDeleted(bits); }
+    const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }
+
+    static void DeleteChunkFiles(const std::string& folder, const std::string& chunkPrefix,
+                                 bool withVersionFile, const std::string& keywordsPrefix,
+                                 const std::string& documentsPrefix);
+
+private:
+    void IndexWord(TDesktopIndexKeywordsWithPositions& table, std::int32_t fieldID,
+                   std::u16string word, std::uint32_t flags);
+    void Flush(std::int32_t documentID, std::int32_t fieldID,
+               TDesktopIndexKeywordsWithPositions& table, const IIndexingCancel* operation,
+               bool& cancelled);
+    void SecondPhase();
+    void CheckWritable() const;
+
+    std::int32_t m_schema;
+    std::string m_folder;
+    std::string m_chunkBase;
+    const TDesktopIndexCustomFieldsDefinitionsList* m_definitions;
+    std::unique_ptr<TDesktopIndexDocumentsDB> m_documents;
+    std::unique_ptr<TDesktopIndexKeywordsDB> m_keywords;
+    std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
+    bool m_wasReset = false;
+    bool m_commitFailed = false;
+};
+
+}  // namespace IndexEngine

@@ -1,0 +1,129 @@
+// The query language's syntax tree and its evaluation against one chunk: AND binds tighter than
+// OR, terms without an operator are ANDed, NOT and EXCEPT negate the operand that follows,
+// parentheses group; words, phrases (matched by positions), prefixes and field clauses are
+// looked up in the keywords database with the folding and stemming of the field.
+// Thread-safe per call: a tree, its lookup cache and its lists belong to one call.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "index/DesktopIndexBits.h"
+#include "index/QueryTokenizer.h"
+
+namespace IndexEngine {
+
+class TDesktopIndexChunk;
+class TDesktopIndexCustomFieldsDefinitionsList;
+
+using TQueryWordList = std::vector<std::string>;
+
+// Bits of earlier lookups of one query, by operator, field name and prepared text.
+using TKeywordDocsList =
+    std::map<std::tuple<std::uint8_t, std::string, std::string>, TDesktopIndexBits>;
+
+struct TQueryContext {
+    TDesktopIndexChunk* chunk;
+    const TDesktopIndexCustomFieldsDefinitionsList* definitions;
+    TKeywordDocsList* cache;
+};
+
+class TMiniSyntaxNode {
+public:
+    virtual ~TMiniSyntaxNode() = default;
+    // False when the query cannot be evaluated; the bits then mean nothing.
+    virtual bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
+                          TQueryWordList* negated) = 0;
+    // A stable canonical text of the tree: AND(a, b), OR(...), NOT(x), ALL, "a b" for a phrase,
+    // @Field<op>value for a clause.
+    virtual std::string Describe() const = 0;
+    const TDesktopIndexBits& Bits() const { return m_bits; }
+
+protected:
+    TDesktopIndexBits m_bits;
+};
+
+// Free words, phrases and field clauses.
+class TMiniCustomFieldSyntaxNode : public TMiniSyntaxNode {
+public:
+    TMiniCustomFieldSyntaxNode(std::string keyword, std::uint8_t phrase, std::string fieldName,
+                               std::uint8_t op)
+        : m_keyword(std::move(keyword)),
+          m_phrase(phrase),
+          m_fieldName(std::move(fieldName)),
+          m_op(op) {}
+    bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
+                  TQueryWordList* negated) override;
+    std::string Describe() const override;
+
+private:
+    bool PrepareKeyword(const TQueryContext& context, std::uint32_t flags,
+                        std::vector<std::u16string>& words, std::string& prepared,
+                        bool& phrase) const;
+    bool LookUpKeyword(const TQueryContext& context, std::uint32_t flags,
+                       const std::vector<std::u16string>& words, bool phrase);
+
+    std::string m_keyword;
+    std::uint8_t m_phrase;
+    std::string m_fieldName;
+    std::uint8_t m_op;
+};
+
+class TMiniAllSyntaxNode : public TMiniSyntaxNode {
+public:
+    bool Evaluate(const TQueryContext& context, TQueryWordList*, TQueryWordList*) override;
+    std::string Describe() const override { return "ALL"; }
+};
+
+class TMiniSubtreeSyntaxNode : public TMiniSyntaxNode {
+public:
+    explicit TMiniSubtreeSyntaxNode(std::unique_ptr<TMiniSyntaxNode> root)
+        : m_root(std::move(root)) {}
+    bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
+                  TQueryWordList* negated) override;
+    std::string Describe() const override { return m_root->Describe(); }
+
+private:
+    std::unique_ptr<TMiniSyntaxNode> m_root;
+};
+
+class TMiniNotSyntaxNode : public TMiniSyntaxNode {
+public:
+    explicit TMiniNotSyntaxNode(std::unique_ptr<TMiniSyntaxNode> child)
+        : m_child(std::move(child)) {}
+    bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
+                  TQueryWordList* negated) override;
+    std::string Describe() const override { return "NOT(" + m_child->Describe() + ")"; }
+
+private:
+    std::unique_ptr<TMiniSyntaxNode> m_child;
+};
+
+class TMiniParentSyntaxNode : public TMiniSyntaxNode {
+public:
+    TMiniParentSyntaxNode(bool isAnd, std::vector<std::unique_ptr<TMiniSyntaxNode>> children)
+        : m_and(isAnd), m_children(std::move(children)) {}
+    bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
+                  TQueryWordList* negated) override;
+    std::string Describe() const override;
+
+private:
+    bool m_and;
+    std::vector<std::unique_ptr<TMiniSyntaxNode>> m_children;
+};
+
+// The root, or null for a token list that breaks the grammar.
+std::unique_ptr<TMiniSyntaxNode> BuildSyntaxTree(const TTokenList& tokens);
+
+// False when the text does not tokenize, parse or evaluate; else the matching live documents in
+// ascending order (when a list is given) and their count.
+bool RunQueryOnChunk(const std::string& query, TDesktopIndexChunk& chunk,
+                     const TDesktopIndexCustomFieldsDefinitionsList& definitions,
+                     TQueryWordList* highlight, TQueryWordList* negated, std::int32_t* count,
+                     std::vector<std::int32_t>* documents);
+
+}  // namespace IndexEngine

@@ -1,0 +1,493 @@
+#include "index/DesktopIndex.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "IndexTestFolder.h"
+#include "TestLexiconBinding.h"
+#include "index/IndexErrors.h"
+#include "index/IndexFileSystem.h"
+#include "index/QueryDateSettings.h"
+#include "index/WordSeparators.h"
+
+namespace IndexEngine {
+namespace {
+
+using testing::TempFolder;
+
+std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> Schema() {
+    auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
+    defs->SetFlags(0xC0001);
+    defs->AddDefinition(0, "DisplayFolder", kTextKind, 0x50001, true, true, true);
+    defs->AddDefinition(1, "Topic", kIntegerKind, 0x1, true, true, false);
+    defs->AddDefinition(2, "DocLocation", kTextKind, 0x10001, true, true, false);
+    defs->AddDefinition(4000, "FileDate", kDateKind, 0x1, true, true, false);
+    defs->AddDefinition(4001, "FileSize", kIntegerKind, 0x1, true, true, false);
+    defs->AddDefinition(4002, "FileExtension", kTextKind, 0x50001, true, true, false);
+    defs->AddDefinition(6003, "EmailSubject", kTextKind, 0xC0001, true, true, true);
+    defs->AddDefinition(6011, "EmailStoreID", kTextKind, 0x1, true, true, false);
+    defs->AddDefinition(6016, "EmailOEIdentity", kTextKind, 0x20001, true, true, false);
+    defs->AddDefinition(7000, "StemField", kTextKind, 0x2, true, true, false);
+    defs->AddDefinition(7001, "PrefixField", kTextKind, 0x4, true, true, false);
+    return defs;
+}
+
+vcl::IPtr<vcl::IInterface> Words(std::vector<std::u16string> words) {
+    std::u16string shown;
+    for (const auto& w : words) {
+        shown += (shown.empty() ? u"" : u" ") + w;
+    }
+    vcl::IPtr<IDesktopIndexStringsAdapter> adapter(new TDesktopIndexWideStringListAdapter(words));
+    return vcl::IPtr<vcl::IInterface>(new TDesktopIndexStringCustomField(shown, adapter));
+}
+
+class TWordsSource : public TDesktopIndexKeywordSourceBaseWide {
+public:
+    explicit TWordsSource(const std::u16string& text) {
+        SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, m_words);
+    }
+    bool ReadWide(std::u16string& word) override {
+        if (m_next >= m_words.size()) {
+            word.clear();
+            return false;
+        }
+        word = m_words[m_next++];
+        return true;
+    }
+
+private:
+    TWideWords m_words;
+    std::size_t m_next = 0;
+};
+
+struct TestDoc {
+    const char16_t* uri;
+    const char16_t* text;
+    std::int32_t size;
+    double date;
+    std::vector<std::u16string> subject;
+    const char16_t* storeID;
+};
+
+// Documents 0 to 5 of the fixture index.
+const TestDoc kDocs[] = {
+    {u"/docs/cat.txt", u"The black cat sat on the mat", 1000, 38000, {u"Hello", u"World"}, u"S1"},
+    {u"/docs/dog.txt", u"A dog and a cat played; the dog won", 5000, 38010, {u"Dog", u"news"}, u""},
+    {u"/docs/fish.txt", u"Fish swim. Cats watch fish", 200, 38020, {u"fishing"}, u"S2"},
+    {u"/docs/\u00e9t\u00e9.txt",
+     u"\u00c9t\u00e9 caf\u00e9 connections connected",
+     70000,
+     38030,
+     {},
+     u""},
+    {u"/docs/rel.txt", u"relational generalization mat", 100, 38040, {u"report"}, u"S1"},
+    {u"/docs/e-mail.txt", u"e-mail black-cat", 0, 38050, {}, u""},
+};
+
+class DesktopIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::UseTestLexicon(); }
+    void TearDown() override {
+        SetIndexFileHook({});
+        testing::FailLexiconCommitAtMap(0, 0);
+    }
+    std::unique_ptr<TDesktopIndex> Open() {
+        return std::make_unique<TDesktopIndex>(m_dir.Path() + "/Index", Schema(), 0);
+    }
+    static std::int32_t AddDoc(TDesktopIndex& index, const TestDoc& doc) {
+        TDesktopIndexCustomFieldsList fields;
+        fields.AddValue(1, kIntegerKind, std::int32_t{3});
+        fields.AddValue(4000, kDateKind, TDateValue{doc.date});
+        fields.AddValue(4001, kIntegerKind, doc.size);
+        std::u16string uri = doc.uri;
+        fields.AddValue(4002, kTextKind, Words({uri.substr(uri.rfind(u'.') + 1)}));
+        if (!doc.subject.empty()) {
+            fields.AddValue(6003, kTextKind, Words(doc.subject));
+        }
+        if (doc.storeID[0] != 0) {
+            fields.AddValue(6011, kTextKind, Words({doc.storeID}));
+        }
+        TWordsSource source(doc.text);
+        return index.AddDocument(doc.uri, "blob", doc.date, 4, &fields, &source, nullptr);
+    }
+    static std::string Ids(TDesktopIndex& index, const std::u16string& query) {
+        std::vector<std::int32_t> ids;
+        if (!index.Search(query, &ids)) {
+            return "false";
+        }
+        std::string text;
+        for (std::int32_t id : ids) {
+            text += (text.empty() ? "" : ",") + std::to_string(id);
+        }
+        return "[" + text + "]";
+    }
+    void Fill(TDesktopIndex& index) {
+        for (const TestDoc& doc : kDocs) {
+            AddDoc(index, doc);
+        }
+        index.Commit();
+    }
+    TempFolder m_dir;
+};
+
+struct QueryCase {
+    const char16_t* query;
+    const char* ids;
+};
+
+TEST_F(DesktopIndexTest, QueryLanguageOverTheFixture) {
+    auto index = Open();
+    Fill(*index);
+    index.reset();
+    index = Open();  // everything below is read back from the files
+    double today = 0;
+    EncodeDate(2004, 1, 15, today);  // 38001
+    SetTodayProvider([today] { return today; });
+    const QueryCase cases[] = {
+        {u"cat", "[0,1,2,5]"},  // a prefix search: cats too
+        {u"\"cat\"", "[0,1,5]"},
+        {u"cat dog", "[1]"},
+        {u"cat AND dog", "[1]"},
+        {u"cat OR fish", "[0,1,2,5]"},
+        {u"fish OR dog cat", "[1,2]"},
+        {u"cat -dog", "[0,2,5]"},
+        {u"cat NOT dog", "[0,2,5]"},
+        {u"cat EXCEPT dog", "[0,2,5]"},
+        {u"NOT NOT dog", "[1]"},
+        {u"NOT cat", "[3,4]"},
+        {u"@all", "[0,1,2,3,4,5]"},
+        {u"(cat OR fish) -(dog)", "[0,2,5]"},
+        {u"\"black cat\"", "[0,5]"},
+        {u"\"cat black\"", "[]"},
+        {u"\"the dog won\"", "[1]"},
+        {u"ete", "[3]"},
+        {u"\u00e9t\u00e9", "[3]"},
+        {u"ca", "[0,1,2,3,5]"},  // the stored two-character prefix
+        {u"e", "[3,5]"},
+        {u"@FileSize>=1000", "[0,1,3]"},
+        {u"@FileSize<200", "[4,5]"},
+        {u"@FileSize=200", "[2]"},
+        {u"@FileSize>abc", "false"},
+        {u"@NoSuchField=x", "[]"},
+        {u"@FileDate<\"Today\"", "[0]"},
+        {u"@FileDate>=\"Today + 2 weeks\"", "[2,3,4,5]"},
+        {u"@FileDate=\"2004-01-24\"", "[1]"},
+        {u"@FileExtension=TXT", "[0,1,2,3,4,5]"},
+        {u"@FileExtension=t", "[0,1,2,3,4,5]"},
+        {u"@EmailSubject=hello", "[0]"},
+        {u"@EmailSubject=\"hello world\"", "[0]"},
+        {u"@EmailSubject=\"world hello\"", "[]"},
+        {u"@EmailSubject.=rep", "[4]"},
+        {u"@EmailStoreID=S1", "[0,4]"},
+        {u"@EmailStoreID<>\"\"", "[0,2,4]"},
+        {u"@EmailStoreID=\"\"", "[]"},
+        {u"@Topic=3 @EmailStoreID<>\"\"", "[0,2,4]"},
+        {u"OR", "false"},
+        {u"cat OR", "false"},
+        {u"cat AND AND dog", "false"},
+        {u"()", "false"},
+        {u"(cat", "false"},
+        {u"cat)", "false"},
+        {u"\"\"", "false"},
+        {u"cat \"", "false"},
+    };
+    for (const QueryCase& c : cases) {
+        EXPECT_EQ(Ids(*index, c.query), c.ids)
+            << std::string(c.query, c.query + std::char_traits<char16_t>::length(c.query));
+    }
+    SetTodayProvider({});
+}
+
+TEST_F(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cat dog", "AND(cat, dog)"},
+        {"cat OR dog fish", "OR(cat, AND(dog, fish))"},
+        {"a AND b OR c AND d", "OR(AND(a, b), AND(c, d))"},
+        {"cat NOT dog", "AND(cat, NOT(dog))"},
+        {"cat -dog", "AND(cat, NOT(dog))"},
+        {"NOT NOT cat", "cat"},
+        {"a (b c)", "AND(a, AND(b, c))"},
+        {"@FileSize>=10 \"x y\"", "AND(@FileSize>=10, \"x y\")"},
+        {"a OR b OR c", "OR(a, b, c)"},
+    };
+    for (const auto& [query, tree] : cases) {
+        TTokenList tokens;
+        ASSERT_TRUE(TokenizeQuery(query, tokens));
+        auto root = BuildSyntaxTree(tokens);
+        ASSERT_TRUE(root) << query;
+        EXPECT_EQ(root->Describe(), tree) << query;
+    }
+    auto index = Open();
+    Fill(*index);
+    TQueryWordList highlight;
+    TQueryWordList negated;
+    ASSERT_TRUE(index->Search(u"cat -dog", nullptr, &highlight, &negated));
+    EXPECT_EQ(highlight, (TQueryWordList{"cat"}));
+    EXPECT_EQ(negated, (TQueryWordList{"dog"}));
+}
+
+TEST_F(DesktopIndexTest, ContentWordsFieldsAndModes) {
+    auto index = Open();
+    TDesktopIndexCustomFieldsList fields;
+    fields.AddValue(7000, kTextKind, Words({u"connections"}));
+    fields.AddValue(7001, kTextKind, Words({u"abc"}));
+    fields.AddValue(6016, kTextKind, Words({u"ABC"}));
+    fields.AddValue(2, kTextKind, Words({u"Home", u"\u00c9t\u00e9"}));
+    fields.AddValue(0, kTextKind, std::u16string(u"plain text is stored only"));
+    TWordsSource source(std::u16string(50, u'a') + u" " + std::u16string(51, u'b'));
+    ASSERT_EQ(index->AddDocument(u"/x", nullptr, 1, 0, &fields, &source, nullptr), 0);
+    EXPECT_EQ(Ids(*index, u"@StemField=connected"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@PrefixField=ab"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@PrefixField.=abc"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@EmailOEIdentity=ABC"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@EmailOEIdentity=abc"), "[]");
+    EXPECT_EQ(Ids(*index, u"@DocLocation=home"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@DocLocation=\u00e9t\u00e9"), "[0]");
+    EXPECT_EQ(Ids(*index, u"@DocLocation=ete"), "[]");
+    EXPECT_EQ(Ids(*index, u"@DisplayFolder=plain"), "[]");
+    EXPECT_EQ(Ids(*index, u"\"" + std::u16string(50, u'a') + u"\""), "[0]");
+    EXPECT_EQ(Ids(*index, u"\"" + std::u16string(51, u'b') + u"\""), "[]");
+    TDesktopIndexCustomFieldInfoDynArray out;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    ASSERT_TRUE(index->GetDocumentFields(0, true, out, {0}, data, false, date, uri));
+    EXPECT_EQ(std::get<std::u16string>(out[0].value), u"plain text is stored only");
+}
+
+// A location already in the index made the add fail with an error that rolled back every other
+// uncommitted document.
+TEST_F(DesktopIndexTest, DuplicateLocationKeepsTheOtherUncommittedDocuments) {
+    auto index = Open();
+    AddDoc(*index, kDocs[0]);
+    AddDoc(*index, kDocs[1]);
+    try {
+        AddDoc(*index, kDocs[0]);
+        FAIL();
+    } catch (const EDesktopIndexWriteError& e) {
+        EXPECT_TRUE(e.MaintainsIntegrity());
+    }
+    EXPECT_EQ(index->GetDocumentCount(), 2);
+    index->Commit();
+    index.reset();
+    index = Open();
+    EXPECT_EQ(Ids(*index, u"dog"), "[1]");
+}
+
+// After the commit point a failing lexicon commit was answered by a rollback, which left the
+// dictionary files and the index files out of step.
+TEST_F(DesktopIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
+    auto index = Open();
+    AddDoc(*index, kDocs[0]);
+    index->Commit();
+    AddDoc(*index, kDocs[1]);
+    testing::FailLexiconCommitAtMap(2, 1);
+    index->Commit();  // completed at once by the retry
+    EXPECT_EQ(Ids(*index, u"dog"), "[1]");
+
+    AddDoc(*index, kDocs[2]);
+    testing::FailLexiconCommitAtMap(2, 2);
+    EXPECT_THROW(index->Commit(), EDesktopIndexWriteError);
+    // Refused until the index is reopened; nothing is rolled back.
+    EXPECT_THROW(AddDoc(*index, kDocs[3]), EDesktopIndexWriteError);
+    index.reset();
+    index = Open();
+    EXPECT_EQ(Ids(*index, u"fish"), "[2]");
+    EXPECT_EQ(Ids(*index, u"dog"), "[1]");
+    EXPECT_EQ(index->GetDocumentCount(), 3);
+}
+
+TEST_F(DesktopIndexTest, RollbackDeleteAndCancel) {
+    auto index = Open();
+    AddDoc(*index, kDocs[0]);
+    index->Commit();
+    AddDoc(*index, kDocs[1]);
+    index->DeleteDocument(0);
+    index->Rollback();
+    EXPECT_EQ(Ids(*index, u"cat"), "[0]");
+    EXPECT_EQ(index->GetDocumentIDCount(), 1);
+
+    struct TCancelAfter : IIndexingCancel {
+        mutable int left = 3;
+        bool IsCancelled() const override { return left-- <= 0; }
+    } cancel;
+    TWordsSource source(u"many words here to read");
+    EXPECT_EQ(index->AddDocument(u"/c", nullptr, 0, 0, nullptr, &source, &cancel), -1);
+    EXPECT_EQ(index->GetDocumentIDCount(), 2);  // the ID is used and deleted
+    EXPECT_EQ(index->FindDocument(u"/c"), -1);
+    EXPECT_EQ(Ids(*index, u"many"), "[]");
+}
+
+TEST_F(DesktopIndexTest, ShrinkRenumbersLiveDocuments) {
+    auto index = Open();
+    Fill(*index);
+    index->DeleteDocument(0);
+    index->DeleteDocument(2);
+    index->Commit();
+    struct TCancelled : IIndexingCancel {
+        bool IsCancelled() const override { return true; }
+    } cancelled;
+    EXPECT_FALSE(index->Shrink(&cancelled));
+    EXPECT_EQ(index->GetDocumentIDCount(), 6);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() + "/Index/TempChunk"));
+    EXPECT_TRUE(index->Shrink(nullptr));
+    EXPECT_EQ(index->GetDocumentIDCount(), 4);
+    EXPECT_EQ(index->FindDocument(u"/docs/dog.txt"), 0);
+    EXPECT_EQ(Ids(*index, u"\"the dog won\""), "[0]");
+    EXPECT_EQ(Ids(*index, u"@EmailStoreID=S1"), "[2]");
+    index.reset();
+    index = Open();
+    EXPECT_EQ(Ids(*index, u"black"), "[3]");
+}
+
+TEST_F(DesktopIndexTest, FolderStatesAtCreation) {
+    {
+        auto index = Open();
+        EXPECT_EQ(index->GetDocumentIDCount(), 0);
+        EXPECT_FALSE(index->IndexWasReset());
+        AddDoc(*index, kDocs[0]);
+        index->Commit();
+    }
+    // A shrink cut off after deleting MainChunk: the transit chunk becomes the main chunk.
+    const std::string folder = m_dir.Path() + "/Index/";
+    std::filesystem::rename(folder + "MainChunk", folder + "TransitChunk");
+    std::filesystem::create_directory(folder + "TempChunk");
+    {
+        auto index = Open();
+        EXPECT_EQ(index->GetDocumentCount(), 1);
+        EXPECT_FALSE(std::filesystem::exists(folder + "TransitChunk"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "TempChunk"));
+    }
+    // Another format version resets the chunk.
+    testing::WriteBytes(folder + "MainChunk/Chunk.cvf", std::string("\x0a\0\0\0\0\0\0\0", 8));
+    {
+        auto index = Open();
+        EXPECT_TRUE(index->IndexWasReset());
+        EXPECT_EQ(index->GetDocumentIDCount(), 0);
+    }
+    testing::WriteBytes(folder + "other.txt", "x");
+    TDesktopIndex::DeleteIndexFolder(folder);
+    EXPECT_TRUE(std::filesystem::exists(folder + "other.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "MainChunk"));
+}
+
+TEST_F(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
+    {
+        auto index = Open();
+        Fill(*index);
+    }
+    const std::string chunk = m_dir.Path() + "/Index/MainChunk/";
+    for (const char* name : {"Documents.did", "Documents.dur", "Keywords.kdl"}) {
+        const std::string original = testing::ReadBytes(chunk + name);
+        for (const std::string& damage :
+             {std::string(), original.substr(0, original.size() / 2), std::string(64, '\xff')}) {
+            testing::WriteBytes(chunk + name, damage);
+            try {
+                auto index = Open();
+                // Opened: every search either answers or raises an index error.
+                for (const char16_t* q : {u"cat", u"\"black cat\"", u"@FileSize>=0", u"@all"}) {
+                    std::vector<std::int32_t> ids;
+                    index->Search(q, &ids);
+                    for (std::int32_t id : ids) {
+                        std::string data;
+                        double date = 0;
+                        std::u16string uri;
+                        TDesktopIndexCustomFieldsList fields;
+                        index->GetDocument(id, true, &fields, data, true, date, uri);
+                    }
+                }
+            } catch (const EDesktopIndexError&) {
+            } catch (const vcl::EStreamError&) {
+            }
+        }
+        testing::WriteBytes(chunk + name, original);
+    }
+    auto index = Open();
+    EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
+}
+
+// ---- crash safety: a child process is killed at each write, sync and rename of a commit ----
+
+int g_killAt = 0;
+int g_events = 0;
+
+void CountOrDie(const char*, const char*) {
+    if (++g_events == g_killAt) {
+        ::kill(::getpid(), SIGKILL);
+    }
+}
+
+TEST_F(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
+    {
+        auto index = Open();
+        AddDoc(*index, kDocs[0]);
+        AddDoc(*index, kDocs[1]);
+        index->Commit();
+    }
+    const std::string folder = m_dir.Path() + "/Index";
+    const std::string pristine = m_dir.Path() + "/pristine";
+    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
+    bool sawBefore = false;
+    bool sawAfter = false;
+    for (int killAt = 1;; ++killAt) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            testing::UseTestLexicon();
+            auto index = Open();
+            index->DeleteDocument(0);
+            AddDoc(*index, kDocs[2]);
+            AddDoc(*index, kDocs[3]);
+            g_killAt = killAt;
+            g_events = 0;
+            SetIndexFileHook(
+                [](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
+            testing::SetLexiconHook(&CountOrDie);
+            index->Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << killAt;
+
+        auto index = Open();
+        const std::string fish = Ids(*index, u"fish");
+        const std::string cat = Ids(*index, u"\"cat\"");
+        if (fish == "[]") {
+            sawBefore = true;
+            EXPECT_EQ(cat, "[0,1]") << killAt;
+            EXPECT_EQ(index->GetDocumentCount(), 2) << killAt;
+            EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[0,1]") << killAt;
+        } else {
+            sawAfter = true;
+            EXPECT_EQ(fish, "[2]") << killAt;
+            EXPECT_EQ(cat, "[1]") << killAt;
+            EXPECT_EQ(Ids(*index, u"ete"), "[3]") << killAt;
+            EXPECT_EQ(index->GetDocumentCount(), 3) << killAt;
+            EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[1,2,3]") << killAt;
+        }
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        TDesktopIndexCustomFieldsList fields;
+        ASSERT_TRUE(index->GetDocument(1, true, &fields, data, true, date, uri)) << killAt;
+        EXPECT_EQ(uri, u"/docs/dog.txt");
+        EXPECT_EQ(data, "blob");
+        EXPECT_EQ(fields.Count(), 5);
+        if (!killed) {
+            EXPECT_FALSE(fish == "[]");
+            break;
+        }
+    }
+    EXPECT_TRUE(sawBefore);
+    EXPECT_TRUE(sawAfter);
+}
+
+}  // namespace
+}  // namespace IndexEngine
