@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Zem/StringHelpers.h"
+#include "platform/AtomicFile.h"
 #include "vcl/Exception.h"
 #include "vcl/StringCompare.h"
 
@@ -24,64 +25,6 @@ std::string Unquote(const std::string& value) {
 }
 
 }  // namespace
-
-bool ReadWholeFile(const std::string& fileName, std::string& text) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool WriteFileAtomically(const std::string& fileName, const std::string& text) {
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
 
 void TCustomIniFile::LoadText(const std::string& text) {
     m_leading.clear();
@@ -262,7 +205,7 @@ void TCustomIniFile::UpdateFile() {
     if (m_fileName.empty()) {
         return;
     }
-    if (!WriteFileAtomically(m_fileName, SaveText())) {
+    if (!platform::WriteFileAtomically(m_fileName, SaveText())) {
         throw vcl::EFCreateError(vcl::FormatText("Cannot create file \"%s\"", m_fileName.c_str()));
     }
 }
@@ -277,14 +220,14 @@ void TCustomIniFile::SetStrings(const vcl::TStrings& lines) {
 
 TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
     std::string text;
-    if (!fileName.empty() && ReadWholeFile(fileName, text)) {
+    if (!fileName.empty() && platform::ReadWholeFile(fileName, text)) {
         LoadText(text);
     }
 }
 
 void TIniFile::Refresh() {
     std::string text;
-    if (ReadWholeFile(m_fileName, text)) {
+    if (platform::ReadWholeFile(m_fileName, text)) {
         LoadText(text);
     } else {
         LoadText("");

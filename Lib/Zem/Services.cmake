@@ -10,6 +10,9 @@ target_sources(Zem PRIVATE
     ZemTrace.cpp
     AppConfigProvider.cpp
     QuorLog.cpp
+    RegistryPaths.cpp
+    ErrorLog.cpp
+    ComponentVars.cpp
     EscapeString.cpp
     Base64Encoder.cpp
     MD5.cpp
@@ -21,7 +24,7 @@ target_sources(Zem PRIVATE
     ModuleResource.cpp
     IniConfigStorage.cpp
     ConfigSection.cpp)
-target_link_libraries(Zem PUBLIC platform_registry platform_folders ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_link_libraries(Zem PUBLIC platform_registry platform_folders platform_autostart platform_atomicfile ZLIB::ZLIB ${CMAKE_DL_LIBS})
 
 target_sources(Zem_tests PRIVATE
     tests/EscapeStringTest.cpp
@@ -35,6 +38,10 @@ target_sources(Zem_tests PRIVATE
     tests/FileHelpersTest.cpp
     tests/TempFilesClerkTest.cpp
     tests/QuorLogTest.cpp
-    tests/DateTimeHelpersTest.cpp)
+    tests/DateTimeHelpersTest.cpp
+    tests/RegistryPathsTest.cpp
+    tests/ErrorLogTest.cpp
+    tests/ComponentVarsTest.cpp
+    tests/SystemHelpersTest.cpp)
 target_compile_definitions(Zem_tests PRIVATE
     ZEM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata/zem")

@@ -11,6 +11,7 @@
 #include "ScratchFolder.h"
 #include "Zem/IniConfigStorage.h"
 #include "Zem/ModuleResource.h"
+#include "platform/AtomicFile.h"
 
 namespace Zem {
 namespace {
@@ -212,7 +213,7 @@ TEST_F(IniConfigStorageTest, FileFormOfValues) {
     storage.WriteBool("B", true);
     storage.WriteInteger("I", 42);
     std::string text;
-    ASSERT_TRUE(ReadWholeFile(file, text));
+    ASSERT_TRUE(platform::ReadWholeFile(file, text));
     EXPECT_EQ(text,
               "[S]\r\nStr=\"x y\"\r\nF=1500000000000000000E-18 \r\nG=-1000000000000000000E-21 "
               "\r\nB=1\r\nI=42\r\n");
@@ -225,10 +226,10 @@ TEST_F(IniConfigStorageTest, LongValuesAndHandEditedFiles) {
         TIniFileConfigStorage storage(file, "S");
         EXPECT_TRUE(storage.WriteString("Long", longText));
     }
-    ASSERT_TRUE(
-        WriteFileAtomically(file + "2",
-                            "; comment\r\n[other]\r\nx=1\r\n[ s ]\r\n  i = 7 \r\nf=not a number\r\n"
-                            "b=yes\r\nblob=@@@@\r\nq='single'\r\n"));
+    ASSERT_TRUE(platform::WriteFileAtomically(
+        file + "2",
+        "; comment\r\n[other]\r\nx=1\r\n[ s ]\r\n  i = 7 \r\nf=not a number\r\n"
+        "b=yes\r\nblob=@@@@\r\nq='single'\r\n"));
     TIniFileConfigStorage storage(file, "S");
     std::string back;
     EXPECT_TRUE(storage.ReadString("Long", back));
@@ -253,7 +254,7 @@ TEST_F(IniConfigStorageTest, LongValuesAndHandEditedFiles) {
     EXPECT_FALSE(edited.ReadInteger("x", i));  // another section's key
     edited.WriteInteger("New", 1);
     std::string after;
-    ASSERT_TRUE(ReadWholeFile(file + "2", after));
+    ASSERT_TRUE(platform::ReadWholeFile(file + "2", after));
     EXPECT_EQ(after.substr(0, 11), "; comment\r\n");
 }
 

@@ -80,10 +80,4 @@ protected:
     void Changed() override { UpdateFile(); }
 };
 
-// Writes text to a file through a temporary file in the same folder, sync and rename; false
-// on failure (the old file is then unchanged).
-bool WriteFileAtomically(const std::string& fileName, const std::string& text);
-// The whole content of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& fileName, std::string& text);
-
 }  // namespace Zem

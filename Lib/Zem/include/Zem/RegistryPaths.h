@@ -1,0 +1,35 @@
+// Registry paths split into root key and key path, the program's autostart entry (an XDG
+// autostart desktop entry in place of the Run key), and the shell's special folders, which
+// come from the XDG user folders.
+// Thread-safe: no state of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Zem/ZemException.h"
+#include "Zem/ZemRegistry.h"
+
+namespace Zem {
+
+class EGetShellFolderPathError : public ZemExceptionT<EGetShellFolderPathError, EZemWindowsError> {
+public:
+    static constexpr char kClassName[] = "EGetShellFolderPathError";
+    using ExceptionT::ExceptionT;
+};
+
+// "HKEY_LOCAL_MACHINE\Software\A" gives HKEY_LOCAL_MACHINE and "Software\A"; a path that does
+// not start with "HKEY_" gives HKEY_CURRENT_USER and the whole path.
+void SplitRegistryPath(const std::string& path, HKEY& rootKey, std::string& subPath);
+
+// Writes the autostart entry named by the trimmed name that runs the trimmed command line;
+// false on failure.
+bool AddStartupRunEntry(const std::string& name, const std::string& commandLine, bool allUsers);
+// Removes it; a missing entry and every failure are ignored.
+void RemoveStartupRunEntry(const std::string& name, bool allUsers);
+
+// The shell folder of an index (0 Desktop ... 22 My Video) for the user (scope 0) or all
+// users (scope 1), with a trailing "/"; empty for a folder that has no counterpart here.
+void GetShellFolderPath(std::int32_t folder, std::int32_t scope, std::string& path);
+
+}  // namespace Zem
