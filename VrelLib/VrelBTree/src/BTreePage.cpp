@@ -64,7 +64,11 @@ void BTree::GetValueInfo(const PageHeader* page, std::uint32_t i, std::uint32_t&
     std::uint32_t keyOffset = 0;
     std::uint32_t keyLength = 0;
     GetKeyInfo(page, i, keyOffset, keyLength);
-    const std::uint32_t start = keyOffset + keyLength;
+    ValueAfterKey(page, keyOffset + keyLength, offset, length);
+}
+
+void BTree::ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint32_t& offset,
+                          std::uint32_t& length) const {
     const std::uint32_t end = Get32(page, kEndOfData);
     if (m_fixedValue) {
         offset = start;
@@ -92,7 +96,7 @@ BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
     record.key = Bytes(page) + offset;
     record.keyLength = length;
     if (m_hasValues && IsLeaf(page)) {
-        GetValueInfo(page, i, offset, length);
+        ValueAfterKey(page, offset + length, offset, length);
         record.value = Bytes(page) + offset;
         record.valueLength = length;
     }

@@ -361,11 +361,17 @@ std::uint64_t* BTree::GetStablePageOffset(std::uint64_t page) const {
         ThrowInvalid();
     }
     const std::uint64_t offset = m_indexBlocks[block];
+    if (m_mappedIndexBlock == offset && m_mappedIndexAddress != nullptr) {
+        return reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(m_mappedIndexAddress) +
+                                                8 * (page % m_entriesPerIndexBlock));
+    }
     if (m_mappedIndexBlock != kNone && m_mappedIndexBlock != offset) {
         m_file.ReleaseView(m_mappedIndexBlock, false);
     }
-    m_mappedIndexBlock = offset;
+    m_mappedIndexBlock = kNone;
     auto* entries = static_cast<unsigned char*>(m_file.GetView(offset, 0));
+    m_mappedIndexBlock = offset;
+    m_mappedIndexAddress = entries;
     return reinterpret_cast<std::uint64_t*>(entries + 8 * (page % m_entriesPerIndexBlock));
 }
 
@@ -392,6 +398,7 @@ void* BTree::MapUnit(std::uint64_t unit) const {
 }
 
 void BTree::DropCachedUnit(std::uint64_t unit) const {
+    ForgetLastPage();
     auto found = m_viewIndex.find(unit);
     if (found != m_viewIndex.end()) {
         m_views.erase(found->second);
@@ -401,6 +408,7 @@ void BTree::DropCachedUnit(std::uint64_t unit) const {
 }
 
 void BTree::ReleaseLeastRecentView() const {
+    ForgetLastPage();
     if (m_views.empty()) {
         return;
     }
@@ -411,11 +419,15 @@ void BTree::ReleaseLeastRecentView() const {
 }
 
 void BTree::EmptyViewCache() const {
+    ForgetLastPage();
     m_views.clear();
     m_viewIndex.clear();
 }
 
 BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
+    if (page == m_lastPage) {
+        return m_lastAddress;
+    }
     if (page >= m_pageCount) {
         ThrowInvalid();
     }
@@ -432,6 +444,8 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     if (!fresh) {
         CheckPage(header, page);
     }
+    m_lastPage = page;
+    m_lastAddress = header;
     return header;
 }
 
@@ -440,6 +454,7 @@ BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
         return LoadPage(page);
     }
     PageHeader* old = LoadPage(page);
+    ForgetLastPage();
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
     m_changed[page] = offset;
     auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
@@ -473,6 +488,7 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
 }
 
 void BTree::FreePage(PageHeader* page) {
+    ForgetLastPage();
     const std::uint64_t number = Get64(page, kPageNumber);
     m_freed.PushBack(number);
     auto found = m_changed.find(number);

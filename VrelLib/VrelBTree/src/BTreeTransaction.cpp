@@ -162,6 +162,7 @@ void BTree::ApplyCommittedBlock(bool freeOldCopies) {
         entries[page] = copy;
     }
     m_file.ReleaseView(blockOffset, false);
+    ForgetLastPage();
     for (const auto& [page, copy] : entries) {
         std::uint64_t* entry = GetStablePageOffset(page);
         if (freeOldCopies && *entry != kNone) {

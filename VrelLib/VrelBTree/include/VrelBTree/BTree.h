@@ -131,6 +131,7 @@ private:
     void DropCachedUnit(std::uint64_t unit) const;
     void ReleaseLeastRecentView() const;
     void EmptyViewCache() const;
+    void ForgetLastPage() const { m_lastPage = kNone; }
     void Grow() const;
     void AddPageIndexBlock() const;
     void CheckWritable() const;
@@ -150,6 +151,8 @@ private:
     void GetValueInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
                       std::uint32_t& length) const;
     Record GetRecord(PageHeader* page, std::uint32_t i) const;
+    void ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint32_t& offset,
+                       std::uint32_t& length) const;
     std::uint32_t EncodingLength(const PageHeader* page, std::uint32_t i) const;
     std::uint32_t KeyEncodingLength(std::uint32_t keyLength) const;
     std::uint32_t RecordEncodingLength(const Record& record) const;
@@ -221,6 +224,11 @@ private:
     mutable std::map<std::uint64_t, std::list<CachedView>::iterator> m_viewIndex;
     mutable std::list<CachedView> m_views;  // least recently used first
     mutable int m_depth = 0;
+    // The page that LoadPage gave last and where it is mapped; forgotten whenever a view is
+    // released or a page moves (ForgetLastPage).
+    mutable std::uint64_t m_lastPage = kNone;
+    mutable PageHeader* m_lastAddress = nullptr;
+    mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
     mutable bool m_failed = false;
