@@ -2,15 +2,18 @@
 target_sources(VrelFile170 PRIVATE
     src/BinaryStreamParser.cpp
     src/DiskBuffer.cpp
+    src/PropertyStorage.cpp
     src/RootStorage.cpp
     src/Storage.cpp
     src/SubBinaryStreamBuf.cpp
     src/TempFile.cpp)
-target_link_libraries(VrelFile170 PRIVATE platform_folders)
+# Property values are the generic library's variants; code pages go through the charsets.
+target_link_libraries(VrelFile170 PUBLIC Vrel170 VrelCharset170 PRIVATE platform_folders)
 
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp
     tests/DiskBufferTest.cpp
+    tests/PropertyStorageTest.cpp
     tests/RootStorageTest.cpp
     tests/StorageTest.cpp
     tests/SubBinaryStreamBufTest.cpp)

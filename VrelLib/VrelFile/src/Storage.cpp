@@ -1,6 +1,11 @@
 // Storages of a compound document.
 #include "VrelFile/Storage.h"
 
+#include <deque>
+#include <set>
+
+#include "VrelBase/StringCompare.h"
+#include "VrelFile/DiskBuffer.h"
 #include "VrelFile/RootStorage.h"
 
 namespace VrelFile::OLE {
@@ -58,6 +63,53 @@ void Storage::ReadStream(const Vrel::WString& name, Vrel::BinaryStreamBuf& out) 
         throw StreamNotFoundOLEException();
     }
     m_root->ReadStream(item->entry, out);
+}
+
+void Storage::Properties(PropertyStorage::NumberedMap& numbered,
+                         PropertyStorage::NamedMap& named) const {
+    DiskBuffer buffer(m_root->TempPath(), 32768, 262144);
+    // Each storage entry is visited once, so storages of a damaged document that contain one
+    // another end the walk instead of repeating it.
+    std::set<std::uint32_t> visited;
+    std::deque<Vrel::SmartPtr<Storage>> queue;
+    Vrel::SmartPtr<Storage> held;  // the storage being read, once past this one
+    const Storage* current = this;
+    for (;;) {
+        for (const auto& item : current->m_storages) {
+            if (visited.insert(item.entry).second) {
+                queue.push_back(current->OpenStorage(item.entry));
+            }
+        }
+        for (const auto& item : current->m_streams) {
+            if (item.name[0] != PropertyStorage::W_NAME_PREFIX &&
+                !Vrel::WNoCase::IsEqual(item.name, u"CONTENTS")) {
+                continue;
+            }
+            try {
+                current->ReadStream(item.entry, buffer);
+                if (buffer.Size() != 0) {
+                    buffer.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+                    const PropertyStorage properties(buffer);
+                    properties.Properties(numbered, named);
+                }
+            } catch (const OLEException&) {
+            }
+            buffer.Clear();
+        }
+        if (queue.empty()) {
+            break;
+        }
+        held = queue.front();
+        queue.pop_front();
+        current = held.Get();
+    }
+}
+
+void Storage::Properties(PropertyStorage::MergedMap& merged) const {
+    PropertyStorage::NumberedMap numbered;
+    PropertyStorage::NamedMap named;
+    Properties(numbered, named);
+    PropertyStorage::MergePropertyMap(numbered, named, merged);
 }
 
 }  // namespace VrelFile::OLE

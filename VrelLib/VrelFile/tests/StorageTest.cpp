@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "CompoundFileBuilder.h"
+#include "PropertySetBuilder.h"
 #include "TempFolder.h"
 #include "VrelFile/MemoryBuffer.h"
 
@@ -95,6 +98,95 @@ TEST_F(StorageTest, AMemberOutlivesTheStorageItCameFrom) {
 TEST_F(StorageTest, NoDocumentRaisesNotAStorage) {
     MemoryBuffer text("just some text, longer than nothing", 35, 64);
     EXPECT_THROW(Storage(m_temp.Path(), text), VrelFile::OLE::NotAStorageOLEException);
+}
+
+// A document with property sets at the root, in an embedded storage, damaged ones, and a
+// storage that contains the root's members again.
+class StoragePropertiesTest : public ::testing::Test {
+protected:
+    static std::string Document(bool withLoop) {
+        using namespace proptest;
+        const std::string rootSummary =
+            PropertySet({{SummaryId(), Section({{2, LpStr("root title")}})}});
+        const std::string embedded = PropertySet(
+            {{SummaryId(), Section({{2, LpStr("embedded")}, {3, LpStr("embedded subject")}})}});
+        const std::string user = PropertySet(
+            {{DocumentSummaryId(), Section({{15, LpStr("company")}})},
+             {UserDefinedId(), Section({{0, Dictionary({{2, "Title"}})}, {2, LpStr("user")}})}});
+        std::string broken = rootSummary;
+        oletest::PutU32(broken, 24, 0);
+        return oletest::Build({{u"Root Entry", 5, kNone, kNone, 1},
+                               {u"\x05SummaryInformation", 2, kNone, 2, kNone, rootSummary},
+                               {u"ObjectPool", 1, kNone, 3, 5},
+                               {u"\x05"
+                                u"Broken",
+                                2, kNone, 4, kNone, broken},
+                               {u"contents", 2, kNone, 6, kNone, std::string(600, 'c')},
+                               {u"\x05SummaryInformation", 2, kNone, kNone, kNone, embedded},
+                               {u"\x05"
+                                u"DocumentSummaryInformation",
+                                2, kNone, withLoop ? 7 : kNone, kNone, user},
+                               {u"Loop", 1, kNone, kNone, 1}});
+    }
+
+    platformtest::TempFolder m_temp;
+};
+
+TEST_F(StoragePropertiesTest, TheNearestPropertySetWins) {
+    for (bool withLoop : {false, true}) {
+        const std::string bytes = Document(withLoop);
+        MemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()), 4096);
+        Storage root(m_temp.Path(), source);
+        using VrelFile::OLE::PropertyStorage;
+        PropertyStorage::NumberedMap numbered;
+        PropertyStorage::NamedMap named;
+        root.Properties(numbered, named);
+        EXPECT_EQ(numbered.at(PropertyStorage::Title).AsWString(), u"root title") << withLoop;
+        EXPECT_EQ(numbered.at(PropertyStorage::Subject).AsWString(), u"embedded subject");
+        EXPECT_EQ(numbered.at(PropertyStorage::Company).AsWString(), u"company");
+        EXPECT_EQ(named.at("Title").AsWString(), u"user");
+        EXPECT_EQ(numbered.size(), 3u);
+        EXPECT_EQ(named.size(), 1u);
+
+        root.Properties(numbered, named);  // nothing new the second time
+        EXPECT_EQ(numbered.size(), 3u);
+
+        PropertyStorage::MergedMap merged;
+        root.Properties(merged);
+        const auto [first, last] = merged.equal_range("Title");
+        ASSERT_EQ(std::distance(first, last), 2);
+        EXPECT_EQ(first->second.AsWString(), u"root title");
+        EXPECT_EQ(std::next(first)->second.AsWString(), u"user");
+    }
+}
+
+TEST_F(StorageTest, ADocumentWithoutPropertySetsAddsNothing) {
+    using VrelFile::OLE::PropertyStorage;
+    PropertyStorage::NumberedMap numbered = {{PropertyStorage::Title, Vrel::Variant(u"kept")}};
+    PropertyStorage::NamedMap named;
+    Storage root(m_temp.Path(), m_source);
+    root.Properties(numbered, named);
+    EXPECT_EQ(numbered.size(), 1u);
+    EXPECT_TRUE(named.empty());
+}
+
+TEST_F(StoragePropertiesTest, OfficeDocumentsGiveTheirProperties) {
+    for (const char* fixture : {"properties.doc", "properties.xls", "properties.ppt"}) {
+        const std::string bytes = oletest::OfficeFixture(fixture);
+        MemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()), 65536);
+        Storage root(m_temp.Path(), source);
+        VrelFile::OLE::PropertyStorage::MergedMap merged;
+        root.Properties(merged);
+        const std::map<std::string, std::u16string> expected = {
+            {"Title", u"Quarterly report"}, {"Subject", u"Indexing fixtures"},
+            {"Author", u"Ada Tester"},      {"Keywords", u"alpha beta"},
+            {"Project", u"Lexicon"},        {"Pages", u"42"},
+        };
+        for (const auto& [name, value] : expected) {
+            ASSERT_EQ(merged.count(name), 1u) << fixture << " " << name;
+            EXPECT_EQ(merged.find(name)->second.AsWString(), value) << fixture << " " << name;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "VrelBase/BinaryStreamBuf.h"
 #include "VrelBase/RefCount.h"
 #include "VrelBase/WString.h"
+#include "VrelFile/PropertyStorage.h"
 #include "VrelFile/StorageException.h"
 
 namespace VrelFile::OLE {
@@ -45,6 +46,13 @@ public:
     void ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out) const;
     // The first member stream of that exact name; StreamNotFoundOLEException otherwise.
     void ReadStream(const Vrel::WString& name, Vrel::BinaryStreamBuf& out) const;
+
+    // The document properties of every property-set stream (a name starting with 0x0005, or
+    // "CONTENTS" in any case) at and below this storage, breadth first, so that the first
+    // value filed under a key, the one nearest this storage, stays. A stream that is no
+    // property set is skipped; errors of other kinds (the disk buffer's) pass out.
+    void Properties(PropertyStorage::NumberedMap& numbered, PropertyStorage::NamedMap& named) const;
+    void Properties(PropertyStorage::MergedMap& merged) const;
 
 private:
     friend class Vrel::CountedObject<Storage>;
