@@ -77,7 +77,6 @@ struct Lexicon::Iteration {
     StringMap::iterator strings;
     IntegerMap::iterator integers;
     DateMap::iterator dates;
-    std::string current;  // the string handed out by IterationGetCurrent
 };
 
 Lexicon::Lexicon(const std::string& strings, const std::string& integers, const std::string& dates,
@@ -156,8 +155,8 @@ void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* 
     const Payload* value = nullptr;
     if (m_iterationMap == LEXICON_KEY_STRING) {
         *field = it.strings->first.first;
-        it.current = it.strings->first.second;
-        key->value.string = it.current.c_str();
+        // The decoded entry's text stays valid until the position moves.
+        key->value.string = it.strings->first.second.c_str();
         value = &it.strings->second;
     } else if (m_iterationMap == LEXICON_KEY_INTEGER) {
         *field = it.integers->first.first;
