@@ -114,8 +114,11 @@ std::int32_t TDesktopIndexLexiconValueList::Reserve(std::int32_t count) {
 }
 
 std::int32_t TDesktopIndexLexiconValueList::Add(const void* value) {
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
     TLexiconValue v;
-    std::memcpy(v.words, value, kLexiconValueSize);
+    for (int i = 0; i < 5; ++i) {
+        v.words[i] = static_cast<std::uint32_t>(GetInt32(bytes + 4 * i));
+    }
     values.push_back(v);
     return 1;
 }
@@ -295,7 +298,7 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
                                          const std::vector<Entry>& entries, bool withPositions) {
     WriteHold write(*m_lock);
     TLexiconValue value;
-    LexiconUpdateHandle update = nullptr;
+    void* update = nullptr;
     bool exists = false;
     try {
         exists = LexiconLibrary::BeginUpdate(m_lexicon, fieldID, key, update, value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 
 namespace IndexEngine::LexiconLibrary {
@@ -14,26 +15,26 @@ namespace IndexEngine::LexiconLibrary {
 namespace {
 
 struct Procs {
-    LexiconCreateProc create = nullptr;
-    LexiconDestroyProc destroy = nullptr;
-    LexiconGetCountProc getCount = nullptr;
-    LexiconHandleProc iterationStart = nullptr;
-    LexiconFlagProc iterationAtEnd = nullptr;
-    LexiconIterationGetCurrentProc iterationGetCurrent = nullptr;
-    LexiconFlagProc iterationNext = nullptr;
-    LexiconHandleProc iterationFinish = nullptr;
-    LexiconHandleProc preCommit = nullptr;
-    LexiconHandleProc commit = nullptr;
-    LexiconHandleProc rollback = nullptr;
-    LexiconAddProc add = nullptr;
-    LexiconBeginUpdateProc beginUpdate = nullptr;
-    LexiconEndUpdateProc endUpdate = nullptr;
-    LexiconCancelUpdateProc cancelUpdate = nullptr;
-    LexiconFindProc find = nullptr;
-    LexiconFindProc findPrefix = nullptr;
-    LexiconFindRangeProc findLowerThan = nullptr;
-    LexiconFindRangeProc findHigherThan = nullptr;
-    LexiconFindProc findNotEqual = nullptr;
+    LexiconCreateFunction create = nullptr;
+    LexiconDestroyFunction destroy = nullptr;
+    LexiconGetCountFunction getCount = nullptr;
+    LexiconHandleFunction iterationStart = nullptr;
+    LexiconAtEndFunction iterationAtEnd = nullptr;
+    LexiconGetCurrentFunction iterationGetCurrent = nullptr;
+    LexiconAtEndFunction iterationNext = nullptr;
+    LexiconHandleFunction iterationFinish = nullptr;
+    LexiconHandleFunction preCommit = nullptr;
+    LexiconHandleFunction commit = nullptr;
+    LexiconHandleFunction rollback = nullptr;
+    LexiconAddFunction add = nullptr;
+    LexiconBeginUpdateFunction beginUpdate = nullptr;
+    LexiconEndUpdateFunction endUpdate = nullptr;
+    LexiconCancelUpdateFunction cancelUpdate = nullptr;
+    LexiconFindFunction find = nullptr;
+    LexiconFindFunction findPrefix = nullptr;
+    LexiconFindRangeFunction findLowerThan = nullptr;
+    LexiconFindRangeFunction findHigherThan = nullptr;
+    LexiconFindFunction findNotEqual = nullptr;
 };
 
 struct State {
@@ -75,36 +76,51 @@ void Check(std::int32_t result, const char* exportName) {
 }
 
 // The record of a key; a string key points into the caller's key, alive for the call.
-LexiconKeyRecord ToRecord(const TLexiconKey& key) {
-    LexiconKeyRecord record;
+LexiconKeyValue ToRecord(const TLexiconKey& key) {
+    LexiconKeyValue record;
     std::memset(&record, 0, sizeof record);
     if (const auto* s = std::get_if<std::string>(&key)) {
-        record.tag = kLexiconKeyString;
+        record.type = LEXICON_KEY_STRING;
         record.value.string = s->c_str();
     } else if (const auto* i = std::get_if<std::int32_t>(&key)) {
-        record.tag = kLexiconKeyInteger;
+        record.type = LEXICON_KEY_INTEGER;
         record.value.integer = *i;
     } else if (const auto* d = std::get_if<TLexiconDate>(&key)) {
-        record.tag = kLexiconKeyDate;
+        record.type = LEXICON_KEY_DATE;
         record.value.date = std::floor(d->days);  // the key is the day
     }
     return record;
 }
 
-bool ToKey(const LexiconKeyRecord& record, TLexiconKey& key) {
-    switch (record.tag) {
-        case kLexiconKeyInteger:
+bool ToKey(const LexiconKeyValue& record, TLexiconKey& key) {
+    switch (record.type) {
+        case LEXICON_KEY_INTEGER:
             key = record.value.integer;
             return true;
-        case kLexiconKeyDate:
+        case LEXICON_KEY_DATE:
             key = TLexiconDate{record.value.date};
             return true;
-        case kLexiconKeyString:
+        case LEXICON_KEY_STRING:
             key = std::string(record.value.string != nullptr ? record.value.string : "");
             return true;
         default:
             key = std::string();
             return false;
+    }
+}
+
+// The payload of a value: five 32-bit little-endian words.
+BTreeValue ToPayload(const TLexiconValue& value) {
+    BTreeValue payload;
+    for (int i = 0; i < 5; ++i) {
+        PutInt32(payload.bytes + 4 * i, static_cast<std::int32_t>(value.words[i]));
+    }
+    return payload;
+}
+
+void FromPayload(const unsigned char* bytes, TLexiconValue& value) {
+    for (int i = 0; i < 5; ++i) {
+        value.words[i] = static_cast<std::uint32_t>(GetInt32(bytes + 4 * i));
     }
 }
 
@@ -183,90 +199,98 @@ void Unload() {
     }
 }
 
-LexiconHandle Create(const std::string& textPath, const std::string& integerPath,
-                     const std::string& datePath, std::uint32_t textCache,
-                     std::uint32_t integerCache, std::uint32_t dateCache) {
-    LexiconHandle handle = Loaded().create(textPath.c_str(), integerPath.c_str(), datePath.c_str(),
-                                           textCache, integerCache, dateCache);
+LexiconHandle* Create(const std::string& textPath, const std::string& integerPath,
+                      const std::string& datePath, std::uint32_t textCache,
+                      std::uint32_t integerCache, std::uint32_t dateCache) {
+    LexiconHandle* handle = Loaded().create(
+        textPath.c_str(), integerPath.c_str(), datePath.c_str(), static_cast<int>(textCache),
+        static_cast<int>(integerCache), static_cast<int>(dateCache));
     if (handle == nullptr) {
         throw EDesktopIndexLexiconDLLError(std::string("Error during LexiconCreate"));
     }
     return handle;
 }
 
-void Destroy(LexiconHandle handle) {
+void Destroy(LexiconHandle* handle) {
     Loaded().destroy(handle);
 }
 
-std::int32_t GetCount(LexiconHandle handle) {
-    std::int32_t count = 0;
+std::int32_t GetCount(LexiconHandle* handle) {
+    int count = 0;
     Check(Loaded().getCount(handle, &count), "LexiconGetCount");
     return count;
 }
 
-void IterationStart(LexiconHandle handle) {
+void IterationStart(LexiconHandle* handle) {
     Check(Loaded().iterationStart(handle), "LexiconIterationStart");
 }
 
-bool IterationAtEnd(LexiconHandle handle) {
-    std::int32_t flag = 0;
+bool IterationAtEnd(LexiconHandle* handle) {
+    int flag = 0;
     Check(Loaded().iterationAtEnd(handle, &flag), "LexiconIterationAtEnd");
     return flag != 0;
 }
 
-void IterationGetCurrent(LexiconHandle handle, std::int32_t& fieldID, TLexiconKey& key,
+void IterationGetCurrent(LexiconHandle* handle, std::int32_t& fieldID, TLexiconKey& key,
                          TLexiconValue& value) {
-    LexiconKeyRecord record;
+    LexiconKeyValue record;
     std::memset(&record, 0, sizeof record);
-    std::uint8_t bytes[kLexiconValueSize];
-    Check(Loaded().iterationGetCurrent(handle, &fieldID, &record, bytes),
+    BTreeValue bytes;
+    int field = 0;
+    Check(Loaded().iterationGetCurrent(handle, &field, &record, &bytes),
           "LexiconIterationGetCurrent");
+    fieldID = field;
     ToKey(record, key);
-    std::memcpy(value.words, bytes, kLexiconValueSize);
+    FromPayload(bytes.bytes, value);
 }
 
-bool IterationNext(LexiconHandle handle) {
-    std::int32_t atEnd = 0;
+bool IterationNext(LexiconHandle* handle) {
+    int atEnd = 0;
     Check(Loaded().iterationNext(handle, &atEnd), "LexiconIterationNext");
     return atEnd != 0;
 }
 
-void IterationFinish(LexiconHandle handle) {
+void IterationFinish(LexiconHandle* handle) {
     Check(Loaded().iterationFinish(handle), "LexiconIterationFinish");
 }
 
-void PreCommit(LexiconHandle handle) {
+void PreCommit(LexiconHandle* handle) {
     Check(Loaded().preCommit(handle), "LexiconPreCommit");
 }
 
-void Commit(LexiconHandle handle) {
+void Commit(LexiconHandle* handle) {
     Check(Loaded().commit(handle), "LexiconCommit");
 }
 
-void Rollback(LexiconHandle handle) {
+void Rollback(LexiconHandle* handle) {
     Check(Loaded().rollback(handle), "LexiconRollback");
 }
 
-void Add(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+void Add(LexiconHandle* handle, std::int32_t fieldID, const TLexiconKey& key,
          const TLexiconValue& value) {
-    LexiconKeyRecord record = ToRecord(key);
-    Check(Loaded().add(handle, fieldID, &record, value.words), "LexiconAdd");
+    LexiconKeyValue record = ToRecord(key);
+    const BTreeValue payload = ToPayload(value);
+    Check(Loaded().add(handle, fieldID, &record, &payload), "LexiconAdd");
 }
 
-bool BeginUpdate(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
-                 LexiconUpdateHandle& update, TLexiconValue& value) {
-    LexiconKeyRecord record = ToRecord(key);
+bool BeginUpdate(LexiconHandle* handle, std::int32_t fieldID, const TLexiconKey& key, void*& update,
+                 TLexiconValue& value) {
+    LexiconKeyValue record = ToRecord(key);
     update = nullptr;
-    Check(Loaded().beginUpdate(handle, fieldID, &record, &update, value.words),
-          "LexiconBeginUpdate");
+    BTreeValue current;
+    Check(Loaded().beginUpdate(handle, fieldID, &record, &update, &current), "LexiconBeginUpdate");
+    if (update != nullptr) {
+        FromPayload(current.bytes, value);
+    }
     return update != nullptr;
 }
 
-void EndUpdate(LexiconHandle handle, LexiconUpdateHandle update, const TLexiconValue& value) {
-    Check(Loaded().endUpdate(handle, update, value.words), "LexiconEndUpdate");
+void EndUpdate(LexiconHandle* handle, void* update, const TLexiconValue& value) {
+    const BTreeValue payload = ToPayload(value);
+    Check(Loaded().endUpdate(handle, update, &payload), "LexiconEndUpdate");
 }
 
-void CancelUpdate(LexiconHandle handle, LexiconUpdateHandle update) {
+void CancelUpdate(LexiconHandle* handle, void* update) {
     try {
         Loaded().cancelUpdate(handle, update);
     } catch (const EDesktopIndexLexiconDLLLoadError&) {
@@ -274,11 +298,11 @@ void CancelUpdate(LexiconHandle handle, LexiconUpdateHandle update) {
     }
 }
 
-bool Find(LexiconHandle handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
+bool Find(LexiconHandle* handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
           ILexiconValueSink* sink) {
     const Procs& p = Loaded();
-    LexiconKeyRecord record = ToRecord(key);
-    std::int32_t found = 0;
+    LexiconKeyValue record = ToRecord(key);
+    int found = 0;
     switch (lookup) {
         case TLookup::kFind:
             Check(p.find(handle, fieldID, &record, &found, sink), "LexiconFind");

@@ -88,12 +88,24 @@ const TestDoc kDocs[] = {
     {u"/docs/e-mail.txt", u"e-mail black-cat", 0, 38050, {}, u""},
 };
 
-class DesktopIndexTest : public ::testing::Test {
+// Every test body runs against the tests' lexicon (with its fault controls and hooks) and the
+// program's lexicon library.
+class DesktopIndexTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { testing::UseTestLexicon(); }
+    static bool ProgramLexicon() { return GetParam(); }
+    static void UseLexicon() {
+        if (ProgramLexicon()) {
+            testing::UseProgramLexicon();
+        } else {
+            testing::UseTestLexicon();
+        }
+    }
+    void SetUp() override { UseLexicon(); }
     void TearDown() override {
         SetIndexFileHook({});
-        testing::FailLexiconCommitAtMap(0, 0);
+        if (!ProgramLexicon()) {
+            testing::FailLexiconCommitAtMap(0, 0);
+        }
     }
     std::unique_ptr<TDesktopIndex> Open() {
         return std::make_unique<TDesktopIndex>(m_dir.Path() + "/Index", Schema(), 0);
@@ -139,7 +151,7 @@ struct QueryCase {
     const char* ids;
 };
 
-TEST_F(DesktopIndexTest, QueryLanguageOverTheFixture) {
+TEST_P(DesktopIndexTest, QueryLanguageOverTheFixture) {
     auto index = Open();
     Fill(*index);
     index.reset();
@@ -202,7 +214,7 @@ TEST_F(DesktopIndexTest, QueryLanguageOverTheFixture) {
     SetTodayProvider({});
 }
 
-TEST_F(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
+TEST_P(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
     const std::pair<const char*, const char*> cases[] = {
         {"cat dog", "AND(cat, dog)"},
         {"cat OR dog fish", "OR(cat, AND(dog, fish))"},
@@ -230,7 +242,7 @@ TEST_F(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
     EXPECT_EQ(negated, (TQueryWordList{"dog"}));
 }
 
-TEST_F(DesktopIndexTest, ContentWordsFieldsAndModes) {
+TEST_P(DesktopIndexTest, ContentWordsFieldsAndModes) {
     auto index = Open();
     TDesktopIndexCustomFieldsList fields;
     fields.AddValue(7000, kTextKind, Words({u"connections"}));
@@ -261,7 +273,7 @@ TEST_F(DesktopIndexTest, ContentWordsFieldsAndModes) {
 
 // A location already in the index made the add fail with an error that rolled back every other
 // uncommitted document.
-TEST_F(DesktopIndexTest, DuplicateLocationKeepsTheOtherUncommittedDocuments) {
+TEST_P(DesktopIndexTest, DuplicateLocationKeepsTheOtherUncommittedDocuments) {
     auto index = Open();
     AddDoc(*index, kDocs[0]);
     AddDoc(*index, kDocs[1]);
@@ -280,7 +292,10 @@ TEST_F(DesktopIndexTest, DuplicateLocationKeepsTheOtherUncommittedDocuments) {
 
 // After the commit point a failing lexicon commit was answered by a rollback, which left the
 // dictionary files and the index files out of step.
-TEST_F(DesktopIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
+TEST_P(DesktopIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
+    if (ProgramLexicon()) {
+        GTEST_SKIP() << "the fault control is the tests' lexicon's";
+    }
     auto index = Open();
     AddDoc(*index, kDocs[0]);
     index->Commit();
@@ -301,7 +316,7 @@ TEST_F(DesktopIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
     EXPECT_EQ(index->GetDocumentCount(), 3);
 }
 
-TEST_F(DesktopIndexTest, RollbackDeleteAndCancel) {
+TEST_P(DesktopIndexTest, RollbackDeleteAndCancel) {
     auto index = Open();
     AddDoc(*index, kDocs[0]);
     index->Commit();
@@ -322,7 +337,7 @@ TEST_F(DesktopIndexTest, RollbackDeleteAndCancel) {
     EXPECT_EQ(Ids(*index, u"many"), "[]");
 }
 
-TEST_F(DesktopIndexTest, ShrinkRenumbersLiveDocuments) {
+TEST_P(DesktopIndexTest, ShrinkRenumbersLiveDocuments) {
     auto index = Open();
     Fill(*index);
     index->DeleteDocument(0);
@@ -344,7 +359,7 @@ TEST_F(DesktopIndexTest, ShrinkRenumbersLiveDocuments) {
     EXPECT_EQ(Ids(*index, u"black"), "[3]");
 }
 
-TEST_F(DesktopIndexTest, FolderStatesAtCreation) {
+TEST_P(DesktopIndexTest, FolderStatesAtCreation) {
     {
         auto index = Open();
         EXPECT_EQ(index->GetDocumentIDCount(), 0);
@@ -375,7 +390,7 @@ TEST_F(DesktopIndexTest, FolderStatesAtCreation) {
     EXPECT_FALSE(std::filesystem::exists(folder + "MainChunk"));
 }
 
-TEST_F(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
+TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     {
         auto index = Open();
         Fill(*index);
@@ -421,7 +436,7 @@ void CountOrDie(const char*, const char*) {
     }
 }
 
-TEST_F(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
+TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
     {
         auto index = Open();
         AddDoc(*index, kDocs[0]);
@@ -438,7 +453,7 @@ TEST_F(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
         std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
         const pid_t child = ::fork();
         if (child == 0) {
-            testing::UseTestLexicon();
+            UseLexicon();
             auto index = Open();
             index->DeleteDocument(0);
             AddDoc(*index, kDocs[2]);
@@ -447,7 +462,9 @@ TEST_F(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
             g_events = 0;
             SetIndexFileHook(
                 [](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
-            testing::SetLexiconHook(&CountOrDie);
+            if (!ProgramLexicon()) {
+                testing::SetLexiconHook(&CountOrDie);
+            }
             index->Commit();
             ::_exit(0);
         }
@@ -488,6 +505,11 @@ TEST_F(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
     EXPECT_TRUE(sawBefore);
     EXPECT_TRUE(sawAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ProgramLexicon" : "TestLexicon";
+                         });
 
 }  // namespace
 }  // namespace IndexEngine

@@ -15,11 +15,12 @@
 #include <tuple>
 #include <vector>
 
-#include "index/LexiconAbi.h"
+#include "lexicon/LexiconApi.h"
 
 namespace {
 
-using Value = std::array<std::uint8_t, kLexiconValueSize>;
+using Value = std::array<std::uint8_t, 20>;
+constexpr int kLexiconValueSize = 20;
 
 // A key of one map: the field ID, then the string, integer or date.
 struct Key {
@@ -121,7 +122,9 @@ struct Update {
     Key key;
 };
 
-struct Lexicon {
+}  // namespace
+
+struct LexiconHandle {
     Map maps[3];
     int iterMap = -1;
     std::map<Key, Value>::iterator iter;
@@ -136,16 +139,25 @@ struct Lexicon {
     }
 };
 
-Map* MapOf(Lexicon* lex, const LexiconKeyRecord* record, Key& key, std::int32_t field) {
+namespace {
+
+using Lexicon = LexiconHandle;
+
+void CallSink(void* sink, const void* payload) {
+    auto* table = *static_cast<LexiconSinkFunction**>(sink);
+    table[4](sink, payload);
+}
+
+Map* MapOf(Lexicon* lex, const LexiconKeyValue* record, Key& key, std::int32_t field) {
     key = Key{field, {}, 0, 0};
-    switch (record->tag) {
-        case kLexiconKeyString:
+    switch (record->type) {
+        case LEXICON_KEY_STRING:
             key.text = record->value.string != nullptr ? record->value.string : "";
             return &lex->maps[0];
-        case kLexiconKeyInteger:
+        case LEXICON_KEY_INTEGER:
             key.integer = record->value.integer;
             return &lex->maps[1];
-        case kLexiconKeyDate:
+        case LEXICON_KEY_DATE:
             key.date = record->value.date;
             return &lex->maps[2];
         default:
@@ -154,15 +166,14 @@ Map* MapOf(Lexicon* lex, const LexiconKeyRecord* record, Key& key, std::int32_t 
 }
 
 template <typename Pred>
-std::int32_t Deliver(Map& map, std::int32_t field, Pred pred, std::int32_t* found,
-                     ILexiconValueSink* sink) {
+std::int32_t Deliver(Map& map, int field, Pred pred, int* found, void* sink) {
     *found = 0;
     for (auto it = map.entries.lower_bound(Key{field, {}, INT32_MIN, -1e300});
          it != map.entries.end() && it->first.field == field; ++it) {
         if (pred(it->first)) {
             *found = 1;
             if (sink != nullptr) {
-                sink->Add(it->second.data());
+                CallSink(sink, it->second.data());
             }
         }
     }
@@ -195,10 +206,10 @@ __attribute__((visibility("default"))) void TestLexiconFailCommitAtMap(int n, in
     g_failCommitTimes = times;
 }
 
-__attribute__((visibility("default"))) LexiconHandle LexiconCreate(const char* text,
-                                                                   const char* integer,
-                                                                   const char* date, std::uint32_t,
-                                                                   std::uint32_t, std::uint32_t) {
+__attribute__((visibility("default"))) LexiconHandle* LexiconCreate(const char* text,
+                                                                    const char* integer,
+                                                                    const char* date, int, int,
+                                                                    int) {
     auto* lex = new Lexicon;
     const char* paths[3] = {text, integer, date};
     for (int i = 0; i < 3; ++i) {
@@ -212,13 +223,12 @@ __attribute__((visibility("default"))) LexiconHandle LexiconCreate(const char* t
     return lex;
 }
 
-__attribute__((visibility("default"))) void LexiconDestroy(LexiconHandle handle) {
-    delete static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) void LexiconDestroy(LexiconHandle* handle) {
+    delete handle;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconGetCount(LexiconHandle handle,
-                                                                    std::int32_t* count) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) int LexiconGetCount(LexiconHandle* handle, int* count) {
+    auto* lex = handle;
     *count = 0;
     for (auto& m : lex->maps) {
         *count += static_cast<std::int32_t>(m.entries.size());
@@ -226,24 +236,24 @@ __attribute__((visibility("default"))) std::int32_t LexiconGetCount(LexiconHandl
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconIterationStart(LexiconHandle handle) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconIterationStart(LexiconHandle* handle) {
+    auto* lex = handle;
     lex->iterMap = 0;
     lex->iter = lex->maps[0].entries.begin();
     lex->Settle();
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconIterationAtEnd(LexiconHandle handle,
-                                                                          std::int32_t* flag) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconIterationAtEnd(LexiconHandle* handle,
+                                                                          int* flag) {
+    auto* lex = handle;
     *flag = lex->iterMap >= 3 ? 1 : 0;
     return 1;
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconIterationGetCurrent(
-    LexiconHandle handle, std::int32_t* field, LexiconKeyRecord* key, void* value) {
-    auto* lex = static_cast<Lexicon*>(handle);
+    LexiconHandle* handle, int* field, LexiconKeyValue* key, BTreeValue* value) {
+    auto* lex = handle;
     if (lex->iterMap < 0 || lex->iterMap >= 3) {
         return 0;
     }
@@ -251,22 +261,22 @@ __attribute__((visibility("default"))) std::int32_t LexiconIterationGetCurrent(
     std::memset(key, 0, sizeof *key);
     if (lex->iterMap == 0) {
         lex->currentText = lex->iter->first.text;
-        key->tag = kLexiconKeyString;
+        key->type = LEXICON_KEY_STRING;
         key->value.string = lex->currentText.c_str();
     } else if (lex->iterMap == 1) {
-        key->tag = kLexiconKeyInteger;
+        key->type = LEXICON_KEY_INTEGER;
         key->value.integer = lex->iter->first.integer;
     } else {
-        key->tag = kLexiconKeyDate;
+        key->type = LEXICON_KEY_DATE;
         key->value.date = lex->iter->first.date;
     }
-    std::memcpy(value, lex->iter->second.data(), kLexiconValueSize);
+    std::memcpy(value->bytes, lex->iter->second.data(), kLexiconValueSize);
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconIterationNext(LexiconHandle handle,
-                                                                         std::int32_t* atEnd) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconIterationNext(LexiconHandle* handle,
+                                                                         int* atEnd) {
+    auto* lex = handle;
     if (lex->iterMap < 3) {
         ++lex->iter;
         lex->Settle();
@@ -275,13 +285,13 @@ __attribute__((visibility("default"))) std::int32_t LexiconIterationNext(Lexicon
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconIterationFinish(LexiconHandle handle) {
-    static_cast<Lexicon*>(handle)->iterMap = -1;
+__attribute__((visibility("default"))) std::int32_t LexiconIterationFinish(LexiconHandle* handle) {
+    handle->iterMap = -1;
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconPreCommit(LexiconHandle handle) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconPreCommit(LexiconHandle* handle) {
+    auto* lex = handle;
     for (auto& m : lex->maps) {
         if (!m.Write(m.path + ".pre")) {
             return 0;
@@ -290,8 +300,8 @@ __attribute__((visibility("default"))) std::int32_t LexiconPreCommit(LexiconHand
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconCommit(LexiconHandle handle) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconCommit(LexiconHandle* handle) {
+    auto* lex = handle;
     for (int i = 0; i < 3; ++i) {
         Map& m = lex->maps[i];
         const std::string pre = m.path + ".pre";
@@ -313,8 +323,8 @@ __attribute__((visibility("default"))) std::int32_t LexiconCommit(LexiconHandle 
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconRollback(LexiconHandle handle) {
-    auto* lex = static_cast<Lexicon*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconRollback(LexiconHandle* handle) {
+    auto* lex = handle;
     for (auto& m : lex->maps) {
         const std::string pre = m.path + ".pre";
         Notify("delete", pre);
@@ -326,58 +336,55 @@ __attribute__((visibility("default"))) std::int32_t LexiconRollback(LexiconHandl
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconAdd(LexiconHandle handle,
-                                                               std::int32_t field,
-                                                               const LexiconKeyRecord* record,
-                                                               const void* value) {
+__attribute__((visibility("default"))) std::int32_t LexiconAdd(LexiconHandle* handle, int field,
+                                                               const LexiconKeyValue* record,
+                                                               const BTreeValue* value) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     if (map == nullptr || map->entries.count(key) != 0) {
         return 0;
     }
-    std::memcpy(map->entries[key].data(), value, kLexiconValueSize);
+    std::memcpy(map->entries[key].data(), value->bytes, kLexiconValueSize);
     return 1;
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconBeginUpdate(
-    LexiconHandle handle, std::int32_t field, const LexiconKeyRecord* record,
-    LexiconUpdateHandle* update, void* value) {
+    LexiconHandle* handle, int field, const LexiconKeyValue* record, void** update,
+    BTreeValue* value) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     *update = nullptr;
     if (map == nullptr) {
         return 0;
     }
     auto it = map->entries.find(key);
     if (it != map->entries.end()) {
-        std::memcpy(value, it->second.data(), kLexiconValueSize);
+        std::memcpy(value->bytes, it->second.data(), kLexiconValueSize);
         *update = new Update{map, key};
     }
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconEndUpdate(LexiconHandle,
-                                                                     LexiconUpdateHandle handle,
-                                                                     const void* value) {
-    auto* update = static_cast<Update*>(handle);
-    std::memcpy(update->map->entries[update->key].data(), value, kLexiconValueSize);
+__attribute__((visibility("default"))) std::int32_t LexiconEndUpdate(LexiconHandle*,
+                                                                     void* updateHandle,
+                                                                     const BTreeValue* value) {
+    auto* update = static_cast<Update*>(updateHandle);
+    std::memcpy(update->map->entries[update->key].data(), value->bytes, kLexiconValueSize);
     delete update;
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconCancelUpdate(
-    LexiconHandle, LexiconUpdateHandle handle) {
-    delete static_cast<Update*>(handle);
+__attribute__((visibility("default"))) std::int32_t LexiconCancelUpdate(LexiconHandle*,
+                                                                        void* updateHandle) {
+    delete static_cast<Update*>(updateHandle);
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconFind(LexiconHandle handle,
-                                                                std::int32_t field,
-                                                                const LexiconKeyRecord* record,
-                                                                std::int32_t* found,
-                                                                ILexiconValueSink* sink) {
+__attribute__((visibility("default"))) std::int32_t LexiconFind(LexiconHandle* handle, int field,
+                                                                const LexiconKeyValue* record,
+                                                                int* found, void* sink) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     if (map == nullptr) {
         return 0;
     }
@@ -385,19 +392,20 @@ __attribute__((visibility("default"))) std::int32_t LexiconFind(LexiconHandle ha
     auto it = map->entries.find(key);
     if (it != map->entries.end()) {
         *found = 1;
-        sink->Add(it->second.data());
+        CallSink(sink, it->second.data());
     }
     return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t LexiconFindPrefix(
-    LexiconHandle handle, std::int32_t field, const LexiconKeyRecord* record, std::int32_t* found,
-    ILexiconValueSink* sink) {
-    if (record->tag != kLexiconKeyString) {
+__attribute__((visibility("default"))) std::int32_t LexiconFindPrefix(LexiconHandle* handle,
+                                                                      int field,
+                                                                      const LexiconKeyValue* record,
+                                                                      int* found, void* sink) {
+    if (record->type != LEXICON_KEY_STRING) {
         return LexiconFind(handle, field, record, found, sink);
     }
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     return Deliver(
         *map, field,
         [&key](const Key& k) { return k.text.compare(0, key.text.size(), key.text) == 0; }, found,
@@ -405,10 +413,10 @@ __attribute__((visibility("default"))) std::int32_t LexiconFindPrefix(
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconFindLowerThan(
-    LexiconHandle handle, std::int32_t field, const LexiconKeyRecord* record, std::int32_t orEqual,
-    std::int32_t* found, ILexiconValueSink* sink) {
+    LexiconHandle* handle, int field, const LexiconKeyValue* record, int orEqual, int* found,
+    void* sink) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     if (map == nullptr) {
         return 0;
     }
@@ -422,10 +430,10 @@ __attribute__((visibility("default"))) std::int32_t LexiconFindLowerThan(
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconFindHigherThan(
-    LexiconHandle handle, std::int32_t field, const LexiconKeyRecord* record, std::int32_t orEqual,
-    std::int32_t* found, ILexiconValueSink* sink) {
+    LexiconHandle* handle, int field, const LexiconKeyValue* record, int orEqual, int* found,
+    void* sink) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     if (map == nullptr) {
         return 0;
     }
@@ -439,10 +447,9 @@ __attribute__((visibility("default"))) std::int32_t LexiconFindHigherThan(
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconFindNotEqual(
-    LexiconHandle handle, std::int32_t field, const LexiconKeyRecord* record, std::int32_t* found,
-    ILexiconValueSink* sink) {
+    LexiconHandle* handle, int field, const LexiconKeyValue* record, int* found, void* sink) {
     Key key;
-    Map* map = MapOf(static_cast<Lexicon*>(handle), record, key, field);
+    Map* map = MapOf(handle, record, key, field);
     if (map == nullptr) {
         return 0;
     }

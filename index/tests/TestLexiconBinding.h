@@ -9,8 +9,23 @@
 namespace IndexEngine::testing {
 
 inline void UseTestLexicon() {
+    if (LexiconLibrary::LibraryPath() !=
+        std::string(VREL_TEST_LEXICON_DIR) + "/" + VREL_TEST_LEXICON_NAME) {
+        LexiconLibrary::Unload();
+    }
     LexiconLibrary::SetFolder(VREL_TEST_LEXICON_DIR);
     LexiconLibrary::SetFileName(VREL_TEST_LEXICON_NAME);
+    LexiconLibrary::EnsureLoaded();
+}
+
+// The program's lexicon library, from the build's bin folder.
+inline void UseProgramLexicon() {
+    if (LexiconLibrary::LibraryPath() !=
+        std::string(VREL_PROGRAM_LEXICON_DIR) + "/" + VREL_PROGRAM_LEXICON_NAME) {
+        LexiconLibrary::Unload();
+    }
+    LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
+    LexiconLibrary::SetFileName(VREL_PROGRAM_LEXICON_NAME);
     LexiconLibrary::EnsureLoaded();
 }
 

@@ -117,7 +117,7 @@ private:
     std::string m_base;
     vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
     std::unique_ptr<Zem::TZemSimpleSemaphore> m_lexiconSemaphore;
-    LexiconHandle m_lexicon = nullptr;
+    LexiconHandle* m_lexicon = nullptr;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_docLists;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_positions;
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;

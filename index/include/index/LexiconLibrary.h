@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "index/LexiconAbi.h"
+#include "lexicon/LexiconApi.h"
 
 namespace IndexEngine {
 
@@ -22,6 +22,21 @@ using TLexiconKey = std::variant<std::string, std::int32_t, TLexiconDate>;
 
 struct TLexiconValue {
     std::uint32_t words[5] = {0, 0, 0, 0, 0};
+};
+
+// The sink of the look-ups: the library calls the function at index 4 of the object's function
+// table (Add) with the object and the payload. No virtual destructor, so that the table holds
+// exactly these five functions in this order.
+class ILexiconValueSink {
+public:
+    virtual std::int32_t QueryInterface(const void* iid, void** object) = 0;
+    virtual std::uint32_t AddRef() = 0;
+    virtual std::uint32_t Release() = 0;
+    virtual std::int32_t Reserve(std::int32_t count) = 0;
+    virtual std::int32_t Add(const void* payload) = 0;
+
+protected:
+    ~ILexiconValueSink() = default;
 };
 
 namespace LexiconLibrary {
@@ -38,30 +53,30 @@ void EnsureLoaded();
 // Clears the binding and frees the module (the end of the process, and tests).
 void Unload();
 
-LexiconHandle Create(const std::string& textPath, const std::string& integerPath,
-                     const std::string& datePath, std::uint32_t textCache,
-                     std::uint32_t integerCache, std::uint32_t dateCache);
-void Destroy(LexiconHandle handle);
-std::int32_t GetCount(LexiconHandle handle);
-void IterationStart(LexiconHandle handle);
-bool IterationAtEnd(LexiconHandle handle);
-void IterationGetCurrent(LexiconHandle handle, std::int32_t& fieldID, TLexiconKey& key,
+LexiconHandle* Create(const std::string& textPath, const std::string& integerPath,
+                      const std::string& datePath, std::uint32_t textCache,
+                      std::uint32_t integerCache, std::uint32_t dateCache);
+void Destroy(LexiconHandle* handle);
+std::int32_t GetCount(LexiconHandle* handle);
+void IterationStart(LexiconHandle* handle);
+bool IterationAtEnd(LexiconHandle* handle);
+void IterationGetCurrent(LexiconHandle* handle, std::int32_t& fieldID, TLexiconKey& key,
                          TLexiconValue& value);
-bool IterationNext(LexiconHandle handle);
-void IterationFinish(LexiconHandle handle);
-void PreCommit(LexiconHandle handle);
-void Commit(LexiconHandle handle);
-void Rollback(LexiconHandle handle);
-void Add(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
+bool IterationNext(LexiconHandle* handle);
+void IterationFinish(LexiconHandle* handle);
+void PreCommit(LexiconHandle* handle);
+void Commit(LexiconHandle* handle);
+void Rollback(LexiconHandle* handle);
+void Add(LexiconHandle* handle, std::int32_t fieldID, const TLexiconKey& key,
          const TLexiconValue& value);
 // True when the key exists: its value copied out and an update handle set.
-bool BeginUpdate(LexiconHandle handle, std::int32_t fieldID, const TLexiconKey& key,
-                 LexiconUpdateHandle& update, TLexiconValue& value);
-void EndUpdate(LexiconHandle handle, LexiconUpdateHandle update, const TLexiconValue& value);
-void CancelUpdate(LexiconHandle handle, LexiconUpdateHandle update);
+bool BeginUpdate(LexiconHandle* handle, std::int32_t fieldID, const TLexiconKey& key, void*& update,
+                 TLexiconValue& value);
+void EndUpdate(LexiconHandle* handle, void* update, const TLexiconValue& value);
+void CancelUpdate(LexiconHandle* handle, void* update);
 
 enum class TLookup { kFind, kPrefix, kNotEqual, kLower, kLowerOrEqual, kHigher, kHigherOrEqual };
-bool Find(LexiconHandle handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
+bool Find(LexiconHandle* handle, TLookup lookup, std::int32_t fieldID, const TLexiconKey& key,
           ILexiconValueSink* sink);
 
 }  // namespace LexiconLibrary
