@@ -2,6 +2,7 @@
 target_sources(VrelFile170 PRIVATE
     src/BinaryStreamParser.cpp
     src/DiskBuffer.cpp
+    src/ProgressBuffer.cpp
     src/PropertyStorage.cpp
     src/RootStorage.cpp
     src/Storage.cpp
@@ -13,6 +14,7 @@ target_link_libraries(VrelFile170 PUBLIC Vrel170 VrelCharset170 PRIVATE platform
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp
     tests/DiskBufferTest.cpp
+    tests/ProgressBufferTest.cpp
     tests/PropertyStorageTest.cpp
     tests/RootStorageTest.cpp
     tests/StorageTest.cpp
