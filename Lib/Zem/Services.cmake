@@ -7,12 +7,14 @@ target_sources(Zem PRIVATE
     FileHelpers.cpp
     TempFilesClerk.cpp
     DateTimeHelpers.cpp
+    DateTimeParser.cpp
     ZemTrace.cpp
     AppConfigProvider.cpp
     QuorLog.cpp
     RegistryPaths.cpp
     ErrorLog.cpp
     ComponentVars.cpp
+    FileVersionInfo.cpp
     EscapeString.cpp
     Base64Encoder.cpp
     MD5.cpp
@@ -24,7 +26,7 @@ target_sources(Zem PRIVATE
     ModuleResource.cpp
     IniConfigStorage.cpp
     ConfigSection.cpp)
-target_link_libraries(Zem PUBLIC platform_registry platform_folders platform_autostart platform_atomicfile ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_link_libraries(Zem PUBLIC platform_registry platform_folders platform_autostart platform_atomicfile platform_version ZLIB::ZLIB ${CMAKE_DL_LIBS})
 
 target_sources(Zem_tests PRIVATE
     tests/EscapeStringTest.cpp
@@ -42,6 +44,7 @@ target_sources(Zem_tests PRIVATE
     tests/RegistryPathsTest.cpp
     tests/ErrorLogTest.cpp
     tests/ComponentVarsTest.cpp
-    tests/SystemHelpersTest.cpp)
+    tests/SystemHelpersTest.cpp
+    tests/FileVersionInfoTest.cpp)
 target_compile_definitions(Zem_tests PRIVATE
     ZEM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata/zem")

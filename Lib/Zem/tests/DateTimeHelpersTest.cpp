@@ -77,3 +77,75 @@ TEST(DateTimeHelpersTest, LocalTimeFollowsTheZoneInBothHemispheres) {
 
 }  // namespace
 }  // namespace Zem
+
+namespace Zem {
+namespace {
+
+const std::vector<std::string> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+TDateTime Parse(const std::string& text, const std::string& format, bool gmt = false,
+                std::int32_t amPmSource = 0, const std::string* amPm = nullptr) {
+    return ParseDateTimeWithFormat(text, format, kMonths, gmt, amPmSource, amPm);
+}
+
+TEST(ParseDateTimeWithFormatTest, ReadsAlongThePattern) {
+    struct Row {
+        std::string text;
+        std::string format;
+        TDateTime expected;
+    };
+    const Row rows[] = {
+        {"Mon, 15 Jan 2004 10:20:30", "ddd, dd mmm yyyy hh:nn:ss",
+         EncodeDate(2004, 1, 15) + EncodeTime(10, 20, 30, 0)},
+        {"15.01.2004 10:20", "dd.mm.yyyy hh:mm",
+         EncodeDate(2004, 1, 15) + EncodeTime(10, 20, 0, 0)},
+        {"04-3-9", "yy-m-d", EncodeDate(2004, 3, 9)},
+        {"75-3-9", "yy-m-d", EncodeDate(1975, 3, 9)},
+        {"3:05 PM", "h:nn ampm", EncodeDate(1900, 1, 1) + EncodeTime(15, 5, 0, 0)},
+        {"11:59 am", "h:nn am/pm", EncodeDate(1900, 1, 1) + EncodeTime(11, 59, 0, 0)},
+        {"7p", "ha/p", EncodeDate(1900, 1, 1) + EncodeTime(19, 0, 0, 0)},
+        {"at 2004", "'at' yyyy", EncodeDate(2004, 1, 1)},
+        {"1/2/2003 4:05:06 PM", "c", EncodeDate(2003, 1, 2) + EncodeTime(16, 5, 6, 0)},
+        {"2004 24:10", "yyyy hh:nn", EncodeDate(2004, 1, 1) + EncodeTime(0, 10, 0, 0)},
+        {"2004-01-31 25:00", "yyyy-mm-dd hh:nn", EncodeDate(2004, 2, 1) + EncodeTime(1, 0, 0, 0)},
+        {"MAR 5", "mmm d", EncodeDate(1900, 3, 5)},
+    };
+    for (const Row& row : rows) {
+        EXPECT_NEAR(Parse(row.text, row.format), row.expected, 1e-9) << row.text;
+    }
+    const std::string custom[2] = {"vorm", "nachm"};
+    EXPECT_NEAR(Parse("3 nachm", "h ampm", false, 1, custom),
+                EncodeDate(1900, 1, 1) + EncodeTime(15, 0, 0, 0), 1e-9);
+}
+
+TEST(ParseDateTimeWithFormatTest, ContradictionsAndInvalidDatesRaise) {
+    EXPECT_THROW(Parse("13:00 AM", "hh:nn ampm"), vcl::EConvertError);
+    EXPECT_THROW(Parse("31 Feb 2004", "dd mmm yyyy"), vcl::EConvertError);
+    try {
+        Parse("13:00 AM", "hh:nn ampm");
+    } catch (const vcl::EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Hour value is higher than 12 and AM is found in time expression");
+    }
+    TDateFormats looping;
+    looping.shortTimeFormat = "t";
+    try {
+        ParseDateTimeWithFormat("1", "t", kMonths, false, 0, nullptr, looping);
+        FAIL();
+    } catch (const vcl::EConvertError& e) {
+        EXPECT_EQ(e.Message(), "ShortTimeFormat refers to itself: \"T\" token found in format");
+    }
+}
+
+TEST(ParseDateTimeWithFormatTest, GmtTextsBecomeLocalTime) {
+    ZoneScope zone("Europe/Berlin");
+    const TDateTime value = Parse("15 Jan 2004 10:00 GMT", "dd mmm yyyy hh:nn", true);
+    EXPECT_NEAR(value, EncodeDate(2004, 1, 15) + EncodeTime(11, 0, 0, 0), 1e-9);
+    const TDateTime summer = Parse("15 Jul 2004 10:00 gmt", "dd mmm yyyy hh:nn", true);
+    EXPECT_NEAR(summer, EncodeDate(2004, 7, 15) + EncodeTime(12, 0, 0, 0), 1e-9);
+    EXPECT_NEAR(Parse("15 Jul 2004 10:00", "dd mmm yyyy hh:nn", true),
+                EncodeDate(2004, 7, 15) + EncodeTime(10, 0, 0, 0), 1e-9);
+}
+
+}  // namespace
+}  // namespace Zem

@@ -54,4 +54,25 @@ bool GetDaylightBias(std::int32_t& bias, TDateTime value);
 // The zone's bias at a local value in minutes: UTC = local + bias.
 std::int32_t GetTimeZoneBias(TDateTime localValue);
 
+// The date and time formats that the parser's "c", "ddddd", "dddddd", "t" and "tt" stand for,
+// and the AM and PM strings: those of US English, the build's language.
+struct TDateFormats {
+    std::string shortDateFormat = "m/d/yyyy";
+    std::string longDateFormat = "dddd, mmmm d, yyyy";
+    std::string shortTimeFormat = "h:nn ampm";
+    std::string longTimeFormat = "h:nn:ss ampm";
+    std::string amString = "AM";
+    std::string pmString = "PM";
+};
+const TDateFormats& DefaultDateFormats();
+
+// Reads a date-time from text along a format pattern (letters d m y h n s z, c t, am/pm, ampm,
+// a/p, quoted text), case-insensitively; monthNames[0] is January. amPmSource 1 takes the AM
+// and PM strings from amPmStrings. With detectGmt, a text that contains "GMT" is converted to
+// local time. EConvertError for contradictions and invalid dates.
+TDateTime ParseDateTimeWithFormat(const std::string& text, const std::string& format,
+                                  const std::vector<std::string>& monthNames, bool detectGmt,
+                                  std::int32_t amPmSource, const std::string amPmStrings[2],
+                                  const TDateFormats& formats = DefaultDateFormats());
+
 }  // namespace Zem
