@@ -131,6 +131,11 @@ void SetFolder(const std::string& folder) {
     GetState().folder = folder;
 }
 
+std::string GetFolder() {
+    std::lock_guard lock(GetState().mutex);
+    return GetState().folder;
+}
+
 void SetFileName(const std::string& fileName) {
     std::lock_guard lock(GetState().mutex);
     GetState().fileName = fileName;

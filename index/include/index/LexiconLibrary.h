@@ -47,6 +47,7 @@ constexpr const char* kDefaultFileName = "libLexiconBTree200.so";
 // (empty: the default name). Set before the first use.
 void SetFolder(const std::string& folder);
 void SetFileName(const std::string& fileName);
+std::string GetFolder();
 std::string LibraryPath();
 // Loads and binds when not done yet; raises EDesktopIndexLexiconDLLLoadError.
 void EnsureLoaded();
