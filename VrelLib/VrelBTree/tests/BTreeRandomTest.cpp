@@ -1,5 +1,6 @@
 // Random inserts, updates and erasures against a std::map model, validating the tree and
 // comparing its content as it goes, across commits, a rollback and reopening.
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -21,7 +22,7 @@ constexpr int kKeys = 20000;
 // Keys of many lengths (long ones make inner pages hold few keys, so that the tree has several
 // inner levels); the number prefix keeps them distinct and in order.
 std::string RandomKey(int number) {
-    const std::size_t extra = static_cast<std::size_t>((number * 2654435761u) % 700u);
+    const std::size_t extra = static_cast<std::size_t>((number * 2654435761u) % 1500u);
     return Key(number) + std::string(extra, 'k');
 }
 
@@ -52,11 +53,11 @@ TEST(BTreeRandomTest, MatchesAMapThroughSplitsBorrowingAndMerging) {
         const std::string value(length, static_cast<char>('a' + step % 26));
         // Growing phases insert more, shrinking phases erase more.
         const bool shrinking = (step / (kOperations / 4)) % 2 == 1;
-        if (kind < (shrinking ? 3u : 6u)) {
+        if (kind < (shrinking ? 2u : 6u)) {
             const bool inserted = tree->Put(key, value);
             ASSERT_EQ(inserted, model.count(key) == 0) << step;
             model.emplace(key, value);
-        } else if (kind < 8) {
+        } else if (kind < (shrinking ? 4u : 8u)) {
             ASSERT_EQ(tree->Set(key, value), model.count(key) != 0) << step;
             if (model.count(key) != 0) {
                 model[key] = value;
@@ -84,6 +85,46 @@ TEST(BTreeRandomTest, MatchesAMapThroughSplitsBorrowingAndMerging) {
         }
     }
     check();
+}
+
+}  // namespace
+}  // namespace btreetest
+
+namespace btreetest {
+namespace {
+
+// Short records whose leaf splits push long separators into inner pages that have room for a
+// short key only: the parent is split before it takes the separator.
+TEST(BTreeRandomTest, LongSeparatorsSplitFullParents) {
+    platformtest::TempFolder folder;
+    TestTree tree(folder / "long.bt");
+    std::mt19937 random(5);
+    std::map<std::string, std::string> model;
+    for (int i = 0; i < 12000; ++i) {
+        const std::size_t length = random() % 3 == 0 ? 6000 + random() % 7000 : 1 + random() % 8;
+        std::string key(length, 'k');
+        for (std::size_t j = 0; j < std::min<std::size_t>(length, 6); ++j) {
+            key[j] = static_cast<char>('a' + random() % 26);
+        }
+        const bool inserted = tree.Put(key, "v");
+        ASSERT_EQ(inserted, model.emplace(key, "v").second);
+    }
+    tree.ValidateTree();
+    ASSERT_EQ(tree.Size(), model.size());
+    int erased = 0;
+    for (auto it = model.begin(); it != model.end(); ++erased) {
+        if (erased % 4 != 0) {
+            ASSERT_EQ(tree.Remove(it->first), 1u);
+            it = model.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    tree.ValidateTree();
+    const auto all = tree.All();
+    ASSERT_EQ(all.size(), model.size());
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), model.begin(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }));
 }
 
 }  // namespace
