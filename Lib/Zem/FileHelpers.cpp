@@ -339,6 +339,18 @@ bool EnsureFolder(const std::string& path) {
     return FolderExists(path) || platform::CreateFolders(path);
 }
 
+std::string GetShortPathNameNoCheck(const std::string& path) {
+    return path;
+}
+
+std::string GetShortFileName(const std::string& path) {
+    return path;
+}
+
+std::string GetLongFileName(const std::string& path) {
+    return path;
+}
+
 bool IsValidFileName(const std::string& name) {
     const std::string trimmed = Trim(name);
     if (trimmed.empty() || trimmed.front() == '.' || trimmed.back() == '.') {

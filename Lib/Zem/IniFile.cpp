@@ -29,10 +29,20 @@ std::string Unquote(const std::string& value) {
 void TCustomIniFile::LoadText(const std::string& text) {
     m_leading.clear();
     m_sections.clear();
-    vcl::TStringList lines;
-    lines.SetTextStr(text);
-    for (std::int32_t i = 0; i < lines.GetCount(); ++i) {
-        const std::string raw = lines.Get(i);
+    // Lines end at CR LF, CR or LF; a zero byte is kept as part of its line, so that nothing
+    // after it is lost when the file is written again.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    for (const std::string& raw : lines) {
         const std::string line = Trim(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             m_sections.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});

@@ -258,6 +258,28 @@ TEST_F(IniConfigStorageTest, LongValuesAndHandEditedFiles) {
     EXPECT_EQ(after.substr(0, 11), "; comment\r\n");
 }
 
+// A settings file of junk bytes reads as missing or odd values, never as a crash.
+TEST_F(IniConfigStorageTest, ADamagedFileIsReadWithoutHarm) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) {
+        junk += static_cast<char>((i * 7919) % 256);
+    }
+    junk += "\r\n[S]\r\n=\r\n==x\r\nblob=\xFF\xFE=\r\nn=99999999999999999999\r\n[S\r\n";
+    const std::string file = m_folder.Path() + "junk.ini";
+    ASSERT_TRUE(platform::WriteFileAtomically(file, junk));
+    TIniFileConfigStorage storage(file, "S");
+    vcl::TMemoryStream stream;
+    EXPECT_TRUE(storage.ReadStream("blob", stream));
+    std::int32_t n = 5;
+    EXPECT_TRUE(storage.ReadInteger("n", n));
+    EXPECT_EQ(n, 0);
+    std::u16string wide;
+    EXPECT_FALSE(storage.ReadWideString("missing", wide));
+    EXPECT_TRUE(storage.WriteInteger("after", 1));
+    EXPECT_TRUE(storage.ReadInteger("after", n));
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(IniConfigStorageTest, MemoryStorageWritesOnlyWithAFileName) {
     vcl::TStringList lines;
     lines.Add("[S]");

@@ -105,3 +105,30 @@ TEST(ZlibStreamTest, FilesRoundTrip) {
 
 }  // namespace
 }  // namespace Zem
+
+namespace Zem {
+namespace {
+
+// Every single-byte change and every cut of a valid stream either decompresses or raises the
+// decompression error; nothing else escapes and nothing crashes.
+TEST(ZlibStreamTest, DamagedStreamsNeverCrash) {
+    const std::string good = Fixture("text.zs");
+    auto attempt = [](const std::string& bytes) {
+        vcl::TMemoryStream source;
+        Fill(source, bytes);
+        vcl::TMemoryStream target;
+        try {
+            ZlibDecompressStream(source, target);
+        } catch (const EZDecompressionError&) {
+        }
+    };
+    for (std::size_t i = 4; i < good.size(); ++i) {
+        std::string damaged = good;
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        attempt(damaged);
+        attempt(good.substr(0, i));
+    }
+}
+
+}  // namespace
+}  // namespace Zem

@@ -63,6 +63,10 @@ std::string CreateUniqueTempFile(const std::string& prefix, const std::string& e
 std::string GetUniqueFileName(const std::string& path);
 std::string GetUniqueFolderName(const std::string& path);
 bool EnsureFolder(const std::string& path);
+// There are no short (8.3) names here: a short name is the name itself, and so is the long one.
+std::string GetShortPathNameNoCheck(const std::string& path);
+std::string GetShortFileName(const std::string& path);
+std::string GetLongFileName(const std::string& path);
 bool IsValidFileName(const std::string& name);
 // A name of one path component: not empty, no "/", not "." or "..".
 bool IsPlainComponent(const std::string& name);
