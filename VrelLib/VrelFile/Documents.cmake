@@ -14,11 +14,15 @@ target_link_libraries(VrelFile170 PUBLIC Vrel170 VrelCharset170 PRIVATE platform
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp
     tests/DiskBufferTest.cpp
+    tests/FuzzCorpusTest.cpp
     tests/ProgressBufferTest.cpp
     tests/PropertyStorageTest.cpp
     tests/RootStorageTest.cpp
     tests/StorageTest.cpp
     tests/SubBinaryStreamBufTest.cpp)
 target_link_libraries(VrelFile_tests PRIVATE platform_folders)
+# The fuzz target's reading, replayed over its committed crashers.
+target_include_directories(VrelFile_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../../fuzz")
 target_compile_definitions(VrelFile_tests PRIVATE
-    "VREL_FILE_TESTDATA=\"${CMAKE_SOURCE_DIR}/testdata\"")
+    "VREL_FILE_TESTDATA=\"${CMAKE_CURRENT_LIST_DIR}/../../testdata\""
+    "VREL_FUZZ_CORPUS=\"${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus\"")
