@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -161,14 +162,24 @@ std::string DefaultLogsFolder() {
     return IncludeTrailingPathDelimiter(folder) + "Logs/";
 }
 
+void FreeLog() {
+    std::lock_guard<std::recursive_mutex> hold(LogLock());
+    TheLog().reset();
+}
+
 }  // namespace
 
 TQuorLog& GetQuorLog() {
     std::lock_guard<std::recursive_mutex> hold(LogLock());
+    TZemTrace& trace = GetZemTrace();
     std::unique_ptr<TQuorLog>& log = TheLog();
     if (log == nullptr) {
-        log = std::make_unique<TQuorLog>(GetZemTrace(), DefaultLogsFolder(), &NowLocal,
+        log = std::make_unique<TQuorLog>(trace, DefaultLogsFolder(), &NowLocal,
                                          [] { return GetAppConfigProvider().LogHistory(); });
+        // The log closes at exit while the trace and the settings it reads still exist: they
+        // were first used above, so this handler runs before their destructors.
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(&FreeLog); });
     }
     return *log;
 }

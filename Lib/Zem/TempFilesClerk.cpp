@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <mutex>
+
 #include "Zem/FileHelpers.h"
 #include "Zem/SplitString.h"
 #include "Zem/StringHelpers.h"
@@ -21,6 +24,17 @@ vcl::TClass TTempFilesClerkConfigSection::StaticClass() {
     return &info;
 }
 
+namespace {
+
+TTempFilesClerk* g_clerk = nullptr;
+
+void FreeClerk() {
+    delete g_clerk;
+    g_clerk = nullptr;
+}
+
+}  // namespace
+
 TTempFilesClerk::~TTempFilesClerk() {
     if (m_section == nullptr) {
         return;
@@ -37,6 +51,13 @@ void TTempFilesClerk::Initialize(TBaseConfigStorageEx* storage) {
     m_section = std::make_unique<TTempFilesClerkConfigSection>(storage);
     DeleteActiveFiles();
     DeleteActiveFolders();
+    // The process-wide clerk cleans up at exit before the services its storage stands on
+    // (the registry store, the folders) are gone: they were first used above, so a handler
+    // registered now runs before their destructors.
+    static std::once_flag registered;
+    if (this == g_clerk) {
+        std::call_once(registered, [] { std::atexit(&FreeClerk); });
+    }
 }
 
 void TTempFilesClerk::Record(bool folder, const std::string& name) {
@@ -165,8 +186,9 @@ void TTempFilesClerk::DeleteActiveFolders() {
 }
 
 TTempFilesClerk& GetTempFilesClerk() {
-    static TTempFilesClerk clerk;
-    return clerk;
+    static std::once_flag once;
+    std::call_once(once, [] { g_clerk = new TTempFilesClerk; });
+    return *g_clerk;
 }
 
 }  // namespace Zem

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "ScratchFolder.h"
+#include "Zem/ConfigStorage.h"
 #include "Zem/IniConfigStorage.h"
 #include "Zem/SystemHelpers.h"
 
@@ -96,6 +98,36 @@ TEST_F(TempFilesClerkTest, RemovesWhatAKilledRunLeftBehind) {
     EXPECT_FALSE(Exists(temp + leftFile));
     EXPECT_EQ(Recorded("ActiveFiles"), "");
     EXPECT_EQ(Recorded("ActiveFolders"), "");
+}
+
+// The process-wide clerk over the registry cleans up when the program ends normally, while the
+// registry store is still there.
+TEST_F(TempFilesClerkTest, TheProcessWideClerkCleansUpAtExit) {
+    const std::string marker = m_folder.Path() + "created";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::registry::SetStoreFolder(m_folder.Path() + "registry");
+        GetTempFilesClerk().Initialize(new TRegistryConfigStorage(
+            platform::registry::HKEY_CURRENT_USER, true, "Software\\Zem\\TempFiles"));
+        std::ofstream(marker) << GetTempFilesClerk().CreateTempFile("end");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(marker);
+    std::string created;
+    std::getline(in, created);
+    ASSERT_FALSE(created.empty());
+    EXPECT_FALSE(Exists(created));
+    platform::registry::SetStoreFolder(m_folder.Path() + "registry");
+    TRegistryConfigStorage storage(platform::registry::HKEY_CURRENT_USER, false,
+                                   "Software\\Zem\\TempFiles");
+    std::string recorded = "?";
+    storage.ReadString("ActiveFiles", recorded);
+    EXPECT_EQ(recorded, "?");  // written back empty, which is its default: removed
 }
 
 TEST_F(TempFilesClerkTest, RefusesNamesThatLeaveTheTemporaryFolder) {
