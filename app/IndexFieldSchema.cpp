@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "index/LexiconLibrary.h"
-#include "platform/ProgramFolders.h"
+#include "Zem/AppConfigProvider.h"
 
 namespace App {
 
@@ -146,7 +146,9 @@ std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> CreateInd
 std::string GetIndexFolder() {
     std::lock_guard lock(State().mutex);
     if (State().folder.empty()) {
-        return platform::UserDataFolder() + "Index/";
+        std::string data;
+        Zem::GetUserDataFolder(data);
+        return data + "Index/";
     }
     return State().folder;
 }

@@ -5,7 +5,7 @@
 #include "index/AnsiCodePage.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
-#include "index/FoldWideString.h"
+#include "Zem/EscapeString.h"
 #include "index/IndexChunk.h"
 #include "index/Stemmer.h"
 #include "index/WideLowerCase.h"
@@ -250,7 +250,7 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
         } else if ((flags & kFlagLowerCaseOnly) != 0) {
             value = WideLowerCase(value);
         } else {
-            value = FoldWideString(value);
+            Zem::FoldWideString(value);
         }
         if (named && TrimText(m_keyword).empty()) {
             // The empty word of a field clause: @Field<>"" finds every document with a value

@@ -1,6 +1,6 @@
 #include "index/IndexChunk.h"
 
-#include "index/FoldWideString.h"
+#include "Zem/EscapeString.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
@@ -122,7 +122,7 @@ void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, st
     } else if ((flags & kFlagLowerCaseOnly) != 0) {
         word = WideLowerCase(word);
     } else {
-        word = FoldWideString(word);
+        Zem::FoldWideString(word);
     }
     const bool positions = (flags & kFlagPositions) != 0;
     switch (flags & kWordModeMask) {

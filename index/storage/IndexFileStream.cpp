@@ -1,12 +1,7 @@
 #include "index/IndexFileStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <limits>
-
 #include "index/IndexFileSystem.h"
+#include "platform/File.h"
 #include "platform/SystemError.h"
 #include "vcl/Exception.h"
 
@@ -18,198 +13,175 @@ namespace {
     throw vcl::EFCreateError(message);
 }
 
-// Share modes by open-file-description locks: a stream that lets nobody else write holds a lock
-// that refuses a second writer (and, when exclusive or writing itself, any other locker).
-bool LockForShare(int fd, std::int32_t access, std::int32_t share) {
-    if ((share & kShareWrite) != 0) {
-        return true;
+// The refusals that the index's creation rules make before any file is touched.
+void CheckCreation(const std::string& fileName, std::int32_t access, std::int32_t creation,
+                   const char* className) {
+    const bool readOnly = access == kAccessRead;
+    if (creation == kCreateNew && readOnly) {
+        RaiseCreate(vcl::FormatText(
+            "Error: cannot create new file \"%s\" for reading only (not possible with %s)",
+            fileName.c_str(), className));
     }
-    struct flock lock {};
-    lock.l_type = (access == kAccessReadWrite || share == kShareNone) ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (creation == kCreateNew && IndexFiles::FileExists(fileName)) {
+        RaiseCreate(vcl::FormatText(
+            "Error: cannot create new file \"%s\" because it already exists", fileName.c_str()));
+    }
+    if (creation == kCreateAlways && readOnly) {
+        RaiseCreate(vcl::FormatText(
+            "Error: cannot always create file \"%s\" for reading only (not possible with %s)",
+            fileName.c_str(), className));
+    }
+    if (creation == kTruncateExisting && readOnly) {
+        RaiseCreate(vcl::FormatText("Error: cannot truncate file \"%s\" without read/write access",
+                                    fileName.c_str()));
+    }
 }
 
 }  // namespace
 
-TDesktopIndexBaseFileStream::TDesktopIndexBaseFileStream(const std::string& fileName,
-                                                         std::int32_t access, std::int32_t share,
-                                                         std::int32_t creation,
-                                                         const char* className, bool writeThrough)
-    : m_fileName(fileName) {
-    const bool readOnly = access == kAccessRead;
-    int flags = O_CLOEXEC | (writeThrough ? O_DSYNC : 0);
-    bool created = false;
+TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, std::int32_t access,
+                                                 std::int32_t share, std::int32_t creation)
+    : TDesktopIndexBaseFileStream(fileName) {
+    CheckCreation(fileName, access, creation, kClassName);
+    bool created = creation == kCreateNew || creation == kCreateAlways;
+    std::uint32_t disposition = platform::OPEN_ALWAYS;
     switch (creation) {
         case kCreateNew:
-            if (readOnly) {
-                RaiseCreate(vcl::FormatText(
-                    "Error: cannot create new file \"%s\" for reading only (not possible with %s)",
-                    fileName.c_str(), className));
-            }
-            if (::access(fileName.c_str(), F_OK) == 0) {
-                RaiseCreate(vcl::FormatText(
-                    "Error: cannot create new file \"%s\" because it already exists",
-                    fileName.c_str()));
-            }
-            flags |= O_RDWR | O_CREAT | O_EXCL;
-            created = true;
+            disposition = platform::CREATE_NEW;
             break;
         case kCreateAlways:
-            if (readOnly) {
-                RaiseCreate(vcl::FormatText(
-                    "Error: cannot always create file \"%s\" for reading only (not possible with "
-                    "%s)",
-                    fileName.c_str(), className));
-            }
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
-            created = true;
+            disposition = platform::CREATE_ALWAYS;
             break;
         case kOpenExisting:
-            flags |= readOnly ? O_RDONLY : O_RDWR;
+            disposition = platform::OPEN_EXISTING;
             break;
         case kOpenAlways:
-            if (::access(fileName.c_str(), F_OK) != 0) {
-                flags |= O_RDWR | O_CREAT;
-                created = true;
-            } else {
-                flags |= readOnly ? O_RDONLY : O_RDWR;
-            }
+            created = !IndexFiles::FileExists(fileName);
+            disposition = platform::OPEN_ALWAYS;
             break;
         case kTruncateExisting:
-            if (readOnly) {
-                RaiseCreate(
-                    vcl::FormatText("Error: cannot truncate file \"%s\" without read/write access",
-                                    fileName.c_str()));
-            }
-            flags |= O_RDWR;
+            disposition = platform::TRUNCATE_EXISTING;
             break;
         default:
-            flags |= O_RDWR;
+            access = kAccessReadWrite;
             break;
     }
+    // A created file is opened for reading and writing without sharing.
+    if (created || creation == kTruncateExisting) {
+        access = kAccessReadWrite;
+    }
     if (created) {
+        share = kShareNone;
         NotifyIndexFileHook("write", fileName);
     }
-    m_fd = ::open(fileName.c_str(), flags, 0600);
-    if (m_fd < 0) {
-        platform::SetLastErrorFromErrno();
+    const std::uint32_t desired = access == kAccessRead
+                                      ? platform::GENERIC_READ
+                                      : platform::GENERIC_READ | platform::GENERIC_WRITE;
+    m_file = platform::CreateFile(fileName.c_str(), desired, static_cast<std::uint32_t>(share) & 3u,
+                                  disposition, platform::FILE_ATTRIBUTE_NORMAL);
+    if (m_file == platform::INVALID_HANDLE_VALUE) {
+        const std::string text = platform::SystemErrorText(platform::GetLastError());
         if (created) {
             RaiseCreate(
-                vcl::FormatText("Cannot create file \"%s\". %s", fileName.c_str(),
-                                platform::SystemErrorText(platform::GetLastError()).c_str()));
+                vcl::FormatText("Cannot create file \"%s\". %s", fileName.c_str(), text.c_str()));
         }
         throw vcl::EFOpenError(
-            vcl::FormatText("Cannot open file \"%s\". %s", fileName.c_str(),
-                            platform::SystemErrorText(platform::GetLastError()).c_str()));
-    }
-    // A created file is opened without sharing, whatever the share value.
-    if (!LockForShare(m_fd, created ? kAccessReadWrite : access, created ? kShareNone : share)) {
-        ::close(m_fd);
-        m_fd = -1;
-        platform::SetLastError(kErrorSharingViolation);
-        throw vcl::EFOpenError(
-            vcl::FormatText("Cannot open file \"%s\". %s", fileName.c_str(),
-                            platform::SystemErrorText(kErrorSharingViolation).c_str()));
-    }
-    if (creation == kTruncateExisting) {
-        NotifyIndexFileHook("write", fileName);
-        if (::ftruncate(m_fd, 0) != 0) {
-            platform::SetLastErrorFromErrno();
-            ::close(m_fd);
-            m_fd = -1;
-            throw vcl::EFOpenError(vcl::FormatText("Cannot open file \"%s\"", fileName.c_str()));
-        }
+            vcl::FormatText("Cannot open file \"%s\". %s", fileName.c_str(), text.c_str()));
     }
     if (created) {
         IndexFiles::SyncFolderOf(fileName);
     }
 }
 
-TDesktopIndexBaseFileStream::~TDesktopIndexBaseFileStream() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
+TDesktopIndexFileStream::~TDesktopIndexFileStream() {
+    platform::CloseHandle(m_file);
 }
 
-std::int32_t TDesktopIndexBaseFileStream::Read(void* buffer, std::int32_t count) {
+std::int32_t TDesktopIndexFileStream::Read(void* buffer, std::int32_t count) {
     if (count <= 0) {
         return 0;
     }
-    std::int32_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, count - done, m_position);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n < 0) {
-                platform::SetLastErrorFromErrno();
-            }
-            break;
-        }
-        done += static_cast<std::int32_t>(n);
-        m_position += n;
+    std::uint32_t done = 0;
+    if (!platform::ReadFile(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
+        return 0;
     }
-    return done;
+    return static_cast<std::int32_t>(done);
 }
 
-std::int32_t TDesktopIndexBaseFileStream::Write(const void* buffer, std::int32_t count) {
+std::int32_t TDesktopIndexFileStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) {
         return 0;
     }
-    NotifyIndexFileHook("write", m_fileName);
-    std::int32_t done = 0;
-    while (done < count) {
-        ssize_t n =
-            ::pwrite(m_fd, static_cast<const char*>(buffer) + done, count - done, m_position);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            platform::SetLastErrorFromErrno();
-            break;
-        }
-        done += static_cast<std::int32_t>(n);
-        m_position += n;
+    NotifyIndexFileHook("write", FileName());
+    std::uint32_t done = 0;
+    if (!platform::WriteFile(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
+        return static_cast<std::int32_t>(done);
     }
-    return done;
+    return static_cast<std::int32_t>(done);
 }
 
-std::int64_t TDesktopIndexBaseFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin origin) {
-    switch (origin) {
-        case vcl::TSeekOrigin::soBeginning:
-            m_position = offset;
-            break;
-        case vcl::TSeekOrigin::soCurrent:
-            m_position += offset;
-            break;
-        case vcl::TSeekOrigin::soEnd:
-            m_position = GetSize() + offset;
-            break;
+std::int64_t TDesktopIndexFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin origin) {
+    const std::uint32_t method = origin == vcl::TSeekOrigin::soBeginning ? platform::FILE_BEGIN
+                                 : origin == vcl::TSeekOrigin::soCurrent ? platform::FILE_CURRENT
+                                                                         : platform::FILE_END;
+    std::uint64_t position = 0;
+    if (!platform::SetFilePointerEx(m_file, offset, &position, method)) {
+        throw vcl::EStreamError(vcl::FormatText("Cannot seek in file \"%s\"", FileName().c_str()));
     }
-    return m_position;
+    return static_cast<std::int64_t>(position);
 }
 
-std::int64_t TDesktopIndexBaseFileStream::GetSize() {
-    off_t end = ::lseek(m_fd, 0, SEEK_END);
-    return end < 0 ? 0 : end;
+std::int64_t TDesktopIndexFileStream::GetSize() {
+    std::uint64_t size = 0;
+    if (!platform::GetFileSizeEx(m_file, &size)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(size);
 }
 
-void TDesktopIndexBaseFileStream::SetSize(std::int64_t newSize) {
-    NotifyIndexFileHook("write", m_fileName);
-    if (::ftruncate(m_fd, newSize) != 0) {
-        platform::SetLastErrorFromErrno();
+void TDesktopIndexFileStream::SetSize(std::int64_t newSize) {
+    NotifyIndexFileHook("write", FileName());
+    const std::int64_t position = Seek(0, vcl::TSeekOrigin::soCurrent);
+    Seek(newSize, vcl::TSeekOrigin::soBeginning);
+    const bool ok = platform::SetEndOfFile(m_file);
+    Seek(position, vcl::TSeekOrigin::soBeginning);
+    if (!ok) {
         throw vcl::EWriteError(std::string("Stream write error"));
     }
 }
 
-void TDesktopIndexBaseFileStream::Flush() {
-    NotifyIndexFileHook("sync", m_fileName);
-    if (::fsync(m_fd) != 0) {
-        platform::SetLastErrorFromErrno();
-        throw vcl::EWriteError(vcl::FormatText("Cannot flush file \"%s\"", m_fileName.c_str()));
+void TDesktopIndexFileStream::Flush() {
+    NotifyIndexFileHook("sync", FileName());
+    if (!platform::FlushFileBuffers(m_file)) {
+        throw vcl::EWriteError(vcl::FormatText("Cannot flush file \"%s\"", FileName().c_str()));
     }
+}
+
+TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(const std::string& fileName,
+                                                       std::int32_t access, std::int32_t share,
+                                                       std::int32_t creation)
+    : TDesktopIndexBaseFileStream(fileName),
+      m_inner((CheckCreation(fileName, access, creation, kClassName),
+               NotifyIndexFileHook("write", fileName), fileName),
+              static_cast<std::uint8_t>(access), static_cast<std::uint8_t>(share),
+              static_cast<std::uint8_t>(creation), -1) {}
+
+std::int32_t TDesktopIndexZemFileStream::Write(const void* buffer, std::int32_t count) {
+    if (count <= 0) {
+        return 0;
+    }
+    NotifyIndexFileHook("write", FileName());
+    return m_inner.Write(buffer, count);
+}
+
+void TDesktopIndexZemFileStream::SetSize(std::int64_t newSize) {
+    NotifyIndexFileHook("write", FileName());
+    m_inner.SetSize(newSize);
+}
+
+void TDesktopIndexZemFileStream::Flush() {
+    NotifyIndexFileHook("sync", FileName());
+    m_inner.Flush();
 }
 
 }  // namespace IndexEngine

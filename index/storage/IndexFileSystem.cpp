@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemError.h"
 
 namespace IndexEngine {
@@ -38,19 +40,13 @@ void NotifyIndexFileHook(const char* operation, const std::string& path) {
 namespace IndexFiles {
 
 bool FileExists(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return Fail();
-    }
-    return S_ISREG(st.st_mode);
+    const std::uint32_t attributes = platform::GetFileAttributes(path.c_str());
+    return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return Fail();
-    }
-    return S_ISDIR(st.st_mode);
+    const std::uint32_t attributes = platform::GetFileAttributes(path.c_str());
+    return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool DeleteFile(const std::string& path) {
@@ -63,12 +59,8 @@ bool DeleteFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
     NotifyIndexFileHook("rename", to);
-    if (::access(to.c_str(), F_OK) == 0) {
-        platform::SetLastError(kErrorAlreadyExists);
+    if (!platform::MoveFile(from.c_str(), to.c_str())) {
         return false;
-    }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        return Fail();
     }
     return SyncFolderOf(to);
 }
@@ -90,19 +82,9 @@ std::string IncludeTrailingDelimiter(const std::string& path) {
 }
 
 bool SyncFolderOf(const std::string& path) {
-    std::string folder = ParentFolder(path);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail();
-    }
+    const std::string folder = ParentFolder(path);
     NotifyIndexFileHook("sync", folder);
-    bool ok = ::fsync(fd) == 0;
-    int saved = errno;
-    ::close(fd);
-    if (!ok) {
-        platform::SetLastErrorFromErrno(saved);
-    }
-    return ok;
+    return platform::FlushFolder(folder.c_str());
 }
 
 bool ForceFolders(const std::string& path) {

@@ -112,6 +112,8 @@ TEST(IndexFileStreamTest, CreationModesRefuseWhatTheyMust) {
     }
     EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kCreateAlways),
                  vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+                 vcl::EStreamError);
     EXPECT_THROW(TDesktopIndexFileStream(name, kAccessRead, kShareRead, kOpenExisting),
                  vcl::EFOpenError);
     { TDesktopIndexFileStream created(name, kAccessReadWrite, kShareNone, kCreateNew); }

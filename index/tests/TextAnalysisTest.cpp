@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "index/AnsiCodePage.h"
-#include "index/FoldWideString.h"
+#include "Zem/EscapeString.h"
 #include "index/KeywordSources.h"
 #include "index/Stemmer.h"
 #include "index/WordSeparators.h"
@@ -147,8 +147,7 @@ TEST(KeywordSourcesTest, AdapterSourceYieldsEachString) {
     EXPECT_FALSE(source.ReadAnsi(piece));
 }
 
-TEST(TextConversionTest, FoldsAndConvertsCodePage) {
-    EXPECT_EQ(FoldWideString(u"\u00c9t\u00e9 \u201cA\u201d\u2013\u0141\u00f8"), u"ete \"a\"-lo");
+TEST(TextConversionTest, ConvertsTheCodePage) {
     EXPECT_EQ(AnsiToWide("\x93q\x94\x80"), u"\u201cq\u201d\u20ac");
     EXPECT_EQ(WideToAnsi(u"\u201cq\u201d\u20ac\u4e2d"), "\x93q\x94\x80?");
 }

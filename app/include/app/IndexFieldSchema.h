@@ -16,7 +16,8 @@ namespace App {
 // The 80 fields, all indexed and stored, with the list flags 0xC0001.
 std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> CreateIndexFieldSchema();
 
-// The index folder: the user data folder's "Index/". Stand-in for the application
+// The index folder: the user data folder's "Index/" (from the core library's configuration
+// provider). Stand-in for the application
 // configuration's index folder until it is built; a test may point it elsewhere.
 std::string GetIndexFolder();
 void SetIndexFolder(const std::string& folder);

@@ -1,5 +1,6 @@
 // The file streams through which every index file is opened, with the index's access, share
-// and creation modes, and the stream class that index files are given to open their streams.
+// and creation modes (share modes refuse a second opener that they exclude), and the stream
+// class that index files are given to open their streams.
 // Not thread-safe: a stream belongs to its owner, which serialises its use.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Zem/ZemFileStream.h"
+#include "platform/KernelHandle.h"
 #include "vcl/Stream.h"
 
 namespace IndexEngine {
@@ -27,47 +30,61 @@ enum TIndexFileCreation : std::int32_t {
     kTruncateExisting = 4
 };
 
-// A stream on one file; Flush makes its written data durable.
+// A stream on one file: reads, writes, seeks and size changes go to the inner file; Flush makes
+// the written data durable (nothing in the base).
 class TDesktopIndexBaseFileStream : public vcl::TStream {
 public:
-    ~TDesktopIndexBaseFileStream() override;
+    virtual void Flush() {}
+    const std::string& FileName() const { return m_fileName; }
+
+protected:
+    explicit TDesktopIndexBaseFileStream(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+private:
+    std::string m_fileName;
+};
+
+// A stream over a platform file opened by the creation rules (EFCreateError or EFOpenError on
+// failure); Flush syncs the file.
+class TDesktopIndexFileStream : public TDesktopIndexBaseFileStream {
+public:
+    static constexpr char kClassName[] = "TDesktopIndexFileStream";
+    TDesktopIndexFileStream(const std::string& fileName, std::int32_t access, std::int32_t share,
+                            std::int32_t creation);
+    ~TDesktopIndexFileStream() override;
+
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override;
     std::int64_t GetSize() override;
     void SetSize(std::int64_t newSize) override;
-    virtual void Flush();
-    const std::string& FileName() const { return m_fileName; }
-
-protected:
-    // Opens by the creation rules; raises EFCreateError or EFOpenError.
-    TDesktopIndexBaseFileStream(const std::string& fileName, std::int32_t access,
-                                std::int32_t share, std::int32_t creation, const char* className,
-                                bool writeThrough);
+    void Flush() override;
 
 private:
-    std::string m_fileName;
-    int m_fd = -1;
-    std::int64_t m_position = 0;
+    platform::HANDLE m_file;
 };
 
-// A plain stream; Flush syncs the file.
-class TDesktopIndexFileStream : public TDesktopIndexBaseFileStream {
-public:
-    static constexpr char kClassName[] = "TDesktopIndexFileStream";
-    TDesktopIndexFileStream(const std::string& fileName, std::int32_t access, std::int32_t share,
-                            std::int32_t creation)
-        : TDesktopIndexBaseFileStream(fileName, access, share, creation, kClassName, false) {}
-};
-
-// The stream of the large data files, opened write-through. Stand-in for the memory-mapped
-// stream of the core class library: positioned reads and writes until that stream is committed.
+// The stream of the large data files: the core library's mapped file stream, opened
+// write-through; Flush unmaps, sets the file's size and syncs it.
 class TDesktopIndexZemFileStream : public TDesktopIndexBaseFileStream {
 public:
     static constexpr char kClassName[] = "TDesktopIndexZemFileStream";
     TDesktopIndexZemFileStream(const std::string& fileName, std::int32_t access, std::int32_t share,
-                               std::int32_t creation)
-        : TDesktopIndexBaseFileStream(fileName, access, share, creation, kClassName, true) {}
+                               std::int32_t creation);
+
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        return m_inner.Read(buffer, count);
+    }
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
+        return m_inner.Seek(offset, origin);
+    }
+    std::int64_t GetSize() override { return m_inner.GetSize(); }
+    void SetSize(std::int64_t newSize) override;
+    void Flush() override;
+
+private:
+    Zem::TZemFileStream m_inner;
 };
 
 // A class reference to one of the two stream classes.
