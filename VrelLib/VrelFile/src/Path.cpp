@@ -1,5 +1,6 @@
 // Path text, parts and the cached facts of the named file.
 #include "VrelFile/Path.h"
+#include "platform/Time.h"
 
 #include "VrelBase/StringCompare.h"
 #include "VrelBase/StringUtil.h"
@@ -38,19 +39,19 @@ bool StartsWithNoCase(const std::string& text, std::size_t at, const std::string
 PathT<char>::PathT()
     : m_fullPath(1, PATH_CURRENT),
       m_attributes(kUnknownAttributes),
-      m_lastModification(0),
+      m_lastModification(),
       m_size(0) {}
 
 PathT<char>::PathT(const char* text)
     : m_fullPath(text != nullptr ? text : ""),
       m_attributes(kUnknownAttributes),
-      m_lastModification(0),
+      m_lastModification(),
       m_size(0) {
     Initialize();
 }
 
 PathT<char>::PathT(const std::string& text)
-    : m_fullPath(text), m_attributes(kUnknownAttributes), m_lastModification(0), m_size(0) {
+    : m_fullPath(text), m_attributes(kUnknownAttributes), m_lastModification(), m_size(0) {
     Initialize();
 }
 
@@ -259,8 +260,7 @@ void PathT<char>::RefreshInfo() const {
     }
     m_attributes = data.attributes;
     m_size = data.size;
-    m_lastModification =
-        static_cast<Date>((data.lastWriteTime - platform::kFileTimeOf1970) / 10000000ull);
+    m_lastModification = Date(platform::MakeFileTime(data.lastWriteTime));
 }
 
 bool PathT<char>::HasAttribute(std::uint32_t bit) const {

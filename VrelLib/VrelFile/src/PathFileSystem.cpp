@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemError.h"
+#include "platform/Time.h"
 #include "platform/Utf16.h"
 
 namespace VrelFile {
@@ -80,8 +81,7 @@ void PathT<char>::List(const bool& stop, const std::string& filter, Sink sink) c
             PathT entry(folder + data.name);
             entry.m_attributes = data.attributes;
             entry.m_size = data.size;
-            entry.m_lastModification =
-                static_cast<Date>((data.lastWriteTime - platform::kFileTimeOf1970) / 10000000ull);
+            entry.m_lastModification = Date(platform::MakeFileTime(data.lastWriteTime));
             sink(entry);
         }
         if (stop) {

@@ -100,7 +100,7 @@ TEST(PathTest, FileFactsAreCachedUntilCleared) {
     std::ofstream(folder / "f.txt") << "12345";
     EXPECT_TRUE(path.IsFile());  // unknown facts are read again
     EXPECT_EQ(path.Size(), 5u);
-    EXPECT_GT(path.GetLastModificationDate(), 1600000000);
+    EXPECT_GT(path.GetLastModificationDate().UTCTime(), 1600000000);
     std::ofstream(folder / "f.txt", std::ios::app) << "678";
     EXPECT_EQ(path.Size(), 5u);
     path.ClearAttributes();

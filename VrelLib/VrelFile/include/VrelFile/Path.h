@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Vrel/DateTime.h"
 #include "VrelBase/BinaryStream.h"
 #include "VrelBase/RefCount.h"
 #include "VrelBase/WString.h"
@@ -42,8 +43,8 @@ class PathT;
 template <>
 class PathT<char> : public Vrel::CountedObject<PathT<char>> {
 public:
-    // Seconds since 1970-01-01 UTC of the last write.
-    using Date = std::int64_t;
+    // The time of the last write.
+    using Date = Vrel::DateTime;
     using FileAttributes = std::uint32_t;
 
     enum ChangeExtensionMode { ADD = 0, REPLACE_LAST = 1, REPLACE_ALL = 2 };
