@@ -82,4 +82,12 @@ TZemComponentVars& GetComponentVars() {
     return vars;
 }
 
+std::string TZemComponentReader::ReadString() {
+    return GetComponentVars().Expand(vcl::TReader::ReadString());
+}
+
+std::u16string TZemComponentReader::ReadWideString() {
+    return GetComponentVars().ExpandWide(vcl::TReader::ReadWideString());
+}
+
 }  // namespace Zem

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Filer.h"
+
 namespace Zem {
 
 class TZemComponentVars {
@@ -33,5 +35,15 @@ private:
 };
 
 TZemComponentVars& GetComponentVars();
+
+// The program's form reader: the strings of the properties it reads are expanded with the
+// process-wide component variables. Forms read through other readers are not.
+class TZemComponentReader : public vcl::TReader {
+public:
+    using vcl::TReader::TReader;
+
+    std::string ReadString() override;
+    std::u16string ReadWideString() override;
+};
 
 }  // namespace Zem

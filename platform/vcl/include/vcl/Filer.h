@@ -127,10 +127,11 @@ public:
     double ReadFloat();
     // Takes a date value, or an integer value.
     double ReadDate();
-    // Takes a string or long string value.
-    std::string ReadString();
+    // Takes a string or long string value. Virtual, so that a reader may process the strings
+    // of the properties it reads.
+    virtual std::string ReadString();
     // Takes a wide string value.
-    std::u16string ReadWideString();
+    virtual std::u16string ReadWideString();
     std::string ReadIdent();
     std::string ReadStr();
     void ReadCollection(TCollection* collection);
