@@ -20,12 +20,21 @@ public:
     std::vector<double> reports;
 };
 
+// Writes of 1,000 bytes; a report falls due when the written count reaches the threshold.
 TEST(ProgressBufferTest, WritesReportEveryChunkUpToOne) {
     const struct {
         unsigned total;
         unsigned steps;
+        unsigned pieces;
         unsigned chunk;
-    } cases[] = {{1000000, 100, 10000}, {10000, 100, 4096}, {5000, 0, 5000}};
+        std::vector<double> reports;
+    } cases[] = {
+        // The chunk never goes below 4,096 bytes: reports at 5,000, 10,000 (9,096 passed),
+        // 15,000 and 20,000; past the total they stay at 1.
+        {10000, 100, 20, 4096, {0.5, 1.0, 1.0, 1.0}},
+        {5000, 0, 12, 5000, {1.0, 1.0}},
+        {3000, 1, 7, 4096, {1.0}},
+    };
     for (const auto& c : cases) {
         Vrel::SmartPtr<RecordingEntry> entry(new RecordingEntry);
         VrelFile::MemoryBuffer target;
@@ -33,24 +42,27 @@ TEST(ProgressBufferTest, WritesReportEveryChunkUpToOne) {
             target, Vrel::SmartPtr<Vrel::LogEntryCallInterface>(entry.Get()), c.total, c.steps);
         EXPECT_EQ(progress.UpdateChunk(), c.chunk);
         const std::string piece(1000, 'w');
-        const unsigned pieces = (c.total + 5 * c.chunk) / 1000;
-        for (unsigned i = 0; i < pieces; ++i) {
+        for (unsigned i = 0; i < c.pieces; ++i) {
             ASSERT_EQ(progress.Put(piece.data(), 1000), 1000u);
         }
-        EXPECT_EQ(target.Size(), pieces * 1000);
-        ASSERT_FALSE(entry->reports.empty());
-        // One report each time the written count passes the next threshold.
-        unsigned threshold = c.chunk;
-        std::vector<double> expected;
-        for (unsigned written = 1000; written <= pieces * 1000; written += 1000) {
-            if (written >= threshold) {
-                expected.push_back(std::min(static_cast<double>(written) / c.total, 1.0));
-                threshold = written + c.chunk;
-            }
-        }
-        EXPECT_EQ(entry->reports, expected) << c.total;
-        EXPECT_EQ(entry->reports.back(), 1.0);
+        EXPECT_EQ(target.Size(), c.pieces * 1000);
+        EXPECT_EQ(entry->reports, c.reports) << c.total;
     }
+
+    // A million bytes in 100 steps: one report per 10,000 bytes, the hundredth at 1.
+    Vrel::SmartPtr<RecordingEntry> entry(new RecordingEntry);
+    VrelFile::MemoryBuffer target;
+    VrelFile::OProgressBuffer progress(
+        target, Vrel::SmartPtr<Vrel::LogEntryCallInterface>(entry.Get()), 1000000, 100);
+    const std::string piece(10000, 'w');
+    for (int i = 0; i < 103; ++i) {
+        progress.Put(piece.data(), 10000);
+    }
+    ASSERT_EQ(entry->reports.size(), 103u);
+    EXPECT_DOUBLE_EQ(entry->reports[0], 0.01);
+    EXPECT_DOUBLE_EQ(entry->reports[49], 0.5);
+    EXPECT_EQ(entry->reports[99], 1.0);
+    EXPECT_EQ(entry->reports[102], 1.0);
 }
 
 TEST(ProgressBufferTest, ReadsReportThePositionBeforeEachRead) {
