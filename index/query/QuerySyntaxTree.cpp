@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Zem/EscapeString.h"
 #include "index/AnsiCodePage.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
-#include "Zem/EscapeString.h"
 #include "index/IndexChunk.h"
 #include "index/Stemmer.h"
 #include "index/WideLowerCase.h"
@@ -347,7 +347,7 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
             return true;  // an unknown field gives no documents
         }
     }
-    if (words.size() == 1 && !phrase) {
+    if (words.size() == 1) {
         std::u16string word = words[0];
         if (op == kOpPrefix && mode == kWordModeExact && (flags & kFlagShortPrefixes) != 0 &&
             (word.size() == 1 || word.size() == 2) &&

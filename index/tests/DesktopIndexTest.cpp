@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
@@ -423,6 +425,49 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     }
     auto index = Open();
     EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
+}
+
+// Searches on one thread while another adds, deletes and commits: every search answers, and
+// sees each document whole (its date and fields readable) or not at all.
+TEST_P(DesktopIndexTest, SearchesRunWhileDocumentsAreAdded) {
+    auto index = Open();
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < 30; ++round) {
+            TDesktopIndexCustomFieldsList fields;
+            fields.AddValue(4001, kIntegerKind, std::int32_t{round});
+            TWordsSource source(u"shared words round");
+            index->AddDocument(u"/r/" + std::u16string(1, static_cast<char16_t>(u'a' + round)),
+                               nullptr, 0, 0, &fields, &source, nullptr);
+            if (round % 5 == 4) {
+                index->DeleteDocument(round - 2);
+                index->Commit();
+            }
+        }
+        done = true;
+    });
+    int searches = 0;
+    while (!done || searches == 0) {
+        std::vector<std::int32_t> ids;
+        ASSERT_TRUE(index->Search(u"shared @FileSize>=0", &ids));
+        for (std::int32_t id : ids) {
+            double date = 0;
+            TDesktopIndexCustomFieldInfoDynArray out;
+            std::string data;
+            std::u16string uri;
+            if (index->GetDocumentFields(id, true, out, {4001}, data, false, date, uri)) {
+                EXPECT_EQ(out[0].fieldID, 4001);
+                EXPECT_EQ(uri.substr(0, 3), u"/r/");
+            }
+        }
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
+        index->TryGetCounts(a, b, c);
+        ++searches;
+    }
+    writer.join();
+    EXPECT_EQ(index->GetDocumentCount(), 24);
 }
 
 // ---- crash safety: a child process is killed at each write, sync and rename of a commit ----
