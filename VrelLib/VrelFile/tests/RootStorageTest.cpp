@@ -33,6 +33,16 @@ std::string ReadAll(const Storage& storage, std::uint32_t entry) {
     return text;
 }
 
+// The name field of the summary stream's directory entry, as stored.
+std::string SummaryEntryName() {
+    std::string name;
+    for (const char16_t unit : std::u16string(u"\x05SummaryInformation")) {
+        name += static_cast<char>(unit & 0xFF);
+        name += static_cast<char>(unit >> 8);
+    }
+    return name;
+}
+
 std::u16string Names(const std::vector<Storage::Item>& items) {
     std::u16string names;
     for (const auto& item : items) {
@@ -172,6 +182,44 @@ TEST_F(RootStorageTest, DamagedChainsYieldWhatTheyHold) {
         const std::string got = ReadAll(root, root.Streams()[0].entry);
         EXPECT_EQ(got, data.substr(0, c.expected)) << c.name;
     }
+}
+
+// The office presentation's summary stream (in regular sectors) with its FAT chain made to
+// loop back after three sectors: those three sectors are read, then the read stops.
+TEST_F(RootStorageTest, ARealChainMadeToLoopStops) {
+    std::string bytes = oletest::OfficeFixture("properties.ppt");
+    const std::string name = SummaryEntryName();
+    std::size_t entry = 0;
+    for (std::size_t at = 512; at + 128 <= bytes.size() && entry == 0; at += 128) {
+        if (bytes.compare(at, name.size(), name) == 0) {
+            entry = at;
+        }
+    }
+    ASSERT_NE(entry, 0u);
+    const std::uint32_t first = oletest::GetU32(bytes, entry + 116);
+    // The FAT sector that holds the entry of sector first + 2, from the header's list.
+    const std::uint32_t link = first + 2;
+    const std::uint32_t fatSector = oletest::GetU32(bytes, 76 + 4 * (link / 128));
+    const std::string original = bytes;
+    oletest::PutU32(bytes, (fatSector + 1) * 512 + 4 * (link % 128), first);
+
+    MemoryBuffer intactSource = BufferOf(original);
+    Storage intact(m_temp.Path(), intactSource);
+    MemoryBuffer source = BufferOf(bytes);
+    Storage looping(m_temp.Path(), source);
+    MemoryBuffer whole;
+    MemoryBuffer cut;
+    intact.ReadStream(u"\x05SummaryInformation", whole);
+    looping.ReadStream(u"\x05SummaryInformation", cut);
+    EXPECT_EQ(whole.Size(), 442816u);
+    ASSERT_EQ(cut.Size(), 3u * 512);
+    std::string head;
+    std::string got;
+    whole.SeekG(0, MemoryBuffer::Begin, MemoryBuffer::Forward);
+    whole.Copy(head, 3 * 512);
+    cut.SeekG(0, MemoryBuffer::Begin, MemoryBuffer::Forward);
+    cut.Copy(got, 3 * 512);
+    EXPECT_EQ(got, head);
 }
 
 // Whatever the damage, a document opens with an OLE error or reads at most what its entries
