@@ -427,6 +427,26 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
 }
 
+// Arbitrary query text is answered (true or false) and never raises or crashes.
+TEST_P(DesktopIndexTest, ArbitraryQueryTextIsAnswered) {
+    auto index = Open();
+    Fill(*index);
+    const char16_t alphabet[] =
+        u"ab c\"()-+@=<>.*OR AND NOT @all @FileSize @FileDate @EmailSubject 7 Today \u00e9\u2014";
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string query;
+        const int length = static_cast<int>(seed % 24);
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            query += alphabet[(seed >> 16) % (sizeof alphabet / sizeof alphabet[0] - 1)];
+        }
+        seed = seed * 1103515245u + 12345u;
+        std::vector<std::int32_t> ids;
+        EXPECT_NO_THROW(index->Search(query, &ids));
+    }
+}
+
 // Searches on one thread while another adds, deletes and commits: every search answers, and
 // sees each document whole (its date and fields readable) or not at all.
 TEST_P(DesktopIndexTest, SearchesRunWhileDocumentsAreAdded) {
