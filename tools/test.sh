@@ -32,6 +32,16 @@ failed=0
 run_suite "normal" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo || failed=1
 run_suite "sanitizer" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DVREL_SANITIZE=ON || failed=1
 
+# The fuzz targets of the readers of outside input, for a bounded time each.
+echo "== fuzzing"
+if FUZZ_SECONDS="${FUZZ_SECONDS:-60}" "$root/tools/fuzz.sh" "$root/build/fuzz" > "$root/build/fuzz.log" 2>&1; then
+    summaries+=("fuzzing: $(tail -n 1 "$root/build/fuzz.log")")
+else
+    tail -n 40 "$root/build/fuzz.log"
+    summaries+=("fuzzing: FAILED (build/fuzz.log)")
+    failed=1
+fi
+
 echo
 echo "== Summary"
 for line in "${summaries[@]}"; do
