@@ -497,6 +497,9 @@ bool RunEngine(const std::function<void(Result&)>& engine, std::uint64_t corpusB
     struct rusage usage {};
     ::wait4(child, &status, 0, &usage);
     report.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "engine killed by signal %d\n", WTERMSIG(status));
+    }
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -510,6 +513,10 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {10000, 100000};
     }
+    const char* only = std::getenv("INDEX_BENCHMARK_ONLY");  // "ours", "xapian" or "sqlite"
+    auto wanted = [only](const char* engine) {
+        return only == nullptr || std::strcmp(only, engine) == 0;
+    };
     Corpus corpus;
     if (!LoadWords(corpus)) {
         std::fprintf(stderr, "no word list at /usr/share/dict/words (Debian package wamerican)\n");
@@ -530,13 +537,17 @@ int main(int argc, char** argv) {
         }
         const char* names[3] = {"ours", "Xapian", "SQLite FTS5"};
         Report reports[3] = {};
+        std::filesystem::create_directories(work);
         bool ok[3] = {
-            RunEngine([&](Result& r) { RunOurs(docs, queries, work + "/ours", r); }, corpusBytes,
-                      docs.size(), reports[0]),
-            RunEngine([&](Result& r) { RunXapian(docs, queries, work + "/xapian", r); },
-                      corpusBytes, docs.size(), reports[1]),
-            RunEngine([&](Result& r) { RunSqlite(docs, queries, work + "/sqlite", r); },
-                      corpusBytes, docs.size(), reports[2]),
+            wanted("ours") &&
+                RunEngine([&](Result& r) { RunOurs(docs, queries, work + "/ours", r); },
+                          corpusBytes, docs.size(), reports[0]),
+            wanted("xapian") &&
+                RunEngine([&](Result& r) { RunXapian(docs, queries, work + "/xapian", r); },
+                          corpusBytes, docs.size(), reports[1]),
+            wanted("sqlite") &&
+                RunEngine([&](Result& r) { RunSqlite(docs, queries, work + "/sqlite", r); },
+                          corpusBytes, docs.size(), reports[2]),
         };
         std::printf("N = %d documents, %.1f MB of text\n", size,
                     static_cast<double>(corpusBytes) / 1e6);

@@ -260,36 +260,47 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
                                              std::int32_t entrySize) {
     const std::int32_t wordsPerEntry = entrySize / 4;
     std::size_t next = 0;
+    std::vector<std::uint8_t> bytes;
     while (next < words.size()) {
-        std::int32_t position = static_cast<std::int32_t>(value.words[1]);
-        std::int32_t size = static_cast<std::int32_t>(value.words[2]);
-        std::int32_t used = static_cast<std::int32_t>(value.words[3]);
-        if (position < 0 || used >= size) {
-            const std::int64_t remaining =
-                static_cast<std::int64_t>(words.size() - next) / wordsPerEntry;
-            std::int64_t newSize =
-                std::max<std::int64_t>(2LL * (position < 0 ? 0 : size), 8LL * entrySize);
-            newSize = std::min<std::int64_t>(newSize, kMaxBlockSize);
-            newSize = std::max<std::int64_t>(newSize, remaining * entrySize + kBlockHeaderSize);
-            std::vector<std::uint8_t> block(static_cast<std::size_t>(newSize), 0);
-            PutInt32(block.data(), position < 0 ? -1 : position);
-            PutInt32(block.data() + 4, position < 0 ? 0 : size);
-            const std::int32_t at = m_docLists->DataSize();
-            m_docLists->WriteAt(block.data(), at, static_cast<std::int32_t>(newSize));
-            value.words[1] = static_cast<std::uint32_t>(at);
-            value.words[2] = static_cast<std::uint32_t>(newSize);
-            value.words[3] = kBlockHeaderSize;
+        const std::int32_t position = static_cast<std::int32_t>(value.words[1]);
+        const std::int32_t size = static_cast<std::int32_t>(value.words[2]);
+        const std::int32_t used = static_cast<std::int32_t>(value.words[3]);
+        const std::size_t remaining = (words.size() - next) / wordsPerEntry;
+        if (position >= 0 && used < size) {
+            // Fill the newest block.
+            const std::size_t count =
+                std::min(static_cast<std::size_t>((size - used) / entrySize), remaining);
+            bytes.assign(count * entrySize, 0);
+            for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
+                PutInt32(&bytes[i * 4], static_cast<std::int32_t>(words[next + i]));
+            }
+            m_docLists->WriteAt(bytes.data(), static_cast<std::int64_t>(position) + used,
+                                static_cast<std::int32_t>(bytes.size()));
+            value.words[3] =
+                static_cast<std::uint32_t>(used + static_cast<std::int32_t>(bytes.size()));
+            next += count * wordsPerEntry;
             continue;
         }
-        const std::size_t fit = static_cast<std::size_t>((size - used) / entrySize);
-        const std::size_t count = std::min(fit, (words.size() - next) / wordsPerEntry);
-        std::vector<std::uint8_t> bytes(count * entrySize);
+        // A new block at the end of the file, written whole in one go: its header, the entries
+        // that fit and zeros after them.
+        std::int64_t newSize =
+            std::max<std::int64_t>(2LL * (position < 0 ? 0 : size), 8LL * entrySize);
+        newSize = std::min<std::int64_t>(newSize, kMaxBlockSize);
+        newSize = std::max<std::int64_t>(
+            newSize, static_cast<std::int64_t>(remaining) * entrySize + kBlockHeaderSize);
+        const std::size_t count =
+            std::min(static_cast<std::size_t>((newSize - kBlockHeaderSize) / entrySize), remaining);
+        bytes.assign(static_cast<std::size_t>(newSize), 0);
+        PutInt32(bytes.data(), position < 0 ? -1 : position);
+        PutInt32(bytes.data() + 4, position < 0 ? 0 : size);
         for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
-            PutInt32(&bytes[i * 4], static_cast<std::int32_t>(words[next + i]));
+            PutInt32(&bytes[kBlockHeaderSize + i * 4], static_cast<std::int32_t>(words[next + i]));
         }
-        m_docLists->WriteAt(bytes.data(), static_cast<std::int64_t>(position) + used,
-                            static_cast<std::int32_t>(bytes.size()));
-        value.words[3] = static_cast<std::uint32_t>(used + static_cast<std::int32_t>(bytes.size()));
+        const std::int32_t at = m_docLists->DataSize();
+        m_docLists->WriteAt(bytes.data(), at, static_cast<std::int32_t>(newSize));
+        value.words[1] = static_cast<std::uint32_t>(at);
+        value.words[2] = static_cast<std::uint32_t>(newSize);
+        value.words[3] = static_cast<std::uint32_t>(kBlockHeaderSize + count * entrySize);
         next += count * wordsPerEntry;
     }
 }
