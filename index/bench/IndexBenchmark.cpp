@@ -465,13 +465,24 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// Runs one engine in a child process; the report comes back through a pipe.
+// The resident set of this process in megabytes.
+double ResidentMB() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Runs one engine in a child process; the report comes back through a pipe. The peak memory is
+// the child's peak resident set less what it shares of the parent (the corpus) at the fork.
 bool RunEngine(const std::function<void(Result&)>& engine, std::uint64_t corpusBytes,
                std::size_t documents, Report& report) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return false;
     }
+    const double parentMB = ResidentMB();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
@@ -496,7 +507,7 @@ bool RunEngine(const std::function<void(Result&)>& engine, std::uint64_t corpusB
     int status = 0;
     struct rusage usage {};
     ::wait4(child, &status, 0, &usage);
-    report.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    report.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0 - parentMB;
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "engine killed by signal %d\n", WTERMSIG(status));
     }
