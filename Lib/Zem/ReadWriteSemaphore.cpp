@@ -1,6 +1,7 @@
 #include "Zem/ReadWriteSemaphore.h"
 
-#include <sys/syscall.h>
+#include "platform/ProcessInfo.h"
+
 #include <unistd.h>
 
 #include "platform/SystemError.h"
@@ -30,7 +31,7 @@ TReadWriteSemaphore::~TReadWriteSemaphore() {
 }
 
 std::int32_t TReadWriteSemaphore::CurrentThreadId() {
-    return static_cast<std::int32_t>(::syscall(SYS_gettid));
+    return static_cast<std::int32_t>(platform::CurrentThreadId());
 }
 
 void TReadWriteSemaphore::WaitForChange() {

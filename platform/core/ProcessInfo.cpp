@@ -1,6 +1,7 @@
 // Process and thread ids and the computer name.
 #include "platform/ProcessInfo.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,8 +15,25 @@ std::uint32_t CurrentProcessId() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
+namespace {
+
+// Asked for on every hold of a lock, so the system is asked once per thread. A forked child's
+// one thread has an id of its own: the fork forgets the id it copied.
+thread_local std::uint32_t t_threadId = 0;
+
+void ForgetThreadId() {
+    t_threadId = 0;
+}
+
+[[maybe_unused]] const int g_forgetOnFork = ::pthread_atfork(nullptr, nullptr, &ForgetThreadId);
+
+}  // namespace
+
 std::uint32_t CurrentThreadId() {
-    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    if (t_threadId == 0) {
+        t_threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    }
+    return t_threadId;
 }
 
 std::u16string ComputerName() {

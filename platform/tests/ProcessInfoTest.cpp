@@ -1,6 +1,7 @@
 #include "platform/ProcessInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -15,6 +16,20 @@ TEST(ProcessInfo, IdsAreThoseOfTheProcessAndTheThread) {
     std::thread other([&] { otherThread = platform::CurrentThreadId(); });
     other.join();
     EXPECT_NE(otherThread, mainThread);
+}
+
+TEST(ProcessInfo, AForkedChildHasAThreadIdOfItsOwn) {
+    const std::uint32_t parent = platform::CurrentThreadId();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::uint32_t own = platform::CurrentThreadId();
+        _exit(own == static_cast<std::uint32_t>(getpid()) && own != parent ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ProcessInfo, ComputerNameIsTheHostNameCutToFifteenCharacters) {
