@@ -13,8 +13,11 @@ fi
 
 cat <<EOT
 
-The desktop search program is not built yet: so far the build makes its libraries.
+The desktop search program is not built yet: so far the build makes its libraries and the
+index engine.
 Built in $bin:
 $(cd "$bin" && find . -name '*.so' | sort | sed 's|^\./|  |')
-What can be run so far is the test suite: tools/test.sh
+What can be run so far:
+  tools/test.sh                        every test (also under ASan/UBSan) and the fuzz target
+$(cd "$bin" && for b in *bench*; do [ -x "$b" ] && printf '  %-36s a benchmark that prints its figures\n' "build/release/bin/$b"; done)
 EOT
