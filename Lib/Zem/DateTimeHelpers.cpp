@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Time.h"
+
 namespace Zem {
 
 namespace {
 
 constexpr std::int64_t kUnixEpochDay = 25569;  // 1970-01-01 as a TDateTime
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::uint64_t kFileTimeUnixOffset = 116444736000000000ull;  // 1601 to 1970, 100 ns
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
@@ -148,16 +149,17 @@ void DateTimeToFileTime(TFileTime& fileTime, TDateTime value) {
         FailedCall("SystemTimeToFileTime");
     }
     const std::int64_t ms = ToMilliseconds(value) - kUnixEpochDay * kSecondsPerDay * 1000;
-    fileTime = static_cast<TFileTime>(static_cast<std::int64_t>(kFileTimeUnixOffset) + ms * 10000);
+    fileTime = static_cast<TFileTime>(static_cast<std::int64_t>(platform::kFileTimeUnixEpoch) +
+                                      ms * 10000);
 }
 
 TDateTime FileTimeToDateTime(TFileTime fileTime) {
     if (fileTime >= 0x8000000000000000ull) {
         FailedCall("FileTimeToSystemTime");
     }
-    const auto ms =
-        (static_cast<std::int64_t>(fileTime) - static_cast<std::int64_t>(kFileTimeUnixOffset)) /
-        10000;
+    const auto ms = (static_cast<std::int64_t>(fileTime) -
+                     static_cast<std::int64_t>(platform::kFileTimeUnixEpoch)) /
+                    10000;
     const TDateTime value = FromMilliseconds(ms + kUnixEpochDay * kSecondsPerDay * 1000);
     if (DecodeDateTime(value).year > 9999) {
         FailedCall("FileTimeToSystemTime");

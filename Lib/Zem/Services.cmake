@@ -26,7 +26,7 @@ target_sources(Zem PRIVATE
     ModuleResource.cpp
     IniConfigStorage.cpp
     ConfigSection.cpp)
-target_link_libraries(Zem PUBLIC platform_registry platform_folders platform_autostart platform_atomicfile platform_version ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_link_libraries(Zem PUBLIC platform_registry platform_folders platform_time platform_autostart platform_atomicfile platform_version ZLIB::ZLIB ${CMAKE_DL_LIBS})
 
 target_sources(Zem_tests PRIVATE
     tests/EscapeStringTest.cpp

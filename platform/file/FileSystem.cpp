@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 std::uint64_t ToFileTime(const struct timespec& time) {
-    return kFileTimeOf1970 + static_cast<std::uint64_t>(time.tv_sec) * 10000000ull +
+    return kFileTimeUnixEpoch + static_cast<std::uint64_t>(time.tv_sec) * 10000000ull +
            static_cast<std::uint64_t>(time.tv_nsec) / 100;
 }
 

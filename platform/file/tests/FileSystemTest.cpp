@@ -43,7 +43,7 @@ TEST(FileSystemTest, AttributesOfFilesFoldersLinksAndHiddenNames) {
     ASSERT_TRUE(GetFileAttributesEx((folder / "f.txt").c_str(), &data));
     EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(data.size, 5u);
-    EXPECT_GT(data.lastWriteTime, kFileTimeOf1970);
+    EXPECT_GT(data.lastWriteTime, kFileTimeUnixEpoch);
     EXPECT_EQ(GetFileAttributes((folder / "sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributes((folder / "link").c_str()),
               FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);

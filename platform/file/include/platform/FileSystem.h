@@ -7,11 +7,9 @@
 #include <string>
 
 #include "platform/KernelHandle.h"
+#include "platform/Time.h"
 
 namespace platform {
-
-// FILETIME: 100-nanosecond units since 1601-01-01 UTC.
-constexpr std::uint64_t kFileTimeOf1970 = 116444736000000000ull;
 
 struct FileAttributeData {
     std::uint32_t attributes = 0;
