@@ -10,7 +10,6 @@
 
 #include "VrelBase/BaseException.h"
 #include "VrelBase/BinaryStreamBuf.h"
-#include "VrelCompression/PoolAllocated.h"
 
 namespace VrelCompression {
 
@@ -19,7 +18,7 @@ class OCompressedBufferT;
 template <class T>
 class ICompressedBufferT;
 
-class BaseCompression : public PoolAllocated {
+class BaseCompression {
 public:
     // Byte counts of the blocks that the whole-stream drivers use.
     enum BufferSize : unsigned { kBufferSize16K = 16384, kBufferSize64K = 65536 };

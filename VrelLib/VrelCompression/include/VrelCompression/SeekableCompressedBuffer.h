@@ -24,12 +24,11 @@
 #include "VrelBase/BinaryStreamBuf.h"
 #include "VrelBase/RefCount.h"
 #include "VrelCompression/BaseCompression.h"
-#include "VrelCompression/PoolAllocated.h"
 #include "VrelFile/MemoryBuffer.h"
 
 namespace VrelCompression {
 
-class OSeekableCompressedBuffer : public Vrel::BinaryStreamBuf, public PoolAllocated {
+class OSeekableCompressedBuffer : public Vrel::BinaryStreamBuf {
 public:
     OSeekableCompressedBuffer(Vrel::BinaryStreamBuf& target, BaseCompression* codec,
                               unsigned blockSize);
@@ -69,7 +68,7 @@ private:
     VrelFile::MemoryBuffer m_staging;
 };
 
-class ISeekableCompressedBuffer : public Vrel::BinaryStreamBuf, public PoolAllocated {
+class ISeekableCompressedBuffer : public Vrel::BinaryStreamBuf {
 public:
     // cacheBlocks: how many decompressed blocks are kept, at least 1.
     ISeekableCompressedBuffer(Vrel::BinaryStreamBuf& source, BaseCompression* codec,
