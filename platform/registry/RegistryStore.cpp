@@ -389,6 +389,9 @@ std::uint32_t CopyOut(const std::string& bytes, std::uint32_t storedType, std::u
     if (size == nullptr) {
         return data == nullptr ? kErrorSuccess : kErrorInvalidParameter;
     }
+    if (bytes.size() > 0xFFFFFFFFu) {
+        return kErrorInvalidData;  // a damaged file's value beyond what a size can tell
+    }
     const auto needed = static_cast<std::uint32_t>(bytes.size());
     if (data == nullptr) {
         *size = needed;
