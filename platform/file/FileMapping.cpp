@@ -60,11 +60,16 @@ std::size_t SystemPageSize() {
 }
 
 FileSyncHook g_syncHook = nullptr;
+int g_viewFlushFault = 0;
 
 }  // namespace
 
 void SetFileSyncHook(FileSyncHook hook) {
     g_syncHook = hook;
+}
+
+void SetViewFlushFault(int error) {
+    g_viewFlushFault = error;
 }
 
 void RunFileSyncHook() {
@@ -192,6 +197,11 @@ bool FlushViewOfFile(const void* address, std::size_t length) {
                                    : start + length;
     const std::uintptr_t pageStart = start - (start - viewStart) % SystemPageSize();
     RunFileSyncHook();
+    if (g_viewFlushFault != 0) {
+        errno = g_viewFlushFault;
+        SetLastErrorFromErrno();
+        return false;
+    }
     if (::msync(reinterpret_cast<void*>(pageStart), end - pageStart, MS_SYNC) != 0) {
         SetLastErrorFromErrno();
         return false;

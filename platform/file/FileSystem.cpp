@@ -214,7 +214,19 @@ bool MoveFile(const char* from, const char* to) {
     return true;
 }
 
+namespace {
+int g_folderFlushFault = 0;
+}  // namespace
+
+void SetFolderFlushFault(int error) {
+    g_folderFlushFault = error;
+}
+
 bool FlushFolder(const char* path) {
+    if (g_folderFlushFault != 0) {
+        SetLastErrorFromErrno(g_folderFlushFault);
+        return false;
+    }
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         SetLastErrorFromErrno();

@@ -10,6 +10,7 @@
 #include "VrelBase/MessageInfo.h"
 #include "VrelFile/CFile.h"
 #include "VrelFile/Path.h"
+#include "platform/FileSystem.h"
 
 namespace VrelBTree {
 
@@ -132,7 +133,12 @@ unsigned char* BTree::Info() const {
 }
 
 void BTree::FlushInfo(std::uint32_t bytes) const {
-    m_file.FlushView(0, bytes);
+    try {
+        m_file.FlushView(0, bytes);
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
 }
 
 bool BTree::Exist() const {
@@ -191,6 +197,12 @@ void BTree::Create() {
     m_file.FlushView(m_indexBlocks[0], 8);
     Set8(Info(), kCreated, 1);
     FlushInfo(kFixedInfoSize);
+    // The new file's name is durable only once its folder is.
+    const std::string folder = VrelFile::PathT<char>(m_file.GetFilename()).Directory();
+    if (!platform::FlushFolder(folder.empty() ? "." : folder.c_str())) {
+        m_failed = true;
+        ThrowMessage(VrelBTreeMsg::INVALID_FILE);
+    }
     if (m_readOnly) {
         m_file.Close();
         EmptyViewCache();
@@ -295,17 +307,29 @@ void BTree::Load() {
             ApplyCommittedBlock(false);
             takeCommitted();
             LoadPageIndexBlock(Info());
+            // The pre-committed flag goes first: while the committing flag stays set, a kill
+            // between the two flushes only rolls the same block forward again.
             info = Info();
-            Set8(info, kCommitting, 0);
-            FlushInfo(kFixedInfoSize);
             Set8(info, kPreCommitted, 0);
+            FlushInfo(kFixedInfoSize);
+            Set8(info, kCommitting, 0);
             FlushInfo(kFixedInfoSize);
             Set64(info, kCommittedBlock, kNone);
             FlushInfo(kFixedInfoSize);
         } else {
             takeCommitted();
             LoadPageIndexBlock(Info());
-            if (preCommitted) {
+            if (preCommitted && IsCommittedBlockApplied(Info())) {
+                // A roll forward that cleared the committing flag first (as files written
+                // before this order do) left the block applied: the commit is complete.
+                if (!m_readOnly) {
+                    info = Info();
+                    Set8(info, kPreCommitted, 0);
+                    FlushInfo(kFixedInfoSize);
+                    Set64(info, kCommittedBlock, kNone);
+                    FlushInfo(kFixedInfoSize);
+                }
+            } else if (preCommitted) {
                 LoadPageInfoCommittedBlock(Info());
             }
         }

@@ -13,10 +13,16 @@
 //      (LoadPageForUpdate), and the page index points at the old copy until a commit.
 //   2. Flag 72 reaches the disk only after every new copy and the committed block (Flush).
 //   3. Flag 73 reaches the disk before any index entry changes, and is cleared only after the
-//      index blocks and the committed counts are durable; applying a committed block twice
-//      gives the same index, so a cut-off commit is rolled forward at the next open.
+//      index blocks and the committed counts are durable and flag 72 is cleared; applying a
+//      committed block twice gives the same index, so a cut-off commit is rolled forward at
+//      the next open.
+//   4. Flag 72 set with flag 73 clear means a block not yet applied, unless the stable index
+//      and the committed counts already equal it (a roll forward cut off after clearing 73
+//      first, as files written before invariant 3 did): that commit is complete.
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -206,6 +212,36 @@ void BTree::ApplyCommittedBlock(bool freeOldCopies) {
     m_recordCount = Get32(info, kRecordCount);
     m_root = Get64(info, kRoot);
     m_pageCount = pendingCount;
+}
+
+bool BTree::IsCommittedBlockApplied(const unsigned char* info) const {
+    if (Get32(info, kRecordCount) != Get32(info, kPendingRecordCount) ||
+        Get64(info, kRoot) != Get64(info, kPendingRoot) ||
+        Get64(info, kPageCount) != Get64(info, kPendingPageCount)) {
+        return false;
+    }
+    const std::uint64_t blockOffset = Get64(info, kCommittedBlock);
+    const std::uint64_t pageCount = Get64(info, kPageCount);
+    const unsigned char* block = nullptr;
+    const std::uint64_t count = MapCommittedBlock(blockOffset, &block);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t page = Get64(block, 4 + 16 * i);
+        if (page >= pageCount) {
+            m_file.ReleaseView(blockOffset, false);
+            return false;
+        }
+        entries.emplace_back(page, Get64(block, 12 + 16 * i));
+    }
+    m_file.ReleaseView(blockOffset, false);
+    for (const auto& [page, copy] : entries) {
+        std::uint64_t stable;
+        std::memcpy(&stable, GetStablePageOffset(page), sizeof stable);
+        if (stable != copy) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void BTree::LoadPageInfoCommittedBlock(const unsigned char* info) const {

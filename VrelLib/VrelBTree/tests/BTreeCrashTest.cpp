@@ -1,11 +1,16 @@
-// A child process is killed at each flush of PreCommit and of Commit; the reopened tree shows
-// the state before the transaction or the state after it, and validates.
+// Crash tests: a child process is killed (SIGKILL) at each flush of a commit, a rollback, the
+// creation of a file and the recovery at open, and after each growth of the file. Every cut
+// state is then opened again with a kill at each flush of that recovery too; the file finally
+// opened shows a state the cut operation allows and validates.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using Content = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kFailed = 254;
 
 void Fill(TestTree& tree, int first, int last, char fill) {
     for (int i = first; i < last; ++i) {
@@ -39,67 +46,269 @@ void Change(TestTree& tree) {
     }
 }
 
-// Runs the transaction with the sync hook set; the number of syncs of PreCommit and Commit.
-int RunTransaction(const std::string& path, int killAt) {
-    TestTree tree(path);
-    Change(tree);
-    platformtest::KillAtSync::Arm(killAt);
-    tree.PreCommit();
-    tree.Commit();
-    platformtest::KillAtSync::Disarm();
-    return platformtest::KillAtSync::syncs;
+// Runs `work` in a child process. `work` arms the sync hook itself (KillAtSync::Arm(killAt))
+// where the counted part begins. Returns -1 when the child was killed, else the number of
+// syncs it made after arming.
+int InChild(int killAt, const std::function<void(int)>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platformtest::KillAtSync::syncs = 0;
+        try {
+            work(killAt);
+        } catch (...) {
+            ::_exit(kFailed);
+        }
+        platformtest::KillAtSync::Disarm();
+        ::_exit(std::min(platformtest::KillAtSync::syncs, 250));
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "waitpid";
+        return kFailed;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        return -1;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == kFailed) {
+        ADD_FAILURE() << "the child failed (status " << status << ")";
+        return kFailed;
+    }
+    return WEXITSTATUS(status);
 }
 
-TEST(BTreeCrashTest, EveryKilledCommitReopensBeforeOrAfter) {
-    platformtest::TempFolder folder;
-    const std::string pristine = folder / "pristine.bt";
-    const std::string work = folder / "work.bt";
-    Content before;
-    Content after;
-    {
-        TestTree tree(pristine);
-        Fill(tree, 0, 3000, 'o');
+std::string Describe(const Vrel::BaseException& e) {
+    return platform::Utf16ToUtf8(e.What());
+}
+
+struct Outcomes {
+    std::vector<Content> allowed;
+    bool Holds(const Content& seen) const {
+        return std::find(allowed.begin(), allowed.end(), seen) != allowed.end();
+    }
+};
+
+// Opens the file as it is, validates it and checks its content, then decides a waiting
+// transaction (Commit) and checks again, also after reopening.
+void ExpectSound(const std::string& path, const Outcomes& outcomes, const std::string& where) {
+    SCOPED_TRACE(where);
+    try {
+        Content decided;
+        {
+            TestTree tree(path);
+            tree.ValidateTree();
+            ASSERT_TRUE(outcomes.Holds(tree.All()));
+            tree.Commit();
+            tree.ValidateTree();
+            decided = tree.All();
+            ASSERT_TRUE(outcomes.Holds(decided));
+        }
+        TestTree tree(path);
+        tree.ValidateTree();
+        ASSERT_EQ(tree.All(), decided);
+    } catch (const Vrel::BaseException& e) {
+        FAIL() << Describe(e);
+    }
+}
+
+// The file `cut` was left by a killed child. Its recovery at open is killed at each of its
+// flushes in turn; each state left is recovered again and checked.
+void ExpectRecovers(const std::string& cut, const Outcomes& outcomes, const std::string& where) {
+    const std::string work = cut + ".recovering";
+    auto open = [&](int killAt) {
+        platformtest::KillAtSync::Arm(killAt);
+        TestTree tree(work);
+    };
+    fs::copy_file(cut, work, fs::copy_options::overwrite_existing);
+    const int syncs = InChild(0, open);
+    ASSERT_NE(syncs, kFailed) << where << ": the cut file does not open";
+    for (int killAt = 1; killAt <= syncs; ++killAt) {
+        fs::copy_file(cut, work, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(InChild(killAt, open), -1) << where;
+        ExpectSound(work, outcomes, where + ", recovery killed at sync " + std::to_string(killAt));
+    }
+    fs::copy_file(cut, work, fs::copy_options::overwrite_existing);
+    ExpectSound(work, outcomes, where + ", recovered");
+}
+
+// Kills `operation` at each of its syncs, run on a fresh copy of `pristine`; every cut state
+// must recover (under kills too) to one of `outcomes`. Returns the number of syncs.
+int KillAtEverySync(const std::string& pristine, const std::string& folder,
+                    const std::function<void(const std::string&, int)>& operation,
+                    const Outcomes& outcomes, const std::string& name) {
+    const std::string work = folder + "/cut.bt";
+    auto run = [&](int killAt) { operation(work, killAt); };
+    if (pristine.empty()) {
+        fs::remove(work);
+    } else {
+        fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+    }
+    const int syncs = InChild(0, run);
+    EXPECT_NE(syncs, kFailed) << name;
+    for (int killAt = 1; killAt <= syncs; ++killAt) {
+        if (pristine.empty()) {
+            fs::remove(work);
+        } else {
+            fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+        }
+        EXPECT_EQ(InChild(killAt, run), -1) << name << " " << killAt;
+        ExpectRecovers(work, outcomes, name + " killed at sync " + std::to_string(killAt));
+        if (::testing::Test::HasFatalFailure()) {
+            break;
+        }
+    }
+    return syncs;
+}
+
+class BTreeCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            TestTree tree(pristine);
+            Fill(tree, 0, 3000, 'o');
+            tree.PreCommit();
+            tree.Commit();
+            before = tree.All();
+        }
+        const std::string copy = folder / "after.bt";
+        fs::copy_file(pristine, copy);
+        TestTree tree(copy);
+        Change(tree);
         tree.PreCommit();
         tree.Commit();
-        before = tree.All();
-    }
-    fs::copy_file(pristine, work);
-    int syncs = 0;
-    try {
-        syncs = RunTransaction(work, 0);
-    } catch (const Vrel::BaseException& e) {
-        FAIL() << platform::Utf16ToUtf8(e.What());
-    }
-    {
-        TestTree tree(work);
         after = tree.All();
+        ASSERT_NE(before, after);
     }
-    ASSERT_NE(before, after);
-    ASSERT_GT(syncs, 4);
-    for (int killAt = 1; killAt <= syncs; ++killAt) {
-        fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            RunTransaction(work, killAt);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << killAt;
-        TestTree tree(work);
-        try {
-            tree.ValidateTree();
-        } catch (const Vrel::BaseException& e) {
-            FAIL() << "killed at sync " << killAt << ": " << platform::Utf16ToUtf8(e.What());
-        }
-        const Content seen = tree.All();
-        ASSERT_TRUE(seen == before || seen == after) << "killed at sync " << killAt;
-        // A transaction that was pre-committed waits for the decision; committing it now
-        // gives the state after.
+
+    // A copy of the pristine file with the transaction pre-committed, waiting for a decision.
+    std::string PreCommitted(const std::string& name) {
+        const std::string path = folder / name;
+        fs::copy_file(pristine, path);
+        TestTree tree(path);
+        Change(tree);
+        tree.PreCommit();
+        return path;
+    }
+    static void CommitKilledAt(const std::string& path, int killAt) {
+        TestTree tree(path);
+        platformtest::KillAtSync::Arm(killAt);
         tree.Commit();
-        const Content decided = tree.All();
-        ASSERT_TRUE(decided == before || decided == after) << killAt;
-        tree.ValidateTree();
+    }
+
+    platformtest::TempFolder folder;
+    const std::string pristine = folder / "pristine.bt";
+    Content before;
+    Content after;
+};
+
+TEST_F(BTreeCrashTest, EveryKilledCommitRecoversBeforeOrAfter) {
+    auto commit = [](const std::string& path, int killAt) {
+        TestTree tree(path);
+        Change(tree);
+        platformtest::KillAtSync::Arm(killAt);
+        tree.PreCommit();
+        tree.Commit();
+    };
+    const int syncs =
+        KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
+    EXPECT_GE(syncs, 8);
+}
+
+TEST_F(BTreeCrashTest, CommitOfATransactionPreCommittedBeforeAReopen) {
+    const std::string waiting = PreCommitted("waiting.bt");
+    const int syncs = KillAtEverySync(waiting, folder.Path(), &CommitKilledAt, {{before, after}},
+                                      "commit after reopen");
+    EXPECT_GE(syncs, 4);
+}
+
+// A roll forward that cleared the committing flag before the pre-committed one (as earlier
+// versions did) and was killed between them left the block applied and flag 72 set: that file
+// opens with the commit complete.
+TEST_F(BTreeCrashTest, AnAppliedBlockLeftPreCommittedIsComplete) {
+    const std::string path = PreCommitted("applied.bt");
+    // Kills Commit at each flush until one leaves the block applied and both flags clear, the
+    // committed block offset still set (just before its last flush).
+    const std::string pending = folder / "pending.bt";
+    fs::copy_file(path, pending);
+    bool found = false;
+    for (int killAt = 1; killAt < 20 && !found; ++killAt) {
+        fs::copy_file(pending, path, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(InChild(killAt, [&](int at) { CommitKilledAt(path, at); }), -1);
+        std::ifstream file(path, std::ios::binary);
+        unsigned char system[80] = {};
+        file.read(reinterpret_cast<char*>(system), 80);
+        found = system[72] == 0 && system[73] == 0 && system[64] != 0xFF;
+    }
+    ASSERT_TRUE(found);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(72);
+        file.put('\x01');
+    }
+    ExpectRecovers(path, {{after}}, "applied block, flag 72 set");
+    TestTree tree(path);
+    EXPECT_EQ(tree.All(), after);
+    std::ifstream file(path, std::ios::binary);
+    char flags[2] = {};
+    file.seekg(72);
+    file.read(flags, 2);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 0);
+}
+
+TEST_F(BTreeCrashTest, EveryKilledRollbackRecoversBefore) {
+    auto rollback = [](const std::string& path, int killAt) {
+        TestTree tree(path);
+        Change(tree);
+        tree.PreCommit();
+        platformtest::KillAtSync::Arm(killAt);
+        tree.Rollback();
+    };
+    const int syncs = KillAtEverySync(pristine, folder.Path(), rollback, {{before}}, "rollback");
+    EXPECT_GE(syncs, 2);
+}
+
+TEST_F(BTreeCrashTest, EveryKilledCreationStartsAnEmptyTree) {
+    auto create = [](const std::string& path, int killAt) {
+        platformtest::KillAtSync::Arm(killAt);
+        TestTree tree(path);
+        tree.Put("a", "b");
+        tree.PreCommit();
+        tree.Commit();
+    };
+    const Content one = {{"a", "b"}};
+    const int syncs = KillAtEverySync("", folder.Path(), create, {{Content(), one}}, "creation");
+    EXPECT_GE(syncs, 4);
+}
+
+// The file grows while a transaction fills it; the child is killed right after each growth.
+// Growth has no flush of its own: the sync hook cannot stop it, the file's size tells.
+TEST_F(BTreeCrashTest, KilledAfterEachGrowthRecoversBefore) {
+    auto grow = [](const std::string& path, int killAt) {
+        TestTree tree(path);
+        struct stat info = {};
+        ::stat(path.c_str(), &info);
+        off_t size = info.st_size;
+        int growths = 0;
+        for (int i = 0; i < 2000; ++i) {
+            tree.Put(Key(10000 + i), std::string(1500, 'g'));
+            ::stat(path.c_str(), &info);
+            if (info.st_size != size) {
+                size = info.st_size;
+                if (++growths == killAt) {
+                    ::raise(SIGKILL);
+                }
+            }
+        }
+        platformtest::KillAtSync::syncs = growths;
+    };
+    const std::string work = folder / "grown.bt";
+    fs::copy_file(pristine, work);
+    const int growths = InChild(0, [&](int at) { grow(work, at); });
+    ASSERT_GE(growths, 2);
+    for (int killAt = 1; killAt <= growths; ++killAt) {
+        fs::copy_file(pristine, work, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(InChild(killAt, [&](int at) { grow(work, at); }), -1);
+        ExpectRecovers(work, {{before}}, "killed after growth " + std::to_string(killAt));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "VrelBTree/BTree.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,8 @@
 #include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
 #include "VrelFile/FileException.h"
+#include "platform/FileMapping.h"
+#include "platform/FileSystem.h"
 #include "platform/Utf16.h"
 
 namespace btreetest {
@@ -285,6 +288,64 @@ TEST(BTreeTest, TransactionsCommitAndRollBack) {
     }
     EXPECT_EQ(ReadBytes(path, 72, 2), std::string("\0\0", 2));
     EXPECT_EQ(ReadU64(path, 64), ~0ull);
+}
+
+// Makes the flushes fail from the `at`-th on.
+struct Fault {
+    static void Hook() {
+        if (++count == at) {
+            platform::SetViewFlushFault(EIO);
+        }
+    }
+    static inline int count = 0;
+    static inline int at = 0;
+};
+
+// A flush of a commit that fails (msync reports a write error) stops the tree: nothing more
+// is written until the file is opened again, which shows the state before or after.
+TEST(BTreeTest, FailedFlushOfACommitIsStickyUntilReopened) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "flush.bt";
+    for (const int failAt : {1, 2, 3}) {
+        fs::remove(path);
+        {
+            TestTree tree(path);
+            tree.Put("old", "1");
+            tree.PreCommit();
+            tree.Commit();
+            tree.Put("new", "2");
+            tree.PreCommit();
+            // Commit's first flushes are of the system block's flags.
+            Fault::count = 0;
+            Fault::at = failAt;
+            platform::SetFileSyncHook(&Fault::Hook);
+            EXPECT_THROW(tree.Commit(), VrelFile::WriteErrorException) << failAt;
+            platform::SetFileSyncHook(nullptr);
+            platform::SetViewFlushFault(0);
+            EXPECT_THROW(tree.Put("more", "3"), BTreeException) << failAt;
+            EXPECT_THROW(tree.Commit(), BTreeException) << failAt;
+        }
+        TestTree tree(path);
+        tree.ValidateTree();
+        std::string value;
+        EXPECT_TRUE(tree.Get("old", &value));
+        EXPECT_FALSE(tree.Get("more", &value));
+        tree.Commit();
+        EXPECT_TRUE(tree.Get("new", &value)) << failAt;
+    }
+}
+
+// A new file's name reaches the disk with its folder: a folder that cannot be synced fails
+// the creation; opening an existing file does not sync the folder.
+TEST(BTreeTest, NewFileIsSyncedWithItsFolder) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "new.bt";
+    { TestTree tree(path); }
+    platform::SetFolderFlushFault(EIO);
+    EXPECT_NO_THROW(TestTree tree(path));
+    EXPECT_THROW(TestTree tree(folder / "other.bt"), BTreeException);
+    platform::SetFolderFlushFault(0);
+    EXPECT_NO_THROW(TestTree tree(folder / "other.bt"));
 }
 
 TEST(BTreeTest, FreedPageNumbersAreReusedAfterTheCommit) {

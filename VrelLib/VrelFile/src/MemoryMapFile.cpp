@@ -119,10 +119,26 @@ void* MemoryMapFile::GetView(std::uint64_t offset, unsigned length) {
     return view;
 }
 
+// A failed flush is sticky: the pages it could not write are clean again for the kernel, so a
+// later msync or fsync would report success for them. Every later flush fails too, until the
+// file is closed.
+void MemoryMapFile::CheckFlushed(bool flushed) {
+    if (!flushed) {
+        m_flushError = platform::GetLastError();
+        if (m_flushError == 0) {
+            m_flushError = platform::kErrorWriteFault;
+        }
+    }
+    if (m_flushError != 0) {
+        platform::SetLastError(m_flushError);
+        Throw(FLUSH);
+    }
+}
+
 void MemoryMapFile::FlushView(std::uint64_t offset, unsigned length) {
     auto found = m_views.find(offset);
     if (found != m_views.end()) {
-        platform::FlushViewOfFile(found->second, length);
+        CheckFlushed(platform::FlushViewOfFile(found->second, length));
     }
 }
 
@@ -131,11 +147,10 @@ void MemoryMapFile::ReleaseView(std::uint64_t offset, bool flush) {
     if (found == m_views.end()) {
         return;
     }
-    if (flush) {
-        platform::FlushViewOfFile(found->second, 0);
-    }
+    const bool flushed = !flush || platform::FlushViewOfFile(found->second, 0);
     platform::UnmapViewOfFile(found->second);
     m_views.erase(found);
+    CheckFlushed(flushed);
 }
 
 void MemoryMapFile::UnmapAll(bool flush) {
@@ -152,8 +167,8 @@ void MemoryMapFile::Flush() {
     if (m_mapping.IsValid()) {
         UnmapAll(false);
     }
-    if (m_file.IsValid() && m_mode != READ && !platform::FlushFileBuffers(m_file.Ref())) {
-        Throw(FLUSH);
+    if (m_file.IsValid() && m_mode != READ) {
+        CheckFlushed(platform::FlushFileBuffers(m_file.Ref()));
     }
 }
 
@@ -179,6 +194,7 @@ void MemoryMapFile::Close() {
     if (m_file.IsValid()) {
         m_file.Close();
     }
+    m_flushError = 0;
 }
 
 void MemoryMapFile::Delete() {

@@ -1,5 +1,6 @@
 #include "VrelFile/MemoryMapFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "TempFolder.h"
 #include "VrelFile/FileException.h"
+#include "platform/FileMapping.h"
 
 namespace VrelFile {
 namespace {
@@ -42,6 +44,32 @@ TEST(MemoryMapFileTest, NewFileIsOneUnitAndViewsAreKept) {
     EXPECT_EQ(static_cast<const char*>(file.GetView(0, 0))[1], 'b');
     file.Close();
     EXPECT_FALSE(file.IsOpen());
+}
+
+// A flush that fails is reported, and every later flush fails too until the file is closed:
+// the kernel would not report the lost pages again.
+TEST(MemoryMapFileTest, FailedFlushIsReportedAndSticky) {
+    platformtest::TempFolder folder;
+    VrelFile::MemoryMapFile file(folder / "f.bin");
+    file.Open(VrelFile::MemoryMapFile::CREATE);
+    std::memset(file.GetView(0, 0), 'a', 100);
+    file.FlushView(0, 100);
+    platform::SetViewFlushFault(EIO);
+    EXPECT_THROW(file.FlushView(0, 100), VrelFile::WriteErrorException);
+    platform::SetViewFlushFault(0);
+    EXPECT_THROW(file.FlushView(0, 100), VrelFile::WriteErrorException);
+    EXPECT_THROW(file.Flush(), VrelFile::WriteErrorException);
+    file.GetView(0, 0);
+    EXPECT_THROW(file.ReleaseView(0, false), VrelFile::WriteErrorException);
+    EXPECT_EQ(file.NbrView(), 0u);
+    file.Close();
+    file.Open(VrelFile::MemoryMapFile::READ_WRITE);
+    file.GetView(0, 0);
+    file.FlushView(0, 100);
+    platform::SetViewFlushFault(EIO);
+    EXPECT_THROW(file.ReleaseView(0, true), VrelFile::WriteErrorException);
+    platform::SetViewFlushFault(0);
+    EXPECT_EQ(file.NbrView(), 0u);
 }
 
 TEST(MemoryMapFileTest, SecondWriterIsRefused) {

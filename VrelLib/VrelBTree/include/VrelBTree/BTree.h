@@ -118,6 +118,7 @@ private:
     void Load();
     void LoadPageIndexBlock(const unsigned char* info) const;
     void LoadPageInfoCommittedBlock(const unsigned char* info) const;
+    bool IsCommittedBlockApplied(const unsigned char* info) const;
     std::uint64_t* GetStablePageOffset(std::uint64_t page) const;
     std::uint64_t GetPageOffset(std::uint64_t page) const;
     PageHeader* LoadPage(std::uint64_t page) const;

@@ -46,6 +46,7 @@ private:
     [[noreturn]] void Throw(Action action) const;
     void CreateMapping();
     void UnmapAll(bool flush);
+    void CheckFlushed(bool flushed);
 
     std::string m_path;
     Vrel::Handle m_file;
@@ -54,6 +55,7 @@ private:
     std::map<std::uint64_t, void*> m_views;
     std::uint64_t m_size;
     unsigned m_granularity;
+    std::uint32_t m_flushError = 0;  // the error of a failed flush, until the file is closed
 };
 
 }  // namespace VrelFile

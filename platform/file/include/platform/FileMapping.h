@@ -45,5 +45,8 @@ std::size_t MappedViewCount();
 using FileSyncHook = void (*)();
 void SetFileSyncHook(FileSyncHook hook);
 void RunFileSyncHook();
+// Fault injection for tests: while `error` (an errno value) is not 0, FlushViewOfFile fails
+// with it after the hook has run, as msync does after a write error.
+void SetViewFlushFault(int error);
 
 }  // namespace platform

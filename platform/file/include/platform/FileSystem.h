@@ -45,6 +45,8 @@ bool CopyFile(const char* from, const char* to, bool failIfExists);
 bool MoveFile(const char* from, const char* to);
 // Makes the entries of a folder durable (after a rename or a new file in it).
 bool FlushFolder(const char* path);
+// Fault injection for tests: while `error` (an errno value) is not 0, FlushFolder fails with it.
+void SetFolderFlushFault(int error);
 
 bool GetDiskFreeSpaceEx(const char* path, std::uint64_t* availableToUser, std::uint64_t* total,
                         std::uint64_t* free);
