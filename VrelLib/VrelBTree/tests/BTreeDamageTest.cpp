@@ -1,6 +1,7 @@
 // Damaged files are refused as invalid B-trees, never read past their bounds.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -111,26 +112,143 @@ TEST(BTreeDamageTest, DamagedStructuresAreRefused) {
     }
 }
 
+std::uint64_t ReadU64(const std::string& path, std::uint64_t offset) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    unsigned char bytes[8] = {};
+    file.read(reinterpret_cast<char*>(bytes), 8);
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+std::uint32_t ReadU32(const std::string& path, std::uint64_t offset) {
+    return static_cast<std::uint32_t>(ReadU64(path, offset));
+}
+
+std::string U32(std::uint32_t value) {
+    return U64(value).substr(0, 4);
+}
+
+constexpr std::uint64_t kPage = 65536;
+
+// The file offset of a page's committed copy (the first index block follows the system block).
+std::uint64_t PageAt(const std::string& path, std::uint64_t page) {
+    return ReadU64(path, ReadU64(path, 80) + 8 * page);
+}
+
+// The offsets of the committed copies of every page of the tree.
+std::vector<std::uint64_t> UsedPages(const std::string& path) {
+    std::vector<std::uint64_t> used;
+    const std::uint64_t count = ReadU64(path, 24);
+    for (std::uint64_t page = 0; page < count; ++page) {
+        const std::uint64_t offset = PageAt(path, page);
+        if (offset != ~0ull) {
+            used.push_back(offset);
+        }
+    }
+    return used;
+}
+
+// Offset of the u32 slot (or key offset) number `i` of a page at `page`.
+std::uint64_t Slot(const std::string& path, std::uint64_t page, std::uint32_t i) {
+    const bool leaf = ReadU64(path, page + 40) % 256 != 0;
+    return page + kPage - (leaf ? 4 : 12) * i;
+}
+
+// Swaps the slots i and j of the page at `page`.
+void SwapSlots(const std::string& path, std::uint64_t page, std::uint32_t i, std::uint32_t j) {
+    const std::uint32_t a = ReadU32(path, Slot(path, page, i));
+    const std::uint32_t b = ReadU32(path, Slot(path, page, j));
+    Patch(path, Slot(path, page, i), U32(b));
+    Patch(path, Slot(path, page, j), U32(a));
+}
+
+// Writes `key` (as long as the stored one) over key i of the page at `page`.
+void SetKey(const std::string& path, std::uint64_t page, std::uint32_t i, const std::string& key) {
+    const std::uint64_t record = page + ReadU32(path, Slot(path, page, i));
+    ASSERT_EQ(ReadU32(path, record), key.size());
+    Patch(path, record + 4, key);
+}
+
+// ValidateTree finds damage that opening and reading let through, and says what it is.
+TEST(BTreeDamageTest, ValidateTreeNamesTheDamage) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char16_t* message;
+    };
+    auto root = [](const std::string& path) { return PageAt(path, ReadU64(path, 16)); };
+    auto firstLeaf = [&](const std::string& path) {
+        std::uint64_t page = root(path);
+        while (ReadU64(path, page + 40) % 256 == 0) {
+            page = PageAt(path, ReadU64(path, page + kPage - 8));  // child 0
+        }
+        return page;
+    };
+    const Case cases[] = {
+        {"two leaf slots swapped", [&](const std::string& p) { SwapSlots(p, firstLeaf(p), 3, 4); },
+         u"The B-Tree is invalid. RecordBefore > recordCurrent"},
+        {"record count one too high",
+         [](const std::string& p) { Patch(p, 8, U32(ReadU32(p, 8) + 1)); },
+         u"The B-Tree is invalid. Bad size!"},
+        {"record count one too low",
+         [](const std::string& p) { Patch(p, 8, U32(ReadU32(p, 8) - 1)); },
+         u"The B-Tree is invalid. Bad size!"},
+        {"two separators swapped", [&](const std::string& p) { SwapSlots(p, root(p), 1, 2); },
+         u"The B-Tree is invalid. KeyBefore > KeyCurrent"},
+        {"first separator below its left child",
+         [&](const std::string& p) { SetKey(p, root(p), 1, "00000000"); },
+         u"The B-Tree is invalid. LastRecordChildren > ParentRecord"},
+        {"last separator above its right child",
+         [&](const std::string& p) {
+             const std::uint64_t page = root(p);
+             SetKey(p, page, ReadU32(p, page + 24), "99999999");
+         },
+         u"The B-Tree is invalid. FirstRecordChildren < ParentRecord"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platformtest::TempFolder folder;
+        const std::string path = folder / "m.bt";
+        MakeTree(path);
+        ASSERT_EQ(ReadU64(path, root(path) + 40) % 256, 0u) << "the root is an inner page";
+        ASSERT_GE(ReadU32(path, root(path) + 24), 2u);
+        c.damage(path);
+        TestTree tree(path);
+        try {
+            tree.ValidateTree();
+            ADD_FAILURE() << "not found";
+        } catch (const VrelBTree::BTreeException& e) {
+            EXPECT_EQ(e.What(), Vrel::WString(c.message));
+        }
+    }
+}
+
+// Damage to the pages the tree uses (never to free space): refused or read, never a crash.
 TEST(BTreeDamageTest, GarbagePagesNeverCrash) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         platformtest::TempFolder folder;
         const std::string path = folder / "g.bt";
         MakeTree(path);
-        const std::size_t units = fs::file_size(path) / 65536;
-        const std::size_t unit = 2 + random() % (units - 2);
+        const std::vector<std::uint64_t> used = UsedPages(path);
+        ASSERT_GT(used.size(), 3u);
+        const std::uint64_t page = used[random() % used.size()];
         std::string garbage(65536, '\0');
         // Whole random pages, or a few random bytes in the header and slots of one.
         if (round % 2 == 0) {
             for (char& c : garbage) {
                 c = static_cast<char>(random());
             }
-            Patch(path, unit * 65536, garbage);
+            Patch(path, page, garbage);
         } else {
             for (int i = 0; i < 8; ++i) {
                 const std::size_t at =
                     random() % 2 == 0 ? random() % 48 : 65536 - 1 - random() % 400;
-                Patch(path, unit * 65536 + at, std::string(1, static_cast<char>(random())));
+                Patch(path, page + at, std::string(1, static_cast<char>(random())));
             }
         }
         OpensAndReads(path);  // refused or read: never a crash
