@@ -1,7 +1,11 @@
 // Random inserts, updates and erasures against a std::map model, validating the tree and
 // comparing its content as it goes, across commits, a rollback and reopening.
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -85,6 +89,209 @@ TEST(BTreeRandomTest, MatchesAMapThroughSplitsBorrowingAndMerging) {
         }
     }
     check();
+}
+
+
+// The key of the record at `it`.
+std::string KeyAt(TestTree& tree, const VrelBTree::BTreeIterator& it) {
+    VrelBTree::CacheOperation operation(&tree);
+    const auto record = tree.GetRecord(it.GetCurrentPage(), it.GetCurrentRecord());
+    return std::string(static_cast<const char*>(record.key), record.keyLength);
+}
+
+using Model = std::multimap<std::string, std::string>;
+
+// Walks `steps` records from `it` and from the model's `expected` together, forward or back.
+void ExpectSameMoves(TestTree& tree, VrelBTree::BTreeIterator it, const Model& model,
+                     Model::const_iterator expected, int steps, bool forward) {
+    for (int i = 0; i < steps; ++i) {
+        if (forward) {
+            if (expected == model.end()) {
+                return;
+            }
+            ++it;
+            ++expected;
+        } else {
+            --it;
+            if (expected == model.begin()) {
+                ASSERT_TRUE(it.IsEnd()) << "before the first record";
+                return;
+            }
+            --expected;
+        }
+        if (expected == model.end()) {
+            ASSERT_TRUE(it.IsEnd());
+        } else {
+            ASSERT_FALSE(it.IsEnd());
+            ASSERT_EQ(KeyAt(tree, it), expected->first);
+        }
+    }
+}
+
+// LowerBound, UpperBound and Find of `key`, and moves from each bound, against the model; with
+// `positions`, also each bound's distance from the first record.
+void ExpectSameBounds(TestTree& tree, const Model& model, const std::string& key,
+                      bool positions) {
+    const auto probe = TestTree::Make(key);
+    const std::pair<VrelBTree::BTreeIterator, Model::const_iterator> bounds[] = {
+        {tree.LowerBound(probe), model.lower_bound(key)},
+        {tree.UpperBound(probe), model.upper_bound(key)},
+    };
+    for (const auto& [it, expected] : bounds) {
+        if (expected == model.end()) {
+            ASSERT_TRUE(it.IsEnd()) << key;
+        } else {
+            ASSERT_FALSE(it.IsEnd()) << key;
+            ASSERT_EQ(KeyAt(tree, it), expected->first);
+            if (positions) {
+                ASSERT_EQ(it - tree.Begin(),
+                          static_cast<unsigned>(std::distance(model.begin(), expected)));
+            }
+        }
+        ExpectSameMoves(tree, it, model, expected, 3, true);
+        ExpectSameMoves(tree, it, model, expected, 3, false);
+    }
+    if (positions) {
+        ASSERT_EQ(bounds[1].first - bounds[0].first, model.count(key));
+    }
+    const VrelBTree::BTreeIterator found = tree.Find(probe);
+    ASSERT_EQ(found.IsEnd(), model.count(key) == 0);
+    if (!found.IsEnd()) {
+        ASSERT_EQ(KeyAt(tree, found), key);
+    }
+}
+
+// The tree's records against the model: keys in order, and for each key its values (in any
+// order among duplicates).
+void ExpectSameContent(TestTree& tree, const Model& model) {
+    tree.ValidateTree();
+    const auto all = tree.All();
+    ASSERT_EQ(all.size(), model.size());
+    auto expected = model.begin();
+    std::size_t i = 0;
+    while (i < all.size()) {
+        const auto [first, last] = model.equal_range(expected->first);
+        std::multiset<std::string> want;
+        for (auto it = first; it != last; ++it) {
+            want.insert(it->second);
+        }
+        std::multiset<std::string> seen;
+        for (std::size_t n = 0; n < want.size(); ++n, ++i) {
+            ASSERT_EQ(all[i].first, expected->first);
+            seen.insert(all[i].second);
+        }
+        ASSERT_EQ(seen, want) << expected->first;
+        expected = last;
+    }
+    if (!model.empty()) {
+        VrelBTree::BTreeIterator last = tree.End();
+        --last;
+        ASSERT_EQ(KeyAt(tree, last), model.rbegin()->first);
+    }
+}
+
+struct ModelRun {
+    Options options;
+    int operations;
+    std::function<std::string(std::mt19937&)> key;
+    std::function<std::string(std::mt19937&, int)> value;
+};
+
+// Random inserts, updates (trees without duplicates) and erasures, with bounds and moves
+// checked often, content and validation now and then, commits, reopening and a rollback.
+void RunAgainstModel(const ModelRun& run, const std::string& path) {
+    std::mt19937 random(1234);
+    Model model;
+    Model committed;
+    auto tree = std::make_unique<TestTree>(path, run.options);
+    const int n = run.operations;
+    for (int step = 1; step <= n; ++step) {
+        const std::string key = run.key(random);
+        const unsigned kind = random() % 10;
+        const bool shrinking = (step / (n / 4)) % 2 == 1;
+        if (kind < (shrinking ? 2u : 6u)) {
+            const std::string value = run.value(random, step);
+            const bool inserted = tree->Put(key, value);
+            ASSERT_EQ(inserted, run.options.duplicates || model.count(key) == 0) << step;
+            if (inserted) {
+                model.emplace(key, value);
+            }
+        } else if (kind < (shrinking ? 4u : 8u) && !run.options.duplicates) {
+            const std::string value = run.value(random, step);
+            ASSERT_EQ(tree->Set(key, value), model.count(key) != 0) << step;
+            if (model.count(key) != 0) {
+                model.find(key)->second = value;
+            }
+        } else {
+            ASSERT_EQ(tree->Remove(key), model.erase(key)) << step;
+        }
+        ASSERT_EQ(tree->Size(), model.size());
+        if (step % 7 == 0) {
+            ExpectSameBounds(*tree, model, run.key(random), step % 700 == 0);
+            if (::testing::Test::HasFatalFailure()) {
+                FAIL() << "step " << step;
+            }
+        }
+        if (step % (n / 10) == 0) {
+            ExpectSameContent(*tree, model);
+        }
+        if (step % (n / 5) == 0) {
+            tree->PreCommit();
+            tree->Commit();
+            committed = model;
+            tree.reset();
+            tree = std::make_unique<TestTree>(path, run.options);
+            ExpectSameContent(*tree, model);
+        }
+        if (step == n / 2 + 77) {
+            tree->Rollback();
+            model = committed;
+            ExpectSameContent(*tree, model);
+        }
+    }
+    ExpectSameContent(*tree, model);
+}
+
+// Big-endian numbers sort as bytes in the order of their value.
+std::string BigEndian(std::uint32_t number) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(number >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+// Fixed-length keys and values, as the integer and date maps store them: thousands of records a
+// page, so that splits, borrowing and merges happen at the leaves of a wide tree.
+TEST(BTreeRandomTest, FixedLengthTreeMatchesAMap) {
+    platformtest::TempFolder folder;
+    ModelRun run;
+    run.options.fixedKey = true;
+    run.options.keyLength = 4;
+    run.options.fixedValue = true;
+    run.options.valueLength = 8;
+    run.operations = kOperations * 2;
+    run.key = [](std::mt19937& random) { return BigEndian(random() % 60000); };
+    run.value = [](std::mt19937&, int step) { return BigEndian(step) + BigEndian(~step); };
+    RunAgainstModel(run, folder / "fixed.bt");
+}
+
+// Duplicates: few distinct keys, each with many records of long values, so that the records
+// of one key span several pages and the bounds fall inside runs of equal keys.
+TEST(BTreeRandomTest, TreeWithDuplicatesMatchesAMultimap) {
+    platformtest::TempFolder folder;
+    ModelRun run;
+    run.options.duplicates = true;
+    run.operations = kOperations / 2;
+    run.key = [](std::mt19937& random) {
+        const int number = static_cast<int>(random() % 400);
+        return Key(number) + std::string(static_cast<std::size_t>(number % 7) * 30, 'd');
+    };
+    run.value = [](std::mt19937& random, int step) {
+        const std::size_t length = random() % 10 == 0 ? 3000 + random() % 3000 : random() % 200;
+        return std::to_string(step) + std::string(length, 'v');
+    };
+    RunAgainstModel(run, folder / "duplicates.bt");
 }
 
 }  // namespace
