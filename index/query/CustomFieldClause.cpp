@@ -149,14 +149,24 @@ bool ParseCustomFieldClause(const std::string& text, std::string& fieldName, std
     }
     std::string parsedValue;
     if (text[i] == '"') {
-        mark = ++i;
-        while (i < n && text[i] != '"') {
-            ++i;
+        // Two quotation marks inside the quoted value stand for one.
+        for (++i;; ++i) {
+            if (i >= n) {
+                return false;  // unclosed
+            }
+            if (text[i] == '"') {
+                if (i + 1 < n && text[i + 1] == '"') {
+                    parsedValue += '"';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            parsedValue += text[i];
         }
-        if (i >= n || i + 1 != n) {
-            return false;  // unclosed, or something after the closing quotation mark
+        if (i + 1 != n) {
+            return false;  // something after the closing quotation mark
         }
-        parsedValue = text.substr(mark, i - mark);
     } else {
         mark = i;
         for (; i < n; ++i) {

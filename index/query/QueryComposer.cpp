@@ -16,7 +16,7 @@ bool IsBlank(const std::string& text) {
 }
 
 std::string Clause(const std::string& name, const char* op, const std::string& value) {
-    return "@" + name + op + "\"" + value + "\"";
+    return "@" + name + op + QuoteClauseValue(value);
 }
 
 std::string AppendCriterion(const std::string& query, const std::string& criterion) {
@@ -29,6 +29,17 @@ bool IsSearchElement(TTokenKind kind) {
 }
 
 }  // namespace
+
+std::string QuoteClauseValue(const std::string& value) {
+    std::string quoted = "\"";
+    for (char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
 
 std::string BalanceQuotes(const std::string& text) {
     std::size_t quotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
@@ -96,9 +107,7 @@ std::string QuoteFreeText(const std::string& text) {
 std::string ComposeFieldCriterion(const std::string& fieldName, const std::string& value,
                                   bool tokenize, bool negate, bool allWords) {
     if (!tokenize) {
-        std::string safeValue = value;
-        std::replace(safeValue.begin(), safeValue.end(), '"', ' ');
-        return std::string(negate ? "NOT " : "") + "(@" + fieldName + "=\"" + safeValue + "\")";
+        return std::string(negate ? "NOT " : "") + "(" + Clause(fieldName, "=", value) + ")";
     }
     TTokenList tokens;
     if (!TokenizeQuery(value, tokens)) {
@@ -106,12 +115,25 @@ std::string ComposeFieldCriterion(const std::string& fieldName, const std::strin
     }
     std::string text;
     bool previousWasElement = false;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const TToken& token = *tokens[i];
+    std::size_t openParentheses = 0;
+    bool first = true;
+    for (const auto& tokenPointer : tokens) {
+        const TToken& token = *tokenPointer;
         TTokenKind kind = token.Kind();
-        if (i > 0) {
+        // The value's parentheses group inside its criterion only: a ")" without its "(" would
+        // close the criterion and let the rest of the value join the query outside it.
+        if (kind == TTokenKind::kParenClose) {
+            if (openParentheses == 0) {
+                continue;
+            }
+            --openParentheses;
+        } else if (kind == TTokenKind::kParenOpen) {
+            ++openParentheses;
+        }
+        if (!first) {
             text += ' ';
         }
+        first = false;
         if (IsSearchElement(kind) && previousWasElement && !allWords) {
             text += "OR ";
         }
@@ -142,6 +164,9 @@ std::string ComposeFieldCriterion(const std::string& fieldName, const std::strin
         }
         previousWasElement = IsSearchElement(kind);
     }
+    for (; openParentheses > 0; --openParentheses) {
+        text += ") ";
+    }
     return text.empty() ? text : "(" + text + ")";
 }
 
@@ -157,9 +182,11 @@ std::string ComposeQuery(const std::string& freeText,
         if (criterion.value.empty()) {
             continue;
         }
-        std::string text =
-            ComposeFieldCriterion(criterion.fieldName, BalanceQuotes(criterion.value),
-                                  criterion.tokenize, criterion.negate, criterion.allWords);
+        // A value composed whole is quoted exactly; only query text needs its quotes balanced.
+        std::string text = ComposeFieldCriterion(
+            criterion.fieldName,
+            criterion.tokenize ? BalanceQuotes(criterion.value) : criterion.value,
+            criterion.tokenize, criterion.negate, criterion.allWords);
         if (any) {
             if (!IsBlank(text)) {
                 result = result + " AND " + text;

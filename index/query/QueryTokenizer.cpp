@@ -231,7 +231,11 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                 break;
             case 2:
                 if (c == '"') {
-                    state = 3;
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        ++i;  // a doubled quotation mark belongs to the value
+                    } else {
+                        state = 3;
+                    }
                 }
                 ++i;
                 break;

@@ -424,28 +424,211 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     m_info->MarkChanged();
 }
 
+std::size_t TDesktopIndexKeywordsDB::PendingKeyHash::operator()(const PendingKey& key) const {
+    std::size_t h = std::hash<std::int32_t>()(key.fieldID) * 0x9E3779B97F4A7C15ull;
+    if (const auto* s = std::get_if<std::string>(&key.key)) {
+        return h ^ std::hash<std::string>()(*s);
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&key.key)) {
+        return h ^ (std::hash<std::int32_t>()(*i) + 1);
+    }
+    return h ^ (std::hash<double>()(std::get<TLexiconDate>(key.key).days) + 2);
+}
+
+namespace {
+
+// The lexicon keeps a date key as its day.
+TLexiconKey LexiconForm(const TLexiconKey& key) {
+    TLexiconKey form = key;
+    if (auto* d = std::get_if<TLexiconDate>(&form)) {
+        d->days = std::floor(d->days);
+    }
+    return form;
+}
+
+// -1, 0 or 1 as the lexicon orders two keys of one kind.
+template <typename T>
+int CompareKeys(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Two keys of one kind in the lexicon's order (strings byte by byte).
+int KeyOrder(const TLexiconKey& a, const TLexiconKey& b) {
+    if (const auto* s = std::get_if<std::string>(&a)) {
+        return CompareKeys(*s, std::get<std::string>(b));
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&a)) {
+        return CompareKeys(*i, std::get<std::int32_t>(b));
+    }
+    return CompareKeys(std::get<TLexiconDate>(a).days, std::get<TLexiconDate>(b).days);
+}
+
+// Whether a stored key matches the searched one under the operator, as the lexicon's look-ups
+// decide; keys of another kind never match.
+bool KeyMatches(const TLexiconKey& stored, const TLexiconKey& searched, std::int32_t op) {
+    if (stored.index() != searched.index()) {
+        return false;
+    }
+    const int order = KeyOrder(stored, searched);
+    bool prefix = order == 0;
+    if (const auto* s = std::get_if<std::string>(&stored)) {
+        const std::string& wanted = std::get<std::string>(searched);
+        prefix = !wanted.empty() && s->compare(0, wanted.size(), wanted) == 0;
+    }
+    switch (op) {
+        case 0:
+            return order == 0;
+        case 1:
+            return order != 0;
+        case 2:
+            return order < 0;
+        case 3:
+            return order <= 0;
+        case 4:
+            return order > 0;
+        case 5:
+            return order >= 0;
+        case 6:
+            return prefix;
+        default:
+            return false;
+    }
+}
+
+// Memory a gathered key takes besides its entries: the table node, the list and the text.
+constexpr std::size_t kPendingKeyBytes = 96;
+
+}  // namespace
+
+void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t fieldID,
+                                         const TLexiconKey& key,
+                                         const TDesktopIndexPositionsList* positions) {
+    WriteHold write(*m_lock);
+    PendingList* list = nullptr;
+    try {
+        TLexiconKey local = key;
+        if (auto* d = std::get_if<TLexiconDate>(&local)) {
+            d->days = std::floor(UtcToLocalDateTime(d->days));
+        }
+        const std::size_t textBytes =
+            local.index() == 0 ? std::get<std::string>(local).size() : 0;
+        auto [it, inserted] = m_pending.try_emplace(PendingKey{fieldID, std::move(local)});
+        list = &it->second;
+        if (inserted) {
+            list->withPositions = positions != nullptr;
+            m_pendingBytes += kPendingKeyBytes + textBytes;
+            m_uncountedKeys.push_back(&it->first);
+        }
+        // Documents come in ascending ID order; adding one again does nothing.
+        if (!list->entries.empty() && list->entries.back().first >= documentID) {
+            return;
+        }
+        list->entries.reserve(list->entries.size() + 1);
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            std::string("Error: unknown error occured when preparing to associate documents to "
+                        "keyword in keywords DB"),
+            true);
+    }
+    try {
+        const std::uint32_t coded =
+            positions != nullptr && list->withPositions ? CodePositions(*positions) : kNoPositions;
+        list->entries.emplace_back(documentID, coded);
+        m_pendingBytes += sizeof(TDocIDWithPositions::value_type);
+    } catch (const std::exception&) {
+        throw EDesktopIndexWriteError(
+            std::string("Error: cannot associate documents to keyword in keywords DB"), false);
+    }
+    m_info->MarkChanged();
+    if (m_pendingBytes > m_pendingBudget) {
+        FlushPending();
+    }
+}
+
+void TDesktopIndexKeywordsDB::FlushPending() {
+    WriteHold write(*m_lock);
+    if (m_pending.empty()) {
+        return;
+    }
+    // In key order, so that the lexicon's updates walk its pages in order.
+    std::vector<const PendingKey*> keys;
+    keys.reserve(m_pending.size());
+    for (const auto& entry : m_pending) {
+        keys.push_back(&entry.first);
+    }
+    std::sort(keys.begin(), keys.end(), [](const PendingKey* a, const PendingKey* b) {
+        if (a->key.index() != b->key.index()) {
+            return a->key.index() < b->key.index();
+        }
+        if (a->fieldID != b->fieldID) {
+            return a->fieldID < b->fieldID;
+        }
+        return KeyOrder(a->key, b->key) < 0;
+    });
+    try {
+        std::vector<Entry> entries;
+        for (const PendingKey* key : keys) {
+            const PendingList& list = m_pending.at(*key);
+            entries.clear();
+            entries.reserve(list.entries.size());
+            for (const auto& [id, coded] : list.entries) {
+                entries.push_back(Entry{id, nullptr, coded});
+            }
+            AddEntries(key->fieldID, key->key, entries, list.withPositions);
+        }
+    } catch (EDesktopIndexWriteError& e) {
+        // Part of the gathered documents are written: only a rollback repairs that.
+        e.SetMaintainsIntegrity(false);
+        throw;
+    }
+    ClearPending();
+}
+
+void TDesktopIndexKeywordsDB::ClearPending() {
+    m_uncountedKeys.clear();
+    m_pendingNewKeys = 0;
+    m_pending.clear();
+    m_pendingBytes = 0;
+}
+
+void TDesktopIndexKeywordsDB::FindPending(std::int32_t fieldID, const TLexiconKey& key,
+                                          std::int32_t op, TDocIDWithPositions& entries) const {
+    if (m_pending.empty()) {
+        return;
+    }
+    const TLexiconKey searched = LexiconForm(key);
+    auto append = [&](const PendingList& list) {
+        entries.insert(entries.end(), list.entries.begin(), list.entries.end());
+    };
+    if (op == 0 || (op == 6 && searched.index() != 0)) {
+        auto it = m_pending.find(PendingKey{fieldID, searched});
+        if (it != m_pending.end()) {
+            append(it->second);
+        }
+        return;
+    }
+    for (const auto& [pendingKey, list] : m_pending) {
+        if (pendingKey.fieldID == fieldID && KeyMatches(pendingKey.key, searched, op)) {
+            append(list);
+        }
+    }
+}
+
 void TDesktopIndexKeywordsDB::AddKeyword(std::int32_t documentID, std::int32_t fieldID,
                                          const TLexiconKey& key) {
-    TLexiconKey local = key;
-    if (auto* d = std::get_if<TLexiconDate>(&local)) {
-        d->days = UtcToLocalDateTime(d->days);
-    }
-    AddEntries(fieldID, local, {Entry{documentID, nullptr, kNoPositions}}, false);
+    AddPending(documentID, fieldID, key, nullptr);
 }
 
 void TDesktopIndexKeywordsDB::AddKeywordWithPositions(std::int32_t documentID,
                                                       const TDesktopIndexPositionsList& positions,
                                                       const TLexiconKey& key,
                                                       std::int32_t fieldID) {
-    TLexiconKey local = key;
-    if (auto* d = std::get_if<TLexiconDate>(&local)) {
-        d->days = UtcToLocalDateTime(d->days);
-    }
-    AddEntries(fieldID, local, {Entry{documentID, &positions, kNoPositions}}, true);
+    AddPending(documentID, fieldID, key, &positions);
 }
 
 void TDesktopIndexKeywordsDB::AddKeywordDocs(const std::vector<std::int32_t>& documentIDs,
                                              const TLexiconKey& key, std::int32_t fieldID) {
+    FlushPending();
     std::vector<Entry> entries;
     entries.reserve(documentIDs.size());
     for (std::int32_t id : documentIDs) {
@@ -457,6 +640,7 @@ void TDesktopIndexKeywordsDB::AddKeywordDocs(const std::vector<std::int32_t>& do
 void TDesktopIndexKeywordsDB::AddKeywordDocsWithPositions(
     const std::vector<std::pair<std::int32_t, TDesktopIndexPositionsList>>& documents,
     const TLexiconKey& key, std::int32_t fieldID) {
+    FlushPending();
     std::vector<Entry> entries;
     entries.reserve(documents.size());
     for (const auto& [id, positions] : documents) {
@@ -550,6 +734,11 @@ void TDesktopIndexKeywordsDB::FindKeywordDocs(std::int32_t fieldID, const TLexic
             documents.push_back(entry.first);
         }
     }
+    entries.clear();
+    FindPending(fieldID, key, op, entries);
+    for (const auto& entry : entries) {
+        documents.push_back(entry.first);
+    }
 }
 
 void TDesktopIndexKeywordsDB::FindKeywordDocsWithPositions(std::int32_t fieldID,
@@ -560,15 +749,21 @@ void TDesktopIndexKeywordsDB::FindKeywordDocsWithPositions(std::int32_t fieldID,
     TDesktopIndexLexiconValueList values;
     Lookup(fieldID, key, op, values);
     TDocIDWithPositions entries;
-    for (const TLexiconValue& value : values.values) {
-        entries.clear();
-        ReadEntries(value, entries);
+    auto take = [&]() {
         for (const auto& entry : entries) {
             if (entry.second != kNoPositions || acceptWithoutPositions) {
                 documents.push_back(entry);
             }
         }
+    };
+    for (const TLexiconValue& value : values.values) {
+        entries.clear();
+        ReadEntries(value, entries);
+        take();
     }
+    entries.clear();
+    FindPending(fieldID, key, op, entries);
+    take();
 }
 
 bool TDesktopIndexKeywordsDB::TryGetKeywordCount(std::int32_t& count) {
@@ -579,7 +774,14 @@ bool TDesktopIndexKeywordsDB::TryGetKeywordCount(std::int32_t& count) {
     bool ok = false;
     if (m_lexiconSemaphore->TryWait()) {
         try {
-            count = LexiconLibrary::GetCount(m_lexicon);
+            for (; !m_uncountedKeys.empty(); m_uncountedKeys.pop_back()) {
+                const PendingKey& key = *m_uncountedKeys.back();
+                TDesktopIndexLexiconValueList found;
+                LexiconLibrary::Find(m_lexicon, LexiconLibrary::TLookup::kFind, key.fieldID,
+                                     key.key, &found);
+                m_pendingNewKeys += found.values.empty() ? 1 : 0;
+            }
+            count = LexiconLibrary::GetCount(m_lexicon) + m_pendingNewKeys;
             ok = true;
         } catch (...) {
             ok = false;
@@ -718,6 +920,7 @@ bool TDesktopIndexKeywordsDB::AddKeywordsOfDB(TDesktopIndexKeywordsDB& source,
 void TDesktopIndexKeywordsDB::PreCommit() {
     WriteHold write(*m_lock);
     try {
+        FlushPending();
         LexiconLibrary::PreCommit(m_lexicon);
         m_docLists->PreCommit();
         m_positions->PreCommit();
@@ -746,6 +949,7 @@ void TDesktopIndexKeywordsDB::Commit() {
 
 void TDesktopIndexKeywordsDB::Rollback() {
     WriteHold write(*m_lock);
+    ClearPending();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();

@@ -13,6 +13,7 @@
 #include "TestLexiconBinding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "index/QueryComposer.h"
 #include "index/QueryDateSettings.h"
 #include "index/WordSeparators.h"
 
@@ -271,6 +272,67 @@ TEST_P(DesktopIndexTest, ContentWordsFieldsAndModes) {
     std::u16string uri;
     ASSERT_TRUE(index->GetDocumentFields(0, true, out, {0}, data, false, date, uri));
     EXPECT_EQ(std::get<std::u16string>(out[0].value), u"plain text is stored only");
+}
+
+// Values composed into a query find exactly the documents that carry them. A quotation mark in a
+// folder used to be composed as a blank, so the folder keyword was never found; a parenthesis in a
+// tokenized value could close its criterion and let the rest of the value widen the query.
+TEST_P(DesktopIndexTest, ComposedValuesFindTheirDocumentsExactly) {
+    auto index = Open();
+    const std::vector<std::u16string> folders = {
+        u"/home/u/My \"best\" docs/", u"/home/u/My docs/", u"/home/u/a\"b/",
+        u"/home/u/x\") OR (@all/", u"/home/u/(p) q/"};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        TDesktopIndexCustomFieldsList fields;
+        fields.AddValue(1, kIntegerKind, std::int32_t{3});
+        // The folder and the folder tree keyword, as a location's keyword extractor gives them.
+        fields.AddValue(2, kTextKind, Words({folders[i], folders[i] + u"*", u"/home/u/*"}));
+        fields.AddValue(6003, kTextKind, Words({i == 0 ? u"report" : u"other"}));
+        TWordsSource source(u"text");
+        ASSERT_EQ(index->AddDocument(folders[i] + u"f.txt", nullptr, 1, 0, &fields, &source,
+                                     nullptr),
+                  static_cast<std::int32_t>(i));
+    }
+    index->Commit();
+    auto search = [&](const std::vector<TQueryCriterion>& criteria) {
+        const std::string query = ComposeQuery("", criteria);
+        return Ids(*index, std::u16string(query.begin(), query.end())) + " for " + query;
+    };
+    auto ids = [&](const std::vector<TQueryCriterion>& criteria) {
+        const std::string found = search(criteria);
+        return found.substr(0, found.find(" for "));
+    };
+    struct Case {
+        std::vector<TQueryCriterion> criteria;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {{{"DocLocation", "/home/u/My \"best\" docs/*", false, false, false}}, "[0]"},
+        {{{"DocLocation", "/home/u/My \"best\" docs/", false, false, false}}, "[0]"},
+        {{{"DocLocation", "/home/u/My docs/*", false, false, false}}, "[1]"},
+        {{{"DocLocation", "/home/u/a\"b/*", false, false, false}}, "[2]"},  // odd count, kept
+        {{{"DocLocation", "/home/u/x\") OR (@all/*", false, false, false}}, "[3]"},
+        {{{"DocLocation", "/home/u/(p) q/*", false, false, false}}, "[4]"},
+        {{{"DocLocation", "/home/u/My \"best\" docs/*", false, false, true}}, "[1,2,3,4]"},
+        {{{"Topic", "3", false, false, false},
+          {"DocLocation", "/home/u/My \"best\" docs/*", false, false, false}},
+         "[0]"},
+        {{{"DocLocation", "/home/u/*", false, false, false}}, "[0,1,2,3,4]"},
+        // Tokenized values: words joined by OR, and parentheses that stay inside the criterion.
+        {{{"EmailSubject", "report other", true, false, false}}, "[0,1,2,3,4]"},
+        {{{"DocLocation", "/home/u/My docs/*", false, false, false},
+          {"EmailSubject", "nothing) OR (@all", true, false, false}},
+         "[1]"},
+        {{{"DocLocation", "/home/u/My docs/*", false, false, false},
+          {"EmailSubject", "report) OR (other", true, false, false}},
+         "[1]"},
+        {{{"DocLocation", "/home/u/My docs/*", false, false, false},
+          {"EmailSubject", "((report", true, false, false}},
+         "[]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(c.criteria), c.ids) << search(c.criteria);
+    }
 }
 
 // A location already in the index made the add fail with an error that rolled back every other

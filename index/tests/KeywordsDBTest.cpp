@@ -99,6 +99,124 @@ TEST_F(KeywordsDBTest, OperatorsOnIntegerDateAndTextKeys) {
     EXPECT_EQ(count, 6);
 }
 
+// Documents gathered in memory before the commit are found exactly as once they are written:
+// under every operator, for keys already in the lexicon and new ones, whether the gathered
+// documents are written at the pre-commit, early by the memory budget, or one at a time.
+TEST_F(KeywordsDBTest, GatheredDocumentsAreFoundAsWrittenOnes) {
+    struct Probe {
+        std::int32_t field;
+        TLexiconKey key;
+        std::int32_t op;
+    };
+    const std::vector<Probe> probes = {
+        {-2, std::string("cat"), 0},      {-2, std::string("cat"), 6},
+        {-2, std::string("ca"), 6},       {-2, std::string("cat"), 1},
+        {-2, std::string("cat"), 2},      {-2, std::string("cat"), 3},
+        {-2, std::string("cat"), 4},      {-2, std::string("cat"), 5},
+        {-2, std::string(""), 6},         {-2, std::string("\xc3"), 6},
+        {4001, std::int32_t{200}, 0},     {4001, std::int32_t{200}, 1},
+        {4001, std::int32_t{200}, 2},     {4001, std::int32_t{200}, 3},
+        {4001, std::int32_t{200}, 4},     {4001, std::int32_t{200}, 5},
+        {4001, std::int32_t{200}, 6},     {4000, TLexiconDate{38000.5}, 0},
+        {4000, TLexiconDate{38000}, 4},   {4000, TLexiconDate{38001}, 2},
+        {4000, TLexiconDate{38000}, 6},   {6003, std::string("cat"), 0},
+        {4001, std::string("200"), 0},
+    };
+    auto addAll = [](TDesktopIndexKeywordsDB& db, std::int32_t from, std::int32_t to) {
+        const char* words[] = {"cat", "cats", "ca", "dog", "\xc3\xa9t\xc3\xa9", "car"};
+        for (std::int32_t id = from; id < to; ++id) {
+            for (int w = 0; w < 6; ++w) {
+                if ((id + w) % 3 != 0) {
+                    db.AddKeywordWithPositions(id, {w, w + 3}, std::string(words[w]), -2);
+                }
+            }
+            db.AddKeyword(id, 4001, std::int32_t{100 * (id % 4)});
+            // UTC 18:00 on a day: the local day depends on the zone, the same in both runs.
+            db.AddKeyword(id, 4000, TLexiconDate{37999.75 + id % 3});
+            db.AddKeyword(id, 6003, std::string(id % 2 == 0 ? "cat" : "dog"));
+        }
+    };
+    auto answers = [&](TDesktopIndexKeywordsDB& db) {
+        std::vector<std::vector<std::int32_t>> all;
+        for (const Probe& p : probes) {
+            all.push_back(Find(db, p.field, p.key, p.op));
+            TDocIDWithPositions entries;
+            db.FindKeywordDocsWithPositions(p.field, p.key, p.op, entries, true);
+            std::vector<std::int32_t> positions;
+            std::sort(entries.begin(), entries.end());
+            for (const auto& [id, coded] : entries) {
+                TDesktopIndexPositionsList list;
+                db.ReadPositions(coded, list);
+                positions.push_back(id);
+                positions.insert(positions.end(), list.begin(), list.end());
+            }
+            all.push_back(positions);
+        }
+        return all;
+    };
+    // The reference: every document written as it is added.
+    TempFolder referenceFolder;
+    TDesktopIndexKeywordsDB reference(referenceFolder.Path(), kMappedStreamClass, "Keywords");
+    reference.SetPendingBudget(0);
+    addAll(reference, 0, 20);
+    reference.PreCommit();
+    reference.Commit();
+    addAll(reference, 20, 60);
+    const auto expected = answers(reference);
+
+    for (std::size_t budget : {std::size_t{32} << 20, std::size_t{4096}}) {
+        TempFolder folder;
+        TDesktopIndexKeywordsDB db(folder.Path(), kMappedStreamClass, "Keywords");
+        db.SetPendingBudget(budget);
+        addAll(db, 0, 20);
+        db.PreCommit();
+        db.Commit();
+        addAll(db, 20, 60);
+        auto compare = [&](const char* when) {
+            const auto found = answers(db);
+            ASSERT_EQ(found.size(), expected.size());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i], expected[i]) << when << ", budget " << budget << ", probe "
+                                                 << i / 2 << (i % 2 ? " with positions" : "");
+            }
+        };
+        compare("partly gathered");
+        std::int32_t count = 0;
+        std::int32_t referenceCount = 0;
+        ASSERT_TRUE(db.TryGetKeywordCount(count));
+        ASSERT_TRUE(reference.TryGetKeywordCount(referenceCount));
+        EXPECT_EQ(count, referenceCount) << budget;
+        db.PreCommit();
+        db.Commit();
+        EXPECT_EQ(db.PendingBytes(), 0u);
+        compare("all written");
+    }
+}
+
+// A rollback drops the gathered documents, also those that the memory budget wrote early.
+TEST_F(KeywordsDBTest, RollbackDropsGatheredDocuments) {
+    auto db = Open();
+    db->AddKeyword(0, -2, std::string("kept"));
+    db->PreCommit();
+    db->Commit();
+    db->SetPendingBudget(200);
+    for (std::int32_t id = 1; id < 50; ++id) {
+        db->AddKeyword(id, -2, std::string("kept"));
+        db->AddKeyword(id, -2, std::string("word") + std::to_string(id));
+    }
+    EXPECT_EQ(Find(*db, -2, std::string("kept")).size(), 50u);
+    EXPECT_EQ(Find(*db, -2, std::string("word"), 6).size(), 49u);
+    db->Rollback();
+    EXPECT_EQ(Find(*db, -2, std::string("kept")), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(Find(*db, -2, std::string("word"), 6), (std::vector<std::int32_t>{}));
+    std::int32_t count = 0;
+    ASSERT_TRUE(db->TryGetKeywordCount(count));
+    EXPECT_EQ(count, 1);
+    db.reset();
+    db = Open();
+    EXPECT_EQ(Find(*db, -2, std::string("kept")), (std::vector<std::int32_t>{0}));
+}
+
 TEST_F(KeywordsDBTest, RollbackAndCopyThroughAnIDMap) {
     auto db = Open();
     db->AddKeyword(0, -2, std::string("x"));

@@ -4,6 +4,7 @@
 
 #include "index/IndexSettings.h"
 #include "index/QueryDateSettings.h"
+#include "index/QuerySyntaxTree.h"
 #include "index/QueryTokenizer.h"
 
 namespace IndexEngine {
@@ -43,16 +44,44 @@ TEST_F(QueryComposerTest, FieldCriteria) {
 }
 
 // A quotation mark in a value ended the clause early and the rest of the value became query
-// text of its own, here an OR that matched every document.
+// text of its own, here an OR that matched every document. The value is now one clause holding
+// the whole value, quotation marks included.
 TEST_F(QueryComposerTest, QuotationMarkInAValueCannotBroadenTheQuery) {
-    std::string composed =
-        ComposeQuery("", {{"EmailStoreID", "x\") OR (@all", false, false, false}});
-    EXPECT_EQ(composed, "(@EmailStoreID=\"x ) OR (@all \")");
-    TTokenList tokens;
-    ASSERT_TRUE(TokenizeQuery(composed, tokens));
-    ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[1]->Kind(), TTokenKind::kCustomField);
-    EXPECT_EQ(static_cast<TCustomFieldToken&>(*tokens[1]).Value(), "x ) OR (@all ");
+    const std::string values[] = {"x\") OR (@all", "\"", "a\"\"b", "\"\"", "end\"", "(", ")"};
+    for (const std::string& value : values) {
+        std::string composed = ComposeQuery("", {{"EmailStoreID", value, false, false, false}});
+        TTokenList tokens;
+        ASSERT_TRUE(TokenizeQuery(composed, tokens)) << composed;
+        ASSERT_EQ(tokens.size(), 3u) << composed;
+        EXPECT_EQ(tokens[0]->Kind(), TTokenKind::kParenOpen);
+        ASSERT_EQ(tokens[1]->Kind(), TTokenKind::kCustomField) << composed;
+        EXPECT_EQ(static_cast<TCustomFieldToken&>(*tokens[1]).Value(), value) << composed;
+        EXPECT_EQ(tokens[2]->Kind(), TTokenKind::kParenClose);
+    }
+    EXPECT_EQ(ComposeFieldCriterion("EmailStoreID", "x\"y", false, false, false),
+              "(@EmailStoreID=\"x\"\"y\")");
+    EXPECT_EQ(QuoteClauseValue(""), "\"\"");
+}
+
+// The parentheses of a tokenized value stay within its criterion: the composed query parses into
+// the criterion AND'ed with the one before it, whatever the value's parentheses.
+TEST_F(QueryComposerTest, TokenizedValueParenthesesStayInsideTheCriterion) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x) OR (y", "AND(@Topic=\"3\", OR(@F=\"x\", @F=\"y\"))"},
+        {"x) OR (@all", "AND(@Topic=\"3\", OR(@F=\"x\", ALL))"},
+        {"(x", "AND(@Topic=\"3\", @F=\"x\")"},
+        {"((x) y", "AND(@Topic=\"3\", AND(@F=\"x\", @F=\"y\"))"},
+        {"x)) y", "AND(@Topic=\"3\", OR(@F=\"x\", @F=\"y\"))"},
+    };
+    for (const auto& [value, tree] : cases) {
+        const std::string query =
+            ComposeQuery("", {{"Topic", "3", false, false, false}, {"F", value, true, false, false}});
+        TTokenList tokens;
+        ASSERT_TRUE(TokenizeQuery(query, tokens)) << query;
+        auto root = BuildSyntaxTree(tokens);
+        ASSERT_TRUE(root) << query;
+        EXPECT_EQ(root->Describe(), tree) << query;
+    }
 }
 
 TEST_F(QueryComposerTest, SizeAndDateClauses) {

@@ -408,7 +408,11 @@ __attribute__((visibility("default"))) std::int32_t LexiconFindPrefix(LexiconHan
     Map* map = MapOf(handle, record, key, field);
     return Deliver(
         *map, field,
-        [&key](const Key& k) { return k.text.compare(0, key.text.size(), key.text) == 0; }, found,
+        // As the program's lexicon: an empty prefix finds nothing.
+        [&key](const Key& k) {
+            return !key.text.empty() && k.text.compare(0, key.text.size(), key.text) == 0;
+        },
+        found,
         sink);
 }
 

@@ -20,7 +20,8 @@ enum TCustomFieldOperator : std::uint8_t {
 };
 
 // True when the whole text is one clause; the outputs are set only then. The field name may be
-// empty; an unquoted value has no blanks; a quoted value holds no quotation mark.
+// empty; an unquoted value has no blanks; inside a quoted value two quotation marks stand for
+// one.
 bool ParseCustomFieldClause(const std::string& text, std::string& fieldName, std::string& value,
                             std::uint8_t& op);
 

@@ -16,6 +16,10 @@
 //   31 bits, as the big-endian number of its first four bytes with bit 0 set; even: twice the
 //   data position of the coded list in ".kpf".
 // ".kif" is empty; its state is the database's commit state.
+// The documents added one at a time are gathered in memory per (field, key) and written to the
+// lexicon and ".kdl" in key order at the pre-commit, or earlier once they pass a memory budget;
+// look-ups see them as if written, and a rollback drops them. Long position lists go to ".kpf"
+// as they are added.
 // Every block position, size and count read back is checked against ".kdl" before use.
 // Threading: a TReadWriteSemaphore (read holds for lookups, the write hold for adds and
 // commits) and a semaphore around every lexicon look-up, count and iteration call.
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -97,7 +102,32 @@ public:
 
     static void DeleteDBFiles(const std::string& folder, const std::string& prefix);
 
+    // Bytes of gathered documents after which they are written before the commit.
+    void SetPendingBudget(std::size_t bytes) { m_pendingBudget = bytes; }
+    std::size_t PendingBytes() const { return m_pendingBytes; }
+    // Writes the gathered documents to the lexicon and ".kdl" (under the write hold).
+    void FlushPending();
+
 private:
+    struct PendingKey {
+        std::int32_t fieldID;
+        TLexiconKey key;  // a date cut to its day, as the lexicon stores it
+        bool operator==(const PendingKey&) const = default;
+    };
+    struct PendingKeyHash {
+        std::size_t operator()(const PendingKey& key) const;
+    };
+    struct PendingList {
+        bool withPositions = false;  // how the first gathered document came
+        TDocIDWithPositions entries;  // ascending IDs; positions values, 1 for none
+    };
+    void AddPending(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key,
+                    const TDesktopIndexPositionsList* positions);
+    void ClearPending();
+    // The gathered documents of every key that matches under the operator.
+    void FindPending(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                     TDocIDWithPositions& entries) const;
+
     struct Entry {
         std::int32_t id;
         const TDesktopIndexPositionsList* positions;  // null: none
@@ -121,6 +151,13 @@ private:
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_docLists;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_positions;
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
+    std::unordered_map<PendingKey, PendingList, PendingKeyHash> m_pending;
+    std::size_t m_pendingBytes = 0;
+    // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
+    // count includes the keys that the next flush adds.
+    std::vector<const PendingKey*> m_uncountedKeys;
+    std::int32_t m_pendingNewKeys = 0;
+    std::size_t m_pendingBudget = 32u << 20;
 };
 
 // A date-time in UTC to local time through the tz database; unchanged when that fails.

@@ -18,14 +18,19 @@ struct TQueryCriterion {
 };
 
 std::string ComposeQuery(const std::string& freeText, const std::vector<TQueryCriterion>& criteria);
-// A quotation mark inside a value that is not tokenized would end its clause early; such marks
-// are composed as blanks, which separate words in the index just as quotation marks do.
+// A value that is not tokenized becomes one clause on the whole value, quoted exactly
+// (QuoteClauseValue). A tokenized value is query text of its own; its parentheses group within
+// the criterion (a ")" without its "(" is dropped, an unclosed "(" is closed at its end).
 std::string ComposeFieldCriterion(const std::string& fieldName, const std::string& value,
                                   bool tokenize, bool negate, bool allWords);
 std::string ComposeDateClause(const std::string& query, const std::string& fieldName,
                               std::int32_t kind, double from, double to);
 std::string ComposeSizeClause(const std::string& query, const std::string& fieldName,
                               std::int32_t kind, std::int32_t boundKind, std::int64_t number);
+
+// The value in quotation marks as a field clause takes it: each quotation mark inside is doubled,
+// so any text, blanks, parentheses and quotation marks included, is searched as it stands.
+std::string QuoteClauseValue(const std::string& value);
 
 std::string BalanceQuotes(const std::string& text);
 bool IsQueryOperatorWord(const std::string& piece);
