@@ -2,28 +2,16 @@
 
 #include <atomic>
 
-#include "Zem/ZemRegistry.h"
 #include "platform/ProgramFolders.h"
 
 namespace Zem {
 
 namespace {
 
+// The built-in defaults, until the configuration installs itself.
 class TDefaultAppConfigProvider : public IAppConfigProvider {
 public:
-    std::int32_t LogHistory() override {
-        constexpr std::int32_t kDefault = 1;
-        try {
-            TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
-                                  platform::registry::KEY_QUERY_VALUE);
-            if (!registry.TryOpenKey(kUserSettingsKey)) {
-                return kDefault;
-            }
-            return registry.ReadIntegerSafe("LogHistory", kDefault);
-        } catch (const EZemRegistryException&) {
-            return kDefault;
-        }
-    }
+    std::int32_t LogHistory() override { return 1; }
     std::string UserDataFolder() override { return platform::UserDataFolder(); }
 };
 

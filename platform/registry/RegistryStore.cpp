@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,8 @@
 
 namespace platform::registry {
 namespace {
+
+std::atomic<DamagedFileReporter> g_damagedFileReporter{nullptr};
 
 struct RootInfo {
     HKEY key;
@@ -237,6 +240,10 @@ private:
         ::close(fd);
         int skipped = 0;
         ParseRegistryFile(text, kRoots[m_root].name, state.tree, &skipped);
+        const DamagedFileReporter reporter = g_damagedFileReporter.load();
+        if (skipped > 0 && reporter != nullptr) {
+            reporter(path, skipped);
+        }
         return kErrorSuccess;
     }
 
@@ -589,6 +596,10 @@ void SetStoreFolder(const std::string& folder) {
     for (RootState& root : store.roots) {
         root = RootState();
     }
+}
+
+void SetDamagedFileReporter(DamagedFileReporter reporter) {
+    g_damagedFileReporter.store(reporter);
 }
 
 std::string StoreFolder() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "RegistryTestFolder.h"
 #include "platform/RegistryFile.h"
@@ -278,7 +279,19 @@ TEST_F(RegistryStoreTest, AKilledWriterNeverLeavesATornFile) {
     }
 }
 
+struct DamageReports {
+    static void Report(const std::string& fileName, int skippedLines) {
+        files.push_back(fileName);
+        lines.push_back(skippedLines);
+    }
+    static inline std::vector<std::string> files;
+    static inline std::vector<int> lines;
+};
+
 TEST_F(RegistryStoreTest, ADamagedFileKeepsWhatCanBeRead) {
+    DamageReports::files.clear();
+    DamageReports::lines.clear();
+    SetDamagedFileReporter(&DamageReports::Report);
     std::ofstream(m_folder + "HKEY_CURRENT_USER.reg")
         << "Windows Registry Editor Version "
            "5.00\n\n[HKEY_CURRENT_USER\\Good]\n\"A\"=dword:00000002\n"
@@ -295,6 +308,11 @@ TEST_F(RegistryStoreTest, ADamagedFileKeepsWhatCanBeRead) {
     EXPECT_EQ(Query(key, "E", &type), std::string("\x01\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(type, REG_QWORD);
     CloseKey(key);
+    // The file was reported once, with the lines it lost.
+    SetDamagedFileReporter(nullptr);
+    ASSERT_EQ(DamageReports::files.size(), 1u);
+    EXPECT_EQ(DamageReports::files[0], m_folder + "HKEY_CURRENT_USER.reg");
+    EXPECT_GT(DamageReports::lines[0], 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the core class library reads of the application's configuration: the number of days
-// of daily logs to keep and the user data folder. Until the application's configuration
-// exists, a small default provider answers (the user key "LogHistory" from the registry, the
-// platform's user data folder); the application installs its own in its place.
+// of daily logs to keep and the user data folder. The application's configuration installs
+// itself as the provider when the program starts; without it (the core library on its own, its
+// tests) the built-in defaults answer: LogHistory 1 and the platform's user data folder.
 // Thread-safe: the provider is installed once at start-up and only read afterwards.
 #pragma once
 
@@ -18,9 +18,6 @@ public:
     // The user data folder with a trailing "/".
     virtual std::string UserDataFolder() = 0;
 };
-
-// The settings key of the user section.
-constexpr char kUserSettingsKey[] = "SOFTWARE\\Talvoren\\ZoderizEderer";
 
 IAppConfigProvider& GetAppConfigProvider();
 // Installs a provider (not owned); null restores the default.

@@ -90,4 +90,10 @@ std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info);
 void SetStoreFolder(const std::string& folder);
 std::string StoreFolder();
 
+// Told of every file of the store read with lines that could not be read (they are skipped):
+// the file and the number of lines. Called with the store's lock held: it must not use the
+// store. Null (the default) tells no one.
+using DamagedFileReporter = void (*)(const std::string& fileName, int skippedLines);
+void SetDamagedFileReporter(DamagedFileReporter reporter);
+
 }  // namespace platform::registry

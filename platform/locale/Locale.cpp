@@ -1,0 +1,308 @@
+#include "platform/Locale.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "AnsiTables.h"
+#include "platform/Time.h"
+
+namespace platform {
+namespace {
+
+using locale_detail::AnsiTable;
+using locale_detail::kAnsiTables;
+
+// No code page here has the number 0, so 0 marks "no override".
+std::atomic<std::uint32_t> g_codePageOverride{0};
+
+struct FormatOverride {
+    std::mutex mutex;
+    std::optional<ShortDateFormat> format;
+};
+
+FormatOverride& DateOverride() {
+    static FormatOverride value;
+    return value;
+}
+
+// The first of the variables that is set and not empty.
+std::string LocaleVariable(const char* category) {
+    for (const char* name : {"LC_ALL", category, "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return "C";
+}
+
+const AnsiTable& TableOf(std::uint32_t codePage) {
+    const AnsiTable* latin = nullptr;
+    for (const AnsiTable& table : kAnsiTables) {
+        if (table.codePage == codePage) {
+            return table;
+        }
+        if (table.codePage == 1252) {
+            latin = &table;
+        }
+    }
+    return *latin;
+}
+
+char16_t ToWide(const AnsiTable& table, unsigned char c) {
+    if (c < 0x80 || table.high[c - 0x80] == 0) {
+        return c;
+    }
+    return table.high[c - 0x80];
+}
+
+char ToByte(const AnsiTable& table, char16_t unit) {
+    if (unit < 0x80) {
+        return static_cast<char>(unit);
+    }
+    for (unsigned i = 0; i < 128; ++i) {
+        const char16_t mapped = table.high[i] != 0 ? table.high[i] : static_cast<char16_t>(0x80 + i);
+        if (mapped == unit) {
+            return static_cast<char>(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+}  // namespace
+
+std::uint32_t AnsiCodePageOfLocale(std::string_view localeName) {
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_.@"));
+    struct Group {
+        std::uint32_t codePage;
+        std::initializer_list<std::string_view> languages;
+    };
+    static const Group kGroups[] = {
+        {1250, {"cs", "pl", "hu", "sk", "sl", "hr", "ro"}},
+        {1251, {"ru", "uk", "bg", "sr", "be"}},
+        {1253, {"el"}},
+        {1254, {"tr"}},
+        {1255, {"he"}},
+        {1256, {"ar", "fa"}},
+        {1257, {"et", "lv", "lt"}},
+        {1258, {"vi"}},
+        {874, {"th"}},
+    };
+    for (const Group& group : kGroups) {
+        for (std::string_view name : group.languages) {
+            if (name == language) {
+                return group.codePage;
+            }
+        }
+    }
+    return 1252;
+}
+
+std::uint32_t AnsiCodePage() {
+    const std::uint32_t pinned = g_codePageOverride.load();
+    if (pinned != 0) {
+        return pinned;
+    }
+    static const std::uint32_t user = AnsiCodePageOfLocale(LocaleVariable("LC_CTYPE"));
+    return user;
+}
+
+void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage) {
+    g_codePageOverride.store(codePage.value_or(0));
+}
+
+char16_t AnsiCharToWide(unsigned char c) {
+    return ToWide(TableOf(AnsiCodePage()), c);
+}
+
+std::u16string AnsiToWide(std::string_view text) {
+    return CodePageToWide(AnsiCodePage(), text);
+}
+
+std::string WideToAnsi(std::u16string_view text) {
+    return WideToCodePage(AnsiCodePage(), text);
+}
+
+std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text) {
+    const AnsiTable& table = TableOf(codePage);
+    std::u16string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        result.push_back(ToWide(table, static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text) {
+    const AnsiTable& table = TableOf(codePage);
+    std::string result;
+    result.reserve(text.size());
+    for (char16_t unit : text) {
+        result.push_back(ToByte(table, unit));
+    }
+    return result;
+}
+
+ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern) {
+    // The fields in the order they appear, and the first separator after the first field.
+    std::string fields;
+    char separator = 0;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            if (!fields.empty() && fields.size() < 3 && separator == 0 && pattern[i] != ' ') {
+                separator = pattern[i];
+            }
+            continue;
+        }
+        std::size_t at = i + 1;
+        while (at < pattern.size() && (pattern[at] == 'E' || pattern[at] == 'O' ||
+                                       pattern[at] == '-' || pattern[at] == '0')) {
+            ++at;
+        }
+        if (at >= pattern.size()) {
+            break;
+        }
+        switch (pattern[at]) {
+            case 'd':
+            case 'e':
+                fields += 'd';
+                break;
+            case 'm':
+            case 'b':
+            case 'h':
+                fields += 'm';
+                break;
+            case 'y':
+            case 'Y':
+            case 'C':
+                fields += 'y';
+                break;
+            case 'F':
+                fields += "ymd";
+                separator = '-';
+                break;
+            case 'D':
+                fields += "mdy";
+                separator = '/';
+                break;
+            default:
+                break;
+        }
+        i = at;
+    }
+    const ShortDateFormat fallback;
+    if (fields.size() != 3 || separator == 0) {
+        return fallback;
+    }
+    ShortDateFormat format;
+    format.separator = separator;
+    if (fields == "ymd") {
+        format.order = DateOrder::kYearMonthDay;
+    } else if (fields == "dmy") {
+        format.order = DateOrder::kDayMonthYear;
+    } else if (fields == "mdy") {
+        format.order = DateOrder::kMonthDayYear;
+    } else {
+        return fallback;
+    }
+    return format;
+}
+
+ShortDateFormat UserShortDateFormat() {
+    {
+        FormatOverride& pinned = DateOverride();
+        std::lock_guard lock(pinned.mutex);
+        if (pinned.format) {
+            return *pinned.format;
+        }
+    }
+    static const ShortDateFormat user = [] {
+        const std::string name = LocaleVariable("LC_TIME");
+        locale_t locale = ::newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+        if (locale == static_cast<locale_t>(nullptr)) {
+            return ShortDateFormat{};
+        }
+        const ShortDateFormat format = ShortDateFormatOfPattern(::nl_langinfo_l(D_FMT, locale));
+        ::freelocale(locale);
+        return format;
+    }();
+    return user;
+}
+
+void SetShortDateFormatOverride(std::optional<ShortDateFormat> format) {
+    FormatOverride& pinned = DateOverride();
+    std::lock_guard lock(pinned.mutex);
+    pinned.format = format;
+}
+
+std::string FormatShortDate(int year, int month, int day, const ShortDateFormat& format) {
+    char buffer[48];
+    const char s = format.separator;
+    switch (format.order) {
+        case DateOrder::kYearMonthDay:
+            std::snprintf(buffer, sizeof buffer, "%04d%c%02d%c%02d", year, s, month, s, day);
+            break;
+        case DateOrder::kMonthDayYear:
+            std::snprintf(buffer, sizeof buffer, "%d%c%d%c%04d", month, s, day, s, year);
+            break;
+        case DateOrder::kDayMonthYear:
+            std::snprintf(buffer, sizeof buffer, "%d%c%d%c%04d", day, s, month, s, year);
+            break;
+    }
+    return buffer;
+}
+
+bool ParseShortDate(std::string_view text, const ShortDateFormat& format, int& year, int& month,
+                    int& day) {
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (digits[part] >= 4) {
+                return false;
+            }
+            parts[part] = parts[part] * 10 + (c - '0');
+            ++digits[part];
+        } else if (c == format.separator && part < 2 && digits[part] > 0) {
+            ++part;
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || digits[2] == 0) {
+        return false;
+    }
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    int yearDigits = 0;
+    switch (format.order) {
+        case DateOrder::kYearMonthDay:
+            y = parts[0], m = parts[1], d = parts[2], yearDigits = digits[0];
+            break;
+        case DateOrder::kMonthDayYear:
+            m = parts[0], d = parts[1], y = parts[2], yearDigits = digits[2];
+            break;
+        case DateOrder::kDayMonthYear:
+            d = parts[0], m = parts[1], y = parts[2], yearDigits = digits[2];
+            break;
+    }
+    if (yearDigits <= 2) {
+        y += y < 50 ? 2000 : 1900;
+    }
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) {
+        return false;
+    }
+    year = y;
+    month = m;
+    day = d;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The user's locale as the program sees it: the ANSI code page (the single-byte Windows code
+// page of the user's language, as Windows would choose it) with conversions between it and
+// UTF-16, and the short date format (order of day, month and year, and the separator) of the
+// user's time locale, with the conversions of dates to and from short-date text.
+// Thread-safe: the user's values are read once; the test overrides are atomic.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The code page of a locale name ("cs_CZ.UTF-8", "ru", "pt_BR"): 1250 for cs, pl, hu, sk, sl,
+// hr, ro; 1251 for ru, uk, bg, sr, be; 1253 el; 1254 tr; 1255 he; 1256 ar, fa; 1257 et, lv,
+// lt; 1258 vi; 874 th; 1252 for every other name ("C" and "POSIX" included).
+std::uint32_t AnsiCodePageOfLocale(std::string_view localeName);
+// The code page of the user's language ($LC_ALL, else $LC_CTYPE, else $LANG).
+std::uint32_t AnsiCodePage();
+// Tests pin the code page; nothing restores the user's.
+void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage);
+
+// Conversions through the ANSI code page. A byte that the code page leaves undefined becomes
+// the code unit of its own value; a character that the code page cannot write becomes "?".
+char16_t AnsiCharToWide(unsigned char c);
+std::u16string AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::u16string_view text);
+// The same over a named code page (one of those above; any other is taken as 1252).
+std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text);
+std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text);
+
+enum class DateOrder { kMonthDayYear, kDayMonthYear, kYearMonthDay };
+
+struct ShortDateFormat {
+    DateOrder order = DateOrder::kMonthDayYear;
+    char separator = '/';
+    bool operator==(const ShortDateFormat&) const = default;
+};
+
+// The format of a strftime date pattern ("%d.%m.%Y", "%m/%d/%y", "%Y-%m-%d"): the order in
+// which day, month and year appear and the first character between two of them; the C
+// locale's month/day/year with "/" for a pattern without all three.
+ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern);
+// The format of the user's time locale ($LC_ALL, else $LC_TIME, else $LANG; the C locale's
+// when the locale is not installed).
+ShortDateFormat UserShortDateFormat();
+// Tests pin the format; nothing restores the user's.
+void SetShortDateFormatOverride(std::optional<ShortDateFormat> format);
+
+// A calendar date as short-date text: day and month without leading zeros and a four-digit
+// year, or, year first, "yyyy" then two-digit month and day ("2004-01-05").
+std::string FormatShortDate(int year, int month, int day, const ShortDateFormat& format);
+// The converse: three numbers of at most four digits separated by the format's separator, in
+// its order; a year of one or two digits is 20xx below 50 and 19xx from 50. False unless the
+// text is exactly that and names a date from 1 to 9999.
+bool ParseShortDate(std::string_view text, const ShortDateFormat& format, int& year, int& month,
+                    int& day);
+
+}  // namespace platform

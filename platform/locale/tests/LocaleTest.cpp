@@ -1,0 +1,139 @@
+#include "platform/Locale.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(AnsiCodePageOfLocale, FollowsTheLanguageAsWindowsChoosesIt) {
+    const struct {
+        const char* locale;
+        std::uint32_t codePage;
+    } kCases[] = {
+        {"C", 1252},           {"POSIX", 1252},      {"en_US.UTF-8", 1252}, {"de_DE", 1252},
+        {"pt_BR.UTF-8", 1252}, {"cs_CZ.UTF-8", 1250}, {"pl", 1250},         {"hr_HR", 1250},
+        {"ro_RO.UTF-8", 1250}, {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"sr_RS@latin", 1251},
+        {"be_BY", 1251},       {"el_GR", 1253},       {"tr_TR", 1254},      {"he_IL", 1255},
+        {"ar_EG", 1256},       {"fa_IR", 1256},       {"lt_LT", 1257},      {"et_EE", 1257},
+        {"vi_VN", 1258},       {"th_TH.UTF-8", 874},  {"", 1252},           {"csb_PL", 1252},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
+    }
+}
+
+TEST(AnsiCodePage, TestsRunWithWindows1252) {
+    // The test environment runs in the C locale.
+    EXPECT_EQ(AnsiCodePage(), 1252u);
+    EXPECT_EQ(AnsiToWide("\x93q\x94\x80\x81"), u"\u201cq\u201d\u20ac\u0081");
+    EXPECT_EQ(WideToAnsi(u"\u201cq\u201d\u20ac\u4e2d\u00e9\u0081"), "\x93q\x94\x80?\xe9\x81");
+}
+
+TEST(AnsiCodePage, AnOverrideChangesTheConversions) {
+    SetAnsiCodePageOverride(1251);
+    EXPECT_EQ(AnsiCodePage(), 1251u);
+    EXPECT_EQ(AnsiCharToWide(0xC0), u'\u0410');
+    EXPECT_EQ(WideToAnsi(u"\u0416\u00e9"), "\xC6?");
+    SetAnsiCodePageOverride(1252);
+    EXPECT_EQ(AnsiCharToWide(0xC0), u'\u00C0');
+}
+
+TEST(CodePages, EveryDefinedByteRoundTrips) {
+    for (std::uint32_t page : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u,
+                               1258u}) {
+        std::string all;
+        for (int c = 1; c < 256; ++c) {
+            all.push_back(static_cast<char>(c));
+        }
+        EXPECT_EQ(WideToCodePage(page, CodePageToWide(page, all)), all) << page;
+    }
+    // Bytes that differ between the code pages.
+    EXPECT_EQ(CodePageToWide(1250, "\x8A\xB9"), u"\u0160\u0105");
+    EXPECT_EQ(CodePageToWide(1253, "\xC1"), u"\u0391");
+    EXPECT_EQ(CodePageToWide(874, "\xA1"), u"\u0E01");
+    // An unknown code page is taken as 1252.
+    EXPECT_EQ(CodePageToWide(437, "\x80"), u"\u20ac");
+}
+
+TEST(ShortDateFormatOfPattern, ReadsOrderAndSeparator) {
+    using O = DateOrder;
+    const struct {
+        const char* pattern;
+        ShortDateFormat format;
+    } kCases[] = {
+        {"%m/%d/%y", {O::kMonthDayYear, '/'}},   // C, en_US
+        {"%d.%m.%Y", {O::kDayMonthYear, '.'}},   // de_DE
+        {"%d/%m/%Y", {O::kDayMonthYear, '/'}},   // fr_FR
+        {"%Y-%m-%d", {O::kYearMonthDay, '-'}},   // sv_SE
+        {"%F", {O::kYearMonthDay, '-'}},         // a pattern of one conversion
+        {"%D", {O::kMonthDayYear, '/'}},
+        {"%Y\xE5%m\xE6%d", {O::kYearMonthDay, '\xE5'}},
+        {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},  // blanks after the separator
+        {"%d %b %Y", {O::kMonthDayYear, '/'}},   // no separator: the C locale's
+        {"%d.%m", {O::kMonthDayYear, '/'}},      // no year
+        {"", {O::kMonthDayYear, '/'}},
+        {"%", {O::kMonthDayYear, '/'}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(ShortDateFormatOfPattern(c.pattern), c.format) << c.pattern;
+    }
+}
+
+TEST(UserShortDateFormat, IsTheCLocalesUntilPinned) {
+    EXPECT_EQ(UserShortDateFormat(), (ShortDateFormat{DateOrder::kMonthDayYear, '/'}));
+    SetShortDateFormatOverride(ShortDateFormat{DateOrder::kYearMonthDay, '-'});
+    EXPECT_EQ(UserShortDateFormat(), (ShortDateFormat{DateOrder::kYearMonthDay, '-'}));
+    SetShortDateFormatOverride(std::nullopt);
+    EXPECT_EQ(UserShortDateFormat().order, DateOrder::kMonthDayYear);
+}
+
+TEST(ShortDates, FormatAndParseInEachOrder) {
+    using O = DateOrder;
+    const struct {
+        ShortDateFormat format;
+        const char* text;
+    } kCases[] = {
+        {{O::kYearMonthDay, '-'}, "2004-01-05"},
+        {{O::kMonthDayYear, '/'}, "1/5/2004"},
+        {{O::kDayMonthYear, '.'}, "5.1.2004"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(FormatShortDate(2004, 1, 5, c.format), c.text);
+        int y = 0;
+        int m = 0;
+        int d = 0;
+        ASSERT_TRUE(ParseShortDate(c.text, c.format, y, m, d)) << c.text;
+        EXPECT_EQ(y * 10000 + m * 100 + d, 20040105) << c.text;
+    }
+}
+
+TEST(ShortDates, ParseRefusesWhatIsNotOneDate) {
+    const ShortDateFormat dmy{DateOrder::kDayMonthYear, '.'};
+    const struct {
+        const char* text;
+        bool valid;
+        int ymd;
+    } kCases[] = {
+        {"29.2.2004", true, 20040229}, {"29.2.2003", false, 0}, {"31.4.2004", false, 0},
+        {"1.13.2004", false, 0},       {"0.1.2004", false, 0},  {"1.1.0", true, 20000101},
+        {"1.1.49", true, 20490101},    {"1.1.50", true, 19500101}, {"1.1.0099", true, 990101},
+        {"1.1.12345", false, 0},       {"1..2004", false, 0},   {"1.1.", false, 0},
+        {".1.2004", false, 0},         {"1.1.2004.", false, 0}, {"1/1/2004", false, 0},
+        {" 1.1.2004", false, 0},       {"", false, 0},          {"1.1", false, 0},
+        {"00001.1.2004", false, 0},
+    };
+    for (const auto& c : kCases) {
+        int y = -1;
+        int m = -1;
+        int d = -1;
+        EXPECT_EQ(ParseShortDate(c.text, dmy, y, m, d), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(y * 10000 + m * 100 + d, c.ymd) << c.text;
+        } else {
+            EXPECT_EQ(y, -1) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform
