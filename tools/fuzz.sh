@@ -35,4 +35,27 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     ls -l "$work/artifacts" >&2
     exit 1
 fi
+# The date reader: seeded with the real date texts of testdata/dates and a few format lines.
+cmake --build "$build" --target DateTimeFuzzer
+dates="$build/run-dates"
+rm -rf "$dates"
+mkdir -p "$dates/corpus" "$dates/seeds" "$dates/artifacts"
+n=0
+grep -v '^#' "$root/testdata/dates/real-dates.txt" | cut -f 3 | sort -u | while IFS= read -r text; do
+    n=$((n + 1))
+    printf '%s' "$text" > "$dates/seeds/text-$n"
+done
+printf '%%Y/%%m/%%d %%H:%%M:%%S %%G\n2038/01/19 03:14:07 -0100' > "$dates/seeds/format-zone"
+printf '%%H:%%M%%p\n10:30pm' > "$dates/seeds/format-pm"
+printf '%%o %%d %%Y %%G %%G\nJan 05 2004 +1300 +1300' > "$dates/seeds/format-words"
+status=0
+"$build/bin/DateTimeFuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=2 \
+    -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$dates/artifacts/" \
+    "$dates/corpus" "$dates/seeds" || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$dates/artifacts")" ]; then
+    echo "fuzz.sh: the date-reader target failed; inputs kept in $dates/artifacts" >&2
+    ls -l "$dates/artifacts" >&2
+    exit 1
+fi
+
 echo "fuzz.sh: no crash in $seconds seconds"

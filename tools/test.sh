@@ -19,11 +19,16 @@ run_suite() {
     local name="$1" build="$2"
     shift 2
     echo "== $name build: $build"
-    "$root/tools/build.sh" "$build" -DVREL_WERROR=ON "$@"
+    # A function called on the left of || runs without set -e: a failed build must end the run
+    # here, or the tests would run the binaries of an older build.
+    if ! "$root/tools/build.sh" "$build" -DVREL_WERROR=ON "$@"; then
+        echo "== $name build FAILED" >&2
+        exit 1
+    fi
     echo "== $name tests"
     local log="$build/ctest.log"
     local status=0
-    ctest --test-dir "$build" --parallel "$jobs" --timeout 600 2>&1 | tee "$log" || status=$?
+    ctest --test-dir "$build" --parallel "$jobs" --timeout 600 --output-on-failure 2>&1 | tee "$log" || status=$?
     summaries+=("$name: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
     return "$status"
 }

@@ -1,6 +1,8 @@
 #include "Vrel/DateTime.h"
 
+#include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "CalendarRules.h"
@@ -26,6 +28,12 @@ std::tm Fields(std::int32_t value, bool utc) {
         throw DateTimeInvalidException();
     }
     return *fields;
+}
+
+// Whether a sum on a value's seconds is a count of the 32-bit range; outside it the value is
+// the failed normalisation's -1.
+bool InRange(std::int64_t value) {
+    return value >= 0 && value <= std::numeric_limits<std::int32_t>::max();
 }
 
 platform::SYSTEMTIME ToSystemTime(const std::tm& t) {
@@ -92,7 +100,7 @@ void DateTime::LocalTimeToGMT() {
     if (before.tm_isdst > 0) {
         value += 3600;
     }
-    m_time = static_cast<std::int32_t>(value);
+    m_time = InRange(value) ? static_cast<std::int32_t>(value) : -1;
 }
 
 int DateTime::UTCYear() const {
@@ -169,7 +177,11 @@ void DateTime::LocalYear(int year) {
     ChangeLocal(m_time, [&](std::tm& t) { t.tm_year = ClampYear(year) - 1900; });
 }
 void DateTime::LocalYearDay(int day) {
-    ChangeLocal(m_time, [&](std::tm& t) { t.tm_mday += day - t.tm_yday; });
+    ChangeLocal(m_time, [&](std::tm& t) {
+        // Far outside a year the sum leaves int; any day that far off cannot be normalised.
+        const std::int64_t mday = std::int64_t{t.tm_mday} + day - t.tm_yday;
+        t.tm_mday = static_cast<int>(std::clamp<std::int64_t>(mday, -1000000, 1000000));
+    });
 }
 void DateTime::LocalMonth(int month) {
     ChangeLocal(m_time, [&](std::tm& t) { t.tm_mon = month; });
@@ -179,7 +191,8 @@ void DateTime::LocalMonthDay(int day) {
 }
 void DateTime::LocalWeekDay(int day) {
     const std::tm t = Fields(m_time, false);
-    m_time += (day - t.tm_wday) * 86400;
+    const std::int64_t value = m_time + (std::int64_t{day} - t.tm_wday) * 86400;
+    m_time = InRange(value) ? static_cast<std::int32_t>(value) : -1;
 }
 void DateTime::LocalHour(int hour) {
     ChangeLocal(m_time, [&](std::tm& t) { t.tm_hour = hour; });
@@ -219,25 +232,36 @@ void DateTime::AddDelta(int n, DateModifier unit) {
         ThrowInvalidDate();
     }
     std::tm fields = *broken;
+    // A field plus n that leaves int cannot be normalised into the range either.
+    const auto add = [n](int& field) {
+        const std::int64_t sum = std::int64_t{field} + n;
+        if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) {
+            ThrowInvalidDate();
+        }
+        field = static_cast<int>(sum);
+    };
     switch (unit) {
         case SECOND:
-            fields.tm_sec += n;
+            add(fields.tm_sec);
             break;
         case MINUTE:
-            fields.tm_min += n;
+            add(fields.tm_min);
             break;
         case HOUR:
-            fields.tm_hour += n;
+            add(fields.tm_hour);
             break;
         case DAY:
-            fields.tm_mday += n;
+            add(fields.tm_mday);
             break;
         case MONTH:
-            fields.tm_mon += n;
+            add(fields.tm_mon);
             break;
-        case YEAR:
-            fields.tm_year = ClampYear(fields.tm_year + 1900 + n) - 1900;
+        case YEAR: {
+            const std::int64_t year = std::int64_t{fields.tm_year} + 1900 + n;
+            fields.tm_year = ClampYear(static_cast<int>(std::clamp<std::int64_t>(year, 0, 9999))) -
+                             1900;
             break;
+        }
     }
     const std::int32_t value = Normalise(fields);
     if (value == -1) {

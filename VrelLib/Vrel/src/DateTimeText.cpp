@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -304,28 +305,57 @@ void DateTime::Parse(const std::string& text, const std::string& format) {
         }
         p = p + n < text.size() ? p + n : text.size();
     }
-    m_time = detail::Normalise(fields);
-    if (m_time == -1) {
-        const int year = fields.tm_year + 1900;
-        fields.tm_year = detail::ClampYear(year) - 1900;
-        m_time = detail::Normalise(fields);
-        if (m_time == -1) {
-            SmartPtr<MessageInfo> info(new MessageInfo(
-                VrelMsg_I::kModule, VrelMsg_I::INVALID_DATE_TIME, __FILE__, __LINE__));
-            info->AddParameter(text);
-            throw DateTimeInvalidException(info);
-        }
-    }
+    const auto invalid = [&text] {
+        SmartPtr<MessageInfo> info(new MessageInfo(VrelMsg_I::kModule,
+                                                   VrelMsg_I::INVALID_DATE_TIME, __FILE__,
+                                                   __LINE__));
+        info->AddParameter(text);
+        return DateTimeInvalidException(info);
+    };
+    // The hour adjustment in seconds, truncated toward zero. Many zone words in one format can
+    // make it large; beyond 2^40 seconds every result is out of range anyway.
+    constexpr float kShiftLimit = 1099511627776.0f;
+    const float product = std::trunc(hours * -3600.0f);
+    const std::int64_t shift = static_cast<std::int64_t>(std::clamp(product, -kShiftLimit,
+                                                                    kShiftLimit));
+    constexpr std::int64_t kLast = std::numeric_limits<std::int32_t>::max();
+    std::int64_t value = 0;
     if (zone) {
         // The fields are the zone's wall-clock time: read them as UTC and take the zone's offset
-        // off, so that no daylight-saving change of the local zone comes between.
-        const auto utc = platform::MakeUtc(fields);
-        m_time = utc.has_value() ? static_cast<std::int32_t>(*utc) : -1;
+        // off. The local zone never comes in, so its daylight-saving gaps cannot move the fields,
+        // and the text gives one instant wherever it is read. The 32-bit range is tested on the
+        // instant; outside it the year is clamped as for local fields.
+        const auto instant = [&](std::tm copy) -> std::optional<std::int64_t> {
+            const auto utc = platform::MakeUtc(copy);
+            if (!utc.has_value()) {
+                return std::nullopt;
+            }
+            return *utc + shift;
+        };
+        auto result = instant(fields);
+        if (!result.has_value() || *result < 0 || *result > kLast) {
+            fields.tm_year = detail::ClampYear(fields.tm_year + 1900) - 1900;
+            result = instant(fields);
+        }
+        if (!result.has_value() || *result > kLast) {
+            throw invalid();
+        }
+        value = *result;
+    } else {
+        std::int32_t local = detail::Normalise(fields);
+        if (local == -1) {
+            fields.tm_year = detail::ClampYear(fields.tm_year + 1900) - 1900;
+            local = detail::Normalise(fields);
+            if (local == -1) {
+                throw invalid();
+            }
+        }
+        value = std::int64_t{local} + shift;
+        if (value > kLast) {
+            throw invalid();
+        }
     }
-    m_time += static_cast<std::int32_t>(std::trunc(hours * -3600.0f));
-    if (m_time < 0) {
-        m_time = 0;
-    }
+    m_time = value < 0 ? 0 : static_cast<std::int32_t>(value);
 }
 
 }  // namespace Vrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "../../../platform/time/tests/ZoneScope.h"
 #include "../../VrelBase/tests/TestBuffers.h"
 #include "Vrel/VrelExceptions.h"
@@ -58,6 +60,24 @@ TEST(DateTimeTest, ThirtyTwoBitRules) {
     DateTime near(2038, 0, 1, 0, 0, 0, true);  // clamped to 2037
     EXPECT_EQ(near.UTCYear(), 2037);
     EXPECT_THROW(DateTime(2147483000).AddDelta(1, DateTime::DAY), DateTimeInvalidException);
+    // Deltas whose field sums leave int are refused, never wrapped; far years clamp.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (const auto unit : {DateTime::SECOND, DateTime::MINUTE, DateTime::HOUR, DateTime::DAY,
+                            DateTime::MONTH}) {
+        EXPECT_THROW(DateTime(1000000000).AddDelta(kMax, unit), DateTimeInvalidException);
+        EXPECT_THROW(DateTime(1000000000).AddDelta(kMin, unit), DateTimeInvalidException);
+    }
+    DateTime farYear(1000000000);
+    farYear.AddDelta(kMax, DateTime::YEAR);
+    EXPECT_EQ(farYear.UTCYear(), 2037);
+    farYear.AddDelta(kMin, DateTime::YEAR);
+    EXPECT_EQ(farYear.UTCYear(), 1970);
+    for (const int day : {kMax, kMin}) {
+        DateTime yearDay(1000000000);
+        yearDay.LocalYearDay(day);
+        EXPECT_FALSE(yearDay.IsValid()) << day;
+    }
 }
 
 TEST(DateTimeTest, Arithmetic) {
@@ -83,6 +103,14 @@ TEST(DateTimeTest, Arithmetic) {
     const DateTime before = wednesday;
     wednesday.LocalWeekDay(0);
     EXPECT_EQ(before - wednesday, 3 * 86400);
+    // A week day far outside 0-6 leaves the range: the value is the failed normalisation's -1.
+    for (const int day : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 30000,
+                          -30000}) {
+        DateTime moved = before;
+        moved.LocalWeekDay(day);
+        EXPECT_EQ(moved.UTCTime(), -1) << day;
+        EXPECT_FALSE(moved.IsValid());
+    }
     DateTime setters(2004, 0, 7, 10, 0, 0, false);
     setters.SetLocalDate(2010, 5, 15);
     setters.SetLocalTime(23, 59, 58);

@@ -102,7 +102,8 @@ TEST(DateTimeTextTest, RealDateTexts) {
     std::ifstream fixture(VREL_TESTDATA "/dates/real-dates.txt");
     ASSERT_TRUE(fixture);
     int checked = 0;
-    for (const char* local : {"UTC", "Europe/Berlin", "America/Los_Angeles", "Asia/Tokyo"}) {
+    for (const char* local : {"UTC", "Europe/Berlin", "America/Los_Angeles", "Asia/Tokyo",
+                              "America/New_York", "Australia/Sydney"}) {
         ZoneScope zone(local);
         fixture.clear();
         fixture.seekg(0);
@@ -120,7 +121,62 @@ TEST(DateTimeTextTest, RealDateTexts) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 400);
+    EXPECT_GT(checked, 1500);
+}
+
+// A text that names its zone is one instant wherever it is read, also when its clock time falls
+// in the reader's daylight-saving gap or fold; sums that leave the 32-bit range are refused or
+// clamped, never wrapped.
+TEST(DateTimeTextTest, ZonedTextsAreOneInstantInEveryZone) {
+    struct Case {
+        const char* text;
+        std::int64_t instant;
+    };
+    const Case cases[] = {
+        {"Sun, 29 Mar 2020 02:30:00 +0000", 1585449000},
+        {"Sun, 08 Mar 2020 02:30:00 +0000", 1583634600},
+        {"Sun, 04 Oct 2020 02:30:00 +0000", 1601778600},
+        {"Sun, 25 Oct 2020 02:30:00 +0200", 1603585800},
+        {"Sun, 25 Oct 2020 02:30:00 +0100", 1603589400},
+        {"Tue, 19 Jan 2038 03:14:07 +0000", 2147483647},
+        {"Tue, 19 Jan 2038 04:14:07 +0100", 2147483647},
+        // One second past the range: the year is clamped to 2037, as for local fields.
+        {"Tue, 19 Jan 2038 03:14:07 -0100", 2115951247},
+        {"Tue, 19 Jan 2038 03:14:08 +0000", 2115947648},
+        {"Thu, 01 Jan 1970 00:30:00 +0100", 0},
+        {"Wed, 31 Dec 1969 23:30:00 -0100", 1800},
+    };
+    VrelMessagesInit messages;
+    for (const char* local : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Sydney",
+                              "Pacific/Kiritimati", "Pacific/Niue"}) {
+        ZoneScope zone(local);
+        for (const Case& c : cases) {
+            EXPECT_EQ(DateTime(c.text, "", false).UTCTime(), c.instant) << local << ": " << c.text;
+        }
+        EXPECT_THROW(DateTime("2037/99/01 00:00:00 +0000", "%Y/%m/%d %H:%M:%S %G", false),
+                     DateTimeInvalidException);
+    }
+}
+
+// The hour adjustment of many zone words or of pm near the end of the range cannot overflow.
+TEST(DateTimeTextTest, LargeHourAdjustmentsStayInRange) {
+    ZoneScope zone("UTC");
+    std::string format = "%Y";
+    std::string text = "2004";
+    for (int i = 0; i < 100000; ++i) {
+        format += " %G";
+        text += " -1200";
+    }
+    EXPECT_THROW(DateTime(text, format, false), DateTimeInvalidException);
+    text = "2004";
+    for (int i = 0; i < 100000; ++i) {
+        text += " +1300";
+    }
+    EXPECT_EQ(DateTime(text, format, false).UTCTime(), 0);
+    EXPECT_THROW(DateTime("2038/01/19 03:14:07pm", "%Y/%m/%d %H:%M:%S%p", false),
+                 DateTimeInvalidException);
+    EXPECT_EQ(DateTime("2038/01/18 03:14:07pm", "%Y/%m/%d %H:%M:%S%p", false).UTCTime(),
+              2147440447);
 }
 
 }  // namespace

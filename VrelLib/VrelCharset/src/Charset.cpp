@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ByteCharsets.h"
+#include "WideUnits.h"
 #include "VrelBase/StringCompare.h"
 
 namespace VrelCharset::Conv {
@@ -215,11 +216,27 @@ void ConversionClass::operator()(const unsigned char* in, std::uint32_t inLength
             break;
         }
         if (consumed < chunk) {
-            // The output filled up: count only the input of the units that went out.
+            // The output filled up: count only the input of the units that went out. A pair is
+            // one character of the input, so a writer that stopped between its two units has
+            // its high unit taken back: the prefix without it is written again (the same bytes)
+            // to learn its length, and the caller resumes at the pair.
+            if (consumed >= 2 && detail::IsHighSurrogate(detail::ReadUnit(m_scratch + consumed - 2)) &&
+                consumed + 2 <= chunk && detail::IsLowSurrogate(detail::ReadUnit(m_scratch + consumed))) {
+                consumed -= 2;
+                written = 0;
+                if (consumed > 0) {
+                    std::uint32_t again = 0;
+                    m_fromWide(m_scratch, consumed, again, out + outWritten,
+                               outLength - outWritten, written, useCharacterMapping,
+                               singleCharacter);
+                }
+            }
             std::uint32_t partInput = 0;
             std::uint32_t partUnits = 0;
-            m_toWide(in + inUsed, inLength - inUsed, partInput, m_scratch, consumed, partUnits,
-                     useCharacterMapping, singleCharacter);
+            if (consumed > 0) {
+                m_toWide(in + inUsed, inLength - inUsed, partInput, m_scratch, consumed,
+                         partUnits, useCharacterMapping, singleCharacter);
+            }
             inUsed += partInput;
             outWritten += written;
             break;

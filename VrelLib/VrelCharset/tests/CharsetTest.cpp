@@ -217,6 +217,71 @@ TEST(ConversionClassTest, ChunksAndPartialOutput) {
     EXPECT_EQ(Convert(toUtf16, "\xF0\x9F\x98\x80").bytes, std::string("\xFE\xFF\xD8\x3D\xDE\0", 6));
 }
 
+// A caller that resumes from the counts gets the whole conversion, whatever its output room: a
+// surrogate pair is never cut when the output fills, so no call reports input it did not write
+// nor writes output for input it did not use.
+TEST(ConversionClassTest, ResumesAtEveryOutputSize) {
+    struct Case {
+        Vrel::CHARSET from;
+        Vrel::CHARSET to;
+        std::string in;
+        std::string expected;
+    };
+    const std::string pair = "\xF0\x9F\x98\x80";  // U+1F600
+    const Case cases[] = {
+        {Vrel::CHARSET_UTF8, Vrel::CHARSET_CP1252, "a" + pair + "b\xC3\xA9", "a  b\xE9"},
+        // Pairs at the 16-unit chunk edges and side by side.
+        {Vrel::CHARSET_UTF8, Vrel::CHARSET_ISO_8859_1,
+         std::string(15, 'x') + pair + std::string(14, 'y') + pair + pair + "z",
+         std::string(15, 'x') + "  " + std::string(14, 'y') + "    z"},
+        {Vrel::CHARSET_UTF8, Vrel::CHARSET_IBM437, pair + "\xC3\xA9" + pair, "  \x82  "},
+        {Vrel::CHARSET_UCS2BE, Vrel::CHARSET_CP1252,
+         std::string("\x00\x61\xD8\x3D\xDE\x00\x00\x62", 8), "a  b"},
+        {Vrel::CHARSET_UTF8, Vrel::CHARSET_UTF8, "a" + pair + "\xC3\xA9" + pair,
+         "a" + pair + "\xC3\xA9" + pair},
+    };
+    for (const Case& c : cases) {
+        const ConversionClass chain(c.from, c.to);
+        ASSERT_EQ(Convert(chain, c.in, 256).bytes, c.expected);
+        for (std::uint32_t room = 1; room <= c.expected.size() + 1; ++room) {
+            std::string out;
+            std::size_t at = 0;
+            while (at < c.in.size()) {
+                const auto step = Convert(chain, c.in.substr(at), room);
+                out += step.bytes;
+                at += step.used;
+                if (step.used == 0) {
+                    // Only a character wider than the room may stop a caller, and then nothing
+                    // is written for it.
+                    EXPECT_EQ(step.bytes, "") << c.expected << " room " << room;
+                    EXPECT_LT(room, 4u) << c.expected << " room " << room;
+                    break;
+                }
+            }
+            EXPECT_EQ(out, c.expected.substr(0, out.size())) << c.expected << " room " << room;
+            if (room >= 4) {
+                EXPECT_EQ(out, c.expected) << c.expected << " room " << room;
+            }
+        }
+    }
+    // The counts of one call for the case that was cut: one byte of room writes "a" and uses 1;
+    // the pair then needs two bytes; two bytes of room write the pair's two spaces.
+    const ConversionClass chain(Vrel::CHARSET_UTF8, Vrel::CHARSET_CP1252);
+    const std::string text = "a" + pair + "b\xC3\xA9";
+    const auto first = Convert(chain, text, 1);
+    EXPECT_EQ(first.bytes, "a");
+    EXPECT_EQ(first.used, 1u);
+    const auto stalled = Convert(chain, text.substr(1), 1);
+    EXPECT_EQ(stalled.bytes, "");
+    EXPECT_EQ(stalled.used, 0u);
+    const auto second = Convert(chain, text.substr(1), 2);
+    EXPECT_EQ(second.bytes, "  ");
+    EXPECT_EQ(second.used, 4u);
+    const auto cut = Convert(chain, text, 2);
+    EXPECT_EQ(cut.bytes, "a");
+    EXPECT_EQ(cut.used, 1u);
+}
+
 TEST(ConvertStringTest, AppendsInRounds) {
     std::string narrow = "x";
     Vrel::WString source(5000, u'\u00E9');
