@@ -1,0 +1,82 @@
+// The document kinds of file-type detection; the conversion library keys its converters and
+// MIME types on these numbers. Plain values; no state.
+#pragma once
+
+#include <cstdint>
+
+namespace VrelDetection {
+
+// The numbers are stored and exchanged between libraries: never renumber. 0, 8, 14, 37, 50, 51
+// and 73 are not used.
+enum DocumentTypes : std::int32_t {
+    DOCTYPE_HTML = 1,
+    DOCTYPE_MSWORD = 2,
+    DOCTYPE_MSWORD2 = 3,
+    DOCTYPE_WORD_FOR_WINDOWS = 4,
+    DOCTYPE_MSEXCEL = 5,
+    DOCTYPE_EXCEL4 = 6,
+    DOCTYPE_EXCEL3 = 7,
+    DOCTYPE_EXCEL_OLD = 9,
+    DOCTYPE_MSPOWERPOINT = 10,
+    DOCTYPE_POWERPOINT_MAC = 11,
+    DOCTYPE_POWERPOINT_WINDOWS = 12,
+    DOCTYPE_ACCESS = 13,
+    DOCTYPE_PDF = 15,
+    DOCTYPE_POSTSCRIPT = 16,
+    DOCTYPE_EPS = 17,
+    DOCTYPE_RTF = 18,
+    DOCTYPE_MIME_MESSAGE = 19,
+    DOCTYPE_WORDPERFECT = 20,
+    DOCTYPE_TEXT = 21,
+    DOCTYPE_UNICODE_TEXT = 22,
+    DOCTYPE_BYTE_ORDER_MARK = 23,  // an intermediate result of detection, never returned
+    DOCTYPE_MSWRITE = 24,
+    DOCTYPE_WINDOWS_HELP = 25,
+    DOCTYPE_CHM = 26,
+    DOCTYPE_WORDPRO = 27,
+    DOCTYPE_LOTUS123 = 28,
+    DOCTYPE_WORD_FOR_MAC = 29,
+    DOCTYPE_CSV = 30,
+    DOCTYPE_PGP = 31,
+    DOCTYPE_XML = 32,
+    DOCTYPE_VIMBO_RECORD = 33,
+    DOCTYPE_VISIO = 34,
+    DOCTYPE_ZIP = 35,
+    DOCTYPE_RAR = 36,
+    DOCTYPE_TAR = 38,
+    DOCTYPE_GZIP = 39,
+    DOCTYPE_CAB = 40,
+    DOCTYPE_BINHEX = 41,
+    DOCTYPE_STUFFIT = 42,
+    DOCTYPE_BMP = 43,
+    DOCTYPE_GIF = 44,
+    DOCTYPE_PNG = 45,
+    DOCTYPE_TIFF = 46,
+    DOCTYPE_JPEG = 47,
+    DOCTYPE_ICON = 48,
+    DOCTYPE_NITF = 49,
+    DOCTYPE_WAV = 52,
+    DOCTYPE_MIDI = 53,
+    DOCTYPE_PATCH = 54,
+    DOCTYPE_AVI = 55,
+    DOCTYPE_MPEG = 56,
+    DOCTYPE_QUICKTIME = 57,
+    DOCTYPE_AIFF = 58,
+    DOCTYPE_WVX = 59,
+    DOCTYPE_WMV = 60,
+    DOCTYPE_SUN_AUDIO = 61,
+    DOCTYPE_EXE = 62,
+    DOCTYPE_REGISTRY = 63,
+    DOCTYPE_TRUETYPE = 64,
+    DOCTYPE_JAVA = 65,
+    DOCTYPE_OGG = 66,
+    DOCTYPE_PCL = 67,
+    DOCTYPE_FRAMEMAKER = 68,
+    DOCTYPE_OTHER = 69,
+    DOCTYPE_OLE_FILE = 70,
+    DOCTYPE_UNKNOWN = 71,
+    DOCTYPE_EMPTY = 72,
+    DOCTYPE_RESERVED = 74,
+};
+
+}  // namespace VrelDetection
