@@ -1,0 +1,155 @@
+#include "gui/Bitmap.h"
+
+#include <QImageReader>
+
+#include "CanvasImpl.h"
+
+namespace gui {
+
+const QImage& TBitmap::Impl::DrawnImage(bool transparent, TColor key) {
+    EndPainting();
+    if (!transparent) {
+        return image;
+    }
+    const TColor rgbKey = ResolveSystemColor(key);
+    if (keyedColor != rgbKey || keyed.size() != image.size() || keyed.isNull()) {
+        keyed = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb match = qRgb(GetRValue(rgbKey), GetGValue(rgbKey), GetBValue(rgbKey));
+        for (int y = 0; y < keyed.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == (match & 0xFFFFFF)) {
+                    line[x] = 0;
+                }
+            }
+        }
+        keyedColor = rgbKey;
+    }
+    return keyed;
+}
+
+TBitmap::TBitmap() : impl_(std::make_unique<Impl>()) {}
+
+TBitmap::TBitmap(std::int32_t width, std::int32_t height) : TBitmap() {
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap() {
+    impl_->canvas.reset();
+}
+
+std::int32_t TBitmap::Width() const {
+    return impl_->image.width();
+}
+
+std::int32_t TBitmap::Height() const {
+    return impl_->image.height();
+}
+
+void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
+    if (width == Width() && height == Height()) {
+        return;
+    }
+    impl_->EndPainting();
+    if (width <= 0 || height <= 0) {
+        impl_->image = QImage();
+    } else {
+        QImage next(width, height, QImage::Format_ARGB32_Premultiplied);
+        next.fill(Qt::white);
+        impl_->image = std::move(next);
+    }
+    impl_->keyed = QImage();
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!impl_->canvas) {
+        impl_->canvas = std::make_unique<TCanvas>(std::make_unique<TCanvas::Impl>(&impl_->image));
+    }
+    impl_->keyed = QImage();
+    return *impl_->canvas;
+}
+
+void TBitmap::Assign(const TBitmap& source) {
+    if (&source == this) {
+        return;
+    }
+    source.impl_->EndPainting();
+    impl_->EndPainting();
+    impl_->image = source.impl_->image.copy();
+    impl_->keyed = QImage();
+    transparent = source.transparent;
+    transparentColor = source.transparentColor;
+}
+
+void TBitmap::AssignPart(const TBitmap& source, std::int32_t x, std::int32_t y, std::int32_t width,
+                         std::int32_t height) {
+    source.impl_->EndPainting();
+    impl_->EndPainting();
+    impl_->image = source.impl_->image.copy(x, y, width, height);
+    impl_->keyed = QImage();
+    transparent = source.transparent;
+    transparentColor = source.transparentColor;
+}
+
+TColor TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
+    impl_->EndPainting();
+    if (!impl_->image.valid(x, y)) {
+        return clNone;
+    }
+    const QRgb rgb = impl_->image.pixel(x, y);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+bool TBitmap::LoadFromFile(const std::string& path) {
+    impl_->EndPainting();
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    // Pictures are read as data; a picture larger than any screen is refused.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > 16384 || size.height() > 16384)) {
+        impl_->image = QImage();
+        return false;
+    }
+    QImage loaded = reader.read();
+    if (loaded.isNull()) {
+        impl_->image = QImage();
+        return false;
+    }
+    impl_->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    impl_->keyed = QImage();
+    return true;
+}
+
+bool TBitmap::SaveToPng(const std::string& path) const {
+    impl_->EndPainting();
+    return impl_->image.save(QString::fromUtf8(path.c_str()), "PNG");
+}
+
+TIcon::TIcon() : picture_(std::make_unique<TBitmap>()) {}
+TIcon::~TIcon() = default;
+
+std::int32_t TIcon::Width() const {
+    return picture_->Width();
+}
+
+std::int32_t TIcon::Height() const {
+    return picture_->Height();
+}
+
+void TIcon::Assign(const TIcon& source) {
+    picture_->Assign(*source.picture_);
+}
+
+void TIcon::FromBitmap(const TBitmap& bitmap) {
+    picture_->Assign(bitmap);
+    if (bitmap.transparent) {
+        picture_->impl().image = bitmap.impl().DrawnImage(true, bitmap.transparentColor)
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture_->transparent = false;
+    }
+}
+
+bool TIcon::LoadFromFile(const std::string& path) {
+    return picture_->LoadFromFile(path);
+}
+
+}  // namespace gui

@@ -1,0 +1,251 @@
+#include "gui/Control.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include "CanvasImpl.h"
+#include "gui/Bitmap.h"
+
+namespace gui {
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState shift = 0;
+    if ((modifiers & Qt::ShiftModifier) != 0) {
+        shift |= ssShift;
+    }
+    if ((modifiers & Qt::AltModifier) != 0) {
+        shift |= ssAlt;
+    }
+    if ((modifiers & Qt::ControlModifier) != 0) {
+        shift |= ssCtrl;
+    }
+    if ((buttons & Qt::LeftButton) != 0) {
+        shift |= ssLeft;
+    }
+    if ((buttons & Qt::RightButton) != 0) {
+        shift |= ssRight;
+    }
+    if ((buttons & Qt::MiddleButton) != 0) {
+        shift |= ssMiddle;
+    }
+    return shift;
+}
+
+std::uint16_t VirtualKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        default: return static_cast<std::uint16_t>(key >= 'A' && key <= 'Z' ? key : 0);
+    }
+}
+
+class HostWidget : public QWidget {
+public:
+    explicit HostWidget(TControlHandler* handler) : handler_(handler) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    ~HostWidget() override {
+        if (handler_ != nullptr) {
+            handler_->Destroying();
+        }
+    }
+    void Detach() { handler_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (handler_ == nullptr) {
+            return;
+        }
+        QPainter painter(this);
+        TCanvas canvas(std::make_unique<TCanvas::Impl>(&painter));
+        const QRect r = event->rect();
+        handler_->Paint(canvas, TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (handler_ != nullptr) {
+            const QPoint p = event->position().toPoint();
+            handler_->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (handler_ != nullptr) {
+            const QPoint p = event->position().toPoint();
+            const TMouseButton button = event->button() == Qt::RightButton ? TMouseButton::mbRight
+                                        : event->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                                                              : TMouseButton::mbLeft;
+            handler_->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+        }
+    }
+    void leaveEvent(QEvent*) override {
+        if (handler_ != nullptr) {
+            handler_->MouseLeave();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (handler_ == nullptr) {
+            return;
+        }
+        std::uint16_t key = VirtualKeyOf(event->key());
+        if (key != 0) {
+            handler_->KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton));
+        }
+        const std::u32string text = event->text().toStdU32String();
+        for (char32_t ch : text) {
+            char32_t c = ch;
+            handler_->KeyPress(c);
+        }
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (handler_ != nullptr) {
+            handler_->Resized();
+        }
+    }
+
+private:
+    TControlHandler* handler_;
+};
+
+}  // namespace
+
+class TWinControl::Impl {
+public:
+    explicit Impl(TControlHandler* handler) : handler_(handler), widget(new HostWidget(handler)) {}
+    ~Impl() {
+        widget->Detach();
+        delete widget;
+    }
+    TControlHandler* handler_;
+    HostWidget* widget;
+};
+
+TWinControl::TWinControl(TControlHandler* handler) : impl_(std::make_unique<Impl>(handler)) {}
+TWinControl::~TWinControl() = default;
+
+void TWinControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                            std::int32_t height) {
+    impl_->widget->setGeometry(left, top, width, height);
+}
+
+std::int32_t TWinControl::ClientWidth() const {
+    return impl_->widget->width();
+}
+
+std::int32_t TWinControl::ClientHeight() const {
+    return impl_->widget->height();
+}
+
+void TWinControl::Invalidate() {
+    impl_->widget->update();
+}
+
+void TWinControl::InvalidateRect(const TRect& rect) {
+    impl_->widget->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+bool TWinControl::Focused() const {
+    return impl_->widget->hasFocus();
+}
+
+void TWinControl::SetFocus() {
+    impl_->widget->setFocus();
+}
+
+void TWinControl::Show() {
+    impl_->widget->show();
+}
+
+void TWinControl::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(ClientWidth(), ClientHeight());
+    TCanvas& canvas = bitmap.Canvas();
+    impl_->handler_->Paint(canvas, TRect{0, 0, ClientWidth(), ClientHeight()});
+    canvas.impl().End();
+}
+
+TPoint TWinControl::ScreenToClient(TPoint p) const {
+    const QPoint q = impl_->widget->mapFromGlobal(QPoint(p.x, p.y));
+    return TPoint{q.x(), q.y()};
+}
+
+TPoint TWinControl::CursorPos() const {
+    const QPoint q = impl_->widget->mapFromGlobal(QCursor::pos());
+    return TPoint{q.x(), q.y()};
+}
+
+void* TWinControl::NativeWidget() const {
+    return impl_->widget;
+}
+
+struct TTimer::Impl {
+    QTimer timer;
+};
+
+TTimer::TTimer() : impl_(std::make_unique<Impl>()) {
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] {
+        if (onTimer) {
+            onTimer();
+        }
+    });
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetInterval(std::int32_t ms) {
+    impl_->timer.setInterval(ms);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled) {
+        impl_->timer.start();
+    } else {
+        impl_->timer.stop();
+    }
+}
+
+bool TTimer::Enabled() const {
+    return impl_->timer.isActive();
+}
+
+void PostToUiThread(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void SendToUiThread(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::BlockingQueuedConnection);
+}
+
+}  // namespace gui

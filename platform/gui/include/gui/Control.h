@@ -1,0 +1,90 @@
+// A windowed control that the toolkit draws itself: a Qt widget behind an interface of ours that
+// hands paint, mouse, key, size and leave events to a handler and offers invalidation, focus,
+// client size and painting into a bitmap. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "gui/Canvas.h"
+
+namespace gui {
+
+class TBitmap;
+
+// Shift state bits.
+enum : std::uint32_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+using TShiftState = std::uint32_t;
+
+// Virtual key codes (the original platform's values).
+enum : std::uint16_t {
+    VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+    VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+};
+
+enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+
+class TControlHandler {
+public:
+    virtual ~TControlHandler() = default;
+    virtual void Paint(TCanvas& canvas, const TRect& update) = 0;
+    virtual void MouseMove(TShiftState, std::int32_t, std::int32_t) {}
+    virtual void MouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
+    virtual void MouseLeave() {}
+    virtual void KeyDown(std::uint16_t&, TShiftState) {}
+    virtual void KeyPress(char32_t&) {}
+    virtual void Resized() {}
+    virtual void Destroying() {}
+};
+
+class TWinControl {
+public:
+    class Impl;
+    explicit TWinControl(TControlHandler* handler);
+    TWinControl(const TWinControl&) = delete;
+    TWinControl& operator=(const TWinControl&) = delete;
+    ~TWinControl();
+
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    std::int32_t ClientWidth() const;
+    std::int32_t ClientHeight() const;
+    void Invalidate();
+    void InvalidateRect(const TRect& rect);
+    bool Focused() const;
+    void SetFocus();
+    void Show();
+    // Paints the whole client area into the bitmap (sized to it) through the handler.
+    void PaintTo(TBitmap& bitmap);
+    TPoint ScreenToClient(TPoint p) const;
+    TPoint CursorPos() const;
+    void* NativeWidget() const;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A window timer (interval in milliseconds) that fires on the UI thread.
+class TTimer {
+public:
+    TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+    ~TTimer();
+    void SetInterval(std::int32_t ms);
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    std::function<void()> onTimer;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs a function on the UI thread later (posted) or now and waits for it (sent).
+void PostToUiThread(std::function<void()> fn);
+void SendToUiThread(std::function<void()> fn);
+
+}  // namespace gui
