@@ -24,6 +24,7 @@ std::string TEscapeString::Escape(const std::string& s) {
 }
 
 void TEscapeString::ProcessBuffer(const void* buffer, std::int32_t length) {
+    BeginRun();
     m_output.clear();
     if (m_output.capacity() > kKeptOutput) {
         m_output.shrink_to_fit();

@@ -28,6 +28,9 @@ public:
                             std::int32_t& outLen, const std::uint8_t*& out) = 0;
 
     std::string Escape(const std::string& s);
+    // Called at the start of every run over a buffer: escapers that remember positions of the
+    // previous run forget them here.
+    virtual void BeginRun() {}
     // Runs the escape over a byte buffer into the output buffer.
     void ProcessBuffer(const void* buffer, std::int32_t length);
     std::string GetResult() const;

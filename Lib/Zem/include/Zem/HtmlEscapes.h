@@ -1,0 +1,134 @@
+// Small converters used around the embedded browser and the readers: HTML tag strippers for
+// 8-bit and wide text, the HTML character-reference decoder over a name table, percent-decoding
+// of URLs, and the host or mail domain of a URL.
+// Not thread-safe: an escaper or extractor instance belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Zem/EscapeString.h"
+#include "Zem/ZemException.h"
+
+namespace Zem {
+
+// Base of the escapers of wide text: the source is UTF-16, two bytes a unit, low byte first.
+class TEscapeWideString : public TEscapeString {
+public:
+    std::int32_t GetUnitSize() const override { return 2; }
+};
+
+// Runs an escaper of class T over the bytes of a wide text and returns the wide result.
+template <typename T>
+std::u16string EscapeWideText(const std::u16string& text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    T escaper;
+    escaper.ProcessBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return escaper.GetWideResult();
+}
+
+// 8-bit HTML to text: every tag becomes one blank (none before another tag); the content of
+// script and style elements goes with them; a "<" that no ">" follows is dropped.
+class TEscapeStringHTMLToText : public TEscapeString {
+public:
+    TEscapeStringHTMLToText();
+    ~TEscapeStringHTMLToText() override;
+    void BeginRun() override;
+    void EscapeUnit(const std::uint8_t* src, std::int32_t remaining, std::int32_t& consumed,
+                    std::int32_t& outLen, const std::uint8_t*& out) override;
+
+private:
+    struct Run;
+    std::unique_ptr<Run> m_run;
+};
+
+// Wide HTML to text: tags and script and style elements are removed without a blank; a "<"
+// that no ">" follows stays.
+class TEscapeWideStringHTMLToText : public TEscapeWideString {
+public:
+    TEscapeWideStringHTMLToText();
+    ~TEscapeWideStringHTMLToText() override;
+    void BeginRun() override;
+    void EscapeUnit(const std::uint8_t* src, std::int32_t remaining, std::int32_t& consumed,
+                    std::int32_t& outLen, const std::uint8_t*& out) override;
+
+private:
+    struct Run;
+    std::unique_ptr<Run> m_run;
+};
+
+// Percent-decoding: "%" and two hexadecimal digits become that byte; any other "%" stays.
+class TEscapeStringURLToIso : public TEscapeString {
+public:
+    void EscapeUnit(const std::uint8_t* src, std::int32_t remaining, std::int32_t& consumed,
+                    std::int32_t& outLen, const std::uint8_t*& out) override;
+};
+
+struct THTMLBindingCodeRecord {
+    std::string Name;  // lower case
+    std::int32_t Code = 0;
+};
+
+// The entity names of a decoder; a name added twice keeps its first code.
+class THTMLBindingsList {
+public:
+    std::int32_t Add(const THTMLBindingCodeRecord& record);
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(m_records.size()); }
+    const THTMLBindingCodeRecord& Get(std::int32_t index) const { return m_records.at(index); }
+    // The first record with this (lower-case) name, or null.
+    const THTMLBindingCodeRecord* Find(const std::string& name) const;
+
+private:
+    std::vector<THTMLBindingCodeRecord> m_records;
+    std::unordered_map<std::string, std::int32_t> m_first;
+};
+
+// Decodes HTML character references ("&name;", "&#65;", "&#x41;") into 8-bit text; the names
+// come from the table a descendant fills on first use. References that name nothing are copied
+// as written; a number of 256 or more gives "?".
+class TBaseHTMLConvertion : public TEscapeString {
+public:
+    void EscapeUnit(const std::uint8_t* src, std::int32_t remaining, std::int32_t& consumed,
+                    std::int32_t& outLen, const std::uint8_t*& out) override;
+    virtual bool CanConvert() const { return true; }
+    virtual void FillBindings(THTMLBindingsList& list, std::int32_t& maxNameLength) = 0;
+
+    const THTMLBindingsList& GetBindings() const { return m_bindings; }
+    void BeginRun() override { m_semicolonValid = false; }
+
+private:
+    THTMLBindingsList m_bindings;
+    // The next ";" at or after m_semicolonFrom in the current run (null: none).
+    const std::uint8_t* m_semicolonFrom = nullptr;
+    const std::uint8_t* m_semicolon = nullptr;
+    bool m_semicolonValid = false;
+    std::int32_t m_maxNameLength = 0;
+    std::uint8_t m_byte = 0;
+};
+
+class EInvalidAddress : public vcl::ExceptionT<EInvalidAddress, EZemException> {
+public:
+    static constexpr char kClassName[] = "EInvalidAddress";
+    EInvalidAddress() : ExceptionT(std::string("Invalid address")) {}
+};
+
+// The host of an http, https, nntp or ftp URL, or the domain of a mailto URL.
+class TDomainExtractor : public vcl::TObject {
+public:
+    // The domain, or EInvalidAddress for an unknown scheme, a bad host character or an
+    // incomplete URL.
+    std::string Extract(const std::string& url);
+
+private:
+    std::uint8_t m_state = 0;
+};
+
+}  // namespace Zem

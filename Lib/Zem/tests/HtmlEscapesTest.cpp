@@ -1,0 +1,174 @@
+#include "Zem/HtmlEscapes.h"
+
+#include <gtest/gtest.h>
+
+namespace Zem {
+namespace {
+
+// A decoder with a small table: two names for one code, a name given twice.
+class TestEntities : public TBaseHTMLConvertion {
+public:
+    void FillBindings(THTMLBindingsList& list, std::int32_t& maxNameLength) override {
+        list.Add({"amp", '&'});
+        list.Add({"nbsp", ' '});
+        list.Add({"agrave", 192});
+        list.Add({"agrave", 224});
+        list.Add({"eacute", 233});
+        maxNameLength = 6;
+        ++fills;
+    }
+    int fills = 0;
+};
+
+TEST(HtmlEscapesTest, EightBitStripperReplacesTagsByOneBlank) {
+    struct Row {
+        std::string html;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a<b>c", "a c"},
+        {"a<b><i>c", "a c"},  // two tags in a row still give one blank
+        {"a<script>x<y>z</script>c", "a c"},
+        {"a<STYLE type=x>p{}</Style >c", "a c"},
+        {"a<script>only opening", "a only opening"},
+        {"a<b", "ab"},  // a "<" without ">" is dropped alone
+        {"<p>", " "},
+        {"x<>y", "x y"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>(row.html), row.text) << row.html;
+    }
+}
+
+TEST(HtmlEscapesTest, WideStripperRemovesTagsWithoutBlank) {
+    struct Row {
+        std::u16string html;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {u"a<b>c", u"ac"},
+        {u"a<script>x</script>c\u00e9", u"ac\u00e9"},
+        {u"a<b", u"a<b"},  // kept
+        {u"\u4e2d<i>\u6587</i>", u"\u4e2d\u6587"},
+        // A following tag counts only when its ">" comes before another "<".
+        {u"a<script>x</sc<b>ript>y</script>z", u"az"},
+        {u"", u""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(row.html), row.text);
+    }
+}
+
+TEST(HtmlEscapesTest, EscaperInstanceForgetsThePreviousBuffer) {
+    // A reused instance must not take the positions it remembered from the last run.
+    TEscapeStringHTMLToText escaper;
+    std::string first = "aaaa<script>bbbb";
+    EXPECT_EQ(escaper.Escape(first), "aaaa bbbb");
+    first = "aaaa<script>b</script>";
+    EXPECT_EQ(escaper.Escape(first), "aaaa ");
+}
+
+TEST(HtmlEscapesTest, UnclosedTagsAndReferencesStayLinear) {
+    // Hostile pages: many "<" or "&" before the one ">" or ";" at the end, many unclosed script
+    // tags. Each result is checked; the input is large enough that quadratic work would show as
+    // a test run of minutes, never as a failure of this test alone.
+    const std::string lts(200000, '<');
+    EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>(lts + ">"), " ");
+    std::string scripts;
+    for (int i = 0; i < 20000; ++i) {
+        scripts += "<script>";
+    }
+    // Each unclosed opening tag goes alone; only the last, which no "<" follows, leaves a blank.
+    EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>(scripts), " ");
+    EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>(scripts + "x" + scripts + "y"),
+              " x y");
+    const std::string amps = std::string(200000, '&') + ";";
+    EXPECT_EQ(TEscapeString::Convert<TestEntities>(amps), amps);
+    const std::u16string wide(100000, u'<');
+    EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(wide), wide);
+}
+
+TEST(HtmlEscapesTest, ReferencesDecodeThroughTheTableAndNumbers) {
+    struct Row {
+        std::string html;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a &amp; b", "a & b"},
+        {"&AMP;", "&"},
+        {"&Agrave;&agrave;", "\xC0\xC0"},  // the first entry of a name wins
+        {"&nbsp;", " "},
+        {"&#65;&#066;", "AB"},
+        {"&#300;", "?"},
+        {"&#x41;&#X6a;", "Aj"},  // hexadecimal references
+        {"&#xZZ;", "&#xZZ;"},    // invalid references stay as written
+        {"&#;", "&#;"},
+        {"&#12a;", "&#12a;"},
+        {"&unknown;", "&unknown;"},
+        {"AT&T", "AT&T"},
+        {"&amp", "&amp"},
+        {"&#99999999999999999999;", "?"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TEscapeString::Convert<TestEntities>(row.html), row.text) << row.html;
+    }
+    TestEntities entities;
+    entities.Escape("&amp;");
+    entities.Escape("&amp;");
+    EXPECT_EQ(entities.fills, 1);
+}
+
+TEST(HtmlEscapesTest, PercentDecoding) {
+    struct Row {
+        std::string url;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"%41", "A"},       {"%4a%4A", "JJ"}, {"%4g", "%4g"},  // not hexadecimal: kept
+        {"%zz", "%zz"},     {"%4", "%4"},     {"%", "%"},
+        {"a%20b%", "a b%"}, {"%%41", "%A"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TEscapeString::Convert<TEscapeStringURLToIso>(row.url), row.text) << row.url;
+    }
+}
+
+TEST(HtmlEscapesTest, DomainExtraction) {
+    struct Row {
+        std::string url;
+        std::string domain;  // empty: EInvalidAddress
+    };
+    const Row rows[] = {
+        {"http://www.example.com/a/b.html", "www.example.com"},
+        {"HTTPS://Example.COM:8080/x", "Example.COM"},
+        {"http://host?q=1", "host"},
+        {"http:\\\\host\\path", "host"},
+        {"nntp://news.example.org/group", "news.example.org"},
+        {"mailto:someone@mail.example.net", "mail.example.net"},
+        {"ftp://user:secret@ftp.example.com/pub", "ftp.example.com"},
+        {"ftp://ftp.example.com:21", "ftp.example.com"},
+        {"ftp://ftp.example.com", "ftp.example.com"},
+        {"about:blank", ""},
+        {"file:///home/u/a.html", ""},
+        {"http://bad host/", ""},
+        {"http:/", ""},
+        {"gopher://x", ""},
+    };
+    for (const Row& row : rows) {
+        TDomainExtractor extractor;
+        if (row.domain.empty()) {
+            EXPECT_THROW(extractor.Extract(row.url), EInvalidAddress) << row.url;
+        } else {
+            EXPECT_EQ(extractor.Extract(row.url), row.domain) << row.url;
+        }
+    }
+    try {
+        TDomainExtractor().Extract("about:blank");
+    } catch (const EInvalidAddress& e) {
+        EXPECT_STREQ(e.what(), "Invalid address");
+    }
+}
+
+}  // namespace
+}  // namespace Zem

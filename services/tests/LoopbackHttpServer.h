@@ -1,0 +1,165 @@
+// A small HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests: one connection at a time,
+// each answered by the test's handler and closed. The handler gets the request and writes the
+// raw response itself (so it can stall, stop half-way or redirect).
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace Services::testing {
+
+struct Request {
+    std::string method;
+    std::string target;  // path and query
+    std::string headers;  // the raw header lines
+    std::string body;
+    // The value of a header (case-insensitive name), empty when absent.
+    std::string Header(const std::string& name) const {
+        std::string lowerHeaders = Lower(headers);
+        const std::string key = "\r\n" + Lower(name) + ":";
+        const std::size_t at = lowerHeaders.find(key);
+        if (at == std::string::npos) {
+            return {};
+        }
+        std::size_t start = at + key.size();
+        const std::size_t end = headers.find("\r\n", start);
+        while (start < end && headers[start] == ' ') {
+            ++start;
+        }
+        return headers.substr(start, end - start);
+    }
+    static std::string Lower(std::string s) {
+        for (char& c : s) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        return s;
+    }
+};
+
+class Connection {
+public:
+    explicit Connection(int fd) : m_fd(fd) {}
+    void Send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    // Blocks until the client closes its end.
+    void WaitForClose() {
+        char buffer[256];
+        while (::recv(m_fd, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+class LoopbackHttpServer {
+public:
+    using Handler = std::function<void(const Request&, Connection&)>;
+
+    explicit LoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listen, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+
+    ~LoopbackHttpServer() {
+        m_stopping = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    int Requests() const { return m_requests.load(); }
+
+private:
+    void Serve() {
+        while (!m_stopping) {
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                return;
+            }
+            Request request;
+            if (ReadRequest(fd, request)) {
+                ++m_requests;
+                Connection connection(fd);
+                m_handler(request, connection);
+            }
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+        }
+    }
+
+    static bool ReadRequest(int fd, Request& request) {
+        std::string data;
+        char buffer[4096];
+        std::size_t headerEnd = std::string::npos;
+        while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return false;
+            }
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::size_t lineEnd = data.find("\r\n");
+        const std::string line = data.substr(0, lineEnd);
+        const std::size_t space1 = line.find(' ');
+        const std::size_t space2 = line.find(' ', space1 + 1);
+        request.method = line.substr(0, space1);
+        request.target = line.substr(space1 + 1, space2 - space1 - 1);
+        request.headers = data.substr(lineEnd, headerEnd - lineEnd + 2);
+        const std::string length = request.Header("Content-Length");
+        const std::size_t want = length.empty() ? 0 : std::stoul(length);
+        request.body = data.substr(headerEnd + 4);
+        while (request.body.size() < want) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return false;
+            }
+            request.body.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    Handler m_handler;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+inline std::string Response(int status, const std::string& body,
+                            const std::string& extraHeaders = {}) {
+    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+}  // namespace Services::testing
