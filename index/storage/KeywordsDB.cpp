@@ -24,6 +24,8 @@ constexpr std::uint32_t kPositionsFlag = 0x80000000u;
 constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
+// Position lists appended to ".kpf" are written in pieces of about this size.
+constexpr std::size_t kPositionsTailBytes = 256u << 10;
 
 using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
 using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
@@ -262,19 +264,34 @@ std::uint32_t TDesktopIndexKeywordsDB::CodePositions(const TDesktopIndexPosition
                               (static_cast<std::uint32_t>(four[2]) << 8) | four[3];
         return value | 1u;
     }
-    std::int32_t at = 0;
-    {
-        m_positions->Lock();
-        at = m_positions->DataSize();
-        try {
-            m_positions->WriteAt(bytes.data(), at, static_cast<std::int32_t>(bytes.size()));
-        } catch (...) {
-            m_positions->Unlock();
-            throw;
-        }
-        m_positions->Unlock();
+    // Appended to the end of ".kpf" through the tail kept in memory.
+    const std::int64_t at =
+        static_cast<std::int64_t>(m_positions->DataSize()) +
+        static_cast<std::int64_t>(m_positionsTail.size());
+    if (at + static_cast<std::int64_t>(bytes.size()) > 0x7FFFFFFF) {
+        throw vcl::EConvertError(std::string("Range check error"));
+    }
+    m_positionsTail.insert(m_positionsTail.end(), bytes.begin(), bytes.end());
+    if (m_positionsTail.size() >= kPositionsTailBytes) {
+        WritePositionsTail();
     }
     return static_cast<std::uint32_t>(at) * 2u;
+}
+
+void TDesktopIndexKeywordsDB::WritePositionsTail() {
+    if (m_positionsTail.empty()) {
+        return;
+    }
+    m_positions->Lock();
+    try {
+        m_positions->WriteAt(m_positionsTail.data(), m_positions->DataSize(),
+                             static_cast<std::int32_t>(m_positionsTail.size()));
+    } catch (...) {
+        m_positions->Unlock();
+        throw;
+    }
+    m_positions->Unlock();
+    m_positionsTail.clear();
 }
 
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
@@ -320,6 +337,18 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
     }
     ReadHold read(*m_lock);
     const std::int64_t at = positionsValue / 2;
+    const std::int64_t fileSize = m_positions->DataSize();
+    if (at >= fileSize) {
+        // A list in the tail not written to the file yet.
+        const std::int64_t offset = at - fileSize;
+        const std::int64_t available = static_cast<std::int64_t>(m_positionsTail.size()) - offset;
+        if (available <= 0 ||
+            !decode(m_positionsTail.data() + offset, static_cast<std::size_t>(available),
+                    available)) {
+            Damaged("a position list lies outside its file");
+        }
+        return;
+    }
     std::vector<std::uint8_t> bytes;
     // Most lists are short: read a little, and more only when the codes run past it.
     for (std::int64_t want = 64;; want *= 4) {
@@ -1015,6 +1044,7 @@ void TDesktopIndexKeywordsDB::PreCommit() {
     WriteHold write(*m_lock);
     try {
         FlushPending();
+        WritePositionsTail();
         LexiconLibrary::PreCommit(m_lexicon);
         m_docLists->PreCommit();
         m_positions->PreCommit();
@@ -1044,6 +1074,7 @@ void TDesktopIndexKeywordsDB::Commit() {
 void TDesktopIndexKeywordsDB::Rollback() {
     WriteHold write(*m_lock);
     ClearPending();
+    m_positionsTail.clear();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();

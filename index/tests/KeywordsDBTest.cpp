@@ -252,14 +252,24 @@ TEST_F(KeywordsDBTest, PositionCodesAreTheBitCodersBytes) {
         db->AddKeywordWithPositions(round, positions, std::string("w"), -2);
         lists.push_back(positions);
     }
-    TDocIDWithPositions entries;
-    db->FindKeywordDocsWithPositions(-2, std::string("w"), 0, entries, false);
-    ASSERT_EQ(entries.size(), 300u);
-    std::sort(entries.begin(), entries.end());
-    for (int round = 0; round < 300; ++round) {
-        TDesktopIndexPositionsList back;
-        db->ReadPositions(entries[round].second, back);
-        EXPECT_EQ(back, lists[static_cast<std::size_t>(round)]) << round;
+    // Before the commit (the long lists still in memory), after it, and after reopening.
+    for (int pass = 0; pass < 3; ++pass) {
+        TDocIDWithPositions entries;
+        db->FindKeywordDocsWithPositions(-2, std::string("w"), 0, entries, false);
+        ASSERT_EQ(entries.size(), 300u);
+        std::sort(entries.begin(), entries.end());
+        for (int round = 0; round < 300; ++round) {
+            TDesktopIndexPositionsList back;
+            db->ReadPositions(entries[round].second, back);
+            EXPECT_EQ(back, lists[static_cast<std::size_t>(round)]) << pass << " " << round;
+        }
+        if (pass == 0) {
+            db->PreCommit();
+            db->Commit();
+        } else {
+            db.reset();
+            db = Open();
+        }
     }
     TDesktopIndexPositionsList repeated{3, 3};
     std::vector<std::uint8_t> bytes;

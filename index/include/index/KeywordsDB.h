@@ -173,6 +173,10 @@ private:
     std::size_t m_pendingBytes = 0;
     bool m_batchHeld = false;  // the writer holds the write hold through a TAddBatch
     std::vector<std::uint8_t> m_codeBuffer;
+    // Coded position lists appended after the end of ".kpf", written at the pre-commit or once
+    // they fill a piece.
+    std::vector<std::uint8_t> m_positionsTail;
+    void WritePositionsTail();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.
     std::vector<const PendingKey*> m_uncountedKeys;
