@@ -1,5 +1,6 @@
 #include "Zem/ZemFileStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Zem/ZemHelpers.h"
@@ -62,6 +63,13 @@ void TZemFileStream::SetGrowthStep(std::int32_t step) {
     m_growthStep = step == -1 ? m_granularity : step;
 }
 
+void TZemFileStream::SetWholeFileViews(bool on) {
+    if (on != m_wholeFileViews) {
+        Unmap();
+        m_wholeFileViews = on;
+    }
+}
+
 bool TZemFileStream::ViewCovers(std::int64_t position, std::int64_t count) const {
     return m_view != nullptr && position >= m_viewOffset &&
            position + count <= m_viewOffset + m_viewSize;
@@ -100,6 +108,10 @@ void* TZemFileStream::MapRegion(std::int64_t count, std::int64_t position) {
     }
     if (end - start < m_granularity && start >= m_granularity) {
         start -= m_granularity;
+    }
+    if (m_wholeFileViews && position + count <= m_diskSize) {
+        start = 0;
+        end = m_diskSize;
     }
     if (m_view == nullptr || m_viewOffset != start || m_viewSize != end - start) {
         Unmap();
@@ -206,6 +218,12 @@ void TZemFileStream::SetSize(std::int64_t newSize) {
         throw EZemFileStreamFileResizeError(std::string("Invalid file size"));
     }
     std::int64_t disk = m_growthStep > 0 ? AlignInt64(newSize, m_growthStep, true) : newSize;
+    if (m_wholeFileViews && newSize > m_diskSize) {
+        disk = std::max(disk, AlignInt64(m_diskSize + m_diskSize / 2, m_granularity, true));
+    }
+    if (m_wholeFileViews && newSize <= m_diskSize && newSize > m_size) {
+        disk = m_diskSize;  // the room grown before is still there
+    }
     ResizeDisk(disk);
     m_size = newSize;
 }

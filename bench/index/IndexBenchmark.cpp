@@ -338,12 +338,43 @@ int RunParent(const Options& options) {
 
 }  // namespace IndexBench
 
+namespace {
+
+// A whole decimal number above 0 that fits 32 bits, or 0.
+std::int32_t PositiveNumber(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    const long long value = std::atoll(text.c_str());
+    return value > 0 && value <= 0x7FFFFFFF ? static_cast<std::int32_t>(value) : 0;
+}
+
+int Usage(const char* program, bool asked) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]\n"
+                 "       %s --child ours|xapian|fts5 N FOLDER OUTPUT\n"
+                 "  N: documents per run (10000 and 100000 unless given)\n",
+                 program, program);
+    return asked ? 0 : 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace IndexBench;
     Options options;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
+            const bool hasValue = i + 1 < argc;
+            if (arg == "--help" || arg == "-h") {
+                return Usage(argv[0], true);
+            }
+            if ((arg == "--queries" || arg == "--repeat") &&
+                (!hasValue || PositiveNumber(argv[i + 1]) == 0)) {
+                return Usage(argv[0], false);
+            }
             if (arg == "--words" && i + 1 < argc) {
                 options.words = argv[++i];
             } else if (arg == "--dir" && i + 1 < argc) {
@@ -352,17 +383,18 @@ int main(int argc, char** argv) {
                 options.queriesPerClass = std::max(1, std::atoi(argv[++i]));
             } else if (arg == "--repeat" && i + 1 < argc) {
                 options.repeat = std::max(1, std::atoi(argv[++i]));
-            } else if (arg == "--child" && i + 4 < argc) {
-                return RunChild(argv[i + 1], std::atoi(argv[i + 2]), argv[i + 3], argv[i + 4],
+            } else if (arg == "--child" && i + 5 == argc) {
+                const std::string engine = argv[i + 1];
+                if ((engine != "ours" && engine != "xapian" && engine != "fts5") ||
+                    PositiveNumber(argv[i + 2]) == 0) {
+                    return Usage(argv[0], false);
+                }
+                return RunChild(engine, PositiveNumber(argv[i + 2]), argv[i + 3], argv[i + 4],
                                 options);
-            } else if (std::atoi(arg.c_str()) > 0) {
-                options.sizes.push_back(std::atoi(arg.c_str()));
+            } else if (PositiveNumber(arg) > 0) {
+                options.sizes.push_back(PositiveNumber(arg));
             } else {
-                std::fprintf(stderr,
-                             "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] "
-                             "[N ...]\n",
-                             argv[0]);
-                return 2;
+                return Usage(argv[0], false);
             }
         }
         if (options.sizes.empty()) {

@@ -299,11 +299,40 @@ void Row(const char* name, std::size_t operations, double lexicon, double lmdb) 
     std::printf("%-22s %14.0f %14.0f %8.2f\n", name, a, b, a / b);
 }
 
+// A whole decimal number above 0, or 0.
+unsigned long long PositiveNumber(const char* text) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    return text[0] >= '0' && text[0] <= '9' && end != text && *end == 0 ? value : 0;
+}
+
+int Usage(const char* program, bool asked) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: %s [keys] [cache bytes per lexicon file] [folder]\n"
+                 "  keys: 1000000 unless given; cache: 67108864 unless given; the folder is a new\n"
+                 "  temporary one, removed at the end, unless given\n",
+                 program);
+    return asked ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    const int cache = argc > 2 ? std::atoi(argv[2]) : 64 << 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            return Usage(argv[0], true);
+        }
+        if ((arg.size() > 1 && arg[0] == '-') || (i < 3 && PositiveNumber(argv[i]) == 0) ||
+            i > 3 || arg.empty()) {
+            return Usage(argv[0], false);
+        }
+    }
+    if (argc > 2 && PositiveNumber(argv[2]) > 0x7FFFFFFF) {
+        return Usage(argv[0], false);
+    }
+    const std::size_t count = argc > 1 ? PositiveNumber(argv[1]) : 1000000;
+    const int cache = argc > 2 ? static_cast<int>(PositiveNumber(argv[2])) : 64 << 20;
     char pattern[] = "/tmp/lexicon-bench-XXXXXX";
     const fs::path folder = argc > 3 ? fs::path(argv[3]) : fs::path(::mkdtemp(pattern));
     fs::create_directories(folder);

@@ -152,6 +152,7 @@ void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, st
 void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                TDesktopIndexKeywordsWithPositions& table,
                                const IIndexingCancel* operation, bool& cancelled) {
+    TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
     for (const auto& [key, item] : table.Items()) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;

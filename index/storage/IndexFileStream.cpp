@@ -164,7 +164,9 @@ TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(const std::string& fileNa
       m_inner((CheckCreation(fileName, access, creation, kClassName),
                NotifyIndexFileHook("write", fileName), fileName),
               static_cast<std::uint8_t>(access), static_cast<std::uint8_t>(share),
-              static_cast<std::uint8_t>(creation), -1) {}
+              static_cast<std::uint8_t>(creation), -1) {
+    m_inner.SetWholeFileViews(true);
+}
 
 std::int32_t TDesktopIndexZemFileStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) {

@@ -1,8 +1,10 @@
 #include "index/KeywordsDB.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "Zem/BitsReaderWriter.h"
 #include "index/AnsiCodePage.h"
@@ -22,6 +24,8 @@ constexpr std::uint32_t kPositionsFlag = 0x80000000u;
 constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
+// Position lists appended to ".kpf" are written in pieces of about this size.
+constexpr std::size_t kPositionsTailBytes = 256u << 10;
 
 using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
 using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
@@ -79,11 +83,78 @@ bool TryParseInt32(const std::string& text, std::int32_t& value) {
     return true;
 }
 
-// A memory stream over a fixed buffer, for decoding inline position codes.
-class TBufferStream : public vcl::TCustomMemoryStream {
+
+// Elias-delta codes written and read bit by bit, most significant bit first, as the core
+// library's bit coder lays them out.
+class TDeltaCodeWriter {
 public:
-    TBufferStream(void* memory, std::int64_t size) { SetPointer(memory, size); }
-    std::int32_t Write(const void*, std::int32_t) override { return 0; }
+    explicit TDeltaCodeWriter(std::vector<std::uint8_t>& out) : m_out(out) { m_out.clear(); }
+    void Code(std::uint32_t value) {
+        if (value == 0) {
+            throw Zem::EEliasDeltaCodesError();  // 0 has no code
+        }
+        const std::int32_t l = std::bit_width(value);
+        const std::int32_t m = std::bit_width(static_cast<std::uint32_t>(l)) - 1;
+        Put(0, m);
+        Put(static_cast<std::uint32_t>(l), m + 1);
+        Put(value, l - 1);
+    }
+    std::int32_t Bits() const { return m_bits; }
+
+private:
+    void Put(std::uint32_t value, std::int32_t count) {
+        for (std::int32_t i = count - 1; i >= 0; --i) {
+            if (m_bits % 8 == 0) {
+                m_out.push_back(0);
+            }
+            if (((value >> i) & 1u) != 0) {
+                m_out.back() |= static_cast<std::uint8_t>(0x80u >> (m_bits % 8));
+            }
+            ++m_bits;
+        }
+    }
+    std::vector<std::uint8_t>& m_out;
+    std::int32_t m_bits = 0;
+};
+
+struct TCodesCutShort {};
+
+class TDeltaCodeReader {
+public:
+    TDeltaCodeReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
+    std::uint32_t Code() {
+        std::int32_t zeros = 0;
+        while (!Bit()) {
+            if (++zeros > 5) {
+                throw Zem::EEliasDeltaCodesError();
+            }
+        }
+        std::uint32_t l = 1;
+        for (std::int32_t i = 0; i < zeros; ++i) {
+            l = (l << 1) | (Bit() ? 1u : 0u);
+        }
+        if (l > 32) {
+            throw Zem::EEliasDeltaCodesError();
+        }
+        std::uint64_t value = 1;
+        for (std::uint32_t i = 1; i < l; ++i) {
+            value = (value << 1) | (Bit() ? 1u : 0u);
+        }
+        return static_cast<std::uint32_t>(value);
+    }
+
+private:
+    bool Bit() {
+        if (m_bit >= m_size * 8) {
+            throw TCodesCutShort{};
+        }
+        const bool set = ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1u) != 0;
+        ++m_bit;
+        return set;
+    }
+    const std::uint8_t* m_bytes;
+    std::size_t m_size;
+    std::size_t m_bit = 0;
 };
 
 }  // namespace
@@ -166,41 +237,61 @@ void TDesktopIndexKeywordsDB::Damaged(const char* what) const {
                                                  (m_base + ".kdl").c_str(), what));
 }
 
+std::int32_t CodePositionList(const TDesktopIndexPositionsList& positions,
+                              std::vector<std::uint8_t>& bytes) {
+    // The count, the first position + 1, then the gaps to each following position.
+    TDeltaCodeWriter writer(bytes);
+    writer.Code(static_cast<std::uint32_t>(positions.size()));
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::uint32_t p = static_cast<std::uint32_t>(positions[i]);
+        writer.Code(i == 0 ? p + 1 : p - previous);
+        previous = p;
+    }
+    return writer.Bits();
+}
+
 std::uint32_t TDesktopIndexKeywordsDB::CodePositions(const TDesktopIndexPositionsList& positions) {
     if (positions.empty()) {
         return kNoPositions;
     }
-    vcl::TMemoryStream stream;
-    std::int32_t bits = 0;
-    {
-        Zem::TBitsReaderWriter writer(&stream, false);
-        std::vector<std::uint32_t> values(positions.begin(), positions.end());
-        bits = Zem::EliasDeltaEncodeList(values.data(), static_cast<std::int32_t>(values.size()),
-                                         writer, 0, true, false);
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(stream.Memory());
-    const std::int64_t size = stream.GetSize();
-    if (bits <= 31) {
+    const std::vector<std::uint8_t>& bytes = m_codeBuffer;
+    if (CodePositionList(positions, m_codeBuffer) <= 31) {
         std::uint8_t four[4] = {0, 0, 0, 0};
-        std::memcpy(four, bytes, static_cast<std::size_t>(std::min<std::int64_t>(size, 4)));
+        std::memcpy(four, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
         std::uint32_t value = (static_cast<std::uint32_t>(four[0]) << 24) |
                               (static_cast<std::uint32_t>(four[1]) << 16) |
                               (static_cast<std::uint32_t>(four[2]) << 8) | four[3];
         return value | 1u;
     }
-    std::int32_t at = 0;
-    {
-        m_positions->Lock();
-        at = m_positions->DataSize();
-        try {
-            m_positions->WriteAt(bytes, at, static_cast<std::int32_t>(size));
-        } catch (...) {
-            m_positions->Unlock();
-            throw;
-        }
-        m_positions->Unlock();
+    // Appended to the end of ".kpf" through the tail kept in memory.
+    const std::int64_t at =
+        static_cast<std::int64_t>(m_positions->DataSize()) +
+        static_cast<std::int64_t>(m_positionsTail.size());
+    if (at + static_cast<std::int64_t>(bytes.size()) > 0x7FFFFFFF) {
+        throw vcl::EConvertError(std::string("Range check error"));
+    }
+    m_positionsTail.insert(m_positionsTail.end(), bytes.begin(), bytes.end());
+    if (m_positionsTail.size() >= kPositionsTailBytes) {
+        WritePositionsTail();
     }
     return static_cast<std::uint32_t>(at) * 2u;
+}
+
+void TDesktopIndexKeywordsDB::WritePositionsTail() {
+    if (m_positionsTail.empty()) {
+        return;
+    }
+    m_positions->Lock();
+    try {
+        m_positions->WriteAt(m_positionsTail.data(), m_positions->DataSize(),
+                             static_cast<std::int32_t>(m_positionsTail.size()));
+    } catch (...) {
+        m_positions->Unlock();
+        throw;
+    }
+    m_positions->Unlock();
+    m_positionsTail.clear();
 }
 
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
@@ -209,50 +300,80 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
     if (positionsValue == kNoPositions) {
         return;
     }
-    auto decode = [&](vcl::TStream& stream, std::int64_t availableBytes) {
-        Zem::TBitsReaderWriter reader(&stream, false);
+    // False when the codes run past the bytes given.
+    auto decode = [&](const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes) {
+        positions.clear();
+        TDeltaCodeReader reader(bytes, size);
         try {
-            Zem::EliasDeltaDecodeList(
-                reader, 0, true, false,
-                [&](std::uint32_t count) {
-                    // Each position takes at least one bit.
-                    if (static_cast<std::int64_t>(count) > availableBytes * 8) {
-                        Damaged("a position list is longer than its file");
-                    }
-                    positions.reserve(count);
-                },
-                [&](std::uint32_t value) {
-                    positions.push_back(static_cast<std::int32_t>(value));
-                });
-        } catch (const EDesktopIndexFileError&) {
-            throw;
-        } catch (const std::exception&) {
+            const std::uint32_t count = reader.Code();
+            // Each position takes at least one bit.
+            if (static_cast<std::int64_t>(count) > availableBytes * 8) {
+                Damaged("a position list is longer than its file");
+            }
+            positions.reserve(count);
+            std::uint32_t previous = 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t code = reader.Code();
+                const std::uint32_t value = i == 0 ? code - 1 : previous + code;
+                positions.push_back(static_cast<std::int32_t>(value));
+                previous = value;
+            }
+        } catch (const TCodesCutShort&) {
+            return false;
+        } catch (const Zem::EEliasDeltaCodesError&) {
             Damaged("a position list does not decode");
         }
+        return true;
     };
     if ((positionsValue & 1u) != 0) {
-        std::uint8_t four[4] = {static_cast<std::uint8_t>(positionsValue >> 24),
-                                static_cast<std::uint8_t>(positionsValue >> 16),
-                                static_cast<std::uint8_t>(positionsValue >> 8),
-                                static_cast<std::uint8_t>(positionsValue)};
-        TBufferStream stream(four, 4);
-        decode(stream, 4);
+        const std::uint8_t four[4] = {static_cast<std::uint8_t>(positionsValue >> 24),
+                                      static_cast<std::uint8_t>(positionsValue >> 16),
+                                      static_cast<std::uint8_t>(positionsValue >> 8),
+                                      static_cast<std::uint8_t>(positionsValue)};
+        if (!decode(four, 4, 4)) {
+            Damaged("a position list does not decode");
+        }
         return;
     }
     ReadHold read(*m_lock);
     const std::int64_t at = positionsValue / 2;
-    m_positions->Lock();
-    try {
-        if (at >= m_positions->DataSize()) {
+    const std::int64_t fileSize = m_positions->DataSize();
+    if (at >= fileSize) {
+        // A list in the tail not written to the file yet.
+        const std::int64_t offset = at - fileSize;
+        const std::int64_t available = static_cast<std::int64_t>(m_positionsTail.size()) - offset;
+        if (available <= 0 ||
+            !decode(m_positionsTail.data() + offset, static_cast<std::size_t>(available),
+                    available)) {
             Damaged("a position list lies outside its file");
         }
-        m_positions->Seek(at, vcl::TSeekOrigin::soBeginning);
-        decode(*m_positions, m_positions->DataSize() - at);
-    } catch (...) {
-        m_positions->Unlock();
-        throw;
+        return;
     }
-    m_positions->Unlock();
+    std::vector<std::uint8_t> bytes;
+    // Most lists are short: read a little, and more only when the codes run past it.
+    for (std::int64_t want = 64;; want *= 4) {
+        std::int64_t available = 0;
+        m_positions->Lock();
+        try {
+            available = m_positions->DataSize() - at;
+            if (available <= 0) {
+                Damaged("a position list lies outside its file");
+            }
+            want = std::min(want, available);
+            bytes.resize(static_cast<std::size_t>(want));
+            m_positions->ReadAt(bytes.data(), at, static_cast<std::int32_t>(want));
+        } catch (...) {
+            m_positions->Unlock();
+            throw;
+        }
+        m_positions->Unlock();
+        if (decode(bytes.data(), bytes.size(), available)) {
+            return;
+        }
+        if (want >= available) {
+            Damaged("a position list does not decode");
+        }
+    }
 }
 
 void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
@@ -503,7 +624,10 @@ constexpr std::size_t kPendingKeyBytes = 96;
 void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t fieldID,
                                          const TLexiconKey& key,
                                          const TDesktopIndexPositionsList* positions) {
-    WriteHold write(*m_lock);
+    std::optional<WriteHold> write;
+    if (!m_batchHeld) {
+        write.emplace(*m_lock);
+    }
     PendingList* list = nullptr;
     try {
         TLexiconKey local = key;
@@ -523,7 +647,6 @@ void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t f
         if (!list->entries.empty() && list->entries.back().first >= documentID) {
             return;
         }
-        list->entries.reserve(list->entries.size() + 1);
     } catch (const std::exception&) {
         throw EDesktopIndexMemoryWriteError(
             std::string("Error: unknown error occured when preparing to associate documents to "
@@ -921,6 +1044,7 @@ void TDesktopIndexKeywordsDB::PreCommit() {
     WriteHold write(*m_lock);
     try {
         FlushPending();
+        WritePositionsTail();
         LexiconLibrary::PreCommit(m_lexicon);
         m_docLists->PreCommit();
         m_positions->PreCommit();
@@ -950,6 +1074,7 @@ void TDesktopIndexKeywordsDB::Commit() {
 void TDesktopIndexKeywordsDB::Rollback() {
     WriteHold write(*m_lock);
     ClearPending();
+    m_positionsTail.clear();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();

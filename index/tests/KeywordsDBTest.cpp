@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IndexTestFolder.h"
+#include "Zem/BitsReaderWriter.h"
 #include "TestLexiconBinding.h"
 #include "index/CustomFields.h"
 #include "index/IndexErrors.h"
@@ -215,6 +216,64 @@ TEST_F(KeywordsDBTest, RollbackDropsGatheredDocuments) {
     db.reset();
     db = Open();
     EXPECT_EQ(Find(*db, -2, std::string("kept")), (std::vector<std::int32_t>{0}));
+}
+
+// The index's own position coder writes the very bytes of the core library's bit coder, and
+// what it writes reads back, inline and from the positions file.
+TEST_F(KeywordsDBTest, PositionCodesAreTheBitCodersBytes) {
+    auto db = Open();
+    std::uint32_t seed = 7;
+    std::vector<TDesktopIndexPositionsList> lists;
+    for (int round = 0; round < 300; ++round) {
+        TDesktopIndexPositionsList positions;
+        const int count = round < 10 ? round + 1 : static_cast<int>(seed % 300) + 1;
+        std::int32_t p = -1;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int spread = round % 7 == 0 ? 100000 : 9;
+            const int step = round % 3 == 0 ? 1 : static_cast<int>((seed >> 8) % spread) + 1;
+            p += step;
+            positions.push_back(p);
+        }
+        std::vector<std::uint8_t> ours;
+        const std::int32_t bits = CodePositionList(positions, ours);
+        vcl::TMemoryStream stream;
+        std::int32_t libraryBits = 0;
+        {
+            Zem::TBitsReaderWriter writer(&stream, false);
+            std::vector<std::uint32_t> values(positions.begin(), positions.end());
+            libraryBits = Zem::EliasDeltaEncodeList(values.data(), count, writer, 0, true, false);
+        }
+        ASSERT_EQ(bits, libraryBits) << round;
+        ASSERT_EQ(std::string(ours.begin(), ours.end()),
+                  std::string(static_cast<const char*>(stream.Memory()),
+                              static_cast<std::size_t>(stream.GetSize())))
+            << round;
+        db->AddKeywordWithPositions(round, positions, std::string("w"), -2);
+        lists.push_back(positions);
+    }
+    // Before the commit (the long lists still in memory), after it, and after reopening.
+    for (int pass = 0; pass < 3; ++pass) {
+        TDocIDWithPositions entries;
+        db->FindKeywordDocsWithPositions(-2, std::string("w"), 0, entries, false);
+        ASSERT_EQ(entries.size(), 300u);
+        std::sort(entries.begin(), entries.end());
+        for (int round = 0; round < 300; ++round) {
+            TDesktopIndexPositionsList back;
+            db->ReadPositions(entries[round].second, back);
+            EXPECT_EQ(back, lists[static_cast<std::size_t>(round)]) << pass << " " << round;
+        }
+        if (pass == 0) {
+            db->PreCommit();
+            db->Commit();
+        } else {
+            db.reset();
+            db = Open();
+        }
+    }
+    TDesktopIndexPositionsList repeated{3, 3};
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(CodePositionList(repeated, bytes), Zem::EEliasDeltaCodesError);
 }
 
 TEST_F(KeywordsDBTest, RollbackAndCopyThroughAnIDMap) {

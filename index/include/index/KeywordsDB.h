@@ -102,6 +102,24 @@ public:
 
     static void DeleteDBFiles(const std::string& folder, const std::string& prefix);
 
+    // Holds the write hold across the adds of one document's keys (on the writer's thread).
+    class TAddBatch {
+    public:
+        explicit TAddBatch(TDesktopIndexKeywordsDB& db) : m_db(db) {
+            m_db.m_lock->BeginWrite();
+            m_db.m_batchHeld = true;
+        }
+        ~TAddBatch() {
+            m_db.m_batchHeld = false;
+            m_db.m_lock->EndWrite();
+        }
+        TAddBatch(const TAddBatch&) = delete;
+        TAddBatch& operator=(const TAddBatch&) = delete;
+
+    private:
+        TDesktopIndexKeywordsDB& m_db;
+    };
+
     // Bytes of gathered documents after which they are written before the commit.
     void SetPendingBudget(std::size_t bytes) { m_pendingBudget = bytes; }
     std::size_t PendingBytes() const { return m_pendingBytes; }
@@ -153,12 +171,23 @@ private:
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
     std::unordered_map<PendingKey, PendingList, PendingKeyHash> m_pending;
     std::size_t m_pendingBytes = 0;
+    bool m_batchHeld = false;  // the writer holds the write hold through a TAddBatch
+    std::vector<std::uint8_t> m_codeBuffer;
+    // Coded position lists appended after the end of ".kpf", written at the pre-commit or once
+    // they fill a piece.
+    std::vector<std::uint8_t> m_positionsTail;
+    void WritePositionsTail();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.
     std::vector<const PendingKey*> m_uncountedKeys;
     std::int32_t m_pendingNewKeys = 0;
     std::size_t m_pendingBudget = 32u << 20;
 };
+
+// The Elias-delta coded list of the positions (count, first + 1, gaps), most significant bit
+// first; the number of bits. Raises EEliasDeltaCodesError for positions that do not increase.
+std::int32_t CodePositionList(const TDesktopIndexPositionsList& positions,
+                              std::vector<std::uint8_t>& bytes);
 
 // A date-time in UTC to local time through the tz database; unchanged when that fails.
 double UtcToLocalDateTime(double utc);

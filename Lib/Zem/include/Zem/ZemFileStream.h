@@ -58,6 +58,10 @@ public:
     std::int64_t GetSize() override { return m_size; }
     void SetSize(std::int64_t newSize) override;
     void SetGrowthStep(std::int32_t step);
+    // Whole-file views: one view over the whole file serves every read and write until the file
+    // changes size, and a growing file grows by half its size at least (cut back to the logical
+    // size when flushed), so that scattered accesses map nothing anew.
+    void SetWholeFileViews(bool on);
     void Flush();
     // The address of position in a view that covers count bytes; null for count <= 0.
     void* MapRegion(std::int64_t count, std::int64_t position);
@@ -85,6 +89,7 @@ private:
     std::int64_t m_diskSize = 0;
     std::int64_t m_granularity;
     std::int64_t m_growthStep;
+    bool m_wholeFileViews = false;
 };
 
 }  // namespace Zem
