@@ -257,24 +257,32 @@ bool GetDaylightBias(std::int32_t& bias, TDateTime value) {
     bias = 0;
     bool dst = false;
     std::time_t t;
+    long offset = 0;
     try {
         t = LocalToUtcSeconds(value, &dst);
+        offset = OffsetAtUtc(t, nullptr);
     } catch (const vcl::EConvertError&) {
         return false;
     }
-    if (!dst) {
-        return false;
-    }
-    const long dstOffset = OffsetAtUtc(t, nullptr);
-    // The standard offset: the nearest instant of the same year, either side, that is not
-    // daylight time (the year's other half in either hemisphere).
+    // Daylight time is the clock set forward: of the two offsets of the zone's year, the larger
+    // one, whichever the tz data flags (some zones, Europe/Dublin and Africa/Casablanca among
+    // them, flag their winter or Ramadan time instead). The other offset comes from the nearest
+    // instant, either side, whose flag differs (the year's other half in either hemisphere).
     for (int months = 1; months <= 11; ++months) {
         for (int sign : {-1, 1}) {
-            bool otherDst = true;
-            const long offset = OffsetAtUtc(
-                t + sign * static_cast<std::time_t>(months) * 30 * kSecondsPerDay, &otherDst);
-            if (!otherDst) {
-                bias = static_cast<std::int32_t>((offset - dstOffset) / 60);
+            bool otherDst = dst;
+            long other = 0;
+            try {
+                other = OffsetAtUtc(
+                    t + sign * static_cast<std::time_t>(months) * 30 * kSecondsPerDay, &otherDst);
+            } catch (const vcl::EConvertError&) {
+                continue;
+            }
+            if (otherDst != dst && other != offset) {
+                if (offset < other) {
+                    return false;
+                }
+                bias = static_cast<std::int32_t>((other - offset) / 60);
                 return true;
             }
         }

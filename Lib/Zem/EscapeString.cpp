@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "index/WideLowerCase.h"
+#include "platform/Utf16.h"
 #include "vcl/Exception.h"
 
 namespace Zem {
@@ -149,57 +150,13 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(std::uint8_t b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Decodes one UTF-8 sequence at src: the code point and the bytes used, or U+FFFD with the
-// length of the longest well-formed prefix (at least 1 byte).
+// Decodes one UTF-8 sequence at src (the platform's decoder): the code point and the bytes
+// used, or U+FFFD with the length of the maximal bad prefix (at least 1 byte).
 char32_t DecodeUtf8(const std::uint8_t* src, std::int32_t remaining, std::int32_t& used) {
-    const std::uint8_t lead = src[0];
-    used = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    std::int32_t need;
-    char32_t value;
-    std::uint8_t lo = 0x80;
-    std::uint8_t hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        value = lead & 0x0F;
-        if (lead == 0xE0) {
-            lo = 0xA0;  // no overlong forms
-        } else if (lead == 0xED) {
-            hi = 0x9F;  // no encoded surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        value = lead & 0x07;
-        if (lead == 0xF0) {
-            lo = 0x90;
-        } else if (lead == 0xF4) {
-            hi = 0x8F;  // nothing above U+10FFFF
-        }
-    } else {
-        return kReplacement;
-    }
-    for (std::int32_t i = 1; i <= need; ++i) {
-        if (i >= remaining) {
-            return kReplacement;
-        }
-        const std::uint8_t b = src[i];
-        const bool ok = i == 1 ? (b >= lo && b <= hi) : IsContinuation(b);
-        if (!ok) {
-            return kReplacement;
-        }
-        value = (value << 6) | (b & 0x3F);
-        used = i + 1;
-    }
-    return value;
+    const platform::Utf8Sequence sequence =
+        platform::DecodeUtf8Sequence(src, static_cast<std::size_t>(remaining));
+    used = static_cast<std::int32_t>(sequence.length);
+    return sequence.valid ? sequence.code : kReplacement;
 }
 
 void PutUnit(std::uint8_t* out, char16_t unit) {

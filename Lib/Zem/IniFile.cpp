@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "Zem/StringHelpers.h"
 #include "platform/AtomicFile.h"
@@ -233,6 +234,51 @@ TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName)
     if (!fileName.empty() && platform::ReadWholeFile(fileName, text)) {
         LoadText(text);
     }
+}
+
+template <class Call>
+auto TIniFile::Locked(bool exclusive, Call call) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    std::optional<platform::FileLock> lock;
+    if (m_lockDepth == 0 && !m_fileName.empty()) {
+        lock.emplace(m_fileName, exclusive);
+    }
+    Depth depth(m_lockDepth);
+    return call();
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
+                                 const std::string& def) {
+    return Locked(false, [&] { return TCustomIniFile::ReadString(section, ident, def); });
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& ident,
+                           const std::string& value) {
+    Locked(true, [&] { TCustomIniFile::WriteString(section, ident, value); });
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& ident) {
+    return Locked(false, [&] { return TCustomIniFile::ValueExists(section, ident); });
+}
+
+bool TIniFile::SectionExists(const std::string& section) {
+    return Locked(false, [&] { return TCustomIniFile::SectionExists(section); });
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
+    Locked(true, [&] { TCustomIniFile::DeleteKey(section, ident); });
+}
+
+void TIniFile::ReadSection(const std::string& section, vcl::TStrings& keys) {
+    Locked(false, [&] { TCustomIniFile::ReadSection(section, keys); });
+}
+
+void TIniFile::UpdateFile() {
+    Locked(true, [&] { TCustomIniFile::UpdateFile(); });
 }
 
 void TIniFile::Refresh() {

@@ -36,74 +36,62 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 
 }  // namespace
 
+Utf8Sequence DecodeUtf8Sequence(const unsigned char* bytes, std::size_t size) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) {
+        return {lead, 1, true, true};
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return {kReplacementCharacter, 1, false, true};
+    }
+    // The second byte's range excludes overlong forms, surrogates and codes past U+10FFFF, so
+    // that the prefix ends at the first byte that no well-formed sequence could have.
+    std::uint8_t secondLow = 0x80;
+    std::uint8_t secondHigh = 0xBF;
+    if (lead == 0xE0) {
+        secondLow = 0xA0;
+    } else if (lead == 0xED) {
+        secondHigh = 0x9F;
+    } else if (lead == 0xF0) {
+        secondLow = 0x90;
+    } else if (lead == 0xF4) {
+        secondHigh = 0x8F;
+    }
+    for (std::size_t consumed = 1; consumed < length; ++consumed) {
+        if (consumed >= size) {
+            return {kReplacementCharacter, consumed, false, false};
+        }
+        const auto next = static_cast<std::uint8_t>(bytes[consumed]);
+        const std::uint8_t low = consumed == 1 ? secondLow : 0x80;
+        const std::uint8_t high = consumed == 1 ? secondHigh : 0xBF;
+        if (next < low || next > high) {
+            return {kReplacementCharacter, consumed, false, true};
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    return {code, length, true, true};
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            minimum = 0x10000;
-        }
-        // The second byte's range excludes overlong forms, surrogates and codes past U+10FFFF,
-        // so that a bad sequence is replaced by one U+FFFD per maximal valid prefix.
-        std::uint8_t secondLow = 0x80;
-        std::uint8_t secondHigh = 0xBF;
-        if (lead == 0xE0) {
-            secondLow = 0xA0;
-        } else if (lead == 0xED) {
-            secondHigh = 0x9F;
-        } else if (lead == 0xF0) {
-            secondLow = 0x90;
-        } else if (lead == 0xF4) {
-            secondHigh = 0x8F;
-        }
-        std::size_t consumed = 1;
-        bool valid = length != 0;
-        while (valid && consumed < length) {
-            if (i + consumed >= text.size()) {
-                valid = false;
-                break;
-            }
-            const auto next = static_cast<std::uint8_t>(text[i + consumed]);
-            const std::uint8_t low = consumed == 1 ? secondLow : 0x80;
-            const std::uint8_t high = consumed == 1 ? secondHigh : 0xBF;
-            if (next < low || next > high) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-            ++consumed;
-        }
-        if (valid && code < minimum) {
-            valid = false;
-        }
-        if (valid) {
-            AppendUtf16(out, code);
-            i += length;
-        } else {
-            // One replacement for the lead byte and the continuation bytes that followed it.
-            out += kReplacementCharacter;
-            i += consumed;
-        }
+        const Utf8Sequence sequence = DecodeUtf8Sequence(bytes + i, text.size() - i);
+        AppendUtf16(out, sequence.valid ? sequence.code : kReplacementCharacter);
+        i += sequence.length;
     }
     return out;
 }

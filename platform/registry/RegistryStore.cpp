@@ -48,6 +48,7 @@ struct FileStamp {
 struct RootState {
     StoredKey tree;
     FileStamp stamp;
+    std::uint64_t generation = 0;
     bool loaded = false;
 };
 
@@ -60,6 +61,9 @@ struct OpenKeyEntry {
 struct Store {
     std::recursive_mutex mutex;
     std::string folder;  // empty: the settings folder, found on first use
+    bool folderMade = false;  // the folder was created (or found) once
+    bool coarseStamps = false;  // a test's simulation of file times that never change
+    void (*writeHook)(WriteStep) = nullptr;
     RootState roots[kRootCount];
     std::unordered_map<std::uintptr_t, OpenKeyEntry> handles;
     std::uintptr_t nextHandle = 0x1000;
@@ -93,6 +97,43 @@ std::string Utf16Bytes(const std::u16string& units) {
         bytes += static_cast<char>(unit >> 8);
     }
     return bytes;
+}
+
+// Key and value names are stored one to a line: a control character would split or end it.
+bool IsStorableName(const std::string& name) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lock file of a root holds the generation of its data file in its first 8 bytes
+// (little-endian; a shorter file is generation 0). Every rewrite raises it under the exclusive
+// lock before the new file takes the old one's name, so a process whose cached tree has the
+// current generation has the current file, however coarse the file times are and whichever
+// inode numbers the renames reuse.
+std::uint64_t ReadGeneration(int lockFile) {
+    unsigned char bytes[8] = {};
+    const ssize_t n = ::pread(lockFile, bytes, sizeof bytes, 0);
+    std::uint64_t generation = 0;
+    if (n == static_cast<ssize_t>(sizeof bytes)) {
+        for (int i = 7; i >= 0; --i) {
+            generation = generation << 8 | bytes[i];
+        }
+    }
+    return generation;
+}
+
+bool WriteGeneration(int lockFile, std::uint64_t generation) {
+    unsigned char bytes[8];
+    for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(generation & 0xFF);
+        generation >>= 8;
+    }
+    return ::pwrite(lockFile, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
 }
 
 bool IsStringType(std::uint32_t type) {
@@ -129,10 +170,17 @@ public:
     }
 
 private:
+    void Step(WriteStep step) {
+        if (m_store.writeHook != nullptr) {
+            m_store.writeHook(step);
+        }
+    }
+
     std::uint32_t Write() {
         const std::string text = FormatRegistryFile(Tree(), kRoots[m_root].name);
         const std::string path = FilePath();
         const std::string temporary = path + ".tmp";
+        Step(WriteStep::kBegin);
         const int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -140,7 +188,11 @@ private:
         }
         std::size_t written = 0;
         while (written < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            // Half the text first when a test watches, so that it can stop a writer inside it.
+            const std::size_t piece = m_store.writeHook != nullptr && written == 0
+                                          ? (text.size() + 1) / 2
+                                          : text.size() - written;
+            const ssize_t n = ::write(fd, text.data() + written, piece);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -151,6 +203,9 @@ private:
                 return error;
             }
             written += static_cast<std::size_t>(n);
+            if (written < text.size()) {
+                Step(WriteStep::kPartlyWritten);
+            }
         }
         if (::fsync(fd) != 0) {
             const std::uint32_t error = SetLastErrorFromErrno();
@@ -159,17 +214,27 @@ private:
             return error;
         }
         ::close(fd);
+        Step(WriteStep::kSynced);
+        const std::uint64_t generation = ReadGeneration(m_lockFile) + 1;
+        if (!WriteGeneration(m_lockFile, generation)) {
+            const std::uint32_t error = SetLastErrorFromErrno();
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        Step(WriteStep::kGenerationRaised);
         if (::rename(temporary.c_str(), path.c_str()) != 0) {
             const std::uint32_t error = SetLastErrorFromErrno();
             ::unlink(temporary.c_str());
             return error;
         }
+        Step(WriteStep::kRenamed);
         const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
         }
         m_store.roots[m_root].stamp = StampOf(path);
+        m_store.roots[m_root].generation = generation;
         return kErrorSuccess;
     }
 
@@ -181,13 +246,16 @@ private:
     }
     std::string FilePath() { return Folder() + kRoots[m_root].name + ".reg"; }
 
-    static FileStamp StampOf(const std::string& path) {
+    FileStamp StampOf(const std::string& path) const {
         FileStamp stamp;
         struct stat info;
-        if (::stat(path.c_str(), &info) == 0) {
+        if (::stat(path.c_str(), &info) != 0) {
+            return stamp;
+        }
+        stamp.size = info.st_size;
+        if (!m_store.coarseStamps) {
             stamp.device = info.st_dev;
             stamp.inode = info.st_ino;
-            stamp.size = info.st_size;
             stamp.modified =
                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         }
@@ -196,11 +264,19 @@ private:
 
     std::uint32_t Begin(bool write) {
         const std::string folder = Folder();
-        if (!CreateFolders(folder)) {
-            return GetLastError();
-        }
         const std::string lockPath = folder + kRoots[m_root].name + ".lock";
-        m_lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const auto openLock = [&] {
+            return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        };
+        // The folders are made once; again only when the folder has gone since.
+        m_lockFile = m_store.folderMade ? openLock() : -1;
+        if (m_lockFile < 0 && (!m_store.folderMade || errno == ENOENT)) {
+            if (!CreateFolders(folder)) {
+                return GetLastError();
+            }
+            m_store.folderMade = true;
+            m_lockFile = openLock();
+        }
         if (m_lockFile < 0) {
             return SetLastErrorFromErrno();
         }
@@ -212,11 +288,13 @@ private:
         RootState& state = m_store.roots[m_root];
         const std::string path = FilePath();
         const FileStamp stamp = StampOf(path);
-        if (state.loaded && stamp == state.stamp) {
+        const std::uint64_t generation = ReadGeneration(m_lockFile);
+        if (state.loaded && generation == state.generation && stamp == state.stamp) {
             return kErrorSuccess;
         }
         state.tree = StoredKey();
         state.stamp = stamp;
+        state.generation = generation;
         state.loaded = true;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
@@ -322,6 +400,13 @@ std::uint32_t OpenOrCreate(HKEY parent, const std::string& subKey, std::uint32_t
     }
     if (create && (entry.access & KEY_CREATE_SUB_KEY) == 0 && !SplitPath(subKey).empty()) {
         return Fail(kErrorAccessDenied);
+    }
+    if (create) {
+        for (const std::string& name : SplitPath(subKey)) {
+            if (!IsStorableName(name)) {
+                return Fail(kErrorInvalidParameter);
+            }
+        }
     }
     Transaction transaction(entry.root, create);
     if (transaction.Error() != kErrorSuccess) {
@@ -452,7 +537,7 @@ std::uint32_t Query(HKEY key, const std::string& name, std::uint32_t* type, void
 
 std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const void* data,
                   std::uint32_t size, bool wide) {
-    if (data == nullptr && size != 0) {
+    if ((data == nullptr && size != 0) || !IsStorableName(name)) {
         return Fail(kErrorInvalidParameter);
     }
     return WithKey(key, KEY_SET_VALUE, true, [&](StoredKey& stored) {
@@ -593,6 +678,7 @@ void SetStoreFolder(const std::string& folder) {
     Store& store = TheStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
     store.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    store.folderMade = false;
     for (RootState& root : store.roots) {
         root = RootState();
     }
@@ -600,6 +686,18 @@ void SetStoreFolder(const std::string& folder) {
 
 void SetDamagedFileReporter(DamagedFileReporter reporter) {
     g_damagedFileReporter.store(reporter);
+}
+
+void SetCoarseFileStampsForTests(bool coarse) {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    store.coarseStamps = coarse;
+}
+
+void SetWriteHookForTests(void (*hook)(WriteStep step)) {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    store.writeHook = hook;
 }
 
 std::string StoreFolder() {

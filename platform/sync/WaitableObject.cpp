@@ -17,39 +17,83 @@ constexpr std::uint32_t kErrorTooManyPosts = 298;
 class WaitableObject : public KernelObject {
 public:
     // Waits for the object; true when it was acquired before the deadline.
-    bool Wait(std::uint32_t timeoutMs) {
+    virtual bool Wait(std::uint32_t timeoutMs) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        auto ready = [this] { return IsSignalled(); };
-        if (timeoutMs == INFINITE) {
-            m_changed.wait(lock, ready);
-        } else if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        if (!WaitUntil(lock, timeoutMs, [this] { return IsSignalled(); })) {
             return false;
         }
         Acquire();
         return true;
     }
 
+    std::uint32_t Waiting() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
+
 protected:
-    virtual bool IsSignalled() const = 0;
-    virtual void Acquire() = 0;
+    virtual bool IsSignalled() const { return false; }
+    virtual void Acquire() {}
+
+    // Waits on the condition with the lock held, counting the thread among the waiters.
+    template <class Ready>
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs, Ready ready) {
+        ++m_waiting;
+        bool got = true;
+        if (timeoutMs == INFINITE) {
+            m_changed.wait(lock, ready);
+        } else {
+            got = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        }
+        --m_waiting;
+        return got;
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::uint32_t m_waiting = 0;
 };
 
+// As on Windows, a Set releases the threads already waiting even when a Reset follows before
+// they run: a manual-reset event every one of them (each Set is a numbered pulse that a waiter
+// sees), an auto-reset event one of them (a grant that only a waiter can take).
 class EventObject final : public WaitableObject {
 public:
     EventObject(bool manualReset, bool signalled)
         : m_manualReset(manualReset), m_signalled(signalled) {}
 
+    bool Wait(std::uint32_t timeoutMs) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const std::uint64_t start = m_pulses;
+        const bool got = WaitUntil(lock, timeoutMs, [&] {
+            return m_signalled || m_grants > 0 || m_pulses != start;
+        });
+        if (got && !m_manualReset) {
+            if (m_grants > 0) {
+                --m_grants;
+            } else {
+                m_signalled = false;
+            }
+        }
+        if (m_grants > m_waiting) {
+            // A granted waiter left on its time-out: the event stays set for the next one.
+            m_grants = m_waiting;
+            m_signalled = true;
+        }
+        return got;
+    }
+
     void Set() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_signalled = true;
         if (m_manualReset) {
-            m_changed.notify_all();
+            m_signalled = true;
+            ++m_pulses;
+        } else if (m_waiting > m_grants) {
+            ++m_grants;
         } else {
-            m_changed.notify_one();
+            m_signalled = true;
         }
+        m_changed.notify_all();
     }
     void Reset() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -57,15 +101,10 @@ public:
     }
 
 private:
-    bool IsSignalled() const override { return m_signalled; }
-    void Acquire() override {
-        if (!m_manualReset) {
-            m_signalled = false;
-        }
-    }
-
     const bool m_manualReset;
     bool m_signalled;
+    std::uint64_t m_pulses = 0;
+    std::uint32_t m_grants = 0;
 };
 
 class SemaphoreObject final : public WaitableObject {
@@ -91,7 +130,7 @@ public:
         return true;
     }
 
-private:
+protected:
     bool IsSignalled() const override { return m_count > 0; }
     void Acquire() override { --m_count; }
 
@@ -187,6 +226,11 @@ std::uint32_t WaitForSingleObject(HANDLE object, std::uint32_t timeoutMs) {
         return WAIT_FAILED;
     }
     return waitable->Wait(timeoutMs) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+std::uint32_t WaitingThreadCount(HANDLE object) {
+    auto waitable = Lookup<WaitableObject>(object);
+    return waitable ? waitable->Waiting() : 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Utf8Cases.h"
+
 namespace {
 
 TEST(Utf16, RoundTripsEveryPlane) {
@@ -26,6 +28,13 @@ TEST(Utf16, MalformedInputGivesReplacementCharacters) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.expected);
+    }
+}
+
+TEST(Utf16, OneReplacementPerMaximalBadPrefix) {
+    for (const auto& c : VrelTest::kUtf8Cases) {
+        const std::u16string expected = c.wide + (c.tail > 0 ? u"\uFFFD" : u"");
+        EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), expected) << c.utf8;
     }
 }
 

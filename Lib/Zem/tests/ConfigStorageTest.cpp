@@ -1,6 +1,8 @@
 #include "Zem/ConfigStorage.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "ScratchFolder.h"
 #include "Zem/IniConfigStorage.h"
+#include "Zem/IniFile.h"
 #include "Zem/ModuleResource.h"
 #include "platform/AtomicFile.h"
 
@@ -217,6 +220,33 @@ TEST_F(IniConfigStorageTest, FileFormOfValues) {
     EXPECT_EQ(text,
               "[S]\r\nStr=\"x y\"\r\nF=1500000000000000000E-18 \r\nG=-1000000000000000000E-21 "
               "\r\nB=1\r\nI=42\r\n");
+}
+
+// Two processes writing 100 keys each into one INI file at once lose none of them: each call
+// reads and rewrites the file under the lock between processes.
+TEST_F(IniConfigStorageTest, TwoProcessesWritingOneFileLoseNothing) {
+    const std::string file = m_folder.Path() + "shared.ini";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    {
+        TIniFile ini(file);
+        const std::string prefix = child == 0 ? "child" : "parent";
+        for (int i = 0; i < 100; ++i) {
+            ini.WriteInteger("S", prefix + std::to_string(i), i);
+        }
+    }
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TIniFile ini(file);
+    vcl::TStringList keys;
+    ini.ReadSection("S", keys);
+    EXPECT_EQ(keys.GetCount(), 200);
+    EXPECT_EQ(ini.ReadInteger("S", "child99", -1), 99);
+    EXPECT_EQ(ini.ReadInteger("S", "parent0", -1), 0);
 }
 
 TEST_F(IniConfigStorageTest, LongValuesAndHandEditedFiles) {

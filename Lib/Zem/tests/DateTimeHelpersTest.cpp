@@ -61,6 +61,13 @@ TEST(DateTimeHelpersTest, LocalTimeFollowsTheZoneInBothHemispheres) {
         {"Australia/Sydney", EncodeDate(2004, 7, 1) + 0.5, 10, false},
         {"America/New_York", EncodeDate(2004, 7, 1) + 0.5, -4, true},
         {"Asia/Tokyo", EncodeDate(2004, 7, 1) + 0.5, 9, false},
+        // The tz data flags these zones' winter (Ramadan) time as daylight time; the clock set
+        // forward is the daylight time all the same.
+        {"Europe/Dublin", EncodeDate(2004, 7, 1) + 0.5, 1, true},
+        {"Europe/Dublin", EncodeDate(2004, 1, 15) + 0.5, 0, false},
+        {"Africa/Casablanca", EncodeDate(2020, 7, 1) + 0.5, 1, true},
+        {"Africa/Casablanca", EncodeDate(2020, 5, 1) + 0.5, 0, false},
+        {"Africa/Casablanca", EncodeDate(2004, 7, 1) + 0.5, 0, false},
     };
     for (const Row& row : rows) {
         ZoneScope zone(row.zone);

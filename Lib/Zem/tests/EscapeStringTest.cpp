@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../platform/tests/Utf8Cases.h"
 #include "Zem/SplitString.h"
 #include "vcl/Exception.h"
 
@@ -52,6 +53,13 @@ TEST(EscapeStringTest, Utf8DecodesToUtf16WithSurrogatesAndReplacement) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Utf8ToWide(row.utf8), row.wide) << row.utf8;
+    }
+}
+
+TEST(EscapeStringTest, Utf8DecodesAsEveryDecoderOfTheSystem) {
+    for (const auto& c : VrelTest::kUtf8Cases) {
+        const std::u16string expected = c.wide + (c.tail > 0 ? u"\uFFFD" : u"");
+        EXPECT_EQ(Utf8ToWide(c.utf8), expected) << c.utf8;
     }
 }
 

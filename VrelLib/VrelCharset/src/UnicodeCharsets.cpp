@@ -1,10 +1,12 @@
 // The Unicode forms: the plain copy, UCS-2 in three byte orders, UCS-4, UTF-8 and UTF-16.
 // Characters beyond the Basic Multilingual Plane are surrogate pairs in the wide form; malformed
-// input gives U+FFFD, one for each byte or unit that cannot start a character.
+// input gives U+FFFD: one per maximal bad prefix of UTF-8 (the platform's one decoder), one per
+// unit that cannot start a character elsewhere.
 #include <cstdint>
 
 #include "ByteCharsets.h"
 #include "WideUnits.h"
+#include "platform/Utf16.h"
 
 namespace VrelCharset::Conv::detail {
 
@@ -258,52 +260,17 @@ void ReadUtf8(const unsigned char* in, std::uint32_t inLength, std::uint32_t& in
               bool singleCharacter) {
     Call call(in, inLength, inUsed, out, outLength, outWritten);
     while (call.InLeft() > 0 && call.UnitRoom(1)) {
-        const std::uint32_t lead = call.Byte(0);
-        std::uint32_t need = 0;
-        std::uint32_t lowest = 0x80;
-        std::uint32_t highest = 0xBF;
-        std::uint32_t codePoint = 0;
-        if (lead < 0x80) {
-            need = 1;
-            codePoint = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 3;
-            codePoint = lead & 0x0F;
-            lowest = lead == 0xE0 ? 0xA0 : 0x80;
-            highest = lead == 0xED ? 0x9F : 0xBF;  // no encoded surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 4;
-            codePoint = lead & 0x07;
-            lowest = lead == 0xF0 ? 0x90 : 0x80;
-            highest = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
-        }
-        bool valid = need > 0;
-        std::uint32_t present = need < call.InLeft() ? need : call.InLeft();
-        for (std::uint32_t i = 1; valid && i < present; ++i) {
-            const std::uint32_t next = call.Byte(i);
-            const std::uint32_t low = i == 1 ? lowest : 0x80;
-            const std::uint32_t high = i == 1 ? highest : 0xBF;
-            if (next < low || next > high) {
-                valid = false;
-            } else {
-                codePoint = (codePoint << 6) | (next & 0x3F);
-            }
-        }
-        if (valid && present < need) {
+        const platform::Utf8Sequence sequence =
+            platform::DecodeUtf8Sequence(call.in + call.inUsed, call.InLeft());
+        if (!sequence.complete) {
             break;  // the rest of the sequence comes with the next call
         }
-        if (!valid) {
+        if (!sequence.valid) {
             call.PutUnit(kReplacement);
-            inUsed += 1;
-        } else {
-            if (!PutCodePoint(call, codePoint)) {
-                break;
-            }
-            inUsed += need;
+        } else if (!PutCodePoint(call, sequence.code)) {
+            break;
         }
+        inUsed += static_cast<std::uint32_t>(sequence.length);
         if (singleCharacter) {
             break;
         }

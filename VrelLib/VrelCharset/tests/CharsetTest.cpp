@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../../../platform/tests/Utf8Cases.h"
 #include "ConvertHelpers.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(UnicodeFormsTest, Reading) {
         {Vrel::CHARSET_UTF8,
          "\xF0\x9F"
          "A",
-         u"\uFFFD\uFFFD"
+         u"\uFFFD"
          "A",
          3},
         {Vrel::CHARSET_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", 3},
@@ -117,6 +118,16 @@ TEST(UnicodeFormsTest, Reading) {
         const auto result = Convert(MbToWcConversionFunction(c.charset), c.in);
         EXPECT_EQ(result.bytes, Wide(c.units)) << c.charset << " " << c.in;
         EXPECT_EQ(result.used, c.used) << c.charset << " " << c.in;
+    }
+}
+
+// The reading function decodes as every decoder of the system and leaves an unfinished
+// sequence at the end for the next call.
+TEST(UnicodeFormsTest, Utf8ReadsAsEveryDecoderOfTheSystem) {
+    for (const auto& c : VrelTest::kUtf8Cases) {
+        const auto result = Convert(MbToWcConversionFunction(Vrel::CHARSET_UTF8), c.utf8);
+        EXPECT_EQ(result.bytes, Wide(c.wide)) << c.utf8;
+        EXPECT_EQ(result.used, c.utf8.size() - c.tail) << c.utf8;
     }
 }
 

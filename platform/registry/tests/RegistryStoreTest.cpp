@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -240,11 +243,24 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     CloseKey(key);
 }
 
+// Reads the root's file as another process would see it: every line must be understood.
+void ExpectWholeFile(const std::string& folder) {
+    platform::registry::StoredKey root;
+    int skipped = -1;
+    platform::registry::ParseRegistryFile(ReadFile(folder + "HKEY_CURRENT_USER.reg"),
+                                          "HKEY_CURRENT_USER", root, &skipped);
+    EXPECT_EQ(skipped, 0);
+}
+
+// A writer killed at a moment chosen by a seeded draw (after 1 to 12 writes, while it keeps
+// writing) never leaves a torn file.
 TEST_F(RegistryStoreTest, AKilledWriterNeverLeavesATornFile) {
     HKEY key = Create("Killed");
     SetValue(key, "Initial", REG_SZ, "yes", 4);
     CloseKey(key);
-    for (int round = 0; round < 5; ++round) {
+    std::mt19937 draw(20261227);
+    for (int round = 0; round < 30; ++round) {
+        const int writesBeforeKill = std::uniform_int_distribution<int>(1, 12)(draw);
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
@@ -255,7 +271,7 @@ TEST_F(RegistryStoreTest, AKilledWriterNeverLeavesATornFile) {
             const std::string big(4000, 'x');
             for (int i = 0;; ++i) {
                 SetValue(writer, "Big" + std::to_string(i % 50), REG_SZ, big.c_str(), 4001);
-                if (i == 3) {
+                if (i + 1 == writesBeforeKill) {
                     (void)!write(ready[1], "r", 1);
                 }
             }
@@ -267,11 +283,7 @@ TEST_F(RegistryStoreTest, AKilledWriterNeverLeavesATornFile) {
         close(ready[0]);
         close(ready[1]);
 
-        platform::registry::StoredKey root;
-        int skipped = -1;
-        platform::registry::ParseRegistryFile(ReadFile(m_folder + "HKEY_CURRENT_USER.reg"),
-                                              "HKEY_CURRENT_USER", root, &skipped);
-        EXPECT_EQ(skipped, 0);
+        ExpectWholeFile(m_folder);
         SetStoreFolder(m_folder);
         ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Killed", KEY_READ, &key), 0u);
         EXPECT_EQ(Query(key, "Initial"), std::string("yes\0", 4));
@@ -287,6 +299,145 @@ struct DamageReports {
     static inline std::vector<std::string> files;
     static inline std::vector<int> lines;
 };
+
+namespace {
+int g_stepsLeft = -1;
+void DieAtStep(WriteStep) {
+    if (g_stepsLeft-- == 0) {
+        raise(SIGKILL);
+    }
+}
+}  // namespace
+
+// A writer killed at every step of a rewrite, drawn over many rounds: each write is there after
+// the kill exactly when the new file had taken the old one's name, for a reader that had the
+// tree cached as well as for a fresh one, and with file times too coarse to tell versions apart.
+TEST_F(RegistryStoreTest, AWriterKilledAtAnyStepLeavesTheLastWholeWrite) {
+    constexpr int kSteps = 5;  // the steps of WriteStep
+    SetCoarseFileStampsForTests(true);
+    HKEY key = Create("Steps");
+    std::mt19937 draw(4711);
+    for (int round = 0; round < 60; ++round) {
+        const int cut = std::uniform_int_distribution<int>(0, 3 * kSteps - 1)(draw);
+        ASSERT_EQ(SetValue(key, "Round", REG_DWORD, &round, 4), 0u);  // the parent's cached tree
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_stepsLeft = cut;
+            SetWriteHookForTests(DieAtStep);
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t value = static_cast<std::uint32_t>(round * 10 + i);
+                SetValue(key, "W" + std::to_string(i), REG_DWORD, &value, 4);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ExpectWholeFile(m_folder);
+        const int lastWhole = cut / kSteps - (cut % kSteps == kSteps - 1 ? 0 : 1);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t value = 0;
+                std::uint32_t size = 4;
+                const std::uint32_t error =
+                    QueryValue(key, "W" + std::to_string(i), nullptr, &value, &size);
+                if (i <= lastWhole) {
+                    EXPECT_EQ(error, 0u) << "round " << round << " cut " << cut << " W" << i;
+                    EXPECT_EQ(value, static_cast<std::uint32_t>(round * 10 + i));
+                } else if (error == 0) {
+                    // What an earlier round wrote.
+                    EXPECT_LT(value, static_cast<std::uint32_t>(round * 10)) << "round " << round;
+                }
+            }
+            SetStoreFolder(m_folder);  // the second pass reads afresh
+        }
+    }
+    CloseKey(key);
+    SetCoarseFileStampsForTests(false);
+}
+
+// Coarse file times: "A reads, B makes two writes that keep the size, A writes" keeps B's writes.
+TEST_F(RegistryStoreTest, WritesThatKeepTheSizeAreSeenWithCoarseFileTimes) {
+    SetCoarseFileStampsForTests(true);
+    HKEY key = Create("Coarse");
+    ASSERT_EQ(SetValue(key, "B", REG_SZ, "B000", 5), 0u);
+    for (int round = 1; round <= 20; ++round) {
+        ASSERT_EQ(Query(key, "B").size(), 5u);  // A has the tree cached
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char text[8];
+            for (int i = 0; i < 2; ++i) {
+                std::snprintf(text, sizeof text, "B%03d", (round * 2 + i) % 1000);
+                if (SetValue(key, "B", REG_SZ, text, 5) != 0) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(SetValue(key, "A" + std::to_string(round), REG_DWORD, &round, 4), 0u);
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "B%03d", (round * 2 + 1) % 1000);
+        EXPECT_EQ(Query(key, "B"), std::string(expected, 5)) << "round " << round;
+    }
+    SetStoreFolder(m_folder);
+    EXPECT_EQ(Query(key, "B"), std::string("B041\0", 5));
+    KeyInfo info;
+    ASSERT_EQ(QueryKeyInfo(key, &info), 0u);
+    EXPECT_EQ(info.values, 21u);
+    CloseKey(key);
+    SetCoarseFileStampsForTests(false);
+}
+
+// A name with a control character would break its line in the file: refused with 87, and
+// nothing is stored; other odd characters survive a reread.
+TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused) {
+    HKEY key = Create("Names");
+    for (const std::string& name : {std::string("line\nbreak"), std::string("cr\r"),
+                                   std::string("tab\there"), std::string("z\0ero", 5),
+                                   std::string("del\x7F"), std::string("\x1B[0m")}) {
+        EXPECT_EQ(SetValue(key, name, REG_DWORD, "\1\0\0\0", 4), 87u) << name;
+        HKEY sub = nullptr;
+        EXPECT_EQ(CreateKey(key, "Fine\\" + name, KEY_ALL_ACCESS, &sub), 87u) << name;
+        EXPECT_EQ(sub, nullptr);
+    }
+    const std::string odd = "q\"uote\\] =@[x] caf\xC3\xA9";
+    EXPECT_EQ(SetValue(key, odd, REG_DWORD, "\2\0\0\0", 4), 0u);
+    HKEY sub = nullptr;
+    EXPECT_EQ(CreateKey(key, "k]e=y@ [x]", KEY_ALL_ACCESS, &sub), 0u);
+    CloseKey(sub);
+    CloseKey(key);
+    ExpectWholeFile(m_folder);
+    SetStoreFolder(m_folder);
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Names", KEY_READ, &key), 0u);
+    KeyInfo info;
+    ASSERT_EQ(QueryKeyInfo(key, &info), 0u);
+    EXPECT_EQ(info.values, 1u);
+    EXPECT_EQ(info.subKeys, 1u);
+    EXPECT_EQ(Query(key, odd), std::string("\2\0\0\0", 4));
+    std::string name;
+    EXPECT_EQ(EnumKey(key, 0, &name), 0u);
+    EXPECT_EQ(name, "k]e=y@ [x]");
+    CloseKey(key);
+}
+
+// The folders are made once; a folder removed since is made again by the next write.
+TEST_F(RegistryStoreTest, AFolderRemovedSinceIsMadeAgain) {
+    HKEY key = Create("Folder");
+    ASSERT_EQ(SetValue(key, "One", REG_DWORD, "\1\0\0\0", 4), 0u);
+    CloseKey(key);
+    std::filesystem::remove_all(m_folder);
+    EXPECT_EQ(SetValue(key, "Two", REG_DWORD, "\2\0\0\0", 4), 6u);  // the handle was closed
+    key = Create("Folder");
+    ASSERT_EQ(SetValue(key, "Two", REG_DWORD, "\2\0\0\0", 4), 0u);
+    EXPECT_NE(ReadFile(m_folder + "HKEY_CURRENT_USER.reg").find("\"Two\"=dword:00000002"),
+              std::string::npos);
+    CloseKey(key);
+}
 
 TEST_F(RegistryStoreTest, ADamagedFileKeepsWhatCanBeRead) {
     DamageReports::files.clear();

@@ -51,6 +51,58 @@ TEST(EventTest, SetWakesEveryWaiterOfAManualEvent) {
     CloseHandle(event);
 }
 
+// Starts `count` threads waiting on the event and returns once every one of them waits.
+std::vector<std::thread> StartWaiters(HANDLE event, int count, std::atomic<int>& woken) {
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < count; ++i) {
+        waiters.emplace_back([event, &woken] {
+            if (WaitForSingleObject(event, kLongWait) == WAIT_OBJECT_0) {
+                ++woken;
+            }
+        });
+    }
+    while (WaitingThreadCount(event) < static_cast<std::uint32_t>(count)) {
+        std::this_thread::yield();
+    }
+    return waiters;
+}
+
+// A Set releases the threads that already wait even when a Reset follows before they run;
+// threads that come to wait afterwards find the event reset.
+TEST(EventTest, SetThenResetReleasesTheThreadsAlreadyWaiting) {
+    struct Case {
+        bool manualReset;
+        int waiters;
+        int sets;
+        int released;
+    };
+    const Case cases[] = {{true, 4, 1, 4}, {false, 4, 1, 1}, {false, 4, 3, 3}, {false, 2, 3, 2}};
+    for (const Case& c : cases) {
+        HANDLE event = CreateEvent(c.manualReset, false);
+        std::atomic<int> woken{0};
+        std::vector<std::thread> waiters = StartWaiters(event, c.waiters, woken);
+        for (int i = 0; i < c.sets; ++i) {
+            ASSERT_TRUE(SetEvent(event));
+        }
+        ASSERT_TRUE(ResetEvent(event));
+        // The released threads leave; the others still wait.
+        while (woken.load() < c.released ||
+               WaitingThreadCount(event) > static_cast<std::uint32_t>(c.waiters - c.released)) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(woken.load(), c.released) << c.manualReset << " " << c.sets;
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << c.manualReset << " " << c.sets;
+        for (int i = c.released; i < c.waiters; ++i) {
+            SetEvent(event);
+        }
+        for (auto& waiter : waiters) {
+            waiter.join();
+        }
+        EXPECT_EQ(woken.load(), c.waiters);
+        CloseHandle(event);
+    }
+}
+
 TEST(EventTest, NamedEventIsSharedAndReportsThatItExisted) {
     HANDLE first = CreateEvent(true, false, "zem-test-event");
     HANDLE second = CreateEvent(false, true, "zem-test-event");

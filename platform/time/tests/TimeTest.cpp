@@ -88,24 +88,44 @@ TEST(LocalTimeTest, TheSecondBefore1970IsNoFailure) {
     EXPECT_EQ(*instant, -1);
 }
 
-TEST(TickCountTest, MovesForward) {
+std::uint32_t MonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+// The tick is the monotonic clock in milliseconds: it lies between two readings taken around it
+// and moves forward, however long the machine takes between the calls.
+TEST(TickCountTest, IsTheMonotonicClockInMilliseconds) {
+    const std::uint32_t before = MonotonicMilliseconds();
     const std::uint32_t first = platform::GetTickCount();
+    const std::uint32_t after = MonotonicMilliseconds();
+    EXPECT_LE(static_cast<std::uint32_t>(first - before), static_cast<std::uint32_t>(after - before));
     std::uint32_t later = first;
-    for (int i = 0; i < 1000000 && later == first; ++i) {
+    while (later == first) {
         timespec pause{0, 100000};
         nanosleep(&pause, nullptr);
         later = platform::GetTickCount();
     }
-    EXPECT_NE(later, first);
-    EXPECT_LT(static_cast<std::uint32_t>(later - first), 1000u);
+    EXPECT_LE(static_cast<std::uint32_t>(later - first),
+              static_cast<std::uint32_t>(MonotonicMilliseconds() - first));
 }
 
 }  // namespace
 
+// The ticks are the real-time clock: between two readings of it taken around the call (time()
+// reads a coarser clock that can lag a few milliseconds behind, so it cannot bracket the call).
 TEST(CurrentFileTimeTicks, IsTheWallClockInFileTimeTicks) {
-    const std::uint64_t before = static_cast<std::uint64_t>(std::time(nullptr));
+    const auto realTicks = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return platform::kFileTimeUnixEpoch + static_cast<std::uint64_t>(now.tv_sec) * 10000000u +
+               static_cast<std::uint64_t>(now.tv_nsec) / 100u;
+    };
+    const std::uint64_t before = realTicks();
     const std::uint64_t ticks = platform::CurrentFileTimeTicks();
-    const std::uint64_t after = static_cast<std::uint64_t>(std::time(nullptr));
-    EXPECT_GE(ticks, platform::kFileTimeUnixEpoch + before * 10000000u);
-    EXPECT_LT(ticks, platform::kFileTimeUnixEpoch + (after + 1) * 10000000u);
+    const std::uint64_t after = realTicks();
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, after);
 }

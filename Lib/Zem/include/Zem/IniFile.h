@@ -1,7 +1,7 @@
 // INI files of sections and "key=value" lines, in place of the system's profile functions:
 // TMemIniFile keeps the text in memory and writes it on UpdateFile; TIniFile reads its file
 // before every call and writes it after every change, each time atomically (temporary file,
-// sync, rename). Section and key names compare without ASCII case; values are trimmed and lose
+// sync, rename) and under a lock between processes. Section and key names compare without ASCII case; values are trimmed and lose
 // one pair of enclosing quotes when read, as the profile functions do. Text is UTF-8.
 // Not thread-safe: an INI object belongs to one thread at a time.
 #pragma once
@@ -71,13 +71,32 @@ public:
     explicit TMemIniFile(const std::string& fileName);
 };
 
+// Every call holds a lock between processes on the file from its read to its write (the
+// platform's FileLock: shared for the reading calls, exclusive for the others), so that two
+// processes changing one file at once lose nothing.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {}
 
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def) override;
+    void WriteString(const std::string& section, const std::string& ident,
+                     const std::string& value) override;
+    bool ValueExists(const std::string& section, const std::string& ident) override;
+    bool SectionExists(const std::string& section) override;
+    void DeleteKey(const std::string& section, const std::string& ident) override;
+    void ReadSection(const std::string& section, vcl::TStrings& keys) override;
+    void UpdateFile() override;
+
 protected:
     void Refresh() override;
     void Changed() override { UpdateFile(); }
+
+private:
+    // Runs the call under the lock; calls within it (the write of a change) hold it already.
+    template <class Call>
+    auto Locked(bool exclusive, Call call);
+    int m_lockDepth = 0;
 };
 
 }  // namespace Zem

@@ -14,4 +14,22 @@ bool WriteFileAtomically(const std::string& fileName, const std::string& text,
 // The whole content; false when the file cannot be read.
 bool ReadWholeFile(const std::string& fileName, std::string& text);
 
+// A lock between processes over a file that is replaced atomically: a flock on "<file>.lock"
+// beside it (the file itself changes its inode at each replacement), shared for readers and
+// exclusive for writers, held until destruction. When the lock file cannot be made (a folder
+// the user may not write) nothing is locked: a writer fails there anyway, and readers see whole
+// files.
+class FileLock {
+public:
+    FileLock(const std::string& fileName, bool exclusive);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 }  // namespace platform

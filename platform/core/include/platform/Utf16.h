@@ -1,8 +1,10 @@
-// Conversions between UTF-8 (paths, the system's text) and UTF-16 (the libraries' wide text).
-// Characters beyond the Basic Multilingual Plane are surrogate pairs; malformed input gives
-// U+FFFD. Thread-safe, no state.
+// Conversions between UTF-8 (paths, the system's text) and UTF-16 (the libraries' wide text),
+// and the one UTF-8 decoder that every library uses. Characters beyond the Basic Multilingual
+// Plane are surrogate pairs; malformed input gives one U+FFFD per maximal bad prefix, as the
+// WHATWG encoding standard does. Thread-safe, no state.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,21 @@ inline bool IsHighSurrogate(char16_t unit) {
 inline bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+
+// One UTF-8 sequence at the start of `bytes` (size at least 1). A well-formed one gives its code
+// point and length. A malformed one gives valid false and the length of its maximal bad prefix:
+// the lead byte and the continuation bytes that could still have begun a well-formed sequence
+// (at least one byte), for one U+FFFD. Overlong forms, encoded surrogates, codes past U+10FFFF
+// and 5- and 6-byte forms are malformed. When the input ends inside a sequence that is
+// well-formed so far, complete is false and length counts the bytes present: a streaming reader
+// waits for more, a whole-text reader replaces them.
+struct Utf8Sequence {
+    char32_t code;
+    std::size_t length;
+    bool valid;
+    bool complete;
+};
+Utf8Sequence DecodeUtf8Sequence(const unsigned char* bytes, std::size_t size);
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -3,7 +3,8 @@
 // the user as a text file in the registry export format in the settings folder, rewritten
 // atomically under a file lock, so that a crash or a second process never sees a torn file.
 // Thread-safe: one lock guards the store; every call sees the other processes' last write.
-// Names are UTF-8 and compare without regard to ASCII case. Results are the system's error
+// Names are UTF-8 and compare without regard to ASCII case; a key or value name with a control
+// character is refused (87) when it would be stored. Results are the system's error
 // codes (platform/SystemError.h): 0 for success.
 #pragma once
 
@@ -95,5 +96,12 @@ std::string StoreFolder();
 // store. Null (the default) tells no one.
 using DamagedFileReporter = void (*)(const std::string& fileName, int skippedLines);
 void SetDamagedFileReporter(DamagedFileReporter reporter);
+
+// For tests. Coarse stamps: the store tells its files' versions apart by size alone, as if file
+// times never changed and renames always reused the inode. The write hook is called at each step
+// of a root file's rewrite (a test may end the process there).
+enum class WriteStep { kBegin, kPartlyWritten, kSynced, kGenerationRaised, kRenamed };
+void SetCoarseFileStampsForTests(bool coarse);
+void SetWriteHookForTests(void (*hook)(WriteStep step));
 
 }  // namespace platform::registry

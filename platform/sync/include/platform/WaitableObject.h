@@ -31,8 +31,13 @@ HANDLE CreateSemaphore(std::int32_t initialCount, std::int32_t maximumCount,
 bool ReleaseSemaphore(HANDLE semaphore, std::int32_t releaseCount, std::int32_t* previousCount);
 
 // Waits until the object is signalled (an auto-reset event is then reset, a semaphore's count
-// taken by one) or the time-out passes: WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED with the
+// taken by one) or the time-out passes. A Set releases the threads already waiting on the event
+// even when a Reset follows at once: every one of them for a manual-reset event, one for an
+// auto-reset event. Returns WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED with the
 // last error set for a handle that is no waitable object.
 std::uint32_t WaitForSingleObject(HANDLE object, std::uint32_t timeoutMs);
+
+// For tests: how many threads wait on the object at this moment (0 for a bad handle).
+std::uint32_t WaitingThreadCount(HANDLE object);
 
 }  // namespace platform
