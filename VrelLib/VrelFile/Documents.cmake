@@ -13,6 +13,7 @@ target_link_libraries(VrelFile170 PUBLIC Vrel170 VrelCharset170 PRIVATE platform
 
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp
+    tests/CraftedDocumentTest.cpp
     tests/DiskBufferTest.cpp
     tests/FuzzCorpusTest.cpp
     tests/ProgressBufferTest.cpp

@@ -1,5 +1,7 @@
 #include "VrelCompression/LZW.h"
 
+#include <algorithm>
+
 #include "CompressionErrors.h"
 
 namespace VrelCompression {
@@ -178,10 +180,19 @@ bool LZW::ReadCompressionCode(BuffersInfo& buffers, std::uint32_t& code) {
 
 bool LZW::ResetDecompressionTable(BuffersInfo& buffers) {
     if (!m_tableInitialised) {
+        // Only the entries made since the last clear are cleared: a stream of clear codes
+        // costs what it holds, not a whole table each.
+        if (m_table.size() != m_tableSize) {
+            m_table.assign(m_tableSize, TableEntry{0, 0});
+            m_entriesReset += m_tableSize;
+        } else if (m_nextCode > kFirstFreeCode) {
+            const std::uint32_t used = std::min(m_nextCode, m_tableSize);
+            std::fill(m_table.begin() + kFirstFreeCode, m_table.begin() + used, TableEntry{0, 0});
+            m_entriesReset += used - kFirstFreeCode;
+        }
         m_codeWidth = kFirstWidth;
         m_widthLimit = (1u << kFirstWidth) - 1;
         m_nextCode = kFirstFreeCode;
-        m_table.assign(m_tableSize, TableEntry{0, 0});
         m_tableInitialised = true;
     }
     std::uint32_t code = 0;

@@ -134,6 +134,26 @@ TEST(LZWTest, CodeNotYetInTheTableDecodes) {
     EXPECT_EQ(DecodeStream(bits.Bytes()), "aaaaaa");
 }
 
+// A megabyte of clear codes, each followed by two literals (one table entry): every clear
+// resets only the entry made since the one before, not the whole 65,536-entry table.
+TEST(LZWTest, ClearCodesResetOnlyTheEntriesMadeSinceTheLastClear) {
+    BitWriter bits;
+    const unsigned rounds = 8 * 1024 * 1024 / 27;
+    for (unsigned i = 0; i < rounds; ++i) {
+        bits.Put(256, 9);
+        bits.Put('a', 9);
+        bits.Put('b', 9);
+    }
+    bits.Put(257, 9);
+    std::istringstream in(bits.Bytes());
+    std::ostringstream out;
+    LZW codec(in, out, LZW::kTableSize64K);
+    codec.Decompress();
+    ASSERT_EQ(out.str().size(), 2u * rounds);
+    EXPECT_EQ(out.str().substr(0, 4), "abab");
+    EXPECT_LE(codec.TableEntriesReset(), 65536u + rounds);
+}
+
 TEST(LZWTest, LeadingClearCodesAreSkippedAndAnEndCodeFirstGivesNothing) {
     BitWriter bits;
     bits.Put(256, 9);

@@ -31,6 +31,14 @@ constexpr std::uint32_t kDictionaryId = 0;
 constexpr std::uint32_t kCodePageId = 1;
 constexpr std::uint32_t kLocaleId = 0x80000000u;
 
+// One reading of a stream does at most this much work per byte of the stream (bytes read and
+// entries visited; a real property set reads each byte about once) ...
+constexpr std::uint64_t kWorkPerByte = 16;
+constexpr std::uint64_t kWorkAllowance = 65536;
+// ... and files at most this much text (UTF-16 units) per byte, in all its values together.
+constexpr std::uint64_t kTextPerByte = 2;
+constexpr std::uint64_t kTextAllowance = 4096;
+
 enum VarType : std::uint32_t {
     VT_I2 = 2,
     VT_I4 = 3,
@@ -232,19 +240,46 @@ void PropertyStorage::MergePropertyMap(const NumberedMap& numbered, const NamedM
     }
 }
 
+void PropertyStorage::Work(std::uint64_t units) const {
+    m_work += units;
+    if (m_work > m_workLimit) {
+        throw WorkExhausted();
+    }
+}
+
+// Strings count against the text limit of the reading; false when this one would pass it.
+bool PropertyStorage::TakeText(std::uint64_t length) const {
+    if (length > m_textLimit - m_text) {
+        return false;
+    }
+    m_text += length;
+    return true;
+}
+
 void PropertyStorage::ExtractPropertiesFromBuffer(NumberedMap& numbered, NamedMap& named) const {
+    const std::uint64_t size = m_source.Size();
+    m_decoded.clear();
+    m_work = 0;
+    m_workLimit = kWorkPerByte * size + kWorkAllowance;
+    m_text = 0;
+    m_textLimit = kTextPerByte * size + kTextAllowance;
     // A section listed twice would only file again what it filed the first time.
     std::set<std::uint32_t> done;
-    for (const std::uint32_t offset : m_sectionOffsets) {
-        if (!done.insert(offset).second) {
-            continue;
+    try {
+        for (const std::uint32_t offset : m_sectionOffsets) {
+            if (!done.insert(offset).second) {
+                continue;
+            }
+            try {
+                ExtractPropertiesFromSection(offset, numbered, named);
+            } catch (const Vrel::BinaryStreamGetEOFException&) {
+            } catch (const SeekOutOfRangeException&) {
+            }
         }
-        try {
-            ExtractPropertiesFromSection(offset, numbered, named);
-        } catch (const Vrel::BinaryStreamGetEOFException&) {
-        } catch (const SeekOutOfRangeException&) {
-        }
+    } catch (const WorkExhausted&) {
+        // A crafted stream: what was filed so far stays.
     }
+    m_decoded.clear();
 }
 
 std::uint32_t PropertyStorage::ReadU32() const {
@@ -262,6 +297,7 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
         return;
     }
     CheckAvailable(m_source, 8ull * count);
+    Work(8ull * count);
     std::vector<unsigned char> pairs(8ull * count);
     m_source.Read(pairs.data(), static_cast<unsigned>(pairs.size()));
 
@@ -273,6 +309,7 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
         const std::uint32_t id = ByteOrder::U32(pairs.data() + 8 * i);
         const std::uint64_t at =
             static_cast<std::uint64_t>(offset) + ByteOrder::U32(pairs.data() + 8 * i + 4);
+        Work(8);
         try {
             if (at > 0xFFFFFFFFu) {
                 throw SeekOutOfRangeException();
@@ -294,14 +331,30 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                     if (VrelCharset::Conv::IsImplemented(codePage)) {
                         GetPropertyNameDictionnary(codePage, dictionary);
                     }
+                    Work(m_source.TellG() - std::min<std::uint64_t>(dictionaryAt, m_source.TellG()));
                 }
-                m_source.SeekG(static_cast<unsigned>(at), Buf::Begin, Buf::Forward);
-                const std::uint32_t type = ReadU32();
-                Vrel::Variant value;
-                if (GetPropertyValueFromBuffer(codePage, type, value)) {
+                const auto key = std::make_pair(at, static_cast<std::uint32_t>(codePage));
+                auto decoded = m_decoded.find(key);
+                if (decoded == m_decoded.end()) {
+                    Decoded fresh;
+                    try {
+                        m_source.SeekG(static_cast<unsigned>(at), Buf::Begin, Buf::Forward);
+                        const std::uint32_t type = ReadU32();
+                        fresh.filed = GetPropertyValueFromBuffer(codePage, type, fresh.value);
+                        if (fresh.filed && (fresh.value.GetType() == Vrel::DataType::WSTRING ||
+                                            fresh.value.GetType() == Vrel::DataType::STRING)) {
+                            fresh.text = fresh.value.AsWString().size();
+                        }
+                    } catch (const Vrel::BinaryStreamGetEOFException&) {
+                    } catch (const SeekOutOfRangeException&) {
+                    }
+                    Work(m_source.TellG() - std::min<std::uint64_t>(at, m_source.TellG()));
+                    decoded = m_decoded.emplace(key, std::move(fresh)).first;
+                }
+                if (decoded->second.filed && TakeText(decoded->second.text)) {
                     const auto name = dictionary.find(id);
                     AddPropertyToMap(id, name != dictionary.end() ? name->second : Vrel::WString(),
-                                     value, numbered, named);
+                                     decoded->second.value, numbered, named);
                 }
             }
         } catch (const Vrel::BinaryStreamGetEOFException&) {
@@ -435,9 +488,13 @@ bool PropertyStorage::ReadVector(Vrel::CHARSET codePage, std::uint32_t type, Vre
                                  unsigned depth) const {
     static const Vrel::WString kLineBreak = u"\r\n";
     const std::uint32_t elementType = type & 0xFFF;
+    // The joined text keeps at most two units per byte the vector took (its type included):
+    // numbers written as text and line breaks would otherwise make it many times the stream.
+    const std::uint64_t start = m_source.TellG() - std::min<std::uint64_t>(4, m_source.TellG());
     const std::uint32_t count = std::min(ReadU32(), kMaxVectorElements);
     Vrel::WString joined;
     for (std::uint32_t i = 0; i < count; ++i) {
+        Work(1);
         if (!GetPropertyValueFromBuffer(codePage, elementType, value, depth + 1)) {
             continue;
         }
@@ -448,6 +505,12 @@ bool PropertyStorage::ReadVector(Vrel::CHARSET codePage, std::uint32_t type, Vre
             joined += value.AsWString();
         } catch (const Vrel::Variant::VariantException&) {
         }
+    }
+    // Each element's text is at most a few units per byte it took, so the whole is too
+    // before this cut.
+    const std::uint64_t limit = 2 * (m_source.TellG() - start);
+    if (joined.size() > limit) {
+        joined.resize(static_cast<std::size_t>(limit));
     }
     if (joined.empty()) {
         return false;

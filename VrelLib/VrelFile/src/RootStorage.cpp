@@ -238,14 +238,14 @@ bool Storage::RootStorage::GetDirEntry(std::uint32_t entry, DirectoryEntry& out)
     return true;
 }
 
-void Storage::RootStorage::GetStorageEntries(
-    std::uint32_t entry, std::map<std::uint32_t, DirectoryEntry>& members) const {
+void Storage::RootStorage::GetStorageEntries(std::uint32_t entry,
+                                             std::map<std::uint32_t, DirectoryEntry>& members,
+                                             std::set<std::uint32_t>& visited) const {
     DirectoryEntry storage;
     if (!GetDirEntry(entry, storage)) {
         return;
     }
     std::vector<std::uint32_t> stack;
-    std::set<std::uint32_t> visited;
     if (storage.Child() != kNoEntry && storage.Child() != END_OF_CHAIN) {
         stack.push_back(storage.Child());
     }
@@ -267,9 +267,10 @@ void Storage::RootStorage::GetStorageEntries(
 }
 
 void Storage::RootStorage::GetChild(std::uint32_t entry, std::vector<Item>& storages,
-                                    std::vector<Item>& streams) const {
+                                    std::vector<Item>& streams, Walk* walk) const {
     std::map<std::uint32_t, DirectoryEntry> members;
-    GetStorageEntries(entry, members);
+    std::set<std::uint32_t> visited;
+    GetStorageEntries(entry, members, walk != nullptr ? walk->entries : visited);
     for (const auto& [number, member] : members) {
         if (member.Type() != 1 && member.Type() != 2) {
             continue;
@@ -317,7 +318,7 @@ unsigned Storage::RootStorage::GetContigousSectCount(const Table& table, std::ui
 }
 
 void Storage::RootStorage::ReadStreamInternal(std::uint32_t first, unsigned size, bool allowMini,
-                                              Vrel::BinaryStreamBuf& out) const {
+                                              Vrel::BinaryStreamBuf& out, Walk* walk) const {
     const bool small = allowMini && size < HeaderU32(kMiniStreamCutoff);
     if (small && !m_miniStream) {
         ReadMiniStream();
@@ -326,7 +327,9 @@ void Storage::RootStorage::ReadStreamInternal(std::uint32_t first, unsigned size
     const Table& table = small ? m_miniFat : m_fat;
     const unsigned unit = small ? m_miniSectorSize : m_sectorSize;
     unsigned remaining = size;
-    std::set<std::uint32_t> visited;
+    std::set<std::uint32_t> own;
+    std::set<std::uint32_t>& visited =
+        walk == nullptr ? own : (small ? walk->miniSectors : walk->sectors);
     std::uint32_t sector = first;
     try {
         while (sector != END_OF_CHAIN && sector < table.Size()) {
@@ -350,10 +353,11 @@ void Storage::RootStorage::ReadStreamInternal(std::uint32_t first, unsigned size
     }
 }
 
-void Storage::RootStorage::ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out) const {
+void Storage::RootStorage::ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out,
+                                      Walk* walk) const {
     DirectoryEntry found;
     if (GetDirEntry(entry, found) && found.Size() != 0) {
-        ReadStreamInternal(found.StartSector(), found.Size(), true, out);
+        ReadStreamInternal(found.StartSector(), found.Size(), true, out, walk);
     }
 }
 

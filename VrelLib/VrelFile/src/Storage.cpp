@@ -2,7 +2,7 @@
 #include "VrelFile/Storage.h"
 
 #include <deque>
-#include <set>
+#include <vector>
 
 #include "VrelBase/StringCompare.h"
 #include "VrelFile/DiskBuffer.h"
@@ -24,13 +24,15 @@ const Storage::Item* FindByName(const std::vector<Storage::Item>& items,
 }  // namespace
 
 Storage::Storage(const std::string& tempFolder, Vrel::BinaryStreamBuf& buffer)
-    : m_root(new RootStorage(tempFolder, buffer)), m_name(RootStorage::ROOT_STORAGE_NAME) {
+    : m_root(new RootStorage(tempFolder, buffer)),
+      m_entry(RootStorage::ROOT_STORAGE_ID),
+      m_name(RootStorage::ROOT_STORAGE_NAME) {
     m_root->GetChild(RootStorage::ROOT_STORAGE_ID, m_storages, m_streams);
 }
 
 Storage::Storage(const Vrel::SmartPtr<RootStorage>& root, std::uint32_t entry,
                  const Vrel::WString& name)
-    : m_root(root), m_name(name) {
+    : m_root(root), m_entry(entry), m_name(name) {
     m_root->GetChild(entry, m_storages, m_streams);
 }
 
@@ -68,25 +70,29 @@ void Storage::ReadStream(const Vrel::WString& name, Vrel::BinaryStreamBuf& out) 
 void Storage::Properties(PropertyStorage::NumberedMap& numbered,
                          PropertyStorage::NamedMap& named) const {
     DiskBuffer buffer(m_root->TempPath(), 32768, 262144);
-    // Each storage entry is visited once, so storages of a damaged document that contain one
-    // another end the walk instead of repeating it.
-    std::set<std::uint32_t> visited;
-    std::deque<Vrel::SmartPtr<Storage>> queue;
-    Vrel::SmartPtr<Storage> held;  // the storage being read, once past this one
-    const Storage* current = this;
-    for (;;) {
-        for (const auto& item : current->m_storages) {
-            if (visited.insert(item.entry).second) {
-                queue.push_back(current->OpenStorage(item.entry));
-            }
+    // One walk over this storage and every storage below it: each directory entry is listed
+    // by one storage only and each sector is read once, so storages of a damaged document
+    // that contain one another, or share members or stream chains, end the walk instead of
+    // repeating it.
+    RootStorage::Walk walk;
+    walk.entries.insert(m_entry);
+    std::deque<std::uint32_t> queue{m_entry};
+    while (!queue.empty()) {
+        const std::uint32_t entry = queue.front();
+        queue.pop_front();
+        std::vector<Item> storages;
+        std::vector<Item> streams;
+        m_root->GetChild(entry, storages, streams, &walk);
+        for (const auto& item : storages) {
+            queue.push_back(item.entry);
         }
-        for (const auto& item : current->m_streams) {
+        for (const auto& item : streams) {
             if (item.name[0] != PropertyStorage::W_NAME_PREFIX &&
                 !Vrel::WNoCase::IsEqual(item.name, u"CONTENTS")) {
                 continue;
             }
             try {
-                current->ReadStream(item.entry, buffer);
+                m_root->ReadStream(item.entry, buffer, &walk);
                 if (buffer.Size() != 0) {
                     buffer.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
                     const PropertyStorage properties(buffer);
@@ -96,12 +102,6 @@ void Storage::Properties(PropertyStorage::NumberedMap& numbered,
             }
             buffer.Clear();
         }
-        if (queue.empty()) {
-            break;
-        }
-        held = queue.front();
-        queue.pop_front();
-        current = held.Get();
     }
 }
 

@@ -19,6 +19,13 @@ std::unique_ptr<TempFile> TempFile::Create(const std::string& path) {
         platform::SetLastErrorFromErrno();
         Refuse(path);
     }
+    // The name goes at once: the file lives only as long as the descriptor, so a process that
+    // ends in any way leaves nothing behind.
+    if (::unlink(path.c_str()) != 0) {
+        platform::SetLastErrorFromErrno();
+        ::close(fd);
+        Refuse(path);
+    }
     return std::unique_ptr<TempFile>(new TempFile(path, fd));
 }
 
@@ -29,7 +36,6 @@ void TempFile::Refuse(const std::string& path) {
 
 TempFile::~TempFile() {
     if (m_fd >= 0) {
-        ::unlink(m_path.FullPath().c_str());
         ::close(m_fd);
     }
 }

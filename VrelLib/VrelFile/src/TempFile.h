@@ -1,5 +1,6 @@
 // The temporary file behind a disk buffer: created exclusively (never through a link, never
-// over an existing file), readable by its owner only, removed from disk when the object goes.
+// over an existing file), readable by its owner only, and removed from its folder as soon as it
+// is created: it lives as long as the object holds it open.
 // One object belongs to one thread at a time.
 #pragma once
 

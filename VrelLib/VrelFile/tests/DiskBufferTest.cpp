@@ -2,7 +2,9 @@
 #include "VrelFile/DiskBuffer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +27,38 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     }
     return names;
+}
+
+// The temporary files of this process's disk buffers in `folder`: open, already removed from
+// the folder. Their names, as the descriptors remember them.
+std::vector<std::string> OpenTemps(const std::string& folder) {
+    std::vector<std::string> names;
+    // The descriptors name the file by its canonical path.
+    const std::string prefix = fs::canonical(folder).string() + "/";
+    const std::string removed = " (deleted)";
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (error || target.rfind(prefix, 0) != 0 || target.size() < removed.size() ||
+            target.compare(target.size() - removed.size(), removed.size(), removed) != 0) {
+            continue;
+        }
+        names.push_back(target.substr(prefix.size(), target.size() - prefix.size() -
+                                                          removed.size()));
+    }
+    return names;
+}
+
+// A path that reaches the open temporary file called `name` in `folder`.
+std::string OpenTempPath(const std::string& folder, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string() ==
+            fs::canonical(folder).string() + "/" + name + " (deleted)") {
+            return entry.path().string();
+        }
+    }
+    return std::string();
 }
 
 std::string Pattern(unsigned size, unsigned seed) {
@@ -55,22 +89,24 @@ TEST(DiskBufferTest, ContentWithinTheWindowNeverCreatesAFile) {
     const std::string text = Pattern(999, 1);
     buffer.Write(text.data(), 999);
     EXPECT_EQ(ReadAll(buffer), text);
-    EXPECT_TRUE(FilesIn(folder.Path()).empty());
+    EXPECT_TRUE(OpenTemps(folder.Path()).empty());
     EXPECT_EQ(buffer.Path(), folder.Path());
     EXPECT_EQ(buffer.MemoryBufferSize(), 1000u);
 
-    // The put position reaching the window's end saves the window: the file appears then.
+    // The put position reaching the window's end saves the window: the file is made then,
+    // and has no name in the folder.
     buffer.Write("x", 1);
-    ASSERT_EQ(FilesIn(folder.Path()).size(), 1u);
-    EXPECT_EQ(fs::file_size(folder / FilesIn(folder.Path())[0]), 1000u);
+    ASSERT_EQ(OpenTemps(folder.Path()).size(), 1u);
+    EXPECT_TRUE(FilesIn(folder.Path()).empty());
+    EXPECT_EQ(fs::file_size(OpenTempPath(folder.Path(), OpenTemps(folder.Path())[0])), 1000u);
 }
 
 TEST(DiskBufferTest, WithoutAWindowEveryPutGoesToTheFile) {
     platformtest::TempFolder folder;
     VrelFile::DiskBuffer buffer(folder.Path(), 0, 0);
     buffer.Write("abc", 3);
-    ASSERT_EQ(FilesIn(folder.Path()).size(), 1u);
-    EXPECT_EQ(fs::file_size(folder / FilesIn(folder.Path())[0]), 3u);
+    ASSERT_EQ(OpenTemps(folder.Path()).size(), 1u);
+    EXPECT_EQ(fs::file_size(OpenTempPath(folder.Path(), OpenTemps(folder.Path())[0])), 3u);
     EXPECT_EQ(ReadAll(buffer), "abc");
 }
 
@@ -112,17 +148,17 @@ TEST(DiskBufferTest, ClearDeletesTheFileAndTheNextOneTakesANewName) {
     VrelFile::DiskBuffer buffer(folder.Path(), 0, 16);
     const std::string text = Pattern(100, 3);
     buffer.Write(text.data(), 100);
-    ASSERT_EQ(FilesIn(folder.Path()).size(), 1u);
-    const unsigned first = CounterOf(FilesIn(folder.Path())[0]);
+    ASSERT_EQ(OpenTemps(folder.Path()).size(), 1u);
+    const unsigned first = CounterOf(OpenTemps(folder.Path())[0]);
 
     buffer.Clear();
-    EXPECT_TRUE(FilesIn(folder.Path()).empty());
+    EXPECT_TRUE(OpenTemps(folder.Path()).empty());
     EXPECT_EQ(buffer.Size(), 0u);
     EXPECT_EQ(buffer.TellP(), 0u);
 
     buffer.Write(text.data(), 100);
-    ASSERT_EQ(FilesIn(folder.Path()).size(), 1u);
-    EXPECT_GT(CounterOf(FilesIn(folder.Path())[0]), first);
+    ASSERT_EQ(OpenTemps(folder.Path()).size(), 1u);
+    EXPECT_GT(CounterOf(OpenTemps(folder.Path())[0]), first);
     EXPECT_EQ(ReadAll(buffer), text);
 }
 
@@ -133,14 +169,14 @@ TEST(DiskBufferTest, TheFileGoesWithTheBufferAndIsPrivate) {
         VrelFile::DiskBuffer two(folder.Path(), 0, 0);
         one.Write("1", 1);
         two.Write("2", 1);
-        const auto names = FilesIn(folder.Path());
+        const auto names = OpenTemps(folder.Path());
         ASSERT_EQ(names.size(), 2u);
         EXPECT_NE(CounterOf(names[0]), CounterOf(names[1]));
         struct stat info = {};
-        ASSERT_EQ(::stat((folder / names[0]).c_str(), &info), 0);
+        ASSERT_EQ(::stat(OpenTempPath(folder.Path(), names[0]).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
-    EXPECT_TRUE(FilesIn(folder.Path()).empty());
+    EXPECT_TRUE(OpenTemps(folder.Path()).empty());
 }
 
 // A name taken in the folder, by a link or a left-over file, is passed over: the buffer never
@@ -149,7 +185,7 @@ TEST(DiskBufferTest, ANameTakenByALinkIsPassedOver) {
     platformtest::TempFolder folder;
     VrelFile::DiskBuffer probe(folder.Path(), 0, 0);
     probe.Write("p", 1);
-    const unsigned taken = CounterOf(FilesIn(folder.Path())[0]) + 1;
+    const unsigned taken = CounterOf(OpenTemps(folder.Path())[0]) + 1;
     const std::string victim = folder / "victim";
     { VrelFile::DiskBuffer ignored(folder.Path(), 0, 0); }
     const std::string planted = folder / ("VrelDiskBuffer-" + std::to_string(::getpid()) + "-" +
@@ -163,17 +199,36 @@ TEST(DiskBufferTest, ANameTakenByALinkIsPassedOver) {
     EXPECT_EQ(ReadAll(buffer), "data");
 }
 
+// The file has no name in its folder once created: a process killed while it holds one
+// leaves nothing behind.
+TEST(DiskBufferTest, AKilledProcessLeavesNoFile) {
+    platformtest::TempFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        VrelFile::DiskBuffer buffer(folder.Path(), 0, 0);
+        buffer.Write("abc", 3);
+        if (OpenTemps(folder.Path()).size() != 1) {
+            ::_exit(1);
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(FilesIn(folder.Path()).empty());
+}
+
 TEST(DiskBufferTest, AnEmptyFolderMeansThePrivateTemporaryFolder) {
     const std::string privateFolder = platform::PrivateTempFolder();
     ASSERT_FALSE(privateFolder.empty());
-    const auto before = FilesIn(privateFolder).size();
+    const auto before = OpenTemps(privateFolder).size();
     {
         VrelFile::DiskBuffer buffer("", 0, 0);
         buffer.Write("abc", 3);
-        EXPECT_EQ(FilesIn(privateFolder).size(), before + 1);
+        EXPECT_EQ(OpenTemps(privateFolder).size(), before + 1);
         EXPECT_EQ(buffer.Path(), "");
     }
-    EXPECT_EQ(FilesIn(privateFolder).size(), before);
+    EXPECT_EQ(OpenTemps(privateFolder).size(), before);
 }
 
 // A failing file step leaves the positions where the steps before it put them.

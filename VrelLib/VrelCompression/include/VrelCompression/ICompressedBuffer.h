@@ -1,5 +1,8 @@
 // A byte-stream buffer that decodes, with a codec, the compressed bytes of a source buffer,
 // optionally limited to a given compressed size. Neither the codec nor the source is owned.
+// Compressed data cut short reads as a shorter stream, not as an error (the zlib codec ends
+// normally when its input runs out): a caller that needs the data whole checks the length it
+// read against the length it expects.
 // Not synchronised: the buffer, its codec and its source belong to one thread at a time.
 #pragma once
 

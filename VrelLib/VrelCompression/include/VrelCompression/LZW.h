@@ -28,6 +28,9 @@ public:
         TableSize tableSize = kTableSize4K);
     ~LZW() override;
 
+    // The decoder's table entries set back to zero so far: the work its clear codes cost.
+    std::uint64_t TableEntriesReset() const { return m_entriesReset; }
+
 protected:
     void vCompressInit(BuffersInfo& buffers) override;
     void vCompress(BuffersInfo& buffers) override;
@@ -76,6 +79,7 @@ private:
     std::vector<std::uint8_t> m_stack;
     std::uint32_t m_stackTop;
     std::uint8_t m_firstByte;
+    std::uint64_t m_entriesReset = 0;
 };
 
 }  // namespace VrelCompression

@@ -1,5 +1,8 @@
 // zlib and raw deflate codecs over the system's zlib: each step hands the blocks to deflate or
 // inflate with a sync flush, so every drained call ends on a byte boundary.
+// Truncated data ends normally: when the input runs out before zlib's end of stream, decoding
+// stops with what was decoded and no error, so a caller that needs the data whole must check
+// the decoded length (or its own checksum) itself.
 // Not synchronised: a codec belongs to one thread at a time.
 #pragma once
 

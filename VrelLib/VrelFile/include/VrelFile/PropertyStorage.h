@@ -119,11 +119,33 @@ private:
                     unsigned depth) const;
     std::uint32_t ReadU32() const;
 
+    // Bounds of one reading of the stream: the work (bytes read and entries visited) and the
+    // text filed are limited by the stream's size, and each value is decoded once however many
+    // entries of however many sections point at it.
+    struct Decoded {
+        bool filed = false;
+        Vrel::Variant value;
+        std::uint64_t text = 0;  // UTF-16 units of a string value
+    };
+    struct WorkExhausted {};
+    void Work(std::uint64_t units) const;
+    bool TakeText(std::uint64_t length) const;
+
     mutable Vrel::SPRefCounter m_refCount;
     GUID m_id;
     Vrel::BinaryStreamBuf& m_source;
     std::vector<std::uint32_t> m_sectionOffsets;
     mutable unsigned char m_scratch[512];
+    // Per reading: values by (position, code page), work and text counts and their limits.
+    mutable std::map<std::pair<std::uint64_t, std::uint32_t>, Decoded> m_decoded;
+    mutable std::uint64_t m_work = 0;
+    mutable std::uint64_t m_workLimit = 0;
+    mutable std::uint64_t m_text = 0;
+    mutable std::uint64_t m_textLimit = 0;
+
+public:
+    // The work of the last reading, in bytes read and entries visited (for tests).
+    std::uint64_t LastWork() const { return m_work; }
 };
 
 }  // namespace VrelFile::OLE

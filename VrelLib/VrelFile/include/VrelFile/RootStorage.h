@@ -69,11 +69,23 @@ public:
     RootStorage(const RootStorage&) = delete;
     RootStorage& operator=(const RootStorage&) = delete;
 
-    // Appends the storages and the streams that are direct members of storage `entry`.
-    void GetChild(std::uint32_t entry, std::vector<Item>& storages,
-                  std::vector<Item>& streams) const;
-    // Appends the data of `entry` to `out`; small streams come from the mini stream.
-    void ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out) const;
+    // What one walk over several storages has used: a directory entry belongs to the first
+    // storage that lists it, and a sector is read by the first stream whose chain reaches it,
+    // so that a damaged file whose storages share entries or whose streams share chains costs
+    // no more than its size.
+    struct Walk {
+        std::set<std::uint32_t> entries;
+        std::set<std::uint32_t> sectors;
+        std::set<std::uint32_t> miniSectors;
+    };
+
+    // Appends the storages and the streams that are direct members of storage `entry`; with
+    // a walk, only the members no storage of the walk has listed before.
+    void GetChild(std::uint32_t entry, std::vector<Item>& storages, std::vector<Item>& streams,
+                  Walk* walk = nullptr) const;
+    // Appends the data of `entry` to `out`; small streams come from the mini stream. With a
+    // walk, the stream ends at the first sector the walk has read before.
+    void ReadStream(std::uint32_t entry, Vrel::BinaryStreamBuf& out, Walk* walk = nullptr) const;
     const std::string& TempPath() const { return m_tempFolder; }
 
 private:
@@ -89,11 +101,11 @@ private:
     void ReadMiniFAT();
     void ReadMiniStream() const;
     void ReadStreamInternal(std::uint32_t first, unsigned size, bool allowMini,
-                            Vrel::BinaryStreamBuf& out) const;
+                            Vrel::BinaryStreamBuf& out, Walk* walk = nullptr) const;
     unsigned GetContigousSectCount(const Table& table, std::uint32_t sector,
                                    std::set<std::uint32_t>& visited) const;
-    void GetStorageEntries(std::uint32_t entry,
-                           std::map<std::uint32_t, DirectoryEntry>& members) const;
+    void GetStorageEntries(std::uint32_t entry, std::map<std::uint32_t, DirectoryEntry>& members,
+                           std::set<std::uint32_t>& visited) const;
     bool GetDirEntry(std::uint32_t entry, DirectoryEntry& out) const;
     // The directory's sectors in chain order, walked once.
     const std::vector<std::uint32_t>& DirectoryChain() const;

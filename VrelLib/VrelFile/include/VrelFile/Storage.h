@@ -62,6 +62,7 @@ private:
 
     mutable Vrel::SPRefCounter m_refCount;
     Vrel::SmartPtr<RootStorage> m_root;
+    std::uint32_t m_entry;
     Vrel::WString m_name;
     std::vector<Item> m_storages;
     std::vector<Item> m_streams;

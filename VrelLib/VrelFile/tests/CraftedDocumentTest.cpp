@@ -1,0 +1,144 @@
+// Crafted compound documents and property sets (fuzz/corpus/crafted-*, made by
+// tools/testdata/crafted/make-crafted-documents.py) whose naive reading costs far more than
+// their size: each is read with a bounded number of bytes taken from its source, and files a
+// bounded amount of text. The office fixtures show what real documents need.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CompoundFileBuilder.h"
+#include "TempFolder.h"
+#include "VrelBase/BinaryStreamBufWrapper.h"
+#include "VrelFile/MemoryBuffer.h"
+#include "VrelFile/PropertyStorage.h"
+#include "VrelFile/Storage.h"
+
+namespace {
+
+using VrelFile::OLE::PropertyStorage;
+
+// Counts the bytes read from the buffer it wraps: the work of a reader that reads its input
+// once is about the input's size.
+class CountingBuf : public Vrel::BinaryStreamBufWrapper {
+public:
+    explicit CountingBuf(Vrel::BinaryStreamBuf& inner) : BinaryStreamBufWrapper(inner) {}
+    std::uint64_t read = 0;
+
+protected:
+    unsigned vGet(void* data, unsigned size) override {
+        return Count(BinaryStreamBufWrapper::vGet(data, size));
+    }
+    unsigned vCopy(Vrel::WString& destination, unsigned bytes) override {
+        return Count(BinaryStreamBufWrapper::vCopy(destination, bytes));
+    }
+    unsigned vCopy(std::string& destination, unsigned bytes) override {
+        return Count(BinaryStreamBufWrapper::vCopy(destination, bytes));
+    }
+    unsigned vCopy(Vrel::BaseBinaryStreamBuf& destination, unsigned bytes) override {
+        return Count(BinaryStreamBufWrapper::vCopy(destination, bytes));
+    }
+
+private:
+    unsigned Count(unsigned bytes) {
+        read += bytes;
+        return bytes;
+    }
+};
+
+struct Reading {
+    std::uint64_t size = 0;
+    std::uint64_t read = 0;  // bytes taken from the source
+    std::uint64_t text = 0;  // UTF-16 units of every value filed
+    std::size_t properties = 0;
+};
+
+std::uint64_t TextOf(const PropertyStorage::MergedMap& merged) {
+    std::uint64_t text = 0;
+    for (const auto& [name, value] : merged) {
+        text += value.AsWString().size();
+    }
+    return text;
+}
+
+Reading ReadPropertySet(const std::string& bytes) {
+    VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
+    CountingBuf counted(source);
+    const PropertyStorage properties(counted);
+    PropertyStorage::MergedMap merged;
+    properties.Properties(merged);
+    return {bytes.size(), counted.read, TextOf(merged), merged.size()};
+}
+
+Reading ReadDocumentProperties(const std::string& bytes, const std::string& temp) {
+    VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
+    CountingBuf counted(source);
+    const VrelFile::OLE::Storage root(temp, counted);
+    PropertyStorage::MergedMap merged;
+    root.Properties(merged);
+    return {bytes.size(), counted.read, TextOf(merged), merged.size()};
+}
+
+std::string Corpus(const std::string& name) {
+    return oletest::ReadFile(std::string(VREL_FUZZ_CORPUS) + "/" + name);
+}
+
+// Bytes read: at most `perByte` times the input (and a constant), and the text filed: at most
+// two units per byte.
+void ExpectBounded(const Reading& reading, const std::string& name, std::uint64_t perByte = 2) {
+    EXPECT_LE(reading.read, perByte * reading.size + (perByte > 2 ? 65536 : 0)) << name;
+    EXPECT_LE(reading.text, 2 * reading.size + 4096) << name;
+}
+
+TEST(CraftedDocumentTest, PropertySetsAreReadWithinTheirSize) {
+    struct Case {
+        const char* name;
+        std::uint64_t readsPerByte;
+        std::size_t properties;  // at least
+    };
+    // Sections that overlap are each read anew: that work is cut off at 16 bytes a byte.
+    const Case cases[] = {{"crafted-shared-value.props", 2, 2},
+                          {"crafted-long-vector-text.props", 2, 1},
+                          {"crafted-overlapping-sections.props", 17, 0}};
+    for (const Case& c : cases) {
+        const Reading reading = ReadPropertySet(Corpus(c.name));
+        ExpectBounded(reading, c.name, c.readsPerByte);
+        EXPECT_GE(reading.properties, c.properties) << c.name << ": the properties are still read";
+    }
+}
+
+TEST(CraftedDocumentTest, CompoundDocumentsAreReadWithinTheirSize) {
+    platformtest::TempFolder temp;
+    for (const char* name : {"crafted-shared-stream.doc", "crafted-shared-children.doc"}) {
+        const Reading reading = ReadDocumentProperties(Corpus(name), temp.Path());
+        ExpectBounded(reading, name);
+        EXPECT_GE(reading.properties, 1u) << name << ": the shared stream is read once";
+    }
+}
+
+// A vector's text is cut at two units per byte it took; shorter text is whole.
+TEST(CraftedDocumentTest, JoinedVectorTextIsCutAtTwoUnitsPerByte) {
+    const std::string bytes = Corpus("crafted-long-vector-text.props");
+    VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
+    const PropertyStorage properties(source);
+    PropertyStorage::NumberedMap numbered;
+    PropertyStorage::NamedMap named;
+    properties.Properties(numbered, named);
+    ASSERT_EQ(numbered.count(PropertyStorage::Title), 1u);
+    const Vrel::WString title = numbered.at(PropertyStorage::Title).AsWString();
+    // The value: a vector of 64 vectors of 240 numbers; 8 bytes of type and count each.
+    const std::size_t consumed = 8 + 64 * (8 + 2 * 240);
+    EXPECT_EQ(title.size(), 2 * consumed);
+    EXPECT_EQ(title.substr(0, 14), u"-32768\r\n-32768");
+}
+
+// Real documents are read whole, once.
+TEST(CraftedDocumentTest, OfficeDocumentsReadTheirBytesOnce) {
+    platformtest::TempFolder temp;
+    for (const char* name : {"properties.doc", "properties.xls", "properties.ppt"}) {
+        const Reading reading = ReadDocumentProperties(oletest::OfficeFixture(name), temp.Path());
+        EXPECT_LE(reading.read, reading.size) << name;
+        EXPECT_GE(reading.properties, 5u) << name;
+    }
+}
+
+}  // namespace
