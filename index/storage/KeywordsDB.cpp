@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "Zem/BitsReaderWriter.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/IndexEncoding.h"
@@ -598,7 +598,7 @@ bool TDesktopIndexKeywordsDB::ParseFieldValue(const std::u16string& text, std::u
             return true;
         case kIntegerKind: {
             std::int32_t number = 0;
-            if (!TryParseInt32(WideToAnsi(text), number)) {
+            if (!TryParseInt32(platform::WideToAnsi(text), number)) {
                 return false;
             }
             value = number;
@@ -606,7 +606,7 @@ bool TDesktopIndexKeywordsDB::ParseFieldValue(const std::u16string& text, std::u
         }
         case kDateKind: {
             double date = 0;
-            if (!ParseQueryDate(WideToAnsi(text), date)) {
+            if (!ParseQueryDate(platform::WideToAnsi(text), date)) {
                 return false;
             }
             value = TLexiconDate{date};
