@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "GuidText.h"
-#include "appconfig/VersionInfo.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/IniFile.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/SystemHelpers.h"
+#include "appconfig/VersionInfo.h"
 #include "vcl/Exception.h"
 #include "vcl/StringCompare.h"
 
@@ -38,8 +38,7 @@ BrandingConfig& Config() {
 }
 
 std::string BrandingFolderLocked(const BrandingConfig& config) {
-    return config.folderOverride.empty() ? GetProgramFolder() + "Branding/"
-                                         : config.folderOverride;
+    return config.folderOverride.empty() ? GetProgramFolder() + "Branding/" : config.folderOverride;
 }
 
 std::vector<std::string> LoadLines(const std::string& fileName) {
@@ -211,9 +210,8 @@ bool ReadBrandingIniSection(const std::string& section, std::vector<std::string>
 std::string ReadBrandingIniSectionLine(const std::string& section, std::int32_t n) {
     std::vector<std::string> lines;
     ReadBrandingIniSection(section, lines);
-    return n >= 0 && static_cast<std::size_t>(n) < lines.size()
-               ? lines[static_cast<std::size_t>(n)]
-               : std::string();
+    return n >= 0 && static_cast<std::size_t>(n) < lines.size() ? lines[static_cast<std::size_t>(n)]
+                                                                : std::string();
 }
 
 bool BrandingIniSectionExists(const std::string& section) {
@@ -293,7 +291,8 @@ std::int32_t GetBrandedCheckForUpdateDayDelay(std::int32_t configured) {
     if (configured != 3) {
         return configured;
     }
-    const std::int32_t branded = ReadBrandingIniInteger("Application", "UpdaterCheckForUpdateDayDelay");
+    const std::int32_t branded =
+        ReadBrandingIniInteger("Application", "UpdaterCheckForUpdateDayDelay");
     return branded > 0 ? branded : configured;
 }
 
@@ -307,8 +306,8 @@ bool ReadInitialIndexingChoice(const std::string& name, std::int32_t& value) {
 }
 
 void GetDefaultCategoriesOrder(std::vector<std::string>& list) {
-    list = {"theweb", "music", "pictures", "videos", "files",
-            "favorites", "history", "emails", "contacts"};
+    list = {"theweb",    "music",   "pictures", "videos",  "files",
+            "favorites", "history", "emails",   "contacts"};
 }
 
 bool ReadCategoriesOrder(std::vector<std::string>& lines) {

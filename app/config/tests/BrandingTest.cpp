@@ -35,10 +35,9 @@ TEST_F(BrandingTest, WithoutABrandEveryReaderGivesItsDefault) {
     EXPECT_FALSE(BrandingIniSectionExists("Application"));
     for (const auto& brandSwitch : std::vector<std::function<bool()>>{
              GetBrandingButtonsResetDefaultsVisible, IsIEToolbarDisabledByBrand,
-             IsFirefoxToolbarDisabledByBrand, IsReportSearchCountEnabled,
-             IsReportActivationEnabled, GetBrandingSUDOff, GetBrandingUseLastQueryForWebSearch,
-             IsErrorReportingDisabled, IsRememberSearchTermsDisabled,
-             IsHideSystrayIconOptionEnabled}) {
+             IsFirefoxToolbarDisabledByBrand, IsReportSearchCountEnabled, IsReportActivationEnabled,
+             GetBrandingSUDOff, GetBrandingUseLastQueryForWebSearch, IsErrorReportingDisabled,
+             IsRememberSearchTermsDisabled, IsHideSystrayIconOptionEnabled}) {
         EXPECT_FALSE(brandSwitch());
     }
     EXPECT_TRUE(IsWelcomePageEnabled());
@@ -142,8 +141,8 @@ TEST_F(BrandingTest, BaseKeyAndCompanyKeyComeFromTheBrand) {
         {"Acme\\", "SOFTWARE\\Acme", "SOFTWARE\\Acme\\"},
     };
     for (const auto& c : kCases) {
-        WriteBrandingFile("branding.ini", std::string("[Application]\nBaseRegistryKey=") +
-                                              c.setting + "\n");
+        WriteBrandingFile("branding.ini",
+                          std::string("[Application]\nBaseRegistryKey=") + c.setting + "\n");
         EXPECT_EQ(GetBaseRegistryKey(), c.base) << c.setting;
         EXPECT_EQ(GetBrandingCompanyRegistryKey(), c.company) << c.setting;
     }
@@ -212,9 +211,9 @@ TEST_F(BrandingTest, CategoriesOrderIsUsedOnlyWhenComplete) {
         bool used;
     } kCases[] = {
         {nine + "contacts=8\n", true},
-        {nine, false},                                // eight lines
-        {nine + "music=8\n", false},                  // music twice, contacts missing
-        {nine + "contacts=8\nextra=9\n", false},      // ten lines
+        {nine, false},                            // eight lines
+        {nine + "music=8\n", false},              // music twice, contacts missing
+        {nine + "contacts=8\nextra=9\n", false},  // ten lines
     };
     for (const auto& c : kCases) {
         WriteBrandingFile("branding.ini", "[CategoriesOrder]\n" + c.section);
@@ -272,9 +271,10 @@ TEST_F(BrandingTest, SectionsChoicesHelpAndVisibility) {
 }
 
 TEST_F(BrandingTest, GuidsFromTheBrandOrTheDefault) {
-    WriteBrandingFile("branding.ini",
-                      "[ApplicationCore]\nBrandingGUIDCoRQM={01234567-89ab-CDEF-0123-456789ABCDEF}\n"
-                      "Bad={01234567-89ab-CDEF-0123-456789ABCDEG}\n");
+    WriteBrandingFile(
+        "branding.ini",
+        "[ApplicationCore]\nBrandingGUIDCoRQM={01234567-89ab-CDEF-0123-456789ABCDEF}\n"
+        "Bad={01234567-89ab-CDEF-0123-456789ABCDEG}\n");
     platform::GUID guid{};
     ReadBrandingGuid("BrandingGUIDCoRQM", "", guid);
     EXPECT_EQ(guid.Data1, 0x01234567u);
