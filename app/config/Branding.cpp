@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -117,6 +118,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     }
     return text;
 }
+
+std::atomic<std::string (*)()> g_addressLookup{nullptr};
 
 std::string BaseKeySetting() {
     std::string key = ReadBrandingIniString("Application", "BaseRegistryKey");
@@ -451,6 +454,10 @@ std::string GetExeNameWithoutExtension() {
     return name;
 }
 
+void SetLocalAddressLookupForTesting(std::string (*lookup)()) {
+    g_addressLookup.store(lookup);
+}
+
 std::string ExpandBrandingPlaceholders(const std::string& text) {
     std::string language;
     try {
@@ -459,7 +466,8 @@ std::string ExpandBrandingPlaceholders(const std::string& text) {
         language.clear();
     }
     const std::string edition = GetBrandingConfigLine(kBrandingShortName, std::string());
-    const std::string address = Zem::GetLocalIPAddress();
+    const auto lookup = g_addressLookup.load();
+    const std::string address = lookup != nullptr ? lookup() : Zem::GetLocalIPAddress();
     const std::string escaped = Replaced(address, ".", "%2E");
     std::string result = Zem::ReplaceAllIgnoreCase(text, "%EDITION%", edition);
     result = Zem::ReplaceAllIgnoreCase(result, "%LANGUAGE%", language);

@@ -10,7 +10,6 @@
 
 #include "ConfigTestFolder.h"
 #include "Zem/ErrorLog.h"
-#include "Zem/SystemHelpers.h"
 #include "vcl/Exception.h"
 
 namespace App {
@@ -300,13 +299,14 @@ TEST_F(BrandingTest, ADamagedIniGivesDefaults) {
 
 TEST_F(BrandingTest, PlaceholdersAreReplacedWithoutCase) {
     WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\nAcme\n");
-    const std::string address = Zem::GetLocalIPAddress();
-    std::string escaped = address;
-    for (std::size_t at = escaped.find('.'); at != std::string::npos; at = escaped.find('.', at)) {
-        escaped.replace(at, 1, "%2E");
-    }
+    SetLocalAddressLookupForTesting([] { return std::string("192.168.1.20"); });
     EXPECT_EQ(ExpandBrandingPlaceholders("e=%edition% l=%Language% ip=%LOCALIP% x=%EscapedIP% %"),
-              "e=Acme l= ip=" + address + " x=" + escaped + " %");
+              "e=Acme l= ip=192.168.1.20 x=192%2E168%2E1%2E20 %");
+    EXPECT_EQ(ExpandBrandingPlaceholders("%LOCALIP%%localip%"), "192.168.1.20192.168.1.20");
+    // A host name that cannot be resolved gives empty addresses.
+    SetLocalAddressLookupForTesting([] { return std::string(); });
+    EXPECT_EQ(ExpandBrandingPlaceholders("[%LOCALIP%][%ESCAPEDIP%]"), "[][]");
+    SetLocalAddressLookupForTesting(nullptr);
     EXPECT_EQ(GetStartupEventName(), "Acme_DTS_StartupEvent");
     EXPECT_EQ(GetInstallIDRegistryKey(), "SOFTWARE\\ZoderizEderer\\Acme");
 }
