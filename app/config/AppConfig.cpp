@@ -321,9 +321,7 @@ std::string WithSlash(std::string path) {
 
 // $XDG_DATA_HOME with a trailing "/", in place of the local application-data folder.
 std::string LocalAppDataFolder() {
-    const std::string data = platform::UserDataFolder();
-    const std::string program = std::string(platform::kProgramFolderName) + "/";
-    return data.substr(0, data.size() - program.size());
+    return platform::DataHomeFolder();
 }
 
 // The brand's data folder: absolute as it is, otherwise under the local application-data
