@@ -1,12 +1,12 @@
 #include "app/IndexFieldSchema.h"
 
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <mutex>
 
 #include "index/LexiconLibrary.h"
-#include "Zem/AppConfigProvider.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
 
 namespace App {
 
@@ -113,23 +113,12 @@ static_assert(sizeof(kSchema) / sizeof(kSchema[0]) == 80);
 
 struct Singleton {
     std::mutex mutex;
-    std::string folder;
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
 };
 
 Singleton& State() {
     static Singleton state;
     return state;
-}
-
-std::string ProgramFolder() {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return {};
-    }
-    std::string exe(path, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1);
 }
 
 }  // namespace
@@ -141,21 +130,6 @@ std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> CreateInd
         definitions->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
     }
     return definitions;
-}
-
-std::string GetIndexFolder() {
-    std::lock_guard lock(State().mutex);
-    if (State().folder.empty()) {
-        std::string data;
-        Zem::GetUserDataFolder(data);
-        return data + "Index/";
-    }
-    return State().folder;
-}
-
-void SetIndexFolder(const std::string& folder) {
-    std::lock_guard lock(State().mutex);
-    State().folder = folder;
 }
 
 IndexEngine::TDesktopIndex& GetDesktopIndex() {
@@ -171,7 +145,7 @@ IndexEngine::TDesktopIndex& GetDesktopIndex() {
     if (!state.index) {
         // The lexicon library lies beside the program unless start-up chose another folder.
         if (IndexEngine::LexiconLibrary::GetFolder().empty()) {
-            IndexEngine::LexiconLibrary::SetFolder(ProgramFolder());
+            IndexEngine::LexiconLibrary::SetFolder(GetProgramFolder());
         }
         state.index =
             std::make_unique<IndexEngine::TDesktopIndex>(folder, CreateIndexFieldSchema(), 0);

@@ -6,13 +6,13 @@
 #include <atomic>
 #include <mutex>
 
-#include "appconfig/Branding.h"
-#include "platform/ProgramFolders.h"
 #include "Zem/AppConfigProvider.h"
 #include "Zem/ConfigStorage.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/EscapeString.h"
 #include "Zem/IniConfigStorage.h"
+#include "appconfig/Branding.h"
+#include "platform/ProgramFolders.h"
 #include "vcl/Exception.h"
 #include "vcl/Filer.h"
 
@@ -201,12 +201,11 @@ const TKeyRow kSearchHistoryRows[] = {
 };
 
 const TKeyRow kRefreshRows[] = {
-    {"Enabled", TKeyType::kBoolean, 1},
-    {"Interval", TKeyType::kInteger, 0},
-    {"IntervalUnit", TKeyType::kInteger, 0},
-    {"LastRefreshTime", TKeyType::kFloat, 0},
+    {"Enabled", TKeyType::kBoolean, 1},       {"Interval", TKeyType::kInteger, 0},
+    {"IntervalUnit", TKeyType::kInteger, 0},  {"LastRefreshTime", TKeyType::kFloat, 0},
     {"NextRefreshTime", TKeyType::kFloat, 0},
 };
+
 template <std::size_t N>
 vcl::TPropertyTable MakeProperties(const TKeyRow (&rows)[N]) {
     vcl::TPropertyTable table;
@@ -294,8 +293,8 @@ public:
 };
 
 void ReportDamagedSettingsFile(const std::string& fileName, int skippedLines) {
-    Zem::LogError("AppConfig", "The settings file \"" + fileName + "\" is damaged: " +
-                                   std::to_string(skippedLines) +
+    Zem::LogError("AppConfig", "The settings file \"" + fileName +
+                                   "\" is damaged: " + std::to_string(skippedLines) +
                                    " lines were skipped; their values read as defaults");
 }
 
@@ -322,9 +321,7 @@ std::string WithSlash(std::string path) {
 
 // $XDG_DATA_HOME with a trailing "/", in place of the local application-data folder.
 std::string LocalAppDataFolder() {
-    const std::string data = platform::UserDataFolder();
-    const std::string program = std::string(platform::kProgramFolderName) + "/";
-    return data.substr(0, data.size() - program.size());
+    return platform::DataHomeFolder();
 }
 
 // The brand's data folder: absolute as it is, otherwise under the local application-data
@@ -412,8 +409,8 @@ TAppConfig::TAppConfig() {
         MakeStorage(reg::HKEY_CURRENT_USER, base + "\\SearchHistory", true));
     for (std::int32_t i = 0; i < kRefreshCategoryCount; ++i) {
         m_refresh[static_cast<std::size_t>(i)] = std::make_unique<TIndexRefreshConfigSection>(
-            MakeStorage(reg::HKEY_CURRENT_USER,
-                        base + "\\Autoupdates\\" + kRefreshCategoryNames[i], false));
+            MakeStorage(reg::HKEY_CURRENT_USER, base + "\\Autoupdates\\" + kRefreshCategoryNames[i],
+                        false));
     }
 }
 

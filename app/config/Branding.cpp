@@ -3,17 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <mutex>
 
 #include "GuidText.h"
-#include "appconfig/VersionInfo.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/IniFile.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/SystemHelpers.h"
+#include "appconfig/VersionInfo.h"
 #include "vcl/Exception.h"
 #include "vcl/StringCompare.h"
 
@@ -38,8 +39,7 @@ BrandingConfig& Config() {
 }
 
 std::string BrandingFolderLocked(const BrandingConfig& config) {
-    return config.folderOverride.empty() ? GetProgramFolder() + "Branding/"
-                                         : config.folderOverride;
+    return config.folderOverride.empty() ? GetProgramFolder() + "Branding/" : config.folderOverride;
 }
 
 std::vector<std::string> LoadLines(const std::string& fileName) {
@@ -118,6 +118,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     }
     return text;
 }
+
+std::atomic<std::string (*)()> g_addressLookup{nullptr};
 
 std::string BaseKeySetting() {
     std::string key = ReadBrandingIniString("Application", "BaseRegistryKey");
@@ -211,9 +213,8 @@ bool ReadBrandingIniSection(const std::string& section, std::vector<std::string>
 std::string ReadBrandingIniSectionLine(const std::string& section, std::int32_t n) {
     std::vector<std::string> lines;
     ReadBrandingIniSection(section, lines);
-    return n >= 0 && static_cast<std::size_t>(n) < lines.size()
-               ? lines[static_cast<std::size_t>(n)]
-               : std::string();
+    return n >= 0 && static_cast<std::size_t>(n) < lines.size() ? lines[static_cast<std::size_t>(n)]
+                                                                : std::string();
 }
 
 bool BrandingIniSectionExists(const std::string& section) {
@@ -293,7 +294,8 @@ std::int32_t GetBrandedCheckForUpdateDayDelay(std::int32_t configured) {
     if (configured != 3) {
         return configured;
     }
-    const std::int32_t branded = ReadBrandingIniInteger("Application", "UpdaterCheckForUpdateDayDelay");
+    const std::int32_t branded =
+        ReadBrandingIniInteger("Application", "UpdaterCheckForUpdateDayDelay");
     return branded > 0 ? branded : configured;
 }
 
@@ -307,8 +309,8 @@ bool ReadInitialIndexingChoice(const std::string& name, std::int32_t& value) {
 }
 
 void GetDefaultCategoriesOrder(std::vector<std::string>& list) {
-    list = {"theweb", "music", "pictures", "videos", "files",
-            "favorites", "history", "emails", "contacts"};
+    list = {"theweb",    "music",   "pictures", "videos",  "files",
+            "favorites", "history", "emails",   "contacts"};
 }
 
 bool ReadCategoriesOrder(std::vector<std::string>& lines) {
@@ -452,6 +454,10 @@ std::string GetExeNameWithoutExtension() {
     return name;
 }
 
+void SetLocalAddressLookupForTesting(std::string (*lookup)()) {
+    g_addressLookup.store(lookup);
+}
+
 std::string ExpandBrandingPlaceholders(const std::string& text) {
     std::string language;
     try {
@@ -460,7 +466,8 @@ std::string ExpandBrandingPlaceholders(const std::string& text) {
         language.clear();
     }
     const std::string edition = GetBrandingConfigLine(kBrandingShortName, std::string());
-    const std::string address = Zem::GetLocalIPAddress();
+    const auto lookup = g_addressLookup.load();
+    const std::string address = lookup != nullptr ? lookup() : Zem::GetLocalIPAddress();
     const std::string escaped = Replaced(address, ".", "%2E");
     std::string result = Zem::ReplaceAllIgnoreCase(text, "%EDITION%", edition);
     result = Zem::ReplaceAllIgnoreCase(result, "%LANGUAGE%", language);

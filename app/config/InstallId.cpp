@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "GuidText.h"
-#include "appconfig/Branding.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/Branding.h"
 #include "vcl/StringCompare.h"
 #include "vcl/Strings.h"
 

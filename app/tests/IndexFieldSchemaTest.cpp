@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "appconfig/AppConfig.h"
 #include "index/IndexErrors.h"
 #include "index/LexiconLibrary.h"
+#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
@@ -19,13 +21,18 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "apptest-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        SetIndexFolder(m_dir + "/Index/");
+        // The index lives in the data folder that the user's settings name.
+        platform::registry::SetStoreFolder(m_dir + "/registry");
+        FreeAppConfig();
+        GetAppConfig().UserSection().SetString(UserKeys::UserDataFolder, m_dir);
+        ASSERT_EQ(GetIndexFolder(), m_dir + "/Index/");
         LexiconLibrary::Unload();
         LexiconLibrary::SetFileName("");
         LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
     }
     void TearDown() override {
         FreeDesktopIndex();
+        FreeAppConfig();
         std::filesystem::remove_all(m_dir);
     }
     std::string m_dir;

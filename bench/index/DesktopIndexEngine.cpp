@@ -8,7 +8,7 @@
 #include "index/DesktopIndex.h"
 #include "index/KeywordSources.h"
 #include "index/LexiconLibrary.h"
-#include "index/QueryDateSettings.h"
+#include "index/CustomFieldClause.h"
 #include "index/WordSeparators.h"
 #include "platform/Utf16.h"
 

@@ -1,8 +1,10 @@
 #include "index/CustomFieldClause.h"
 
 #include <cmath>
+#include <mutex>
 
-#include "index/QueryDateSettings.h"
+#include "Zem/DateTimeHelpers.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
@@ -56,7 +58,8 @@ bool MonthsInDays(std::int64_t count, std::int64_t& days) {
     }
     int day = 30;
     double probe = 0;
-    while (!EncodeDate(static_cast<int>(year), static_cast<int>(m), day, probe)) {
+    while (!Zem::TryEncodeDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day,
+                               probe)) {
         --day;
     }
     days = static_cast<std::int64_t>(probe);
@@ -183,7 +186,7 @@ bool ParseCustomFieldClause(const std::string& text, std::string& fieldName, std
 }
 
 bool ParseQueryDate(const std::string& text, double& result) {
-    const char dateSeparator = GetQueryDateSettings().separator;
+    const char dateSeparator = platform::UserShortDateFormat().separator;
     const bool signSeparator = dateSeparator == '+' || dateSeparator == '-';
     const std::size_t n = text.size();
     double date = 0;
@@ -373,6 +376,51 @@ bool ParseQueryDate(const std::string& text, double& result) {
                 return false;
         }
     }
+}
+
+namespace {
+
+struct TodayClock {
+    std::mutex mutex;
+    std::function<double()> provider;
+};
+
+TodayClock& Clock() {
+    static TodayClock clock;
+    return clock;
+}
+
+}  // namespace
+
+double TodayLocal() {
+    {
+        TodayClock& clock = Clock();
+        std::lock_guard lock(clock.mutex);
+        if (clock.provider) {
+            return clock.provider();
+        }
+    }
+    return std::floor(Zem::NowLocal());
+}
+
+void SetTodayProvider(std::function<double()> provider) {
+    TodayClock& clock = Clock();
+    std::lock_guard lock(clock.mutex);
+    clock.provider = std::move(provider);
+}
+
+std::string FormatShortDate(double date) {
+    const Zem::TDateTimeFields fields = Zem::DecodeDateTime(std::floor(date));
+    return platform::FormatShortDate(fields.year, fields.month, fields.day,
+                                     platform::UserShortDateFormat());
+}
+
+bool TryShortDateToDate(const std::string& text, double& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    return platform::ParseShortDate(text, platform::UserShortDateFormat(), year, month, day) &&
+           Zem::TryEncodeDate(year, month, day, date);
 }
 
 }  // namespace IndexEngine

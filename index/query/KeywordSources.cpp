@@ -1,20 +1,20 @@
 #include "index/KeywordSources.h"
 
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
 bool TDesktopIndexKeywordSourceBaseWide::ReadAnsi(std::string& piece) {
     std::u16string wide;
     bool more = ReadWide(wide);
-    piece = WideToAnsi(wide);
+    piece = platform::WideToAnsi(wide);
     return more;
 }
 
 bool TDesktopIndexKeywordSourceBaseAnsi::ReadWide(std::u16string& piece) {
     std::string ansi;
     bool more = ReadAnsi(ansi);
-    piece = AnsiToWide(ansi);
+    piece = platform::AnsiToWide(ansi);
     return more;
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "index/IndexSettings.h"
-#include "index/QueryDateSettings.h"
+#include "appconfig/AppConfig.h"
+#include "index/CustomFieldClause.h"
 #include "index/QueryTokenizer.h"
+#include "Zem/DateTimeHelpers.h"
 
 namespace IndexEngine {
 
@@ -67,7 +68,7 @@ void QuoteQueryWord(std::string& result, const std::string& piece) {
 }
 
 std::string QuoteFreeText(const std::string& text) {
-    if (GetUsePrefixSearch()) {
+    if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::UsePrefixSearch)) {
         return text;
     }
     std::string result;
@@ -220,22 +221,16 @@ std::string ComposeDateClause(const std::string& query, const std::string& field
             break;
         }
         case 4: {
-            int y = 0;
-            int m = 0;
-            int d = 0;
-            DecodeDate(today, y, m, d);
+            const Zem::TDateTimeFields now = Zem::DecodeDateTime(today);
             double first = 0;
-            EncodeDate(y, m, 1, first);
+            Zem::TryEncodeDate(now.year, now.month, 1, first);
             criterion = Clause(fieldName, ">=", FormatShortDate(first));
             break;
         }
         case 5: {
-            int y = 0;
-            int m = 0;
-            int d = 0;
-            DecodeDate(today, y, m, d);
+            const Zem::TDateTimeFields now = Zem::DecodeDateTime(today);
             double first = 0;
-            EncodeDate(y, 1, 1, first);
+            Zem::TryEncodeDate(now.year, 1, 1, first);
             criterion = Clause(fieldName, ">=", FormatShortDate(first));
             break;
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Zem/EscapeString.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
@@ -242,9 +242,9 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
     }
     if (def != nullptr && (def->kind == kIntegerKind || def->kind == kDateKind)) {
         phrase = false;
-        words.push_back(AnsiToWide(TrimText(m_keyword)));
+        words.push_back(platform::AnsiToWide(TrimText(m_keyword)));
     } else {
-        std::u16string value = AnsiToWide(m_keyword);
+        std::u16string value = platform::AnsiToWide(m_keyword);
         if ((flags & kFlagKeepCase) != 0) {
             // kept as it is
         } else if ((flags & kFlagLowerCaseOnly) != 0) {
@@ -263,7 +263,7 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
                                    split);
             words.assign(split.begin(), split.end());
         } else {
-            words.push_back(AnsiToWide(TrimText(WideToAnsi(value))));
+            words.push_back(platform::AnsiToWide(TrimText(platform::WideToAnsi(value))));
             if (words.back().empty()) {
                 words.clear();
             }
@@ -285,7 +285,7 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
     }
     prepared.clear();
     for (std::size_t i = 0; i < words.size(); ++i) {
-        prepared += (i > 0 ? "\n" : "") + WideToAnsi(words[i]);
+        prepared += (i > 0 ? "\n" : "") + platform::WideToAnsi(words[i]);
     }
     return !words.empty();
 }
@@ -307,7 +307,7 @@ bool TMiniCustomFieldSyntaxNode::Evaluate(const TQueryContext& context, TQueryWo
     }
     if (m_fieldName.empty() && highlight != nullptr) {
         for (const auto& word : words) {
-            highlight->push_back(WideToAnsi(word));
+            highlight->push_back(platform::WideToAnsi(word));
         }
     }
     const auto key = std::make_tuple(m_op, m_fieldName, prepared);

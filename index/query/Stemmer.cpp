@@ -1,6 +1,6 @@
 #include "index/Stemmer.h"
 
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
@@ -253,7 +253,7 @@ std::string TStemmerENG::Stem(std::string_view word) {
 
 std::u16string StemWord(std::u16string_view word) {
     TStemmerENG stemmer;
-    return AnsiToWide(stemmer.Stem(WideToAnsi(word)));
+    return platform::AnsiToWide(stemmer.Stem(platform::WideToAnsi(word)));
 }
 
 }  // namespace IndexEngine

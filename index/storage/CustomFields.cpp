@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Zem/ZemList.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
@@ -26,7 +26,7 @@ std::string AsciiLower(const std::string& text) {
 }  // namespace
 
 void TDesktopIndexStringListAdapter::GetItem(std::int32_t index, std::u16string& item) {
-    item = AnsiToWide(m_strings.at(index));
+    item = platform::AnsiToWide(m_strings.at(index));
 }
 
 bool GetStoredText(const TFieldValue& value, std::u16string& text) {

@@ -1,6 +1,6 @@
 #include "index/DesktopIndex.h"
 
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
@@ -81,8 +81,8 @@ bool TDesktopIndex::Search(const std::u16string& query, std::vector<std::int32_t
                            TQueryWordList* highlight, TQueryWordList* negated,
                            std::int32_t* count) {
     ReadHold read(*m_indexLock);
-    return RunQueryOnChunk(WideToAnsi(query), *m_mainChunk, *m_definitions, highlight, negated,
-                           count, documents);
+    return RunQueryOnChunk(platform::WideToAnsi(query), *m_mainChunk, *m_definitions, highlight,
+                           negated, count, documents);
 }
 
 std::int32_t TDesktopIndex::GetDocumentIDCount() {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "Zem/BitsReaderWriter.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/IndexEncoding.h"
@@ -923,7 +923,7 @@ bool TDesktopIndexKeywordsDB::ParseFieldValue(const std::u16string& text, std::u
             return true;
         case kIntegerKind: {
             std::int32_t number = 0;
-            if (!TryParseInt32(WideToAnsi(text), number)) {
+            if (!TryParseInt32(platform::WideToAnsi(text), number)) {
                 return false;
             }
             value = number;
@@ -931,7 +931,7 @@ bool TDesktopIndexKeywordsDB::ParseFieldValue(const std::u16string& text, std::u
         }
         case kDateKind: {
             double date = 0;
-            if (!ParseQueryDate(WideToAnsi(text), date)) {
+            if (!ParseQueryDate(platform::WideToAnsi(text), date)) {
                 return false;
             }
             value = TLexiconDate{date};

@@ -14,7 +14,8 @@
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/QueryComposer.h"
-#include "index/QueryDateSettings.h"
+#include "index/CustomFieldClause.h"
+#include "Zem/DateTimeHelpers.h"
 #include "index/WordSeparators.h"
 
 namespace IndexEngine {
@@ -160,7 +161,7 @@ TEST_P(DesktopIndexTest, QueryLanguageOverTheFixture) {
     index.reset();
     index = Open();  // everything below is read back from the files
     double today = 0;
-    EncodeDate(2004, 1, 15, today);  // 38001
+    Zem::TryEncodeDate(2004, 1, 15, today);  // 38001
     SetTodayProvider([today] { return today; });
     const QueryCase cases[] = {
         {u"cat", "[0,1,2,5]"},  // a prefix search: cats too

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "index/IndexSettings.h"
-#include "index/QueryDateSettings.h"
+#include "appconfig/AppConfig.h"
+#include "index/CustomFieldClause.h"
+#include "Zem/DateTimeHelpers.h"
 #include "index/QuerySyntaxTree.h"
 #include "index/QueryTokenizer.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 class QueryComposerTest : public ::testing::Test {
 protected:
+    static void SetUsePrefixSearch(bool value) {
+        App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::UsePrefixSearch, value);
+    }
     void TearDown() override {
         SetUsePrefixSearch(true);
         SetTodayProvider({});
@@ -91,7 +95,7 @@ TEST_F(QueryComposerTest, SizeAndDateClauses) {
     EXPECT_EQ(ComposeSizeClause("cat", "FileSize", 0, 0, 0), "cat");
 
     double sunday = 0;
-    EncodeDate(2006, 3, 12, sunday);  // a Sunday
+    Zem::TryEncodeDate(2006, 3, 12, sunday);  // a Sunday
     SetTodayProvider([sunday] { return sunday; });
     EXPECT_EQ(ComposeDateClause("q", "FileDate", 3, 0, 0),
               "q  AND ((@FileDate>=\"2006-03-12\") AND (@FileDate<=\"2006-03-18\"))");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "index/CustomFieldClause.h"
-#include "index/QueryDateSettings.h"
+#include "Zem/DateTimeHelpers.h"
+#include "platform/Locale.h"
 #include "index/QueryTokenizer.h"
 
 namespace IndexEngine {
@@ -137,12 +138,13 @@ TEST(CustomFieldClauseTest, Table) {
 class QueryDateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EncodeDate(2006, 3, 15, m_today);
+        Zem::TryEncodeDate(2006, 3, 15, m_today);
         SetTodayProvider([this] { return m_today; });
     }
     void TearDown() override {
         SetTodayProvider({});
-        SetQueryDateSettings({});
+        platform::SetShortDateFormatOverride(
+            platform::ShortDateFormat{platform::DateOrder::kYearMonthDay, '-'});
     }
     double m_today = 0;
 };
@@ -166,14 +168,15 @@ TEST_F(QueryDateTest, RelativeAndAbsoluteDates) {
 
 TEST_F(QueryDateTest, HyphenDateSeparatorNeedsABlankBeforeTheOffset) {
     double expected = 0;
-    EncodeDate(2005, 1, 1, expected);
+    Zem::TryEncodeDate(2005, 1, 1, expected);
     double date = 0;
     EXPECT_TRUE(ParseQueryDate("2005-01-02 - 1 day", date));
     EXPECT_EQ(date, expected);
     EXPECT_FALSE(ParseQueryDate("2005-01-02-1day", date));
     EXPECT_TRUE(ParseQueryDate("2005-01-02", date));
 
-    SetQueryDateSettings({TDateOrder::kMonthDayYear, '/'});
+    platform::SetShortDateFormatOverride(
+        platform::ShortDateFormat{platform::DateOrder::kMonthDayYear, '/'});
     EXPECT_TRUE(ParseQueryDate("1/2/2005-1day", date));
     EXPECT_EQ(date, expected);
     EXPECT_FALSE(ParseQueryDate("2/30/2005", date));

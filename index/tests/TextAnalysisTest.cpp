@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "Zem/EscapeString.h"
 #include "index/KeywordSources.h"
 #include "index/Stemmer.h"
@@ -148,8 +148,8 @@ TEST(KeywordSourcesTest, AdapterSourceYieldsEachString) {
 }
 
 TEST(TextConversionTest, ConvertsTheCodePage) {
-    EXPECT_EQ(AnsiToWide("\x93q\x94\x80"), u"\u201cq\u201d\u20ac");
-    EXPECT_EQ(WideToAnsi(u"\u201cq\u201d\u20ac\u4e2d"), "\x93q\x94\x80?");
+    EXPECT_EQ(platform::AnsiToWide("\x93q\x94\x80"), u"\u201cq\u201d\u20ac");
+    EXPECT_EQ(platform::WideToAnsi(u"\u201cq\u201d\u20ac\u4e2d"), "\x93q\x94\x80?");
 }
 
 }  // namespace

@@ -78,8 +78,12 @@ bool CreateFolders(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string DataHomeFolder() {
+    return BaseFolder("XDG_DATA_HOME", ".local/share/");
+}
+
 std::string UserDataFolder() {
-    return ProgramFolderUnder(BaseFolder("XDG_DATA_HOME", ".local/share/"));
+    return ProgramFolderUnder(DataHomeFolder());
 }
 
 std::string SettingsFolder() {

@@ -66,7 +66,8 @@ char ToByte(const AnsiTable& table, char16_t unit) {
         return static_cast<char>(unit);
     }
     for (unsigned i = 0; i < 128; ++i) {
-        const char16_t mapped = table.high[i] != 0 ? table.high[i] : static_cast<char16_t>(0x80 + i);
+        const char16_t mapped =
+            table.high[i] != 0 ? table.high[i] : static_cast<char16_t>(0x80 + i);
         if (mapped == unit) {
             return static_cast<char>(0x80 + i);
         }

@@ -193,10 +193,8 @@ const ExpectedKey kSearchHistory[] = {
 };
 
 const ExpectedKey kRefresh[] = {
-    {0, "Enabled", "Boolean", "true"},
-    {1, "Interval", "integer", "0"},
-    {2, "IntervalUnit", "integer", "0"},
-    {3, "LastRefreshTime", "double", "0"},
+    {0, "Enabled", "Boolean", "true"},     {1, "Interval", "integer", "0"},
+    {2, "IntervalUnit", "integer", "0"},   {3, "LastRefreshTime", "double", "0"},
     {4, "NextRefreshTime", "double", "0"},
 };
 class AppConfigTest : public testing::ConfigTest {
@@ -207,8 +205,8 @@ protected:
     }
 
     template <std::size_t N>
-    void CheckSection(Zem::TBaseConfigSection& section, const ExpectedKey (&keys)[N], reg::HKEY root,
-                      const std::string& key) {
+    void CheckSection(Zem::TBaseConfigSection& section, const ExpectedKey (&keys)[N],
+                      reg::HKEY root, const std::string& key) {
         ASSERT_EQ(section.KeyCount(), static_cast<std::int32_t>(N));
         for (const ExpectedKey& expected : keys) {
             SCOPED_TRACE(expected.name);
@@ -263,8 +261,8 @@ TEST_F(AppConfigTest, EveryKeyHasItsIndexNameTypeAndDefault) {
     CheckSection(config.DisplaySection(), kDisplay, reg::HKEY_CURRENT_USER, base + "\\Display");
     CheckSection(config.SearchHistorySection(), kSearchHistory, reg::HKEY_CURRENT_USER,
                  base + "\\SearchHistory");
-    const char* kCategories[] = {"Files",    "Outlook",  "OutlookExpress",  "Thunderbird",
-                                 "Eudora",   "Contacts", "FavoritesHistory"};
+    const char* kCategories[] = {"Files",  "Outlook",  "OutlookExpress",  "Thunderbird",
+                                 "Eudora", "Contacts", "FavoritesHistory"};
     for (std::int32_t c = 0; c < kRefreshCategoryCount; ++c) {
         SCOPED_TRACE(kCategories[c]);
         EXPECT_STREQ(RefreshCategoryName(c), kCategories[c]);
@@ -291,7 +289,8 @@ TEST_F(AppConfigTest, SectionsLiveUnderTheBrandsBaseKey) {
     config.GlobalSection().SetInteger(GlobalKeys::CheckForUpdateDayDelay, 5);
     config.GetRefreshSection(kRefreshEudora).SetInteger(RefreshKeys::Interval, 2);
     EXPECT_TRUE(Stored(reg::HKEY_CURRENT_USER, "SOFTWARE\\Acme\\Finder", "ShowTabWeb"));
-    EXPECT_TRUE(Stored(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Acme\\Finder", "CheckForUpdateDayDelay"));
+    EXPECT_TRUE(
+        Stored(reg::HKEY_LOCAL_MACHINE, "SOFTWARE\\Acme\\Finder", "CheckForUpdateDayDelay"));
     EXPECT_TRUE(
         Stored(reg::HKEY_CURRENT_USER, "SOFTWARE\\Acme\\Finder\\Autoupdates\\Eudora", "Interval"));
     // The branded default of StartupTab; writing it stores nothing.
@@ -403,9 +402,9 @@ TEST_F(AppConfigTest, HighlightColours) {
     stored.Colors = {1, 2, 3};
     ASSERT_TRUE(WriteColorArray(user, "HighlightColors", stored));
     GetHighlightColors(user, colors);
-    EXPECT_EQ(colors, (std::array<std::uint32_t, 10>{1, 2, 3, 0x00E9BDFF, 0x00E8FFB7, 0x00B4E7FF,
-                                                     0x00FFBBE9, 0x00B7FFB6, 0x00FFB9BA,
-                                                     0x00B5FFE5}));
+    EXPECT_EQ(colors,
+              (std::array<std::uint32_t, 10>{1, 2, 3, 0x00E9BDFF, 0x00E8FFB7, 0x00B4E7FF,
+                                             0x00FFBBE9, 0x00B7FFB6, 0x00FFB9BA, 0x00B5FFE5}));
     stored.Colors = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     ASSERT_TRUE(WriteColorArray(user, "HighlightColors", stored));
     GetHighlightColors(user, colors);
@@ -414,9 +413,9 @@ TEST_F(AppConfigTest, HighlightColours) {
     user.SetInteger(UserKeys::HighlightMode, 1);
     user.SetInteger(UserKeys::HighlightSingleColor, 0x123456);
     GetHighlightColors(user, colors);
-    EXPECT_EQ(colors, (std::array<std::uint32_t, 10>{0x123456, 0x123456, 0x123456, 0x123456,
-                                                     0x123456, 0x123456, 0x123456, 0x123456,
-                                                     0x123456, 0x123456}));
+    EXPECT_EQ(colors,
+              (std::array<std::uint32_t, 10>{0x123456, 0x123456, 0x123456, 0x123456, 0x123456,
+                                             0x123456, 0x123456, 0x123456, 0x123456, 0x123456}));
 }
 
 TEST_F(AppConfigTest, ColourArrayStreamFormat) {
@@ -447,10 +446,19 @@ TEST_F(AppConfigTest, ColourArrayStreamFormat) {
 TEST_F(AppConfigTest, DamagedColourValuesGiveTheBuiltInColoursAndALogLine) {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     const std::string kDamaged[] = {
-        std::string("\x04" "Data\x0A\x08\x00\x00\x00" "\xFF\xFF\xFF\x7F\x01\x00\x00\x00\x00", 19),
-        std::string("\x04" "Data\x0A\xFF\xFF\xFF\x7F", 10),
-        std::string("\x04" "Nope\x0A\x00\x00\x00\x00\x00", 11),
-        std::string("\x04" "Da", 3),
+        std::string("\x04"
+                    "Data\x0A\x08\x00\x00\x00"
+                    "\xFF\xFF\xFF\x7F\x01\x00\x00\x00\x00",
+                    19),
+        std::string("\x04"
+                    "Data\x0A\xFF\xFF\xFF\x7F",
+                    10),
+        std::string("\x04"
+                    "Nope\x0A\x00\x00\x00\x00\x00",
+                    11),
+        std::string("\x04"
+                    "Da",
+                    3),
         std::string(),
     };
     for (const std::string& bytes : kDamaged) {

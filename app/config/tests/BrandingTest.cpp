@@ -10,7 +10,6 @@
 
 #include "ConfigTestFolder.h"
 #include "Zem/ErrorLog.h"
-#include "Zem/SystemHelpers.h"
 #include "vcl/Exception.h"
 
 namespace App {
@@ -35,10 +34,9 @@ TEST_F(BrandingTest, WithoutABrandEveryReaderGivesItsDefault) {
     EXPECT_FALSE(BrandingIniSectionExists("Application"));
     for (const auto& brandSwitch : std::vector<std::function<bool()>>{
              GetBrandingButtonsResetDefaultsVisible, IsIEToolbarDisabledByBrand,
-             IsFirefoxToolbarDisabledByBrand, IsReportSearchCountEnabled,
-             IsReportActivationEnabled, GetBrandingSUDOff, GetBrandingUseLastQueryForWebSearch,
-             IsErrorReportingDisabled, IsRememberSearchTermsDisabled,
-             IsHideSystrayIconOptionEnabled}) {
+             IsFirefoxToolbarDisabledByBrand, IsReportSearchCountEnabled, IsReportActivationEnabled,
+             GetBrandingSUDOff, GetBrandingUseLastQueryForWebSearch, IsErrorReportingDisabled,
+             IsRememberSearchTermsDisabled, IsHideSystrayIconOptionEnabled}) {
         EXPECT_FALSE(brandSwitch());
     }
     EXPECT_TRUE(IsWelcomePageEnabled());
@@ -142,8 +140,8 @@ TEST_F(BrandingTest, BaseKeyAndCompanyKeyComeFromTheBrand) {
         {"Acme\\", "SOFTWARE\\Acme", "SOFTWARE\\Acme\\"},
     };
     for (const auto& c : kCases) {
-        WriteBrandingFile("branding.ini", std::string("[Application]\nBaseRegistryKey=") +
-                                              c.setting + "\n");
+        WriteBrandingFile("branding.ini",
+                          std::string("[Application]\nBaseRegistryKey=") + c.setting + "\n");
         EXPECT_EQ(GetBaseRegistryKey(), c.base) << c.setting;
         EXPECT_EQ(GetBrandingCompanyRegistryKey(), c.company) << c.setting;
     }
@@ -212,9 +210,9 @@ TEST_F(BrandingTest, CategoriesOrderIsUsedOnlyWhenComplete) {
         bool used;
     } kCases[] = {
         {nine + "contacts=8\n", true},
-        {nine, false},                                // eight lines
-        {nine + "music=8\n", false},                  // music twice, contacts missing
-        {nine + "contacts=8\nextra=9\n", false},      // ten lines
+        {nine, false},                            // eight lines
+        {nine + "music=8\n", false},              // music twice, contacts missing
+        {nine + "contacts=8\nextra=9\n", false},  // ten lines
     };
     for (const auto& c : kCases) {
         WriteBrandingFile("branding.ini", "[CategoriesOrder]\n" + c.section);
@@ -272,9 +270,10 @@ TEST_F(BrandingTest, SectionsChoicesHelpAndVisibility) {
 }
 
 TEST_F(BrandingTest, GuidsFromTheBrandOrTheDefault) {
-    WriteBrandingFile("branding.ini",
-                      "[ApplicationCore]\nBrandingGUIDCoRQM={01234567-89ab-CDEF-0123-456789ABCDEF}\n"
-                      "Bad={01234567-89ab-CDEF-0123-456789ABCDEG}\n");
+    WriteBrandingFile(
+        "branding.ini",
+        "[ApplicationCore]\nBrandingGUIDCoRQM={01234567-89ab-CDEF-0123-456789ABCDEF}\n"
+        "Bad={01234567-89ab-CDEF-0123-456789ABCDEG}\n");
     platform::GUID guid{};
     ReadBrandingGuid("BrandingGUIDCoRQM", "", guid);
     EXPECT_EQ(guid.Data1, 0x01234567u);
@@ -300,13 +299,14 @@ TEST_F(BrandingTest, ADamagedIniGivesDefaults) {
 
 TEST_F(BrandingTest, PlaceholdersAreReplacedWithoutCase) {
     WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\nAcme\n");
-    const std::string address = Zem::GetLocalIPAddress();
-    std::string escaped = address;
-    for (std::size_t at = escaped.find('.'); at != std::string::npos; at = escaped.find('.', at)) {
-        escaped.replace(at, 1, "%2E");
-    }
+    SetLocalAddressLookupForTesting([] { return std::string("192.168.1.20"); });
     EXPECT_EQ(ExpandBrandingPlaceholders("e=%edition% l=%Language% ip=%LOCALIP% x=%EscapedIP% %"),
-              "e=Acme l= ip=" + address + " x=" + escaped + " %");
+              "e=Acme l= ip=192.168.1.20 x=192%2E168%2E1%2E20 %");
+    EXPECT_EQ(ExpandBrandingPlaceholders("%LOCALIP%%localip%"), "192.168.1.20192.168.1.20");
+    // A host name that cannot be resolved gives empty addresses.
+    SetLocalAddressLookupForTesting([] { return std::string(); });
+    EXPECT_EQ(ExpandBrandingPlaceholders("[%LOCALIP%][%ESCAPEDIP%]"), "[][]");
+    SetLocalAddressLookupForTesting(nullptr);
     EXPECT_EQ(GetStartupEventName(), "Acme_DTS_StartupEvent");
     EXPECT_EQ(GetInstallIDRegistryKey(), "SOFTWARE\\ZoderizEderer\\Acme");
 }

@@ -29,7 +29,8 @@ protected:
 TEST_F(InstallIdTest, IsMadeOnceAndKeptInTheBrandsKey) {
     const std::string id = GetInstallID();
     EXPECT_TRUE(std::regex_match(
-        id, std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}")))
+        id,
+        std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}")))
         << id;
     EXPECT_NE(id, kFixedInstallID);
     EXPECT_EQ(ReadMachineValue("SOFTWARE\\ZoderizEderer\\Talvoren", "InstallID"), id);

@@ -17,9 +17,9 @@ TEST(SplitProductVersion, VersionEditionAndLanguage) {
     } kCases[] = {
         {"3.1.0 Desktop Search ENU", "3.1.0", "Desktop Search", "ENU"},
         {"3.1 Home FRA", "3.1", "Home", "FRA"},
-        {"3.1 X DEU", "3.1", "", "DEU"},      // an edition of one character is none
-        {"3.1 ENU", "3.1", "", "ENU"},        // one blank: version and language
-        {"3.1.0.0", "", "", ""},              // no blank: none of them
+        {"3.1 X DEU", "3.1", "", "DEU"},  // an edition of one character is none
+        {"3.1 ENU", "3.1", "", "ENU"},    // one blank: version and language
+        {"3.1.0.0", "", "", ""},          // no blank: none of them
         {"3.1 Pro ENGLISH", "3.1", "Pro", "ENG"},
         {"3.1 Pro ", "3.1", "Pro", ""},
         {"", "", "", ""},

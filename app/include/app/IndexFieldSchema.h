@@ -16,12 +16,6 @@ namespace App {
 // The 80 fields, all indexed and stored, with the list flags 0xC0001.
 std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> CreateIndexFieldSchema();
 
-// The index folder: the user data folder's "Index/" (from the core library's configuration
-// provider). Stand-in for the application
-// configuration's index folder until it is built; a test may point it elsewhere.
-std::string GetIndexFolder();
-void SetIndexFolder(const std::string& folder);
-
 // The process-wide index, created on the first call; an error of the creation reaches the caller
 // and no index is kept, so a later call tries again.
 IndexEngine::TDesktopIndex& GetDesktopIndex();

@@ -54,6 +54,15 @@ TEST(ProgramFolders, RelativeXdgValuesAreIgnored) {
     ScopedEnvironment homeVariable("HOME", home);
     ScopedEnvironment data("XDG_DATA_HOME", "relative/path");
     EXPECT_EQ(platform::UserDataFolder(), home + ".local/share/TalvorenDesktopSearch/");
+    EXPECT_EQ(platform::DataHomeFolder(), home + ".local/share/");
+}
+
+TEST(ProgramFolders, TheDataHomeIsNotCreated) {
+    const std::string base = FreshFolder("xdg-home");
+    ScopedEnvironment data("XDG_DATA_HOME", base + "not-yet");
+    EXPECT_EQ(platform::DataHomeFolder(), base + "not-yet/");
+    struct stat info;
+    EXPECT_NE(stat((base + "not-yet").c_str(), &info), 0);
 }
 
 TEST(ProgramFolders, PrivateTempFolderIsOursAndPrivate) {

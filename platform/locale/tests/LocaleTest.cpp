@@ -10,12 +10,30 @@ TEST(AnsiCodePageOfLocale, FollowsTheLanguageAsWindowsChoosesIt) {
         const char* locale;
         std::uint32_t codePage;
     } kCases[] = {
-        {"C", 1252},           {"POSIX", 1252},      {"en_US.UTF-8", 1252}, {"de_DE", 1252},
-        {"pt_BR.UTF-8", 1252}, {"cs_CZ.UTF-8", 1250}, {"pl", 1250},         {"hr_HR", 1250},
-        {"ro_RO.UTF-8", 1250}, {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},      {"sr_RS@latin", 1251},
-        {"be_BY", 1251},       {"el_GR", 1253},       {"tr_TR", 1254},      {"he_IL", 1255},
-        {"ar_EG", 1256},       {"fa_IR", 1256},       {"lt_LT", 1257},      {"et_EE", 1257},
-        {"vi_VN", 1258},       {"th_TH.UTF-8", 874},  {"", 1252},           {"csb_PL", 1252},
+        {"C", 1252},
+        {"POSIX", 1252},
+        {"en_US.UTF-8", 1252},
+        {"de_DE", 1252},
+        {"pt_BR.UTF-8", 1252},
+        {"cs_CZ.UTF-8", 1250},
+        {"pl", 1250},
+        {"hr_HR", 1250},
+        {"ro_RO.UTF-8", 1250},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"sr_RS@latin", 1251},
+        {"be_BY", 1251},
+        {"el_GR", 1253},
+        {"tr_TR", 1254},
+        {"he_IL", 1255},
+        {"ar_EG", 1256},
+        {"fa_IR", 1256},
+        {"lt_LT", 1257},
+        {"et_EE", 1257},
+        {"vi_VN", 1258},
+        {"th_TH.UTF-8", 874},
+        {"", 1252},
+        {"csb_PL", 1252},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
@@ -39,8 +57,8 @@ TEST(AnsiCodePage, AnOverrideChangesTheConversions) {
 }
 
 TEST(CodePages, EveryDefinedByteRoundTrips) {
-    for (std::uint32_t page : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u,
-                               1258u}) {
+    for (std::uint32_t page :
+         {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u}) {
         std::string all;
         for (int c = 1; c < 256; ++c) {
             all.push_back(static_cast<char>(c));
@@ -61,16 +79,16 @@ TEST(ShortDateFormatOfPattern, ReadsOrderAndSeparator) {
         const char* pattern;
         ShortDateFormat format;
     } kCases[] = {
-        {"%m/%d/%y", {O::kMonthDayYear, '/'}},   // C, en_US
-        {"%d.%m.%Y", {O::kDayMonthYear, '.'}},   // de_DE
-        {"%d/%m/%Y", {O::kDayMonthYear, '/'}},   // fr_FR
-        {"%Y-%m-%d", {O::kYearMonthDay, '-'}},   // sv_SE
-        {"%F", {O::kYearMonthDay, '-'}},         // a pattern of one conversion
+        {"%m/%d/%y", {O::kMonthDayYear, '/'}},  // C, en_US
+        {"%d.%m.%Y", {O::kDayMonthYear, '.'}},  // de_DE
+        {"%d/%m/%Y", {O::kDayMonthYear, '/'}},  // fr_FR
+        {"%Y-%m-%d", {O::kYearMonthDay, '-'}},  // sv_SE
+        {"%F", {O::kYearMonthDay, '-'}},        // a pattern of one conversion
         {"%D", {O::kMonthDayYear, '/'}},
         {"%Y\xE5%m\xE6%d", {O::kYearMonthDay, '\xE5'}},
         {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},  // blanks after the separator
-        {"%d %b %Y", {O::kMonthDayYear, '/'}},   // no separator: the C locale's
-        {"%d.%m", {O::kMonthDayYear, '/'}},      // no year
+        {"%d %b %Y", {O::kMonthDayYear, '/'}},     // no separator: the C locale's
+        {"%d.%m", {O::kMonthDayYear, '/'}},        // no year
         {"", {O::kMonthDayYear, '/'}},
         {"%", {O::kMonthDayYear, '/'}},
     };
@@ -114,12 +132,24 @@ TEST(ShortDates, ParseRefusesWhatIsNotOneDate) {
         bool valid;
         int ymd;
     } kCases[] = {
-        {"29.2.2004", true, 20040229}, {"29.2.2003", false, 0}, {"31.4.2004", false, 0},
-        {"1.13.2004", false, 0},       {"0.1.2004", false, 0},  {"1.1.0", true, 20000101},
-        {"1.1.49", true, 20490101},    {"1.1.50", true, 19500101}, {"1.1.0099", true, 990101},
-        {"1.1.12345", false, 0},       {"1..2004", false, 0},   {"1.1.", false, 0},
-        {".1.2004", false, 0},         {"1.1.2004.", false, 0}, {"1/1/2004", false, 0},
-        {" 1.1.2004", false, 0},       {"", false, 0},          {"1.1", false, 0},
+        {"29.2.2004", true, 20040229},
+        {"29.2.2003", false, 0},
+        {"31.4.2004", false, 0},
+        {"1.13.2004", false, 0},
+        {"0.1.2004", false, 0},
+        {"1.1.0", true, 20000101},
+        {"1.1.49", true, 20490101},
+        {"1.1.50", true, 19500101},
+        {"1.1.0099", true, 990101},
+        {"1.1.12345", false, 0},
+        {"1..2004", false, 0},
+        {"1.1.", false, 0},
+        {".1.2004", false, 0},
+        {"1.1.2004.", false, 0},
+        {"1/1/2004", false, 0},
+        {" 1.1.2004", false, 0},
+        {"", false, 0},
+        {"1.1", false, 0},
         {"00001.1.2004", false, 0},
     };
     for (const auto& c : kCases) {

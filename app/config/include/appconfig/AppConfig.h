@@ -186,18 +186,11 @@ struct UserKeys {
 };
 
 struct DisplayKeys {
-    enum : std::int32_t {
-        ShowLogoInToolbar = 0,
-        UseMoreResultBox = 1,
-        Count = 2
-    };
+    enum : std::int32_t { ShowLogoInToolbar = 0, UseMoreResultBox = 1, Count = 2 };
 };
 
 struct SearchHistoryKeys {
-    enum : std::int32_t {
-        MaximumSearchesPerList = 0,
-        Count = 1
-    };
+    enum : std::int32_t { MaximumSearchesPerList = 0, Count = 1 };
 };
 
 struct RefreshKeys {

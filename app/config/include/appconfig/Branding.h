@@ -137,6 +137,10 @@ std::string GetStartupEventName();
 std::string GetExeNameWithoutExtension();
 
 // "%EDITION%", "%LANGUAGE%", "%LOCALIP%" and "%ESCAPEDIP%" replaced, without regard to case.
+// The local address is the first IPv4 address of the host name (the system resolver).
 std::string ExpandBrandingPlaceholders(const std::string& text);
+// Tests give the local address, so that no name is looked up; an empty function restores the
+// resolver.
+void SetLocalAddressLookupForTesting(std::string (*lookup)());
 
 }  // namespace App

@@ -12,6 +12,9 @@ constexpr const char kProgramFolderName[] = "TalvorenDesktopSearch";
 
 // $XDG_DATA_HOME/TalvorenDesktopSearch/ (default ~/.local/share/...), created when missing.
 std::string UserDataFolder();
+// $XDG_DATA_HOME/ itself (default ~/.local/share/), the user's local application data; not
+// created.
+std::string DataHomeFolder();
 
 // $XDG_CONFIG_HOME/TalvorenDesktopSearch/ (default ~/.config/...), created when missing.
 std::string SettingsFolder();
