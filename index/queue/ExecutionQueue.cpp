@@ -1,0 +1,805 @@
+#include "queue/ExecutionQueue.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "Zem/ErrorLog.h"
+#include "Zem/NotificationCtrl.h"
+#include "Zem/SystemHelpers.h"
+#include "index/DesktopIndex.h"
+#include "platform/FileSystem.h"
+#include "queue/QueueFile.h"
+
+namespace IndexEngine {
+namespace {
+
+constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+constexpr std::int32_t kIdlePriority = 4;
+constexpr std::int32_t kNormalPriority = 6;
+
+// The status texts of the queue's own steps.
+constexpr char kInitialisingText[] = "Initializing the index...";
+constexpr char kInitialisedText[] = "Index initialized";
+constexpr char kContinueLaterText[] = "The operation did not complete and will continue later";
+constexpr char kCommittingText[] = "Saving the index...";
+constexpr char kCommittedText[] = "Index saved";
+
+std::mutex& QueueSingletonMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+std::int32_t TDesktopIndexQueueTarget::GetDocumentIDCount() {
+    return m_index.GetDocumentIDCount();
+}
+
+std::int32_t TDesktopIndexQueueTarget::GetDocumentCount() {
+    return m_index.GetDocumentCount();
+}
+
+void TDesktopIndexQueueTarget::Commit() {
+    m_index.Commit();
+}
+
+bool TDesktopIndexQueueTarget::IsDiskSpaceLow() {
+    return IsFolderDiskSpaceLow(m_index.IndexFolder());
+}
+
+bool IsFolderDiskSpaceLow(const std::string& folder) {
+    std::uint64_t available = 0;
+    std::uint64_t total = 0;
+    if (!platform::GetDiskFreeSpaceEx(folder.c_str(), &available, &total, nullptr)) {
+        return false;
+    }
+    return available <= kLowDiskSpaceBytes;
+}
+
+vcl::TClass TExecutionQueue::StaticClass() {
+    static const vcl::TClassInfo info{"TExecutionQueue", vcl::TObject::StaticClass(),
+                                      vcl::TConstructorKind::kNone, nullptr, nullptr};
+    return &info;
+}
+
+TExecutionQueue::TExecutionQueue(IQueueIndex& index, platform::TMainLoop* uiLoop,
+                                 IIndexingSettings& settings, platform::IClock& clock)
+    : m_index(index),
+      m_loop(uiLoop),
+      m_settings(settings),
+      m_clock(clock),
+      m_commitDocCount(settings.GetInteger("CommitThresholdDocCount")),
+      m_commitTime(settings.GetInteger("CommitThresholdTime")) {
+    m_active.TopicOrder().SetTopicOrder(settings.GetString("TopicPriorities"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ResetCommitDeadlineLocked();
+}
+
+TExecutionQueue::~TExecutionQueue() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_destroying = true;
+        m_terminated = true;
+    }
+    if (m_thread.joinable()) {
+        Zem::SetThreadPriorityLevel(0, kNormalPriority);
+    }
+    CancelCurrent();
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        if (m_loop != nullptr && m_loop->IsLoopThread()) {
+            // The thread may sit in a blocking call onto this thread: serve it while waiting.
+            m_loop->WaitPumping([this] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                return m_threadDone;
+            });
+        }
+        m_thread.join();
+    }
+    CommitIndex();
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        for (auto& entry : m_startupBuffer) {
+            delete entry.operation;
+        }
+        m_startupBuffer.clear();
+    }
+    m_settings.SetString("TopicPriorities", m_active.TopicOrder().GetTopicOrder());
+}
+
+void TExecutionQueue::Start() {
+    if (!m_thread.joinable()) {
+        m_thread = std::thread([this] { ThreadMain(); });
+    }
+}
+
+void TExecutionQueue::Hook(const char* point) {
+    if (TestHook) {
+        TestHook(point);
+    }
+}
+
+void TExecutionQueue::CallUI(const std::function<void()>& call) {
+    if (m_loop != nullptr) {
+        m_loop->RunSync(call);
+    } else {
+        call();
+    }
+}
+
+void TExecutionQueue::NotifyBegin(const std::string& text, TOperationTopics topics,
+                                  TIndexingOperation* op) {
+    if (OnOperationBegin) {
+        CallUI([&] { OnOperationBegin(text, topics, op); });
+    }
+}
+
+void TExecutionQueue::NotifyEnd(const std::string& text, TOperationTopics topics,
+                                TIndexingOperation* op) {
+    if (OnOperationEnd) {
+        CallUI([&] { OnOperationEnd(text, topics, op); });
+    }
+}
+
+void TExecutionQueue::AfterCommitLocked(bool committed) {
+    if (committed) {
+        ResetCommitDeadlineLocked();
+        return;
+    }
+    // The documents stay counted, so a later pass commits them: by deadline, or after another
+    // batch of documents (not after every operation while the index keeps failing).
+    m_commitDeadline = m_clock.NowMs() + static_cast<std::uint64_t>(std::max(0, m_commitTime));
+    m_commitWaitArmed = false;
+    m_commitDocTarget = m_docsSinceCommit + m_commitDocCount;
+}
+
+void TExecutionQueue::ResetCommitDeadlineLocked() {
+    m_commitDocTarget = m_commitDocCount;
+    m_docsSinceCommit = 0;
+    m_commitDeadline = m_clock.NowMs() + static_cast<std::uint64_t>(std::max(0, m_commitTime));
+    m_commitWaitArmed = false;
+}
+
+std::uint64_t TExecutionQueue::CommitWaitDeadlineLocked() const {
+    return m_commitWaitArmed ? m_commitDeadline : platform::kNoDeadline;
+}
+
+void TExecutionQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs,
+                                 const std::function<bool()>& done) {
+    m_clock.WaitFor(lock, m_wake, timeoutMs, done);
+}
+
+void TExecutionQueue::Add(TIndexingOperation* operation, std::uint32_t delayMs) {
+    if (operation == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        if (m_buffering) {
+            m_startupBuffer.push_back(TOperationEntry{operation, static_cast<double>(delayMs)});
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        try {
+            AddLocked(operation, delayMs);
+        } catch (...) {
+            delete operation;
+            Zem::LogUnexpectedException("TExecutionQueue.Add", nullptr);
+        }
+    }
+    m_wake.notify_all();
+}
+
+void TExecutionQueue::AddLocked(TIndexingOperation* operation, std::uint32_t delayMs) {
+    const double now = m_clock.NowDateTime();
+    const double due = now + static_cast<double>(delayMs) / platform::kMsPerDay;
+    const std::int32_t pendingIndex = m_pending.IndexOfKey(*operation);
+    if (pendingIndex >= 0) {
+        if (delayMs != 0 && !(due < m_pending.Entry(pendingIndex).time)) {
+            delete operation;
+            return;
+        }
+        m_pending.DeleteRange(pendingIndex, 1);
+        if (pendingIndex == 0) {
+            ++m_pendingChanges;
+        }
+    }
+    if (m_active.ContainsKeyOf(*operation)) {
+        delete operation;
+        return;
+    }
+    if (delayMs > 0) {
+        if (m_pending.AddEntry(TOperationEntry{operation, due}) == 0) {
+            ++m_pendingChanges;
+        }
+        return;
+    }
+    double age = 0;
+    if (m_active.Count() > 0) {
+        age = m_sequence + 1;
+    }
+    m_sequence = age;
+    m_active.AddEntry(TOperationEntry{operation, age});
+}
+
+TIndexingOperation* TExecutionQueue::TakeNextLocked() {
+    const double now = m_clock.NowDateTime();
+    while (m_pending.Count() > 0 && !(m_pending.Entry(0).time > now)) {
+        TIndexingOperation* due = m_pending.Extract(0);
+        ++m_pendingChanges;
+        AddLocked(due, 0);
+    }
+    if (m_active.Count() == 0) {
+        return nullptr;
+    }
+    return m_active.Extract(0);
+}
+
+void TExecutionQueue::Clear() {
+    std::vector<TOperationEntry> buffered;
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        m_buffering = false;
+        buffered.swap(m_startupBuffer);
+    }
+    for (auto& entry : buffered) {
+        delete entry.operation;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loaded = true;
+        m_active.ClearAll();
+        m_pending.ClearAll();
+        ++m_pendingChanges;
+        ResetCommitDeadlineLocked();
+    }
+    m_wake.notify_all();
+}
+
+void TExecutionQueue::ResumeQueue() {
+    std::lock_guard<std::mutex> singleton(QueueSingletonMutex());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_destroying) {
+            return;
+        }
+        const std::int32_t active = m_loaded ? m_active.Count() : -1;
+        m_state = active <= 0 ? qsIdle : qsRunning;
+        m_running = true;
+    }
+    m_wake.notify_all();
+}
+
+void TExecutionQueue::PauseQueue(bool cancelCurrent) {
+    std::lock_guard<std::mutex> singleton(QueueSingletonMutex());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_destroying) {
+            return;
+        }
+        m_state = qsPaused;
+        m_running = false;
+    }
+    if (cancelCurrent) {
+        CancelCurrent();
+    }
+    m_wake.notify_all();
+}
+
+std::int32_t TExecutionQueue::GetActiveCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loaded ? m_active.Count() : -1;
+}
+
+std::int32_t TExecutionQueue::GetPendingCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pending.Count();
+}
+
+void TExecutionQueue::SetSleepBetweenItems(std::int32_t ms) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sleepBetweenItems = ms;
+        m_sleepInterrupted = true;
+    }
+    m_wake.notify_all();
+}
+
+void TExecutionQueue::PrioritizeTopic(TOperationTopic topic, bool apply) {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_destroying || !apply) {
+            return;
+        }
+        changed = m_active.PrioritizeTopic(topic);
+    }
+    if (!changed) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    if (m_current != nullptr) {
+        const TOperationTopics topics = static_cast<TOperationTopics>(m_current->GetTopics());
+        if ((topics & TopicBit(otSpecial)) == 0 && (topics & TopicBit(topic)) == 0) {
+            m_current->Cancel();
+        }
+    }
+}
+
+void TExecutionQueue::RequestTopicRefresh() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refreshRequested = true;
+}
+
+void TExecutionQueue::CancelCurrent() {
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    if (m_current != nullptr) {
+        m_current->Cancel();
+    }
+}
+
+void TExecutionQueue::CancelCurrentIfRunning() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_destroying) {
+            return;
+        }
+    }
+    CancelCurrent();
+}
+
+std::string TExecutionQueue::QueueFileName() {
+    return m_settings.DataFolder() + kQueueFileName;
+}
+
+void TExecutionQueue::DeleteQueueFiles() {
+    std::lock_guard<std::mutex> singleton(QueueSingletonMutex());
+    const std::string path = QueueFileName();
+    ::unlink(path.c_str());
+    ::unlink((path + kQueueTempSuffix).c_str());
+}
+
+TExecutionQueueState TExecutionQueue::GetState() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state;
+}
+
+std::string TExecutionQueue::GetTopicOrder() {
+    return m_active.TopicOrder().GetTopicOrder();
+}
+
+std::string TExecutionQueue::GetLastError() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastError;
+}
+
+bool TExecutionQueue::LoadQueue() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loaded) {
+            return true;
+        }
+    }
+    const std::string path = QueueFileName();
+    const std::string temp = path + kQueueTempSuffix;
+    TActiveExecutionList active;
+    active.TopicOrder().SetTopicOrder(m_active.TopicOrder().GetTopicOrder());
+    TPendingExecutionList pending;
+    std::string error;
+    bool read = false;
+    TQueueFileRead fromTemp = LoadQueueFile(temp, active, pending, error);
+    if (fromTemp == TQueueFileRead::kRead) {
+        // A save that stopped after writing the temporary file: it is the newer one.
+        ::rename(temp.c_str(), path.c_str());
+        read = true;
+    } else {
+        if (fromTemp == TQueueFileRead::kDamaged) {
+            // A save interrupted while writing it; the file before it still holds the work.
+            ::unlink(temp.c_str());
+        }
+        error.clear();
+        const TQueueFileRead fromFile = LoadQueueFile(path, active, pending, error);
+        if (fromFile == TQueueFileRead::kRead) {
+            read = true;
+        } else if (fromFile == TQueueFileRead::kDamaged) {
+            const std::string aside = path + kQueueDamagedSuffix;
+            ::rename(path.c_str(), aside.c_str());
+            Zem::LogError("TExecutionQueue.LoadQueue",
+                          "The queue file is damaged (" + error + "); it was set aside as " +
+                              aside + " and the queue starts empty");
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_loaded) {
+            double largest = 0;
+            while (active.Count() > 0) {
+                const double age = active.Entry(0).time;
+                largest = std::max(largest, age);
+                m_active.AppendLoaded(TOperationEntry{active.Extract(0), age});
+            }
+            while (pending.Count() > 0) {
+                const double due = pending.Entry(0).time;
+                m_pending.AppendLoaded(TOperationEntry{pending.Extract(0), due});
+            }
+            m_active.EndLoading();
+            m_pending.EndLoading();
+            ++m_pendingChanges;
+            m_sequence = largest;
+            m_loaded = true;
+        }
+    }
+    m_wake.notify_all();
+    FlushStartupBuffer();
+    return read;
+}
+
+void TExecutionQueue::FlushStartupBuffer() {
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        if (!m_buffering) {
+            return;
+        }
+        if (m_startupBuffer.empty()) {
+            // Nothing buffered: the file is read by the thread when it starts.
+            m_buffering = false;
+            return;
+        }
+    }
+    // Adds keep going into the buffer while the file is read, so none is lost or reordered.
+    LoadQueue();
+    std::vector<TOperationEntry> buffered;
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        if (!m_buffering) {
+            return;
+        }
+        buffered.swap(m_startupBuffer);
+        std::lock_guard<std::mutex> lists(m_mutex);
+        for (auto& entry : buffered) {
+            try {
+                AddLocked(entry.operation, static_cast<std::uint32_t>(entry.time));
+            } catch (...) {
+                delete entry.operation;
+                Zem::LogUnexpectedException("TExecutionQueue.FlushStartupBuffer", nullptr);
+            }
+        }
+        m_buffering = false;
+    }
+    m_wake.notify_all();
+}
+
+bool TExecutionQueue::SaveQueue() {
+    FlushStartupBuffer();
+    std::string fileBytes;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_loaded) {
+            return true;
+        }
+        vcl::TMemoryStream stream;
+        WriteQueueStream(stream, m_active, m_pending);
+        std::string filer(static_cast<std::size_t>(stream.GetSize()), '\0');
+        stream.SetPosition(0);
+        if (!filer.empty()) {
+            stream.Read(filer.data(), static_cast<std::int32_t>(filer.size()));
+        }
+        fileBytes = EncodeQueueFile(filer);
+    }
+    const std::string folder = m_settings.DataFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string error;
+    const bool saved = SaveQueueFileBytes(folder + kQueueFileName, fileBytes, error);
+    if (!saved) {
+        Zem::LogError("TExecutionQueue.SaveQueue", "The queue file was not saved: " + error);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastError = saved ? std::string() : "The queue file was not saved: " + error;
+    return saved;
+}
+
+bool TExecutionQueue::CommitIndex() {
+    TExecutionQueueState before;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        before = m_state;
+        m_state = qsCommitting;
+    }
+    NotifyBegin(kCommittingText, TopicBit(otSpecial), nullptr);
+    bool committed = true;
+    try {
+        const std::int32_t idCount = m_index.GetDocumentIDCount();
+        const std::int32_t count = m_index.GetDocumentCount();
+        bool changed;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            changed = idCount != m_committedIDCount || count != m_committedCount;
+        }
+        if (changed) {
+            m_index.Commit();
+            Hook("index-committed");
+            // Only now: a failed commit leaves the old counts, so the next pass commits again.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_committedIDCount = idCount;
+            m_committedCount = count;
+        }
+    } catch (const std::exception& e) {
+        committed = false;
+        Zem::LogUnexpectedException("TExecutionQueue.CommitIndex", &e);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastError = std::string("The index was not saved: ") + e.what();
+    }
+    if (committed) {
+        committed = SaveQueue();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_state == qsCommitting) {
+            m_state = before;
+        }
+    }
+    NotifyEnd(kCommittedText, TopicBit(otSpecial), nullptr);
+    return committed;
+}
+
+void TExecutionQueue::ThreadMain() {
+    Zem::SetThreadPriorityLevel(0, kIdlePriority);
+    if (OnThreadEnter) {
+        OnThreadEnter();
+    }
+    bool started = false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        WaitLocked(lock, kInfinite, [this] { return m_running || m_terminated; });
+        started = !m_terminated;
+    }
+    if (started) {
+        LoadQueue();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastIDCount = m_index.GetDocumentIDCount();
+            m_committedIDCount = m_lastIDCount;
+            m_committedCount = m_index.GetDocumentCount();
+            ResetCommitDeadlineLocked();
+        }
+        if (OnThreadStart) {
+            NotifyBegin(kInitialisingText, 0, nullptr);
+            OnThreadStart();
+            NotifyEnd(kInitialisedText, 0, nullptr);
+        }
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_terminated) {
+                    break;
+                }
+            }
+            RunPass();
+        }
+    }
+    if (OnThreadLeave) {
+        OnThreadLeave();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_threadDone = true;
+    }
+    if (m_loop != nullptr) {
+        m_loop->Wake();
+    }
+}
+
+void TExecutionQueue::RunPass() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // 1. The sleep between items, cut short by SetSleepBetweenItems.
+    m_sleepInterrupted = false;
+    if (m_sleepBetweenItems > 0) {
+        WaitLocked(lock, static_cast<std::uint32_t>(m_sleepBetweenItems),
+                   [this] { return m_sleepInterrupted || m_terminated; });
+    }
+    // 2. Topic refresh and resort.
+    if (m_terminated) {
+        return;
+    }
+    if (m_refreshRequested) {
+        m_active.RefreshAllTopics();
+        m_active.Resort();
+        m_pending.RefreshAllTopics();
+        m_refreshRequested = false;
+    }
+    m_active.ResortIfNeeded();
+    // 4. Wait for the run event, or commit when a paused queue's commit wait passes.
+    const bool runOrTerminate = m_clock.WaitUntil(lock, m_wake, CommitWaitDeadlineLocked(),
+                                                [this] { return m_running || m_terminated; });
+    if (m_terminated) {
+        return;
+    }
+    if (!runOrTerminate) {
+        lock.unlock();
+        const bool committed = CommitIndex();
+        lock.lock();
+        AfterCommitLocked(committed);
+        return;
+    }
+    // 5. Low disk space pauses the queue.
+    lock.unlock();
+    if (m_index.IsDiskSpaceLow()) {
+        PauseQueue(false);
+        if (OnLowDiskSpace) {
+            CallUI([this] { OnLowDiskSpace(*this); });
+        }
+        return;
+    }
+    lock.lock();
+    // 6. Wait for the next operation: one is runnable, the first pending one comes due, the
+    // commit wait passes, or the queue is paused or ended.
+    const std::uint64_t seen = m_pendingChanges;
+    std::uint64_t deadline = CommitWaitDeadlineLocked();
+    if (m_pending.Count() > 0) {
+        // The clock's milliseconds first: time passing between the two reads wakes early
+        // (harmless), never late.
+        const std::uint64_t nowMs = m_clock.NowMs();
+        const std::uint32_t untilDue = m_pending.WaitTimeout(m_clock.NowDateTime());
+        deadline = std::min(deadline, nowMs + untilDue);
+    }
+    m_clock.WaitUntil(lock, m_wake, deadline, [&] {
+        return m_terminated || !m_running || m_active.Count() > 0 || m_pendingChanges != seen;
+    });
+    TIndexingOperation* operation = nullptr;
+    if (!m_terminated && m_running) {
+        operation = TakeNextLocked();
+    }
+    if (operation != nullptr) {
+        if (m_state != qsCommitting) {
+            m_state = qsRunning;
+        }
+        lock.unlock();
+        RunOperation(operation);
+        lock.lock();
+    }
+    // 7. Commit by document count, or by deadline once the queue ran dry.
+    if (m_terminated) {
+        return;
+    }
+    bool commit = false;
+    const std::uint64_t now = m_clock.NowMs();
+    if (m_active.Count() > 0) {
+        commit = m_docsSinceCommit >= m_commitDocTarget;
+    } else if (now >= m_commitDeadline) {
+        if (m_docsSinceCommit > 0) {
+            commit = true;
+        } else {
+            ResetCommitDeadlineLocked();
+        }
+    }
+    if (commit) {
+        lock.unlock();
+        const bool committed = CommitIndex();
+        lock.lock();
+        AfterCommitLocked(committed);
+    }
+    if (m_active.Count() == 0) {
+        if (m_commitDeadline > m_clock.NowMs()) {
+            m_commitWaitArmed = true;
+        }
+        if (m_state != qsPaused && m_state != qsCommitting) {
+            m_state = qsIdle;
+        }
+        lock.unlock();
+        if (OnIdle) {
+            CallUI([this] { OnIdle(*this); });
+        }
+    }
+}
+
+void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
+    std::unique_ptr<TIndexingOperation> held(operation);
+    held->AddUse();
+    bool inUse = true;
+    std::uint32_t delay = 0;
+    bool mayRun = false;
+    try {
+        mayRun = held->CanExecute(delay);
+    } catch (const std::exception& e) {
+        Zem::LogUnexpectedException("TExecutionQueue: CurrentOp.CanExecute (" +
+                                        held->ClassName() + ")",
+                                    &e);
+        delay = 0;
+    }
+    if (mayRun) {
+        NotifyBegin(held->GetStatusText(), static_cast<TOperationTopics>(held->GetTopics()),
+                    held.get());
+        {
+            std::lock_guard<std::mutex> lock(m_currentMutex);
+            m_current = held.get();
+        }
+        held->ResetCancel();
+        delay = 0;
+        bool finished = true;
+        try {
+            finished = held->Execute(delay);
+        } catch (const std::exception& e) {
+            // A failed assertion is logged like any other exception: the thread must not end
+            // with operations queued and nobody told.
+            Zem::LogUnexpectedException(
+                "TExecutionQueue: CurrentOp.Execute (" + held->ClassName() + ")", &e);
+            finished = true;
+        } catch (...) {
+            Zem::LogUnexpectedException(
+                "TExecutionQueue: CurrentOp.Execute (" + held->ClassName() + ")", nullptr);
+            finished = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_currentMutex);
+            m_current = nullptr;
+        }
+        if (finished) {
+            NotifyEnd(held->GetDoneText(), static_cast<TOperationTopics>(held->GetTopics()),
+                      held.get());
+            TIndexingOperation* done = held.get();
+            CallUI([this, done] {
+                Zem::GetNotificationCtrl().Dispatch(kNotifyOperationFinished, this, {done});
+            });
+            Hook("operation-done");
+        } else {
+            NotifyEnd(kContinueLaterText, static_cast<TOperationTopics>(held->GetTopics()),
+                      held.get());
+            held->ReleaseUse();
+            inUse = false;
+            Add(held.release(), delay);
+        }
+    } else if (delay > 0) {
+        held->ReleaseUse();
+        inUse = false;
+        Add(held.release(), delay);
+    }
+    // Documents the operation added.
+    const std::int32_t idCount = m_index.GetDocumentIDCount();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (idCount > m_lastIDCount) {
+            m_docsSinceCommit += idCount - m_lastIDCount;
+        }
+        m_lastIDCount = idCount;
+    }
+    if (held && inUse) {
+        held->ReleaseUse();
+    }
+}
+
+namespace {
+std::function<TExecutionQueue*()> g_factory;
+TExecutionQueue* g_queue = nullptr;
+}  // namespace
+
+void SetExecutionQueueFactory(std::function<TExecutionQueue*()> factory) {
+    std::lock_guard<std::mutex> lock(QueueSingletonMutex());
+    g_factory = std::move(factory);
+}
+
+TExecutionQueue* GetExecutionQueue() {
+    std::lock_guard<std::mutex> lock(QueueSingletonMutex());
+    if (g_queue == nullptr && g_factory) {
+        g_queue = g_factory();
+    }
+    return g_queue;
+}
+
+void FreeExecutionQueue() {
+    TExecutionQueue* queue;
+    {
+        std::lock_guard<std::mutex> lock(QueueSingletonMutex());
+        queue = g_queue;
+        g_queue = nullptr;
+    }
+    delete queue;
+}
+
+}  // namespace IndexEngine

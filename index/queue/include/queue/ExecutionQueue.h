@@ -1,0 +1,213 @@
+// The one background worker: a thread at idle priority (SCHED_IDLE, idle I/O class) that owns
+// every queued indexing operation, runs the next one by topic order, priority and age, puts
+// unfinished work back with the delay it asks for, commits the index after enough documents or
+// when it falls idle past a deadline, and keeps its work in the queue file across restarts.
+//
+// Commit pass (CommitIndex), on the queue thread and once more at destruction:
+//   1. state qsCommitting; OnOperationBegin (commit text, {otSpecial}).
+//   2. when the index's counts differ from the committed ones: the index commits, and only
+//      when that returned are the new counts stored. A failing commit logs, keeps the counts
+//      (so the next pass commits again) and does not save the queue file.
+//   3. the queue file is saved (Operations.dat.tmp first, then renamed over Operations.dat).
+//   4. the state before returns unless someone changed it; OnOperationEnd.
+// Because the file is saved only after the index committed, the saved work always covers what
+// the committed index lacks: after a crash no operation is lost; an operation finished after
+// the last commit runs again (its documents were not committed either).
+//
+// Threading: Add, Clear, Pause/Resume, PrioritizeTopic, the cancels and the getters from any
+// thread. The handlers run on the user-interface thread (the main loop given) through blocking
+// calls, the queue thread waiting meanwhile; OnThreadStart runs on the queue thread. The lists
+// and the queue's state are guarded by one lock (never held while an operation or a handler
+// runs); the current operation by its own. Destruction on the loop's thread serves the queue's
+// blocking calls while it waits for the thread, so shutting down never deadlocks.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "index/IndexingOperation.h"
+#include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "queue/ExecutionLists.h"
+#include "queue/IndexingSettings.h"
+#include "vcl/Exception.h"
+#include "vcl/Object.h"
+
+namespace IndexEngine {
+
+class TDesktopIndex;
+
+// What the queue needs of the index it commits.
+class IQueueIndex {
+public:
+    virtual ~IQueueIndex() = default;
+    virtual std::int32_t GetDocumentIDCount() = 0;
+    virtual std::int32_t GetDocumentCount() = 0;
+    virtual void Commit() = 0;
+    // 50 MB or less free for the user on the index's drive.
+    virtual bool IsDiskSpaceLow() = 0;
+};
+
+// The desktop index as the queue's index.
+class TDesktopIndexQueueTarget : public IQueueIndex {
+public:
+    explicit TDesktopIndexQueueTarget(TDesktopIndex& index) : m_index(index) {}
+    std::int32_t GetDocumentIDCount() override;
+    std::int32_t GetDocumentCount() override;
+    void Commit() override;
+    bool IsDiskSpaceLow() override;
+
+private:
+    TDesktopIndex& m_index;
+};
+
+constexpr std::uint64_t kLowDiskSpaceBytes = 52428800;
+bool IsFolderDiskSpaceLow(const std::string& folder);
+
+// A failed assertion inside an operation: logged with the operation's class, never fatal to
+// the queue.
+class EAssertionFailed : public vcl::ExceptionT<EAssertionFailed, vcl::Exception> {
+public:
+    static constexpr char kClassName[] = "EAssertionFailed";
+    using ExceptionT::ExceptionT;
+};
+
+enum TExecutionQueueState : std::uint8_t { qsRunning = 0, qsPaused = 1, qsIdle = 2, qsCommitting = 3 };
+
+// The notification of a finished operation (argument: the operation).
+constexpr std::int32_t kNotifyOperationFinished = 70002;
+
+class TExecutionQueue : public vcl::TObject {
+public:
+    using TOperationHandler =
+        std::function<void(const std::string& text, TOperationTopics topics, TIndexingOperation*)>;
+    using TNotifyHandler = std::function<void(TExecutionQueue&)>;
+
+    // Created paused; the thread starts with Start and does nothing until the first
+    // ResumeQueue. uiLoop may be null: handlers then run on the queue thread.
+    TExecutionQueue(IQueueIndex& index, platform::TMainLoop* uiLoop,
+                    IIndexingSettings& settings = GetIndexingSettings(),
+                    platform::IClock& clock = platform::SystemClock());
+    ~TExecutionQueue() override;
+
+    // Handlers: set before Start.
+    TNotifyHandler OnIdle;
+    TOperationHandler OnOperationBegin;
+    TOperationHandler OnOperationEnd;
+    TNotifyHandler OnLowDiskSpace;
+    // On the queue thread, when it starts working.
+    std::function<void()> OnThreadStart;
+    // On the queue thread around its whole run (a session the thread holds, such as the mail
+    // session of the readers above this layer).
+    std::function<void()> OnThreadEnter;
+    std::function<void()> OnThreadLeave;
+
+    void Start();
+    // Takes ownership of the operation (it may be freed at once as a duplicate).
+    void Add(TIndexingOperation* operation, std::uint32_t delayMs);
+    void Clear();
+    void ResumeQueue();
+    void PauseQueue(bool cancelCurrent);
+    // -1 until the queue file was read (or the queue cleared), else the runnable operations.
+    std::int32_t GetActiveCount();
+    std::int32_t GetPendingCount();
+    void SetSleepBetweenItems(std::int32_t ms);
+    void PrioritizeTopic(TOperationTopic topic, bool apply);
+    void RequestTopicRefresh();
+    void CancelCurrent();
+    void CancelCurrentIfRunning();
+    void DeleteQueueFiles();
+    TExecutionQueueState GetState();
+    std::string GetTopicOrder();
+    // The last failure of a commit or a queue-file save (empty when the last one worked).
+    std::string GetLastError();
+    std::string QueueFileName();
+
+    // Reads the queue file once (the temporary file first when it reads), then flushes the
+    // startup buffer. A damaged file is set aside and the queue starts empty.
+    bool LoadQueue();
+    bool SaveQueue();
+    void FlushStartupBuffer();
+    // False when the index did not commit or the queue file was not saved.
+    bool CommitIndex();
+
+    // Test hook called at the named points of the thread's work ("index-committed",
+    // "operation-done").
+    std::function<void(const char* point)> TestHook;
+
+    static vcl::TClass StaticClass();
+    vcl::TClass ClassType() const override { return StaticClass(); }
+
+private:
+    void ThreadMain();
+    void RunPass();
+    void RunOperation(TIndexingOperation* operation);
+    void AddLocked(TIndexingOperation* operation, std::uint32_t delayMs);
+    TIndexingOperation* TakeNextLocked();
+    void ResetCommitDeadlineLocked();
+    void AfterCommitLocked(bool committed);
+    void CallUI(const std::function<void()>& call);
+    void NotifyBegin(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
+    void NotifyEnd(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
+    void Hook(const char* point);
+    std::uint64_t CommitWaitDeadlineLocked() const;
+    void WaitLocked(std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs,
+                    const std::function<bool()>& done);
+
+    // Constant after construction.
+    IQueueIndex& m_index;
+    platform::TMainLoop* m_loop;
+    IIndexingSettings& m_settings;
+    platform::IClock& m_clock;
+    const std::int32_t m_commitDocCount;
+    const std::int32_t m_commitTime;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Guarded by m_mutex.
+    TActiveExecutionList m_active;
+    TPendingExecutionList m_pending;
+    double m_sequence = 0;
+    bool m_destroying = false;
+    bool m_terminated = false;
+    bool m_running = false;  // the run event
+    bool m_sleepInterrupted = false;
+    std::uint64_t m_pendingChanges = 0;
+    bool m_loaded = false;
+    bool m_refreshRequested = false;
+    TExecutionQueueState m_state = qsPaused;
+    std::int32_t m_sleepBetweenItems = 0;
+    std::int32_t m_committedIDCount = 0;
+    std::int32_t m_committedCount = 0;
+    std::int32_t m_docsSinceCommit = 0;
+    std::int32_t m_commitDocTarget = 0;
+    std::int32_t m_lastIDCount = 0;
+    std::uint64_t m_commitDeadline = 0;
+    // The commit wait: a paused or idle thread wakes at the commit deadline to commit.
+    bool m_commitWaitArmed = false;
+    std::string m_lastError;
+    bool m_threadDone = false;
+
+    std::mutex m_bufferMutex;
+    // Guarded by m_bufferMutex.
+    bool m_buffering = true;
+    std::vector<TOperationEntry> m_startupBuffer;
+
+    std::mutex m_currentMutex;
+    TIndexingOperation* m_current = nullptr;  // guarded by m_currentMutex
+
+    std::thread m_thread;
+};
+
+// The process-wide queue: made by the factory on first call (null before a factory is set).
+void SetExecutionQueueFactory(std::function<TExecutionQueue*()> factory);
+TExecutionQueue* GetExecutionQueue();
+void FreeExecutionQueue();
+
+}  // namespace IndexEngine
