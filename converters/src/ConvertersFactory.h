@@ -51,9 +51,11 @@ public:
     unsigned ExcelFloatingPointPrecision() const { return m_excelPrecision; }
     void ExcelFloatingPointPrecision(unsigned value) { m_excelPrecision = value; }
 
+protected:
+    ~ConvertersFactoryConfig() = default;
+
 private:
     friend class Vrel::CountedObject<ConvertersFactoryConfig>;
-    ~ConvertersFactoryConfig() = default;
 
     mutable Vrel::SPRefCounter m_refCount;
     Vrel::SmartPtrToConst<HTMLStyleSheet> m_styleSheet;

@@ -64,9 +64,11 @@ public:
     // user-defined properties last (so they replace standard fields of the same name).
     void ExtractOLEFields(const VrelFile::OLE::Storage& storage);
 
+protected:
+    ~DocumentInfo() = default;
+
 private:
     friend class Vrel::CountedObject<DocumentInfo>;
-    ~DocumentInfo() = default;
 
     static const Vrel::Variant EMPTY_FIELD;
 

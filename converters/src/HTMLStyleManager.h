@@ -35,9 +35,11 @@ public:
 
     std::size_t FamilyCount() const { return m_families.keys.size(); }
 
+protected:
+    ~HTMLStyleManager() = default;
+
 private:
     friend class Vrel::CountedObject<HTMLStyleManager>;
-    ~HTMLStyleManager() = default;
 
     template <class Key>
     struct Registry {

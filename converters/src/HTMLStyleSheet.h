@@ -50,9 +50,11 @@ public:
     static const std::string& CSS_Alignment(unsigned alignment);
     static const std::string& CSS_VertAlignment(unsigned alignment);
 
+protected:
+    ~HTMLStyleSheet() = default;
+
 private:
     friend class Vrel::CountedObject<HTMLStyleSheet>;
-    ~HTMLStyleSheet() = default;
 
     mutable Vrel::SPRefCounter m_refCount;
     std::string m_fileName;

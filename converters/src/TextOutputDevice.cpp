@@ -31,6 +31,18 @@ void TextOutputDevice::EndPage() {
     FlushPage();
 }
 
+void TextOutputDevice::EndCell() {
+    if (!IsOutputOverridden() && !DocumentParams().positionedText) {
+        WriteText(u"\t");
+    }
+}
+
+void TextOutputDevice::EndRow() {
+    if (!IsOutputOverridden() && !DocumentParams().positionedText) {
+        WriteText(u"\r");
+    }
+}
+
 void TextOutputDevice::vWriteString(ConverterString& run, const Vrel::WString&,
                                     const Vrel::WString&) {
     if (DocumentParams().positionedText) {

@@ -25,6 +25,10 @@ public:
                      const Vrel::WString& second) override;
     void StartPage(const StartPageParams& params) override;
     void EndPage() override;
+    // Cells end with a TAB and rows with a CR, so that words of neighbouring cells stay apart
+    // (the converters remove the cell marks from the text).
+    void EndCell() override;
+    void EndRow() override;
 
 protected:
     void vWriteString(ConverterString& run, const Vrel::WString& link,

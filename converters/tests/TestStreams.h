@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "VrelBase/BinaryStreamBuf.h"
 #include "platform/Com.h"
 
 namespace DudovOduvuzaruvNS::testing {
@@ -120,6 +121,16 @@ public:
     std::uint32_t AddRef() override { return 1; }
     std::uint32_t Release() override { return 1; }
 };
+
+// Everything a byte buffer holds, read from its start.
+inline std::string Contents(Vrel::BinaryStreamBuf& buffer) {
+    std::string text(buffer.Size(), '\0');
+    buffer.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+    if (!text.empty()) {
+        buffer.Get(text.data(), static_cast<unsigned>(text.size()));
+    }
+    return text;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

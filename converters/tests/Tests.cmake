@@ -2,6 +2,17 @@
 # exports through the shared library loaded by name, as the program loads it.
 vrel_add_test(converters_tests
     SOURCES
+        tests/ConverterStringTest.cpp
+        tests/StringSorterTest.cpp
+        tests/DocumentInfoTest.cpp
+        tests/HTMLGeneratorTest.cpp
+        tests/HTMLStyleSheetTest.cpp
+        tests/HTMLStyleManagerTest.cpp
+        tests/HTMLOutputDeviceTest.cpp
+        tests/OutputDevicesTest.cpp
+        tests/ConvertersFactoryTest.cpp
+        tests/DOCPropertiesTest.cpp
+        tests/DOCConverterTest.cpp
         tests/EntryPointsTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)

@@ -776,6 +776,11 @@ void StoryWriter::WriteTable(DOCTable& table) {
                 }
                 havePrevious = true;
                 previous = edge;
+                // The row's last edge closes its last cell; past it nothing belongs to the row.
+                if (tap.itcMac > 0 && nextCell >= tap.itcMac &&
+                    edge >= tap.center[tap.itcMac] - 2) {
+                    break;
+                }
                 if (nextCell < tap.itcMac && std::abs(edge - tap.center[nextCell]) < 3) {
                     DOCCellLayout cell;
                     cell.flags = tap.cellFlags[nextCell];
