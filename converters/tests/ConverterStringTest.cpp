@@ -1,0 +1,49 @@
+#include "ConverterString.h"
+
+#include <gtest/gtest.h>
+
+namespace DudovOduvuzaruvNS {
+namespace {
+
+TEST(ConverterStringTest, CleanKeepsWhatXmlCarriesAndBlanksTheRest) {
+    struct Case {
+        char16_t in;
+        char16_t out;
+    };
+    const Case cases[] = {{0x09, 0x09},     {0x0A, 0x0A},     {0x0D, 0x0D},   {0x0C, u' '},
+                          {0x00, u' '},     {0x1F, u' '},     {0x20, 0x20},   {0xD7FF, 0xD7FF},
+                          {0xD800, u' '},   {0xDFFF, u' '},   {0xE000, 0xE000}, {0xFFFD, 0xFFFD},
+                          {0xFFFE, u' '},   {0xFFFF, u' '}};
+    for (const Case& c : cases) {
+        ConverterString run(std::u16string(1, c.in));
+        run.Clean();
+        EXPECT_EQ(run.String()[0], c.out) << std::hex << static_cast<int>(c.in);
+    }
+    ConverterString pair(u"a\U0001F600b");
+    pair.Clean();
+    EXPECT_EQ(pair.String(), u"a  b");
+}
+
+TEST(ConverterStringTest, CleanRunsAgainOnlyAfterTheTextWasHandedOut) {
+    ConverterString run(u"x");
+    run.Clean();
+    const ConverterString& constRun = run;
+    // Reading through the const form keeps the run cleaned; the mutable form does not.
+    EXPECT_EQ(constRun.String(), u"x");
+    run.String() += u'\x01';
+    run.Clean();
+    EXPECT_EQ(run.String(), u"x ");
+}
+
+TEST(ConverterStringTest, BigTextBySizeOrAttribute) {
+    EXPECT_TRUE(ConverterString(u"a", 0, 0, 0, 13.0f, 1).IsBigger());
+    EXPECT_FALSE(ConverterString(u"a", 0, 0, 0, 12.99f, 1).IsBigger());
+    EXPECT_TRUE(ConverterString(u"a", ConverterString::kBig, 0, 0, 1.0f, 1).IsBigger());
+    const ConverterString unplaced(u"a");
+    EXPECT_EQ(unplaced.X(), ConverterString::kNotPlaced);
+    EXPECT_EQ(unplaced.Y(), 4294967296.0f);
+    EXPECT_EQ(unplaced.FontSize(), 0.0f);
+}
+
+}  // namespace
+}  // namespace DudovOduvuzaruvNS

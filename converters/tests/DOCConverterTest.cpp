@@ -1,0 +1,192 @@
+// The Word converter on documents written by LibreOffice (tools/testdata/docfilters), through a
+// device that records the events it receives.
+#include "word/DOCConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ConverterExceptions.h"
+#include "TestStreams.h"
+#include "VrelFile/MemoryBuffer.h"
+
+namespace DudovOduvuzaruvNS {
+namespace {
+
+class RecordingDevice : public OutputDevice {
+public:
+    RecordingDevice() : OutputDevice(nullptr, "", 1, 0) {}
+    VrelDetection::DocumentTypes GetOutputFileFormat() const override {
+        return VrelDetection::DOCTYPE_UNKNOWN;
+    }
+    unsigned GetOutputTypes() const override { return 0; }
+
+    void StartSection(const StartSectionParams&) override { m_log << "[section]"; }
+    void EndSection() override { m_log << "[/section]"; }
+    void StartParagraph(const StartParagraphParams&) override { m_log << "[p]"; }
+    void EndParagraph() override { m_log << "[/p]"; }
+    void StartBullet() override { m_log << "[ul]"; }
+    void EndBullet() override { m_log << "[/ul]"; }
+    void StartTable(const StartTableParams&) override { m_log << "[table]"; }
+    void EndTable() override { m_log << "[/table]"; }
+    void StartRow(const StartRowParams&) override { m_log << "[tr]"; }
+    void EndRow() override { m_log << "[/tr]"; }
+    void StartCell(const StartCellParams& params) override {
+        m_log << "[td";
+        if (params.columnSpan != kNotSet && params.columnSpan != 1) {
+            m_log << " span=" << params.columnSpan;
+        }
+        m_log << "]";
+    }
+    void EndCell() override { m_log << "[/td]"; }
+    unsigned DefineFontName(const DefineFontNameParams& params) override {
+        m_fonts.push_back(params.name);
+        return static_cast<unsigned>(m_fonts.size() - 1);
+    }
+    const std::string Log() const { return m_log.str(); }
+    const std::vector<std::string>& Fonts() const { return m_fonts; }
+    bool StartedBeforeFonts() const { return m_startedBeforeFonts; }
+
+protected:
+    void vStartDocument(const StartDocumentParams& params) override {
+        m_startedBeforeFonts = m_fonts.empty();
+        m_log << "[doc " << (params.classes.empty() ? "" : params.classes[0]) << "]";
+    }
+    void vEndDocument() override { m_log << "[/doc]"; }
+    void vWriteString(ConverterString& run, const Vrel::WString& link, const Vrel::WString&) override {
+        std::string text = testing::Ascii(run.String());
+        for (char& c : text) {
+            if (c == '\r') {
+                c = '|';
+            }
+        }
+        m_log << "{";
+        if ((run.StringAttributes() & ConverterString::kBold) != 0) {
+            m_log << "b:";
+        }
+        if ((run.StringAttributes() & 0x130) != 0) {
+            m_log << std::hex << (run.StringAttributes() & 0x130) << std::dec << ":";
+        }
+        if (!link.empty()) {
+            m_log << "<" << testing::Ascii(link) << ">";
+        }
+        m_log << text << "}";
+    }
+
+private:
+    std::ostringstream m_log;
+    std::vector<std::string> m_fonts;
+    bool m_startedBeforeFonts = false;
+};
+
+std::string Convert(const std::string& bytes, unsigned option = 3,
+                    Vrel::SmartPtr<RecordingDevice>* keep = nullptr) {
+    VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
+    Vrel::SmartPtr<RecordingDevice> device(new RecordingDevice());
+    Vrel::SmartPtr<DOCConverter> converter(new DOCConverter(""));
+    const Vrel::WString uri = u"about:blank";
+    bool stop = false;
+    Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
+    converter->Convert(BaseConverter::ConvertParams(uri, input, false, option, stop, *device, log));
+    if (keep != nullptr) {
+        *keep = device;
+    }
+    return device->Log();
+}
+
+std::string Fixture(const char* name) {
+    return testing::ReadFile(std::string(DOCFILTERS_TESTDATA "/docfilters/") + name);
+}
+
+TEST(DOCConverterTest, MainStoryEvents) {
+    Vrel::SmartPtr<RecordingDevice> device;
+    const std::string log = Convert(Fixture("features.doc"), 0, &device);
+    EXPECT_FALSE(device->StartedBeforeFonts());  // the fonts are defined first
+    EXPECT_FALSE(device->Fonts().empty());
+    EXPECT_EQ(log.substr(0, 17), "[doc wordDocument");
+    EXPECT_NE(log.find("{b:bold words}"), std::string::npos) << log;
+    // LibreOffice files its headings as outline-list paragraphs: a level-2 heading comes with
+    // two bullet starts. The nested list item opens one more level and closes it again.
+    EXPECT_NE(log.find("[ul][ul][p]{b:Lists and links|}[/p][/ul][p]{First bullet item|}[/p][ul][p]"
+                       "{Nested bullet item|}[/p][/ul][p]{Second bullet item|}[/p][/ul]"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("{<https://example.org/page?a=1&b=2>the example site}"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[table][tr][td]"), std::string::npos);
+    EXPECT_NE(log.find("[td span=2][p]{Merged wide cell}"), std::string::npos) << log;
+    // Option bit 0 clear: the main story alone.
+    EXPECT_EQ(log.find("Running header text"), std::string::npos);
+    EXPECT_EQ(log.find("footnote body"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 16), "[/section][/doc]");
+}
+
+TEST(DOCConverterTest, SecondaryStoriesComeInTheirOrderWithTheirFlags) {
+    const std::string log = Convert(Fixture("features.doc"), 1);
+    const std::size_t header = log.find("{30:Running header text");
+    const std::size_t footnote = log.find("footnote body text");
+    const std::size_t endnote = log.find("endnote body text");
+    const std::size_t comment = log.find("{100:The comment body text");
+    const std::size_t box = log.find("{100:Words inside a text box");
+    ASSERT_NE(header, std::string::npos) << log;
+    ASSERT_NE(footnote, std::string::npos);
+    ASSERT_NE(endnote, std::string::npos);
+    ASSERT_NE(comment, std::string::npos);
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_LT(header, footnote);
+    EXPECT_LT(footnote, endnote);
+    EXPECT_LT(endnote, comment);
+    EXPECT_LT(comment, box);
+    EXPECT_NE(log.find("{20:\tThe footnote body text."), std::string::npos) << log;
+}
+
+// Regression: a table still being gathered when a story ended was dropped with its text.
+TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
+    const std::string log = Convert(Fixture("endsintable.doc"), 0);
+    EXPECT_NE(log.find("[table][tr][td][p]{Last left}[/p][/td][td][p]{Last right}[/p][/td][/tr]"
+                       "[/table]"),
+              std::string::npos)
+        << log;
+}
+
+TEST(DOCConverterTest, EncryptedDocumentsAreRefusedAsEncrypted) {
+    EXPECT_THROW(Convert(Fixture("encrypted.doc")), EncryptedDocumentException);
+}
+
+TEST(DOCConverterTest, InputsThatAreNoWordDocument) {
+    EXPECT_EQ(Convert(std::string()), "");
+    EXPECT_THROW(Convert("plain text, no compound file"), UnsupportedVersionException);
+    // A compound file without a "WordDocument" stream.
+    EXPECT_THROW(Convert(testing::ReadFile(DOCFILTERS_TESTDATA "/office/properties.xls")),
+                 CorruptedDocumentException);
+}
+
+// Every cut of a real document and every damaged byte of its FIB gives one of the converter's
+// own errors or a conversion, never a crash (checked under the sanitizers).
+TEST(DOCConverterTest, DamagedDocumentsFailCleanly) {
+    const std::string original = Fixture("features.doc");
+    auto tryConvert = [](const std::string& bytes) {
+        try {
+            Convert(bytes);
+        } catch (const Exception&) {
+        } catch (const Vrel::BaseException&) {
+        }
+    };
+    for (std::size_t size = 0; size < original.size(); size += 509) {
+        tryConvert(original.substr(0, size));
+    }
+    // The WordDocument stream of a LibreOffice file starts at its first data sector; damage
+    // its FIB fields one after the other.
+    const std::size_t fib = original.find(std::string("\xEC\xA5", 2));
+    ASSERT_NE(fib, std::string::npos);
+    for (std::size_t offset = 0; offset < 0x1AA; offset += 2) {
+        for (const char* value : {"\xFF\xFF", "\x00\x00", "\x00\x80"}) {
+            std::string damaged = original;
+            damaged.replace(fib + offset, 2, value, 2);
+            tryConvert(damaged);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace DudovOduvuzaruvNS

@@ -1,0 +1,21 @@
+# The tests of the conversion library: its classes through the object library, and the flat
+# exports through the shared library loaded by name, as the program loads it.
+vrel_add_test(converters_tests
+    SOURCES
+        tests/ConverterStringTest.cpp
+        tests/StringSorterTest.cpp
+        tests/DocumentInfoTest.cpp
+        tests/HTMLGeneratorTest.cpp
+        tests/HTMLStyleSheetTest.cpp
+        tests/HTMLStyleManagerTest.cpp
+        tests/HTMLOutputDeviceTest.cpp
+        tests/OutputDevicesTest.cpp
+        tests/ConvertersFactoryTest.cpp
+        tests/DOCPropertiesTest.cpp
+        tests/DOCConverterTest.cpp
+        tests/EntryPointsTest.cpp
+    LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
+add_dependencies(converters_tests DocFilters110)
+target_compile_definitions(converters_tests PRIVATE
+    "DOCFILTERS_LIBRARY=\"$<TARGET_FILE:DocFilters110>\""
+    "DOCFILTERS_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\"")
