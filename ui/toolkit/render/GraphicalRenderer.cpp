@@ -10,7 +10,7 @@ namespace toolkit {
 
 namespace {
 
-std::u32string DecodeUtf8(const std::string& utf8) {
+std::u32string DecodeUtf8(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -54,7 +54,7 @@ std::u32string DecodeUtf8(const std::string& utf8) {
     return out;
 }
 
-std::string EncodeUtf8(const std::u32string& text) {
+std::string EncodeUtf8(std::u32string_view text) {
     std::string out;
     for (char32_t ch : text) {
         const auto cp = static_cast<std::uint32_t>(ch);
@@ -98,6 +98,14 @@ TGraphicalObjectKind ClassOf(char32_t c, TBreakMode mode) {
 }
 
 }  // namespace
+
+std::u32string Utf8ToChars(std::string_view utf8) {
+    return DecodeUtf8(utf8);
+}
+
+std::string CharsToUtf8(std::u32string_view chars) {
+    return EncodeUtf8(chars);
+}
 
 void TParagraphInformation::Assign(const TRangeObject& source) {
     TRangeObject::Assign(source);
@@ -146,11 +154,14 @@ TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text)
 TGraphicalRenderer::~TGraphicalRenderer() = default;
 
 void TGraphicalRenderer::SetText(const std::string& utf8Text) {
-    std::u32string next = DecodeUtf8(utf8Text);
-    if (next == text_ && stage_ > 0) {
+    SetChars(DecodeUtf8(utf8Text));
+}
+
+void TGraphicalRenderer::SetChars(std::u32string text) {
+    if (text == text_ && stage_ > 0) {
         return;
     }
-    text_ = std::move(next);
+    text_ = std::move(text);
     SetStage(0);
 }
 

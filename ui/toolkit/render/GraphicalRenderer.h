@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/Bitmap.h"
@@ -19,6 +20,10 @@
 namespace toolkit {
 
 class TGraphicalRenderer;
+
+// UTF-8 to code points (malformed bytes become U+FFFD) and back.
+std::u32string Utf8ToChars(std::string_view utf8);
+std::string CharsToUtf8(std::u32string_view chars);
 
 enum class TBreakMode : std::uint8_t { bmWords = 0, bmCharacters = 2 };
 enum class TParagraphAlign : std::uint8_t { paLeft = 0, paCenter = 1, paRight = 2, paJustify = 3 };
@@ -59,6 +64,7 @@ public:
 
     // UTF-8 at the interface; positions count code points.
     void SetText(const std::string& utf8Text);
+    void SetChars(std::u32string text);
     std::string Text() const;
     const std::u32string& Chars() const { return text_; }
     void SetDefaultState(const TCanvasState& state);
