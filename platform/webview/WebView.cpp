@@ -9,6 +9,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -283,7 +284,10 @@ void WebView::Stop() {
 
 void WebView::RunJavaScript(const std::string& script,
                             std::function<void(const std::string&)> done) {
-    m_impl->page->runJavaScript(QString::fromStdString(script), [done](const QVariant& result) {
+    // The program's scripts run in a world of their own: they see the page's document whether or
+    // not the page's own scripts may run.
+    m_impl->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::ApplicationWorld,
+                                [done](const QVariant& result) {
         if (done) {
             done(result.toString().toStdString());
         }
@@ -309,6 +313,18 @@ std::int32_t WebView::PixelAt(int x, int y) {
         return -1;
     }
     return static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF);
+}
+
+bool WebView::ShowsColour(std::int32_t rgb) {
+    const QImage image = m_impl->view->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF) == rgb) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void* WebView::NativeWidget() const {

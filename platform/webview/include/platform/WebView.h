@@ -70,7 +70,8 @@ public:
     std::string Title() const;
     bool IsLoading() const;
     void Stop();
-    // Runs a script in the main frame; done gets its result as text (empty for none).
+    // Runs a script of the program's own on the main frame's document (in a world apart from the
+    // page's scripts, so it runs when they may not); done gets its result as text.
     void RunJavaScript(const std::string& script, std::function<void(const std::string&)> done);
     void Resize(int width, int height);
     void Show();
@@ -78,6 +79,8 @@ public:
     bool SaveToPng(const std::string& path);
     // The colour (0xRRGGBB) of one pixel of the painted view, or -1.
     std::int32_t PixelAt(int x, int y);
+    // Whether the painted view shows this colour (0xRRGGBB) anywhere.
+    bool ShowsColour(std::int32_t rgb);
     // The widget, for embedding in a window of the platform layer (a QWidget*).
     void* NativeWidget() const;
 
