@@ -1,0 +1,334 @@
+#include "platform/WebView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// The address as text, percent escapes decoded (the program's own addresses hold a "|").
+std::string UrlText(const QUrl& url) {
+    return QUrl::fromPercentEncoding(url.toEncoded()).toStdString();
+}
+
+class SchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    explicit SchemeHandler(WebSchemeServer server) : m_server(std::move(server)) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const std::string url = UrlText(job->requestUrl());
+        std::string mimeType;
+        std::string data;
+        bool served = false;
+        try {
+            served = m_server && m_server(url, mimeType, data);
+        } catch (...) {
+            served = false;
+        }
+        if (!served) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArray::fromStdString(mimeType.empty() ? "text/html" : mimeType), buffer);
+    }
+
+private:
+    WebSchemeServer m_server;
+};
+
+std::map<std::string, std::unique_ptr<SchemeHandler>>& Handlers() {
+    static std::map<std::string, std::unique_ptr<SchemeHandler>> handlers;
+    return handlers;
+}
+
+WebViewHost::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
+    switch (type) {
+        case QWebEnginePage::NavigationTypeLinkClicked:
+            return WebViewHost::NavigationKind::Link;
+        case QWebEnginePage::NavigationTypeTyped:
+            return WebViewHost::NavigationKind::Typed;
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+            return WebViewHost::NavigationKind::Form;
+        case QWebEnginePage::NavigationTypeBackForward:
+            return WebViewHost::NavigationKind::BackForward;
+        case QWebEnginePage::NavigationTypeReload:
+            return WebViewHost::NavigationKind::Reload;
+        case QWebEnginePage::NavigationTypeRedirect:
+            return WebViewHost::NavigationKind::Redirect;
+        default:
+            return WebViewHost::NavigationKind::Other;
+    }
+}
+
+// The page of a view: hands navigations and script message boxes to the host.
+class HostedPage : public QWebEnginePage {
+public:
+    HostedPage(WebViewHost* host, QObject* parent) : QWebEnginePage(parent), m_host(host) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (m_host == nullptr) {
+            return true;
+        }
+        try {
+            return m_host->AcceptNavigation(UrlText(url), KindOf(type), isMainFrame,
+                                            type == NavigationTypeLinkClicked);
+        } catch (...) {
+            return false;
+        }
+    }
+    void javaScriptAlert(const QUrl& origin, const QString& message) override {
+        bool handled = true;
+        if (m_host != nullptr) {
+            try {
+                handled = m_host->ShowMessage(message.toStdString());
+            } catch (...) {
+                handled = true;
+            }
+        }
+        if (!handled) {
+            QWebEnginePage::javaScriptAlert(origin, message);
+        }
+    }
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
+        return false;
+    }
+
+private:
+    WebViewHost* m_host;
+};
+
+}  // namespace
+
+void RegisterWebScheme(const std::string& scheme) {
+    static std::set<std::string> registered;
+    if (!registered.insert(scheme).second) {
+        return;
+    }
+    QWebEngineUrlScheme own(QByteArray::fromStdString(scheme));
+    own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    own.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(own);
+}
+
+void EnsureWebApplication(std::initializer_list<const char*> schemes) {
+    for (const char* scheme : schemes) {
+        RegisterWebScheme(scheme);
+    }
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "TalvorenDesktopSearch";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
+    auto& handlers = Handlers();
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    const QByteArray name = QByteArray::fromStdString(scheme);
+    if (handlers.count(scheme) != 0) {
+        profile->removeUrlScheme(name);
+    }
+    auto handler = std::make_unique<SchemeHandler>(std::move(server));
+    profile->installUrlSchemeHandler(name, handler.get());
+    handlers[scheme] = std::move(handler);
+}
+
+bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer check;
+    QTimer deadline;
+    bool finished = false;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) {
+            finished = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(&deadline, &QTimer::timeout, [&] { loop.quit(); });
+    check.start(5);
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return finished || done();
+}
+
+struct WebView::Impl {
+    WebViewHost* host = nullptr;
+    WebViewSettings settings;
+    QWebEngineView* view = nullptr;
+    HostedPage* page = nullptr;
+    bool loading = false;
+};
+
+WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
+    m_impl->host = host;
+    m_impl->view = new QWebEngineView();
+    m_impl->page = new HostedPage(host, m_impl->view);
+    m_impl->view->setPage(m_impl->page);
+    Impl* impl = m_impl.get();
+    QObject::connect(impl->page, &QWebEnginePage::loadStarted, [impl] {
+        impl->loading = true;
+        if (impl->host != nullptr) {
+            impl->host->LoadStarted();
+        }
+    });
+    QObject::connect(impl->page, &QWebEnginePage::loadFinished, [impl](bool ok) {
+        impl->loading = false;
+        if (impl->host != nullptr) {
+            impl->host->LoadFinished(ok);
+        }
+    });
+    QObject::connect(impl->page, &QWebEnginePage::titleChanged, [impl](const QString& title) {
+        if (impl->host != nullptr) {
+            impl->host->TitleChanged(title.toStdString());
+        }
+    });
+    QObject::connect(impl->page, &QWebEnginePage::newWindowRequested,
+                     [impl](QWebEngineNewWindowRequest& request) {
+                         const QUrl url = request.requestedUrl();
+                         bool accept = false;
+                         if (impl->host != nullptr) {
+                             try {
+                                 accept = impl->host->AcceptNewWindow(UrlText(url),
+                                                                      request.isUserInitiated());
+                             } catch (...) {
+                                 accept = false;
+                             }
+                         }
+                         if (accept) {
+                             impl->view->load(url);
+                         }
+                     });
+    Apply(m_impl->settings);
+}
+
+WebView::~WebView() {
+    m_impl->host = nullptr;
+    delete m_impl->view;  // deletes its page
+}
+
+void WebView::Apply(const WebViewSettings& settings) {
+    m_impl->settings = settings;
+    QWebEngineSettings* s = m_impl->page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, settings.Scripts);
+    s->setAttribute(QWebEngineSettings::AutoLoadImages, settings.Images);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, settings.Plugins);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                    settings.LocalContentCanReachRemote);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.Scripts);
+    m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::DefaultContextMenu
+                                                            : Qt::NoContextMenu);
+}
+
+const WebViewSettings& WebView::Settings() const {
+    return m_impl->settings;
+}
+
+void WebView::Navigate(const std::string& url) {
+    m_impl->loading = true;
+    m_impl->view->load(QUrl(QString::fromStdString(url)));
+}
+
+void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
+    m_impl->loading = true;
+    m_impl->view->setHtml(QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
+                          QUrl(QString::fromStdString(baseUrl)));
+}
+
+std::string WebView::Url() const {
+    return UrlText(m_impl->view->url());
+}
+
+std::string WebView::Title() const {
+    return m_impl->view->title().toStdString();
+}
+
+bool WebView::IsLoading() const {
+    return m_impl->loading;
+}
+
+void WebView::Stop() {
+    m_impl->view->stop();
+}
+
+void WebView::RunJavaScript(const std::string& script,
+                            std::function<void(const std::string&)> done) {
+    // The program's scripts run in a world of their own: they see the page's document whether or
+    // not the page's own scripts may run.
+    m_impl->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::ApplicationWorld,
+                                [done](const QVariant& result) {
+        if (done) {
+            done(result.toString().toStdString());
+        }
+    });
+}
+
+void WebView::Resize(int width, int height) {
+    m_impl->view->resize(width, height);
+}
+
+void WebView::Show() {
+    m_impl->view->show();
+}
+
+bool WebView::SaveToPng(const std::string& path) {
+    const QPixmap picture = m_impl->view->grab();
+    return !picture.isNull() && picture.save(QString::fromStdString(path), "PNG");
+}
+
+std::int32_t WebView::PixelAt(int x, int y) {
+    const QImage image = m_impl->view->grab().toImage();
+    if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF);
+}
+
+bool WebView::ShowsColour(std::int32_t rgb) {
+    const QImage image = m_impl->view->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF) == rgb) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void* WebView::NativeWidget() const {
+    return m_impl->view;
+}
+
+}  // namespace platform

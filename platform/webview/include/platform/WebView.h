@@ -1,0 +1,92 @@
+// The embedded browser over Qt WebEngine, behind an interface without Qt types: a view that
+// navigates, runs page scripts and is painted into a picture; the program's own URL schemes
+// answered from memory; and the host's decisions on navigations, new windows and script
+// message boxes.
+// Threading: the UI thread only (the thread of the application object).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Declares a URL scheme of the program's own (served from memory, local, no network). Must be
+// called before the application object exists; EnsureWebApplication calls it for the schemes
+// given to it.
+void RegisterWebScheme(const std::string& scheme);
+
+// Creates the application object when none exists, after registering the schemes.
+void EnsureWebApplication(std::initializer_list<const char*> schemes);
+
+// Answers the requests of a registered scheme: true with the MIME type and bytes of the page.
+using WebSchemeServer =
+    std::function<bool(const std::string& url, std::string& mimeType, std::string& data)>;
+void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server);
+
+// Runs the UI thread's events until done answers true or timeoutMs passes; true when done.
+bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs);
+
+struct WebViewSettings {
+    bool Scripts = false;
+    bool Images = true;
+    bool Plugins = false;
+    bool ContextMenu = true;
+    bool LocalContentCanReachRemote = false;
+};
+
+// The host's side of a view. Every answer has the default given here when not overridden.
+class WebViewHost {
+public:
+    virtual ~WebViewHost() = default;
+    enum class NavigationKind { Link, Typed, Form, BackForward, Reload, Redirect, Other };
+    // A navigation about to start; false cancels it.
+    virtual bool AcceptNavigation(const std::string& /*url*/, NavigationKind, bool /*mainFrame*/,
+                                  bool /*userGesture*/) {
+        return true;
+    }
+    // A page asks for a new window for url; true lets the host open it (in this view).
+    virtual bool AcceptNewWindow(const std::string& /*url*/, bool /*userGesture*/) { return false; }
+    // A script's message box; true when the host has shown it (or decided not to).
+    virtual bool ShowMessage(const std::string& /*text*/) { return true; }
+    virtual void LoadStarted() {}
+    virtual void LoadFinished(bool /*ok*/) {}
+    virtual void TitleChanged(const std::string& /*title*/) {}
+};
+
+class WebView {
+public:
+    explicit WebView(WebViewHost* host);
+    ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    void Apply(const WebViewSettings& settings);
+    const WebViewSettings& Settings() const;
+    void Navigate(const std::string& url);
+    void SetHtml(const std::string& utf8Html, const std::string& baseUrl);
+    std::string Url() const;
+    std::string Title() const;
+    bool IsLoading() const;
+    void Stop();
+    // Runs a script of the program's own on the main frame's document (in a world apart from the
+    // page's scripts, so it runs when they may not); done gets its result as text.
+    void RunJavaScript(const std::string& script, std::function<void(const std::string&)> done);
+    void Resize(int width, int height);
+    void Show();
+    // Paints the view into a PNG file; false when nothing could be painted yet.
+    bool SaveToPng(const std::string& path);
+    // The colour (0xRRGGBB) of one pixel of the painted view, or -1.
+    std::int32_t PixelAt(int x, int y);
+    // Whether the painted view shows this colour (0xRRGGBB) anywhere.
+    bool ShowsColour(std::int32_t rgb);
+    // The widget, for embedding in a window of the platform layer (a QWidget*).
+    void* NativeWidget() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/WebView.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Qt and its browser engine keep caches and singletons until the process ends; those are not
+// leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6\nleak:libfontconfig\nleak:libglib\nleak:libnss\nleak:libdbus\n";
+}
+
+namespace platform {
+namespace {
+
+constexpr int kWait = 30000;  // a generous bound for the engine's own processes to start
+
+class RecordingHost : public WebViewHost {
+public:
+    bool AcceptNavigation(const std::string& url, NavigationKind, bool mainFrame, bool) override {
+        navigations.push_back(url);
+        return mainFrame ? url.rfind("http", 0) != 0 || allowHttp : true;
+    }
+    bool AcceptNewWindow(const std::string& url, bool) override {
+        popups.push_back(url);
+        return false;
+    }
+    bool ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        return true;
+    }
+    void LoadFinished(bool ok) override {
+        ++finished;
+        lastOk = ok;
+    }
+    std::vector<std::string> navigations;
+    std::vector<std::string> popups;
+    std::vector<std::string> messages;
+    int finished = 0;
+    bool lastOk = false;
+    bool allowHttp = false;
+};
+
+std::map<std::string, std::string>& Pages() {
+    static std::map<std::string, std::string> pages;
+    return pages;
+}
+
+class WebViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
+        EnsureWebApplication({"qvex"});
+        SetWebSchemeServer("qvex", [](const std::string& url, std::string& mime, std::string& data) {
+            const auto it = Pages().find(url);
+            if (it == Pages().end()) {
+                return false;
+            }
+            mime = "text/html";
+            data = it->second;
+            Pages().erase(it);  // served once
+            return true;
+        });
+    }
+
+    // Loads a page and waits for its end.
+    bool Load(WebView& view, RecordingHost& host, const std::string& url) {
+        const int before = host.finished;
+        view.Navigate(url);
+        return RunWebEventsUntil([&] { return host.finished > before; }, kWait) && host.lastOk;
+    }
+
+    // The colour at a point once the view has painted something other than white.
+    std::int32_t PaintedColour(WebView& view, int x, int y) {
+        std::int32_t colour = -1;
+        RunWebEventsUntil(
+            [&] {
+                colour = view.PixelAt(x, y);
+                return colour != -1 && colour != 0xFFFFFF;
+            },
+            kWait);
+        return colour;
+    }
+};
+
+TEST_F(WebViewTest, OwnSchemePageIsShownOnceAndScriptsAreOffByDefault) {
+    RecordingHost host;
+    WebView view(&host);
+    view.Resize(320, 200);
+    view.Show();
+    Pages()["qvex:00000001|0"] =
+        "<html><body style='background:#ff0000'><h1>Own page</h1>"
+        "<script>document.body.style.background='#00ff00'</script></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000001|0"));
+    EXPECT_EQ(PaintedColour(view, 300, 190), 0xFF0000);  // the script did not run
+    const std::string png = ::testing::TempDir() + "webview-own-page.png";
+    EXPECT_TRUE(view.SaveToPng(png));
+    EXPECT_TRUE(std::filesystem::exists(png));
+    // Served once: the same address again finds nothing.
+    EXPECT_FALSE(Load(view, host, "qvex:00000001|0"));
+}
+
+TEST_F(WebViewTest, ScriptsWhenAllowedPopupsAndMessagesGoToTheHost) {
+    RecordingHost host;
+    WebView view(&host);
+    WebViewSettings settings;
+    settings.Scripts = true;
+    view.Apply(settings);
+    view.Resize(320, 200);
+    view.Show();
+    Pages()["qvex:00000002|0"] =
+        "<html><body style='background:#ff0000'><script>"
+        "document.body.style.background='#00ff00';"
+        "window.open('http://popup.invalid/ad');"
+        "alert('hello');"
+        "</script></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000002|0"));
+    EXPECT_EQ(PaintedColour(view, 300, 190), 0x00FF00);
+    RunWebEventsUntil([&] { return !host.popups.empty() && !host.messages.empty(); }, kWait);
+    ASSERT_EQ(host.popups.size(), 1u);
+    EXPECT_EQ(host.popups[0], "http://popup.invalid/ad");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "hello");
+    EXPECT_EQ(view.Url(), "qvex:00000002|0");  // the refused popup did not replace the page
+
+    std::string result;
+    bool done = false;
+    view.RunJavaScript("document.body.style.background", [&](const std::string& r) {
+        result = r;
+        done = true;
+    });
+    ASSERT_TRUE(RunWebEventsUntil([&] { return done; }, kWait));
+    EXPECT_EQ(result, "rgb(0, 255, 0)");
+}
+
+TEST_F(WebViewTest, HostRefusesNavigations) {
+    RecordingHost host;
+    WebView view(&host);
+    view.Navigate("http://refused.invalid/");
+    RunWebEventsUntil([&] { return !host.navigations.empty(); }, kWait);
+    ASSERT_FALSE(host.navigations.empty());
+    EXPECT_EQ(host.navigations[0], "http://refused.invalid/");
+}
+
+}  // namespace
+}  // namespace platform

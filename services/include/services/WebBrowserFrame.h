@@ -1,0 +1,111 @@
+// The frame every preview and web page of the program is shown in: one embedded browser
+// control, pages from memory through the program's own scheme, the fixed status pages, and
+// the frame's rules for shown pages: no script message boxes, scripts only when the host
+// allows active content, popups refused, clicked links opened in the user's own browser, and
+// the search keywords highlighted once a page is complete.
+// Threading: the UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WebView.h"
+#include "vcl/Stream.h"
+
+namespace Services {
+
+// The ambient download-control flags of the browser control and the engine settings they map
+// to (scripts, images, plugins); DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS is 0x70.
+enum TDownloadControlItem : std::uint32_t {
+    DLCTL_DLIMAGES = 0x10,
+    DLCTL_VIDEOS = 0x20,
+    DLCTL_BGSOUNDS = 0x40,
+    DLCTL_NO_SCRIPTS = 0x80,
+    DLCTL_NO_JAVA = 0x100,
+    DLCTL_NO_RUNACTIVEXCTLS = 0x200,
+    DLCTL_NO_DLACTIVEXCTLS = 0x400,
+    DLCTL_SILENT = 0x40000000,
+};
+
+// The browser control: the engine's view with the host's decisions, and page registration.
+class TWebBrowserEx : public platform::WebViewHost {
+public:
+    TWebBrowserEx();
+    ~TWebBrowserEx() override;
+
+    std::uint32_t GetDownloadControl() const { return m_downloadControl; }
+    void SetDownloadControl(std::uint32_t flags);
+
+    // Registers a page (see the page registry) and returns its address.
+    std::string LoadFromStream(std::unique_ptr<vcl::TStream>& stream, const std::string& mimeType,
+                               bool ownsStream, std::int64_t count);
+    std::string LoadFromString(const std::string& text, const std::string& mimeType);
+    void Navigate(const std::string& url);
+    void NavigateBlank();
+    platform::WebView& View() { return *m_view; }
+    std::uint32_t Identity() const { return m_identity; }
+
+    // The host's answers (the frame sets them).
+    std::function<bool(const std::string& url, NavigationKind, bool mainFrame)> OnBeforeNavigate;
+    std::function<bool(const std::string& url, bool userGesture)> OnNewWindow;
+    std::function<bool(const std::string& text)> OnShowMessage;
+    std::function<void(bool ok)> OnDocumentComplete;
+
+    bool AcceptNavigation(const std::string& url, NavigationKind kind, bool mainFrame,
+                          bool userGesture) override;
+    bool AcceptNewWindow(const std::string& url, bool userGesture) override;
+    bool ShowMessage(const std::string& text) override;
+    void LoadFinished(bool ok) override;
+
+private:
+    std::unique_ptr<platform::WebView> m_view;
+    std::uint32_t m_downloadControl = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS;
+    std::uint32_t m_identity;
+};
+
+class TWebBrowserFrm {
+public:
+    explicit TWebBrowserFrm(bool allowActiveContent = false);
+    ~TWebBrowserFrm();
+
+    void Navigate(const std::string& url);
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count);
+    void LoadHtml(const std::string& html);
+    void Clear();
+    // 0 and unknown kinds: the blank page.
+    void ShowMessagePage(std::uint8_t kind);
+    void ShowMessageText(const std::string& text);
+    bool IsReady() const { return true; }
+
+    // The keywords to highlight and their background colours (0xRRGGBB; none: yellow),
+    // applied once the page is complete.
+    std::function<void(std::vector<std::string>& words)> OnGetKeyWords;
+    std::function<void(std::vector<std::uint32_t>& colours)> OnGetHighlightColors;
+    std::function<void(bool& allow)> OnHighlight;
+    // Where clicked links go (the user's browser by default); tests record them.
+    std::function<void(const std::string& url)> OnOpenExternal;
+    bool BlockPopups = true;
+    bool AllowOtherNavigation = false;
+
+    TWebBrowserEx& Browser() { return *m_browser; }
+    // The number of highlighted occurrences of the last page (after it completed).
+    int HighlightedCount() const { return m_highlighted; }
+
+private:
+    void DoNavigate(const std::string& url);
+    void Highlight();
+
+    std::unique_ptr<TWebBrowserEx> m_browser;
+    bool m_allowActiveContent;
+    int m_highlighted = 0;
+};
+
+// The text of a status page kind.
+std::string MessagePageHtml(std::uint8_t kind);
+// Escapes text for HTML element content and attribute values.
+std::string HtmlEscape(const std::string& text);
+
+}  // namespace Services

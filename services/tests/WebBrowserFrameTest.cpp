@@ -1,0 +1,104 @@
+#include "services/WebBrowserFrame.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "services/ProtocolPages.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6\nleak:libfontconfig\nleak:libglib\nleak:libnss\nleak:libdbus\n";
+}
+
+namespace Services {
+namespace {
+
+constexpr int kWait = 30000;
+
+class WebBrowserFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
+    }
+
+    // Shows html in the frame and waits until the page is complete.
+    void Show(TWebBrowserFrm& frame, const std::string& html) {
+        bool complete = false;
+        auto previous = frame.Browser().OnDocumentComplete;
+        frame.Browser().OnDocumentComplete = [&, previous](bool ok) {
+            if (previous) {
+                previous(ok);
+            }
+            complete = true;
+        };
+        frame.LoadHtml(html);
+        ASSERT_TRUE(platform::RunWebEventsUntil([&] { return complete; }, kWait));
+        frame.Browser().OnDocumentComplete = previous;
+    }
+
+    std::string Eval(TWebBrowserFrm& frame, const std::string& script) {
+        std::string result;
+        bool done = false;
+        frame.Browser().View().RunJavaScript(script, [&](const std::string& r) {
+            result = r;
+            done = true;
+        });
+        EXPECT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+        return result;
+    }
+};
+
+TEST_F(WebBrowserFrameTest, KeywordsAreHighlightedAtWordStarts) {
+    TWebBrowserFrm frame;
+    frame.OnGetKeyWords = [](std::vector<std::string>& words) { words = {"alpha", "Gamma"}; };
+    frame.OnGetHighlightColors = [](std::vector<std::uint32_t>& c) { c = {0xFFFF00, 0x00FFFF}; };
+    Show(frame, "<p>Alpha beta alphabet xalpha</p><p>gamma &lt;alpha&gt;</p>"
+                "<script>document.write('<p>alpha</p>')</script>");
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return frame.HighlightedCount() > 0; }, kWait));
+    // "Alpha", "alphabet", "gamma", "alpha" inside the brackets; not "xalpha"; the script that
+    // would add one more did not run.
+    EXPECT_EQ(frame.HighlightedCount(), 4);
+    EXPECT_EQ(Eval(frame, "document.querySelectorAll('span[data-kw]').length"), "4");
+    EXPECT_EQ(Eval(frame, "document.querySelector('span[data-kw]').style.backgroundColor"),
+              "rgb(255, 255, 0)");
+    EXPECT_EQ(Eval(frame, "document.body.innerText.indexOf('xalpha') >= 0"), "true");
+    frame.Browser().View().Resize(480, 160);
+    frame.Browser().View().Show();
+    // A picture of the highlighted page for the build's artifacts (retried until painted).
+    const std::string png = ::testing::TempDir() + "web-frame-highlight.png";
+    EXPECT_TRUE(platform::RunWebEventsUntil(
+        [&] { return frame.Browser().View().ShowsColour(0xFFFF00) && frame.Browser().View().SaveToPng(png); },
+        kWait));
+}
+
+TEST_F(WebBrowserFrameTest, StatusPagesAndEscapedMessages) {
+    EXPECT_EQ(MessagePageHtml(0), "<html><body bgcolor=#FFFFFF></body></html>");
+    EXPECT_EQ(MessagePageHtml(12), MessagePageHtml(0));
+    EXPECT_EQ(MessagePageHtml(255), MessagePageHtml(0));
+    EXPECT_EQ(MessagePageHtml(1), MessagePageHtml(6));
+    EXPECT_NE(MessagePageHtml(7).find("class=\"subtitle\""), std::string::npos);
+    TWebBrowserFrm frame;
+    bool complete = false;
+    frame.Browser().OnDocumentComplete = [&](bool) { complete = true; };
+    frame.ShowMessageText("<b>\"a\" & 'b'</b>");
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return complete; }, kWait));
+    EXPECT_EQ(Eval(frame, "document.querySelector('font').textContent"), "<b>\"a\" & 'b'</b>");
+}
+
+TEST_F(WebBrowserFrameTest, ClickedLinksLeaveAndPopupsAreRefused) {
+    TWebBrowserFrm frame(true);  // active content: the page's script may try a popup
+    std::vector<std::string> external;
+    frame.OnOpenExternal = [&](const std::string& url) { external.push_back(url); };
+    Show(frame, "<a id=l href='http://example.invalid/page'>link</a>"
+                "<script>window.open('http://popup.invalid/');alert('x');</script>");
+    const std::string shown = frame.Browser().View().Url();
+    EXPECT_EQ(shown.rfind("qvex:", 0), 0u) << shown;
+    Eval(frame, "document.getElementById('l').click(); 'clicked'");
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return !external.empty(); }, kWait));
+    EXPECT_EQ(external, (std::vector<std::string>{"http://example.invalid/page"}));
+    EXPECT_EQ(frame.Browser().View().Url(), shown);  // the page stays
+}
+
+}  // namespace
+}  // namespace Services

@@ -1,0 +1,365 @@
+#include "services/WebBrowserFrame.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "services/ExternalBrowsers.h"
+#include "services/ProtocolPages.h"
+
+namespace Services {
+
+namespace {
+
+// The program's own scheme is answered from the page registry, installed with the first view.
+void EnsureOwnScheme() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::EnsureWebApplication({kOwnProtocol});
+        platform::SetWebSchemeServer(kOwnProtocol, &ServeProtocolPage);
+    });
+}
+
+std::uint32_t NextIdentity() {
+    static std::atomic<std::uint32_t> next{1};
+    return next.fetch_add(1);
+}
+
+constexpr char kMessageTemplate[] =
+    "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>%s</font></body></html>";
+
+std::string JsString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 32 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Wraps every occurrence of the words (case ignored, at a word start) in a coloured mark, in
+// the document and in every same-origin frame, each document visited once; answers the count.
+constexpr char kHighlightScript[] = R"JS(
+(function(words, colours) {
+  var seen = [];
+  var count = 0;
+  function visit(doc) {
+    if (!doc || seen.indexOf(doc) >= 0) return;
+    seen.push(doc);
+    if (!doc.body) return;
+    var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT, null);
+    var nodes = [];
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+      var p = n.parentNode && n.parentNode.nodeName;
+      if (p !== 'SCRIPT' && p !== 'STYLE' && !(n.parentNode.dataset && n.parentNode.dataset.kw)) nodes.push(n);
+    }
+    nodes.forEach(function(node) {
+      var text = node.nodeValue, lower = text.toLowerCase(), pos = 0, parts = [], found = false;
+      while (pos < text.length) {
+        var best = -1, which = -1;
+        for (var i = 0; i < words.length; i++) {
+          var at = lower.indexOf(words[i], pos);
+          while (at > 0 && /[\w\u00C0-\uFFFF]/.test(text.charAt(at - 1))) at = lower.indexOf(words[i], at + 1);
+          if (at >= 0 && (best < 0 || at < best)) { best = at; which = i; }
+        }
+        if (best < 0) break;
+        parts.push(doc.createTextNode(text.substring(pos, best)));
+        var mark = doc.createElement('span');
+        mark.dataset.kw = '1';
+        mark.style.backgroundColor = colours[which % colours.length];
+        mark.style.color = '#000000';
+        mark.textContent = text.substr(best, words[which].length);
+        parts.push(mark);
+        pos = best + words[which].length;
+        found = true;
+        count++;
+      }
+      if (!found) return;
+      parts.push(doc.createTextNode(text.substring(pos)));
+      var parent = node.parentNode;
+      parts.forEach(function(part) { parent.insertBefore(part, node); });
+      parent.removeChild(node);
+    });
+    var frames = doc.querySelectorAll('iframe,frame');
+    for (var f = 0; f < frames.length; f++) {
+      try { visit(frames[f].contentDocument); } catch (e) {}
+    }
+  }
+  visit(document);
+  return String(count);
+})
+)JS";
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string MessagePageHtml(std::uint8_t kind) {
+    auto plain = [](const char* text) {
+        char page[512];
+        std::snprintf(page, sizeof page, kMessageTemplate, text);
+        return std::string(page);
+    };
+    switch (kind) {
+        case 1:
+        case 6:
+            return plain("Loading...");
+        case 2:
+            return plain("A quick preview of the selected file is not available.");
+        case 3:
+            return plain("The selected file cannot be found.");
+        case 4:
+            return plain("An error occurred while previewing the selected file.");
+        case 5:
+            return plain("No quick preview: the selected file is protected against copying.");
+        case 7:
+            return "<html><head><style>body{font-family:Verdana,Arial;font-size:9pt;margin:15px;"
+                   "color:#000000;background:#FFFFFF}.subtitle{color:#600000;font-size:15pt;"
+                   "font-weight:bold}</style></head><body><span class=\"subtitle\">The e-mail is "
+                   "not available</span><br><br>The selected e-mail cannot be found.</body></html>";
+        case 8:
+            return plain("The selected file is on a network or removable drive that is not "
+                         "available now.");
+        case 9:
+            return plain("The selected message is on an IMAP server that needs a login.");
+        case 10:
+            return plain("The selected message is offline and cannot be previewed.");
+        case 11:
+            return plain("The file was indexed, but no quick preview is available for it.");
+        default:
+            return "<html><body bgcolor=#FFFFFF></body></html>";
+    }
+}
+
+TWebBrowserEx::TWebBrowserEx() : m_identity(NextIdentity()) {
+    EnsureOwnScheme();
+    m_view = std::make_unique<platform::WebView>(this);
+    SetDownloadControl(m_downloadControl);
+}
+
+TWebBrowserEx::~TWebBrowserEx() {
+    m_view.reset();
+}
+
+void TWebBrowserEx::SetDownloadControl(std::uint32_t flags) {
+    m_downloadControl = flags;
+    platform::WebViewSettings settings = m_view->Settings();
+    settings.Scripts = (flags & DLCTL_NO_SCRIPTS) == 0;
+    settings.Images = (flags & DLCTL_DLIMAGES) != 0;
+    settings.Plugins = (flags & (DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_JAVA)) == 0;
+    m_view->Apply(settings);
+}
+
+std::string TWebBrowserEx::LoadFromStream(std::unique_ptr<vcl::TStream>& stream,
+                                          const std::string& mimeType, bool ownsStream,
+                                          std::int64_t count) {
+    return Services::LoadFromStream(m_identity, stream, mimeType, ownsStream, count);
+}
+
+std::string TWebBrowserEx::LoadFromString(const std::string& text, const std::string& mimeType) {
+    return Services::LoadFromString(m_identity, text, mimeType);
+}
+
+void TWebBrowserEx::Navigate(const std::string& url) {
+    m_view->Stop();
+    m_view->Navigate(url);
+}
+
+void TWebBrowserEx::NavigateBlank() {
+    Navigate("about:blank");
+}
+
+bool TWebBrowserEx::AcceptNavigation(const std::string& url, NavigationKind kind, bool mainFrame,
+                                     bool) {
+    return OnBeforeNavigate ? OnBeforeNavigate(url, kind, mainFrame) : true;
+}
+
+bool TWebBrowserEx::AcceptNewWindow(const std::string& url, bool userGesture) {
+    return OnNewWindow ? OnNewWindow(url, userGesture) : false;
+}
+
+bool TWebBrowserEx::ShowMessage(const std::string& text) {
+    return OnShowMessage ? OnShowMessage(text) : true;
+}
+
+void TWebBrowserEx::LoadFinished(bool ok) {
+    if (OnDocumentComplete) {
+        OnDocumentComplete(ok);
+    }
+}
+
+TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
+    : m_browser(std::make_unique<TWebBrowserEx>()), m_allowActiveContent(allowActiveContent) {
+    std::uint32_t flags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_SILENT;
+    if (!allowActiveContent) {
+        flags |= DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
+    }
+    m_browser->SetDownloadControl(flags);
+    m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
+    m_browser->OnBeforeNavigate = [this](const std::string& url,
+                                         platform::WebViewHost::NavigationKind kind,
+                                         bool mainFrame) {
+        // A clicked link leaves the program: it opens in the user's own browser.
+        if (kind == platform::WebViewHost::NavigationKind::Link && mainFrame) {
+            if (OnOpenExternal) {
+                OnOpenExternal(url);
+            } else if (IsLaunchableURL(url)) {
+                OpenURLInDefaultBrowser(url, false);
+            }
+            return false;
+        }
+        if (!mainFrame && !AllowOtherNavigation) {
+            return url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank";
+        }
+        return true;
+    };
+    m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
+        // Popups of the page are refused; a new window the user asked for (a link with a
+        // target) opens outside, like any clicked link, when it is a web or mail address.
+        if (url.rfind("mailto:", 0) == 0 || url.rfind("about:blank", 0) == 0) {
+            return false;
+        }
+        if (BlockPopups && !userGesture) {
+            return false;
+        }
+        if (OnOpenExternal) {
+            OnOpenExternal(url);
+        } else if (IsLaunchableURL(url)) {
+            OpenURLInDefaultBrowser(url, false);
+        }
+        return false;
+    };
+    m_browser->OnDocumentComplete = [this](bool ok) {
+        if (ok) {
+            Highlight();
+        }
+    };
+    m_browser->NavigateBlank();
+}
+
+TWebBrowserFrm::~TWebBrowserFrm() {
+    m_browser->OnBeforeNavigate = nullptr;
+    m_browser->OnNewWindow = nullptr;
+    m_browser->OnDocumentComplete = nullptr;
+}
+
+void TWebBrowserFrm::DoNavigate(const std::string& url) {
+    m_highlighted = 0;
+    m_browser->Navigate(url);
+}
+
+void TWebBrowserFrm::Navigate(const std::string& url) {
+    DoNavigate(url);
+}
+
+void TWebBrowserFrm::LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
+                                    std::int64_t count) {
+    auto copy = std::make_unique<vcl::TMemoryStream>();
+    if (count == 0) {
+        stream.SetPosition(0);
+    }
+    copy->CopyFrom(stream, count == 0 ? stream.GetSize() : count);
+    std::unique_ptr<vcl::TStream> owned = std::move(copy);
+    DoNavigate(m_browser->LoadFromStream(owned, mimeType, true, 0));
+}
+
+void TWebBrowserFrm::LoadHtml(const std::string& html) {
+    DoNavigate(m_browser->LoadFromString(html, "text/html"));
+}
+
+void TWebBrowserFrm::Clear() {
+    ShowMessagePage(0);
+}
+
+void TWebBrowserFrm::ShowMessagePage(std::uint8_t kind) {
+    LoadHtml(MessagePageHtml(kind));
+}
+
+void TWebBrowserFrm::ShowMessageText(const std::string& text) {
+    char page[4096];
+    std::snprintf(page, sizeof page, kMessageTemplate, HtmlEscape(text).c_str());
+    LoadHtml(page);
+}
+
+void TWebBrowserFrm::Highlight() {
+    bool allow = true;
+    if (OnHighlight) {
+        OnHighlight(allow);
+    }
+    if (!allow || !OnGetKeyWords) {
+        return;
+    }
+    std::vector<std::string> words;
+    OnGetKeyWords(words);
+    words.erase(std::remove_if(words.begin(), words.end(),
+                               [](const std::string& w) { return w.empty(); }),
+                words.end());
+    if (words.empty()) {
+        return;
+    }
+    std::vector<std::uint32_t> colours;
+    if (OnGetHighlightColors) {
+        OnGetHighlightColors(colours);
+    }
+    if (colours.empty()) {
+        colours.push_back(0xFFFF00);  // yellow
+    }
+    std::string wordList = "[";
+    for (const std::string& word : words) {
+        std::string lower = word;
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        wordList += (wordList.size() > 1 ? "," : "") + JsString(lower);
+    }
+    wordList += "]";
+    std::string colourList = "[";
+    for (std::uint32_t colour : colours) {
+        char text[16];
+        std::snprintf(text, sizeof text, "\"#%06X\"", colour & 0xFFFFFF);
+        colourList += (colourList.size() > 1 ? "," : "") + std::string(text);
+    }
+    colourList += "]";
+    // Page scripts may be off; the program's own script runs in the page's world regardless.
+    m_browser->View().RunJavaScript(std::string(kHighlightScript) + "(" + wordList + "," +
+                                        colourList + ")",
+                                    [this](const std::string& result) {
+                                        m_highlighted = result.empty() ? 0 : std::atoi(result.c_str());
+                                    });
+}
+
+}  // namespace Services
