@@ -163,17 +163,27 @@ TEST(DiskBufferTest, ANameTakenByALinkIsPassedOver) {
     EXPECT_EQ(ReadAll(buffer), "data");
 }
 
+// The private temporary folder is shared by every process of the user (other test processes
+// running at the same time among them): only this process's buffer files are counted.
 TEST(DiskBufferTest, AnEmptyFolderMeansThePrivateTemporaryFolder) {
     const std::string privateFolder = platform::PrivateTempFolder();
     ASSERT_FALSE(privateFolder.empty());
-    const auto before = FilesIn(privateFolder).size();
+    const std::string mine = "VrelDiskBuffer-" + std::to_string(::getpid()) + "-";
+    const auto ours = [&] {
+        std::size_t count = 0;
+        for (const std::string& name : FilesIn(privateFolder)) {
+            count += name.rfind(mine, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const auto before = ours();
     {
         VrelFile::DiskBuffer buffer("", 0, 0);
         buffer.Write("abc", 3);
-        EXPECT_EQ(FilesIn(privateFolder).size(), before + 1);
+        EXPECT_EQ(ours(), before + 1);
         EXPECT_EQ(buffer.Path(), "");
     }
-    EXPECT_EQ(FilesIn(privateFolder).size(), before);
+    EXPECT_EQ(ours(), before);
 }
 
 // A failing file step leaves the positions where the steps before it put them.
