@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "index/WideLowerCase.h"
+#include "Zem/WideLowerCase.h"
 #include "platform/Utf16.h"
 #include "vcl/Exception.h"
 
@@ -284,7 +284,7 @@ void BuildFoldTable() {
     MapRange(0x00F9, 0x00FC, u'u');
     Map({0x00FD, 0x00FF}, u'y');
     for (char16_t& entry : g_fold) {
-        IndexEngine::WideCharToLower(entry);
+        WideCharToLower(entry);
     }
 }
 

@@ -14,7 +14,7 @@ bool TSmartStringList::Equals(TSmartStringList& other) {
         return false;
     }
     for (std::int32_t i = 0; i < GetCount(); ++i) {
-        if (IndexEngine::CompareStringsOrdinal(GetString(i), other.GetString(i)) != 0) {
+        if (CompareStringsOrdinal(GetString(i), other.GetString(i)) != 0) {
             return false;
         }
     }

@@ -8,7 +8,7 @@
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
 #include "index/Stemmer.h"
-#include "index/WideLowerCase.h"
+#include "Zem/WideLowerCase.h"
 #include "index/WordSeparators.h"
 
 namespace IndexEngine {
@@ -248,7 +248,7 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
         if ((flags & kFlagKeepCase) != 0) {
             // kept as it is
         } else if ((flags & kFlagLowerCaseOnly) != 0) {
-            value = WideLowerCase(value);
+            value = Zem::WideLowerCase(value);
         } else {
             Zem::FoldWideString(value);
         }

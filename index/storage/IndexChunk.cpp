@@ -5,7 +5,7 @@
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/Stemmer.h"
-#include "index/WideLowerCase.h"
+#include "Zem/WideLowerCase.h"
 #include "platform/Utf16.h"
 
 namespace IndexEngine {
@@ -120,7 +120,7 @@ void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, st
     if ((flags & kFlagKeepCase) != 0) {
         // kept as it is
     } else if ((flags & kFlagLowerCaseOnly) != 0) {
-        word = WideLowerCase(word);
+        word = Zem::WideLowerCase(word);
     } else {
         Zem::FoldWideString(word);
     }

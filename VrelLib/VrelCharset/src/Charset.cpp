@@ -215,13 +215,29 @@ void ConversionClass::operator()(const unsigned char* in, std::uint32_t inLength
         if (chunkInput == 0 || (chunk > 0 && consumed == 0)) {
             break;
         }
+        // Whether the writer stopped between the two units of a pair.
+        const auto insidePair = [&] {
+            return consumed >= 2 && consumed + 2 <= chunk &&
+                   detail::IsHighSurrogate(detail::ReadUnit(m_scratch + consumed - 2)) &&
+                   detail::IsLowSurrogate(detail::ReadUnit(m_scratch + consumed));
+        };
+        if (singleCharacter && insidePair()) {
+            // A pair is one character: both of its units are written, room permitting.
+            std::uint32_t pairConsumed = 0;
+            std::uint32_t pairWritten = 0;
+            m_fromWide(m_scratch, consumed + 2, pairConsumed, out + outWritten,
+                       outLength - outWritten, pairWritten, useCharacterMapping, false);
+            if (pairConsumed == consumed + 2) {
+                consumed = pairConsumed;
+                written = pairWritten;
+            }
+        }
         if (consumed < chunk) {
             // The output filled up: count only the input of the units that went out. A pair is
             // one character of the input, so a writer that stopped between its two units has
             // its high unit taken back: the prefix without it is written again (the same bytes)
             // to learn its length, and the caller resumes at the pair.
-            if (consumed >= 2 && detail::IsHighSurrogate(detail::ReadUnit(m_scratch + consumed - 2)) &&
-                consumed + 2 <= chunk && detail::IsLowSurrogate(detail::ReadUnit(m_scratch + consumed))) {
+            if (insidePair()) {
                 consumed -= 2;
                 written = 0;
                 if (consumed > 0) {

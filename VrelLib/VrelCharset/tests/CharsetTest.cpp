@@ -291,6 +291,20 @@ TEST(ConversionClassTest, ResumesAtEveryOutputSize) {
     const auto cut = Convert(chain, text, 2);
     EXPECT_EQ(cut.bytes, "a");
     EXPECT_EQ(cut.used, 1u);
+    // One character at a time: a pair is one character, written whole or not at all.
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto step = Convert(chain, text.substr(at), 256, false, true);
+        ASSERT_GT(step.used, 0u) << at;
+        out += step.bytes;
+        at += step.used;
+    }
+    EXPECT_EQ(out, "a  b\xE9");
+    const auto pairOnly = Convert(chain, text.substr(1), 256, false, true);
+    EXPECT_EQ(pairOnly.bytes, "  ");
+    EXPECT_EQ(pairOnly.used, 4u);
+    EXPECT_EQ(Convert(chain, text.substr(1), 1, false, true).used, 0u);
 }
 
 TEST(ConvertStringTest, AppendsInRounds) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "index/InternalStringList.h"
+#include "Zem/InternalStringList.h"
 
 namespace Zem {
 
@@ -34,10 +34,10 @@ public:
     void Delete(std::int32_t index);
     bool Find(const std::string& s, std::int32_t& index) const { return m_list.Find(s, index); }
     std::int32_t IndexOf(const std::string& s) const { return m_list.IndexOf(s); }
-    IndexEngine::TInternalStringList& List() { return m_list; }
+    TInternalStringList& List() { return m_list; }
 
 private:
-    IndexEngine::TInternalStringList m_list;
+    TInternalStringList m_list;
     bool m_ownsObjects;
 };
 

@@ -1,4 +1,4 @@
-// The index engine's inner string list: a TStringList that accepts duplicates and, with exact
+// The inner string list of the index engine and of the smart string list: a TStringList that accepts duplicates and, with exact
 // match on, finds strings by their bytes (case-sensitive) and always sorts by byte order.
 // Not thread-safe: a list belongs to one thread at a time.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "vcl/Strings.h"
 
-namespace IndexEngine {
+namespace Zem {
 
 // Byte-wise comparison: -1, 0 or 1; a prefix sorts before the longer string.
 std::int32_t CompareStringsOrdinal(std::string_view a, std::string_view b);
@@ -34,4 +34,4 @@ private:
     bool m_exactMatch;
 };
 
-}  // namespace IndexEngine
+}  // namespace Zem

@@ -1,8 +1,8 @@
-#include "index/InternalStringList.h"
+#include "Zem/InternalStringList.h"
 
 #include <cstring>
 
-namespace IndexEngine {
+namespace Zem {
 
 std::int32_t CompareStringsOrdinal(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -56,4 +56,4 @@ std::int32_t TInternalStringList::OrdinalSortCompare(vcl::TStringList& list, std
     return CompareStringsOrdinal(list.Get(index1), list.Get(index2));
 }
 
-}  // namespace IndexEngine
+}  // namespace Zem

@@ -1,6 +1,6 @@
-#include "index/WideLowerCase.h"
+#include "Zem/WideLowerCase.h"
 
-namespace IndexEngine {
+namespace Zem {
 
 void WideCharToLower(char16_t& c) {
     const bool even = (c % 2) == 0;
@@ -22,4 +22,4 @@ std::u16string WideLowerCase(std::u16string_view text) {
     return result;
 }
 
-}  // namespace IndexEngine
+}  // namespace Zem

@@ -1,8 +1,8 @@
-#include "index/InternalStringList.h"
+#include "Zem/InternalStringList.h"
 
 #include <gtest/gtest.h>
 
-namespace IndexEngine {
+namespace Zem {
 namespace {
 
 TEST(CompareStringsOrdinalTest, ComparesBytesUnsignedWithPrefixFirst) {
@@ -75,4 +75,4 @@ TEST(InternalStringListTest, UnsortedFindScans) {
 }
 
 }  // namespace
-}  // namespace IndexEngine
+}  // namespace Zem

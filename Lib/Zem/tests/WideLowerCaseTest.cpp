@@ -1,8 +1,8 @@
-#include "index/WideLowerCase.h"
+#include "Zem/WideLowerCase.h"
 
 #include <gtest/gtest.h>
 
-namespace IndexEngine {
+namespace Zem {
 namespace {
 
 TEST(WideLowerCaseTest, MapsEachRangeOfTheTableAndOnlyThose) {
@@ -31,4 +31,4 @@ TEST(WideLowerCaseTest, LowerCasesAWholeString) {
 }
 
 }  // namespace
-}  // namespace IndexEngine
+}  // namespace Zem

@@ -1,16 +1,17 @@
-// The index engine's lower-casing of UTF-16 text: a fixed table over Basic Latin, Latin-1,
-// Latin Extended-A, one Cyrillic ligature and the full-width Latin capitals.
+// The lower-casing of UTF-16 text that the index engine's words and the core library's folding
+// share: a fixed table over Basic Latin, Latin-1, Latin Extended-A, one Cyrillic ligature and
+// the full-width Latin capitals.
 // Thread-safe: pure functions.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace IndexEngine {
+namespace Zem {
 
 // Lower-cases one code unit in place; units outside the table are left unchanged.
 void WideCharToLower(char16_t& c);
 // Each code unit of the text through WideCharToLower.
 std::u16string WideLowerCase(std::u16string_view text);
 
-}  // namespace IndexEngine
+}  // namespace Zem

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Checks the floors of the layout: no source file includes a header of a floor above its own
+folder's, and nothing above platform/ includes Qt. Headers are known by the folder whose
+include/ directory holds them. Usage: tools/check-floors.py [repository root]"""
+import os
+import re
+import sys
+
+# Folder prefixes and their floors, the longest prefix first when two match.
+FLOORS = [
+    ("platform/", 0),
+    ("VrelLib/", 1),
+    ("lexicon/", 2), ("converters/", 2), ("Lib/Zem/", 2),
+    ("app/config/", 3),
+    ("index/", 4),
+    ("readers/", 5),
+    ("crawlers/", 6),
+    ("ui/toolkit/", 7), ("services/", 7),
+    ("ui/search/", 8),
+    ("app/", 9), ("integration/", 9),
+]
+SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+
+def floor_of(path):
+    for prefix, floor in sorted(FLOORS, key=lambda row: -len(row[0])):
+        if path.startswith(prefix):
+            return floor
+    return None
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(__file__), ".."))
+    sources = []
+    header_floor = {}  # first path part under an include/ directory -> floor
+    for folder, dirs, files in os.walk(root):
+        relative = os.path.relpath(folder, root).replace(os.sep, "/")
+        if relative.split("/")[0] in ("build", ".git"):
+            dirs[:] = []
+            continue
+        parts = relative.split("/")
+        if "include" in parts[:-1] and parts[-2] == "include":
+            owner = "/".join(parts[:parts.index("include")]) + "/"
+            floor = floor_of(owner)
+            if floor is not None:
+                name = parts[-1]
+                header_floor[name] = min(floor, header_floor.get(name, floor))
+        for name in files:
+            if SOURCE.search(name):
+                sources.append(relative + "/" + name if relative != "." else name)
+    faults = []
+    for path in sources:
+        floor = floor_of(path)
+        if floor is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                target = match.group(1)
+                first = target.split("/")[0]
+                if floor > 0 and re.match(r"Q[A-Za-z]", first):
+                    faults.append(f"{path}:{number}: Qt above platform/: {target}")
+                elif "/" in target and first in header_floor and header_floor[first] > floor:
+                    faults.append(f"{path}:{number}: floor {floor} includes floor "
+                                  f"{header_floor[first]}: {target}")
+    for fault in faults:
+        print(fault)
+    print(f"check-floors: {len(sources)} files, {len(faults)} includes above their floor")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
