@@ -5,6 +5,7 @@
 // Thread-safe: the user's values are read once; the test overrides are atomic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,17 @@ std::string WideToAnsi(std::u16string_view text);
 // The same over a named code page (one of those above; any other is taken as 1252).
 std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text);
 std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text);
+
+// Case and accent folding of a code page's bytes, as the system's comparisons use them: each
+// byte's lower case, upper case, and lower case without its accent (ASCII folds A to Z).
+struct AnsiCaseTables {
+    std::array<unsigned char, 256> lower;
+    std::array<unsigned char, 256> upper;
+    std::array<unsigned char, 256> base;
+};
+const AnsiCaseTables& AnsiCaseTablesOf(std::uint32_t codePage);
+// Those of AnsiCodePage().
+const AnsiCaseTables& CurrentAnsiCaseTables();
 
 enum class DateOrder { kMonthDayYear, kDayMonthYear, kYearMonthDay };
 
