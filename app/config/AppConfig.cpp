@@ -456,8 +456,11 @@ std::string GetUserDataFolder() {
     if (!folder.empty() && FolderExists(folder)) {
         return WithSlash(folder);
     }
+    const std::string stored = folder;
     folder = LocalAppDataFolder() + platform::kProgramFolderName + "/";
-    user.SetString(UserKeys::UserDataFolder, folder);
+    if (stored != folder) {
+        user.SetString(UserKeys::UserDataFolder, folder);
+    }
     return folder;
 }
 
