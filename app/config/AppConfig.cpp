@@ -453,7 +453,9 @@ std::string GetUserDataFolder() {
             user.SetString(UserKeys::UserDataFolder, folder);
         }
     }
-    if (!folder.empty() && FolderExists(folder)) {
+    // Only an absolute folder that exists is kept (a relative one would follow the working
+    // folder).
+    if (!folder.empty() && folder[0] == '/' && FolderExists(folder)) {
         return WithSlash(folder);
     }
     const std::string stored = folder;

@@ -229,7 +229,10 @@ ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern) {
         return fallback;
     }
     ShortDateFormat format;
-    format.separator = separator;
+    // Dates are 8-bit text of the ANSI code page: a separator that is not a printable ASCII
+    // character (the first byte of a UTF-8 sequence, say) becomes "/".
+    const auto byte = static_cast<unsigned char>(separator);
+    format.separator = byte > 0x20 && byte < 0x7F ? separator : '/';
     if (fields == "ymd") {
         format.order = DateOrder::kYearMonthDay;
     } else if (fields == "dmy") {

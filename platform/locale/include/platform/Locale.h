@@ -52,7 +52,8 @@ struct ShortDateFormat {
 
 // The format of a strftime date pattern ("%d.%m.%Y", "%m/%d/%y", "%Y-%m-%d"): the order in
 // which day, month and year appear and the first character between two of them; the C
-// locale's month/day/year with "/" for a pattern without all three.
+// locale's month/day/year with "/" for a pattern without all three; "/" in place of a
+// separator that is not printable ASCII.
 ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern);
 // The format of the user's time locale ($LC_ALL, else $LC_TIME, else $LANG; the C locale's
 // when the locale is not installed).
