@@ -113,9 +113,9 @@ TEST(ShortDateFormatOfPattern, ReadsOrderAndSeparator) {
         {"%F", {O::kYearMonthDay, '-'}},        // a pattern of one conversion
         {"%D", {O::kMonthDayYear, '/'}},
         {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d", {O::kYearMonthDay, '/'}},  // ja_JP
-        {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},  // blanks after the separator
-        {"%d %b %Y", {O::kMonthDayYear, '/'}},     // no separator: the C locale's
-        {"%d.%m", {O::kMonthDayYear, '/'}},        // no year
+        {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},                     // blanks after the separator
+        {"%d %b %Y", {O::kMonthDayYear, '/'}},  // no separator: the C locale's
+        {"%d.%m", {O::kMonthDayYear, '/'}},     // no year
         {"", {O::kMonthDayYear, '/'}},
         {"%", {O::kMonthDayYear, '/'}},
     };
