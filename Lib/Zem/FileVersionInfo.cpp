@@ -9,6 +9,7 @@
 #include "Zem/FileHelpers.h"
 #include "platform/SystemError.h"
 #include "platform/VersionRecord.h"
+#include "vcl/StringCompare.h"
 
 namespace Zem {
 
@@ -58,7 +59,8 @@ std::string TFileVersionInfo::GetValue(const std::string& name) {
     }
     std::string value;
     for (const auto& [key, text] : platform::ProgramVersionRecord().strings) {
-        if (key == name) {
+        // Names compare without case, as the system's version queries do.
+        if (vcl::CompareText(key, name) == 0) {
             value = text;
         }
     }

@@ -453,11 +453,16 @@ std::string GetUserDataFolder() {
             user.SetString(UserKeys::UserDataFolder, folder);
         }
     }
-    if (!folder.empty() && FolderExists(folder)) {
+    // Only an absolute folder that exists is kept (a relative one would follow the working
+    // folder).
+    if (!folder.empty() && folder[0] == '/' && FolderExists(folder)) {
         return WithSlash(folder);
     }
+    const std::string stored = folder;
     folder = LocalAppDataFolder() + platform::kProgramFolderName + "/";
-    user.SetString(UserKeys::UserDataFolder, folder);
+    if (stored != folder) {
+        user.SetString(UserKeys::UserDataFolder, folder);
+    }
     return folder;
 }
 

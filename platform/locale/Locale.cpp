@@ -129,6 +129,34 @@ std::string WideToAnsi(std::u16string_view text) {
     return WideToCodePage(AnsiCodePage(), text);
 }
 
+const AnsiCaseTables& AnsiCaseTablesOf(std::uint32_t codePage) {
+    static const std::array<AnsiCaseTables, locale_detail::kAnsiTableCount> all = [] {
+        std::array<AnsiCaseTables, locale_detail::kAnsiTableCount> built{};
+        for (std::size_t t = 0; t < built.size(); ++t) {
+            AnsiCaseTables& cases = built[t];
+            for (int c = 0; c < 0x80; ++c) {
+                const bool upperAscii = c >= 'A' && c <= 'Z';
+                const bool lowerAscii = c >= 'a' && c <= 'z';
+                cases.lower[c] = static_cast<unsigned char>(upperAscii ? c + 32 : c);
+                cases.upper[c] = static_cast<unsigned char>(lowerAscii ? c - 32 : c);
+                cases.base[c] = cases.lower[c];
+            }
+            for (int c = 0x80; c < 0x100; ++c) {
+                cases.lower[c] = kAnsiTables[t].lower[c - 0x80];
+                cases.upper[c] = kAnsiTables[t].upper[c - 0x80];
+                cases.base[c] = kAnsiTables[t].base[c - 0x80];
+            }
+        }
+        return built;
+    }();
+    const AnsiTable& table = TableOf(codePage);
+    return all[static_cast<std::size_t>(&table - kAnsiTables)];
+}
+
+const AnsiCaseTables& CurrentAnsiCaseTables() {
+    return AnsiCaseTablesOf(AnsiCodePage());
+}
+
 std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text) {
     const AnsiTable& table = TableOf(codePage);
     std::u16string result;
@@ -201,7 +229,10 @@ ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern) {
         return fallback;
     }
     ShortDateFormat format;
-    format.separator = separator;
+    // Dates are 8-bit text of the ANSI code page: a separator that is not a printable ASCII
+    // character (the first byte of a UTF-8 sequence, say) becomes "/".
+    const auto byte = static_cast<unsigned char>(separator);
+    format.separator = byte > 0x20 && byte < 0x7F ? separator : '/';
     if (fields == "ymd") {
         format.order = DateOrder::kYearMonthDay;
     } else if (fields == "dmy") {

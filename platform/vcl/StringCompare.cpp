@@ -2,57 +2,16 @@
 
 #include <array>
 
+#include "platform/Locale.h"
+
 namespace vcl {
 namespace {
 
-// Primary weights of Windows-1252 letters: the letter without case and accent.
-struct AnsiTables {
-    std::array<unsigned char, 256> lower{};
-    std::array<unsigned char, 256> upper{};
-    std::array<unsigned char, 256> base{};  // lower case with the accent removed
-};
+// The case and accent folding of the ANSI code page.
+using AnsiTables = platform::AnsiCaseTables;
 
 const AnsiTables& Tables() {
-    static const AnsiTables tables = [] {
-        AnsiTables t;
-        for (int c = 0; c < 256; ++c) {
-            t.lower[c] = static_cast<unsigned char>(c);
-            t.upper[c] = static_cast<unsigned char>(c);
-        }
-        for (int c = 'A'; c <= 'Z'; ++c) {
-            t.lower[c] = static_cast<unsigned char>(c + 32);
-            t.upper[c + 32] = static_cast<unsigned char>(c);
-        }
-        for (int c = 0xC0; c <= 0xDE; ++c) {
-            if (c != 0xD7) {
-                t.lower[c] = static_cast<unsigned char>(c + 32);
-                t.upper[c + 32] = static_cast<unsigned char>(c);
-            }
-        }
-        const std::pair<int, int> pairs[] = {
-            {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF}};
-        for (auto [up, low] : pairs) {
-            t.lower[up] = static_cast<unsigned char>(low);
-            t.upper[low] = static_cast<unsigned char>(up);
-        }
-        std::array<unsigned char, 256> unaccent{};
-        for (int c = 0; c < 256; ++c) {
-            unaccent[c] = static_cast<unsigned char>(c);
-        }
-        const char* accented =
-            "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1"
-            "\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFF\x9A\x9E";
-        const char* plain = "aaaaaaceeeeiiiinoooooouuuuyysz";
-        for (int i = 0; accented[i] != 0; ++i) {
-            unaccent[static_cast<unsigned char>(accented[i])] =
-                static_cast<unsigned char>(plain[i]);
-        }
-        for (int c = 0; c < 256; ++c) {
-            t.base[c] = unaccent[t.lower[c]];
-        }
-        return t;
-    }();
-    return tables;
+    return platform::CurrentAnsiCaseTables();
 }
 
 template <typename Map>

@@ -367,6 +367,13 @@ TEST_F(AppConfigTest, AStoredFolderIsUsedWhileItExists) {
     EXPECT_EQ(GetIndexFolder(), mine + "/Index/");
     std::filesystem::remove(mine);
     EXPECT_EQ(GetUserDataFolder(), m_dataHome + "TalvorenDesktopSearch/");
+    // A relative folder would follow the working folder: replaced too.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::create_directory(m_root + "rel");
+    std::filesystem::current_path(m_root);
+    user.SetString(UserKeys::UserDataFolder, "rel");
+    EXPECT_EQ(GetUserDataFolder(), m_dataHome + "TalvorenDesktopSearch/");
+    std::filesystem::current_path(working);
     EXPECT_EQ(user.GetString(UserKeys::UserDataFolder), m_dataHome + "TalvorenDesktopSearch/");
 }
 

@@ -39,6 +39,9 @@ TEST(TalvorenVersionInfo, ReadsTheProgramsOwnRecord) {
     TTalvorenVersionInfo info;
     EXPECT_EQ(info.ProductName, "Talvoren Desktop Search");
     EXPECT_EQ(info.CompanyName, "Talvoren");
+    // The record names it "OriginalFilename": value names compare without case.
+    EXPECT_EQ(info.OriginalFileName, "TalvorenDesktopSearch");
+    EXPECT_EQ(info.InternalName, "TalvorenDesktopSearch");
     EXPECT_FALSE(info.ProductVersion.empty());
     EXPECT_EQ(info.FileVersion.find('.'), std::string::npos);
     EXPECT_FALSE(info.FileVersion.empty());

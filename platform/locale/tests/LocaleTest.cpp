@@ -73,6 +73,33 @@ TEST(CodePages, EveryDefinedByteRoundTrips) {
     EXPECT_EQ(CodePageToWide(437, "\x80"), u"\u20ac");
 }
 
+TEST(AnsiCaseTables, FoldCaseAndAccentsOfEachCodePage) {
+    const AnsiCaseTables& latin = AnsiCaseTablesOf(1252);
+    const struct {
+        std::uint32_t page;
+        unsigned char c, lower, upper, base;
+    } kCases[] = {
+        {1252, 'A', 'a', 'A', 'a'},     {1252, 'z', 'z', 'Z', 'z'},
+        {1252, 0xC9, 0xE9, 0xC9, 'e'},  {1252, 0xFF, 0xFF, 0x9F, 'y'},
+        {1252, 0x8A, 0x9A, 0x8A, 's'},  {1252, 0xD8, 0xF8, 0xD8, 'o'},
+        {1252, 0xDF, 0xDF, 0xDF, 0xDF}, {1252, 0xB5, 0xB5, 0xB5, 0xB5},
+        {1252, 0xD7, 0xD7, 0xD7, 0xD7}, {1251, 0xC0, 0xE0, 0xC0, 0xE0},
+        {1251, 0xA8, 0xB8, 0xA8, 0xE5},                                 // Cyrillic A; Io to ie
+        {1250, 0xA3, 0xB3, 0xA3, 0xB3}, {1250, 0x8A, 0x9A, 0x8A, 's'},  // L with stroke; S caron
+        {1253, 0xC1, 0xE1, 0xC1, 0xE1}, {874, 0xA1, 0xA1, 0xA1, 0xA1},
+    };
+    for (const auto& c : kCases) {
+        const AnsiCaseTables& t = AnsiCaseTablesOf(c.page);
+        EXPECT_EQ(t.lower[c.c], c.lower) << c.page << " " << int(c.c);
+        EXPECT_EQ(t.upper[c.c], c.upper) << c.page << " " << int(c.c);
+        EXPECT_EQ(t.base[c.c], c.base) << c.page << " " << int(c.c);
+    }
+    EXPECT_EQ(&CurrentAnsiCaseTables(), &latin);
+    SetAnsiCodePageOverride(1251);
+    EXPECT_EQ(&CurrentAnsiCaseTables(), &AnsiCaseTablesOf(1251));
+    SetAnsiCodePageOverride(1252);
+}
+
 TEST(ShortDateFormatOfPattern, ReadsOrderAndSeparator) {
     using O = DateOrder;
     const struct {
@@ -85,10 +112,10 @@ TEST(ShortDateFormatOfPattern, ReadsOrderAndSeparator) {
         {"%Y-%m-%d", {O::kYearMonthDay, '-'}},  // sv_SE
         {"%F", {O::kYearMonthDay, '-'}},        // a pattern of one conversion
         {"%D", {O::kMonthDayYear, '/'}},
-        {"%Y\xE5%m\xE6%d", {O::kYearMonthDay, '\xE5'}},
-        {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},  // blanks after the separator
-        {"%d %b %Y", {O::kMonthDayYear, '/'}},     // no separator: the C locale's
-        {"%d.%m", {O::kMonthDayYear, '/'}},        // no year
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d", {O::kYearMonthDay, '/'}},  // ja_JP
+        {"%e. %-m. %Y", {O::kDayMonthYear, '.'}},                     // blanks after the separator
+        {"%d %b %Y", {O::kMonthDayYear, '/'}},  // no separator: the C locale's
+        {"%d.%m", {O::kMonthDayYear, '/'}},     // no year
         {"", {O::kMonthDayYear, '/'}},
         {"%", {O::kMonthDayYear, '/'}},
     };

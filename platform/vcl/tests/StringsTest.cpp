@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Locale.h"
 #include "vcl/Exception.h"
 #include "vcl/StringCompare.h"
 
@@ -18,6 +19,13 @@ TEST(StringCompareTest, OrdersOfTheComparisons) {
     EXPECT_LT(AnsiCompareStr("A", "b"), 0);
     EXPECT_EQ(WideCompareText(u"\u0100B", u"\u0101b"), 0);
     EXPECT_LT(WideCompareStr(u"B", u"a"), 0);
+    // The order follows the ANSI code page: Cyrillic letters fold their case in 1251.
+    platform::SetAnsiCodePageOverride(1251);
+    EXPECT_EQ(AnsiCompareText("\xA8", "\xB8"), 0);  // Io and io
+    EXPECT_EQ(AnsiUpperCase("\xE0\xB8"), "\xC0\xA8");
+    platform::SetAnsiCodePageOverride(1252);
+    EXPECT_NE(AnsiCompareText("\xA8", "\xB8"), 0);  // diaeresis and cedilla
+    EXPECT_EQ(AnsiUpperCase("\xE0\xB8"), "\xC0\xB8");
 }
 
 TEST(StringListTest, SortedListsFollowTheDuplicateRule) {

@@ -299,8 +299,8 @@ void FreeAppConfig();
 
 // The user data folder, ending with "/": the user key UserDataFolder; when that is empty, the
 // brand's folder (absolute, or relative to $XDG_DATA_HOME), created and stored in the key; when
-// the result is empty or no longer exists, $XDG_DATA_HOME/TalvorenDesktopSearch/, stored in the
-// key. Created where the rules say so; the default folder is created by its users.
+// the result is empty, not absolute or no longer exists, $XDG_DATA_HOME/TalvorenDesktopSearch/,
+// stored in the key. Created where the rules say so; the default folder is created by its users.
 std::string GetUserDataFolder();
 // The user data folder followed by "Index/".
 std::string GetIndexFolder();

@@ -5,6 +5,7 @@
 // Thread-safe: the user's values are read once; the test overrides are atomic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,17 @@ std::string WideToAnsi(std::u16string_view text);
 std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text);
 std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text);
 
+// Case and accent folding of a code page's bytes, as the system's comparisons use them: each
+// byte's lower case, upper case, and lower case without its accent (ASCII folds A to Z).
+struct AnsiCaseTables {
+    std::array<unsigned char, 256> lower;
+    std::array<unsigned char, 256> upper;
+    std::array<unsigned char, 256> base;
+};
+const AnsiCaseTables& AnsiCaseTablesOf(std::uint32_t codePage);
+// Those of AnsiCodePage().
+const AnsiCaseTables& CurrentAnsiCaseTables();
+
 enum class DateOrder { kMonthDayYear, kDayMonthYear, kYearMonthDay };
 
 struct ShortDateFormat {
@@ -40,7 +52,8 @@ struct ShortDateFormat {
 
 // The format of a strftime date pattern ("%d.%m.%Y", "%m/%d/%y", "%Y-%m-%d"): the order in
 // which day, month and year appear and the first character between two of them; the C
-// locale's month/day/year with "/" for a pattern without all three.
+// locale's month/day/year with "/" for a pattern without all three; "/" in place of a
+// separator that is not printable ASCII.
 ShortDateFormat ShortDateFormatOfPattern(std::string_view pattern);
 // The format of the user's time locale ($LC_ALL, else $LC_TIME, else $LANG; the C locale's
 // when the locale is not installed).

@@ -14,14 +14,14 @@ namespace vcl {
 std::int32_t CompareStr(std::string_view a, std::string_view b);
 // As CompareStr with the ASCII letters A to Z folded to lower case.
 std::int32_t CompareText(std::string_view a, std::string_view b);
-// Locale-style order over Windows-1252 text: letters compare without case and accents first,
-// then accents, then case (lower before upper), then ordinal.
+// Locale-style order over text of the ANSI code page (platform/Locale.h): letters compare
+// without case and accents first, then accents, then case (lower before upper), then ordinal.
 std::int32_t AnsiCompareStr(std::string_view a, std::string_view b);
 // As AnsiCompareStr without the case level.
 std::int32_t AnsiCompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 
-// The lower-case and upper-case forms of a Windows-1252 byte.
+// The lower-case and upper-case forms of a byte of the ANSI code page.
 unsigned char AnsiLowerChar(unsigned char c);
 unsigned char AnsiUpperChar(unsigned char c);
 std::string AnsiLowerCase(std::string_view text);
