@@ -13,10 +13,6 @@ extern "C" const char* __asan_default_options() {
            "new_delete_type_mismatch=0";
 }
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6\nleak:libfontconfig\nleak:libglib\nleak:libnss\nleak:libdbus\n";
-}
-
 namespace Services {
 namespace {
 
