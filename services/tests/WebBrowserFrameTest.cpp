@@ -103,5 +103,54 @@ TEST_F(WebBrowserFrameTest, ClickedLinksLeaveAndPopupsAreRefused) {
     EXPECT_EQ(frame.Browser().View().Url(), shown);  // the page stays
 }
 
+TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
+    TWebBrowserFrm frame;
+    frame.OnGetKeyWords = [](std::vector<std::string>& words) { words = {"note", "=pad"}; };
+    frame.OnHighlight = [](bool& allow) { allow = false; };
+    Show(frame, "<p>note notebook pad padding keynote</p>");
+    auto step = [&](bool backward) {
+        std::string selected;
+        bool done = false;
+        auto finish = [&](bool) {
+            frame.SelectedText([&](const std::string& text) {
+                selected = text;
+                done = true;
+            });
+        };
+        if (backward) {
+            frame.FindPreviousKeyword(finish);
+        } else {
+            frame.FindNextKeyword(finish);
+        }
+        EXPECT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+        return selected;
+    };
+    // note, note(book), pad; not the "pad" of padding (a marked word stands alone), not keynote.
+    EXPECT_EQ(step(false), "note");
+    EXPECT_EQ(Eval(frame, "String(window.__keywordFind.index)"), "0");
+    EXPECT_EQ(step(false), "note");
+    EXPECT_EQ(Eval(frame, "String(window.__keywordFind.index)"), "1");
+    EXPECT_EQ(step(false), "pad");
+    EXPECT_EQ(step(false), "note");  // wrapped around
+    EXPECT_EQ(Eval(frame, "String(window.__keywordFind.index)"), "0");
+    EXPECT_EQ(step(true), "pad");    // backward from the first wraps to the last
+
+    bool found = true;
+    bool done = false;
+    frame.FindKeyword("noteb", true, false, [&](bool f) {
+        found = f;
+        done = true;
+    });
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+    EXPECT_FALSE(found);  // exact: only where it stands alone
+    done = false;
+    frame.FindKeyword("noteb", false, false, [&](bool f) {
+        found = f;
+        done = true;
+    });
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+    EXPECT_TRUE(found);  // at the start of a longer word
+}
+
 }  // namespace
 }  // namespace Services

@@ -6,6 +6,7 @@
 
 #include "services/ExternalBrowsers.h"
 #include "services/ProtocolPages.h"
+#include "index/WordSeparators.h"
 
 namespace Services {
 
@@ -95,6 +96,84 @@ constexpr char kHighlightScript[] = R"JS(
   }
   visit(document);
   return String(count);
+})
+)JS";
+
+// The characters that end a word, as the index splits words: what is highlighted or found is
+// what the index matched.
+std::string SeparatorsForScript() {
+    static const std::string text = [] {
+        const IndexEngine::TDesktopIndexWordSeparatorsList& list =
+            IndexEngine::GetDefaultWordSeparators();
+        std::string js = "\"";
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            if (list.IsSeparator(static_cast<char16_t>(c))) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                js += escape;
+            }
+        }
+        return js + "\"";
+    }();
+    return text;
+}
+
+// Finds the next or previous occurrence of any of the words in the documents of the page and
+// its same-origin frames, in document order, after (or before) the last one found for the same
+// query; wraps around once; selects it and scrolls it into view.
+constexpr char kFindScript[] = R"JS(
+(function(words, marked, exact, backward, separators) {
+  function sep(c) { return c === undefined || c === '' || separators.indexOf(c) >= 0; }
+  var docs = [];
+  (function collect(doc) {
+    if (!doc || docs.indexOf(doc) >= 0) return;
+    docs.push(doc);
+    var frames = doc.querySelectorAll('iframe,frame');
+    for (var f = 0; f < frames.length; f++) { try { collect(frames[f].contentDocument); } catch (e) {} }
+  })(document);
+  var hits = [];
+  docs.forEach(function(doc) {
+    if (!doc.body) return;
+    var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT, null);
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+      var p = n.parentNode && n.parentNode.nodeName;
+      if (p === 'SCRIPT' || p === 'STYLE') continue;
+      var lower = n.nodeValue.toLowerCase();
+      for (var i = 0; i < words.length; i++) {
+        if (words[i].length < 2) continue;
+        for (var at = lower.indexOf(words[i]); at >= 0; at = lower.indexOf(words[i], at + 1)) {
+          var before = at > 0 ? n.nodeValue.charAt(at - 1) : '';
+          var after = n.nodeValue.charAt(at + words[i].length);
+          var whole = exact || marked[i];
+          if (!sep(before)) continue;
+          if (whole && !sep(after)) continue;
+          hits.push({doc: doc, node: n, at: at, length: words[i].length});
+        }
+      }
+    }
+  });
+  // Document order: documents in collection order, nodes in tree order, then offsets.
+  hits.sort(function(a, b) {
+    if (a.doc !== b.doc) return docs.indexOf(a.doc) - docs.indexOf(b.doc);
+    if (a.node !== b.node) return a.node.compareDocumentPosition(b.node) & 4 ? -1 : 1;
+    return a.at - b.at;
+  });
+  var key = JSON.stringify([words, marked, exact]);
+  var state = window.__keywordFind;
+  if (!state || state.key !== key) state = window.__keywordFind = {key: key, index: -1};
+  if (hits.length === 0) return '';
+  var index = backward ? (state.index <= 0 ? hits.length - 1 : state.index - 1)
+                       : (state.index + 1 >= hits.length ? 0 : state.index + 1);
+  state.index = index;
+  var hit = hits[index];
+  var range = hit.doc.createRange();
+  range.setStart(hit.node, hit.at);
+  range.setEnd(hit.node, hit.at + hit.length);
+  docs.forEach(function(d) { var s = d.getSelection && d.getSelection(); if (s) s.removeAllRanges(); });
+  var selection = hit.doc.getSelection();
+  selection.addRange(range);
+  if (hit.node.parentElement) hit.node.parentElement.scrollIntoView(true);
+  return String(index) + ':' + range.toString();
 })
 )JS";
 
@@ -337,7 +416,8 @@ void TWebBrowserFrm::Highlight() {
         colours.push_back(0xFFFF00);  // yellow
     }
     std::string wordList = "[";
-    for (const std::string& word : words) {
+    for (const std::string& marked : words) {
+        const std::string word = marked[0] == '=' ? marked.substr(1) : marked;
         std::string lower = word;
         for (char& c : lower) {
             if (c >= 'A' && c <= 'Z') {
@@ -360,6 +440,84 @@ void TWebBrowserFrm::Highlight() {
                                     [this](const std::string& result) {
                                         m_highlighted = result.empty() ? 0 : std::atoi(result.c_str());
                                     });
+}
+
+void TWebBrowserFrm::Step(const std::vector<std::string>& words, const std::vector<bool>& marked,
+                          bool exact, bool backward, std::function<void(bool)> done) {
+    std::string wordList = "[";
+    std::string markedList = "[";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string lower = words[i];
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        wordList += (i != 0 ? "," : "") + JsString(lower);
+        markedList += std::string(i != 0 ? "," : "") + (marked[i] ? "true" : "false");
+    }
+    wordList += "]";
+    markedList += "]";
+    const std::string call = std::string(kFindScript) + "(" + wordList + "," + markedList + "," +
+                             (exact ? "true" : "false") + "," + (backward ? "true" : "false") +
+                             "," + SeparatorsForScript() + ")";
+    m_browser->View().RunJavaScript(call, [done](const std::string& result) {
+        if (done) {
+            done(!result.empty());
+        }
+    });
+}
+
+namespace {
+
+void SplitMarked(const std::vector<std::string>& given, std::vector<std::string>& words,
+                 std::vector<bool>& marked) {
+    for (const std::string& word : given) {
+        const bool isMarked = !word.empty() && word[0] == '=';
+        words.push_back(isMarked ? word.substr(1) : word);
+        marked.push_back(isMarked);
+    }
+}
+
+}  // namespace
+
+void TWebBrowserFrm::FindNextKeyword(std::function<void(bool)> done) {
+    std::vector<std::string> given;
+    if (OnGetKeyWords) {
+        OnGetKeyWords(given);
+    }
+    std::vector<std::string> words;
+    std::vector<bool> marked;
+    SplitMarked(given, words, marked);
+    Step(words, marked, false, false, std::move(done));
+}
+
+void TWebBrowserFrm::FindPreviousKeyword(std::function<void(bool)> done) {
+    std::vector<std::string> given;
+    if (OnGetKeyWords) {
+        OnGetKeyWords(given);
+    }
+    std::vector<std::string> words;
+    std::vector<bool> marked;
+    SplitMarked(given, words, marked);
+    Step(words, marked, false, true, std::move(done));
+}
+
+void TWebBrowserFrm::FindKeyword(const std::string& text, bool exact, bool backward,
+                                 std::function<void(bool)> done) {
+    Step({text}, {false}, exact, backward, std::move(done));
+}
+
+void TWebBrowserFrm::CopySelection() {
+    m_browser->View().RunJavaScript("document.execCommand('copy', false, '')", {});
+}
+
+void TWebBrowserFrm::SelectAll() {
+    m_browser->View().RunJavaScript("document.execCommand('selectAll', false, '')", {});
+}
+
+void TWebBrowserFrm::SelectedText(std::function<void(const std::string&)> done) {
+    m_browser->View().RunJavaScript("String(document.getSelection())", std::move(done));
 }
 
 }  // namespace Services

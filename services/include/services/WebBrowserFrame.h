@@ -81,7 +81,8 @@ public:
     bool IsReady() const { return true; }
 
     // The keywords to highlight and their background colours (0xRRGGBB; none: yellow),
-    // applied once the page is complete.
+    // applied once the page is complete. A keyword given with a leading "=" is marked: it must
+    // stand as a whole word.
     std::function<void(std::vector<std::string>& words)> OnGetKeyWords;
     std::function<void(std::vector<std::uint32_t>& colours)> OnGetHighlightColors;
     std::function<void(bool& allow)> OnHighlight;
@@ -90,6 +91,19 @@ public:
     bool BlockPopups = true;
     bool AllowOtherNavigation = false;
 
+    // Steps to the next or previous occurrence of the keywords (at word starts; marked words
+    // whole), selects it and scrolls it into view, wrapping around once; done tells whether
+    // one was found.
+    void FindNextKeyword(std::function<void(bool)> done = {});
+    void FindPreviousKeyword(std::function<void(bool)> done = {});
+    // The same for one text: exact, it must stand alone; else at a word start.
+    void FindKeyword(const std::string& text, bool exact, bool backward,
+                     std::function<void(bool)> done = {});
+    void CopySelection();
+    void SelectAll();
+    // done gets the selected text (empty: no selection).
+    void SelectedText(std::function<void(const std::string&)> done);
+
     TWebBrowserEx& Browser() { return *m_browser; }
     // The number of highlighted occurrences of the last page (after it completed).
     int HighlightedCount() const { return m_highlighted; }
@@ -97,6 +111,8 @@ public:
 private:
     void DoNavigate(const std::string& url);
     void Highlight();
+    void Step(const std::vector<std::string>& words, const std::vector<bool>& marked, bool exact,
+              bool backward, std::function<void(bool)> done);
 
     std::unique_ptr<TWebBrowserEx> m_browser;
     bool m_allowActiveContent;
