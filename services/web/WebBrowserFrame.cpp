@@ -299,46 +299,63 @@ void TWebBrowserEx::LoadFinished(bool ok) {
     }
 }
 
+namespace {
+
+// The blocker's settings of this run (the stored section of the user's settings takes their
+// place once the configuration provides it).
+TPopupSettings& ProcessPopupSettings() {
+    static TPopupSettings settings;
+    return settings;
+}
+
+}  // namespace
+
 TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
-    : m_browser(std::make_unique<TWebBrowserEx>()), m_allowActiveContent(allowActiveContent) {
+    : m_browser(std::make_unique<TWebBrowserEx>()),
+      m_popupBlocker(std::make_unique<TPopupBlocker>(ProcessPopupSettings())),
+      m_allowActiveContent(allowActiveContent) {
     std::uint32_t flags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_SILENT;
     if (!allowActiveContent) {
         flags |= DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
     }
     m_browser->SetDownloadControl(flags);
     m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
-    m_browser->OnBeforeNavigate = [this](const std::string& url,
-                                         platform::WebViewHost::NavigationKind kind,
-                                         bool mainFrame) {
-        // A clicked link leaves the program: it opens in the user's own browser.
-        if (kind == platform::WebViewHost::NavigationKind::Link && mainFrame) {
-            if (OnOpenExternal) {
-                OnOpenExternal(url);
-            } else if (IsLaunchableURL(url)) {
-                OpenURLInDefaultBrowser(url, false);
-            }
-            return false;
-        }
-        if (!mainFrame && !AllowOtherNavigation) {
-            return url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank";
-        }
-        return true;
-    };
-    m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
-        // Popups of the page are refused; a new window the user asked for (a link with a
-        // target) opens outside, like any clicked link, when it is a web or mail address.
+    m_popupBlocker->BlockPopups = BlockPopups;
+    m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+    m_popupBlocker->OnOpenNewWindow = [this](const std::string& url, bool& handled) {
+        // Nothing opens inside the frame: web and mail addresses go to the user's browser.
         if (url.rfind("mailto:", 0) == 0 || url.rfind("about:blank", 0) == 0) {
-            return false;
-        }
-        if (BlockPopups && !userGesture) {
-            return false;
+            return;
         }
         if (OnOpenExternal) {
             OnOpenExternal(url);
         } else if (IsLaunchableURL(url)) {
             OpenURLInDefaultBrowser(url, false);
         }
-        return false;
+        handled = true;
+    };
+    m_popupBlocker->OnQueryNewWindow = [](const std::string&, std::uint8_t& action) { action = 1; };
+    m_browser->OnBeforeNavigate = [this](const std::string& url,
+                                         platform::WebViewHost::NavigationKind kind,
+                                         bool mainFrame) {
+        using Kind = platform::WebViewHost::NavigationKind;
+        const bool own = url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank" ||
+                         url == "about:srcdoc";
+        if (!mainFrame) {
+            return own || AllowOtherNavigation;
+        }
+        if (kind == Kind::Typed && own) {
+            // The frame's own page: it starts a new page for the blocker.
+            m_popupBlocker->Reset();
+            return m_popupBlocker->BeforeNavigate(url, false);
+        }
+        m_popupBlocker->BlockPopups = BlockPopups;
+        m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+        return m_popupBlocker->BeforeNavigate(url, kind == Kind::Link);
+    };
+    m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
+        m_popupBlocker->BlockPopups = BlockPopups;
+        return m_popupBlocker->NewWindow(url, m_browser->View().Url(), userGesture);
     };
     m_browser->OnDocumentComplete = [this](bool ok) {
         if (ok) {

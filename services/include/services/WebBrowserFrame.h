@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/WebView.h"
+#include "services/PopupBlocker.h"
 #include "vcl/Stream.h"
 
 namespace Services {
@@ -105,6 +106,7 @@ public:
     void SelectedText(std::function<void(const std::string&)> done);
 
     TWebBrowserEx& Browser() { return *m_browser; }
+    TPopupBlocker& PopupBlocker() { return *m_popupBlocker; }
     // The number of highlighted occurrences of the last page (after it completed).
     int HighlightedCount() const { return m_highlighted; }
 
@@ -115,6 +117,7 @@ private:
               bool backward, std::function<void(bool)> done);
 
     std::unique_ptr<TWebBrowserEx> m_browser;
+    std::unique_ptr<TPopupBlocker> m_popupBlocker;
     bool m_allowActiveContent;
     int m_highlighted = 0;
 };
