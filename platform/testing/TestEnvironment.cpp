@@ -11,6 +11,13 @@ extern "C" __attribute__((weak)) const char* __asan_default_options() {
     return "allocator_may_return_null=1:alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=1";
 }
 
+// The window toolkit, its font libraries and the browser engine keep caches and singletons
+// until the process ends; they are not leaks of the tested code.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libQt6\nleak:libfontconfig\nleak:libfreetype\nleak:libglib\nleak:libgobject\n"
+           "leak:libnss\nleak:libdbus\n";
+}
+
 extern "C" __attribute__((weak)) const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
 }

@@ -6,6 +6,7 @@
 
 #include "services/ExternalBrowsers.h"
 #include "services/ProtocolPages.h"
+#include "index/WordSeparators.h"
 
 namespace Services {
 
@@ -95,6 +96,84 @@ constexpr char kHighlightScript[] = R"JS(
   }
   visit(document);
   return String(count);
+})
+)JS";
+
+// The characters that end a word, as the index splits words: what is highlighted or found is
+// what the index matched.
+std::string SeparatorsForScript() {
+    static const std::string text = [] {
+        const IndexEngine::TDesktopIndexWordSeparatorsList& list =
+            IndexEngine::GetDefaultWordSeparators();
+        std::string js = "\"";
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            if (list.IsSeparator(static_cast<char16_t>(c))) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                js += escape;
+            }
+        }
+        return js + "\"";
+    }();
+    return text;
+}
+
+// Finds the next or previous occurrence of any of the words in the documents of the page and
+// its same-origin frames, in document order, after (or before) the last one found for the same
+// query; wraps around once; selects it and scrolls it into view.
+constexpr char kFindScript[] = R"JS(
+(function(words, marked, exact, backward, separators) {
+  function sep(c) { return c === undefined || c === '' || separators.indexOf(c) >= 0; }
+  var docs = [];
+  (function collect(doc) {
+    if (!doc || docs.indexOf(doc) >= 0) return;
+    docs.push(doc);
+    var frames = doc.querySelectorAll('iframe,frame');
+    for (var f = 0; f < frames.length; f++) { try { collect(frames[f].contentDocument); } catch (e) {} }
+  })(document);
+  var hits = [];
+  docs.forEach(function(doc) {
+    if (!doc.body) return;
+    var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT, null);
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+      var p = n.parentNode && n.parentNode.nodeName;
+      if (p === 'SCRIPT' || p === 'STYLE') continue;
+      var lower = n.nodeValue.toLowerCase();
+      for (var i = 0; i < words.length; i++) {
+        if (words[i].length < 2) continue;
+        for (var at = lower.indexOf(words[i]); at >= 0; at = lower.indexOf(words[i], at + 1)) {
+          var before = at > 0 ? n.nodeValue.charAt(at - 1) : '';
+          var after = n.nodeValue.charAt(at + words[i].length);
+          var whole = exact || marked[i];
+          if (!sep(before)) continue;
+          if (whole && !sep(after)) continue;
+          hits.push({doc: doc, node: n, at: at, length: words[i].length});
+        }
+      }
+    }
+  });
+  // Document order: documents in collection order, nodes in tree order, then offsets.
+  hits.sort(function(a, b) {
+    if (a.doc !== b.doc) return docs.indexOf(a.doc) - docs.indexOf(b.doc);
+    if (a.node !== b.node) return a.node.compareDocumentPosition(b.node) & 4 ? -1 : 1;
+    return a.at - b.at;
+  });
+  var key = JSON.stringify([words, marked, exact]);
+  var state = window.__keywordFind;
+  if (!state || state.key !== key) state = window.__keywordFind = {key: key, index: -1};
+  if (hits.length === 0) return '';
+  var index = backward ? (state.index <= 0 ? hits.length - 1 : state.index - 1)
+                       : (state.index + 1 >= hits.length ? 0 : state.index + 1);
+  state.index = index;
+  var hit = hits[index];
+  var range = hit.doc.createRange();
+  range.setStart(hit.node, hit.at);
+  range.setEnd(hit.node, hit.at + hit.length);
+  docs.forEach(function(d) { var s = d.getSelection && d.getSelection(); if (s) s.removeAllRanges(); });
+  var selection = hit.doc.getSelection();
+  selection.addRange(range);
+  if (hit.node.parentElement) hit.node.parentElement.scrollIntoView(true);
+  return String(index) + ':' + range.toString();
 })
 )JS";
 
@@ -220,46 +299,63 @@ void TWebBrowserEx::LoadFinished(bool ok) {
     }
 }
 
+namespace {
+
+// The blocker's settings of this run (the stored section of the user's settings takes their
+// place once the configuration provides it).
+TPopupSettings& ProcessPopupSettings() {
+    static TPopupSettings settings;
+    return settings;
+}
+
+}  // namespace
+
 TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
-    : m_browser(std::make_unique<TWebBrowserEx>()), m_allowActiveContent(allowActiveContent) {
+    : m_browser(std::make_unique<TWebBrowserEx>()),
+      m_popupBlocker(std::make_unique<TPopupBlocker>(ProcessPopupSettings())),
+      m_allowActiveContent(allowActiveContent) {
     std::uint32_t flags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_SILENT;
     if (!allowActiveContent) {
         flags |= DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
     }
     m_browser->SetDownloadControl(flags);
     m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
-    m_browser->OnBeforeNavigate = [this](const std::string& url,
-                                         platform::WebViewHost::NavigationKind kind,
-                                         bool mainFrame) {
-        // A clicked link leaves the program: it opens in the user's own browser.
-        if (kind == platform::WebViewHost::NavigationKind::Link && mainFrame) {
-            if (OnOpenExternal) {
-                OnOpenExternal(url);
-            } else if (IsLaunchableURL(url)) {
-                OpenURLInDefaultBrowser(url, false);
-            }
-            return false;
-        }
-        if (!mainFrame && !AllowOtherNavigation) {
-            return url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank";
-        }
-        return true;
-    };
-    m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
-        // Popups of the page are refused; a new window the user asked for (a link with a
-        // target) opens outside, like any clicked link, when it is a web or mail address.
+    m_popupBlocker->BlockPopups = BlockPopups;
+    m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+    m_popupBlocker->OnOpenNewWindow = [this](const std::string& url, bool& handled) {
+        // Nothing opens inside the frame: web and mail addresses go to the user's browser.
         if (url.rfind("mailto:", 0) == 0 || url.rfind("about:blank", 0) == 0) {
-            return false;
-        }
-        if (BlockPopups && !userGesture) {
-            return false;
+            return;
         }
         if (OnOpenExternal) {
             OnOpenExternal(url);
         } else if (IsLaunchableURL(url)) {
             OpenURLInDefaultBrowser(url, false);
         }
-        return false;
+        handled = true;
+    };
+    m_popupBlocker->OnQueryNewWindow = [](const std::string&, std::uint8_t& action) { action = 1; };
+    m_browser->OnBeforeNavigate = [this](const std::string& url,
+                                         platform::WebViewHost::NavigationKind kind,
+                                         bool mainFrame) {
+        using Kind = platform::WebViewHost::NavigationKind;
+        const bool own = url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank" ||
+                         url == "about:srcdoc";
+        if (!mainFrame) {
+            return own || AllowOtherNavigation;
+        }
+        if (kind == Kind::Typed && own) {
+            // The frame's own page: it starts a new page for the blocker.
+            m_popupBlocker->Reset();
+            return m_popupBlocker->BeforeNavigate(url, false);
+        }
+        m_popupBlocker->BlockPopups = BlockPopups;
+        m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+        return m_popupBlocker->BeforeNavigate(url, kind == Kind::Link);
+    };
+    m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
+        m_popupBlocker->BlockPopups = BlockPopups;
+        return m_popupBlocker->NewWindow(url, m_browser->View().Url(), userGesture);
     };
     m_browser->OnDocumentComplete = [this](bool ok) {
         if (ok) {
@@ -337,7 +433,8 @@ void TWebBrowserFrm::Highlight() {
         colours.push_back(0xFFFF00);  // yellow
     }
     std::string wordList = "[";
-    for (const std::string& word : words) {
+    for (const std::string& marked : words) {
+        const std::string word = marked[0] == '=' ? marked.substr(1) : marked;
         std::string lower = word;
         for (char& c : lower) {
             if (c >= 'A' && c <= 'Z') {
@@ -360,6 +457,84 @@ void TWebBrowserFrm::Highlight() {
                                     [this](const std::string& result) {
                                         m_highlighted = result.empty() ? 0 : std::atoi(result.c_str());
                                     });
+}
+
+void TWebBrowserFrm::Step(const std::vector<std::string>& words, const std::vector<bool>& marked,
+                          bool exact, bool backward, std::function<void(bool)> done) {
+    std::string wordList = "[";
+    std::string markedList = "[";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string lower = words[i];
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        wordList += (i != 0 ? "," : "") + JsString(lower);
+        markedList += std::string(i != 0 ? "," : "") + (marked[i] ? "true" : "false");
+    }
+    wordList += "]";
+    markedList += "]";
+    const std::string call = std::string(kFindScript) + "(" + wordList + "," + markedList + "," +
+                             (exact ? "true" : "false") + "," + (backward ? "true" : "false") +
+                             "," + SeparatorsForScript() + ")";
+    m_browser->View().RunJavaScript(call, [done](const std::string& result) {
+        if (done) {
+            done(!result.empty());
+        }
+    });
+}
+
+namespace {
+
+void SplitMarked(const std::vector<std::string>& given, std::vector<std::string>& words,
+                 std::vector<bool>& marked) {
+    for (const std::string& word : given) {
+        const bool isMarked = !word.empty() && word[0] == '=';
+        words.push_back(isMarked ? word.substr(1) : word);
+        marked.push_back(isMarked);
+    }
+}
+
+}  // namespace
+
+void TWebBrowserFrm::FindNextKeyword(std::function<void(bool)> done) {
+    std::vector<std::string> given;
+    if (OnGetKeyWords) {
+        OnGetKeyWords(given);
+    }
+    std::vector<std::string> words;
+    std::vector<bool> marked;
+    SplitMarked(given, words, marked);
+    Step(words, marked, false, false, std::move(done));
+}
+
+void TWebBrowserFrm::FindPreviousKeyword(std::function<void(bool)> done) {
+    std::vector<std::string> given;
+    if (OnGetKeyWords) {
+        OnGetKeyWords(given);
+    }
+    std::vector<std::string> words;
+    std::vector<bool> marked;
+    SplitMarked(given, words, marked);
+    Step(words, marked, false, true, std::move(done));
+}
+
+void TWebBrowserFrm::FindKeyword(const std::string& text, bool exact, bool backward,
+                                 std::function<void(bool)> done) {
+    Step({text}, {false}, exact, backward, std::move(done));
+}
+
+void TWebBrowserFrm::CopySelection() {
+    m_browser->View().RunJavaScript("document.execCommand('copy', false, '')", {});
+}
+
+void TWebBrowserFrm::SelectAll() {
+    m_browser->View().RunJavaScript("document.execCommand('selectAll', false, '')", {});
+}
+
+void TWebBrowserFrm::SelectedText(std::function<void(const std::string&)> done) {
+    m_browser->View().RunJavaScript("String(document.getSelection())", std::move(done));
 }
 
 }  // namespace Services

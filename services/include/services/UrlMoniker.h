@@ -240,7 +240,7 @@ private:
     std::vector<std::string> m_urlList;
     std::int32_t m_redirectionCount = 0;
     HRESULT m_operationResult = 0;
-    bool m_running = false;
+    std::atomic<bool> m_running{false};
     std::atomic<std::int32_t> m_stopReason{srNone};
     std::atomic<bool> m_abort{false};
     std::int64_t m_received = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/WebView.h"
+#include "services/PopupBlocker.h"
 #include "vcl/Stream.h"
 
 namespace Services {
@@ -81,7 +82,8 @@ public:
     bool IsReady() const { return true; }
 
     // The keywords to highlight and their background colours (0xRRGGBB; none: yellow),
-    // applied once the page is complete.
+    // applied once the page is complete. A keyword given with a leading "=" is marked: it must
+    // stand as a whole word.
     std::function<void(std::vector<std::string>& words)> OnGetKeyWords;
     std::function<void(std::vector<std::uint32_t>& colours)> OnGetHighlightColors;
     std::function<void(bool& allow)> OnHighlight;
@@ -90,15 +92,32 @@ public:
     bool BlockPopups = true;
     bool AllowOtherNavigation = false;
 
+    // Steps to the next or previous occurrence of the keywords (at word starts; marked words
+    // whole), selects it and scrolls it into view, wrapping around once; done tells whether
+    // one was found.
+    void FindNextKeyword(std::function<void(bool)> done = {});
+    void FindPreviousKeyword(std::function<void(bool)> done = {});
+    // The same for one text: exact, it must stand alone; else at a word start.
+    void FindKeyword(const std::string& text, bool exact, bool backward,
+                     std::function<void(bool)> done = {});
+    void CopySelection();
+    void SelectAll();
+    // done gets the selected text (empty: no selection).
+    void SelectedText(std::function<void(const std::string&)> done);
+
     TWebBrowserEx& Browser() { return *m_browser; }
+    TPopupBlocker& PopupBlocker() { return *m_popupBlocker; }
     // The number of highlighted occurrences of the last page (after it completed).
     int HighlightedCount() const { return m_highlighted; }
 
 private:
     void DoNavigate(const std::string& url);
     void Highlight();
+    void Step(const std::vector<std::string>& words, const std::vector<bool>& marked, bool exact,
+              bool backward, std::function<void(bool)> done);
 
     std::unique_ptr<TWebBrowserEx> m_browser;
+    std::unique_ptr<TPopupBlocker> m_popupBlocker;
     bool m_allowActiveContent;
     int m_highlighted = 0;
 };

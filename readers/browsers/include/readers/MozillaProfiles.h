@@ -1,0 +1,58 @@
+// Where the Mozilla-family browsers keep the user's profiles: the "profiles.ini" of Firefox
+// (and of Netscape's later versions), the application registry of the Mozilla suite (its
+// "registry.dat", named "appreg" on this system), and which of these browsers and Opera are
+// installed here.
+// Threading: free functions without state; each call reads the files anew.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Readers {
+
+enum TMozillaBrowserKind : std::uint8_t { mbkMozilla = 0, mbkFirefox = 1, mbkNetscape = 2 };
+
+// Profile name to profile folder, sorted by name, case-sensitive.
+using TProfileMap = std::map<std::string, std::string>;
+
+// The folder the browsers keep their data in: the user's home folder. False when unknown.
+bool GetAppDataFolder(std::string& folder);
+// The profiles of a browser kind; the default profile name comes only from the Mozilla
+// suite's registry (for the profiles.ini kinds callers take the first entry).
+void GetMozillaProfiles(std::uint8_t kind, TProfileMap& map, std::string& defaultProfile);
+bool HasMozillaDefaultProfile(std::uint8_t kind);
+bool IsMozillaInstalled();
+bool IsFirefoxInstalled();
+bool IsOperaInstalled();
+// The folder of the Opera program, empty when it is not installed.
+std::string GetOperaFolder();
+// The first two pieces of the line split at every "=".
+void SplitNameValue(const std::string& line, std::string& name, std::string& value);
+
+// One node of the suite's registry: a key with its value entries first, then its sub-keys,
+// each chain in reverse order; or a value entry.
+struct TMozillaConfigSection {
+    TMozillaConfigSection* Parent = nullptr;
+    bool IsValue = false;
+    std::string Name;
+    std::string Value;
+    std::vector<std::unique_ptr<TMozillaConfigSection>> Children;
+};
+
+class TMozillaRegistry {
+public:
+    // Reads the tree; a missing file leaves it empty. Damaged nodes (offsets that do not
+    // match, records or texts past the end, offsets met twice, trees deeper than 64 levels)
+    // cut their chain and are never followed.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromBytes(const std::string& bytes);
+    const TMozillaConfigSection* Root() const { return m_root.get(); }
+
+private:
+    std::unique_ptr<TMozillaConfigSection> m_root;
+};
+
+}  // namespace Readers

@@ -1,0 +1,170 @@
+#include "services/UrlMonikerDownloader.h"
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "LoopbackHttpServer.h"
+
+namespace Services {
+namespace {
+
+using testing::Connection;
+using testing::LoopbackHttpServer;
+using testing::Request;
+using testing::Response;
+
+// The test's thread as the owner: calls sent by transfer threads wait in a queue until the
+// test pumps.
+class TestOwner : public IOwnerThread {
+public:
+    bool IsOwnerThread() const override { return std::this_thread::get_id() == m_thread; }
+    void Send(const std::function<void()>& fn) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        bool ran = false;
+        m_queue.push_back([&] {
+            fn();
+            std::lock_guard<std::mutex> done(m_mutex);
+            ran = true;
+        });
+        m_wake.notify_all();
+        m_ran.wait(lock, [&] { return ran; });
+    }
+    void PumpUntil(const std::function<bool()>& done) override {
+        for (;;) {
+            if (done()) {
+                return;
+            }
+            std::function<void()> next;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_queue.empty() || m_woken; });
+                m_woken = false;
+                if (m_queue.empty()) {
+                    continue;
+                }
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            next();
+            m_ran.notify_all();
+        }
+    }
+    void Wake() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_woken = true;
+        m_wake.notify_all();
+    }
+
+private:
+    std::thread::id m_thread = std::this_thread::get_id();
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_ran;
+    std::deque<std::function<void()>> m_queue;
+    bool m_woken = false;
+};
+
+void Route(const Request& r, Connection& c) {
+    if (r.target.rfind("/page/", 0) == 0) {
+        c.Send(Response(200, "body of " + r.target.substr(6)));
+    } else if (r.target == "/moved") {
+        c.Send(Response(302, "", "Location: /page/target\r\n"));
+    } else if (r.target == "/stall") {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
+        c.WaitForClose();
+    } else {
+        c.Send(Response(404, "no"));
+    }
+}
+
+std::string Body(TUrlMoniker& m) {
+    vcl::TStream* data = m.GetData();
+    std::string text(static_cast<std::size_t>(data->GetSize()), '\0');
+    data->SetPosition(0);
+    data->ReadBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    return text;
+}
+
+TEST(UrlMonikerDownloaderTest, ABatchBeginsOnceAndEndsAfterItsLastTransfer) {
+    LoopbackHttpServer server(Route);
+    TestOwner owner;
+    TUrlMonikerDownloader downloader(owner);
+    int begins = 0;
+    int ends = 0;
+    std::vector<std::string> bodies;
+    std::vector<HRESULT> results;
+    downloader.OnBegin = [&](TUrlMonikerDownloader&) { ++begins; };
+    downloader.OnMonikerDone = [&](TUrlMonikerDownloader&, TUrlMoniker& m, HRESULT result) {
+        EXPECT_TRUE(owner.IsOwnerThread());
+        results.push_back(result);
+        bodies.push_back(Body(m));
+    };
+    downloader.OnEnd = [&](TUrlMonikerDownloader&) {
+        ++ends;
+        EXPECT_EQ(results.size(), 3u);
+    };
+    for (const char* name : {"a", "b", "c"}) {
+        downloader.Add(server.Url(std::string("/page/") + name));
+    }
+    downloader.Start();
+    owner.PumpUntil([&] { return ends == 1; });
+    EXPECT_EQ(begins, 1);
+    EXPECT_FALSE(downloader.HasRunningMonikers());
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"body of a", "body of b", "body of c"}));
+    EXPECT_EQ(results, (std::vector<HRESULT>{0, 0, 0}));
+
+    // Nothing pending and nothing running: the batch begins and nothing starts.
+    downloader.Start();
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(UrlMonikerDownloaderTest, ARaisingRedirectionHandlerRefuses) {
+    LoopbackHttpServer server(Route);
+    TestOwner owner;
+    TUrlMonikerDownloader downloader(owner);
+    HRESULT result = 1;
+    bool ended = false;
+    downloader.OnMonikerRedirection = [](TUrlMonikerDownloader&, TUrlMoniker&, const std::string&,
+                                         bool&) { throw vcl::Exception("no"); };
+    downloader.OnMonikerDone = [&](TUrlMonikerDownloader&, TUrlMoniker&, HRESULT r) { result = r; };
+    downloader.OnEnd = [&](TUrlMonikerDownloader&) { ended = true; };
+    downloader.Add(server.Url("/moved"));
+    downloader.Start();
+    owner.PumpUntil([&] { return ended; });
+    EXPECT_EQ(result, E_ABORT);
+}
+
+TEST(UrlMonikerDownloaderTest, FreeingTheDownloaderCancelsWhatRuns) {
+    LoopbackHttpServer server(Route);
+    TestOwner owner;
+    auto downloader = std::make_unique<TUrlMonikerDownloader>(owner);
+    std::vector<HRESULT> results;
+    bool started = false;
+    downloader->OnMonikerStart = [&](TUrlMonikerDownloader&, TUrlMoniker&) { started = true; };
+    downloader->OnMonikerDone = [&](TUrlMonikerDownloader&, TUrlMoniker&, HRESULT r) {
+        results.push_back(r);
+    };
+    downloader->Add(server.Url("/stall"));
+    downloader->Add(server.Url("/stall"));
+    downloader->Start();
+    owner.PumpUntil([&] { return started; });
+    downloader.reset();  // returns once both transfers have ended
+    EXPECT_EQ(results, (std::vector<HRESULT>{E_ABORT, E_ABORT}));
+}
+
+TEST(UrlMonikerDownloaderTest, InvalidAddressIsRefusedAtAdd) {
+    TestOwner owner;
+    TUrlMonikerDownloader downloader(owner);
+    EXPECT_THROW(downloader.Add("file:///etc/passwd"), EUMkInvalidURL);
+    TUrlMoniker& blank = downloader.Add("  ");
+    EXPECT_TRUE(blank.GetURL().empty());
+    EXPECT_NE(dynamic_cast<TDownloaderOwnedUrlMoniker*>(&blank), nullptr);
+}
+
+}  // namespace
+}  // namespace Services
