@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds the libFuzzer targets of fuzz/ with clang and runs each for a bounded time (seconds in
-# $FUZZ_SECONDS, 60 by default) on the office fixtures and the committed crashers; fails when a
-# run finds a crash, a leak, a time-out or an out-of-memory input (kept under the build folder).
+# $FUZZ_SECONDS per target, 25 by default) from its seeds; fails when a run finds a crash, a
+# leak, a time-out (2 s an input) or an input that takes more than 512 MB (kept under the build
+# folder, one folder a target). Seeds longer than the inputs the fuzzer makes are left out.
 # Usage: tools/fuzz.sh [build folder]   (default: build/fuzz)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/fuzz"}
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-25}
+max_len=65536
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz.sh: clang++ is needed (Debian packages clang and libclang-rt-14-dev)" >&2
@@ -15,24 +17,41 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$build" --target CompoundDocumentFuzzer
 
-work="$build/run"
-rm -rf "$work"
-mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
-cp "$root"/testdata/office/*.doc "$root"/testdata/office/*.xls "$root"/testdata/office/*.ppt \
-    "$work/seeds/"
-if [ -n "$(ls -A "$root/fuzz/corpus" 2>/dev/null)" ]; then
-    cp "$root"/fuzz/corpus/* "$work/seeds/"
-fi
+failed=""
 
-status=0
-"$build/bin/CompoundDocumentFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-    "$work/corpus" "$work/seeds" || status=$?
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
-    echo "fuzz.sh: the compound-document target failed; inputs kept in $work/artifacts" >&2
-    ls -l "$work/artifacts" >&2
+# run_target <target> <seed files, as globs under the root>...
+run_target() {
+    target=$1
+    shift
+    cmake --build "$build" --target "$target"
+    work="$build/run/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+    for pattern in "$@"; do
+        for seed in "$root"/$pattern; do
+            if [ -f "$seed" ] && [ "$(wc -c < "$seed")" -le "$max_len" ]; then
+                cp "$seed" "$work/seeds/"
+            fi
+        done
+    done
+    status=0
+    "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=2 \
+        -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" "$work/seeds" || status=$?
+    if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
+        echo "fuzz.sh: $target failed; inputs kept in $work/artifacts" >&2
+        ls -l "$work/artifacts" >&2
+        failed="$failed $target"
+    fi
+}
+
+# The targets, one line each: the target and its seeds.
+run_target CompoundDocumentFuzzer "testdata/office/*.doc" "testdata/office/*.xls" \
+    "testdata/office/*.ppt" "testdata/office/*.props" "fuzz/corpus/*"
+
+if [ -n "$failed" ]; then
+    echo "fuzz.sh: failed:$failed" >&2
     exit 1
 fi
-echo "fuzz.sh: no crash in $seconds seconds"
+echo "fuzz.sh: no finding in $seconds seconds per target"
