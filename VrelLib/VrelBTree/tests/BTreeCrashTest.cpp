@@ -244,6 +244,14 @@ TEST_F(BTreeCrashTest, AnAppliedBlockLeftPreCommittedIsComplete) {
         file.seekp(72);
         file.put('\x01');
     }
+    {
+        // Read-only, the file is not changed: the tree already reads as committed.
+        Options readOnly;
+        readOnly.readOnly = true;
+        TestTree tree(path, readOnly);
+        tree.ValidateTree();
+        EXPECT_EQ(tree.All(), after);
+    }
     ExpectRecovers(path, {{after}}, "applied block, flag 72 set");
     TestTree tree(path);
     EXPECT_EQ(tree.All(), after);
