@@ -263,6 +263,7 @@ void PropertyStorage::ExtractPropertiesFromBuffer(NumberedMap& numbered, NamedMa
     m_work = 0;
     m_workLimit = kWorkPerByte * size + kWorkAllowance;
     m_text = 0;
+    m_cachedText = 0;
     m_textLimit = kTextPerByte * size + kTextAllowance;
     // A section listed twice would only file again what it filed the first time.
     std::set<std::uint32_t> done;
@@ -346,9 +347,12 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                     }
                 }
                 const auto key = std::make_pair(at, static_cast<std::uint32_t>(codePage));
-                auto decoded = m_decoded.find(key);
-                if (decoded == m_decoded.end()) {
-                    Decoded fresh;
+                Decoded fresh;
+                const Decoded* decoded = nullptr;
+                const auto cached = m_decoded.find(key);
+                if (cached != m_decoded.end()) {
+                    decoded = &cached->second;
+                } else {
                     try {
                         m_source.SeekG(static_cast<unsigned>(at), Buf::Begin, Buf::Forward);
                         const std::uint32_t type = ReadU32();
@@ -361,12 +365,19 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                     } catch (const SeekOutOfRangeException&) {
                     }
                     Work(m_source.TellG() - std::min<std::uint64_t>(at, m_source.TellG()));
-                    decoded = m_decoded.emplace(key, std::move(fresh)).first;
+                    // The values kept for later entries hold no more text than one reading
+                    // may file; past that a value is decoded again (as work) when met again.
+                    if (fresh.text <= m_textLimit - m_cachedText) {
+                        m_cachedText += fresh.text;
+                        decoded = &m_decoded.emplace(key, std::move(fresh)).first->second;
+                    } else {
+                        decoded = &fresh;
+                    }
                 }
-                if (decoded->second.filed && TakeText(decoded->second.text)) {
+                if (decoded->filed && TakeText(decoded->text)) {
                     const auto name = dictionary->find(id);
                     AddPropertyToMap(id, name != dictionary->end() ? name->second : Vrel::WString(),
-                                     decoded->second.value, numbered, named);
+                                     decoded->value, numbered, named);
                 }
             }
         } catch (const Vrel::BinaryStreamGetEOFException&) {

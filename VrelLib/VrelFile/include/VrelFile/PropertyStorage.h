@@ -142,6 +142,7 @@ private:
     mutable std::uint64_t m_work = 0;
     mutable std::uint64_t m_workLimit = 0;
     mutable std::uint64_t m_text = 0;
+    mutable std::uint64_t m_cachedText = 0;
     mutable std::uint64_t m_textLimit = 0;
 };
 
