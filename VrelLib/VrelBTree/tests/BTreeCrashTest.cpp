@@ -208,8 +208,7 @@ TEST_F(BTreeCrashTest, EveryKilledCommitRecoversBeforeOrAfter) {
         tree.PreCommit();
         tree.Commit();
     };
-    const int syncs =
-        KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
+    const int syncs = KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
     EXPECT_GE(syncs, 8);
 }
 

@@ -332,7 +332,8 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                     // Read once per reading, however many sections point at it; a dictionary
                     // cut short keeps the names before the cut.
                     dictionaryPending = false;
-                    const auto key = std::make_pair(dictionaryAt, static_cast<std::uint32_t>(codePage));
+                    const auto key =
+                        std::make_pair(dictionaryAt, static_cast<std::uint32_t>(codePage));
                     auto known = m_dictionaries.find(key);
                     if (known != m_dictionaries.end()) {
                         dictionary = &known->second;
