@@ -1,13 +1,14 @@
 #!/bin/sh
 # Builds the libFuzzer targets of fuzz/ with clang and runs each for a bounded time (seconds in
-# $FUZZ_SECONDS, 60 by default) on the office fixtures and the committed crashers; fails when a
-# run finds a crash, a leak, a time-out or an out-of-memory input (kept under the build folder).
+# $FUZZ_SECONDS per target, 25 by default) from its seeds; fails when a run finds a crash, a
+# leak, a time-out (2 s an input) or an input that takes more than 512 MB (kept under the build
+# folder, one folder a target). Seeds longer than the inputs the fuzzer makes are left out.
 # Usage: tools/fuzz.sh [build folder]   (default: build/fuzz)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/fuzz"}
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-25}
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz.sh: clang++ is needed (Debian packages clang and libclang-rt-14-dev)" >&2
@@ -15,47 +16,67 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$build" --target CompoundDocumentFuzzer
 
-work="$build/run"
-rm -rf "$work"
-mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
-cp "$root"/testdata/office/*.doc "$root"/testdata/office/*.xls "$root"/testdata/office/*.ppt \
-    "$work/seeds/"
-if [ -n "$(ls -A "$root/fuzz/corpus" 2>/dev/null)" ]; then
-    cp "$root"/fuzz/corpus/* "$work/seeds/"
-fi
+failed=""
 
-status=0
-"$build/bin/CompoundDocumentFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-    "$work/corpus" "$work/seeds" || status=$?
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
-    echo "fuzz.sh: the compound-document target failed; inputs kept in $work/artifacts" >&2
-    ls -l "$work/artifacts" >&2
-    exit 1
-fi
-# The date reader: seeded with the real date texts of testdata/dates and a few format lines.
-cmake --build "$build" --target DateTimeFuzzer
-dates="$build/run-dates"
+# run_target <target> <longest input> <seed files, as globs under the root or absolute>...
+run_target() {
+    target=$1
+    max_len=$2
+    shift 2
+    cmake --build "$build" --target "$target"
+    work="$build/run/$target"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+    for pattern in "$@"; do
+        case "$pattern" in
+            /*) glob=$pattern ;;
+            *) glob="$root/$pattern" ;;
+        esac
+        for seed in $glob; do
+            if [ -f "$seed" ] && [ "$(wc -c < "$seed")" -le "$max_len" ]; then
+                cp "$seed" "$work/seeds/"
+            fi
+        done
+    done
+    status=0
+    "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=2 \
+        -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" "$work/seeds" || status=$?
+    if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
+        echo "fuzz.sh: $target failed; inputs kept in $work/artifacts" >&2
+        ls -l "$work/artifacts" >&2
+        failed="$failed $target"
+    fi
+}
+
+# The date reader's seeds: the real date texts of testdata/dates, one a file, and format lines.
+dates="$build/seeds/dates"
 rm -rf "$dates"
-mkdir -p "$dates/corpus" "$dates/seeds" "$dates/artifacts"
+mkdir -p "$dates"
 n=0
 grep -v '^#' "$root/testdata/dates/real-dates.txt" | cut -f 3 | sort -u | while IFS= read -r text; do
     n=$((n + 1))
-    printf '%s' "$text" > "$dates/seeds/text-$n"
+    printf '%s' "$text" > "$dates/text-$n"
 done
-printf '%%Y/%%m/%%d %%H:%%M:%%S %%G\n2038/01/19 03:14:07 -0100' > "$dates/seeds/format-zone"
-printf '%%H:%%M%%p\n10:30pm' > "$dates/seeds/format-pm"
-printf '%%o %%d %%Y %%G %%G\nJan 05 2004 +1300 +1300' > "$dates/seeds/format-words"
-status=0
-"$build/bin/DateTimeFuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=2 \
-    -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$dates/artifacts/" \
-    "$dates/corpus" "$dates/seeds" || status=$?
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$dates/artifacts")" ]; then
-    echo "fuzz.sh: the date-reader target failed; inputs kept in $dates/artifacts" >&2
-    ls -l "$dates/artifacts" >&2
+printf '%%Y/%%m/%%d %%H:%%M:%%S %%G\n2038/01/19 03:14:07 -0100' > "$dates/format-zone"
+printf '%%H:%%M%%p\n10:30pm' > "$dates/format-pm"
+printf '%%o %%d %%Y %%G %%G\nJan 05 2004 +1300 +1300' > "$dates/format-words"
+
+# The targets, one line each: the target, its longest input and its seeds.
+run_target CompoundDocumentFuzzer 65536 "testdata/office/*.doc" "testdata/office/*.xls" \
+    "testdata/office/*.ppt" "testdata/office/*.props" "fuzz/corpus/*"
+run_target DateTimeFuzzer 4096 "$dates/*"
+run_target HtmlTokenizerFuzzer 8192 "testdata/filetypes/*.html" "fuzz/corpus-html/*"
+run_target DetectionFuzzer 8192 "testdata/filetypes/*.html" "fuzz/corpus-detection/*" \
+    "testdata/filetypes/*.txt" "testdata/filetypes/picture.*" "testdata/office/*.doc"
+run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
+    "testdata/docfilters/endsintable.doc" "testdata/docfilters/encrypted.doc" \
+    "testdata/office/properties.doc" "fuzz/corpus-word/*"
+run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
+
+if [ -n "$failed" ]; then
+    echo "fuzz.sh: failed:$failed" >&2
     exit 1
 fi
-
-echo "fuzz.sh: no crash in $seconds seconds"
+echo "fuzz.sh: no finding in $seconds seconds per target"

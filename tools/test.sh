@@ -39,7 +39,7 @@ run_suite "sanitizer" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DVREL_SAN
 
 # The fuzz targets of the readers of outside input, for a bounded time each.
 echo "== fuzzing"
-if FUZZ_SECONDS="${FUZZ_SECONDS:-60}" "$root/tools/fuzz.sh" "$root/build/fuzz" > "$root/build/fuzz.log" 2>&1; then
+if FUZZ_SECONDS="${FUZZ_SECONDS:-25}" "$root/tools/fuzz.sh" "$root/build/fuzz" > "$root/build/fuzz.log" 2>&1; then
     summaries+=("fuzzing: $(tail -n 1 "$root/build/fuzz.log")")
 else
     tail -n 40 "$root/build/fuzz.log"

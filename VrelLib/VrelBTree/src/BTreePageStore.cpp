@@ -2,6 +2,7 @@
 // pages, the free space, the view cache with its cache operations, and file growth.
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -351,6 +352,9 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
         m_mappedIndexBlock = kNone;
     }
     const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
+    // Free page numbers already known (a roll forward may have added some): a set, so that a
+    // tree with thousands of free numbers opens in n log n.
+    std::set<std::uint64_t> reusable(m_reusable.begin(), m_reusable.end());
     for (std::size_t b = 0; b < m_indexBlocks.Size(); ++b) {
         const std::uint64_t first = b * m_entriesPerIndexBlock;
         if (first >= m_pageCount) {
@@ -363,8 +367,7 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
         for (std::uint64_t p = first; p < last; ++p) {
             const std::uint64_t offset = Get64(entries, 8 * (p - first));
             if (offset == kNone) {
-                if (p != m_root &&
-                    std::find(m_reusable.begin(), m_reusable.end(), p) == m_reusable.end()) {
+                if (p != m_root && reusable.insert(p).second) {
                     m_reusable.PushBack(p);
                 }
                 continue;

@@ -100,9 +100,10 @@ void BTree::ValidateOffset() const {
     for (const auto& [page, copy] : m_changed) {
         claim(copy);
     }
-    // The new copies of a transaction that was pre-committed before the file was opened.
+    // The new copies of a transaction that was pre-committed before the file was opened (a
+    // block already applied, opened read-only, lists the tree's own pages).
     const unsigned char* info = Info();
-    if (Get8(info, kPreCommitted) != 0 && m_changed.empty()) {
+    if (Get8(info, kPreCommitted) != 0 && m_changed.empty() && !IsCommittedBlockApplied(info)) {
         const std::uint64_t blockOffset = Get64(info, kCommittedBlock);
         const unsigned char* block = nullptr;
         const std::uint64_t entries = MapCommittedBlock(blockOffset, &block);

@@ -208,8 +208,7 @@ TEST_F(BTreeCrashTest, EveryKilledCommitRecoversBeforeOrAfter) {
         tree.PreCommit();
         tree.Commit();
     };
-    const int syncs =
-        KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
+    const int syncs = KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
     EXPECT_GE(syncs, 8);
 }
 
@@ -243,6 +242,14 @@ TEST_F(BTreeCrashTest, AnAppliedBlockLeftPreCommittedIsComplete) {
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(72);
         file.put('\x01');
+    }
+    {
+        // Read-only, the file is not changed: the tree already reads as committed.
+        Options readOnly;
+        readOnly.readOnly = true;
+        TestTree tree(path, readOnly);
+        tree.ValidateTree();
+        EXPECT_EQ(tree.All(), after);
     }
     ExpectRecovers(path, {{after}}, "applied block, flag 72 set");
     TestTree tree(path);
@@ -278,6 +285,54 @@ TEST_F(BTreeCrashTest, EveryKilledCreationStartsAnEmptyTree) {
     const Content one = {{"a", "b"}};
     const int syncs = KillAtEverySync("", folder.Path(), create, {{Content(), one}}, "creation");
     EXPECT_GE(syncs, 4);
+}
+
+// A tree whose page numbers nearly fill its index block (the numbers above its pages are free
+// ones) takes a second index block at its next operation, and flushes the system block that
+// lists it: the operation is killed at that flush and at every flush of its commit.
+TEST_F(BTreeCrashTest, KilledInsideAnOperationThatAddsAnIndexBlock) {
+    const std::string full = folder / "full.bt";
+    fs::copy_file(pristine, full);
+    constexpr std::uint64_t kCount = 8192 - 20;
+    {
+        std::fstream file(full, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char bytes[8] = {};
+        file.seekg(24);
+        file.read(reinterpret_cast<char*>(bytes), 8);
+        const std::uint64_t used = bytes[0] | static_cast<std::uint64_t>(bytes[1]) << 8;
+        const std::string none(8 * (kCount - used), '\xFF');
+        file.seekp(static_cast<std::streamoff>(65536 + 8 * used));
+        file.write(none.data(), static_cast<std::streamsize>(none.size()));
+        std::uint64_t count = kCount;
+        file.seekp(24);
+        file.write(reinterpret_cast<const char*>(&count), 8);
+    }
+    {
+        TestTree tree(full);
+        tree.ValidateTree();
+        ASSERT_EQ(tree.All(), before);
+    }
+    Content added = before;
+    added.emplace_back(Key(99999), "added");
+    auto operation = [](const std::string& path, int killAt) {
+        TestTree tree(path);
+        platformtest::KillAtSync::Arm(killAt);
+        tree.Put(Key(99999), "added");
+        tree.PreCommit();
+        tree.Commit();
+    };
+    const int syncs =
+        KillAtEverySync(full, folder.Path(), operation, {{before, added}}, "index block");
+    EXPECT_GE(syncs, 9);
+    // The operation did take a second index block.
+    const std::string whole = folder / "whole.bt";
+    fs::copy_file(full, whole);
+    ASSERT_GE(InChild(0, [&](int) { operation(whole, 0); }), 0);
+    std::ifstream file(whole, std::ios::binary);
+    file.seekg(56);
+    unsigned char blocks = 0;
+    file.read(reinterpret_cast<char*>(&blocks), 1);
+    EXPECT_EQ(blocks, 2);
 }
 
 // The file grows while a transaction fills it; the child is killed right after each growth.

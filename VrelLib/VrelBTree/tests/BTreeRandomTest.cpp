@@ -5,8 +5,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,6 @@ TEST(BTreeRandomTest, MatchesAMapThroughSplitsBorrowingAndMerging) {
     check();
 }
 
-
 // The key of the record at `it`.
 std::string KeyAt(TestTree& tree, const VrelBTree::BTreeIterator& it) {
     VrelBTree::CacheOperation operation(&tree);
@@ -130,8 +129,7 @@ void ExpectSameMoves(TestTree& tree, VrelBTree::BTreeIterator it, const Model& m
 
 // LowerBound, UpperBound and Find of `key`, and moves from each bound, against the model; with
 // `positions`, also each bound's distance from the first record.
-void ExpectSameBounds(TestTree& tree, const Model& model, const std::string& key,
-                      bool positions) {
+void ExpectSameBounds(TestTree& tree, const Model& model, const std::string& key, bool positions) {
     const auto probe = TestTree::Make(key);
     const std::pair<VrelBTree::BTreeIterator, Model::const_iterator> bounds[] = {
         {tree.LowerBound(probe), model.lower_bound(key)},

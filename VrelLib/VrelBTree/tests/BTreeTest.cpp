@@ -324,6 +324,8 @@ TEST(BTreeTest, FailedFlushOfACommitIsStickyUntilReopened) {
             platform::SetViewFlushFault(0);
             EXPECT_THROW(tree.Put("more", "3"), BTreeException) << failAt;
             EXPECT_THROW(tree.Commit(), BTreeException) << failAt;
+            std::string value;
+            EXPECT_TRUE(tree.Get("old", &value)) << "reading goes on";
         }
         TestTree tree(path);
         tree.ValidateTree();

@@ -150,7 +150,9 @@ void MemoryMapFile::ReleaseView(std::uint64_t offset, bool flush) {
     const bool flushed = !flush || platform::FlushViewOfFile(found->second, 0);
     platform::UnmapViewOfFile(found->second);
     m_views.erase(found);
-    CheckFlushed(flushed);
+    if (flush) {
+        CheckFlushed(flushed);
+    }
 }
 
 void MemoryMapFile::UnmapAll(bool flush) {

@@ -259,9 +259,11 @@ bool PropertyStorage::TakeText(std::uint64_t length) const {
 void PropertyStorage::ExtractPropertiesFromBuffer(NumberedMap& numbered, NamedMap& named) const {
     const std::uint64_t size = m_source.Size();
     m_decoded.clear();
+    m_dictionaries.clear();
     m_work = 0;
     m_workLimit = kWorkPerByte * size + kWorkAllowance;
     m_text = 0;
+    m_cachedText = 0;
     m_textLimit = kTextPerByte * size + kTextAllowance;
     // A section listed twice would only file again what it filed the first time.
     std::set<std::uint32_t> done;
@@ -280,6 +282,7 @@ void PropertyStorage::ExtractPropertiesFromBuffer(NumberedMap& numbered, NamedMa
         // A crafted stream: what was filed so far stays.
     }
     m_decoded.clear();
+    m_dictionaries.clear();
 }
 
 std::uint32_t PropertyStorage::ReadU32() const {
@@ -302,7 +305,8 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
     m_source.Read(pairs.data(), static_cast<unsigned>(pairs.size()));
 
     auto codePage = Vrel::CHARSET_CP1252;
-    Dictionary dictionary;
+    static const Dictionary kNoNames;
+    const Dictionary* dictionary = &kNoNames;
     bool dictionaryPending = false;
     std::uint64_t dictionaryAt = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -325,18 +329,31 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                 codePage = static_cast<Vrel::CHARSET>(ByteOrder::U16(bytes));
             } else if (id != kLocaleId) {
                 if (dictionaryPending) {
-                    dictionary.clear();
+                    // Read once per reading, however many sections point at it; a dictionary
+                    // cut short keeps the names before the cut.
                     dictionaryPending = false;
-                    m_source.SeekG(static_cast<unsigned>(dictionaryAt), Buf::Begin, Buf::Forward);
-                    if (VrelCharset::Conv::IsImplemented(codePage)) {
-                        GetPropertyNameDictionnary(codePage, dictionary);
+                    const auto key =
+                        std::make_pair(dictionaryAt, static_cast<std::uint32_t>(codePage));
+                    auto known = m_dictionaries.find(key);
+                    if (known != m_dictionaries.end()) {
+                        dictionary = &known->second;
+                    } else {
+                        Dictionary& fresh = m_dictionaries[key];
+                        dictionary = &fresh;
+                        m_source.SeekG(static_cast<unsigned>(dictionaryAt), Buf::Begin,
+                                       Buf::Forward);
+                        if (VrelCharset::Conv::IsImplemented(codePage)) {
+                            GetPropertyNameDictionnary(codePage, fresh);
+                        }
                     }
-                    Work(m_source.TellG() - std::min<std::uint64_t>(dictionaryAt, m_source.TellG()));
                 }
                 const auto key = std::make_pair(at, static_cast<std::uint32_t>(codePage));
-                auto decoded = m_decoded.find(key);
-                if (decoded == m_decoded.end()) {
-                    Decoded fresh;
+                Decoded fresh;
+                const Decoded* decoded = nullptr;
+                const auto cached = m_decoded.find(key);
+                if (cached != m_decoded.end()) {
+                    decoded = &cached->second;
+                } else {
                     try {
                         m_source.SeekG(static_cast<unsigned>(at), Buf::Begin, Buf::Forward);
                         const std::uint32_t type = ReadU32();
@@ -349,12 +366,19 @@ void PropertyStorage::ExtractPropertiesFromSection(std::uint32_t offset, Numbere
                     } catch (const SeekOutOfRangeException&) {
                     }
                     Work(m_source.TellG() - std::min<std::uint64_t>(at, m_source.TellG()));
-                    decoded = m_decoded.emplace(key, std::move(fresh)).first;
+                    // The values kept for later entries hold no more text than one reading
+                    // may file; past that a value is decoded again (as work) when met again.
+                    if (fresh.text <= m_textLimit - m_cachedText) {
+                        m_cachedText += fresh.text;
+                        decoded = &m_decoded.emplace(key, std::move(fresh)).first->second;
+                    } else {
+                        decoded = &fresh;
+                    }
                 }
-                if (decoded->second.filed && TakeText(decoded->second.text)) {
-                    const auto name = dictionary.find(id);
-                    AddPropertyToMap(id, name != dictionary.end() ? name->second : Vrel::WString(),
-                                     decoded->second.value, numbered, named);
+                if (decoded->filed && TakeText(decoded->text)) {
+                    const auto name = dictionary->find(id);
+                    AddPropertyToMap(id, name != dictionary->end() ? name->second : Vrel::WString(),
+                                     decoded->value, numbered, named);
                 }
             }
         } catch (const Vrel::BinaryStreamGetEOFException&) {
@@ -371,6 +395,7 @@ void PropertyStorage::GetPropertyNameDictionnary(Vrel::CHARSET codePage,
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::uint32_t id = ReadU32();
         const std::uint32_t length = std::min(ReadU32(), kMaxNameLength);
+        Work(8 + (wide ? 2 * length : length));
         if (length == 0) {
             continue;
         }

@@ -95,10 +95,13 @@ TEST(CraftedDocumentTest, PropertySetsAreReadWithinTheirSize) {
         std::uint64_t readsPerByte;
         std::size_t properties;  // at least
     };
-    // Sections that overlap are each read anew: that work is cut off at 16 bytes a byte.
+    // Sections that overlap are each read anew: that work is cut off at 16 bytes a byte (the
+    // last input is one the fuzz target found taking seconds).
     const Case cases[] = {{"crafted-shared-value.props", 2, 2},
                           {"crafted-long-vector-text.props", 2, 1},
-                          {"crafted-overlapping-sections.props", 17, 0}};
+                          {"crafted-overlapping-sections.props", 17, 0},
+                          {"crafted-shared-dictionary.props", 2, 600},
+                          {"fuzz-timeout-dictionary.props", 17, 0}};
     for (const Case& c : cases) {
         const Reading reading = ReadPropertySet(Corpus(c.name));
         ExpectBounded(reading, c.name, c.readsPerByte);

@@ -43,8 +43,8 @@ std::vector<std::string> OpenTemps(const std::string& folder) {
             target.compare(target.size() - removed.size(), removed.size(), removed) != 0) {
             continue;
         }
-        names.push_back(target.substr(prefix.size(), target.size() - prefix.size() -
-                                                          removed.size()));
+        names.push_back(
+            target.substr(prefix.size(), target.size() - prefix.size() - removed.size()));
     }
     return names;
 }

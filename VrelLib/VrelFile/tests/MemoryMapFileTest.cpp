@@ -59,8 +59,11 @@ TEST(MemoryMapFileTest, FailedFlushIsReportedAndSticky) {
     platform::SetViewFlushFault(0);
     EXPECT_THROW(file.FlushView(0, 100), VrelFile::WriteErrorException);
     EXPECT_THROW(file.Flush(), VrelFile::WriteErrorException);
+    // Releasing without a flush writes nothing and reports nothing; with one it fails.
     file.GetView(0, 0);
-    EXPECT_THROW(file.ReleaseView(0, false), VrelFile::WriteErrorException);
+    EXPECT_NO_THROW(file.ReleaseView(0, false));
+    file.GetView(0, 0);
+    EXPECT_THROW(file.ReleaseView(0, true), VrelFile::WriteErrorException);
     EXPECT_EQ(file.NbrView(), 0u);
     file.Close();
     file.Open(VrelFile::MemoryMapFile::READ_WRITE);

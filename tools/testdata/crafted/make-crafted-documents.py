@@ -53,6 +53,24 @@ def overlapping_sections():
     return header + listing + region
 
 
+def shared_dictionary():
+    """600 sections, each naming its one property through the same 2,000-name dictionary."""
+    sections, names = 600, 2000
+    base = 28 + 20 * sections
+    dictionary_at = base + 24 * sections
+    dictionary = struct.pack("<I", names) + b"".join(
+        struct.pack("<II", 2 + i, 8) + b"name%03d\0" % (i % 1000) for i in range(names))
+    value_at = dictionary_at + len(dictionary)
+    header = struct.pack("<HHI", 0xFFFE, 0, 0x00020006) + b"\0" * 16 + struct.pack("<I", sections)
+    listing, body = b"", b""
+    for k in range(sections):
+        at = base + 24 * k
+        listing += FMTID_SUMMARY + struct.pack("<I", at)
+        body += struct.pack("<IIIIII", 24, 2, 0, dictionary_at - at, 2 + k, value_at - at)
+    value = struct.pack("<Ii", 3, 7)  # VT_I4
+    return header + listing + body + dictionary + value
+
+
 def dir_entry(name, kind, left=NO_ENTRY, right=NO_ENTRY, child=NO_ENTRY, start=END_OF_CHAIN,
               size=0):
     encoded = name.encode("utf-16-le") + b"\0\0"
@@ -139,6 +157,7 @@ def main():
         "crafted-shared-value.props": shared_value_set(),
         "crafted-long-vector-text.props": long_vector_text(),
         "crafted-overlapping-sections.props": overlapping_sections(),
+        "crafted-shared-dictionary.props": shared_dictionary(),
         "crafted-shared-stream.doc": shared_stream_document(),
         "crafted-shared-children.doc": shared_children_document(),
     }

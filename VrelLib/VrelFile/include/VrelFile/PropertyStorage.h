@@ -138,14 +138,12 @@ private:
     mutable unsigned char m_scratch[512];
     // Per reading: values by (position, code page), work and text counts and their limits.
     mutable std::map<std::pair<std::uint64_t, std::uint32_t>, Decoded> m_decoded;
+    mutable std::map<std::pair<std::uint64_t, std::uint32_t>, Dictionary> m_dictionaries;
     mutable std::uint64_t m_work = 0;
     mutable std::uint64_t m_workLimit = 0;
     mutable std::uint64_t m_text = 0;
+    mutable std::uint64_t m_cachedText = 0;
     mutable std::uint64_t m_textLimit = 0;
-
-public:
-    // The work of the last reading, in bytes read and entries visited (for tests).
-    std::uint64_t LastWork() const { return m_work; }
 };
 
 }  // namespace VrelFile::OLE
