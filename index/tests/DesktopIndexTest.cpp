@@ -489,6 +489,39 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
 }
 
+// The live count stored in the documents database's info file was trusted at opening; a damaged
+// count made the counts and the status display wrong until the next shrink.
+TEST_P(DesktopIndexTest, LiveCountComesFromTheDeletedIDsAtOpening) {
+    {
+        auto index = Open();
+        Fill(*index);
+        index->DeleteDocument(2);
+        index->Commit();
+    }
+    const std::string info = m_dir.Path() + "/Index/MainChunk/Documents.dif";
+    for (const std::int32_t stored : {99, 0, -1, 5}) {
+        std::string bytes(8, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 + i] = static_cast<char>(static_cast<std::uint32_t>(stored) >> (8 * i));
+        }
+        testing::WriteBytes(info, bytes);
+        auto index = Open();
+        EXPECT_EQ(index->GetDocumentCount(), 5) << stored;
+        EXPECT_EQ(index->GetDocumentIDCount(), 6) << stored;
+        std::int32_t ids = 0;
+        std::int32_t live = 0;
+        std::int32_t keywords = 0;
+        ASSERT_TRUE(index->TryGetCounts(ids, live, keywords));
+        EXPECT_EQ(live, 5) << stored;
+    }
+    {
+        auto index = Open();
+        index->DeleteDocument(0);
+        index->Commit();
+    }
+    EXPECT_EQ(testing::ReadBytes(info), std::string("\0\0\0\0\x04\0\0\0", 8));
+}
+
 // Arbitrary query text is answered (true or false) and never raises or crashes.
 TEST_P(DesktopIndexTest, ArbitraryQueryTextIsAnswered) {
     auto index = Open();
