@@ -24,6 +24,8 @@ constexpr std::uint32_t kPositionsFlag = 0x80000000u;
 constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
+constexpr std::uint32_t kTextKeysCache = 32u << 20;
+constexpr std::uint32_t kOtherKeysCache = 8u << 20;
 // Position lists appended to ".kpf" are written in pieces of about this size.
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 
@@ -204,13 +206,15 @@ TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for keywords DB", folder.c_str()));
     }
-    m_lexicon = LexiconLibrary::Create(m_base + ".ksb", m_base + ".kib", m_base + ".kdb", 0x80000,
-                                       0x20000, 0x20000);
+    // View caches large enough to keep the lexicon's hot pages mapped between look-ups.
+    m_lexicon = LexiconLibrary::Create(m_base + ".ksb", m_base + ".kib", m_base + ".kdb",
+                                       kTextKeysCache, kOtherKeysCache, kOtherKeysCache);
     try {
         m_docLists =
             std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kdl", streamClass);
+        // Read through one mapping of the whole file: a phrase reads many short lists.
         m_positions = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kpf",
-                                                                            kPlainStreamClass);
+                                                                            kMappedStreamClass);
         m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_base + ".kif");
     } catch (...) {
         LexiconLibrary::Destroy(m_lexicon);
