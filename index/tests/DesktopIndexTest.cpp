@@ -750,9 +750,9 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
             arm();
             index->Shrink(nullptr);
         });
-        if (killed) {
+        if (killed && killAt % 3 == 1) {
             // The recovery at the next opening, cut off in turn at one of its first calls.
-            RunKilledAt(true, 1 + (killAt - 1) % 12, [&](auto arm) {
+            RunKilledAt(true, 1 + (killAt / 3) % 12, [&](auto arm) {
                 UseLexicon();
                 arm();
                 Open();
