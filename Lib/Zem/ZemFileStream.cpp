@@ -1,12 +1,15 @@
 #include "Zem/ZemFileStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "Zem/ZemHelpers.h"
 #include "platform/File.h"
 #include "platform/FileMapping.h"
 #include "platform/SystemError.h"
+
+#include <unistd.h>
 
 namespace Zem {
 
@@ -150,6 +153,29 @@ std::int32_t TZemFileStream::Read(void* buffer, std::int32_t count) {
         return 0;
     }
     std::int64_t n = std::min<std::int64_t>(count, m_size - m_position);
+    if (m_wholeFileViews) {
+        // Read from the file's pages without mapping them: what the view wrote is in the same
+        // pages, and a read never makes the mapped part of the file resident in this process.
+        const int fd = platform::FileDescriptor(m_file);
+        std::int64_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::pread(fd, static_cast<std::uint8_t*>(buffer) + done,
+                                        static_cast<std::size_t>(n - done), m_position + done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;  // past the end on disk: the logical size's bytes there read as zeros
+            }
+            done += got;
+        }
+        if (done < n) {
+            std::memset(static_cast<std::uint8_t*>(buffer) + done, 0,
+                        static_cast<std::size_t>(n - done));
+        }
+        m_position += n;
+        return static_cast<std::int32_t>(n);
+    }
     const void* source =
         ViewCovers(m_position, n) ? m_view + (m_position - m_viewOffset) : MapRegion(n, m_position);
     std::memcpy(buffer, source, static_cast<std::size_t>(n));

@@ -371,15 +371,18 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
         if (lists[i].empty()) {
             return true;
         }
-        std::sort(lists[i].begin(), lists[i].end());
+        if (!std::is_sorted(lists[i].begin(), lists[i].end())) {
+            std::sort(lists[i].begin(), lists[i].end());
+        }
     }
     std::vector<std::int32_t> matches;
     std::vector<std::size_t> at(words.size(), 0);
     TDesktopIndexPositionsList first;
-    TDesktopIndexPositionsList other;
+    std::vector<TDesktopIndexPositionsList> rest(words.size());
+    std::vector<std::uint32_t> codes;
     for (const auto& [id, coded] : lists[0]) {
         bool inAll = true;
-        std::vector<std::uint32_t> codes{coded};
+        codes.assign(1, coded);
         for (std::size_t w = 1; w < words.size() && inAll; ++w) {
             auto& list = lists[w];
             while (at[w] < list.size() && list[at[w]].first < id) {
@@ -393,10 +396,10 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
         if (!inAll) {
             continue;
         }
-        context.chunk->ReadPositions(codes[0], first);
-        std::vector<TDesktopIndexPositionsList> rest(words.size());
+        // The evaluation holds the chunk's read access throughout.
+        context.chunk->ReadPositions(codes[0], first, true);
         for (std::size_t w = 1; w < words.size(); ++w) {
-            context.chunk->ReadPositions(codes[w], rest[w]);
+            context.chunk->ReadPositions(codes[w], rest[w], true);
         }
         for (std::int32_t p : first) {
             bool ok = true;

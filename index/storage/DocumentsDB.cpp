@@ -180,14 +180,20 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
         Damaged(m_idMap->FileName(), "the ID map's size is no multiple of its record size");
     }
     m_idCount = m_idMap->DataSize() / kIDMapRecordSize;
-    m_liveCount = m_info->liveCount;
+    // The deleted-ID bits decide which documents live; a stored count that disagrees with them
+    // (a damaged info file) gives way to theirs, which the next commit stores.
+    const TDesktopIndexBits& deleted = m_deleted->bits;
+    std::int32_t live = m_idCount;
+    for (std::int32_t id = 0; id < m_idCount && id < deleted.Size(); ++id) {
+        live -= deleted.GetBit(id) ? 1 : 0;
+    }
+    m_liveCount = live;
+    m_info->liveCount = live;
 }
 
 // Bounds of what the small files say, checked once at opening.
 void TDesktopIndexDocumentsDB::CheckFiles() {
-    if (m_liveCount < 0 || m_liveCount > m_idCount) {
-        Damaged(m_info->ValidName(), "the live count exceeds the ID count");
-    }
+
     const std::int64_t fastSize = m_fast->DataSize();
     for (const TDocURIMapEntry& e : m_uriMap->entries) {
         if (e.uriOffset < 0 || e.uriLength < 0 || e.uriLength % 2 != 0 ||

@@ -106,6 +106,7 @@ bool ForceFolders(const std::string& path) {
 }
 
 bool RemoveFolder(const std::string& path) {
+    NotifyIndexFileHook("delete", path);
     if (::rmdir(path.c_str()) != 0) {
         if (errno == ENOTEMPTY || errno == EEXIST) {
             platform::SetLastError(kErrorDirNotEmpty);

@@ -24,6 +24,8 @@ constexpr std::uint32_t kPositionsFlag = 0x80000000u;
 constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
+constexpr std::uint32_t kTextKeysCache = 16u << 20;
+constexpr std::uint32_t kOtherKeysCache = 4u << 20;
 // Position lists appended to ".kpf" are written in pieces of about this size.
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 
@@ -204,13 +206,15 @@ TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for keywords DB", folder.c_str()));
     }
-    m_lexicon = LexiconLibrary::Create(m_base + ".ksb", m_base + ".kib", m_base + ".kdb", 0x80000,
-                                       0x20000, 0x20000);
+    // View caches large enough to keep the lexicon's hot pages mapped between look-ups.
+    m_lexicon = LexiconLibrary::Create(m_base + ".ksb", m_base + ".kib", m_base + ".kdb",
+                                       kTextKeysCache, kOtherKeysCache, kOtherKeysCache);
     try {
         m_docLists =
             std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kdl", streamClass);
+        // Read through one mapping of the whole file: a phrase reads many short lists.
         m_positions = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kpf",
-                                                                            kPlainStreamClass);
+                                                                            kMappedStreamClass);
         m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_base + ".kif");
     } catch (...) {
         LexiconLibrary::Destroy(m_lexicon);
@@ -295,7 +299,8 @@ void TDesktopIndexKeywordsDB::WritePositionsTail() {
 }
 
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
-                                            TDesktopIndexPositionsList& positions) {
+                                            TDesktopIndexPositionsList& positions,
+                                            bool readHeld) {
     positions.clear();
     if (positionsValue == kNoPositions) {
         return;
@@ -335,7 +340,10 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         }
         return;
     }
-    ReadHold read(*m_lock);
+    std::optional<ReadHold> read;
+    if (!readHeld) {
+        read.emplace(*m_lock);
+    }
     const std::int64_t at = positionsValue / 2;
     const std::int64_t fileSize = m_positions->DataSize();
     if (at >= fileSize) {
@@ -795,7 +803,11 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
     std::vector<std::uint8_t> block;
+    // Where each block's entries start: the blocks come newest first, each in ascending order.
+    std::vector<std::size_t> segments;
+    const std::size_t firstEntry = entries.size();
     while (position >= 0 && size != 0) {
+        segments.push_back(entries.size());
         if (size < kBlockHeaderSize ||
             size > std::max<std::int64_t>(kMaxBlockSize, count * entrySize + 8) ||
             position + size > fileSize || used < kBlockHeaderSize || used > size ||
@@ -827,6 +839,19 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     }
     if (read != count) {
         Damaged("a keyword's blocks hold another number of documents than its count");
+    }
+    // Oldest block first: the documents in ascending order.
+    if (segments.size() > 1) {
+        TDocIDWithPositions ordered;
+        ordered.reserve(entries.size() - firstEntry);
+        std::size_t end = entries.size();
+        for (std::size_t i = segments.size(); i-- > 0;) {
+            ordered.insert(ordered.end(), entries.begin() + static_cast<std::ptrdiff_t>(segments[i]),
+                           entries.begin() + static_cast<std::ptrdiff_t>(end));
+            end = segments[i];
+        }
+        std::copy(ordered.begin(), ordered.end(),
+                  entries.begin() + static_cast<std::ptrdiff_t>(firstEntry));
     }
 }
 

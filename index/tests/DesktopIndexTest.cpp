@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -490,6 +492,39 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
 }
 
+// The live count stored in the documents database's info file was trusted at opening; a damaged
+// count made the counts and the status display wrong until the next shrink.
+TEST_P(DesktopIndexTest, LiveCountComesFromTheDeletedIDsAtOpening) {
+    {
+        auto index = Open();
+        Fill(*index);
+        index->DeleteDocument(2);
+        index->Commit();
+    }
+    const std::string info = m_dir.Path() + "/Index/MainChunk/Documents.dif";
+    for (const std::int32_t stored : {99, 0, -1, 5}) {
+        std::string bytes(8, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 + i] = static_cast<char>(static_cast<std::uint32_t>(stored) >> (8 * i));
+        }
+        testing::WriteBytes(info, bytes);
+        auto index = Open();
+        EXPECT_EQ(index->GetDocumentCount(), 5) << stored;
+        EXPECT_EQ(index->GetDocumentIDCount(), 6) << stored;
+        std::int32_t ids = 0;
+        std::int32_t live = 0;
+        std::int32_t keywords = 0;
+        ASSERT_TRUE(index->TryGetCounts(ids, live, keywords));
+        EXPECT_EQ(live, 5) << stored;
+    }
+    {
+        auto index = Open();
+        index->DeleteDocument(0);
+        index->Commit();
+    }
+    EXPECT_EQ(testing::ReadBytes(info), std::string("\0\0\0\0\x04\0\0\0", 8));
+}
+
 // Arbitrary query text is answered (true or false) and never raises or crashes.
 TEST_P(DesktopIndexTest, ArbitraryQueryTextIsAnswered) {
     auto index = Open();
@@ -553,7 +588,8 @@ TEST_P(DesktopIndexTest, SearchesRunWhileDocumentsAreAdded) {
     EXPECT_EQ(index->GetDocumentCount(), 24);
 }
 
-// ---- crash safety: a child process is killed at each write, sync and rename of a commit ----
+// ---- crash safety: a child process is killed at each write, sync, rename and delete of the
+// index files and at each sync of the lexicon library's files ----
 
 int g_killAt = 0;
 int g_events = 0;
@@ -562,6 +598,75 @@ void CountOrDie(const char*, const char*) {
     if (++g_events == g_killAt) {
         ::kill(::getpid(), SIGKILL);
     }
+}
+
+void CountSyncOrDie() {
+    CountOrDie("sync", "");
+}
+
+// Every file call of the index and of the lexicon library counts (and kills at g_killAt).
+void ArmKillPoints(bool programLexicon, int killAt) {
+    g_killAt = killAt;
+    g_events = 0;
+    SetIndexFileHook([](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
+    if (!programLexicon) {
+        testing::SetLexiconHook(&CountOrDie);
+        return;
+    }
+    // The program's lexicon writes through its own copy of the file library: its sync hook.
+    void* files = ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(files, nullptr);
+    auto setHook = reinterpret_cast<void (*)(void (*)())>(
+        ::dlsym(files, "_ZN8platform15SetFileSyncHookEPFvvE"));
+    ASSERT_NE(setHook, nullptr);
+    setHook(&CountSyncOrDie);
+}
+
+// The fixture document, read back whole: location, date, data, every stored field, and found by
+// each word of its text, its size and its store ID.
+void ExpectDocument(TDesktopIndex& index, const TestDoc& doc, int killAt) {
+    const std::int32_t id = index.FindDocument(doc.uri);
+    ASSERT_GE(id, 0) << killAt;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    TDesktopIndexCustomFieldsList fields;
+    ASSERT_TRUE(index.GetDocument(id, true, &fields, data, true, date, uri)) << killAt;
+    EXPECT_EQ(uri, doc.uri) << killAt;
+    EXPECT_EQ(data, "blob") << killAt;
+    EXPECT_EQ(date, doc.date) << killAt;
+    EXPECT_EQ(fields.Count(), 4 + (doc.subject.empty() ? 0 : 1) + (doc.storeID[0] != 0 ? 1 : 0))
+        << killAt;
+    auto contains = [&](const std::u16string& query) {
+        std::vector<std::int32_t> ids;
+        return index.Search(query, &ids) && std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    TWideWords words;
+    const std::u16string text = doc.text;
+    SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words);
+    for (const std::u16string& word : words) {
+        EXPECT_TRUE(contains(u"\"" + word + u"\"")) << killAt;
+    }
+    const std::string size = "@FileSize=" + std::to_string(doc.size);
+    EXPECT_TRUE(contains(std::u16string(size.begin(), size.end()))) << killAt;
+    if (doc.storeID[0] != 0) {
+        EXPECT_TRUE(contains(u"@EmailStoreID=" + std::u16string(doc.storeID))) << killAt;
+    }
+}
+
+// Runs the change in a child that is killed at its killAt-th file call; true when it was killed.
+template <typename Change>
+bool RunKilledAt(bool programLexicon, int killAt, Change change) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        change([&] { ArmKillPoints(programLexicon, killAt); });
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << killAt;
+    return killed;
 }
 
 TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
@@ -579,28 +684,15 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
     for (int killAt = 1;; ++killAt) {
         std::filesystem::remove_all(folder);
         std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const bool killed = RunKilledAt(ProgramLexicon(), killAt, [&](auto arm) {
             UseLexicon();
             auto index = Open();
             index->DeleteDocument(0);
             AddDoc(*index, kDocs[2]);
             AddDoc(*index, kDocs[3]);
-            g_killAt = killAt;
-            g_events = 0;
-            SetIndexFileHook(
-                [](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
-            if (!ProgramLexicon()) {
-                testing::SetLexiconHook(&CountOrDie);
-            }
+            arm();
             index->Commit();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << killAt;
-
+        });
         auto index = Open();
         const std::string fish = Ids(*index, u"fish");
         const std::string cat = Ids(*index, u"\"cat\"");
@@ -609,6 +701,7 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
             EXPECT_EQ(cat, "[0,1]") << killAt;
             EXPECT_EQ(index->GetDocumentCount(), 2) << killAt;
             EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[0,1]") << killAt;
+            ExpectDocument(*index, kDocs[0], killAt);
         } else {
             sawAfter = true;
             EXPECT_EQ(fish, "[2]") << killAt;
@@ -616,15 +709,11 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
             EXPECT_EQ(Ids(*index, u"ete"), "[3]") << killAt;
             EXPECT_EQ(index->GetDocumentCount(), 3) << killAt;
             EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[1,2,3]") << killAt;
+            EXPECT_EQ(index->FindDocument(kDocs[0].uri), -1) << killAt;
+            ExpectDocument(*index, kDocs[2], killAt);
+            ExpectDocument(*index, kDocs[3], killAt);
         }
-        std::string data;
-        double date = 0;
-        std::u16string uri;
-        TDesktopIndexCustomFieldsList fields;
-        ASSERT_TRUE(index->GetDocument(1, true, &fields, data, true, date, uri)) << killAt;
-        EXPECT_EQ(uri, u"/docs/dog.txt");
-        EXPECT_EQ(data, "blob");
-        EXPECT_EQ(fields.Count(), 5);
+        ExpectDocument(*index, kDocs[1], killAt);
         if (!killed) {
             EXPECT_FALSE(fish == "[]");
             break;
@@ -632,6 +721,63 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
     }
     EXPECT_TRUE(sawBefore);
     EXPECT_TRUE(sawAfter);
+}
+
+// A shrink cut off at any of its file calls, and the opening that recovers from it cut off in
+// turn, leaves the same live documents, whole, under their old IDs or renumbered.
+TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
+    if (!ProgramLexicon()) {
+        GTEST_SKIP() << "the folder logic is the same with either lexicon";
+    }
+    {
+        auto index = Open();
+        for (int i = 0; i < 4; ++i) {
+            AddDoc(*index, kDocs[i]);
+        }
+        index->DeleteDocument(1);
+        index->Commit();
+    }
+    const std::string folder = m_dir.Path() + "/Index";
+    const std::string pristine = m_dir.Path() + "/pristine";
+    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int killAt = 1;; ++killAt) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+        const bool killed = RunKilledAt(true, killAt, [&](auto arm) {
+            UseLexicon();
+            auto index = Open();
+            arm();
+            index->Shrink(nullptr);
+        });
+        if (killed && killAt % 3 == 1) {
+            // The recovery at the next opening, cut off in turn at one of its first calls.
+            RunKilledAt(true, 1 + (killAt / 3) % 12, [&](auto arm) {
+                UseLexicon();
+                arm();
+                Open();
+            });
+        }
+        auto index = Open();
+        EXPECT_EQ(index->GetDocumentCount(), 3) << killAt;
+        const std::int32_t idCount = index->GetDocumentIDCount();
+        EXPECT_TRUE(idCount == 4 || idCount == 3) << killAt << " " << idCount;
+        (idCount == 4 ? sawOld : sawNew) = true;
+        EXPECT_EQ(index->FindDocument(kDocs[1].uri), -1) << killAt;
+        for (int i : {0, 2, 3}) {
+            ExpectDocument(*index, kDocs[i], killAt);
+        }
+        EXPECT_EQ(Ids(*index, u"@all"), idCount == 4 ? "[0,2,3]" : "[0,1,2]") << killAt;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/TempChunk")) << killAt;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/TransitChunk")) << killAt;
+        if (!killed) {
+            EXPECT_EQ(idCount, 3);
+            break;
+        }
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest, ::testing::Values(false, true),

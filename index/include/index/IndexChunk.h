@@ -108,8 +108,10 @@ public:
                     std::vector<std::int32_t>& documents, std::int32_t op);
     bool QueryFieldWithPositions(std::int32_t fieldID, const std::u16string& text,
                                  TDocIDWithPositions& documents);
-    void ReadPositions(std::uint32_t value, TDesktopIndexPositionsList& positions) {
-        m_keywords->ReadPositions(value, positions);
+    // readHeld: the caller holds BeginRead for the whole of its reads.
+    void ReadPositions(std::uint32_t value, TDesktopIndexPositionsList& positions,
+                       bool readHeld = false) {
+        m_keywords->ReadPositions(value, positions, readHeld);
     }
     void RemoveDeleted(TDesktopIndexBits& bits) { m_documents->RemoveDeleted(bits); }
     const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }

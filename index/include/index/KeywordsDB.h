@@ -85,7 +85,9 @@ public:
     // Entries of keys without positions come as (ID, 1), kept only when accepted.
     void FindKeywordDocsWithPositions(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                                       TDocIDWithPositions& documents, bool acceptWithoutPositions);
-    void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions);
+    // readHeld: the caller holds a read hold (BeginRead) for the whole of its reads.
+    void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions,
+                       bool readHeld = false);
     bool TryGetKeywordCount(std::int32_t& count);
 
     // Query text to a key of the field's kind: 1 text, 2 integer, 3 date (query date syntax).
