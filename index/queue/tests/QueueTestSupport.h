@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "queue/CPUUsageMonitor.h"
 #include "queue/ExecutionQueue.h"
 
 namespace IndexEngine::testing {
@@ -123,6 +124,16 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A load monitor whose samples the test feeds.
+class ScriptedMonitor : public TZemCPUUsageMonitor {
+public:
+    ScriptedMonitor() : TZemCPUUsageMonitor(nullptr) {}
+    void Sample() override {}
+    bool Start() override { return m_active = true; }
+    void Stop() override { m_active = false; }
+    void Feed(std::int32_t usage) { OnSample(*this, usage); }
 };
 
 std::string ReadFileBytes(const std::string& path);
