@@ -136,6 +136,10 @@ public:
     void Feed(std::int32_t usage) { OnSample(*this, usage); }
 };
 
+// Serves the loop (the queue's calls onto this thread) until the condition holds; false after
+// 30 s of real time, so that a fault fails the test instead of hanging it.
+bool PumpUntil(platform::TMainLoop& loop, const std::function<bool()>& condition);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
