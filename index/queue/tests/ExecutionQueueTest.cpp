@@ -49,18 +49,7 @@ protected:
     }
 
     // Serves the queue's calls onto this (the loop's) thread until the condition holds.
-    bool Until(const std::function<bool()>& condition) {
-        const auto start = std::chrono::steady_clock::now();
-        while (!condition()) {
-            loop.ProcessPending();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        loop.ProcessPending();
-        return true;
-    }
+    bool Until(const std::function<bool()>& condition) { return PumpUntil(loop, condition); }
 
     bool Idle() {
         return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;

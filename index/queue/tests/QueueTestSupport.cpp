@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -240,6 +242,19 @@ TScratchFolder::TScratchFolder(const std::string& name) {
 TScratchFolder::~TScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+bool PumpUntil(platform::TMainLoop& loop, const std::function<bool()>& condition) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!condition()) {
+        loop.ProcessPending();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    loop.ProcessPending();
+    return true;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "queue/CPUUsageMonitor.h"
 #include "queue/ExecutionQueue.h"
 
 namespace IndexEngine::testing {
@@ -124,6 +125,20 @@ public:
 private:
     std::string m_path;
 };
+
+// A load monitor whose samples the test feeds.
+class ScriptedMonitor : public TZemCPUUsageMonitor {
+public:
+    ScriptedMonitor() : TZemCPUUsageMonitor(nullptr) {}
+    void Sample() override {}
+    bool Start() override { return m_active = true; }
+    void Stop() override { m_active = false; }
+    void Feed(std::int32_t usage) { OnSample(*this, usage); }
+};
+
+// Serves the loop (the queue's calls onto this thread) until the condition holds; false after
+// 30 s of real time, so that a fault fails the test instead of hanging it.
+bool PumpUntil(platform::TMainLoop& loop, const std::function<bool()>& condition);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
