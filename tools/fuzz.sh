@@ -35,4 +35,28 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     ls -l "$work/artifacts" >&2
     exit 1
 fi
+# The HTML tokenizer and the detection exports, each for the same time, on web pages, files of
+# many kinds and the committed inputs of each target.
+cmake --build "$build" --target HtmlTokenizerFuzzer DetectionFuzzer
+for target in HtmlTokenizer Detection; do
+    corpus=$(echo "$target" | tr 'A-Z' 'a-z' | sed 's/htmltokenizer/html/')
+    rm -rf "$work/$target"
+    mkdir -p "$work/$target/corpus" "$work/$target/seeds" "$work/$target/artifacts"
+    cp "$root"/testdata/filetypes/*.html "$root"/fuzz/corpus-"$corpus"/* "$work/$target/seeds/"
+    if [ "$target" = Detection ]; then
+        cp "$root"/testdata/filetypes/*.txt "$root"/testdata/filetypes/picture.* \
+            "$root"/testdata/office/*.doc "$work/$target/seeds/"
+    fi
+    status=0
+    # Short inputs: each one is read many ways, and long ones are covered by the tests.
+    "$build/bin/${target}Fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$target/artifacts/" \
+        "$work/$target/corpus" "$work/$target/seeds" || status=$?
+    if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/$target/artifacts")" ]; then
+        echo "fuzz.sh: the $target target failed; inputs kept in $work/$target/artifacts" >&2
+        ls -l "$work/$target/artifacts" >&2
+        exit 1
+    fi
+done
+
 echo "fuzz.sh: no crash in $seconds seconds"

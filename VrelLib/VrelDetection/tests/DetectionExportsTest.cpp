@@ -206,6 +206,27 @@ TEST(DetectionExportsTest, ConvertCharsetFromStream) {
     EXPECT_EQ(wide, FromUtf8(utf8, Vrel::CHARSET_UCS2LE));
 }
 
+// The same conversions by glibc's iconv (tools/testdata/conversion).
+TEST(DetectionExportsTest, ConversionsAgreeWithIconv) {
+    std::ifstream list(std::string(VREL_TESTDATA) + "/conversion/pairs.txt");
+    ASSERT_TRUE(list);
+    std::string input;
+    int from = 0;
+    int to = 0;
+    std::string expected;
+    int pairs = 0;
+    while (list >> input >> from >> to >> expected) {
+        const std::string result = Converted(static_cast<Vrel::CHARSET>(from),
+                                             static_cast<Vrel::CHARSET>(to),
+                                             Fixture("conversion/" + input));
+        const std::string wanted = Fixture("conversion/" + expected);
+        EXPECT_EQ(result.size(), wanted.size()) << input << " " << from << " " << to;
+        EXPECT_TRUE(result == wanted) << input << " " << from << " " << to;
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 9);
+}
+
 // Regression: the UTF-16 writer put a byte-order mark before every block's output.
 TEST(DetectionExportsTest, Utf16OutputHasOneByteOrderMark) {
     std::string text;
