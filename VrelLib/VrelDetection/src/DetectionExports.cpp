@@ -44,19 +44,29 @@ private:
     platform::IStream* m_stream = nullptr;
 };
 
-// Reads up to `limit` bytes (no limit: to the end) in pieces; a failed or empty read ends it.
-void ReadInto(platform::IStream& stream, VrelFile::MemoryBuffer& buffer, std::uint64_t limit) {
+// The most a whole-stream export holds in memory; the memory buffers count in 32 bits.
+constexpr std::uint64_t kMaxWholeStream = std::uint64_t{1} << 30;
+
+// Reads up to `limit` bytes in pieces; a failed or empty read ends it. False when the stream
+// holds more than `limit` bytes.
+bool ReadInto(platform::IStream& stream, VrelFile::MemoryBuffer& buffer, std::uint64_t limit) {
     unsigned char piece[kPiece];
     std::uint64_t total = 0;
-    while (total < limit) {
-        const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kPiece, limit - total));
+    for (;;) {
         std::uint32_t read = 0;
-        if (!platform::Succeeded(stream.Read(piece, want, &read)) || read == 0) {
-            return;
+        if (!platform::Succeeded(stream.Read(piece, kPiece, &read)) || read == 0) {
+            return true;
         }
-        read = std::min(read, want);
+        read = std::min<std::uint32_t>(read, kPiece);
+        if (total + read > limit) {
+            buffer.Write(piece, static_cast<unsigned>(limit - total));
+            return false;
+        }
         buffer.Write(piece, read);
         total += read;
+        if (total == limit) {
+            return true;
+        }
     }
 }
 
@@ -205,7 +215,9 @@ platform::HRESULT DetectFileType(platform::IUnknown* stream, platform::BSTR* mim
             return platform::E_INVALIDARG;
         }
         VrelFile::MemoryBuffer buffer(65536);
-        ReadInto(*input.operator->(), buffer, ~std::uint64_t{0});
+        if (!ReadInto(*input.operator->(), buffer, kMaxWholeStream)) {
+            return platform::E_FAIL;
+        }
         const VrelDetection::FileDetection::FileInfo info =
             VrelDetection::FileDetection::GetType(buffer);
         const Vrel::WString& mime = VrelDetection::FileDetection::MimeType(info.Type);
@@ -234,17 +246,21 @@ platform::HRESULT ConvertCharsetFromStream(Vrel::CHARSET from, Vrel::CHARSET to,
             return platform::E_INVALIDARG;
         }
         VrelFile::MemoryBuffer in(65536);
-        ReadInto(*source.operator->(), in, ~std::uint64_t{0});
+        if (!ReadInto(*source.operator->(), in, kMaxWholeStream)) {
+            return platform::E_FAIL;
+        }
         if (in.Size() == 0) {
             return platform::S_FALSE;
         }
         in.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-        VrelFile::MemoryBuffer out(std::max(1u, in.Size()));
+        // Chunks of the input's size, up to 1 MiB each.
+        const unsigned chunk = std::clamp(in.Size(), 1u, 1u << 20);
+        VrelFile::MemoryBuffer out(chunk);
         if (VrelCharset::Conv::FastConversionFunction(from, to) == nullptr &&
             to == Vrel::CHARSET_UTF16) {
             // Through the wide form in whole blocks, so that the writer's byte-order mark
             // comes once, not with every few characters of a chained conversion.
-            VrelFile::MemoryBuffer wide(std::max(1u, 2 * in.Size()));
+            VrelFile::MemoryBuffer wide(chunk);
             ConvertBlocks(from, Vrel::CHARSET_UCS2LE, in, wide);
             wide.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
             ConvertBlocks(Vrel::CHARSET_UCS2LE, to, wide, out);
