@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "ClassData.h"
@@ -156,6 +158,72 @@ TEST(ClassDataTest, LanguageClassifier) {
     EXPECT_EQ(LanguageModel().ClassIds[none.second], 10);
     EXPECT_EQ(none.bestScore, 0.0f);
     EXPECT_EQ(none.secondScore, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a model back in the block layout, its n-grams in byte order as the trainer writes
+// them: the result must be the embedded block, byte for byte.
+std::string Serialize(const ClassData& model) {
+    std::string out;
+    const auto u8 = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
+    const auto u32 = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            u8((value >> (8 * i)) & 0xFF);
+        }
+    };
+    u8(static_cast<unsigned>(model.Tag.size()));
+    out += model.Tag;
+    u8(2);
+    u8(model.ClassCount);
+    for (unsigned c = 0; c < model.ClassCount; ++c) {
+        u32(static_cast<std::uint32_t>(model.ClassIds[c]));
+        u8(static_cast<unsigned>(model.ClassNames[c].size()));
+        out += model.ClassNames[c];
+    }
+    u8(model.GramSize);
+    u8(model.Mode);
+    u32(static_cast<std::uint32_t>(model.Grams.size()));
+    std::vector<std::string> grams;
+    for (const auto& [key, offset] : model.Grams) {
+        std::string gram;
+        for (unsigned i = 0; i < model.GramSize; ++i) {
+            gram.push_back(static_cast<char>((key >> (8 * i)) & 0xFF));
+        }
+        grams.push_back(gram);
+    }
+    std::sort(grams.begin(), grams.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
+    for (const std::string& gram : grams) {
+        out += gram;
+        std::uint32_t key = 0;
+        for (unsigned i = 0; i < model.GramSize; ++i) {
+            key |= static_cast<std::uint32_t>(static_cast<unsigned char>(gram[i])) << (8 * i);
+        }
+        const std::int8_t* weights = model.Weights(key);
+        for (unsigned c = 0; c < model.ClassCount; ++c) {
+            u8(static_cast<unsigned char>(weights[c]));
+        }
+    }
+    u8(model.MinimumMatches);
+    std::uint32_t coverage = 0;
+    std::memcpy(&coverage, &model.MinimumCoverage, 4);
+    u32(coverage);
+    for (const std::int8_t margin : model.MarginThresholds) {
+        u8(static_cast<unsigned char>(margin));
+    }
+    u8(model.TrailingParameter);
+    return out;
+}
+
+TEST(ClassDataTest, ModelsWrittenBackAreTheEmbeddedBlocks) {
+    EXPECT_TRUE(Serialize(CharsetModel()) == Block(kCharsetModel, kCharsetModelSize));
+    EXPECT_TRUE(Serialize(LanguageModel()) == Block(kLanguageModel, kLanguageModelSize));
 }
 
 }  // namespace

@@ -83,6 +83,14 @@ private:
     mutable unsigned char m_scratch[kScratchBytes];
 };
 
+// The UTF-16 (65010) writer starts the output of each call with a byte-order mark; a
+// conversion made of several calls keeps the first call's mark only, and skips this many bytes
+// at the start of every later call's output.
+inline std::uint32_t RepeatedMarkBytes(Vrel::CHARSET to, const unsigned char* out,
+                                       std::uint32_t written) {
+    return to == Vrel::CHARSET_UTF16 && written >= 2 && out[0] == 0xFE && out[1] == 0xFF ? 2 : 0;
+}
+
 namespace detail {
 
 constexpr std::uint32_t kStringRoundBytes = 4096;
@@ -107,7 +115,8 @@ std::uint32_t ConvertBytes(Vrel::CHARSET from, Vrel::CHARSET to, const unsigned 
             chain(source + used, length - used, inUsed, buffer, kStringRoundBytes, written,
                   useCharacterMapping, false);
         }
-        append(buffer, written);
+        const std::uint32_t skip = used == 0 ? 0 : RepeatedMarkBytes(to, buffer, written);
+        append(buffer + skip, written - skip);
         if (inUsed == 0) {
             break;
         }

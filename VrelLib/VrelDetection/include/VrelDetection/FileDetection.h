@@ -51,6 +51,19 @@ public:
 
     // The detection rows in test order.
     static const std::vector<FileTypeDef>& Rows();
+
+    // The kind of document the buffer holds, from its first 10,240 bytes (peeked, not
+    // consumed), or from the whole compound document when it is one.
+    static FileInfo GetType(Vrel::BinaryStreamBuf& buffer);
+    // The compound-document stage alone: the kind by the names of the root storage's entries;
+    // type 70 when none is known or the document cannot be read.
+    static FileInfo GetOleType(Vrel::BinaryStreamBuf& buffer);
+
+private:
+    static DocumentTypes IsHtmlOrXml(Vrel::BinaryStreamBuf& text, bool wholeFile);
+    static bool IsMimeType(const char* text, unsigned length);
+    static void NormalizeNewlineCharacters(const std::string& in, std::string& out);
+    static void ToLowerInPlace(Vrel::BinaryStreamBuf& buffer);
 };
 
 }  // namespace VrelDetection
