@@ -36,3 +36,24 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     exit 1
 fi
 echo "fuzz.sh: no crash in $seconds seconds"
+
+# The Word converter of the conversion library.
+cmake --build "$build" --target WordDocumentFuzzer
+word="$build/run-word"
+rm -rf "$word"
+mkdir -p "$word/corpus" "$word/seeds" "$word/artifacts"
+cp "$root"/testdata/docfilters/features.doc "$root"/testdata/docfilters/endsintable.doc \
+    "$root"/testdata/docfilters/encrypted.doc "$root"/testdata/office/properties.doc "$word/seeds/"
+if [ -n "$(ls -A "$root/fuzz/corpus-word" 2>/dev/null)" ]; then
+    cp "$root"/fuzz/corpus-word/* "$word/seeds/"
+fi
+status=0
+"$build/bin/WordDocumentFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$word/artifacts/" \
+    "$word/corpus" "$word/seeds" || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$word/artifacts")" ]; then
+    echo "fuzz.sh: the Word converter target failed; inputs kept in $word/artifacts" >&2
+    ls -l "$word/artifacts" >&2
+    exit 1
+fi
+echo "fuzz.sh: no crash in the Word converter in $seconds seconds"

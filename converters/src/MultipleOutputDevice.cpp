@@ -62,9 +62,9 @@ void MultipleOutputDevice::WriteString(ConverterString& run, const Vrel::WString
         if (device->IsFull()) {
             continue;
         }
-        ConverterString copy = run;
+        // The devices only clean the run (the same for all of them): one run serves all.
         try {
-            device->WriteString(copy, link, second);
+            device->WriteString(run, link, second);
             open = true;
         } catch (const OverflowException&) {
             device->EndDocument();
