@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "ConverterExceptions.h"
@@ -35,6 +36,9 @@ public:
         m_log << "[td";
         if (params.columnSpan != kNotSet && params.columnSpan != 1) {
             m_log << " span=" << params.columnSpan;
+        }
+        if (params.rowSpan != kNotSet && params.rowSpan != 1) {
+            m_log << " rows=" << params.rowSpan;
         }
         m_log << "]";
     }
@@ -140,11 +144,35 @@ TEST(DOCConverterTest, SecondaryStoriesComeInTheirOrderWithTheirFlags) {
     EXPECT_NE(log.find("{20:\tThe footnote body text."), std::string::npos) << log;
 }
 
-// Regression: a table still being gathered when a story ended was dropped with its text.
-TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
+TEST(DOCConverterTest, AVerticallyMergedCellSpansItsRowsAndTakesTheirText) {
     const std::string log = Convert(Fixture("endsintable.doc"), 0);
+    // The merged cell below leaves its own (empty) paragraph in the tall cell.
+    EXPECT_NE(log.find("[table][tr][td rows=2][p]{Tall cell}[/p][p][/p][/td][td][p]{Upper right}"
+                       "[/p][/td][/tr][tr][td][p]{Lower right}[/p][/td][/tr][/table]"),
+              std::string::npos)
+        << log;
+}
+
+// The file information block of a LibreOffice file: the WordDocument stream starts with the
+// identifier A5EC at its first data sector.
+std::size_t FibOffset(const std::string& bytes) {
+    return bytes.find(std::string("\xEC\xA5", 2));
+}
+
+// Regression: a table still being gathered when a story ended was dropped with its text.
+// Word files always close a table with a paragraph after it, so the main story is cut before
+// that last paragraph mark (ccpText less one).
+TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
+    std::string bytes = Fixture("endsintable.doc");
+    const std::size_t fib = FibOffset(bytes);
+    ASSERT_NE(fib, std::string::npos);
+    std::uint32_t ccpText = 0;
+    std::memcpy(&ccpText, bytes.data() + fib + 0x4C, 4);
+    --ccpText;
+    std::memcpy(bytes.data() + fib + 0x4C, &ccpText, 4);
+    const std::string log = Convert(bytes, 0);
     EXPECT_NE(log.find("[table][tr][td][p]{Last left}[/p][/td][td][p]{Last right}[/p][/td][/tr]"
-                       "[/table]"),
+                       "[/table][/section][/doc]"),
               std::string::npos)
         << log;
 }
@@ -175,9 +203,8 @@ TEST(DOCConverterTest, DamagedDocumentsFailCleanly) {
     for (std::size_t size = 0; size < original.size(); size += 509) {
         tryConvert(original.substr(0, size));
     }
-    // The WordDocument stream of a LibreOffice file starts at its first data sector; damage
-    // its FIB fields one after the other.
-    const std::size_t fib = original.find(std::string("\xEC\xA5", 2));
+    // Damage the FIB fields one after the other.
+    const std::size_t fib = FibOffset(original);
     ASSERT_NE(fib, std::string::npos);
     for (std::size_t offset = 0; offset < 0x1AA; offset += 2) {
         for (const char* value : {"\xFF\xFF", "\x00\x00", "\x00\x80"}) {
