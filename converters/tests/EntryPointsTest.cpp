@@ -317,6 +317,36 @@ TEST_F(EntryPointsTest, AStopFlagSetBeforehandWritesNothing) {
     EXPECT_FALSE(result.hasFields);
 }
 
+// An input stream that sets the caller's stop flag while it is read: the conversion that
+// follows stops, answers S_FALSE and writes nothing.
+class StoppingStream : public MemoryStream {
+public:
+    StoppingStream(std::string data, bool& stop) : MemoryStream(std::move(data)), m_stop(stop) {}
+    platform::HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
+        __atomic_store_n(&m_stop, true, __ATOMIC_RELEASE);
+        return MemoryStream::Read(data, size, read);
+    }
+
+private:
+    bool& m_stop;
+};
+
+TEST_F(EntryPointsTest, AStopFlagSetDuringTheConversionWritesNothing) {
+    bool stop = false;
+    StoppingStream input(Fixture("features.doc"), stop);
+    MemoryStream text;
+    MemoryStream html;
+    std::uint32_t textPage = 7;
+    platform::SAFEARRAY* fields = nullptr;
+    EXPECT_EQ(s_convert(u"application/msword", &input, &stop, &text, &textPage, &html, nullptr,
+                        &fields),
+              platform::S_FALSE);
+    EXPECT_EQ(text.Data(), "");
+    EXPECT_EQ(html.Data(), "");
+    EXPECT_EQ(textPage, 7u);
+    EXPECT_EQ(fields, nullptr);
+}
+
 // Regression: a stream that refused the output was reported as success.
 TEST_F(EntryPointsTest, AnOutputStreamThatRefusesWritesFailsTheCall) {
     for (bool shortWrites : {false, true}) {

@@ -13,6 +13,7 @@ vrel_add_test(converters_tests
         tests/ConvertersFactoryTest.cpp
         tests/DOCPropertiesTest.cpp
         tests/DOCConverterTest.cpp
+        tests/DOCPieceTableTest.cpp
         tests/EntryPointsTest.cpp
         tests/WordFuzzCorpusTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
