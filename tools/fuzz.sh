@@ -44,8 +44,8 @@ rm -rf "$word"
 mkdir -p "$word/corpus" "$word/seeds" "$word/artifacts"
 cp "$root"/testdata/docfilters/features.doc "$root"/testdata/docfilters/endsintable.doc \
     "$root"/testdata/docfilters/encrypted.doc "$root"/testdata/office/properties.doc "$word/seeds/"
-if [ -n "$(ls -A "$root/fuzz/corpus-word" 2>/dev/null)" ]; then
-    cp "$root"/fuzz/corpus-word/* "$word/seeds/"
+if [ -d "$root/fuzz/corpus-word" ]; then
+    find "$root/fuzz/corpus-word" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$word/seeds/" \;
 fi
 status=0
 "$build/bin/WordDocumentFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
