@@ -22,9 +22,10 @@
 
 namespace {
 
+// The document's bytes, read in place (not copied), and the text written to it.
 class InputStream : public platform::IStream {
 public:
-    explicit InputStream(std::string data) : m_data(std::move(data)) {}
+    explicit InputStream(const std::string& data) : m_data(data) {}
     virtual ~InputStream() = default;
     platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
         *object = iid == platform::IID_IStream ? static_cast<platform::IStream*>(this) : nullptr;
@@ -58,7 +59,7 @@ public:
     const std::string& Output() const { return m_out; }
 
 private:
-    std::string m_data;
+    const std::string& m_data;
     std::size_t m_position = 0;
     std::string m_out;
 };
@@ -82,8 +83,9 @@ docfilters::ConvertDocumentFunction LoadLibrary() {
 
 bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& bytes,
                  std::string& text) {
+    static const std::string kNone;
     InputStream input(bytes);
-    InputStream output("");
+    InputStream output(kNone);
     const platform::HRESULT result = convert(u"application/msword", &input, nullptr, &output,
                                              nullptr, nullptr, nullptr, nullptr);
     text = output.Output();
