@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "CompoundFileBuilder.h"
 #include "ConverterExceptions.h"
 #include "TestStreams.h"
 #include "VrelFile/MemoryBuffer.h"
@@ -179,6 +180,50 @@ TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
 
 TEST(DOCConverterTest, EncryptedDocumentsAreRefusedAsEncrypted) {
     EXPECT_THROW(Convert(Fixture("encrypted.doc")), EncryptedDocumentException);
+}
+
+// A Word 6 document made by hand (LibreOffice writes none): the Word 6 file information block,
+// no piece table (one 8-bit piece from fcMin to fcMac), and one character-property page that
+// makes the second run bold through the Word 6 opcode 85.
+std::string Word6Document(std::uint16_t flags) {
+    const std::string text = "Hello Word six\r";
+    std::string document(0xA00, '\0');
+    oletest::PutU16(document, 0x00, 0xA5DC);
+    oletest::PutU16(document, 0x02, 101);  // nFib
+    oletest::PutU16(document, 0x0A, flags);
+    oletest::PutU32(document, 0x18, 0x300);  // fcMin
+    oletest::PutU32(document, 0x1C, 0x300 + static_cast<std::uint32_t>(text.size()));
+    oletest::PutU32(document, 0x34, static_cast<std::uint32_t>(text.size()));  // ccpText
+    document.replace(0x300, text.size(), text);
+    // The character bin table (Word 6: fcPlcfbteChpx at 0xB8): one page, number 4.
+    oletest::PutU32(document, 0xB8, 0x600);
+    oletest::PutU32(document, 0xBC, 10);
+    oletest::PutU32(document, 0x600, 0x300);
+    oletest::PutU32(document, 0x604, 0x300 + static_cast<std::uint32_t>(text.size()));
+    oletest::PutU16(document, 0x608, 4);
+    // The page at 4 x 512: two runs, the second with the list {85, 1} at byte 0x1F0.
+    const std::size_t page = 0x800;
+    oletest::PutU32(document, page + 0, 0x300);
+    oletest::PutU32(document, page + 4, 0x306);
+    oletest::PutU32(document, page + 8, 0x300 + static_cast<std::uint32_t>(text.size()));
+    document[page + 12] = 0;
+    document[page + 13] = static_cast<char>(0xF8);
+    document[page + 0x1F0] = 2;
+    document[page + 0x1F1] = 85;
+    document[page + 0x1F2] = 1;
+    document[page + 511] = 2;  // crun
+    return oletest::Build({{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1},
+                           {u"WordDocument", 2, oletest::kNone, oletest::kNone, oletest::kNone,
+                            document}});
+}
+
+TEST(DOCConverterTest, AWord6DocumentWithItsCharacterProperties) {
+    const std::string log = Convert(Word6Document(0));
+    EXPECT_NE(log.find("[p]{Hello }{b:Word six|}[/p]"), std::string::npos) << log;
+}
+
+TEST(DOCConverterTest, AnEncryptedWord6DocumentIsRefusedAsEncrypted) {
+    EXPECT_THROW(Convert(Word6Document(0x0100)), EncryptedDocumentException);
 }
 
 TEST(DOCConverterTest, InputsThatAreNoWordDocument) {
