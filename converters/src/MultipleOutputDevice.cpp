@@ -62,9 +62,9 @@ void MultipleOutputDevice::WriteString(ConverterString& run, const Vrel::WString
         if (device->IsFull()) {
             continue;
         }
-        ConverterString copy = run;
+        // The devices only clean the run (the same for all of them): one run serves all.
         try {
-            device->WriteString(copy, link, second);
+            device->WriteString(run, link, second);
             open = true;
         } catch (const OverflowException&) {
             device->EndDocument();
@@ -136,30 +136,24 @@ void MultipleOutputDevice::EndCell() {
     ForEach([](OutputDevice& d) { d.EndCell(); });
 }
 
-unsigned MultipleOutputDevice::DefineFontName(const DefineFontNameParams& p) {
+template <class Define>
+unsigned MultipleOutputDevice::FirstDefined(Define define) {
     unsigned first = kNotSet;
-    bool seen = false;
     for (auto& device : m_devices) {
-        const unsigned id = device->DefineFontName(p);
-        if (!seen && id != kNotSet) {
+        const unsigned id = define(*device);
+        if (first == kNotSet) {
             first = id;
-            seen = true;
         }
     }
     return first;
 }
 
+unsigned MultipleOutputDevice::DefineFontName(const DefineFontNameParams& p) {
+    return FirstDefined([&](OutputDevice& d) { return d.DefineFontName(p); });
+}
+
 unsigned MultipleOutputDevice::DefineFont(const DefineFontParams& p) {
-    unsigned first = kNotSet;
-    bool seen = false;
-    for (auto& device : m_devices) {
-        const unsigned id = device->DefineFont(p);
-        if (!seen && id != kNotSet) {
-            first = id;
-            seen = true;
-        }
-    }
-    return first;
+    return FirstDefined([&](OutputDevice& d) { return d.DefineFont(p); });
 }
 
 void MultipleOutputDevice::StartFont(unsigned font) {

@@ -45,7 +45,7 @@ public:
     void EndRow() override;
     void StartCell(const StartCellParams& params) override;
     void EndCell() override;
-    // The first member's identifier; every member defines the font.
+    // The identifier of the first member that gives one.
     unsigned DefineFontName(const DefineFontNameParams& params) override;
     unsigned DefineFont(const DefineFontParams& params) override;
     void StartFont(unsigned font) override;
@@ -58,6 +58,9 @@ protected:
 private:
     template <class Event>
     void ForEach(Event event);
+    // The first identifier a member gives; every member defines the font.
+    template <class Define>
+    unsigned FirstDefined(Define define);
 
     std::vector<Vrel::SmartPtr<OutputDevice>> m_devices;
 };

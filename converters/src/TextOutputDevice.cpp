@@ -1,5 +1,7 @@
 #include "TextOutputDevice.h"
 
+#include <bit>
+
 #include "StringSorter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -62,12 +64,9 @@ void TextOutputDevice::WriteText(const Vrel::WString& text) {
     if (text.empty() || MainBuffer() == nullptr) {
         return;
     }
-    std::string bytes(text.size() * 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-    }
-    MainBuffer()->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    // UTF-16 code units in little-endian order: the host's own order here.
+    static_assert(std::endian::native == std::endian::little);
+    MainBuffer()->Write(text.data(), static_cast<unsigned>(text.size() * 2));
 }
 
 void TextOutputDevice::FlushPage() {

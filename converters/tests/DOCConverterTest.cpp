@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
+#include "CompoundFileBuilder.h"
 #include "ConverterExceptions.h"
 #include "TestStreams.h"
 #include "VrelFile/MemoryBuffer.h"
@@ -35,6 +37,9 @@ public:
         m_log << "[td";
         if (params.columnSpan != kNotSet && params.columnSpan != 1) {
             m_log << " span=" << params.columnSpan;
+        }
+        if (params.rowSpan != kNotSet && params.rowSpan != 1) {
+            m_log << " rows=" << params.rowSpan;
         }
         m_log << "]";
     }
@@ -140,17 +145,85 @@ TEST(DOCConverterTest, SecondaryStoriesComeInTheirOrderWithTheirFlags) {
     EXPECT_NE(log.find("{20:\tThe footnote body text."), std::string::npos) << log;
 }
 
-// Regression: a table still being gathered when a story ended was dropped with its text.
-TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
+TEST(DOCConverterTest, AVerticallyMergedCellSpansItsRowsAndTakesTheirText) {
     const std::string log = Convert(Fixture("endsintable.doc"), 0);
+    // The merged cell below leaves its own (empty) paragraph in the tall cell.
+    EXPECT_NE(log.find("[table][tr][td rows=2][p]{Tall cell}[/p][p][/p][/td][td][p]{Upper right}"
+                       "[/p][/td][/tr][tr][td][p]{Lower right}[/p][/td][/tr][/table]"),
+              std::string::npos)
+        << log;
+}
+
+// The file information block of a LibreOffice file: the WordDocument stream starts with the
+// identifier A5EC at its first data sector.
+std::size_t FibOffset(const std::string& bytes) {
+    return bytes.find(std::string("\xEC\xA5", 2));
+}
+
+// Regression: a table still being gathered when a story ended was dropped with its text.
+// Word files always close a table with a paragraph after it, so the main story is cut before
+// that last paragraph mark (ccpText less one).
+TEST(DOCConverterTest, ATableAtTheEndOfTheStoryIsWritten) {
+    std::string bytes = Fixture("endsintable.doc");
+    const std::size_t fib = FibOffset(bytes);
+    ASSERT_NE(fib, std::string::npos);
+    std::uint32_t ccpText = 0;
+    std::memcpy(&ccpText, bytes.data() + fib + 0x4C, 4);
+    --ccpText;
+    std::memcpy(bytes.data() + fib + 0x4C, &ccpText, 4);
+    const std::string log = Convert(bytes, 0);
     EXPECT_NE(log.find("[table][tr][td][p]{Last left}[/p][/td][td][p]{Last right}[/p][/td][/tr]"
-                       "[/table]"),
+                       "[/table][/section][/doc]"),
               std::string::npos)
         << log;
 }
 
 TEST(DOCConverterTest, EncryptedDocumentsAreRefusedAsEncrypted) {
     EXPECT_THROW(Convert(Fixture("encrypted.doc")), EncryptedDocumentException);
+}
+
+// A Word 6 document made by hand (LibreOffice writes none): the Word 6 file information block,
+// no piece table (one 8-bit piece from fcMin to fcMac), and one character-property page that
+// makes the second run bold through the Word 6 opcode 85.
+std::string Word6Document(std::uint16_t flags) {
+    const std::string text = "Hello Word six\r";
+    std::string document(0xA00, '\0');
+    oletest::PutU16(document, 0x00, 0xA5DC);
+    oletest::PutU16(document, 0x02, 101);  // nFib
+    oletest::PutU16(document, 0x0A, flags);
+    oletest::PutU32(document, 0x18, 0x300);  // fcMin
+    oletest::PutU32(document, 0x1C, 0x300 + static_cast<std::uint32_t>(text.size()));
+    oletest::PutU32(document, 0x34, static_cast<std::uint32_t>(text.size()));  // ccpText
+    document.replace(0x300, text.size(), text);
+    // The character bin table (Word 6: fcPlcfbteChpx at 0xB8): one page, number 4.
+    oletest::PutU32(document, 0xB8, 0x600);
+    oletest::PutU32(document, 0xBC, 10);
+    oletest::PutU32(document, 0x600, 0x300);
+    oletest::PutU32(document, 0x604, 0x300 + static_cast<std::uint32_t>(text.size()));
+    oletest::PutU16(document, 0x608, 4);
+    // The page at 4 x 512: two runs, the second with the list {85, 1} at byte 0x1F0.
+    const std::size_t page = 0x800;
+    oletest::PutU32(document, page + 0, 0x300);
+    oletest::PutU32(document, page + 4, 0x306);
+    oletest::PutU32(document, page + 8, 0x300 + static_cast<std::uint32_t>(text.size()));
+    document[page + 12] = 0;
+    document[page + 13] = static_cast<char>(0xF8);
+    document[page + 0x1F0] = 2;
+    document[page + 0x1F1] = 85;
+    document[page + 0x1F2] = 1;
+    document[page + 511] = 2;  // crun
+    return oletest::Build({{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1},
+                           {u"WordDocument", 2, oletest::kNone, oletest::kNone, oletest::kNone,
+                            document}});
+}
+
+TEST(DOCConverterTest, AWord6DocumentWithItsCharacterProperties) {
+    const std::string log = Convert(Word6Document(0));
+    EXPECT_NE(log.find("[p]{Hello }{b:Word six|}[/p]"), std::string::npos) << log;
+}
+
+TEST(DOCConverterTest, AnEncryptedWord6DocumentIsRefusedAsEncrypted) {
+    EXPECT_THROW(Convert(Word6Document(0x0100)), EncryptedDocumentException);
 }
 
 TEST(DOCConverterTest, InputsThatAreNoWordDocument) {
@@ -175,9 +248,8 @@ TEST(DOCConverterTest, DamagedDocumentsFailCleanly) {
     for (std::size_t size = 0; size < original.size(); size += 509) {
         tryConvert(original.substr(0, size));
     }
-    // The WordDocument stream of a LibreOffice file starts at its first data sector; damage
-    // its FIB fields one after the other.
-    const std::size_t fib = original.find(std::string("\xEC\xA5", 2));
+    // Damage the FIB fields one after the other.
+    const std::size_t fib = FibOffset(original);
     ASSERT_NE(fib, std::string::npos);
     for (std::size_t offset = 0; offset < 0x1AA; offset += 2) {
         for (const char* value : {"\xFF\xFF", "\x00\x00", "\x00\x80"}) {

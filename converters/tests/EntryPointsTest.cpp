@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -115,6 +116,9 @@ protected:
 void* EntryPointsTest::s_library = nullptr;
 docfilters::ConvertDocumentFunction EntryPointsTest::s_convert = nullptr;
 docfilters::SetConversionParameterFunction EntryPointsTest::s_set = nullptr;
+
+const char* const kStrictDtd =
+    "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd";
 
 std::vector<std::u16string> Words(const std::u16string& text) {
     std::vector<std::u16string> words;
@@ -239,6 +243,27 @@ TEST_F(EntryPointsTest, EncryptedDocumentIsReportedAsEncrypted) {
     EXPECT_FALSE(result.hasFields);
 }
 
+// Validates with xmllint against the XHTML 1.0 Strict DTD of w3c-sgml-lib; false when either
+// is missing (the caller skips).
+bool XmllintAvailable() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0 &&
+           access(kStrictDtd, R_OK) == 0;
+}
+
+int ValidateXhtml(const std::string& html) {
+    char path[] = "/tmp/docfilters-xhtml-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, html.data(), html.size()) != static_cast<ssize_t>(html.size())) {
+        return -1;
+    }
+    close(fd);
+    const std::string command =
+        std::string("xmllint --noout --nonet --dtdvalid ") + kStrictDtd + " " + path + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::remove(path);
+    return status;
+}
+
 TEST_F(EntryPointsTest, XhtmlIsUtf8WithAByteOrderMarkAndValidStrict) {
     const Result result = Convert(Fixture("features.doc"));
     ASSERT_EQ(result.code, platform::S_OK);
@@ -247,23 +272,51 @@ TEST_F(EntryPointsTest, XhtmlIsUtf8WithAByteOrderMarkAndValidStrict) {
     EXPECT_EQ(result.html.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(result.html.find("javascript"), std::string::npos);
     EXPECT_NE(result.html.find("this script link"), std::string::npos);
-    const char* dtd = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd";
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0 || access(dtd, R_OK) != 0) {
+    if (!XmllintAvailable()) {
         GTEST_SKIP() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is not installed";
     }
     for (const char* name : {"features.doc", "endsintable.doc", "long.doc"}) {
-        const Result each = Convert(Fixture(name));
-        char path[] = "/tmp/docfilters-xhtml-XXXXXX";
-        const int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, each.html.data(), each.html.size()),
-                  static_cast<ssize_t>(each.html.size()));
-        close(fd);
-        const std::string command = std::string("xmllint --noout --nonet --dtdvalid ") + dtd + " " +
-                                    path + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << name;
-        std::remove(path);
+        EXPECT_EQ(ValidateXhtml(Convert(Fixture(name)).html), 0) << name;
     }
+}
+
+// An XHTML output cut at its size limit is still a whole, valid document.
+TEST_F(EntryPointsTest, XhtmlCutAtItsLimitIsStillValid) {
+    ASSERT_EQ(SetUnsigned(u"HtmlMaximumOutputSize", 3000), platform::S_OK);
+    const Result result = Convert(Fixture("long.doc"));
+    ASSERT_EQ(result.code, platform::S_OK);
+    EXPECT_LT(result.html.size(), 12000u);
+    EXPECT_EQ(result.html.substr(result.html.size() - 8), "</html>\n");
+    // The text output has no limit and is complete.
+    EXPECT_NE(Ascii(Utf16Le(result.text)).find("Paragraph 1499 "), std::string::npos);
+    if (!XmllintAvailable()) {
+        GTEST_SKIP() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is not installed";
+    }
+    EXPECT_EQ(ValidateXhtml(result.html), 0);
+}
+
+// Damaged documents that still convert give valid XHTML all the same.
+TEST_F(EntryPointsTest, DamagedDocumentsThatConvertGiveValidXhtml) {
+    if (!XmllintAvailable()) {
+        GTEST_SKIP() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is not installed";
+    }
+    const std::string original = Fixture("features.doc");
+    const std::size_t fib = original.find(std::string("\xEC\xA5", 2));
+    ASSERT_NE(fib, std::string::npos);
+    int converted = 0;
+    // The story lengths, the text and table positions of the FIB, set to values near and far.
+    for (unsigned offset : {0x4Cu, 0x50u, 0x54u, 0xA2u, 0xFAu, 0x102u, 0x112u, 0x11Au, 0x1A2u}) {
+        for (std::uint32_t value : {0u, 1u, 7u, 0x100u}) {
+            std::string damaged = original;
+            std::memcpy(damaged.data() + fib + offset, &value, 4);
+            const Result result = Convert(damaged);
+            if (result.code == platform::S_OK && !result.html.empty()) {
+                ++converted;
+                EXPECT_EQ(ValidateXhtml(result.html), 0) << std::hex << offset << " " << value;
+            }
+        }
+    }
+    EXPECT_GT(converted, 10);
 }
 
 TEST_F(EntryPointsTest, MimeTypesWithoutAConverter) {
@@ -315,6 +368,36 @@ TEST_F(EntryPointsTest, AStopFlagSetBeforehandWritesNothing) {
     EXPECT_EQ(result.text, "");
     EXPECT_EQ(result.html, "");
     EXPECT_FALSE(result.hasFields);
+}
+
+// An input stream that sets the caller's stop flag while it is read: the conversion that
+// follows stops, answers S_FALSE and writes nothing.
+class StoppingStream : public MemoryStream {
+public:
+    StoppingStream(std::string data, bool& stop) : MemoryStream(std::move(data)), m_stop(stop) {}
+    platform::HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
+        __atomic_store_n(&m_stop, true, __ATOMIC_RELEASE);
+        return MemoryStream::Read(data, size, read);
+    }
+
+private:
+    bool& m_stop;
+};
+
+TEST_F(EntryPointsTest, AStopFlagSetDuringTheConversionWritesNothing) {
+    bool stop = false;
+    StoppingStream input(Fixture("features.doc"), stop);
+    MemoryStream text;
+    MemoryStream html;
+    std::uint32_t textPage = 7;
+    platform::SAFEARRAY* fields = nullptr;
+    EXPECT_EQ(s_convert(u"application/msword", &input, &stop, &text, &textPage, &html, nullptr,
+                        &fields),
+              platform::S_FALSE);
+    EXPECT_EQ(text.Data(), "");
+    EXPECT_EQ(html.Data(), "");
+    EXPECT_EQ(textPage, 7u);
+    EXPECT_EQ(fields, nullptr);
 }
 
 // Regression: a stream that refused the output was reported as success.

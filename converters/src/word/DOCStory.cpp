@@ -579,8 +579,8 @@ void StoryWriter::WriteParagraph(const DOCParagraph& paragraph) {
             aligned = true;
         }
         if (entry.run) {
-            DOCTextRun copy = *entry.run;
-            WriteRun(copy);
+            // A paragraph is written once: its runs may be changed as they are written.
+            WriteRun(*entry.run);
         } else {
             WriteField(*entry.field);
         }

@@ -103,45 +103,51 @@ DOCStyleSheet::DOCStyleSheet(const DOCStream& table, std::uint32_t fc, std::uint
 void DOCStyleSheet::Resolve(std::uint16_t istd, unsigned chainLength,
                             std::uint8_t& counter) const {
     Style& style = m_styles[istd];
-    if (style.resolved) {
+    if (style.resolved || style.resolving) {
         return;
     }
     style.resolving = true;
+    style.resolvedProperties = std::make_unique<Style::Resolved>();
+    Style::Resolved& own = *style.resolvedProperties;
     if (style.base != 0xFFF &&
         (style.base >= m_cstd || m_styles[style.base].resolving || chainLength >= 12)) {
         style.base = 0xFFF;
     }
-    const Style* base = nullptr;
+    const Style::Resolved* base = nullptr;
+    const Style* baseStyle = nullptr;
     if (style.base != 0xFFF) {
         Resolve(style.base, chainLength + 1, counter);
-        base = &m_styles[style.base];
+        baseStyle = &m_styles[style.base];
+        base = baseStyle->resolvedProperties.get();
     }
     static const DOCPropertyModifierGroup kEmpty;
     if (style.sgc == 1) {
-        const bool paragraphBase = base != nullptr && base->sgc == 1 && base->hasUpx;
-        style.paragraph = paragraphBase ? base->paragraph : DOCParagraphProperties();
-        style.character = paragraphBase ? base->character : DOCCharacterProperties();
-        if (base != nullptr && base->sgc == 2) {
-            style.character.istd = style.base;
+        const bool paragraphBase =
+            base != nullptr && baseStyle->sgc == 1 && baseStyle->hasUpx;
+        own.paragraph = paragraphBase ? base->paragraph : DOCParagraphProperties();
+        own.character = paragraphBase ? base->character : DOCCharacterProperties();
+        if (baseStyle != nullptr && baseStyle->sgc == 2) {
+            own.character.istd = style.base;
         }
         if (style.paragraphUpx) {
-            style.paragraph.istd = style.paragraphUpx->istd;
-            style.paragraph.Apply(*style.paragraphUpx, m_data, m_word97, counter);
+            own.paragraph.istd = style.paragraphUpx->istd;
+            own.paragraph.Apply(*style.paragraphUpx, m_data, m_word97, counter);
         }
         if (style.characterUpx) {
-            style.character.Apply(*style.characterUpx, this, m_word97, counter);
+            own.character.Apply(*style.characterUpx, this, m_word97, counter);
         }
-        style.character.istd = 10;
+        own.character.istd = 10;
     } else if (style.sgc == 2) {
-        const DOCPropertyModifierGroup& own = style.characterUpx ? *style.characterUpx : kEmpty;
-        if (base != nullptr) {
-            const bool usable = base->sgc == 2 && base->hasUpx && base->characterList;
-            style.characterList =
-                DOCPropertyModifierGroup::Merge(usable ? *base->characterList : kEmpty, own);
+        const DOCPropertyModifierGroup& list = style.characterUpx ? *style.characterUpx : kEmpty;
+        if (baseStyle != nullptr) {
+            const bool usable = baseStyle->sgc == 2 && baseStyle->hasUpx && base != nullptr &&
+                                base->characterList;
+            own.characterList =
+                DOCPropertyModifierGroup::Merge(usable ? *base->characterList : kEmpty, list);
         } else {
-            style.characterList = style.characterUpx
-                                      ? style.characterUpx
-                                      : std::make_shared<DOCPropertyModifierGroup>();
+            own.characterList = style.characterUpx
+                                    ? style.characterUpx
+                                    : std::make_shared<DOCPropertyModifierGroup>();
         }
     }
     style.resolving = false;
@@ -154,8 +160,8 @@ DOCParagraphProperties DOCStyleSheet::ParagraphProperties(std::uint16_t istd,
     if (istd < m_cstd) {
         if (m_styles[istd].hasUpx) {
             Resolve(istd, 1, counter);
-            if (m_styles[istd].sgc == 1) {
-                result = m_styles[istd].paragraph;
+            if (m_styles[istd].sgc == 1 && m_styles[istd].resolvedProperties) {
+                result = m_styles[istd].resolvedProperties->paragraph;
             }
         }
         result.istd = istd;
@@ -172,10 +178,11 @@ DOCCharacterProperties DOCStyleSheet::CharacterProperties(std::uint16_t istd,
         const Style& style = m_styles[istd];
         if (style.hasUpx && !style.resolving) {
             Resolve(istd, 1, counter);
-            if (style.sgc == 2 && style.characterList) {
-                result.Apply(*style.characterList, this, m_word97, counter);
-            } else if (style.sgc == 1) {
-                result = style.character;
+            const Style::Resolved* resolved = style.resolvedProperties.get();
+            if (resolved != nullptr && style.sgc == 2 && resolved->characterList) {
+                result.Apply(*resolved->characterList, this, m_word97, counter);
+            } else if (resolved != nullptr && style.sgc == 1) {
+                result = resolved->character;
             }
         }
         result.istd = istd;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "word/DOCProperties.h"
@@ -30,9 +31,13 @@ private:
         DOCGroupPtr characterUpx;
         bool resolved = false;
         bool resolving = false;
-        DOCParagraphProperties paragraph;
-        DOCCharacterProperties character;
-        DOCGroupPtr characterList;  // a character style's effective list
+        // Made when the style is resolved, so that a sheet of many empty styles stays small.
+        struct Resolved {
+            DOCParagraphProperties paragraph;
+            DOCCharacterProperties character;
+            DOCGroupPtr characterList;  // a character style's effective list
+        };
+        std::unique_ptr<Resolved> resolvedProperties;
     };
 
     void Resolve(std::uint16_t istd, unsigned chainLength, std::uint8_t& counter) const;

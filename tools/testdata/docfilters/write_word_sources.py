@@ -85,6 +85,18 @@ FEATURES = """<office:text>
 
 ENDS_IN_TABLE = """<office:text>
   <text:p>A paragraph before the last table.</text:p>
+  <table:table table:name="Tall">
+   <table:table-column table:number-columns-repeated="2"/>
+   <table:table-row>
+    <table:table-cell table:number-rows-spanned="2"><text:p>Tall cell</text:p></table:table-cell>
+    <table:table-cell><text:p>Upper right</text:p></table:table-cell>
+   </table:table-row>
+   <table:table-row>
+    <table:covered-table-cell/>
+    <table:table-cell><text:p>Lower right</text:p></table:table-cell>
+   </table:table-row>
+  </table:table>
+  <text:p>Between the tables.</text:p>
   <table:table table:name="Last">
    <table:table-column table:number-columns-repeated="2"/>
    <table:table-row>

@@ -1,0 +1,294 @@
+// Word documents to text: the conversion library (ConvertDocument, loaded by name as the program
+// loads it) against antiword and catdoc on the same files in the same run. Every run is a
+// process of its own, started the same way for all three (ours through this program's
+// --convert mode), so that each figure includes start-up and the peak memory is the process's
+// own. Prints megabytes of input per second, peak memory, and our ratios.
+//   bench_docfilters [--rounds N] [file.doc ...]   (default: the fixtures of testdata/docfilters)
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converters/DocFilters.h"
+
+namespace {
+
+// The document's bytes, read in place (not copied), and the text written to it.
+class InputStream : public platform::IStream {
+public:
+    explicit InputStream(const std::string& data) : m_data(data) {}
+    virtual ~InputStream() = default;
+    platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
+        *object = iid == platform::IID_IStream ? static_cast<platform::IStream*>(this) : nullptr;
+        return *object != nullptr ? platform::S_OK : platform::E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    platform::HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
+        const std::size_t count = std::min<std::size_t>(size, m_data.size() - m_position);
+        std::memcpy(data, m_data.data() + m_position, count);
+        m_position += count;
+        *read = static_cast<std::uint32_t>(count);
+        return count == size ? platform::S_OK : platform::S_FALSE;
+    }
+    platform::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* written) override {
+        m_out.append(static_cast<const char*>(data), size);
+        *written = size;
+        return platform::S_OK;
+    }
+    platform::HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return platform::E_NOTIMPL; }
+    platform::HRESULT SetSize(std::uint64_t) override { return platform::E_NOTIMPL; }
+    platform::HRESULT CopyTo(platform::IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override {
+        return platform::E_NOTIMPL;
+    }
+    platform::HRESULT Commit(std::uint32_t) override { return platform::S_OK; }
+    platform::HRESULT Revert() override { return platform::E_NOTIMPL; }
+    platform::HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return platform::E_NOTIMPL; }
+    platform::HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return platform::E_NOTIMPL; }
+    platform::HRESULT Stat(platform::STATSTG*, std::uint32_t) override { return platform::E_NOTIMPL; }
+    platform::HRESULT Clone(platform::IStream**) override { return platform::E_NOTIMPL; }
+    const std::string& Output() const { return m_out; }
+
+private:
+    const std::string& m_data;
+    std::size_t m_position = 0;
+    std::string m_out;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+docfilters::ConvertDocumentFunction LoadLibrary() {
+    void* library = dlopen(DOCFILTERS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        std::exit(2);
+    }
+    return reinterpret_cast<docfilters::ConvertDocumentFunction>(
+        dlsym(library, "ConvertDocument"));
+}
+
+bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& bytes,
+                 std::string& text) {
+    static const std::string kNone;
+    InputStream input(bytes);
+    InputStream output(kNone);
+    const platform::HRESULT result = convert(u"application/msword", &input, nullptr, &output,
+                                             nullptr, nullptr, nullptr, nullptr);
+    text = output.Output();
+    return result == platform::S_OK;
+}
+
+// --convert: one document to text, written to standard output as UTF-16LE.
+int ConvertOne(const char* path) {
+    const auto convert = LoadLibrary();
+    std::string text;
+    const bool ok = ConvertText(convert, ReadFile(path), text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return ok ? 0 : 1;
+}
+
+// --in-process: every file `rounds` times in this one process, as the program calls the
+// library (loaded once); the time is of the conversions alone.
+int ConvertInProcess(int rounds, const std::vector<std::string>& files) {
+    const auto convert = LoadLibrary();
+    std::vector<std::string> inputs;
+    for (const std::string& file : files) {
+        inputs.push_back(ReadFile(file));
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& input : inputs) {
+            std::string text;
+            failures += ConvertText(convert, input, text) ? 0 : 1;
+        }
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const rusage& u) {
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    std::printf("%.6f %d\n", seconds(after) - seconds(before), failures);
+    return 0;
+}
+
+struct Run {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long peakKb = 0;
+    bool ok = true;
+};
+
+// Starts the command with its output to /dev/null and waits for it.
+Run Spawn(const std::vector<std::string>& command) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv;
+        for (const std::string& part : command) {
+            argv.push_back(const_cast<char*>(part.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Run run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--convert") == 0) {
+        return ConvertOne(argv[2]);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--in-process") == 0) {
+        return ConvertInProcess(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
+    }
+    int rounds = 20;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.empty()) {
+        files = {DOCFILTERS_TESTDATA "/docfilters/long.doc", DOCFILTERS_TESTDATA "/docfilters/features.doc",
+                 DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"};
+    }
+    const std::string self = "/proc/self/exe";
+    char ownPath[4096] = {};
+    const ssize_t length = readlink(self.c_str(), ownPath, sizeof ownPath - 1);
+    const std::string program = length > 0 ? std::string(ownPath, static_cast<std::size_t>(length)) : argv[0];
+    struct Tool {
+        const char* name;
+        std::vector<std::string> prefix;
+        double seconds = 0;
+        double cpuSeconds = 0;
+        long peakKb = 0;
+        int failures = 0;
+    };
+    std::vector<Tool> tools = {{"DocFilters110", {program, "--convert"}},
+                               {"antiword", {"antiword"}},
+                               {"catdoc", {"catdoc"}}};
+    double megabytes = 0;
+    for (const std::string& file : files) {
+        megabytes += static_cast<double>(ReadFile(file).size()) / (1024.0 * 1024.0);
+    }
+    megabytes *= rounds;
+    // Interleaved: each round runs every tool on every file, so load changes hit all alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& file : files) {
+            for (Tool& tool : tools) {
+                std::vector<std::string> command = tool.prefix;
+                command.push_back(file);
+                const Run run = Spawn(command);
+                tool.seconds += run.seconds;
+                tool.cpuSeconds += run.cpuSeconds;
+                tool.peakKb = std::max(tool.peakKb, run.peakKb);
+                tool.failures += run.ok ? 0 : 1;
+            }
+        }
+    }
+    // Ours as the program runs it: the library loaded once, every conversion in one process.
+    Tool inProcess{"DocFilters110, in process", {}};
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return 2;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            std::vector<std::string> command = {program, "--in-process", std::to_string(rounds)};
+            command.insert(command.end(), files.begin(), files.end());
+            std::vector<char*> args;
+            for (std::string& part : command) {
+                args.push_back(part.data());
+            }
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        char line[128] = {};
+        const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+        close(pipeEnds[0]);
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        if (got > 0) {
+            std::sscanf(line, "%lf %d", &inProcess.cpuSeconds, &inProcess.failures);
+        }
+        inProcess.seconds = inProcess.cpuSeconds;
+        inProcess.peakKb = usage.ru_maxrss;
+    }
+    std::printf("Word documents to text: %zu files, %d rounds, %.1f MB in all\n", files.size(),
+                rounds, megabytes);
+    // CPU time (user + system, of the process alone) is the measure: on a loaded machine the
+    // wall clock mostly measures the other processes.
+    std::printf("%-16s %14s %14s %14s %10s\n", "", "MB/s (CPU)", "MB/s (wall)", "peak RSS (MB)",
+                "failures");
+    for (const Tool& tool : tools) {
+        std::printf("%-16s %14.2f %14.2f %14.1f %10d\n", tool.name, megabytes / tool.cpuSeconds,
+                    megabytes / tool.seconds, static_cast<double>(tool.peakKb) / 1024.0,
+                    tool.failures);
+    }
+    std::printf("%-16s %14.2f %14s %14.1f %10d\n", "ours in process", megabytes / inProcess.cpuSeconds,
+                "-", static_cast<double>(inProcess.peakKb) / 1024.0, inProcess.failures);
+    std::printf("  (\"ours in process\": the library loaded once, as the program calls it; its time\n"
+                "   is the conversions' alone, its peak memory the whole process's)\n");
+    std::printf("ratios (ours / theirs), one process per file: speed (CPU)");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        std::printf("  %s %.2f", tools[i].name, tools[i].cpuSeconds / tools[0].cpuSeconds);
+    }
+    std::printf("; speed (wall)");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        std::printf("  %s %.2f", tools[i].name, tools[i].seconds / tools[0].seconds);
+    }
+    std::printf("; peak memory");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        std::printf("  %s %.2f", tools[i].name,
+                    static_cast<double>(tools[0].peakKb) / static_cast<double>(tools[i].peakKb));
+    }
+    std::printf("\nratios in process: speed (CPU)");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        std::printf("  %s %.2f", tools[i].name, tools[i].cpuSeconds / inProcess.cpuSeconds);
+    }
+    std::printf("; peak memory");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+        std::printf("  %s %.2f", tools[i].name,
+                    static_cast<double>(inProcess.peakKb) / static_cast<double>(tools[i].peakKb));
+    }
+    std::printf("\n  (speed above 1: ours faster; memory below 1: ours smaller)\n");
+    return 0;
+}
