@@ -36,3 +36,19 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     exit 1
 fi
 echo "fuzz.sh: no crash in $seconds seconds"
+
+# --- Table mark-up of the UI toolkit: fuzz/TableMarkupFuzzer on fuzz/seeds/table-markup ---
+cmake --build "$build" --target TableMarkupFuzzer
+markup="$build/run-table-markup"
+rm -rf "$markup"
+mkdir -p "$markup/corpus" "$markup/artifacts"
+markup_status=0
+"$build/bin/TableMarkupFuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$markup/artifacts/" \
+    "$markup/corpus" "$root/fuzz/seeds/table-markup" || markup_status=$?
+if [ "$markup_status" -ne 0 ] || [ -n "$(ls -A "$markup/artifacts")" ]; then
+    echo "fuzz.sh: the table mark-up target failed; inputs kept in $markup/artifacts" >&2
+    ls -l "$markup/artifacts" >&2
+    exit 1
+fi
+echo "fuzz.sh: table mark-up: no crash in $seconds seconds"
