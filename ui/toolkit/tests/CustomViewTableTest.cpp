@@ -56,16 +56,7 @@ protected:
         results = fakes::MakeResults(count, groupSize);
         renderer.SetGrouped(grouped);
         list.SetGroupDefinition(grouped ? &groups : nullptr);
-        list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
-            return static_cast<TFakeResult*>(a)->title.compare(static_cast<TFakeResult*>(b)->title);
-        });
-        view.SetRenderer(&renderer);
-        list.AttachView(&view);
-        list.BeginUpdate();
-        for (auto& r : results) {
-            list.Add(r.get());
-        }
-        list.EndUpdate();
+        fakes::ShowResults(list, view, renderer, results);
         view.Relayout();
     }
     TZemTableCell* ItemCell(std::int32_t row, std::int32_t cell) {

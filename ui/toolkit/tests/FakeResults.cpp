@@ -46,6 +46,20 @@ TCustomViewGroupedObjectList*& CurrentList() {
     return list;
 }
 
+void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view, TCustomViewRenderer& renderer,
+                 const std::vector<std::unique_ptr<TFakeResult>>& results) {
+    list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
+        return static_cast<TFakeResult*>(a)->title.compare(static_cast<TFakeResult*>(b)->title);
+    });
+    view.SetRenderer(&renderer);
+    list.AttachView(&view);
+    list.BeginUpdate();
+    for (const auto& r : results) {
+        list.Add(r.get());
+    }
+    list.EndUpdate();
+}
+
 std::vector<std::unique_ptr<TFakeResult>> MakeResults(std::int32_t n, std::int32_t groupSize) {
     std::vector<std::unique_ptr<TFakeResult>> out;
     for (std::int32_t i = 0; i < n; ++i) {

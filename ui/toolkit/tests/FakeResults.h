@@ -86,6 +86,10 @@ public:
     }
 };
 
+// Shows the results in the view through the list, sorted by title.
+void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view, TCustomViewRenderer& renderer,
+                 const std::vector<std::unique_ptr<TFakeResult>>& results);
+
 // n results in groups of groupSize ("Group 00", "Group 01"...), titles "Result 0000"...
 std::vector<std::unique_ptr<TFakeResult>> MakeResults(std::int32_t n, std::int32_t groupSize);
 

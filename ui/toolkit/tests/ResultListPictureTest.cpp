@@ -57,16 +57,7 @@ protected:
         view.SetBounds(0, 0, 560, 470);
         view.SetFocusOverride(0);  // the selection frame shows in a view without the focus
         list.SetGroupDefinition(&groups);
-        list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
-            return static_cast<TFakeResult*>(a)->title.compare(static_cast<TFakeResult*>(b)->title);
-        });
-        view.SetRenderer(&renderer);
-        list.AttachView(&view);
-        list.BeginUpdate();
-        for (auto& r : results) {
-            list.Add(r.get());
-        }
-        list.EndUpdate();
+        fakes::ShowResults(list, view, renderer, results);
         // Group 02 collapsed: its glyph shows the collapsed state.
         list.GetGroup(list.GetCount() - 2)->SetExpanded(false);
         view.Relayout();
