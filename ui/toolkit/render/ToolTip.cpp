@@ -6,7 +6,16 @@
 
 namespace toolkit {
 
-TToolTip::TToolTip() : subclasser_(std::make_unique<TSubclasser>()) {}
+TToolTip::TToolTip() : subclasser_(std::make_unique<TSubclasser>()) {
+    showTimer_.onTimer = [this] {
+        showTimer_.SetEnabled(false);
+        ShowNow();
+    };
+    popTimer_.onTimer = [this] {
+        popTimer_.SetEnabled(false);
+        Pop();
+    };
+}
 
 TToolTip::~TToolTip() {
     SetParent(nullptr);
@@ -18,6 +27,20 @@ int TToolTip::ParentMessage(TMessage& message, int phase) {
     }
     if (message.msg == WM_DESTROY) {
         SetParent(nullptr);
+    } else if (message.msg == WM_MOUSEMOVE && active_ && windowCreated_) {
+        // The tip shows once the mouse has rested for the initial delay.
+        const auto x = static_cast<std::int32_t>(message.lParam & 0xFFFFFFFF);
+        const auto y = static_cast<std::int32_t>(message.lParam >> 32);
+        restPoint_ = parent_->ClientToScreen(gui::TPoint{x, y + 20});
+        if (!visible_) {
+            showPending_ = true;
+            showTimer_.SetInterval(initialDelay_ >= 0 ? initialDelay_ : 500);
+            showTimer_.SetEnabled(true);
+        }
+    } else if (message.msg == CM_MOUSELEAVE) {
+        showPending_ = false;
+        showTimer_.SetEnabled(false);
+        Pop();
     }
     return 0;
 }
@@ -46,11 +69,21 @@ void TToolTip::RecreateWindow() {
     windowCreated_ = true;
     ++recreations_;
     visible_ = false;
+    window_ = std::make_unique<gui::TTipWindow>([this](gui::TCanvas& canvas, const gui::TRect& all) { Paint(canvas, all); });
 }
 
 void TToolTip::DestroyWindow() {
     windowCreated_ = false;
     visible_ = false;
+    showPending_ = false;
+    showTimer_.SetEnabled(false);
+    popTimer_.SetEnabled(false);
+    window_.reset();
+}
+
+void TToolTip::ShowNow() {
+    showPending_ = false;
+    ShowAt(restPoint_);
 }
 
 void TToolTip::SetStyle(TToolTipStyle value) {
@@ -112,6 +145,8 @@ void TToolTip::SetAutomaticDelay(std::int32_t ms) {
 void TToolTip::Update() {
     if (visible_ && GetText().empty()) {
         Pop();
+    } else if (visible_ && window_) {
+        window_->Repaint();
     }
 }
 
@@ -147,6 +182,13 @@ bool TToolTip::ShowAt(gui::TPoint screenPoint) {
     }
     tipRect_ = rect;
     visible_ = true;
+    if (window_) {
+        window_->ShowAt(rect);
+    }
+    if (autoPopDelay_ > 0) {
+        popTimer_.SetInterval(autoPopDelay_);
+        popTimer_.SetEnabled(true);
+    }
     DoShow();
     return true;
 }
@@ -156,15 +198,20 @@ void TToolTip::Pop() {
         return;
     }
     visible_ = false;
+    if (window_) {
+        window_->Hide();
+    }
     DoPop();
 }
 
 void TToolTip::PaintTo(gui::TBitmap& bitmap) {
     bitmap.SetSize(std::max(1, tipRect_.Width()), std::max(1, tipRect_.Height()));
-    gui::TCanvas& canvas = bitmap.Canvas();
+    Paint(bitmap.Canvas(), gui::TRect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
     canvas.brush.style = gui::TBrushStyle::bsSolid;
     canvas.brush.color = gui::clInfoBk;
-    const gui::TRect all{0, 0, bitmap.Width(), bitmap.Height()};
     canvas.FillRect(all);
     if (onCustomDraw) {
         DoCustomDraw(canvas, gui::InflateRect(all, -3, -2));

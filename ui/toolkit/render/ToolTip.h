@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/Bitmap.h"
+#include "gui/Control.h"
 #include "viewbase/Subclasser.h"
 
 namespace toolkit {
@@ -73,6 +74,10 @@ public:
     const gui::TRect& TipRect() const { return tipRect_; }
     // Paints the shown tip: the owner's drawing, or the plain text.
     void PaintTo(gui::TBitmap& bitmap);
+    // The tip waits for its initial delay after the mouse came to rest on the parent; the
+    // window timer calls ShowNow (tests call it themselves).
+    bool ShowPending() const { return showPending_; }
+    void ShowNow();
 
     TToolTipCustomDrawGetRectEvent onCustomDrawGetRect;
     TToolTipCustomDrawEvent onCustomDraw;
@@ -92,6 +97,7 @@ private:
     void RecreateWindow();
     void DestroyWindow();
     int ParentMessage(TMessage& message, int phase);
+    void Paint(gui::TCanvas& canvas, const gui::TRect& all);
 
     TMessageTarget* parent_ = nullptr;
     TToolTipStyle style_ = TToolTipStyle::tsNormal;
@@ -111,6 +117,11 @@ private:
     bool visible_ = false;
     gui::TRect tipRect_;
     std::unique_ptr<TSubclasser> subclasser_;
+    std::unique_ptr<gui::TTipWindow> window_;
+    gui::TTimer showTimer_;
+    gui::TTimer popTimer_;
+    bool showPending_ = false;
+    gui::TPoint restPoint_;
 };
 
 }  // namespace toolkit

@@ -311,6 +311,28 @@ TEST_F(CustomViewTableTest, TheTipIsLaidOutForTheHotItemOnly) {
     gui::TBitmap tip(rect.right + 1, rect.bottom + 1);
     renderer.PaintTip(tip.Canvas(), rect);
     EXPECT_EQ(tip.Pixel(rect.right - 1, rect.bottom - 1), gui::ResolveSystemColor(gui::clInfoBk));
+
+    // The tool tip waits for the mouse to rest, then shows at the owner's size with its drawing.
+    TToolTip& toolTip = renderer.ToolTip();
+    EXPECT_EQ(toolTip.Text(), ".");
+    ASSERT_TRUE(toolTip.ShowPending());
+    toolTip.ShowNow();
+    ASSERT_TRUE(toolTip.Visible());
+    EXPECT_EQ(toolTip.TipRect().Width(), rect.Width() + 6);
+    EXPECT_EQ(toolTip.TipRect().Height(), rect.Height() + 4);
+    gui::TBitmap shown;
+    toolTip.PaintTo(shown);
+    std::int32_t ink = 0;
+    for (std::int32_t x = 0; x < shown.Width(); ++x) {
+        for (std::int32_t y = 0; y < shown.Height(); ++y) {
+            ink += shown.Pixel(x, y) == gui::ResolveSystemColor(gui::clInfoBk) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(ink, 50);  // the title and the path were drawn
+    // Leaving the view hides it.
+    view.DoMouseLeave();
+    EXPECT_FALSE(toolTip.Visible());
+    EXPECT_EQ(toolTip.Text(), "");
 }
 
 }  // namespace

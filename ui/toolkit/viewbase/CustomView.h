@@ -175,6 +175,7 @@ public:
     void DoResize();
     void DoScroll(bool vertical, std::int32_t pos);
     gui::TPoint CursorPos() const { return cursor_; }
+    gui::TPoint ClientToScreen(gui::TPoint p) const override { return control_->ClientToScreen(p); }
 
 protected:
     void WndProc(TMessage& message) override;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "gui/Graphics.h"
+
 namespace toolkit {
 
 // The view messages the toolkit handles (the original platform's numbers).
@@ -45,6 +47,8 @@ public:
     virtual ~TMessageTarget();
     // Runs the hooks and the target's own handling.
     void Dispatch(TMessage& message);
+    // Where a point of the target's client area lies on the screen.
+    virtual gui::TPoint ClientToScreen(gui::TPoint p) const { return p; }
 
 protected:
     virtual void WndProc(TMessage& message) = 0;
