@@ -1,5 +1,7 @@
 #include "gui/Bitmap.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
 
 #include "CanvasImpl.h"
@@ -100,23 +102,41 @@ TColor TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
     return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-bool TBitmap::LoadFromFile(const std::string& path) {
-    impl_->EndPainting();
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+namespace {
+
+bool ReadPicture(QImageReader& reader, QImage& image) {
     // Pictures are read as data; a picture larger than any screen is refused.
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > 16384 || size.height() > 16384)) {
-        impl_->image = QImage();
+        image = QImage();
         return false;
     }
     QImage loaded = reader.read();
     if (loaded.isNull()) {
-        impl_->image = QImage();
+        image = QImage();
         return false;
     }
-    impl_->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    impl_->keyed = QImage();
+    image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return true;
+}
+
+}  // namespace
+
+bool TBitmap::LoadFromData(const void* data, std::size_t size) {
+    impl_->EndPainting();
+    impl_->keyed = QImage();
+    QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ReadPicture(reader, impl_->image);
+}
+
+bool TBitmap::LoadFromFile(const std::string& path) {
+    impl_->EndPainting();
+    impl_->keyed = QImage();
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    return ReadPicture(reader, impl_->image);
 }
 
 bool TBitmap::SaveToPng(const std::string& path) const {

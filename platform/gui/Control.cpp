@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "CanvasImpl.h"
 #include "gui/Bitmap.h"
 
@@ -191,6 +193,11 @@ TPoint TWinControl::ScreenToClient(TPoint p) const {
     return TPoint{q.x(), q.y()};
 }
 
+TPoint TWinControl::ClientToScreen(TPoint p) const {
+    const QPoint q = impl_->widget->mapToGlobal(QPoint(p.x, p.y));
+    return TPoint{q.x(), q.y()};
+}
+
 TPoint TWinControl::CursorPos() const {
     const QPoint q = impl_->widget->mapFromGlobal(QCursor::pos());
     return TPoint{q.x(), q.y()};
@@ -198,6 +205,57 @@ TPoint TWinControl::CursorPos() const {
 
 void* TWinControl::NativeWidget() const {
     return impl_->widget;
+}
+
+namespace {
+
+class TipWidget : public QWidget {
+public:
+    explicit TipWidget(TTipWindow::TPaintHandler paint)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        TCanvas canvas(std::make_unique<TCanvas::Impl>(&painter));
+        paint_(canvas, TRect{0, 0, width(), height()});
+    }
+
+private:
+    TTipWindow::TPaintHandler paint_;
+};
+
+}  // namespace
+
+class TTipWindow::Impl {
+public:
+    explicit Impl(TPaintHandler paint) : widget(std::move(paint)) {}
+    TipWidget widget;
+};
+
+TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint))) {}
+TTipWindow::~TTipWindow() = default;
+
+void TTipWindow::ShowAt(const TRect& screenRect) {
+    impl_->widget.setGeometry(screenRect.left, screenRect.top, std::max(1, screenRect.Width()),
+                              std::max(1, screenRect.Height()));
+    impl_->widget.show();
+    impl_->widget.update();
+}
+
+void TTipWindow::Hide() {
+    impl_->widget.hide();
+}
+
+bool TTipWindow::Visible() const {
+    return impl_->widget.isVisible();
+}
+
+void TTipWindow::Repaint() {
+    impl_->widget.update();
 }
 
 struct TTimer::Impl {

@@ -10,73 +10,6 @@ namespace toolkit {
 
 namespace {
 
-std::u32string DecodeUtf8(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if (b >= 0xC2 && b < 0xE0) {
-            len = 2;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            len = 3;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            len = 4;
-        }
-        if (len > 1) {
-            if (i + len > utf8.size()) {
-                len = 1;
-            } else {
-                cp = b & (0xFF >> (len + 1));
-                bool ok = true;
-                for (std::size_t k = 1; k < len; ++k) {
-                    const auto c = static_cast<unsigned char>(utf8[i + k]);
-                    if ((c & 0xC0) != 0x80) {
-                        ok = false;
-                        break;
-                    }
-                    cp = (cp << 6) | (c & 0x3F);
-                }
-                const std::uint32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-                if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                    cp = 0xFFFD;
-                    len = 1;
-                }
-            }
-        }
-        out += static_cast<char32_t>(cp);
-        i += len;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t ch : text) {
-        const auto cp = static_cast<std::uint32_t>(ch);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool IsLineBreakChar(char32_t c) {
     return c == U'\r' || c == U'\n';
 }
@@ -98,14 +31,6 @@ TGraphicalObjectKind ClassOf(char32_t c, TBreakMode mode) {
 }
 
 }  // namespace
-
-std::u32string Utf8ToChars(std::string_view utf8) {
-    return DecodeUtf8(utf8);
-}
-
-std::string CharsToUtf8(std::u32string_view chars) {
-    return EncodeUtf8(chars);
-}
 
 void TParagraphInformation::Assign(const TRangeObject& source) {
     TRangeObject::Assign(source);
@@ -154,7 +79,7 @@ TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text)
 TGraphicalRenderer::~TGraphicalRenderer() = default;
 
 void TGraphicalRenderer::SetText(const std::string& utf8Text) {
-    SetChars(DecodeUtf8(utf8Text));
+    SetChars(Utf8ToChars(utf8Text));
 }
 
 void TGraphicalRenderer::SetChars(std::u32string text) {
@@ -166,7 +91,7 @@ void TGraphicalRenderer::SetChars(std::u32string text) {
 }
 
 std::string TGraphicalRenderer::Text() const {
-    return EncodeUtf8(text_);
+    return CharsToUtf8(text_);
 }
 
 void TGraphicalRenderer::SetDefaultState(const TCanvasState& state) {

@@ -21,9 +21,6 @@ namespace toolkit {
 
 class TGraphicalRenderer;
 
-// UTF-8 to code points (malformed bytes become U+FFFD) and back.
-std::u32string Utf8ToChars(std::string_view utf8);
-std::string CharsToUtf8(std::u32string_view chars);
 
 enum class TBreakMode : std::uint8_t { bmWords = 0, bmCharacters = 2 };
 enum class TParagraphAlign : std::uint8_t { paLeft = 0, paCenter = 1, paRight = 2, paJustify = 3 };

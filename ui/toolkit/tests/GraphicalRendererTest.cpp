@@ -229,6 +229,34 @@ TEST_F(GraphicalRendererTest, BeginEllipsisKeepsTheEndOfAPath) {
     EXPECT_EQ(DescribeLines(fits), "a/b");
 }
 
+TEST_F(GraphicalRendererTest, BeginEllipsisCutsATextThatExactlyFillsTheRoomAndKeepsATailOfAWideWord) {
+    TGraphicalRenderer probe("x");
+    // Two objects ("ab" and "cd" in different states): the room of the last one is the cell
+    // less the ellipsis, so a text exactly as wide as the cell is still cut.
+    TGraphicalRenderer exact("abcd");
+    TCanvasState bold;
+    bold.font.style = gui::fsBold;
+    exact.ApplyCanvasState(1, 2, csfFontStyleAdd, bold);
+    exact.SetMaxLines(1);
+    exact.ellipsisPos = TEllipsisPos::epBegin;
+    std::int32_t width = 0;
+    for (std::int32_t i = 0; i < exact.GetGraphicalObjects().GetCount(); ++i) {
+        TGraphicalObject* o = exact.GetGraphicalObjects().GetObject(i);
+        const TCanvasState* state = static_cast<TCanvasState*>(exact.GetStates().FindObject(o->Start()));
+        state->SelectInto(exact.GetMeasureCanvas());
+        o->Measure(exact.GetMeasureCanvas(), *state);
+        width += o->Width();
+    }
+    exact.SetBounds(gui::TRect{0, 0, width, 0});
+    EXPECT_EQ(DescribeLines(exact).rfind("\xE2\x80\xA6", 0), 0u) << DescribeLines(exact);
+    // A last word wider than the whole cell: the ellipsis and the tail of it that fits.
+    TGraphicalRenderer wide("a abcdefghijklmnopqrstuvwxyz");
+    wide.SetMaxLines(1);
+    wide.ellipsisPos = TEllipsisPos::epBegin;
+    wide.SetBounds(gui::TRect{0, 0, TextWidth(probe, U"...wxyz") + 1, 0});
+    EXPECT_EQ(DescribeLines(wide), "\xE2\x80\xA6wxyz");
+}
+
 TEST_F(GraphicalRendererTest, MiddleEllipsisKeepsBothEndsOrShowsNothingWhenTooNarrow) {
     TGraphicalRenderer probe("x");
     TGraphicalRenderer r("abcdefghijklmnopqrstuvwxyz");

@@ -15,6 +15,11 @@ inline void RequireHeadless() {
     ASSERT_TRUE(gui::EnsureHeadlessApplication()) << "the DejaVu fonts (fonts-dejavu-core) are needed";
 }
 
+// A base that makes the application before a fixture's members (views are widgets).
+struct HeadlessBase {
+    HeadlessBase() { gui::EnsureHeadlessApplication(); }
+};
+
 // The drawn text of each line, "|" between lines, "…" for the ellipsis object.
 inline std::string DescribeLines(TGraphicalRenderer& r) {
     std::string out;

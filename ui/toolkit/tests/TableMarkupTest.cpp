@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "viewbase/ZemTable.h"
 
 namespace toolkit {
@@ -184,6 +188,32 @@ TEST_F(ZemTableTest, ADividerResizeTakesRoomFromTheNextProportionalColumn) {
     first.EndResize(true);
     EXPECT_EQ(first.size, 50);
     EXPECT_EQ(table.Columns()[1]->size, 100);
+}
+
+// The fuzz target's seeds and every crasher committed beside them: each is refused with a message
+// or laid out, never more.
+TEST(TableMarkupFuzzSeedsTest, EverySeedParsesOrIsRefused) {
+    std::int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(UI_TOOLKIT_FUZZ_SEEDS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        TZemTable table;
+        table.onGetCellWidth = [](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
+            width = static_cast<std::int32_t>(cell.content.size()) * 7;
+        };
+        std::string error;
+        if (table.TrySetTableDefinition(content.str(), error)) {
+            table.SetBounds(0, 0, 0, 400);
+            gui::TRect extent;
+            table.GetExtent(extent);
+            EXPECT_GE(extent.right, extent.left) << entry.path();
+        } else {
+            EXPECT_FALSE(error.empty()) << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 5);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool IsNameChar(char c) {
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         cp = 0xFFFD;
     }
     if (cp < 0x80) {
@@ -69,7 +69,8 @@ bool DecodeReference(std::string_view text, std::size_t& i, std::string& out) {
                 cp = 0x110000;
             }
         }
-        AppendUtf8(out, cp);
+        // "&#0;" would end the text early wherever it is passed on: it stands for U+FFFD.
+        AppendUtf8(out, cp == 0 ? 0xFFFD : cp);
         i = semi + 1;
         return true;
     }
@@ -290,6 +291,47 @@ bool Parser::Run() {
 }
 
 }  // namespace
+
+std::u32string Utf8ToChars(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if (len > 1 && i + len <= utf8.size()) {
+            cp = b & (0xFFu >> (len + 1));
+            bool ok = true;
+            for (std::size_t k = 1; k < len && ok; ++k) {
+                const auto c = static_cast<unsigned char>(utf8[i + k]);
+                ok = (c & 0xC0) == 0x80;
+                cp = (cp << 6) | (c & 0x3F);
+            }
+            const std::uint32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+            if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                cp = 0xFFFD;
+                len = 1;
+            }
+        } else {
+            len = 1;
+        }
+        out += static_cast<char32_t>(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string CharsToUtf8(std::u32string_view chars) {
+    std::string out;
+    out.reserve(chars.size());
+    for (char32_t c : chars) {
+        AppendUtf8(out, static_cast<std::uint32_t>(c));
+    }
+    return out;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {

@@ -54,6 +54,9 @@ std::string EscapeMarkupText(std::string_view text);
 std::string DecodeMarkupText(std::string_view text);
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// UTF-8 to code points (a malformed byte becomes U+FFFD) and back; UI text counts code points.
+std::u32string Utf8ToChars(std::string_view utf8);
+std::string CharsToUtf8(std::u32string_view chars);
 // A decimal integer (optional sign, surrounding blanks allowed); false when it is none or does
 // not fit 32 bits.
 bool TryParseInt(std::string_view text, std::int32_t& value);

@@ -2,6 +2,7 @@
 // an icon with alpha, and loading pictures from files as data (never code). UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     TColor Pixel(std::int32_t x, std::int32_t y) const;
     // Reads a PNG, BMP or other picture file; false (and an empty bitmap) when it is none.
     bool LoadFromFile(const std::string& path);
+    // The same from the bytes of a picture file.
+    bool LoadFromData(const void* data, std::size_t size);
     bool SaveToPng(const std::string& path) const;
 
     Impl& impl() const { return *impl_; }

@@ -59,10 +59,31 @@ public:
     // Paints the whole client area into the bitmap (sized to it) through the handler.
     void PaintTo(TBitmap& bitmap);
     TPoint ScreenToClient(TPoint p) const;
+    TPoint ClientToScreen(TPoint p) const;
     TPoint CursorPos() const;
     void* NativeWidget() const;
 
 private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A borderless top-level window that shows a tip without taking the focus, painted by its
+// owner.
+class TTipWindow {
+public:
+    using TPaintHandler = std::function<void(TCanvas&, const TRect&)>;
+    explicit TTipWindow(TPaintHandler paint);
+    TTipWindow(const TTipWindow&) = delete;
+    TTipWindow& operator=(const TTipWindow&) = delete;
+    ~TTipWindow();
+    // Moves and sizes the window to a rectangle of the screen and shows it.
+    void ShowAt(const TRect& screenRect);
+    void Hide();
+    bool Visible() const;
+    void Repaint();
+
+private:
+    class Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,210 @@
+// The owner-drawn list: a windowed control whose rows are measured, laid out, painted and hit
+// tested by a renderer, with items fetched through the renderer's item collection, a selection
+// manager, a focused row and scroll positions. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "gui/Bitmap.h"
+#include "gui/Control.h"
+#include "viewbase/Subclasser.h"
+
+namespace toolkit {
+
+class TCustomView;
+class TCustomViewItems;
+class TCustomViewRenderer;
+
+class TCustomViewItem {
+public:
+    explicit TCustomViewItem(TCustomViewItems* owner) : owner_(owner) {}
+    TCustomViewItem(const TCustomViewItem&) = delete;
+    TCustomViewItem& operator=(const TCustomViewItem&) = delete;
+    virtual ~TCustomViewItem() = default;
+    TCustomViewItems* Owner() const { return owner_; }
+    std::int32_t index = -1;
+    bool selected = false;
+    bool focused = false;
+
+private:
+    TCustomViewItems* owner_;
+};
+
+class TCustomViewItems {
+public:
+    explicit TCustomViewItems(TCustomViewRenderer* renderer) : renderer_(renderer) {}
+    TCustomViewItems(const TCustomViewItems&) = delete;
+    TCustomViewItems& operator=(const TCustomViewItems&) = delete;
+    virtual ~TCustomViewItems() = default;
+
+    TCustomViewRenderer* Renderer() const { return renderer_; }
+    std::int32_t GetCount() const { return count_; }
+    // Asks the view whether the index is selected and focused, then fetches the item.
+    TCustomViewItem* GetItem(std::int32_t index);
+    virtual TCustomViewItem* GetCurrentItem() = 0;
+    virtual void ItemChanged() = 0;
+    virtual TCustomViewItem* FetchItem(std::int32_t index, bool selected, bool focused);
+    virtual void SetCount(std::int32_t count);
+
+private:
+    TCustomViewRenderer* renderer_;
+    std::int32_t count_ = 0;
+};
+
+// What a view asks of the selection: the grouped object list has its own.
+class ISelectionManager {
+public:
+    virtual ~ISelectionManager() = default;
+    virtual bool IsSelected(std::int32_t index) const = 0;
+    virtual void Select(std::int32_t index, bool select) = 0;
+    virtual std::int32_t SelectedCount() const = 0;
+    virtual void Clear() = 0;
+};
+
+class TSimpleSelectionManager : public ISelectionManager {
+public:
+    bool IsSelected(std::int32_t index) const override { return selected_.count(index) != 0; }
+    void Select(std::int32_t index, bool select) override;
+    std::int32_t SelectedCount() const override { return static_cast<std::int32_t>(selected_.size()); }
+    void Clear() override { selected_.clear(); }
+
+private:
+    std::set<std::int32_t> selected_;
+};
+
+class TCustomViewRenderer {
+public:
+    TCustomViewRenderer() = default;
+    TCustomViewRenderer(const TCustomViewRenderer&) = delete;
+    TCustomViewRenderer& operator=(const TCustomViewRenderer&) = delete;
+    virtual ~TCustomViewRenderer();
+
+    TCustomView* View() const { return view_; }
+    void SetView(TCustomView* view);
+    bool ownerInvalidate = false;
+
+    virtual void InvalidateView();
+    virtual void ViewAttached() {}
+    virtual TCustomViewItems* GetItems() = 0;
+    virtual std::int32_t MeasureItem(std::int32_t index) = 0;
+    virtual void Layout(std::int32_t& width, std::int32_t& height) = 0;
+    virtual std::int32_t ItemAtPosition(std::int32_t y, std::int32_t& top) = 0;
+    virtual std::int32_t ItemAtPoint(gui::TPoint point) = 0;
+    virtual std::int32_t GetItemOffset(std::int32_t index) = 0;
+    virtual void PaintBackground(gui::TCanvas& canvas, const gui::TRect& rect);
+    virtual void PaintItem(gui::TCanvas& canvas, std::int32_t index, const gui::TRect& itemRect,
+                           const gui::TRect& updateRect) = 0;
+    virtual void PaintBackgroundBitmap(gui::TCanvas&, const gui::TRect&) {}
+    virtual bool LayoutMatchesSize() { return false; }
+    virtual bool DependsOnWidth() { return false; }
+    virtual bool DependsOnHeight() { return false; }
+    virtual bool ScrollsByItem() { return true; }
+    virtual bool SpeedSearchChar(char32_t) { return false; }
+    virtual bool SpeedSearchText(const std::string&) { return false; }
+    virtual std::string GetItemHint(std::int32_t) { return std::string(); }
+    virtual std::string GetItemText(std::int32_t) { return std::string(); }
+    virtual void MouseMove(gui::TShiftState, std::int32_t, std::int32_t) {}
+    virtual void KeyDown(std::uint16_t&, gui::TShiftState) {}
+    virtual void KeyPress(char32_t&) {}
+    virtual void ViewMessage(TMessage&) {}
+
+private:
+    friend class TCustomView;
+    TCustomView* view_ = nullptr;
+};
+
+class TCustomView : public TMessageTarget, private gui::TControlHandler {
+public:
+    TCustomView();
+    ~TCustomView() override;
+
+    void SetRenderer(TCustomViewRenderer* renderer);
+    TCustomViewRenderer* Renderer() const { return renderer_; }
+    TCustomViewItems* Items() const { return renderer_ != nullptr ? renderer_->GetItems() : nullptr; }
+    gui::TWinControl& Control() { return *control_; }
+
+    gui::TColor color = gui::clWindow;
+    gui::TFont font;
+
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    std::int32_t ClientWidth() const;
+    std::int32_t ClientHeight() const;
+    bool Focused() const;
+    // For tests: the focus as the view should believe it (-1 asks the window).
+    void SetFocusOverride(int focused) { focusOverride_ = focused; }
+    bool HandleAllocated() const { return true; }
+    bool Updating() const { return updateCount_ > 0; }
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+
+    std::int32_t HorzScrollPos() const { return hScroll_; }
+    std::int32_t VertScrollPos() const { return vScroll_; }
+    void SetVertScrollPos(std::int32_t pos);
+    void SetHorzScrollPos(std::int32_t pos);
+    std::int32_t ContentHeight() const { return contentHeight_; }
+    std::int32_t ContentWidth() const { return contentWidth_; }
+
+    void SetSelectionManager(ISelectionManager* manager);
+    ISelectionManager* GetSelectionManager() const { return selection_; }
+    std::int32_t GetSelectedCount() const;
+    bool GetSelected(std::int32_t index) const;
+    std::int32_t FocusedIndex() const { return selection_ != nullptr ? focused_ : -1; }
+    void FocusItem(std::int32_t index);
+    void SelectItem(std::int32_t index, bool select);
+    void ClearSelection();
+    void ScrollIntoView(std::int32_t index);
+    void InvalidateItem(std::int32_t index);
+    void Invalidate();
+    void Relayout();
+    // Recomputes the visible range (rows of the client area) after a count change.
+    void UpdateVisibleRange();
+    std::int32_t TopIndex() const { return topIndex_; }
+
+    // Paints the client area into a bitmap as the window would show it.
+    void PaintTo(gui::TBitmap& bitmap);
+    void PaintRect(gui::TCanvas& canvas, const gui::TRect& update);
+    // Input as the window delivers it (tests call these directly).
+    void DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoMouseLeave();
+    void DoKeyDown(std::uint16_t key, gui::TShiftState shift);
+    void DoKeyPress(char32_t ch);
+    void DoResize();
+    void DoScroll(bool vertical, std::int32_t pos);
+    gui::TPoint CursorPos() const { return cursor_; }
+    gui::TPoint ClientToScreen(gui::TPoint p) const override { return control_->ClientToScreen(p); }
+
+protected:
+    void WndProc(TMessage& message) override;
+
+private:
+    void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
+    void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override { DoMouseMove(shift, x, y); }
+    void MouseDown(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+        DoMouseDown(b, s, x, y);
+    }
+    void MouseLeave() override { DoMouseLeave(); }
+    void KeyDown(std::uint16_t& key, gui::TShiftState shift) override { DoKeyDown(key, shift); }
+    void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
+    void Resized() override { DoResize(); }
+
+    std::unique_ptr<gui::TWinControl> control_;
+    TCustomViewRenderer* renderer_ = nullptr;
+    TSimpleSelectionManager ownSelection_;
+    ISelectionManager* selection_ = &ownSelection_;
+    std::int32_t focused_ = -1;
+    std::int32_t hScroll_ = 0;
+    std::int32_t vScroll_ = 0;
+    std::int32_t contentWidth_ = 0;
+    std::int32_t contentHeight_ = 0;
+    std::int32_t topIndex_ = 0;
+    std::int32_t updateCount_ = 0;
+    int focusOverride_ = -1;
+    gui::TPoint cursor_{-1, -1};
+    gui::TShiftState shift_ = 0;
+};
+
+}  // namespace toolkit
