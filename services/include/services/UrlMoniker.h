@@ -22,8 +22,8 @@ namespace Services {
 using platform::HRESULT;
 
 constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+using platform::E_INVALIDARG;
+using platform::E_OUTOFMEMORY;
 constexpr HRESULT INET_E_INVALID_URL = static_cast<HRESULT>(0x800C0002u);
 constexpr HRESULT INET_E_CANNOT_CONNECT = static_cast<HRESULT>(0x800C0004u);
 constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = static_cast<HRESULT>(0x800C0005u);
