@@ -69,6 +69,18 @@ public:
             source = &copy;
         }
         m_tokenizer.SetBuffer(*source);
+        try {
+            Tokenize(out, maxBytes);
+        } catch (...) {
+            // The copy goes with this frame: the tokenizer must not hold it.
+            m_tokenizer.ReleaseBuffer();
+            throw;
+        }
+        m_tokenizer.ReleaseBuffer();
+    }
+
+private:
+    void Tokenize(Vrel::BinaryStreamBuf& out, unsigned maxBytes) {
         const VrelNewParser::HtmlKeywordTable& keywords = *VrelNewParser::HtmlKeywordTable::GetInstance();
         String element;
         Vrel::WString name;
@@ -108,10 +120,8 @@ public:
         if (!m_text.empty()) {
             Flush(out, maxBytes);
         }
-        m_tokenizer.ReleaseBuffer();
     }
 
-private:
     void AppendBetweenSpaces(const String& value) {
         m_text.push_back(m_tokenizer.Special(VrelParser::kSpace));
         m_text += value;

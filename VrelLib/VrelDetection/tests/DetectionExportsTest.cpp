@@ -319,6 +319,29 @@ TEST(DetectionExportsTest, WebPages) {
     EXPECT_EQ(language, Vrel::LANGUAGE_FRENCH);
 }
 
+// Russian in Windows-1251, which the charset model counts as "other": the junk filter keeps
+// too little of it to tell a language.
+TEST(DetectionExportsTest, PageInAnOtherCharsetHasNoLanguage) {
+    const std::string russian =
+        "\xDD\xF2\xEE \xEF\xF0\xEE\xF1\xF2\xEE\xE9 \xF2\xE5\xEA\xF1\xF2 \xED\xE0 "
+        "\xF0\xF3\xF1\xF1\xEA\xEE\xEC \xFF\xE7\xFB\xEA\xE5, \xEA\xEE\xF2\xEE\xF0\xFB\xE9 "
+        "\xE4\xEE\xEB\xE6\xE5\xED \xE1\xFB\xF2\xFC \xF0\xE0\xF1\xEF\xEE\xE7\xED\xE0\xED "
+        "\xEA\xE0\xEA \xE4\xF0\xF3\xE3\xEE\xE9 \xED\xE0\xE1\xEE\xF0 "
+        "\xF1\xE8\xEC\xE2\xEE\xEB\xEE\xE2. \xCC\xFB \xEF\xE8\xF8\xE5\xEC "
+        "\xED\xE5\xF1\xEA\xEE\xEB\xFC\xEA\xEE \xEF\xF0\xE5\xE4\xEB\xEE\xE6\xE5\xED\xE8\xE9, "
+        "\xF7\xF2\xEE\xE1\xFB \xE1\xFB\xEB\xEE \xE4\xEE\xF1\xF2\xE0\xF2\xEE\xF7\xED\xEE "
+        "\xE4\xE0\xED\xED\xFB\xF5 \xE4\xEB\xFF \xEC\xEE\xE4\xE5\xEB\xE8.";
+    MemoryStream page("<html><body><p>" + russian + "</p></body></html>");
+    Vrel::CHARSET charset = Vrel::CHARSET_UNSURE;
+    Vrel::LANGUAGE language = Vrel::LANGUAGE_UNSURE;
+    EXPECT_EQ(DetectCharsetAndLanguageFromWebPage(&page, &charset, &language), 0);
+    EXPECT_EQ(charset, Vrel::CHARSET_UNSUPPORTED);
+    EXPECT_EQ(language, Vrel::LANGUAGE_UNSUPPORTED);
+    MemoryStream text(russian);
+    EXPECT_EQ(DetectCharsetAndLanguageFromRawText(&text, &charset, &language), 0);
+    EXPECT_EQ(charset, Vrel::CHARSET_UNSUPPORTED);
+}
+
 // The program loads the library from bin/Vrel and binds the exports by name.
 TEST(DetectionExportsTest, ExportsAreBoundByName) {
     void* library = dlopen(VREL_DETECTION_LIBRARY, RTLD_NOW);

@@ -60,6 +60,14 @@ TEST(PlainTextDetectionTest, LowerUtf8) {
     EXPECT_EQ(LowerUtf8("\xF0\x90\x90\x80"), "\xF0\x90\x90\x80");
 }
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
 TEST(PlainTextDetectionTest, DetectCharset) {
     const std::string french = Samples("french").at(0) + " " + Samples("french").at(1);
     const struct {
@@ -72,6 +80,9 @@ TEST(PlainTextDetectionTest, DetectCharset) {
         {"cp1252", FromUtf8(french, Vrel::CHARSET_CP1252), Vrel::CHARSET_CP1252},
         {"utf-16 with its mark", "\xFF\xFE" + FromUtf8(french, Vrel::CHARSET_UCS2LE),
          Vrel::CHARSET_UCS2LE},
+        // The two best classes (cp1252 and "other") score within 10 percent of each other:
+        // unsure is answered as 0, which callers take as "not detected".
+        {"two classes within the margin", Repeated("ab \xC9", 40), Vrel::CHARSET_UNSURE},
     };
     for (const auto& c : cases) {
         auto buffer = Buffer(c.bytes);
