@@ -62,7 +62,9 @@ def main():
                     continue
                 target = match.group(1)
                 first = target.split("/")[0]
-                if floor > 0 and re.match(r"Q[A-Za-z]", first):
+                # Qt's headers: "QWidget" (no extension) or a module folder ("QtCore/...").
+                qt = re.match(r"Qt[A-Z]", first) or (re.match(r"Q[A-Z]", first) and "." not in target)
+                if floor > 0 and qt:
                     faults.append(f"{path}:{number}: Qt above platform/: {target}")
                 elif "/" in target and first in header_floor and header_floor[first] > floor:
                     faults.append(f"{path}:{number}: floor {floor} includes floor "
