@@ -1,10 +1,15 @@
 #include "services/WebBrowserFrame.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "services/ProtocolPages.h"
+#include "Zem/ZemRegistry.h"
+#include "appconfig/Branding.h"
+#include "platform/RegistryStore.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -23,6 +28,9 @@ protected:
     static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
+        // The settings the frame reads and writes live in a store of the tests' own.
+        char folder[] = "/tmp/web-frame-settings-XXXXXX";
+        platform::registry::SetStoreFolder(mkdtemp(folder));
     }
 
     // Shows html in the frame and waits until the page is complete.
@@ -150,6 +158,23 @@ TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
     });
     ASSERT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
     EXPECT_TRUE(found);  // at the start of a longer word
+}
+
+TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
+    TWebBrowserFrm frame(true);
+    frame.BlockPopups = true;
+    Show(frame, "<script>window.open('http://popup.invalid/');</script><p>page</p>");
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                       platform::registry::KEY_READ);
+            return registry.TryOpenKey(App::GetPopupBlockerRegistryKey()) &&
+                   registry.ReadIntegerDef("BlockedUrls", 0) == 1;
+        },
+        kWait));
+    Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
+    ASSERT_TRUE(registry.TryOpenKey(App::GetPopupBlockerRegistryKey()));
+    EXPECT_EQ(registry.ReadStringDef("BlockedSites", ""), frame.Browser().View().Url());
 }
 
 }  // namespace

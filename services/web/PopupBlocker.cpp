@@ -138,10 +138,10 @@ void TPopupBlocker::BlockPopupUrl(const std::string& url) {
         m_blockedSites.push_back(url);
     }
     ++m_settings.BlockedUrls;
+    SaveBlockedSites();
     if (OnPopupBlocked) {
         OnPopupBlocked(url, m_settings.BlockedUrls);
     }
-    SaveBlockedSites();
 }
 
 void TPopupBlocker::SaveBlockedSites() {

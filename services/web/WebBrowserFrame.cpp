@@ -6,6 +6,9 @@
 
 #include "services/ExternalBrowsers.h"
 #include "services/ProtocolPages.h"
+#include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
 #include "index/WordSeparators.h"
 
 namespace Services {
@@ -301,11 +304,47 @@ void TWebBrowserEx::LoadFinished(bool ok) {
 
 namespace {
 
-// The blocker's settings of this run (the stored section of the user's settings takes their
-// place once the configuration provides it).
+namespace reg = platform::registry;
+
+// The blocker's settings: the user's "PopupBlocker" key under the brand's base key, read once
+// per process; the counts and blocked sites are written back whenever a popup is blocked.
 TPopupSettings& ProcessPopupSettings() {
-    static TPopupSettings settings;
+    static TPopupSettings settings = [] {
+        TPopupSettings loaded;
+        try {
+            Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ);
+            if (registry.TryOpenKey(App::GetPopupBlockerRegistryKey())) {
+                loaded.Exceptions = registry.ReadStringDef("Exceptions", std::string());
+                loaded.DisableScriptErrors = registry.ReadBoolDef("DisableScriptErrors", true);
+                loaded.BlockedUrls = registry.ReadIntegerDef("BlockedUrls", 0);
+                loaded.BlockedSites = registry.ReadStringDef("BlockedSites", std::string());
+            }
+        } catch (const std::exception&) {
+            // the defaults
+        }
+        return loaded;
+    }();
     return settings;
+}
+
+void SavePopupCounts(const TPopupSettings& settings) {
+    try {
+        Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ | reg::KEY_WRITE);
+        registry.OpenKey(App::GetPopupBlockerRegistryKey(), true);
+        registry.WriteInteger("BlockedUrls", settings.BlockedUrls);
+        registry.WriteString("BlockedSites", settings.BlockedSites);
+    } catch (const std::exception&) {
+        // a count that cannot be stored is not worth more than the page
+    }
+}
+
+// The user's choices for previews: popups blocked, frames and other navigations loaded.
+bool UserBoolean(std::int32_t key, bool def) {
+    try {
+        return App::GetAppConfig().UserSection().GetBoolean(key);
+    } catch (const std::exception&) {
+        return def;
+    }
 }
 
 }  // namespace
@@ -320,8 +359,13 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
     }
     m_browser->SetDownloadControl(flags);
     m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
+    BlockPopups = UserBoolean(App::UserKeys::BlockPreviewPopups, false);
+    AllowOtherNavigation = UserBoolean(App::UserKeys::LoadFramesInMailPreview, true);
     m_popupBlocker->BlockPopups = BlockPopups;
     m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+    m_popupBlocker->OnPopupBlocked = [](const std::string&, std::int32_t) {
+        SavePopupCounts(ProcessPopupSettings());
+    };
     m_popupBlocker->OnOpenNewWindow = [this](const std::string& url, bool& handled) {
         // Nothing opens inside the frame: web and mail addresses go to the user's browser.
         if (url.rfind("mailto:", 0) == 0 || url.rfind("about:blank", 0) == 0) {

@@ -89,8 +89,9 @@ public:
     std::function<void(bool& allow)> OnHighlight;
     // Where clicked links go (the user's browser by default); tests record them.
     std::function<void(const std::string& url)> OnOpenExternal;
-    bool BlockPopups = true;
-    bool AllowOtherNavigation = false;
+    // From the user's settings (BlockPreviewPopups, LoadFramesInMailPreview) at creation.
+    bool BlockPopups = false;
+    bool AllowOtherNavigation = true;
 
     // Steps to the next or previous occurrence of the keywords (at word starts; marked words
     // whole), selects it and scrolls it into view, wrapping around once; done tells whether
