@@ -9,6 +9,7 @@
 #include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Zem {
@@ -58,6 +59,9 @@ TZemFileStream::~TZemFileStream() {
         Unmap();
         CloseMapping();
     } catch (...) {
+    }
+    if (m_pageCacheFd >= 0) {
+        ::close(m_pageCacheFd);
     }
     platform::CloseHandle(m_file);
 }
@@ -197,11 +201,47 @@ std::int32_t TZemFileStream::Write(const void* buffer, std::int32_t count) {
     if (m_position + count > m_size) {
         SetSize(m_position + count);
     }
+    if (m_wholeFileViews && WriteThroughPageCache(buffer, count)) {
+        m_position += count;
+        return count;
+    }
     void* target = ViewCovers(m_position, count) ? m_view + (m_position - m_viewOffset)
                                                  : MapRegion(count, m_position);
     std::memcpy(target, buffer, static_cast<std::size_t>(count));
     m_position += count;
     return count;
+}
+
+// Writes at the position into the file's pages through a second descriptor of the file, opened
+// without write-through: the data is made durable by Flush, as mapped writes are, and no page
+// becomes resident in this process. False when that descriptor cannot be had (the caller maps).
+bool TZemFileStream::WriteThroughPageCache(const void* buffer, std::int32_t count) {
+    if (m_pageCacheFd == -2) {
+        const std::string self =
+            "/proc/self/fd/" + std::to_string(platform::FileDescriptor(m_file));
+        m_pageCacheFd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_pageCacheFd < 0) {
+            m_pageCacheFd = -1;
+        }
+    }
+    if (m_pageCacheFd < 0) {
+        return false;
+    }
+    Unmap();  // nothing written here stays behind a view
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(m_pageCacheFd, static_cast<const std::uint8_t*>(buffer) + done,
+                                     static_cast<std::size_t>(count - done), m_position + done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            throw EZemFileStreamMapViewError(vcl::FormatText(
+                "An error occurred while writing to the file: %s", std::strerror(errno)));
+        }
+        done += put;
+    }
+    return true;
 }
 
 std::int64_t TZemFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin origin) {

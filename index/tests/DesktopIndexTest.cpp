@@ -463,7 +463,7 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
         Fill(*index);
     }
     const std::string chunk = m_dir.Path() + "/Index/MainChunk/";
-    for (const char* name : {"Documents.did", "Documents.dur", "Keywords.kdl"}) {
+    for (const char* name : {"Documents.did", "Documents.dur", "Keywords.kdl", "Keywords.kpf"}) {
         const std::string original = testing::ReadBytes(chunk + name);
         for (const std::string& damage :
              {std::string(), original.substr(0, original.size() / 2), std::string(64, '\xff')}) {

@@ -271,6 +271,33 @@ TEST_F(KeywordsDBTest, PositionCodesAreTheBitCodersBytes) {
             db = Open();
         }
     }
+    // Damaged lists in the positions file are refused, never decoded into nonsense or a hang.
+    TDocIDWithPositions entries;
+    db->FindKeywordDocsWithPositions(-2, std::string("w"), 0, entries, false);
+    db.reset();
+    const std::string kpf = m_dir.Path() + "/Keywords.kpf";
+    const std::string original = testing::ReadBytes(kpf);
+    for (const char fill : {'\0', '\xff'}) {
+        testing::WriteBytes(kpf, original.substr(0, 24) + std::string(original.size() - 24, fill));
+        db = Open();
+        int refused = 0;
+        for (const auto& [id, coded] : entries) {
+            if ((coded & 1u) != 0) {
+                continue;  // inline: not in the file
+            }
+            TDesktopIndexPositionsList back;
+            try {
+                db->ReadPositions(coded, back);
+                EXPECT_LE(back.size(), (original.size() - 24) * 8);
+            } catch (const EDesktopIndexFileError&) {
+                ++refused;
+            }
+        }
+        if (fill == '\0') {
+            EXPECT_GT(refused, 0);  // runs of zeros are no codes; all ones decode as short lists
+        }
+        db.reset();
+    }
     TDesktopIndexPositionsList repeated{3, 3};
     std::vector<std::uint8_t> bytes;
     EXPECT_THROW(CodePositionList(repeated, bytes), Zem::EEliasDeltaCodesError);

@@ -88,6 +88,52 @@ TEST_F(ZemFileStreamTest, AViewNearTheEndSpansAWholeGranule) {
     EXPECT_EQ(tail[99], data[199999]);
 }
 
+// Whole-file mode: scattered writes and reads against a model of the bytes, across growth, a
+// flush that cuts the file to its logical size, a cut-back size and reopening in the other mode.
+TEST_F(ZemFileStreamTest, WholeFileModeKeepsEveryByteAcrossGrowthAndFlush) {
+    std::string model;
+    auto put = [&](TZemFileStream& stream, std::int64_t at, const std::string& bytes) {
+        stream.SetPosition(at);
+        ASSERT_EQ(stream.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())),
+                  static_cast<std::int32_t>(bytes.size()));
+        if (model.size() < at + bytes.size()) {
+            model.resize(static_cast<std::size_t>(at) + bytes.size(), '\0');
+        }
+        model.replace(static_cast<std::size_t>(at), bytes.size(), bytes);
+    };
+    auto all = [&](TZemFileStream& stream) {
+        std::string back(static_cast<std::size_t>(stream.GetSize()), '?');
+        stream.SetPosition(0);
+        EXPECT_EQ(stream.Read(back.data(), static_cast<std::int32_t>(back.size())),
+                  static_cast<std::int32_t>(back.size()));
+        return back;
+    };
+    {
+        TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0,
+                              TZemFileStream::kCreateAlways);
+        stream.SetWholeFileViews(true);
+        std::uint32_t seed = 3;
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const std::int64_t at = (seed >> 8) % (model.size() + 70000);
+            put(stream, at, std::string(1 + (seed >> 4) % 300, static_cast<char>('a' + i % 26)));
+            if (i % 97 == 0) {
+                stream.Flush();
+                EXPECT_EQ(FileSize(m_path), static_cast<std::int64_t>(model.size()));
+            }
+        }
+        EXPECT_GE(stream.DiskSize(), stream.GetSize());
+        EXPECT_EQ(all(stream), model);
+        stream.SetSize(1000);
+        model.resize(1000);
+        EXPECT_EQ(all(stream), model);
+    }
+    EXPECT_EQ(FileSize(m_path), 1000);
+    TZemFileStream reopened(m_path, TZemFileStream::kAccessRead, TZemFileStream::kShareRead,
+                            TZemFileStream::kOpenExisting);
+    EXPECT_EQ(all(reopened), model);
+}
+
 TEST_F(ZemFileStreamTest, MissingFileNamesTheFailure) {
     try {
         TZemFileStream missing(m_path + "-missing/x", TZemFileStream::kAccessRead, 0,

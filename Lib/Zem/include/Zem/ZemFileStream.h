@@ -58,9 +58,10 @@ public:
     std::int64_t GetSize() override { return m_size; }
     void SetSize(std::int64_t newSize) override;
     void SetGrowthStep(std::int32_t step);
-    // Whole-file views: one view over the whole file serves every read and write until the file
-    // changes size, and a growing file grows by half its size at least (cut back to the logical
-    // size when flushed), so that scattered accesses map nothing anew.
+    // Whole-file mode, for files read and written at scattered places: reads and writes go to
+    // the file's pages at their position (positioned reads, and writes through a second
+    // descriptor without write-through, made durable by Flush), mapping nothing; a growing file
+    // grows by half its size at least (cut back to the logical size when flushed).
     void SetWholeFileViews(bool on);
     void Flush();
     // The address of position in a view that covers count bytes; null for count <= 0.
@@ -76,6 +77,7 @@ private:
     void CloseMapping();
     void ResizeDisk(std::int64_t size);
     static std::string LastErrorText();
+    bool WriteThroughPageCache(const void* buffer, std::int32_t count);
 
     std::uint8_t m_access;
     std::uint8_t m_share;
@@ -90,6 +92,7 @@ private:
     std::int64_t m_granularity;
     std::int64_t m_growthStep;
     bool m_wholeFileViews = false;
+    int m_pageCacheFd = -2;  // -2: not opened yet; -1: not available
 };
 
 }  // namespace Zem
