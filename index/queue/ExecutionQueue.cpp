@@ -302,6 +302,11 @@ std::int32_t TExecutionQueue::GetPendingCount() {
     return m_pending.Count();
 }
 
+std::uint32_t TExecutionQueue::GetPendingWaitMs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pending.WaitTimeout(m_clock.NowDateTime());
+}
+
 void TExecutionQueue::SetSleepBetweenItems(std::int32_t ms) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -29,7 +29,12 @@ TDefaultIndexingSettings::TDefaultIndexingSettings()
           {"PendingFileIndexInterval", 10000},
           {"ForegroundIndexingSleepTimeBetweenItems", 0},
           {"BackgroundIndexingSleepTimeBetweenItems", 0},
-      } {}
+      } {
+    for (const char* category : {"Files", "Outlook", "OutlookExpress", "Thunderbird", "Eudora",
+                                 "Contacts", "FavoritesHistory"}) {
+        m_integers[std::string("Autoupdates\\") + category + "\\Enabled"] = 1;
+    }
+}
 
 std::int32_t TDefaultIndexingSettings::GetInteger(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -45,6 +50,17 @@ std::string TDefaultIndexingSettings::GetString(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_strings.find(key);
     return it == m_strings.end() ? std::string() : it->second;
+}
+
+double TDefaultIndexingSettings::GetFloat(const std::string& key) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_floats.find(key);
+    return it == m_floats.end() ? 0.0 : it->second;
+}
+
+void TDefaultIndexingSettings::SetFloat(const std::string& key, double value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_floats[key] = value;
 }
 
 void TDefaultIndexingSettings::SetInteger(const std::string& key, std::int32_t value) {

@@ -127,16 +127,17 @@ protected:
     bool Settled() {
         return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
     }
-    // Runs the queue through both delays: the change's and the crawler operation's.
+    // Runs the queue through both delays (the change's and the crawler operation's) until
+    // nothing is left.
     std::vector<std::string> RunQueue() {
         queue->ResumeQueue();
-        EXPECT_TRUE(Until([&] { return Settled(); }));
-        for (int i = 0; i < 2; ++i) {
-            clock.Advance(10000);
-            EXPECT_TRUE(Until([&] { return Settled() && queue->GetPendingCount() == 0; }) ||
-                        i == 0);
+        auto settled = [&] { return Settled() && queue->GetPendingWaitMs() > 0; };
+        EXPECT_TRUE(Until(settled));
+        while (queue->GetPendingCount() > 0) {
+            // One past the due time: due times are date-times, a whole millisecond may fall short.
+            clock.Advance(queue->GetPendingWaitMs() + 1);
+            EXPECT_TRUE(Until(settled));
         }
-        EXPECT_TRUE(Until([&] { return Settled() && queue->GetPendingCount() == 0; }));
         auto runs = OperationLog().Runs();
         std::sort(runs.begin(), runs.end());
         return runs;

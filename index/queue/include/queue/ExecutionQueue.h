@@ -117,6 +117,9 @@ public:
     // -1 until the queue file was read (or the queue cleared), else the runnable operations.
     std::int32_t GetActiveCount();
     std::int32_t GetPendingCount();
+    // Milliseconds until the first waiting operation is due (0 when one is due now), or
+    // 0xFFFFFFFF when none waits.
+    std::uint32_t GetPendingWaitMs();
     void SetSleepBetweenItems(std::int32_t ms);
     void PrioritizeTopic(TOperationTopic topic, bool apply);
     void RequestTopicRefresh();

@@ -1,0 +1,329 @@
+// A walk through the indexing queue over a scratch index and a scratch folder tree:
+//   1. a child process queues folder operations by hand, is paused and resumed by the pause
+//      conditions, and is killed with SIGKILL in the middle of its work;
+//   2. a second start resumes from Operations.dat and finishes, and every file is found;
+//   3. the inotify monitor watches the tree while a real tool (sed -i) saves a file: the save
+//      becomes one re-index of that file, and its new word is found.
+// Usage: queue_demo <scratch folder>. Prints what happens; exits 0 when every step held.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "Zem/ClassRepository.h"
+#include "index/CustomFields.h"
+#include "index/DesktopIndex.h"
+#include "index/LexiconLibrary.h"
+#include "platform/Utf16.h"
+#include "queue/ExecutionQueue.h"
+#include "queue/FileChangeMonitor.h"
+#include "queue/PauseConditions.h"
+#include "queue/QueueFile.h"
+
+namespace fs = std::filesystem;
+using namespace IndexEngine;
+
+namespace {
+
+TDesktopIndex* g_index = nullptr;
+std::atomic<int> g_filesIndexed{0};
+std::atomic<int> g_killAfter{0};
+std::string g_root;
+
+std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> Schema() {
+    auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
+    defs->AddDefinition(1, "Topic", kIntegerKind, 0x1, true, true, false);
+    return defs;
+}
+
+// Indexes one file: the old document (found by its location) goes, the new one comes.
+class TDemoFileOperation : public TIndexingOperation {
+public:
+    TDemoFileOperation() : TIndexingOperation(TopicBit(otFiles), iopNormal) {}
+    explicit TDemoFileOperation(const std::string& path) : TDemoFileOperation() { m_path = path; }
+    static vcl::TClass StaticClass() {
+        static const vcl::TPropertyTable props{{vcl::StringProperty<TDemoFileOperation>(
+            "FileName", &TDemoFileOperation::GetFileName, &TDemoFileOperation::SetFileName)}};
+        static const vcl::TClassInfo info{"TDemoFileOperation", TIndexingOperation::StaticClass(),
+                                          vcl::TConstructorKind::kVirtual,
+                                          &vcl::ConstructVirtual<TDemoFileOperation>, &props};
+        return &info;
+    }
+    vcl::TClass ClassType() const override { return StaticClass(); }
+    std::string GetKey() override { return "file:" + m_path; }
+    std::string GetStatusText() override { return "Indexing " + m_path; }
+    bool Execute(std::uint32_t&) override {
+        const std::u16string uri = platform::Utf8ToUtf16(m_path);
+        const std::int32_t old = g_index->FindDocument(uri);
+        if (old >= 0) {
+            g_index->DeleteDocument(old);
+        }
+        std::ifstream in(m_path);
+        if (in) {
+            std::vector<std::string> words;
+            std::string word;
+            while (in >> word) {
+                words.push_back(word);
+            }
+            g_index->AddDocumentFromStrings(
+                uri, "", 46000.0, 0, nullptr,
+                vcl::IPtr<IDesktopIndexStringsAdapter>(new TDesktopIndexStringListAdapter(words)),
+                this);
+        }
+        std::printf("  %s %s\n", in ? "indexed" : "gone, nothing indexed:",
+                    m_path.substr(g_root.size()).c_str());
+        if (++g_filesIndexed == g_killAfter.load()) {
+            std::printf("  -- killed with SIGKILL after %d files --\n", g_filesIndexed.load());
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+        }
+        return true;
+    }
+    std::string GetFileName() const { return m_path; }
+    void SetFileName(const std::string& v) { m_path = v; }
+
+private:
+    std::string m_path;
+};
+
+// Walks one folder: a file operation per file, a folder operation per subfolder.
+class TDemoFolderOperation : public TIndexingOperation {
+public:
+    TDemoFolderOperation() : TIndexingOperation(TopicBit(otFiles), iopNormal) {}
+    explicit TDemoFolderOperation(const std::string& path) : TDemoFolderOperation() { m_path = path; }
+    static vcl::TClass StaticClass() {
+        static const vcl::TPropertyTable props{{vcl::StringProperty<TDemoFolderOperation>(
+            "Folder", &TDemoFolderOperation::GetFolder, &TDemoFolderOperation::SetFolder)}};
+        static const vcl::TClassInfo info{"TDemoFolderOperation", TIndexingOperation::StaticClass(),
+                                          vcl::TConstructorKind::kVirtual,
+                                          &vcl::ConstructVirtual<TDemoFolderOperation>, &props};
+        return &info;
+    }
+    vcl::TClass ClassType() const override { return StaticClass(); }
+    std::string GetKey() override { return "folder:" + m_path; }
+    bool Execute(std::uint32_t&) override {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_path, error)) {
+            if (entry.is_directory()) {
+                GetExecutionQueue()->Add(new TDemoFolderOperation(entry.path()), 0);
+            } else {
+                GetExecutionQueue()->Add(new TDemoFileOperation(entry.path()), 0);
+            }
+        }
+        return true;
+    }
+    std::string GetFolder() const { return m_path; }
+    void SetFolder(const std::string& v) { m_path = v; }
+
+private:
+    std::string m_path;
+};
+
+class TDemoCtrl : public IFileIndexingCtrl {
+public:
+    std::vector<std::string> IndexedFolders() override { return {g_root + "tree"}; }
+    std::string FavoritesFolder() override { return {}; }
+    bool IsIndexedFolder(const std::string& form) override {
+        return form.rfind(g_root + "tree/", 0) == 0;
+    }
+    bool HasIncludedFoldersBelow(const std::string& form) override {
+        return (g_root + "tree/").rfind(form, 0) == 0;
+    }
+    std::vector<std::string> ListIncludedFoldersBelow(const std::string& form) override {
+        return HasIncludedFoldersBelow(form) ? std::vector<std::string>{g_root + "tree"}
+                                             : std::vector<std::string>{};
+    }
+};
+
+class TDemoFactory : public IFileOperationFactory {
+public:
+    TIndexingOperation* MakeFileOperation(const std::string& path, double) override {
+        ++fileOperations[path];
+        return new TDemoFileOperation(path);
+    }
+    TIndexingOperation* MakeFolderOperation(const std::string& path) override {
+        return new TDemoFolderOperation(path);
+    }
+    TIndexingOperation* MakeFavoriteFileOperation(const std::string&, double) override {
+        return nullptr;
+    }
+    TIndexingOperation* MakeFavoritesFolderOperation(const std::string&) override { return nullptr; }
+    std::map<std::string, int> fileOperations;
+};
+
+bool Pump(platform::TMainLoop& loop, const std::function<bool()>& done, int seconds = 60) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        loop.ProcessPending();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    loop.ProcessPending();
+    return true;
+}
+
+bool Settled(TExecutionQueue& queue) {
+    return queue.GetState() == qsIdle && queue.GetActiveCount() == 0 &&
+           queue.GetPendingCount() == 0;
+}
+
+std::int32_t Count(const std::u16string& query) {
+    std::vector<std::int32_t> ids;
+    g_index->Search(query, &ids);
+    return static_cast<std::int32_t>(ids.size());
+}
+
+// One start of the program: index, queue, pause conditions; run until the queue is idle.
+int RunOnce(bool queueByHand, int killAfter, bool watch) {
+    TDefaultIndexingSettings settings;
+    settings.SetDataFolder(g_root + "data");
+    settings.SetInteger("CommitThresholdDocCount", 3);
+    settings.SetInteger("PendingFileIndexInterval", 200);
+    settings.SetBoolean("AppConfigured", true);
+    SetIndexingSettings(&settings);
+    TDesktopIndex index(g_root + "data/Index/", Schema(), 0);
+    g_index = &index;
+    TDesktopIndexQueueTarget target(index);
+    platform::TMainLoop loop;
+    SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
+    TExecutionQueue& queue = *GetExecutionQueue();
+    g_killAfter = killAfter;
+    g_filesIndexed = 0;
+
+    // The pause conditions drive the queue as the main window does.
+    TRegisteredExecutionQueuePauseStatus::TSources sources;
+    TRegisteredExecutionQueuePauseStatus status(loop, settings, 0, sources);
+    status.StartupTimer().CancelDelay();
+    auto apply = [&] {
+        if (status.IsPaused()) {
+            queue.PauseQueue(true);
+        } else {
+            queue.ResumeQueue();
+        }
+    };
+    status.OnChange = [&](TExecutionQueuePauseStatus&) {
+        std::printf("  pause status: %s\n",
+                    status.IsPaused() ? ("paused (" + status.GetTitle() + ")").c_str() : "running");
+        apply();
+    };
+    queue.OnLowDiskSpace = [&](TExecutionQueue&) { status.LowDiskSpace().ReportLow(); };
+    queue.OnIdle = [](TExecutionQueue&) {};
+    queue.Start();
+
+    if (queueByHand) {
+        status.ByUser().SetPaused(true);
+        queue.Add(new TDemoFolderOperation(g_root + "tree"), 0);
+        std::printf("  queued the folder tree by hand while paused\n");
+        status.ByUser().SetPaused(false);
+    } else {
+        apply();
+    }
+    bool ok = Pump(loop, [&] { return Settled(queue); });
+
+    if (watch) {
+        TDemoCtrl ctrl;
+        TDemoFactory factory;
+        SetFileChangeServices(&ctrl, &factory);
+        TQuorFileChangeMonitor monitor(loop, queue, settings, ctrl);
+        monitor.Refresh();
+        const std::string file = g_root + "tree/docs/notes.txt";
+        std::printf("  watching %zu folder tree(s); saving notes.txt with sed -i\n",
+                    monitor.WatchedRoots().size());
+        const int rc = std::system(("sed -i 's/alpha/omega/' '" + file + "'").c_str());
+        ok = ok && rc == 0;
+        // The change waits its delay, then the file operation waits its own.
+        ok = ok && Pump(loop, [&] { return factory.fileOperations.count(file) != 0; });
+        ok = ok && Pump(loop, [&] { return Settled(queue) && g_filesIndexed > 0; });
+        int reindexed = 0;
+        for (const auto& [path, count] : factory.fileOperations) {
+            if (fs::exists(path)) {
+                reindexed += count;
+                std::printf("  re-index operation for %s (%d)\n",
+                            path.substr(g_root.size()).c_str(), count);
+            }
+        }
+        ok = ok && reindexed == 1;
+        queue.CommitIndex();
+        std::printf("  \"omega\" found in %d document(s)\n", Count(u"omega"));
+        ok = ok && Count(u"omega") == 1;
+        SetFileChangeServices(nullptr, nullptr);
+    }
+    FreeExecutionQueue();
+    SetExecutionQueueFactory(nullptr);
+    g_index = nullptr;
+    SetIndexingSettings(nullptr);
+    return ok ? 0 : 1;
+}
+
+int InChild(bool queueByHand, int killAfter, bool watch) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int rc = RunOnce(queueByHand, killAfter, watch);
+        std::fflush(stdout);
+        ::_exit(rc);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) {
+        return -WTERMSIG(status);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <scratch folder> [lexicon folder]\n", argv[0]);
+        return 2;
+    }
+    g_root = fs::absolute(argv[1]).string() + "/";
+    if (argc > 2) {
+        LexiconLibrary::SetFolder(argv[2]);
+    }
+    fs::remove_all(g_root);
+    for (const char* dir : {"tree/docs", "tree/music/album", "tree/pictures", "data"}) {
+        fs::create_directories(g_root + dir);
+    }
+    const char* files[][2] = {
+        {"tree/docs/notes.txt", "alpha beta gamma"},  {"tree/docs/letter.txt", "alpha delta"},
+        {"tree/docs/todo.txt", "epsilon alpha"},      {"tree/music/album/track.txt", "alpha zeta"},
+        {"tree/music/list.txt", "eta alpha"},         {"tree/pictures/captions.txt", "theta alpha"},
+        {"tree/readme.txt", "iota alpha"},
+    };
+    for (const auto& f : files) {
+        std::ofstream(g_root + f[0]) << f[1] << "\n";
+    }
+    Zem::RegisterRepositoryClasses({TDemoFileOperation::StaticClass(),
+                                    TDemoFolderOperation::StaticClass()});
+    RegisterFileChangeOperations();
+
+    std::printf("1. first start: queue the tree by hand, pause, resume, killed after 4 files\n");
+    const int first = InChild(true, 4, false);
+    std::printf("   ended with signal %d; Operations.dat %s\n", -first,
+                fs::exists(g_root + "data/Operations.dat") ? "present" : "missing");
+    std::printf("2. second start: resume from Operations.dat\n");
+    const int second = InChild(false, 0, false);
+    std::printf("3. third start: the change monitor and a real save\n");
+    const int third = InChild(false, 0, true);
+    {
+        TDesktopIndex index(g_root + "data/Index/", Schema(), 0);
+        g_index = &index;
+        std::printf("   \"alpha\" found in %d of 7 files (one now says omega)\n", Count(u"alpha"));
+        const bool all = Count(u"alpha") == 6;
+        g_index = nullptr;
+        std::printf("%s\n", first == -SIGKILL && second == 0 && third == 0 && all ? "OK" : "FAILED");
+        return first == -SIGKILL && second == 0 && third == 0 && all ? 0 : 1;
+    }
+}
