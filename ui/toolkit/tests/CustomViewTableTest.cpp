@@ -170,6 +170,24 @@ TEST_F(CustomViewTableTest, MeasuringUsesSamplesAndAFillingCellCountsFiftyPixels
     EXPECT_EQ(columns[2]->size, testing::TextWidth(probe, U"WWW"));
 }
 
+TEST_F(CustomViewTableTest, TheMeasuringItemAppliesEveryBooleanStyleAndDefaultConditions) {
+    renderer.SetTableDefinition(
+        "<table><col width=*><tr><td><property name=Title Unreadstyle=[fsBold] Flaggedsize=20>"
+        "<b visible=\"not Unread\">shown</table>");
+    Fill(2, 0, false);
+    TZemCustomViewTableItem& measuring = renderer.TableItems().MeasuringItem();
+    // The measuring item built the group table last; its item table again.
+    renderer.TableItems().BuildItemTable(measuring, renderer.TableItems().itemTable);
+    TGraphicalRenderer* r = measuring.Builder().GetCellRenderer(ItemCell(0, 0));
+    ASSERT_NE(r, nullptr);
+    // The filler text of a string property, then the element that "not Unread" keeps in
+    // measuring mode (conditions answer their default there).
+    EXPECT_EQ(r->Chars().size(), 814u + 5u);
+    const auto* state = static_cast<TCanvasState*>(r->GetStates().FindObject(1));
+    EXPECT_EQ(state->font.style & gui::fsBold, static_cast<gui::TFontStyles>(gui::fsBold));
+    EXPECT_EQ(state->font.size, 20);
+}
+
 TEST_F(CustomViewTableTest, TheEmptyViewShowsItsTextAndALinkThatClicksOnce) {
     Fill(0, 0, false);
     renderer.SetEmptyText("Nothing found");
