@@ -245,6 +245,25 @@ TEST_F(CustomViewTableTest, CtrlSwitchesHotTrackingOffWithLeaveEventsOnly) {
     EXPECT_EQ(renderer.HotItemIndex(), -1);
 }
 
+TEST_F(CustomViewTableTest, TheWheelScrollsThreeRowsAndHotTrackingFollows) {
+    renderer.SetTableDefinition(kItemTable);
+    Fill(200, 0, false);
+    int scrolls = 0;
+    renderer.onScroll = [&scrolls](TZemCustomViewTableRenderer&) { ++scrolls; };
+    const std::int32_t step = renderer.MeasureItem(0);
+    view.DoMouseMove(0, 100, step / 4);
+    ASSERT_EQ(renderer.HotItemIndex(), 0);
+    view.DoMouseWheel(-120, 0);
+    EXPECT_EQ(view.VertScrollPos(), 3 * step);
+    EXPECT_EQ(view.TopIndex(), 3);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(renderer.HotItemIndex(), 3);  // the row now under the resting mouse
+    view.DoMouseWheel(240, 0);
+    EXPECT_EQ(view.VertScrollPos(), 0);  // not above the first row
+    view.DoMouseWheel(-120 * 1000, 0);
+    EXPECT_EQ(view.VertScrollPos(), view.ContentHeight() - view.ClientHeight());
+}
+
 // A graphical object whose drawing fails, for the failure reporting.
 class TFailingObject : public TGraphicalObject {
 public:
