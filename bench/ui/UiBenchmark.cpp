@@ -81,7 +81,7 @@ int main() {
     const gui::TRect client{0, 0, view.ClientWidth(), view.ClientHeight()};
 
     // Screens spread over the whole list; cold: the row cache emptied before each screen.
-    const std::int32_t screens = 40;
+    const std::int32_t screens = 120;
     std::vector<double> coldMs;
     std::vector<double> warmMs;
     std::int64_t rowsPainted = 0;
@@ -111,13 +111,15 @@ int main() {
     };
     const double cold = median(coldMs);
     const double warm = median(warmMs);
+    const double coldBest = *std::min_element(coldMs.begin(), coldMs.end());
+    const double warmBest = *std::min_element(warmMs.begin(), warmMs.end());
     std::printf("bench_ui: %d items in %d groups (%d entries), screen %dx%d of %d rows\n", kItems, kItems / 50, entries,
                 view.ClientWidth(), view.ClientHeight(), kRowsPerScreen);
     std::printf("  filling the grouped list: %.1f ms\n", fillMs);
-    std::printf("  %-28s %10s %14s %18s\n", "", "ms/screen", "rows/second", "16 ms / measured");
-    std::printf("  %-28s %10.2f %14.0f %18.2f\n", "cold (rows built, painted)", cold,
+    std::printf("  %-28s %12s %10s %14s %18s\n", "", "median ms", "best ms", "rows/second", "16 ms / median");
+    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "cold (rows built, painted)", cold, coldBest,
                 static_cast<double>(rowsPainted) / (total(coldMs) / 1000.0), kFrameMs / cold);
-    std::printf("  %-28s %10.2f %14.0f %18.2f\n", "warm (rows from the cache)", warm,
+    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "warm (rows from the cache)", warm, warmBest,
                 static_cast<double>(rowsPainted) / (total(warmMs) / 1000.0), kFrameMs / warm);
     list.DetachView(&view);
     fakes::CurrentList() = nullptr;

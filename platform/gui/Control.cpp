@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
@@ -101,6 +102,11 @@ protected:
                                         : event->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
                                                                               : TMouseButton::mbLeft;
             handler_->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (handler_ != nullptr) {
+            handler_->MouseWheel(event->angleDelta().y(), ShiftOf(event->modifiers(), event->buttons()));
         }
     }
     void leaveEvent(QEvent*) override {

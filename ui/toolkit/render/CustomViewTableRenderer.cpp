@@ -832,6 +832,11 @@ void TZemCustomViewTableRenderer::ViewMessage(TMessage& message) {
             EmptyTextLinkClick(x, y);
             break;
         }
+        case WM_CREATE:
+            // A window made again: the tip follows it.
+            toolTip_.SetParent(nullptr);
+            toolTip_.SetParent(View());
+            break;
         case WM_DESTROY: toolTip_.SetParent(nullptr); break;
         default: break;
     }

@@ -68,15 +68,37 @@ void TLineInformation::Assign(const TRangeObject& source) {
     }
 }
 
-TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text)
-    : measureBitmap_(std::make_unique<gui::TBitmap>(1, 1)), measureCanvas_(&measureBitmap_->Canvas()) {
+namespace {
+
+// One off-screen canvas measures for every renderer (they all live on the UI thread); the
+// renderer whose canvas state it holds is remembered, so that each selects its state again
+// when another measured in between.
+gui::TCanvas& SharedMeasureCanvas() {
+    static gui::TBitmap* bitmap = new gui::TBitmap(1, 1);
+    return bitmap->Canvas();
+}
+
+const TGraphicalRenderer* g_measureOwner = nullptr;
+
+}  // namespace
+
+gui::TCanvas& TGraphicalRenderer::GetMeasureCanvas() {
+    g_measureOwner = nullptr;
+    return *measureCanvas_;
+}
+
+TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text) : measureCanvas_(&SharedMeasureCanvas()) {
     ellipsis_ = std::make_unique<TTextGraphicalObject>(-1, TGraphicalObjectKind::gkWord, 3);
     ellipsis_->text = ellipsisText_.data();
     SetDefaultState(defaultState_);
     SetText(utf8Text);
 }
 
-TGraphicalRenderer::~TGraphicalRenderer() = default;
+TGraphicalRenderer::~TGraphicalRenderer() {
+    if (g_measureOwner == this) {
+        g_measureOwner = nullptr;
+    }
+}
 
 void TGraphicalRenderer::SetText(const std::string& utf8Text) {
     SetChars(Utf8ToChars(utf8Text));
@@ -99,6 +121,7 @@ void TGraphicalRenderer::SetDefaultState(const TCanvasState& state) {
         defaultState_.Assign(state);
     }
     defaultState_.SelectInto(*measureCanvas_);
+    g_measureOwner = nullptr;
     selected_ = nullptr;
     ellipsis_->Measure(*measureCanvas_, defaultState_);
     ellipsisFont_ = defaultState_.font;
@@ -213,9 +236,10 @@ TCanvasState* TGraphicalRenderer::SelectStateFor(const TGraphicalObject& object)
     if (state == nullptr) {
         state = &defaultState_;
     }
-    if (state != selected_) {
+    if (state != selected_ || g_measureOwner != this) {
         state->SelectInto(*measureCanvas_);
         selected_ = state;
+        g_measureOwner = this;
     }
     return state;
 }

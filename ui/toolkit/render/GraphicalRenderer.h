@@ -89,7 +89,9 @@ public:
     void Draw(gui::TCanvas& canvas);
     TGraphicalObject* HitTest(std::int32_t x, std::int32_t y, std::int32_t& position);
     void GetContentRect(gui::TRect& rect);
-    gui::TCanvas& GetMeasureCanvas() { return *measureCanvas_; }
+    // The measuring canvas (one for all renderers of the UI thread); who asks for it may select
+    // anything into it.
+    gui::TCanvas& GetMeasureCanvas();
     const TTextGraphicalObject& Ellipsis() const { return *ellipsis_; }
 
     TBreakMode breakMode = TBreakMode::bmWords;
@@ -123,7 +125,6 @@ private:
     std::int64_t LineStartX(const TLineInformation& line, const TParagraphInformation& paragraph) const;
     TParagraphInformation* ParagraphForDrawIndex(std::int32_t index) const;
 
-    std::unique_ptr<gui::TBitmap> measureBitmap_;
     gui::TCanvas* measureCanvas_;
     std::u32string text_;
     gui::TRect bounds_;

@@ -92,8 +92,19 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer
     }
     TMiddleEllipsisGraphObjectInfos& e = entries[static_cast<std::size_t>(i)];
     if (e.charRight < 0) {
-        const TCanvasState* state = renderer.SelectStateFor(*e.graphicalObject);
-        e.charRight = e.graphicalObject->GetCharRight(*renderer.measureCanvas_, *state, e.charIndex);
+        // The right edges of all characters of the object at once: one measuring pass per
+        // object, not one per character asked for.
+        renderer.SelectStateFor(*e.graphicalObject);
+        const auto first = static_cast<std::size_t>(i - e.charIndex);
+        const auto* text = dynamic_cast<const TTextGraphicalObject*>(e.graphicalObject);
+        std::vector<std::int32_t> rights;
+        if (text != nullptr) {
+            rights = renderer.measureCanvas_->GetCharRights(text->Chars());
+        }
+        for (std::size_t k = first; k < entries.size() && entries[k].graphicalObject == e.graphicalObject; ++k) {
+            const auto c = static_cast<std::size_t>(entries[k].charIndex);
+            entries[k].charRight = c < rights.size() ? rights[c] : 0;
+        }
     }
     return e.objectOffset + e.charRight;
 }

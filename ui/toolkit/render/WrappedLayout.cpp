@@ -73,7 +73,13 @@ bool TWrappedLayout::NewLine(std::int32_t at) {
     }
     auto line = std::make_unique<TLineInformation>();
     line->SetRange(at, 0);
-    line->top = line_ != nullptr ? line_->top + line_->height : r_.bounds_.top;
+    const std::int64_t top = line_ != nullptr ? static_cast<std::int64_t>(line_->top) + line_->height : r_.bounds_.top;
+    if (top > (1 << 30)) {
+        // Lines far below any screen: the text ends here with the ellipsis.
+        EndEllipsis();
+        return false;
+    }
+    line->top = static_cast<std::int32_t>(top);
     line->height = 0;
     TLineInformation* raw = line.get();
     r_.lines_.Add(std::move(line));

@@ -170,6 +170,24 @@ TEST_F(CustomViewTableTest, MeasuringUsesSamplesAndAFillingCellCountsFiftyPixels
     EXPECT_EQ(columns[2]->size, testing::TextWidth(probe, U"WWW"));
 }
 
+TEST_F(CustomViewTableTest, TheMeasuringItemAppliesEveryBooleanStyleAndDefaultConditions) {
+    renderer.SetTableDefinition(
+        "<table><col width=*><tr><td><property name=Title Unreadstyle=[fsBold] Flaggedsize=20>"
+        "<b visible=\"not Unread\">shown</table>");
+    Fill(2, 0, false);
+    TZemCustomViewTableItem& measuring = renderer.TableItems().MeasuringItem();
+    // The measuring item built the group table last; its item table again.
+    renderer.TableItems().BuildItemTable(measuring, renderer.TableItems().itemTable);
+    TGraphicalRenderer* r = measuring.Builder().GetCellRenderer(ItemCell(0, 0));
+    ASSERT_NE(r, nullptr);
+    // The filler text of a string property, then the element that "not Unread" keeps in
+    // measuring mode (conditions answer their default there).
+    EXPECT_EQ(r->Chars().size(), 814u + 5u);
+    const auto* state = static_cast<TCanvasState*>(r->GetStates().FindObject(1));
+    EXPECT_EQ(state->font.style & gui::fsBold, static_cast<gui::TFontStyles>(gui::fsBold));
+    EXPECT_EQ(state->font.size, 20);
+}
+
 TEST_F(CustomViewTableTest, TheEmptyViewShowsItsTextAndALinkThatClicksOnce) {
     Fill(0, 0, false);
     renderer.SetEmptyText("Nothing found");
@@ -225,6 +243,25 @@ TEST_F(CustomViewTableTest, CtrlSwitchesHotTrackingOffWithLeaveEventsOnly) {
     view.DoMouseMove(gui::ssCtrl, 100, 3 * step + step / 4);
     EXPECT_EQ(events, (std::vector<std::string>{"enter 0", "leave 0", "enter 1", "leave 1"}));
     EXPECT_EQ(renderer.HotItemIndex(), -1);
+}
+
+TEST_F(CustomViewTableTest, TheWheelScrollsThreeRowsAndHotTrackingFollows) {
+    renderer.SetTableDefinition(kItemTable);
+    Fill(200, 0, false);
+    int scrolls = 0;
+    renderer.onScroll = [&scrolls](TZemCustomViewTableRenderer&) { ++scrolls; };
+    const std::int32_t step = renderer.MeasureItem(0);
+    view.DoMouseMove(0, 100, step / 4);
+    ASSERT_EQ(renderer.HotItemIndex(), 0);
+    view.DoMouseWheel(-120, 0);
+    EXPECT_EQ(view.VertScrollPos(), 3 * step);
+    EXPECT_EQ(view.TopIndex(), 3);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(renderer.HotItemIndex(), 3);  // the row now under the resting mouse
+    view.DoMouseWheel(240, 0);
+    EXPECT_EQ(view.VertScrollPos(), 0);  // not above the first row
+    view.DoMouseWheel(-120 * 1000, 0);
+    EXPECT_EQ(view.VertScrollPos(), view.ContentHeight() - view.ClientHeight());
 }
 
 // A graphical object whose drawing fails, for the failure reporting.

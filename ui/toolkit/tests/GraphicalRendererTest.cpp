@@ -279,5 +279,28 @@ TEST_F(GraphicalRendererTest, MiddleEllipsisKeepsBothEndsOrShowsNothingWhenTooNa
     EXPECT_EQ(DescribeLines(narrow), "");
 }
 
+// Long texts cost time in proportion: a middle ellipsis over a long single word measures each
+// object once, and a text of very many lines stops far below any screen.
+TEST_F(GraphicalRendererTest, LongTextsStayInProportion) {
+    TGraphicalRenderer middle(std::string(200000, 'x'));
+    middle.SetMaxLines(1);
+    middle.ellipsisPos = TEllipsisPos::epMiddle;
+    middle.SetBounds(gui::TRect{0, 0, 200, 0});
+    const std::string shown = DescribeLines(middle);
+    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_LT(shown.size(), 100u);
+
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) {
+        lines += "line\n";
+    }
+    TGraphicalRenderer many(lines);
+    many.SetBounds(gui::TRect{0, 0, 200, 0});
+    EXPECT_EQ(many.GetLineCount(), 5001);
+    gui::TRect content;
+    many.GetContentRect(content);
+    EXPECT_GT(content.bottom, 5000 * 10);
+}
+
 }  // namespace
 }  // namespace toolkit

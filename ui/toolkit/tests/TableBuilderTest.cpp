@@ -120,6 +120,17 @@ TEST_F(TableBuilderTest, ContentObjectsLandAtTheirElementsAndTheCellAlignsItsPar
     EXPECT_EQ(r.GetParagraph(0)->Align(), TParagraphAlign::paRight);
 }
 
+TEST_F(TableBuilderTest, AnElementWithAnEmptyRangeGetsNoStyleRun) {
+    int styled = 0;
+    builder.onGetTagStyle = [&styled](TZemTableBuilder&, TBuilderCallbackObject& cb, TStyleObject&) {
+        styled += cb.contentObject->tag == "a" ? 1 : 0;
+    };
+    TGraphicalRenderer& r = Build("<table><tr><td>xy<a color=clRed><b color=clBlue>z</table>");
+    EXPECT_EQ(styled, 0);
+    EXPECT_EQ(StateAt(r, 3).font.color, gui::clBlue);
+    EXPECT_EQ(StateAt(r, 2).font.color, gui::clWindowText);
+}
+
 TEST(StringToSetValueTest, PiecesAreElementNamesUntilAnEmptyOne) {
     std::uint32_t value = 0x100;
     StringToSetValue("[fsUnderline,bogus,fsStrikeOut]", FontStylesInfo(), value);

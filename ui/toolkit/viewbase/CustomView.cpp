@@ -1,6 +1,7 @@
 #include "viewbase/CustomView.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace toolkit {
 
@@ -330,6 +331,15 @@ void TCustomView::DoResize() {
     Dispatch(message);
     Relayout();
     Invalidate();
+}
+
+void TCustomView::DoMouseWheel(std::int32_t delta, gui::TShiftState) {
+    if (renderer_ == nullptr || Items() == nullptr || Items()->GetCount() == 0 || delta == 0) {
+        return;
+    }
+    const std::int32_t row = std::max(1, renderer_->MeasureItem(topIndex_));
+    const std::int64_t step = static_cast<std::int64_t>(-delta) * 3 * row / 120;
+    DoScroll(true, static_cast<std::int32_t>(std::clamp<std::int64_t>(vScroll_ + step, 0, INT32_MAX)));
 }
 
 void TCustomView::DoScroll(bool vertical, std::int32_t pos) {

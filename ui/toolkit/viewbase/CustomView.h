@@ -174,6 +174,8 @@ public:
     void DoKeyPress(char32_t ch);
     void DoResize();
     void DoScroll(bool vertical, std::int32_t pos);
+    // Three rows per notch of the wheel.
+    void DoMouseWheel(std::int32_t delta, gui::TShiftState shift);
     gui::TPoint CursorPos() const { return cursor_; }
     gui::TPoint ClientToScreen(gui::TPoint p) const override { return control_->ClientToScreen(p); }
 
@@ -187,6 +189,7 @@ private:
         DoMouseDown(b, s, x, y);
     }
     void MouseLeave() override { DoMouseLeave(); }
+    void MouseWheel(std::int32_t delta, gui::TShiftState shift) override { DoMouseWheel(delta, shift); }
     void KeyDown(std::uint16_t& key, gui::TShiftState shift) override { DoKeyDown(key, shift); }
     void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
     void Resized() override { DoResize(); }

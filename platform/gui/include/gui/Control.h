@@ -34,6 +34,8 @@ public:
     virtual void MouseMove(TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseLeave() {}
+    // Wheel turns in 1/120 steps, positive away from the user.
+    virtual void MouseWheel(std::int32_t, TShiftState) {}
     virtual void KeyDown(std::uint16_t&, TShiftState) {}
     virtual void KeyPress(char32_t&) {}
     virtual void Resized() {}
