@@ -345,8 +345,14 @@ HRESULT SetParameter(const char16_t* name, const platform::VARIANT& value) {
             sheet->LoadDefault();
         } else if (kind == platform::VT_BSTR) {
             sheet->LoadFromFile(Vrel::Variant(value).AsString(), false);
-        } else if (kind == platform::VT_UNKNOWN) {
-            auto* object = static_cast<platform::IUnknown*>(value.byref);
+        } else if (kind == platform::VT_UNKNOWN && (value.vt & platform::VT_ARRAY) == 0) {
+            // By reference, the value points to the interface pointer.
+            platform::IUnknown* object = nullptr;
+            if ((value.vt & platform::VT_BYREF) == 0) {
+                object = static_cast<platform::IUnknown*>(value.byref);
+            } else if (value.byref != nullptr) {
+                object = *static_cast<platform::IUnknown**>(value.byref);
+            }
             StreamHolder stream;
             if (object == nullptr || QueryStream(object, &stream.stream) < 0) {
                 result = docfilters::kBadParameterValue;

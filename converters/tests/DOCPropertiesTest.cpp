@@ -76,5 +76,18 @@ TEST(DOCPropertiesTest, ParagraphsTablesAndDepth) {
     EXPECT_EQ(pap.row->center[2], 2000);
 }
 
+// A damaged row with 200 cells, then merges and alignments up to cell 150: the cell count is
+// held to 63 and nothing reaches past the cell arrays (checked under the sanitizers).
+TEST(DOCPropertiesTest, ADamagedCellCountStaysInsideTheCellArrays) {
+    DOCTableRowProperties row;
+    row.Apply(*Parse(true, {0x08, 0xD6, 0x02, 0x00, 200, 0x24, 0x56, 0x00, 150, 0x2C, 0xD6, 0x03,
+                            10, 62, 2}),
+              true);
+    EXPECT_EQ(row.itcMac, 63);
+    EXPECT_EQ(row.cellFlags[0], 0);
+    EXPECT_EQ(row.cellFlags[10], 2u << 7);
+    EXPECT_EQ(row.cellFlags[62], 0);
+}
+
 }  // namespace
 }  // namespace DudovOduvuzaruvNS

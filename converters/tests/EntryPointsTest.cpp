@@ -447,8 +447,15 @@ TEST_F(EntryPointsTest, ConversionParameters) {
     EXPECT_EQ(emptySheet.References(), 1);
 
     MemoryStream sheet("td { color: red; }");
-    variant.byref = static_cast<platform::IUnknown*>(&sheet);
+    // An array of interfaces is no stream; an interface by reference is.
+    platform::IUnknown* sheetPointer = &sheet;
+    variant.vt = platform::VT_UNKNOWN | platform::VT_ARRAY;
+    variant.byref = nullptr;
+    EXPECT_EQ(s_set(u"HtmlExportStyleSheet", variant), docfilters::kBadParameterValue);
+    variant.vt = platform::VT_UNKNOWN | platform::VT_BYREF;
+    variant.byref = &sheetPointer;
     EXPECT_EQ(s_set(u"HtmlExportStyleSheet", variant), platform::S_OK);
+    EXPECT_EQ(sheet.References(), 1);
     const Result embedded = Convert(Fixture("features.doc"));
     EXPECT_NE(embedded.html.find("<style type=\"text/css\">\ntd { color: red; }"),
               std::string::npos);

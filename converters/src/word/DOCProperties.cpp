@@ -209,8 +209,10 @@ void DOCTableRowProperties::Apply(const DOCPropertyModifierGroup& group, bool wo
                 if (op.empty()) {
                     break;
                 }
-                itcMac = op[0];
-                if (itcMac < 1 || itcMac > 63) {
+                // At most 63 cells: a larger count from a damaged file is held to that, so that
+                // no later modifier reaches past the cell arrays.
+                itcMac = static_cast<std::int16_t>(std::min<unsigned>(op[0], 63));
+                if (itcMac < 1 || op[0] > 63) {
                     break;
                 }
                 const std::size_t n = static_cast<std::size_t>(itcMac);
