@@ -35,4 +35,20 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     ls -l "$work/artifacts" >&2
     exit 1
 fi
+# RTF reader: seeded with the RTF fixtures.
+cmake --build "$build" --target RTFReaderFuzzer
+rtf="$build/run-rtf"
+rm -rf "$rtf"
+mkdir -p "$rtf/corpus" "$rtf/seeds" "$rtf/artifacts"
+cp "$root"/testdata/rtf/*.rtf "$rtf/seeds/"
+status=0
+"$build/bin/RTFReaderFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$rtf/artifacts/" \
+    "$rtf/corpus" "$rtf/seeds" || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$rtf/artifacts")" ]; then
+    echo "fuzz.sh: the RTF reader target failed; inputs kept in $rtf/artifacts" >&2
+    ls -l "$rtf/artifacts" >&2
+    exit 1
+fi
+
 echo "fuzz.sh: no crash in $seconds seconds"
