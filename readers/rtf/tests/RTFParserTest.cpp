@@ -294,6 +294,29 @@ TEST(RTFParser, HtmlOfALibreOfficeDocument) {
     EXPECT_NE(html.find("{braces}"), std::string::npos);
 }
 
+// unrtf's text loses what its output character set lacks; these lines are the documents' own.
+TEST(RTFParser, WritersUnicodeTextIsKeptWhole) {
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"libreoffice-letter.rtf",
+               "The caf\u00e9 on M\u00fcllerstra\u00dfe charges 4 \u20ac for a cr\u00e8me "
+               "br\u00fbl\u00e9e.\r\n"},
+          Case{"libreoffice-letter.rtf",
+               "Greek: \u03b1\u03b2\u03b3 \u03b4\u03ad\u03bb\u03c4\u03b1. Russian: "
+               "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440.\r\n"},
+          Case{"pandoc-notes.rtf",
+               "Accents: na\u00efve fa\u00e7ade, \u00c6r\u00f8; the euro sign \u20ac; Korean "
+               "\ud55c\uad6d\uc5b4.\r\n"}}) {
+        TRTFParserMachine parser;
+        parser.SetProduceText(true);
+        parser.Parse(ReadFile(c.file));
+        EXPECT_NE(Utf8(parser.GetWideText()).find(c.line), std::string::npos) << c.file;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, RTFFixture,
                          ::testing::Values("libreoffice-letter", "pandoc-notes"));
 
