@@ -66,7 +66,9 @@ private:
     std::vector<TRegisteredCodePageRecord> m_records;
 };
 
-std::uint16_t KeyOf(std::uint32_t entry) { return static_cast<std::uint16_t>(entry & 0xFFFF); }
+std::uint16_t KeyOf(std::uint32_t entry) {
+    return static_cast<std::uint16_t>(entry & 0xFFFF);
+}
 
 }  // namespace
 

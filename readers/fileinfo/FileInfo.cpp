@@ -1,7 +1,7 @@
 #include "readers/FileInfo.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include "Zem/FileHelpers.h"
 #include "Zem/ZemFileStream.h"
@@ -70,9 +70,9 @@ void TZemFileInfo::LoadFromFile(const std::string& fileName, const std::int32_t*
     GetProperties().Clear();
     std::unique_ptr<Zem::TZemFileStream> stream;
     try {
-        stream = std::make_unique<Zem::TZemFileStream>(
-            fileName, Zem::TZemFileStream::kAccessRead, Zem::TZemFileStream::kShareRead,
-            Zem::TZemFileStream::kOpenExisting);
+        stream = std::make_unique<Zem::TZemFileStream>(fileName, Zem::TZemFileStream::kAccessRead,
+                                                       Zem::TZemFileStream::kShareRead,
+                                                       Zem::TZemFileStream::kOpenExisting);
     } catch (const Zem::EZemFileStreamFileCreateError& e) {
         throw EZemFileInfoOpenFileError("Cannot open the file " + fileName + ": " + e.what());
     }
@@ -95,8 +95,7 @@ void TZemFileInfo::ReverseBytes(void* buffer, std::int32_t count) {
     }
 }
 
-std::int32_t TZemFileInfo::ReadFromStream(vcl::TStream& stream, void* buffer,
-                                          std::int32_t count) {
+std::int32_t TZemFileInfo::ReadFromStream(vcl::TStream& stream, void* buffer, std::int32_t count) {
     if (stream.GetPosition() < 0 || count <= 0) {
         return 0;
     }
@@ -153,8 +152,7 @@ void TZemFileInfoRepository::Register(std::unique_ptr<TZemFileInfo> prototype) {
     const TZemFileInfo* registered = prototype.get();
     m_prototypes.push_back(std::move(prototype));
     for (const auto& extension : extensions) {
-        m_entries.emplace(extension,
-                          TFileInfoEntry{extension, registered->GetKind(), registered});
+        m_entries.emplace(extension, TFileInfoEntry{extension, registered->GetKind(), registered});
     }
 }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kHeadSearch = 100;
 constexpr char kHeader[] = "{\\rtf1\\ansi\\ansicpg1252\\uc1";
 
-
 void WriteByteEscape(std::string& out, unsigned byte) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\'";

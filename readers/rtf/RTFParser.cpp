@@ -12,12 +12,19 @@ namespace Readers {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
-
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lowered(std::string_view s) {
     std::string result(s);
@@ -42,13 +49,12 @@ std::u16string FormatLabel(const std::u16string& format, const std::u16string& v
 }
 
 // The registered words (lower case, sorted): their group-end actions are decided in RunWord.
-constexpr std::array<std::string_view, 40> kRegistered = {
-    "annotation", "ansicpg", "author",   "bin",      "caps",     "category", "chbrdr",
-    "comments",   "company", "doccomm",  "fldrslt",  "fonttbl",  "footer",   "footerf",
-    "footerl",    "footerr", "fromhtml", "header",   "headerf",  "headerl",  "headerr",
-    "htmlrtf",    "htmltag", "keywords", "line",     "manager",  "operator", "par",
-    "pntext",     "stylesheet", "subject", "tab",    "title",    "u",        "uc",
-    "",           "",        "",         "",         ""};
+constexpr std::array<std::string_view, 35> kRegistered = {
+    "annotation", "ansicpg",    "author",   "bin",     "caps",    "category", "chbrdr",
+    "comments",   "company",    "doccomm",  "fldrslt", "fonttbl", "footer",   "footerf",
+    "footerl",    "footerr",    "fromhtml", "header",  "headerf", "headerl",  "headerr",
+    "htmlrtf",    "htmltag",    "keywords", "line",    "manager", "operator", "par",
+    "pntext",     "stylesheet", "subject",  "tab",     "title",   "u",        "uc"};
 
 }  // namespace
 
@@ -61,9 +67,15 @@ struct TRTFParserMachine::Word {
 TRTFParserMachine::TRTFParserMachine() = default;
 TRTFParserMachine::~TRTFParserMachine() = default;
 
-std::u16string TRTFParserMachine::AnnotationLabelFormat() const { return u"[Annotation: %s]"; }
-std::u16string TRTFParserMachine::FooterLabelFormat() const { return u"\r\nFooter: %s"; }
-std::u16string TRTFParserMachine::HeaderLabelFormat() const { return u"Header: %s\r\n"; }
+std::u16string TRTFParserMachine::AnnotationLabelFormat() const {
+    return u"[Annotation: %s]";
+}
+std::u16string TRTFParserMachine::FooterLabelFormat() const {
+    return u"\r\nFooter: %s";
+}
+std::u16string TRTFParserMachine::HeaderLabelFormat() const {
+    return u"Header: %s\r\n";
+}
 
 bool TRTFParserMachine::IsRegistered(std::string_view name) const {
     if (name.empty()) {
@@ -135,8 +147,7 @@ std::int32_t TRTFParserMachine::Parse(std::string_view rtf) {
 }
 
 std::int32_t TRTFParserMachine::TextStateOf(std::int32_t state) const {
-    return (state == kDestinationWord || state == kDestinationText) ? kDestinationText
-                                                                   : kBodyText;
+    return (state == kDestinationWord || state == kDestinationText) ? kDestinationText : kBodyText;
 }
 
 void TRTFParserMachine::FlushRun(std::size_t end, std::int32_t state) {
@@ -210,9 +221,8 @@ void TRTFParserMachine::EmitUnicode(char16_t unit, std::int32_t textState) {
 }
 
 std::size_t TRTFParserMachine::SkipReplacements(std::size_t at) const {
-    for (int blanks = 0; blanks < 3 && at < m_length &&
-                         (m_text[at] == ' ' || IsLineBreak(m_text[at]));
-         ++blanks) {
+    for (int blanks = 0;
+         blanks < 3 && at < m_length && (m_text[at] == ' ' || IsLineBreak(m_text[at])); ++blanks) {
         ++at;
     }
     for (std::int32_t n = 0; n < m_ucSkip && at < m_length; ++n) {
@@ -229,8 +239,8 @@ std::size_t TRTFParserMachine::SkipReplacements(std::size_t at) const {
             continue;
         }
         std::size_t end = at + 1;
-        while (end < m_length && (IsLetter(m_text[end]) || IsDigit(m_text[end]) ||
-                                  m_text[end] == '-')) {
+        while (end < m_length &&
+               (IsLetter(m_text[end]) || IsDigit(m_text[end]) || m_text[end] == '-')) {
             ++end;
         }
         if (end == at + 1 && end < m_length) {
@@ -243,14 +253,13 @@ std::size_t TRTFParserMachine::SkipReplacements(std::size_t at) const {
     return at;
 }
 
-void TRTFParserMachine::WordStar(const char*, const char*, const char* cur, bool,
-                                 std::int32_t, std::int32_t& step, std::int32_t&) {
+void TRTFParserMachine::WordStar(const char*, const char*, const char* cur, bool, std::int32_t,
+                                 std::int32_t& step, std::int32_t&) {
     m_mark = PositionOf(cur) + static_cast<std::size_t>(step);
 }
 
 void TRTFParserMachine::WordEnd(const char*, const char*, const char* cur, bool atEnd,
-                                std::int32_t state, std::int32_t& step,
-                                std::int32_t& nextState) {
+                                std::int32_t state, std::int32_t& step, std::int32_t& nextState) {
     const std::size_t at = PositionOf(cur);
     const std::int32_t textState = TextStateOf(state);
     const std::size_t begin = std::min(m_mark, at);
@@ -287,15 +296,15 @@ void TRTFParserMachine::WordEnd(const char*, const char*, const char* cur, bool 
         if (IsDigit(c) || c == '-') {
             if (IsDigit(c)) {
                 word.hasParameter = true;
-                word.parameter = word.parameter > 99999999 ? word.parameter
-                                                           : word.parameter * 10 + (c - '0');
+                word.parameter =
+                    word.parameter > 99999999 ? word.parameter : word.parameter * 10 + (c - '0');
             }
         } else {
             word.name.push_back(ToLower(c));
         }
     }
-    if (word.hasParameter && std::string_view(m_text + begin, at - begin).find('-') !=
-                                 std::string_view::npos) {
+    if (word.hasParameter &&
+        std::string_view(m_text + begin, at - begin).find('-') != std::string_view::npos) {
         word.parameter = -word.parameter;
     }
     m_textState = textState;
@@ -525,9 +534,8 @@ void TRTFParserMachine::OpenGroup(std::size_t at, std::int32_t state, std::int32
         }
         step = 4;
         m_mark = at + 4;
-        nextState = IsRegistered(std::string_view(m_text + at + 4, end - at - 4))
-                        ? kDestinationWord
-                        : kSkippedGroup;
+        nextState = IsRegistered(std::string_view(m_text + at + 4, end - at - 4)) ? kDestinationWord
+                                                                                  : kSkippedGroup;
     }
 }
 
@@ -677,6 +685,8 @@ std::u16string TRTFParserMachine::GetWideText() const {
     return text;
 }
 
-std::string TRTFParserMachine::GetText() const { return IndexEngine::WideToAnsi(GetWideText()); }
+std::string TRTFParserMachine::GetText() const {
+    return IndexEngine::WideToAnsi(GetWideText());
+}
 
 }  // namespace Readers

@@ -73,14 +73,14 @@ TEST_P(CodePageCount, TableHoldsTheStandardEntries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, CodePageCount,
-    ::testing::Values(CountCase{cpi874, 225}, CountCase{cpi932, 7915}, CountCase{cpi936, 21920},
-                      CountCase{cpi949, 17176}, CountCase{cpi950, 13631},
-                      CountCase{cpi1250, 251}, CountCase{cpi1251, 255}, CountCase{cpi1252, 251},
-                      CountCase{cpi1253, 239}, CountCase{cpi1254, 249}, CountCase{cpi1255, 233},
-                      CountCase{cpi1256, 256}, CountCase{cpi1257, 244},
-                      CountCase{cpi1258, 247}));
+INSTANTIATE_TEST_SUITE_P(Tables, CodePageCount,
+                         ::testing::Values(CountCase{cpi874, 225}, CountCase{cpi932, 7915},
+                                           CountCase{cpi936, 21920}, CountCase{cpi949, 17176},
+                                           CountCase{cpi950, 13631}, CountCase{cpi1250, 251},
+                                           CountCase{cpi1251, 255}, CountCase{cpi1252, 251},
+                                           CountCase{cpi1253, 239}, CountCase{cpi1254, 249},
+                                           CountCase{cpi1255, 233}, CountCase{cpi1256, 256},
+                                           CountCase{cpi1257, 244}, CountCase{cpi1258, 247}));
 
 TEST(CodePage, StreamsAreShippedUnsortedWithSixteenBitCounts) {
     // The compiled-in resources register on the registry's first use.
@@ -168,15 +168,15 @@ TEST(DoubleWordList, DamagedStreamsAreRefused) {
     const std::string one = Entry(0x41, 0x61);
     const std::string cases[] = {
         "",
-        std::string("\x07\x03\x01\x00\x01", 5) + one + std::string(1, '\0'),   // not a Boolean
-        std::string("\x08\x05\x01\x00\x01", 5) + one + std::string(1, '\0'),   // count type
-        std::string("\x08\x03\x02\x00\x01", 5) + one + std::string(1, '\0'),   // count too big
-        std::string("\x08\x03\xFF\xFF\x01", 5) + one + std::string(1, '\0'),   // far too big
+        std::string("\x07\x03\x01\x00\x01", 5) + one + std::string(1, '\0'),  // not a Boolean
+        std::string("\x08\x05\x01\x00\x01", 5) + one + std::string(1, '\0'),  // count type
+        std::string("\x08\x03\x02\x00\x01", 5) + one + std::string(1, '\0'),  // count too big
+        std::string("\x08\x03\xFF\xFF\x01", 5) + one + std::string(1, '\0'),  // far too big
         std::string("\x08\x04\xFF\xFF\xFF\xFF\x01", 7) + one + std::string(1, '\0'),
-        std::string("\x08\x03\x01\x00\x02", 5) + one + std::string(1, '\0'),   // list start
-        std::string("\x08\x03\x01\x00\x01", 5) + one,                          // no list end
-        std::string("\x08\x03\x01\x00\x01", 5) + one + "\x01",                 // wrong end
-        std::string("\x08\x03\x01", 3),                                         // cut count
+        std::string("\x08\x03\x01\x00\x02", 5) + one + std::string(1, '\0'),  // list start
+        std::string("\x08\x03\x01\x00\x01", 5) + one,                         // no list end
+        std::string("\x08\x03\x01\x00\x01", 5) + one + "\x01",                // wrong end
+        std::string("\x08\x03\x01", 3),                                       // cut count
     };
     for (const auto& stream : cases) {
         TZemDoubleWordList list;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <fstream>
 
 namespace Readers {
 namespace {
@@ -77,10 +77,10 @@ std::string Tag(const std::unique_ptr<TZemFileInfo>& info) {
 
 TEST(FileInfoRepository, FirstRegistrationOfAnExtensionWins) {
     TZemFileInfoRepository repository;
-    repository.Register(std::make_unique<TDocInfo>(std::vector<std::string>{".htm", ".html"},
-                                                   "THtml", "first"));
-    repository.Register(std::make_unique<TDocInfo>(std::vector<std::string>{".htm", ".txt"},
-                                                   "TText", "second"));
+    repository.Register(
+        std::make_unique<TDocInfo>(std::vector<std::string>{".htm", ".html"}, "THtml", "first"));
+    repository.Register(
+        std::make_unique<TDocInfo>(std::vector<std::string>{".htm", ".txt"}, "TText", "second"));
     EXPECT_EQ(repository.PrototypeCount(), 2);
     EXPECT_EQ(Tag(repository.CreateFileInfo(".htm")), "first");
     EXPECT_EQ(Tag(repository.CreateFileInfo(".html")), "first");
@@ -90,8 +90,8 @@ TEST(FileInfoRepository, FirstRegistrationOfAnExtensionWins) {
 TEST(FileInfoRepository, ExcludedClassesAreNotRegistered) {
     TZemFileInfoRepository repository;
     repository.SetExcludedExtractorClasses("TZemFileInfoDocumentPDF, TOther");
-    repository.Register(std::make_unique<TDocInfo>(std::vector<std::string>{".pdf"},
-                                                   "TZemFileInfoDocumentPDF"));
+    repository.Register(
+        std::make_unique<TDocInfo>(std::vector<std::string>{".pdf"}, "TZemFileInfoDocumentPDF"));
     repository.Register(std::make_unique<TDocInfo>(std::vector<std::string>{".rtf"}, "TRtf"));
     EXPECT_EQ(repository.CreateFileInfo(".pdf"), nullptr);
     EXPECT_NE(repository.CreateFileInfo(".rtf"), nullptr);
@@ -105,9 +105,9 @@ TEST(FileInfoRepository, LookupNeedsTheDotAndIgnoresCase) {
         const char* extension;
         bool found;
     };
-    for (const Case& c : {Case{".pdf", true}, Case{".PDF", true}, Case{".Pdf", true},
-                          Case{"pdf", false}, Case{"", false}, Case{".pd", false},
-                          Case{".pdfx", false}}) {
+    for (const Case& c :
+         {Case{".pdf", true}, Case{".PDF", true}, Case{".Pdf", true}, Case{"pdf", false},
+          Case{"", false}, Case{".pd", false}, Case{".pdfx", false}}) {
         EXPECT_EQ(repository.CreateFileInfo(c.extension) != nullptr, c.found) << c.extension;
     }
 }

@@ -33,8 +33,7 @@ TEST(CP949Rewrite, RewrittenTextReadsBackWhole) {
     TRTFParserMachine parser;
     parser.SetProduceText(true);
     parser.Parse(out);
-    EXPECT_EQ(Zem::WideToUtf8(parser.GetWideText()),
-              Zem::WideToUtf8(u"\uac00x\ud55c\uad6dy"));
+    EXPECT_EQ(Zem::WideToUtf8(parser.GetWideText()), Zem::WideToUtf8(u"\uac00x\ud55c\uad6dy"));
 }
 
 TEST(CP949Rewrite, CodesOutsideTheTableStayByteEscapes) {
@@ -45,7 +44,8 @@ TEST(CP949Rewrite, CodesOutsideTheTableStayByteEscapes) {
 
 TEST(CP949Rewrite, ReplacementIsTheCharacterWhenAsked) {
     std::string out;
-    ASSERT_TRUE(ConvertCP949RtfToUnicodeRtf("{\\rtf1\\ansicpg949 \\'a1\\'a4\\'a8\\'a9}", out, true));
+    ASSERT_TRUE(
+        ConvertCP949RtfToUnicodeRtf("{\\rtf1\\ansicpg949 \\'a1\\'a4\\'a8\\'a9}", out, true));
     // U+00B7 (middle dot) exists in the system code page, U+0141 does not.
     EXPECT_EQ(out, "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\u183 \xB7\\u321 ?}");
 }

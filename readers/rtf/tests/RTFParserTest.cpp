@@ -29,7 +29,9 @@ std::string Html(const std::string& rtf) {
     return parser.GetHTML();
 }
 
-std::string Utf8(const std::u16string& s) { return Zem::WideToUtf8(s); }
+std::string Utf8(const std::u16string& s) {
+    return Zem::WideToUtf8(s);
+}
 
 struct TextCase {
     const char* name;
@@ -69,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u"Body"},
         TextCase{"Symbols", "{\\rtf1 a\\{b\\}c\\\\d\\~e}", u"a{b}c\\d e"},
         TextCase{"Tab", "{\\rtf1 a\\tab b}", u"a\tb"},
-        TextCase{"FieldResult",
-                 "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}", u"Link"},
+        TextCase{"FieldResult", "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}",
+                 u"Link"},
         TextCase{"BinarySkipped", "{\\rtf1 a\\bin3 }}}b}", u"ab"},
         TextCase{"BinaryInSkippedGroup", "{\\rtf1{\\*\\blob \\bin2 }}}b}", u"b"},
         TextCase{"TitleNotInText", "{\\rtf1{\\info{\\title My title}}Body}", u"Body"},
@@ -79,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1\\fromhtml1 {\\*\\htmltag64 <p>}Hi{\\*\\htmltag72 </p>}}", u"Hi"},
         TextCase{"HtmlRtfReachesText", "{\\rtf1 a\\htmlrtf b\\htmlrtf0 c}", u"abc"},
         TextCase{"LineBreaksAroundRunsDropped", "{\\rtf1 \r\nab\r\n}", u"ab"},
-        TextCase{"HeaderFirstFooterLast",
-                 "{\\rtf1{\\header Top}{\\footer Bottom}Body}",
+        TextCase{"HeaderFirstFooterLast", "{\\rtf1{\\header Top}{\\footer Bottom}Body}",
                  u"Header: Top\r\nBody\r\nFooter: Bottom"},
         TextCase{"Annotation", "{\\rtf1 a{\\*\\annotation note}b}", u"a[Annotation: note]b"},
         TextCase{"EmptyText", "", u""}),
@@ -108,8 +109,7 @@ TEST(RTFParser, HtmlEscapesPlainText) {
 }
 
 TEST(RTFParser, HtmlWithoutBodyTextKeepsOnlyFootersAndClosingTags) {
-    EXPECT_EQ(Html("{\\rtf1{\\header Top}{\\footer Bottom}}"),
-              "\r\nFooter: Bottom</body></html>");
+    EXPECT_EQ(Html("{\\rtf1{\\header Top}{\\footer Bottom}}"), "\r\nFooter: Bottom</body></html>");
 }
 
 TEST(RTFParser, InformationFields) {
@@ -184,8 +184,7 @@ TEST(RTFParser, HugeCountsStayInsideTheText) {
 // Every prefix and a set of one-byte damages of a real document: never a crash, and the text
 // never grows past what the input can give.
 TEST(RTFParser, DamagedDocumentsAreReadSafely) {
-    std::ifstream in(std::string(VREL_RTF_TESTDATA) + "/libreoffice-letter.rtf",
-                     std::ios::binary);
+    std::ifstream in(std::string(VREL_RTF_TESTDATA) + "/libreoffice-letter.rtf", std::ios::binary);
     ASSERT_TRUE(in);
     std::stringstream buffer;
     buffer << in.rdbuf();

@@ -102,8 +102,7 @@ private:
     std::size_t PositionOf(const char* p) const { return static_cast<std::size_t>(p - m_text); }
     std::int32_t TextStateOf(std::int32_t state) const;
     void FlushRun(std::size_t end, std::int32_t state);
-    void OpenGroup(std::size_t at, std::int32_t state, std::int32_t& step,
-                   std::int32_t& nextState);
+    void OpenGroup(std::size_t at, std::int32_t state, std::int32_t& step, std::int32_t& nextState);
     void CloseGroup(std::size_t at, std::int32_t& step, std::int32_t& nextState);
     // Runs a registered word; false when the word is not registered.
     bool RunWord(const Word& word, std::size_t end, std::int32_t state, std::int32_t& step,
@@ -148,7 +147,6 @@ private:
     bool m_savedText = false;
     bool m_savedHTML = false;
     TRTFDocumentInfo m_info;
-
 };
 
 // Rewrites RTF declared in code page 949 with Unicode escapes for its double-byte codes. True
