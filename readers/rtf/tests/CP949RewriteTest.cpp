@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Zem/EscapeString.h"
@@ -54,6 +56,23 @@ TEST(CP949Rewrite, TruncatedEscapesAreCopied) {
     std::string out;
     ASSERT_TRUE(ConvertCP949RtfToUnicodeRtf("{\\rtf1\\ansicpg949 \\'b0\\'a", out, false));
     EXPECT_EQ(out, "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\'b0\\'a");
+}
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(VREL_RTF_TESTDATA) + "/" + name, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Korean text that iconv encoded in code page 949, escaped byte by byte as mail programs do.
+TEST(CP949Rewrite, IconvEncodedDocumentReadsBackAsTheText) {
+    std::string rewritten;
+    ASSERT_TRUE(ConvertCP949RtfToUnicodeRtf(ReadFixture("korean-949.rtf"), rewritten, false));
+    TRTFParserMachine parser;
+    parser.SetProduceText(true);
+    ASSERT_GE(parser.Parse(rewritten), 0);
+    EXPECT_EQ(Zem::WideToUtf8(parser.GetWideText()), ReadFixture("korean-949.txt") + "\r\n");
 }
 
 }  // namespace

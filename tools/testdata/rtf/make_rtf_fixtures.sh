@@ -45,3 +45,21 @@ pandoc -s -t rtf -o "$out/pandoc-notes.rtf" "$work/notes.md"
 for f in "$out"/libreoffice-letter.rtf "$out"/pandoc-notes.rtf; do
     unrtf --text "$f" 2>/dev/null > "${f%.rtf}.unrtf.txt"
 done
+
+# Code page 949 RTF as mail programs write it: every byte of 128 and more as an \'hh escape of
+# the text that iconv encodes; korean-949.txt holds the text itself (UTF-8).
+printf '한국어 문서입니다. 가나다 ABC 123 끝' > "$out/korean-949.txt"
+{
+    printf '{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\n'
+    printf '\\uc1\\pard\\f0 '
+    iconv -f UTF-8 -t CP949 < "$out/korean-949.txt" |
+        od -An -v -tx1 | tr -s ' \n' '\n\n' | grep -v '^$' |
+        while read -r byte; do
+            if [ $((0x$byte)) -ge 128 ]; then
+                printf "\\\\'%s" "$byte"
+            else
+                printf "\\x$byte"
+            fi
+        done
+    printf '\\par\n}\n'
+} > "$out/korean-949.rtf"
