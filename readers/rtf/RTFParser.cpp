@@ -141,9 +141,14 @@ std::int32_t TRTFParserMachine::Parse(std::string_view rtf) {
     if (rtf.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return Zem::kStateMachineBeforeText;
     }
-    m_text = rtf.data();
-    m_length = rtf.size();
     return Execute(kBodyText, rtf.data(), static_cast<std::int32_t>(rtf.size()), nullptr);
+}
+
+std::int32_t TRTFParserMachine::Execute(std::int32_t startState, const char* text,
+                                        std::int32_t length, const std::atomic<bool>* stopFlag) {
+    m_text = text;
+    m_length = length > 0 ? static_cast<std::size_t>(length) : 0;
+    return TStateMachine::Execute(startState, text, length, stopFlag);
 }
 
 std::int32_t TRTFParserMachine::TextStateOf(std::int32_t state) const {

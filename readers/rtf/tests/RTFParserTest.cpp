@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EmptyText", "", u""}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+TEST(RTFParser, RunsOfTheStateMachineReadTheSameText) {
+    TRTFParserMachine parser;
+    parser.SetProduceText(true);
+    EXPECT_GE(parser.Run("{\\rtf1 a\\par b}"), 0);
+    EXPECT_EQ(Utf8(parser.GetWideText()), "a\r\nb");
+    const std::string buffer = "{\\rtf1 c}";
+    EXPECT_GE(parser.RunBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size())), 0);
+    EXPECT_EQ(Utf8(parser.GetWideText()), "c");
+}
+
 TEST(RTFParser, HtmlOfParagraphs) {
     EXPECT_EQ(Html("{\\rtf1\\ansi Hello\\par World}"),
               "<html><body>Hello<br>\r\nWorld</body></html>");

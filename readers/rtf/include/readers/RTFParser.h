@@ -53,6 +53,9 @@ public:
     // Parses the whole RTF text from body text; the state machine's status (negative when the
     // text breaks the transitions; the outputs then hold what was produced until there).
     std::int32_t Parse(std::string_view rtf);
+    // Every run of the machine (Run, RunBuffer ...) reads its text through here.
+    std::int32_t Execute(std::int32_t startState, const char* text, std::int32_t length,
+                         const std::atomic<bool>* stopFlag) override;
 
     std::string GetHTML() const;
     std::u16string GetWideText() const;
