@@ -74,6 +74,7 @@ run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/docfilters/endsintable.doc" "testdata/docfilters/encrypted.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
 run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
+run_target RTFReaderFuzzer 65536 "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2
