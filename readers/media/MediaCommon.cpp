@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "VrelCharset/Charset.h"
@@ -129,6 +130,13 @@ void TZemFileInfoAudio::FillProperties() {
     m_properties.Set("Duration", Duration == -1 ? std::string() : DecimalText(Duration));
     m_properties.Set("Genre", Genre);
     m_properties.Set("Title", Title);
+}
+
+std::int32_t RoundHalfEven(double value) {
+    if (!std::isfinite(value) || value > INT32_MAX || value < INT32_MIN) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::nearbyint(value));
 }
 
 std::string DecimalText(std::int64_t value) { return std::to_string(value); }

@@ -39,13 +39,6 @@ const char* const kFrameIds23[17] = {"",     "TIT2", "TPE1", "TALB", "TRCK", "TY
 const char* const kFrameIds22[17] = {"",    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
                                      "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
 
-std::int32_t DelphiRound(double value) {
-    if (!std::isfinite(value) || value > INT32_MAX || value < INT32_MIN) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
-
 // A zero-terminated text of at most 30 bytes, trimmed.
 std::string TagV1Text(const std::uint8_t* p) {
     std::size_t n = 0;
@@ -468,7 +461,7 @@ int TZemFileInfoAudioMpeg::GetBitRate() const {
         return BitRateOfTable();
     }
     const double perFrame = static_cast<double>(Vbr.Bytes) / Vbr.Frames - PaddingSize();
-    return DelphiRound(perFrame * SampleRateOfTable() / SamplesCoefficient() / 1000.0);
+    return RoundHalfEven(perFrame * SampleRateOfTable() / SamplesCoefficient() / 1000.0);
 }
 
 int TZemFileInfoAudioMpeg::GetDuration() const {
@@ -478,7 +471,7 @@ int TZemFileInfoAudioMpeg::GetDuration() const {
     const int rate = SampleRateOfTable();
     if (Vbr.Found && Vbr.Frames > 0) {
         return rate == 0 ? 0
-                         : DelphiRound(static_cast<double>(SamplesCoefficient()) * Vbr.Frames * 8 /
+                         : RoundHalfEven(static_cast<double>(SamplesCoefficient()) * Vbr.Frames * 8 /
                                        rate);
     }
     const int bitRate = BitRateOfTable();
@@ -486,7 +479,7 @@ int TZemFileInfoAudioMpeg::GetDuration() const {
         return 0;
     }
     std::int64_t audio = FileSize - TagV2Size - (TagV1Exists ? 128 : 0);
-    return DelphiRound(static_cast<double>(audio - Frame.Position) / bitRate / 1000.0 * 8);
+    return RoundHalfEven(static_cast<double>(audio - Frame.Position) / bitRate / 1000.0 * 8);
 }
 
 int TZemFileInfoAudioMpeg::GetEncoderID() const {

@@ -104,10 +104,10 @@ void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream, const volatile bo
         HeaderSize = FileSize;
     }
     if (SampleNumber > 0 && SampleRate > 0) {
-        Duration = static_cast<std::int32_t>(std::nearbyint(double(SampleNumber) / SampleRate));
+        Duration = RoundHalfEven(double(SampleNumber) / SampleRate);
     } else if (BytesPerSecond > 0) {
         const double bytes = haveData ? double(dataSize) : double(FileSize - HeaderSize);
-        Duration = static_cast<std::int32_t>(std::nearbyint(bytes / BytesPerSecond));
+        Duration = RoundHalfEven(bytes / BytesPerSecond);
     } else {
         Duration = 0;
     }

@@ -85,6 +85,8 @@ protected:
     void FillProperties() override;
 };
 
+// The nearest whole number, halves to even; 0 for what does not fit in 32 bits.
+std::int32_t RoundHalfEven(double value);
 // Decimal text of a number.
 std::string DecimalText(std::int64_t value);
 // True and the value when the whole text is an optionally signed decimal number that fits.

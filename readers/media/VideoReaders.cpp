@@ -1,0 +1,336 @@
+// AVI and ASF video files.
+//
+// AVI: RIFF chunks of identifier (4), size (4, little-endian) and data padded to an even size;
+// "RIFF" and "LIST" chunks carry a form type (4) and hold chunks. The walk stops at the "movi"
+// list; "avih" holds microseconds per frame (0), total frames (16), width (32), height (36).
+//
+// ASF: objects of GUID (16), size (8, little-endian, the whole object) and data. The header
+// object holds a 32-bit object count and 2 reserved bytes, then its objects; the data object
+// follows it. The walk advances by the whole 64-bit size, and an object smaller than its own
+// 24-byte header is refused (it would never advance).
+#include "readers/media/VideoReaders.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "vcl/StringCompare.h"
+
+namespace ZemMedia {
+namespace {
+
+using Guid = std::uint8_t[16];
+
+// The GUIDs in their stored byte order (the first three groups little-endian).
+const Guid kAsfHeader = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                         0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+const Guid kAsfFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+const Guid kAsfStreamProperties = {0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x11,
+                                   0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+const Guid kAsfVideoMedia = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
+                             0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+const Guid kAsfAudioMedia = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
+                             0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+const Guid kAsfCommandMedia = {0xC0, 0xCF, 0xDA, 0x59, 0xE6, 0x59, 0xD0, 0x11,
+                               0xA3, 0xAC, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0xF6};
+const Guid kAsfContentDescription = {0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                     0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+const Guid kAsfExtendedContent = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11,
+                                  0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
+const Guid kAsfData = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                       0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+const Guid kAsfHeader2 = {0xD1, 0x29, 0xE2, 0xD6, 0xDA, 0x35, 0xD1, 0x11,
+                          0x90, 0x34, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xBE};
+
+// An INFO text longer than this is cut: no real tag comes near it.
+constexpr std::uint32_t kMaxChunkText = 65536;
+
+struct TextLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return vcl::CompareText(a, b) < 0;
+    }
+};
+
+bool SameGuid(const std::uint8_t* a, const Guid& b) { return std::memcmp(a, b, 16) == 0; }
+
+void ReadOrFail(MediaStream& stream, void* buffer, std::size_t count) {
+    if (!stream.ReadExact(buffer, count)) {
+        throw EZemFileInfoBadFormatError("Read beyond the end of the stream");
+    }
+}
+
+// A UTF-16 string of the given byte length.
+std::string ReadAsfString(MediaStream& stream, std::uint16_t length) {
+    if ((length & 1) != 0) {
+        throw EZemFileInfoBadFormatError("String size expected to be even");
+    }
+    if (length == 0) {
+        return std::string();
+    }
+    std::vector<std::uint8_t> bytes(length);
+    ReadOrFail(stream, bytes.data(), length);
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == 0) {
+            break;
+        }
+        units.push_back(unit);
+    }
+    return TrimControls(AnsiFromUtf16(units));
+}
+
+}  // namespace
+
+void TZemFileInfoVideo::FillProperties() {
+    m_properties.Set("Height", Height);
+    m_properties.Set("Width", Width);
+    m_properties.Set("Duration", DecimalText(Duration));
+    m_properties.Set("Description", Description);
+    m_properties.Set("Artist", Artist);
+    m_properties.Set("Title", Title);
+}
+
+void TZemFileInfoVideoAvi::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".avi");
+}
+
+void TZemFileInfoVideoAvi::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+    *this = TZemFileInfoVideoAvi();
+    struct Field {
+        const char* id;
+        std::string TZemFileInfoVideoAvi::*field;
+    };
+    static const Field kFields[] = {
+        {"IART", &TZemFileInfoVideoAvi::Artist},      {"ICMS", &TZemFileInfoVideoAvi::Commissioned},
+        {"ICMT", &TZemFileInfoVideoAvi::Comments},    {"ICOP", &TZemFileInfoVideoAvi::Copyright},
+        {"ICDT", &TZemFileInfoVideoAvi::CreationDate}, {"IENG", &TZemFileInfoVideoAvi::Engineer},
+        {"IGNR", &TZemFileInfoVideoAvi::Genre},       {"IKEY", &TZemFileInfoVideoAvi::Keywords},
+        {"INAM", &TZemFileInfoVideoAvi::Title},       {"IPRD", &TZemFileInfoVideoAvi::Product},
+        {"ISBJ", &TZemFileInfoVideoAvi::Subject},     {"ISFT", &TZemFileInfoVideoAvi::Software},
+        {"ISRC", &TZemFileInfoVideoAvi::Source},      {"ITCH", &TZemFileInfoVideoAvi::Technician}};
+
+    std::int64_t position = 0;
+    bool first = true;
+    while (cancel == nullptr || !*cancel) {
+        stream.Seek(position);
+        std::uint8_t h[12];
+        ReadOrFail(stream, h, 8);
+        const std::uint32_t size = LittleEndian32(h + 4);
+        if (size == 0) {
+            throw EZemFileInfoBadFormatError("Invalid chunk size");
+        }
+        const bool list = std::memcmp(h, "RIFF", 4) == 0 || std::memcmp(h, "LIST", 4) == 0;
+        if (list) {
+            ReadOrFail(stream, h + 8, 4);
+        }
+        if (first) {
+            if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "AVI ", 4) != 0) {
+                throw EZemFileInfoBadFormatError("The file is not an AVI file");
+            }
+            first = false;
+        }
+        if (list) {
+            if (std::memcmp(h + 8, "movi", 4) == 0) {
+                FillProperties();
+                return;
+            }
+            position += 12;
+            continue;
+        }
+        position += std::int64_t{size} + (size & 1) + 8;
+        if (std::memcmp(h, "avih", 4) == 0) {
+            std::uint8_t a[40];
+            ReadOrFail(stream, a, sizeof a);
+            const std::uint32_t frames = LittleEndian32(a + 16);
+            if (frames != 0) {
+                Duration = RoundHalfEven(LittleEndian32(a) / 1000000.0 * frames);
+            }
+            Width = DecimalText(LittleEndian32(a + 32));
+            Height = DecimalText(LittleEndian32(a + 36));
+            continue;
+        }
+        for (const auto& f : kFields) {
+            if (std::memcmp(h, f.id, 4) == 0) {
+                std::string text;
+                if (size > 1) {
+                    text.resize(std::min(size - 1, kMaxChunkText));
+                    ReadOrFail(stream, text.data(), text.size());
+                    text.resize(std::strlen(text.c_str()));
+                }
+                this->*f.field = TrimControls(text);
+                break;
+            }
+        }
+    }
+}
+
+void TZemFileInfoVideoAvi::FillProperties() {
+    TZemFileInfoVideo::FillProperties();
+    m_properties.Set("Commissioned", Commissioned);
+    m_properties.Set("Comments", Comments);
+    m_properties.Set("Copyright", Copyright);
+    m_properties.Set("CreationDate", CreationDate);
+    m_properties.Set("Engineer", Engineer);
+    m_properties.Set("Genre", Genre);
+    m_properties.Set("Keywords", Keywords);
+    m_properties.Set("Product", Product);
+    m_properties.Set("Subject", Subject);
+    m_properties.Set("Software", Software);
+    m_properties.Set("Source", Source);
+    m_properties.Set("Technician", Technician);
+}
+
+void TZemFileInfoVideoAsf::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".asf");
+    extensions.push_back(".wmv");
+}
+
+void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+    *this = TZemFileInfoVideoAsf();
+    auto readObjectHeader = [&stream](std::uint8_t* h) {
+        ReadOrFail(stream, h, 24);
+        const std::uint64_t size = LittleEndian64(h + 16);
+        if (size < 24 || size > static_cast<std::uint64_t>(INT64_MAX)) {
+            throw EZemFileInfoBadFormatError("Invalid chunk size");
+        }
+        return static_cast<std::int64_t>(size);
+    };
+    std::uint8_t h[24];
+    stream.Seek(0);
+    readObjectHeader(h);
+    if (SameGuid(h, kAsfHeader2)) {
+        throw EZemFileInfoBadFormatError("The ASF format version 2.0 is not supported");
+    }
+    if (!SameGuid(h, kAsfHeader)) {
+        throw EZemFileInfoBadFormatError("Unknown ASF format");
+    }
+    std::int64_t position = 30;
+    while (cancel == nullptr || !*cancel) {
+        stream.Seek(position);
+        const std::int64_t size = readObjectHeader(h);
+        if (SameGuid(h, kAsfFileProperties)) {
+            std::uint8_t p[80];
+            ReadOrFail(stream, p, sizeof p);
+            if ((LittleEndian32(p + 64) & 1) == 0) {
+                Duration = RoundHalfEven(static_cast<double>(LittleEndian64(p + 40)) / 10000000.0 -
+                                      static_cast<double>(LittleEndian64(p + 56)) / 1000.0);
+                BitRate = DecimalText(LittleEndian32(p + 76));
+            }
+        } else if (SameGuid(h, kAsfStreamProperties)) {
+            std::uint8_t p[54];
+            ReadOrFail(stream, p, sizeof p);
+            if (SameGuid(p, kAsfVideoMedia)) {
+                std::uint8_t v[13];
+                ReadOrFail(stream, v, sizeof v);
+                Width = DecimalText(LittleEndian32(v));
+                Height = DecimalText(LittleEndian32(v + 4));
+                VideoSeen = true;
+            } else if (SameGuid(p, kAsfAudioMedia)) {
+                AudioSeen = true;
+            } else if (!SameGuid(p, kAsfCommandMedia)) {
+                throw EZemFileInfoBadFormatError("Invalid stream type");
+            }
+        } else if (SameGuid(h, kAsfContentDescription)) {
+            std::uint8_t l[10];
+            ReadOrFail(stream, l, sizeof l);
+            Title = ReadAsfString(stream, LittleEndian16(l));
+            Artist = ReadAsfString(stream, LittleEndian16(l + 2));
+            Copyright = ReadAsfString(stream, LittleEndian16(l + 4));
+            Description = ReadAsfString(stream, LittleEndian16(l + 6));
+            Rating = ReadAsfString(stream, LittleEndian16(l + 8));
+        } else if (SameGuid(h, kAsfExtendedContent)) {
+            ReadExtendedAttributes(stream);
+        } else if (SameGuid(h, kAsfData)) {
+            if (AudioSeen) {
+                ContentType = VideoSeen ? "Audio\\Video" : "Audio";
+            } else if (VideoSeen) {
+                ContentType = "Video";
+            }
+            FillProperties();
+            return;
+        }
+        position += size;
+    }
+}
+
+void TZemFileInfoVideoAsf::ReadExtendedAttributes(MediaStream& stream) {
+    std::map<std::string, std::string, TextLess> values;
+    std::uint8_t c[2];
+    ReadOrFail(stream, c, 2);
+    const std::uint16_t count = LittleEndian16(c);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        ReadOrFail(stream, c, 2);
+        const std::string name = ReadAsfString(stream, LittleEndian16(c));
+        std::uint8_t t[4];
+        ReadOrFail(stream, t, 4);
+        const std::uint16_t type = LittleEndian16(t);
+        const std::uint16_t length = LittleEndian16(t + 2);
+        std::string value;
+        auto fixed = [&](std::uint16_t want, std::uint8_t* out) {
+            if (length != want) {
+                throw EZemFileInfoBadFormatError("Invalid value type size");
+            }
+            ReadOrFail(stream, out, want);
+        };
+        std::uint8_t v[8];
+        switch (type) {
+            case 0:
+                value = ReadAsfString(stream, length);
+                break;
+            case 1:
+                stream.Skip(length);
+                break;
+            case 2:
+                fixed(4, v);
+                value = LittleEndian32(v) != 0 ? "-1" : "0";
+                break;
+            case 3:
+                fixed(4, v);
+                value = DecimalText(LittleEndian32(v));
+                break;
+            case 4:
+                fixed(8, v);
+                value = std::to_string(LittleEndian64(v));
+                break;
+            case 5:
+                fixed(2, v);
+                value = DecimalText(LittleEndian16(v));
+                break;
+            default:
+                throw EZemFileInfoBadFormatError("Invalid value type");
+        }
+        values[name] = value;
+    }
+    auto take = [&values](std::string& field, const char* name) {
+        const auto it = values.find(name);
+        if (field.empty() && it != values.end()) {
+            field = TrimControls(it->second);
+        }
+    };
+    take(Author, "Author");
+    take(Title, "Title");
+    take(Artist, "WM/AlbumArtist");
+    take(Distributor, "WM/ContentDistributor");
+    take(Genre, "WM/Genre");
+    take(Mcdi, "WM/MCDI");
+    take(Provider, "WM/Provider");
+    take(TrackNumber, "WM/TrackNumber");
+}
+
+void TZemFileInfoVideoAsf::FillProperties() {
+    TZemFileInfoVideo::FillProperties();
+    m_properties.Set("Copyright", Copyright);
+    m_properties.Set("Rating", Rating);
+    m_properties.Set("ContentType", ContentType);
+    m_properties.Set("BitRate", BitRate);
+    m_properties.Set("Author", Author);
+    m_properties.Set("Distributor", Distributor);
+    m_properties.Set("Genre", Genre);
+    m_properties.Set("Mcdi", Mcdi);
+    m_properties.Set("Provider", Provider);
+    m_properties.Set("TrackNumber", TrackNumber);
+}
+
+}  // namespace ZemMedia

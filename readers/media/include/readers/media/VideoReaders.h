@@ -1,0 +1,53 @@
+// The video readers: AVI (RIFF chunks) and ASF/Windows Media (GUID-tagged objects) give their
+// picture size, duration and descriptive texts. One object per thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "readers/media/MediaInfo.h"
+
+namespace ZemMedia {
+
+class TZemFileInfoVideo : public MediaFileInfo {
+public:
+    int GetKind() const override { return 2; }
+
+    std::string Height, Width;
+    std::int32_t Duration = 0;
+    std::string Description, Artist, Title;
+
+protected:
+    void FillProperties() override;
+};
+
+class TZemFileInfoVideoAvi : public TZemFileInfoVideo {
+public:
+    void RegisterExtensions(std::vector<std::string>& extensions) const override;
+    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+
+    std::string Commissioned, Comments, Copyright, CreationDate, Engineer, Genre, Keywords,
+        Product, Subject, Software, Source, Technician;
+
+protected:
+    void FillProperties() override;
+};
+
+class TZemFileInfoVideoAsf : public TZemFileInfoVideo {
+public:
+    void RegisterExtensions(std::vector<std::string>& extensions) const override;
+    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+
+    std::string Copyright, Rating, ContentType, BitRate, Author, Distributor, Genre, Mcdi,
+        Provider, TrackNumber;
+    bool AudioSeen = false;
+    bool VideoSeen = false;
+
+protected:
+    void FillProperties() override;
+
+private:
+    void ReadExtendedAttributes(MediaStream& stream);
+};
+
+}  // namespace ZemMedia
