@@ -35,4 +35,21 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
     ls -l "$work/artifacts" >&2
     exit 1
 fi
+
+# The media readers, seeded with the music and video fixtures.
+cmake --build "$build" --target MediaReadersFuzzer
+media="$build/run-media"
+rm -rf "$media"
+mkdir -p "$media/corpus" "$media/seeds" "$media/artifacts"
+cp "$root"/testdata/media/*.mp3 "$root"/testdata/media/*.wav "$root"/testdata/media/*.avi \
+    "$root"/testdata/media/*.wmv "$root"/testdata/media/*.wma "$media/seeds/"
+status=0
+"$build/bin/MediaReadersFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$media/artifacts/" \
+    "$media/corpus" "$media/seeds" || status=$?
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$media/artifacts")" ]; then
+    echo "fuzz.sh: the media readers target failed; inputs kept in $media/artifacts" >&2
+    ls -l "$media/artifacts" >&2
+    exit 1
+fi
 echo "fuzz.sh: no crash in $seconds seconds"
