@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "readers/media/AudioContainerReaders.h"
 #include "readers/media/MpegAudioReader.h"
 #include "readers/media/VideoReaders.h"
 #include "readers/media/WavReader.h"
@@ -20,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioWav>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoAvi>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoAsf>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoMpeg4>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioWma>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioVorbis>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioMpeg4>());
     ZemMedia::MemorySource source(data, size);
     for (auto& reader : readers) {
         ZemMedia::MediaStream stream(source);

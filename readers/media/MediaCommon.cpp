@@ -15,7 +15,7 @@
 namespace ZemMedia {
 
 std::size_t MemorySource::ReadAt(std::int64_t position, void* buffer, std::size_t count) const {
-    if (position < 0 || static_cast<std::uint64_t>(position) >= m_size) {
+    if (count == 0 || position < 0 || static_cast<std::uint64_t>(position) >= m_size) {
         return 0;
     }
     const std::size_t n = std::min(count, m_size - static_cast<std::size_t>(position));

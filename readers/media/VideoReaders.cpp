@@ -14,34 +14,15 @@
 #include <cstring>
 #include <map>
 
+#include "AsfObjects.h"
+#include "readers/media/AudioContainerReaders.h"
+#include "readers/media/Mpeg4Parser.h"
 #include "vcl/StringCompare.h"
 
 namespace ZemMedia {
 namespace {
 
-using Guid = std::uint8_t[16];
-
-// The GUIDs in their stored byte order (the first three groups little-endian).
-const Guid kAsfHeader = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                         0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-const Guid kAsfFileProperties = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
-                                 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
-const Guid kAsfStreamProperties = {0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x11,
-                                   0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
-const Guid kAsfVideoMedia = {0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
-                             0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
-const Guid kAsfAudioMedia = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
-                             0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
-const Guid kAsfCommandMedia = {0xC0, 0xCF, 0xDA, 0x59, 0xE6, 0x59, 0xD0, 0x11,
-                               0xA3, 0xAC, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0xF6};
-const Guid kAsfContentDescription = {0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                     0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-const Guid kAsfExtendedContent = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11,
-                                  0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
-const Guid kAsfData = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                       0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
-const Guid kAsfHeader2 = {0xD1, 0x29, 0xE2, 0xD6, 0xDA, 0x35, 0xD1, 0x11,
-                          0x90, 0x34, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xBE};
+using namespace asf;
 
 // An INFO text longer than this is cut: no real tag comes near it.
 constexpr std::uint32_t kMaxChunkText = 65536;
@@ -51,14 +32,6 @@ struct TextLess {
         return vcl::CompareText(a, b) < 0;
     }
 };
-
-bool SameGuid(const std::uint8_t* a, const Guid& b) { return std::memcmp(a, b, 16) == 0; }
-
-void ReadOrFail(MediaStream& stream, void* buffer, std::size_t count) {
-    if (!stream.ReadExact(buffer, count)) {
-        throw EZemFileInfoBadFormatError("Read beyond the end of the stream");
-    }
-}
 
 // A UTF-16 string of the given byte length.
 std::string ReadAsfString(MediaStream& stream, std::uint16_t length) {
@@ -189,17 +162,9 @@ void TZemFileInfoVideoAsf::RegisterExtensions(std::vector<std::string>& extensio
 
 void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
     *this = TZemFileInfoVideoAsf();
-    auto readObjectHeader = [&stream](std::uint8_t* h) {
-        ReadOrFail(stream, h, 24);
-        const std::uint64_t size = LittleEndian64(h + 16);
-        if (size < 24 || size > static_cast<std::uint64_t>(INT64_MAX)) {
-            throw EZemFileInfoBadFormatError("Invalid chunk size");
-        }
-        return static_cast<std::int64_t>(size);
-    };
     std::uint8_t h[24];
     stream.Seek(0);
-    readObjectHeader(h);
+    ReadObjectHeader(stream, h);
     if (SameGuid(h, kAsfHeader2)) {
         throw EZemFileInfoBadFormatError("The ASF format version 2.0 is not supported");
     }
@@ -209,7 +174,7 @@ void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile bo
     std::int64_t position = 30;
     while (cancel == nullptr || !*cancel) {
         stream.Seek(position);
-        const std::int64_t size = readObjectHeader(h);
+        const std::int64_t size = ReadObjectHeader(stream, h);
         if (SameGuid(h, kAsfFileProperties)) {
             std::uint8_t p[80];
             ReadOrFail(stream, p, sizeof p);
@@ -331,6 +296,42 @@ void TZemFileInfoVideoAsf::FillProperties() {
     m_properties.Set("Mcdi", Mcdi);
     m_properties.Set("Provider", Provider);
     m_properties.Set("TrackNumber", TrackNumber);
+}
+
+void TZemFileInfoVideoMpeg4::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".mov");
+    extensions.push_back(".mp4");
+}
+
+void TZemFileInfoVideoMpeg4::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+    *this = TZemFileInfoVideoMpeg4();
+    TZemMpeg4Parser parser(
+        [this](const std::string& name, const std::string& value) { ReportValue(name, value); });
+    parser.ParseAtoms(stream, cancel, stream.Size(), 0);
+    FillProperties();
+}
+
+void TZemFileInfoVideoMpeg4::ReportValue(const std::string& name, const std::string& value) {
+    if (name == "Duration") {
+        std::int32_t seconds = 0;
+        Duration = TryDecimal(std::string("0").append(value), seconds) ? seconds : 0;
+    } else if (name == "Artist" || name == "Title") {
+        std::string& field = name == "Artist" ? Artist : Title;
+        if (value.size() > field.size()) {
+            field = value;
+        }
+    } else if (name == "Description") {
+        AppendLine(Description, value);
+    } else {
+        KeepLonger(Extra, name, value);
+    }
+}
+
+void TZemFileInfoVideoMpeg4::FillProperties() {
+    TZemFileInfoVideo::FillProperties();
+    for (const auto& [name, value] : Extra) {
+        m_properties.Set(name, value);
+    }
 }
 
 }  // namespace ZemMedia

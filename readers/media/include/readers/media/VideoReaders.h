@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "readers/media/MediaInfo.h"
 
@@ -48,6 +50,21 @@ protected:
 
 private:
     void ReadExtendedAttributes(MediaStream& stream);
+};
+
+// MPEG-4 and QuickTime video (".mov", ".mp4"): the atom tags and the movie duration.
+class TZemFileInfoVideoMpeg4 : public TZemFileInfoVideo {
+public:
+    void RegisterExtensions(std::vector<std::string>& extensions) const override;
+    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+
+    std::vector<std::pair<std::string, std::string>> Extra;
+
+protected:
+    void FillProperties() override;
+
+private:
+    void ReportValue(const std::string& name, const std::string& value);
 };
 
 }  // namespace ZemMedia
