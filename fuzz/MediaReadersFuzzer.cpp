@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "readers/media/AudioContainerReaders.h"
+#include "readers/media/ImageReaders.h"
 #include "readers/media/MpegAudioReader.h"
 #include "readers/media/VideoReaders.h"
 #include "readers/media/WavReader.h"
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioWma>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioVorbis>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioMpeg4>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoImageJpeg>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoImageGif>());
     ZemMedia::MemorySource source(data, size);
     for (auto& reader : readers) {
         ZemMedia::MediaStream stream(source);
