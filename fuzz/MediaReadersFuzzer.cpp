@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoAvi>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoAsf>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoMpeg4>());
+    readers.push_back(std::make_unique<ZemMedia::TZemFileInfoVideoMpeg>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioWma>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioVorbis>());
     readers.push_back(std::make_unique<ZemMedia::TZemFileInfoAudioMpeg4>());

@@ -44,7 +44,8 @@ mkdir -p "$media/corpus" "$media/seeds" "$media/artifacts"
 cp "$root"/testdata/media/*.mp3 "$root"/testdata/media/*.wav "$root"/testdata/media/*.avi \
     "$root"/testdata/media/*.wmv "$root"/testdata/media/*.wma "$root"/testdata/media/*.ogg \
     "$root"/testdata/media/*.m4a "$root"/testdata/media/*.mp4 "$root"/testdata/media/*.jpg \
-    "$root"/testdata/media/*.gif "$media/seeds/"
+    "$root"/testdata/media/*.gif "$root"/testdata/media/*.mpg "$root"/testdata/media/*.m2v \
+    "$media/seeds/"
 status=0
 "$build/bin/MediaReadersFuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$media/artifacts/" \

@@ -17,6 +17,8 @@
 #include "AsfObjects.h"
 #include "readers/media/AudioContainerReaders.h"
 #include "readers/media/Mpeg4Parser.h"
+
+#include <algorithm>
 #include "vcl/StringCompare.h"
 
 namespace ZemMedia {
@@ -332,6 +334,161 @@ void TZemFileInfoVideoMpeg4::FillProperties() {
     for (const auto& [name, value] : Extra) {
         m_properties.Set(name, value);
     }
+}
+
+void TZemFileInfoVideoMpeg::RegisterExtensions(std::vector<std::string>& extensions) const {
+    for (const char* e : {".mpa", ".mpe", ".mpeg", ".mpg", ".mps", ".mpv", ".mpv2"}) {
+        extensions.push_back(e);
+    }
+}
+
+bool TZemFileInfoVideoMpeg::PeekBytes(std::size_t n, std::uint8_t* out) {
+    const std::int64_t count = static_cast<std::int64_t>(n);
+    if (m_position < 0 || m_position + count > m_stream->Size()) {
+        return false;
+    }
+    if (m_position < m_cacheStart || m_position + count > m_cacheEnd) {
+        const std::int64_t length = std::max<std::int64_t>(kCacheSize, count);
+        std::int64_t start = m_position;
+        if (m_position < m_cacheStart) {
+            start = std::max<std::int64_t>(m_position + count - length, 0);
+        }
+        m_cache.resize(static_cast<std::size_t>(length));
+        m_stream->Seek(start);
+        m_cacheStart = start;
+        m_cacheEnd = start + static_cast<std::int64_t>(m_stream->Read(m_cache.data(), m_cache.size()));
+        if (m_position < m_cacheStart || m_position + count > m_cacheEnd) {
+            return false;
+        }
+    }
+    std::memcpy(out, m_cache.data() + (m_position - m_cacheStart), n);
+    return true;
+}
+
+std::uint32_t TZemFileInfoVideoMpeg::NextStartCode(std::int64_t step, std::int64_t& budget) {
+    std::uint8_t b[4];
+    // Every byte position tried counts against the search's budget.
+    while (budget > 0) {
+        CheckCancel(m_cancel);
+        --budget;
+        m_position += step;
+        if (!PeekBytes(4, b)) {
+            return 0;
+        }
+        if (b[0] == 0 && b[1] == 0 && b[2] == 1) {
+            return BigEndian32(b);
+        }
+    }
+    return 0;
+}
+
+bool TZemFileInfoVideoMpeg::FindStartCode(std::uint32_t code, std::int64_t step) {
+    std::int64_t budget = kSearchBudget;
+    for (;;) {
+        const std::uint32_t found = NextStartCode(step, budget);
+        if (found == code) {
+            return true;
+        }
+        if (found == 0) {
+            return false;
+        }
+    }
+}
+
+std::uint32_t TZemFileInfoVideoMpeg::ReadBits(int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (m_bitCount == 0) {
+            if (!PeekBytes(1, &m_bits)) {
+                throw EZemFileInfoBadFormatError("Read beyond the end of the stream");
+            }
+            ++m_position;
+            m_bitCount = 8;
+        }
+        --m_bitCount;
+        value = (value << 1) | ((m_bits >> m_bitCount) & 1);
+    }
+    return value;
+}
+
+void TZemFileInfoVideoMpeg::ReadMarkerBit() {
+    if (ReadBits(1) != 1) {
+        throw EZemFileInfoBadFormatError("Marker bit was expected to be set to 1");
+    }
+}
+
+void TZemFileInfoVideoMpeg::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+    *this = TZemFileInfoVideoMpeg();
+    m_stream = &stream;
+    m_cancel = cancel;
+    m_cacheStart = m_cacheEnd = 0;
+    m_position = -1;
+    if (!FindStartCode(0x1B3, 1)) {
+        throw EZemFileInfoBadFormatError("Sequence start code not found");
+    }
+    m_position += 4;
+    EmptyBitBuffer();
+    std::uint32_t width = ReadBits(12);
+    std::uint32_t height = ReadBits(12);
+    const std::uint32_t aspect = ReadBits(4);
+    const std::uint32_t rate = ReadBits(4);
+    std::uint64_t bitRate = ReadBits(18);
+    if (FindStartCode(0x1B5, 1)) {
+        m_position += 4;
+        EmptyBitBuffer();
+        if (ReadBits(4) == 1) {
+            ReadBits(11);
+            width += ReadBits(2) * 4096;
+            height += ReadBits(2) * 4096;
+            bitRate += std::uint64_t{ReadBits(12)} * 262144;
+        }
+    }
+    static const char* const kAspect[] = {"1:1 (VGA)", "4:3 (TV)", "16:9 (Large TV)",
+                                          "2.21:1 (Cinema)"};
+    static const char* const kRate[] = {"23.976", "24", "25", "29.97", "30", "50", "59.94", "60"};
+    Width = DecimalText(width);
+    Height = DecimalText(height);
+    AspectRatio = aspect >= 1 && aspect <= 4 ? kAspect[aspect - 1] : "";
+    FrameRate = rate >= 1 && rate <= 8 ? kRate[rate - 1] : "";
+    BitRate = DecimalText(static_cast<std::int64_t>(bitRate));
+    if (bitRate > 0) {
+        const double seconds = static_cast<double>(stream.Size()) * 8 / (bitRate * 400.0);
+        Duration = seconds < INT32_MAX ? static_cast<std::int32_t>(seconds) : 0;
+    }
+    m_position = stream.Size() - 4;
+    if (FindStartCode(0x1BA, -1)) {
+        m_position += 4;
+        EmptyBitBuffer();
+        const std::uint32_t prefix = ReadBits(2);
+        if (prefix == 1) {
+            std::uint64_t clock = std::uint64_t{ReadBits(3)} << 30;
+            ReadBits(1);
+            clock += std::uint64_t{ReadBits(15)} * 32768;
+            ReadMarkerBit();
+            clock += ReadBits(15);
+            ReadMarkerBit();
+            const std::uint32_t extension = ReadBits(9);
+            Duration = RoundHalfEven((static_cast<double>(clock) * 300 + extension) / 27000000.0);
+        } else if (prefix == 0 && ReadBits(2) == 2) {
+            std::uint64_t clock = std::uint64_t{ReadBits(3)} << 30;
+            ReadMarkerBit();
+            clock += std::uint64_t{ReadBits(15)} * 32768;
+            ReadMarkerBit();
+            clock += ReadBits(15);
+            Duration = RoundHalfEven(static_cast<double>(clock) / 90000.0);
+        } else {
+            throw EZemFileInfoBadFormatError("Invalid pack prefix");
+        }
+    }
+    m_stream = nullptr;
+    FillProperties();
+}
+
+void TZemFileInfoVideoMpeg::FillProperties() {
+    TZemFileInfoVideo::FillProperties();
+    m_properties.Set("FrameRate", FrameRate);
+    m_properties.Set("BitRate", BitRate);
+    m_properties.Set("AspectRatio", AspectRatio);
 }
 
 }  // namespace ZemMedia

@@ -200,3 +200,101 @@ TEST(VideoReaders, DamagedFilesAreReadWithoutFault) {
 }
 
 }  // namespace
+
+namespace {
+
+using ZemMedia::TZemFileInfoVideoMpeg;
+
+// ffprobe: 64x48, 4:3, 25 frames a second; program-stream durations 2.96 s and 3.92 s (the
+// last pack's clock is a little before the end).
+TEST(MpegVideoReader, Fixtures) {
+    struct Case {
+        const char* file;
+        int minDuration, maxDuration;
+    } cases[] = {{"clip1.mpg", 2, 3}, {"clip2.mpg", 3, 4}, {"clip2.m2v", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TZemFileInfoVideoMpeg reader;
+        Load(reader, ReadFixture(c.file));
+        const auto& p = reader.GetProperties();
+        EXPECT_EQ(p.Get("Width"), "64");
+        EXPECT_EQ(p.Get("Height"), "48");
+        EXPECT_EQ(p.Get("FrameRate"), "25");
+        EXPECT_GE(reader.Duration, c.minDuration);
+        EXPECT_LE(reader.Duration, c.maxDuration);
+    }
+    TZemFileInfoVideoMpeg reader;
+    Load(reader, ReadFixture("clip2.mpg"));
+    EXPECT_EQ(reader.GetProperties().Get("AspectRatio"), "4:3 (TV)");
+}
+
+// A sequence header of 0x123 x 0x0AB, aspect 2, frame rate 3, bit rate 1000 (units of 400).
+Bytes SequenceHeader() {
+    return {0, 0, 1, 0xB3, 0x12, 0x30, 0xAB, 0x23, 0x00, 0xFA, 0x00, 0x00};
+}
+
+TEST(MpegVideoReader, SequenceExtensionAddsHighBits) {
+    Bytes bytes = SequenceHeader();
+    // Extension id 1, 11 bits, width high bits 01, height high bits 10, bit-rate high 12 bits 1.
+    // Bits: 0001 | 00000000000 | 01 | 10 | 000000000001
+    bytes.insert(bytes.end(), {0, 0, 1, 0xB5, 0x10, 0x00, 0xC0, 0x02, 0, 0, 0, 0});
+    TZemFileInfoVideoMpeg reader;
+    Load(reader, bytes);
+    EXPECT_EQ(reader.Width, std::to_string(0x123 + 4096));
+    EXPECT_EQ(reader.Height, std::to_string(0x0AB + 2 * 4096));
+    EXPECT_EQ(reader.BitRate, std::to_string(1000 + 262144));
+    EXPECT_EQ(reader.AspectRatio, "4:3 (TV)");
+    EXPECT_EQ(reader.FrameRate, "25");
+}
+
+TEST(MpegVideoReader, Errors) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"no sequence header", Bytes(1000, 0), "Sequence start code not found"},
+        {"sequence header too far in",
+         [] {
+             Bytes b;
+             while (b.size() < 140000) {
+                 b.insert(b.end(), {0, 0, 1, 0xE0, 0x11, 0x22, 0x33, 0x44});
+             }
+             const Bytes s = SequenceHeader();
+             b.insert(b.end(), s.begin(), s.end());
+             return b;
+         }(),
+         "Sequence start code not found"},
+        {"bad pack prefix",
+         [] {
+             Bytes b = SequenceHeader();
+             b.insert(b.end(), {0, 0, 1, 0xBA, 0xC0, 0, 0, 0, 0, 0, 0, 0});
+             return b;
+         }(),
+         "Invalid pack prefix"},
+        {"MPEG-1 pack without its marker",
+         [] {
+             Bytes b = SequenceHeader();
+             b.insert(b.end(), {0, 0, 1, 0xBA, 0x20, 0, 0, 0, 0, 0, 0, 0});
+             return b;
+         }(),
+         "Marker bit was expected to be set to 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZemFileInfoVideoMpeg reader;
+        try {
+            Load(reader, c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EZemFileInfoBadFormatError& e) {
+            EXPECT_EQ(std::string(e.Message()), c.message);
+        }
+    }
+}
+
+TEST(MpegVideoReader, DamagedFilesAreReadWithoutFault) {
+    ExpectSurvivesDamage<TZemFileInfoVideoMpeg>(ReadFixture("clip1.mpg"));
+    ExpectSurvivesDamage<TZemFileInfoVideoMpeg>(ReadFixture("clip2.m2v"));
+}
+
+}  // namespace

@@ -23,3 +23,15 @@ for f in "$out"/clip.avi "$out"/clip.wmv "$out"/tone.wma; do
     ffprobe -v error -show_entries format=duration,bit_rate:format_tags:stream=codec_type,width,height \
         -of default=noprint_wrappers=1 "$f" >"$f.oracle.txt" 2>&1
 done
+
+# MPEG-1 and MPEG-2 program streams and an MPEG-2 elementary stream.
+ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=3 \
+    -c:v mpeg1video -b:v 200k -f mpeg "$out/clip1.mpg"
+ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=4 \
+    -c:v mpeg2video -b:v 300k -aspect 4:3 -f vob "$out/clip2.mpg"
+ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=2 \
+    -c:v mpeg2video -b:v 300k -f mpeg2video "$out/clip2.m2v"
+for f in "$out"/clip1.mpg "$out"/clip2.mpg "$out"/clip2.m2v; do
+    ffprobe -v error -show_entries format=duration,bit_rate:stream=width,height,display_aspect_ratio,r_frame_rate,bit_rate \
+        -of default=noprint_wrappers=1 "$f" >"$f.oracle.txt" 2>&1
+done
