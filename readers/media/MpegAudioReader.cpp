@@ -131,7 +131,7 @@ void TZemFileInfoAudioMpeg::ResetData() {
 
 void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
     CheckCancel(cancel);
-    ResetData();
+    *this = TZemFileInfoAudioMpeg();  // nothing of an earlier file stays
     TagV1 tagV1;
     ReadTagV1(stream, tagV1);
     Title = tagV1.Title;

@@ -276,6 +276,16 @@ TEST(MpegAudioReader, DamagedFilesAreReadWithoutFault) {
     }
 }
 
+TEST(MpegAudioReader, ASecondFileKeepsNothingOfTheFirst) {
+    TZemFileInfoAudioMpeg reader;
+    Load(reader, ReadFixture("id3v24.mp3"));
+    ASSERT_EQ(reader.GetProperties().Get("Composer"), "Composer 24");
+    Load(reader, ReadFixture("id3v1.mp3"));
+    EXPECT_EQ(reader.GetProperties().Get("Composer"), "");
+    EXPECT_EQ(reader.GetProperties().Get("Title"), "V1 Title");
+    EXPECT_EQ(reader.GetProperties().Get("TagVersion"), "1.1");
+}
+
 TEST(MpegAudioReader, RegistersMp3) {
     std::vector<std::string> extensions;
     TZemFileInfoAudioMpeg().RegisterExtensions(extensions);
