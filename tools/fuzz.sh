@@ -75,6 +75,10 @@ run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
 run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
 run_target RTFReaderFuzzer 65536 "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
+run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav" \
+    "testdata/media/*.avi" "testdata/media/*.wmv" "testdata/media/*.wma" "testdata/media/*.ogg" \
+    "testdata/media/*.m4a" "testdata/media/*.mp4" "testdata/media/*.jpg" "testdata/media/*.gif" \
+    "testdata/media/*.mpg" "testdata/media/*.m2v"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

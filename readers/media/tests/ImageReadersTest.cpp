@@ -1,0 +1,162 @@
+// The JPEG and GIF readers on files made by ImageMagick and exiftool, and on crafted EXIF and
+// Photoshop blocks.
+#include <gtest/gtest.h>
+
+#include "MediaTestSupport.h"
+#include "readers/media/ImageReaders.h"
+
+namespace {
+
+using namespace ZemMedia;
+using namespace ZemMediaTest;
+
+// exiftool's readings (testdata/media/*.oracle.txt); dates in the C locale's short form.
+TEST(ImageReaders, TaggedJpegFixture) {
+    TZemFileInfoImageJpeg reader;
+    Load(reader, ReadFixture("tagged.jpg"));
+    const auto& p = reader.GetProperties();
+    EXPECT_EQ(p.Get("Width"), "80");
+    EXPECT_EQ(p.Get("Height"), "60");
+    EXPECT_EQ(p.Get("Size"), "80x60");
+    EXPECT_EQ(p.Get("Date"), "07/15/04");
+    EXPECT_EQ(p.Get("Description"),
+              "Exif description\r\nXp title\r\nkw1\r\nIptc caption\r\nCamera make\r\n"
+              "Camera model\r\nExif artist\r\nXp author\r\nExif copyright");
+    EXPECT_EQ(p.Get("Comment"), "Xp comment\r\nJpeg comment");
+}
+
+TEST(ImageReaders, BigEndianExif) {
+    TZemFileInfoImageJpeg reader;
+    Load(reader, ReadFixture("bigendian.jpg"));
+    EXPECT_TRUE(reader.BigEndian);
+    EXPECT_EQ(reader.GetProperties().Get("Description"), "Big artist");
+    EXPECT_EQ(reader.GetProperties().Get("Date"), "12/31/99");
+    EXPECT_EQ(reader.GetProperties().Get("Size"), "32x16");
+}
+
+// A JPEG without EXIF, Photoshop data or comments still gives its frame size.
+TEST(ImageReaders, PlainJpegGivesItsSize) {
+    TZemFileInfoImageJpeg reader;
+    Load(reader, ReadFixture("plain.jpg"));
+    EXPECT_EQ(reader.GetProperties().Get("Size"), "64x48");
+    TZemFileInfoImageJpeg other;
+    EXPECT_THROW(Load(other, Bytes{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}), EZemFileInfoBadFormatError);
+    EXPECT_THROW(Load(other, ReadFixture("frames.gif")), EZemFileInfoBadFormatError);
+}
+
+TEST(ImageReaders, GifFixture) {
+    TZemFileInfoImageGif reader;
+    Load(reader, ReadFixture("frames.gif"));
+    EXPECT_EQ(reader.GetProperties().Get("Size"), "40x30");
+    EXPECT_EQ(reader.GetProperties().Get("Comment"), "First frame\r\nSecond frame");
+    EXPECT_THROW(Load(reader, ReadFixture("plain.jpg")), EZemFileInfoBadFormatError);
+}
+
+// A JPEG with one APP1 EXIF block (little-endian) holding the given TIFF bytes.
+Bytes JpegWithTiff(const Bytes& tiff) {
+    Bytes out = {0xFF, 0xD8, 0xFF, 0xE1};
+    const std::size_t length = tiff.size() + 8;
+    out.push_back(static_cast<std::uint8_t>(length >> 8));
+    out.push_back(static_cast<std::uint8_t>(length));
+    Append(out, std::string("Exif\0\0", 6));
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    const Bytes frame = {0xFF, 0xC0, 0, 11, 8, 0, 10, 0, 20, 1, 0, 0, 0, 0, 0, 0xFF, 0xD9};
+    out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+};
+
+Bytes Tiff(const std::vector<Entry>& entries, const Bytes& tail = {}) {
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    AppendLE16(t, static_cast<std::uint16_t>(entries.size()));
+    for (const auto& e : entries) {
+        AppendLE16(t, e.tag);
+        AppendLE16(t, e.type);
+        AppendLE32(t, e.count);
+        AppendLE32(t, e.value);
+    }
+    AppendLE32(t, 0);
+    t.insert(t.end(), tail.begin(), tail.end());
+    return t;
+}
+
+TEST(ImageReaders, ExifDirectoriesThatPointAtThemselvesAreReadOnce) {
+    // 34665 points back at the first directory (offset 8), and a second one at a sub-directory
+    // that points at itself.
+    const std::uint32_t sub = 8 + 2 + 3 * 12 + 4;
+    Bytes tail;
+    AppendLE16(tail, 2);
+    for (std::uint32_t v : {sub, sub}) {
+        AppendLE16(tail, 34665);
+        AppendLE16(tail, 4);
+        AppendLE32(tail, 1);
+        AppendLE32(tail, v);
+    }
+    AppendLE32(tail, 0);
+    const Bytes tiff = Tiff({{315, 2, 4, 0x00434241}, {34665, 4, 1, 8}, {34665, 4, 1, sub}}, tail);
+    TZemFileInfoImageJpeg reader;
+    Load(reader, JpegWithTiff(tiff));
+    EXPECT_EQ(reader.Artist, "ABC");
+    EXPECT_EQ(reader.GetProperties().Get("Size"), "20x10");
+}
+
+TEST(ImageReaders, ExifValueSizesAndShortXpValues) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        const char* artist;
+    } cases[] = {
+        // count x size overflows 32 bits: the value is dropped, the next entry still read.
+        {"count overflowing", {{270, 12, 0x20000001, 0}, {315, 2, 3, 0x00005A59}}, "YZ"},
+        {"size past the stream", {{270, 2, 0x7FFFFFFF, 20}, {315, 2, 2, 0x00000051}}, "Q"},
+        // An XP value of 1 byte holds no code unit.
+        {"one-byte XP author", {{40093, 1, 1, 0x41}}, ""},
+        {"two-byte XP author", {{40093, 1, 2, 0x0042}}, "B"},
+        {"unknown type", {{315, 99, 4, 0x00434241}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZemFileInfoImageJpeg reader;
+        Load(reader, JpegWithTiff(Tiff(c.entries)));
+        EXPECT_EQ(reader.Artist, c.artist);
+        EXPECT_EQ(reader.Description, "");
+    }
+}
+
+// APP13 with two 8BIM resources, the first of odd size: the pad byte after it is skipped and
+// the IPTC resource after it is read.
+TEST(ImageReaders, PhotoshopResourcesSkipThePadByte) {
+    Bytes ps;
+    Append(ps, std::string("Photoshop 3.0\0", 14));
+    Append(ps, "8BIM");
+    ps.insert(ps.end(), {0x03, 0xED, 0, 0});  // id, empty name and its pad
+    AppendBE32(ps, 3);
+    ps.insert(ps.end(), {1, 2, 3, 0});  // odd data and its pad byte
+    Append(ps, "8BIM");
+    ps.insert(ps.end(), {0x04, 0x04, 0, 0});
+    Bytes iptc = {0x1C, 2, 120, 0, 7};
+    Append(iptc, "Caption");
+    AppendBE32(ps, static_cast<std::uint32_t>(iptc.size()));
+    ps.insert(ps.end(), iptc.begin(), iptc.end());
+    ps.push_back(0);
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xED};
+    jpeg.push_back(static_cast<std::uint8_t>((ps.size() + 2) >> 8));
+    jpeg.push_back(static_cast<std::uint8_t>(ps.size() + 2));
+    jpeg.insert(jpeg.end(), ps.begin(), ps.end());
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9, 0, 0, 0, 0});
+    TZemFileInfoImageJpeg reader;
+    Load(reader, jpeg);
+    EXPECT_EQ(reader.GetProperties().Get("Description"), "Caption");
+}
+
+TEST(ImageReaders, DamagedFilesAreReadWithoutFault) {
+    ExpectSurvivesDamage<TZemFileInfoImageJpeg>(ReadFixture("tagged.jpg"));
+    ExpectSurvivesDamage<TZemFileInfoImageJpeg>(ReadFixture("bigendian.jpg"));
+    ExpectSurvivesDamage<TZemFileInfoImageGif>(ReadFixture("frames.gif"));
+}
+
+}  // namespace
