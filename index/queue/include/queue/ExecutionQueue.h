@@ -96,7 +96,7 @@ public:
                     platform::IClock& clock = platform::SystemClock());
     ~TExecutionQueue() override;
 
-    // Handlers: set before Start.
+    // Handlers: set before the first ResumeQueue (the thread reads them from then on).
     TNotifyHandler OnIdle;
     TOperationHandler OnOperationBegin;
     TOperationHandler OnOperationEnd;
