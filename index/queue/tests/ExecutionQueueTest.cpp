@@ -99,7 +99,8 @@ TEST_F(ExecutionQueueTest, TheThreadWorksAtIdlePriorityAndAnnouncesItsStart) {
     MakeQueue();
     queue->OnThreadStart = [&] { policy = ::sched_getscheduler(0); };
     queue->ResumeQueue();
-    ASSERT_TRUE(Until([&] { return policy.load() != -1 && Idle(); }));
+    // The handlers are served on this thread: the end of the start-up comes after the start.
+    ASSERT_TRUE(Until([&] { return policy.load() != -1 && !ends.empty(); }));
     EXPECT_EQ(policy.load(), SCHED_IDLE);
     ASSERT_GE(begins.size(), 1u);
     EXPECT_EQ(begins[0], "Initializing the index...");
