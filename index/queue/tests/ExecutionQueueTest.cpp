@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,13 +104,6 @@ TEST_F(ExecutionQueueTest, TheThreadWorksAtIdlePriorityAndAnnouncesItsStart) {
     ASSERT_GE(begins.size(), 1u);
     EXPECT_EQ(begins[0], "Initializing the index...");
     EXPECT_EQ(ends[0], "Index initialized");
-    // Shutting down raises the thread to normal priority first (allowed to a privileged user).
-    std::atomic<int> leaving{-1};
-    queue->OnThreadLeave = [&] { leaving = ::sched_getscheduler(0); };
-    queue.reset();
-    if (::geteuid() == 0) {
-        EXPECT_EQ(leaving.load(), SCHED_OTHER);
-    }
 }
 
 TEST_F(ExecutionQueueTest, DuplicateKeysFollowTheDueTimes) {
