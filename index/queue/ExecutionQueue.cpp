@@ -1,5 +1,6 @@
 #include "queue/ExecutionQueue.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -85,8 +86,9 @@ TExecutionQueue::~TExecutionQueue() {
         m_destroying = true;
         m_terminated = true;
     }
-    if (m_thread.joinable()) {
-        Zem::SetThreadPriorityLevel(0, kNormalPriority);
+    if (m_thread.joinable() && m_threadTid.load() != 0) {
+        // The queue thread finishes at normal priority (a refusal leaves it idle).
+        Zem::SetThreadPriorityLevel(m_threadTid.load(), kNormalPriority);
     }
     CancelCurrent();
     m_wake.notify_all();
@@ -555,6 +557,7 @@ bool TExecutionQueue::CommitIndex() {
 }
 
 void TExecutionQueue::ThreadMain() {
+    m_threadTid = static_cast<pid_t>(::syscall(SYS_gettid));
     Zem::SetThreadPriorityLevel(0, kIdlePriority);
     if (OnThreadEnter) {
         OnThreadEnter();

@@ -45,7 +45,7 @@ TDirectoryWatcher::~TDirectoryWatcher() {
     Stop();
 }
 
-bool TDirectoryWatcher::Start(std::string& error) {
+bool TDirectoryWatcher::Start(std::string& error, bool withThread) {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
         error = std::string("inotify: ") + std::strerror(errno);
@@ -58,7 +58,9 @@ bool TDirectoryWatcher::Start(std::string& error) {
         return false;
     }
     WatchTree(m_root, 0);
-    m_thread = std::thread([this] { Run(); });
+    if (withThread) {
+        m_thread = std::thread([this] { Run(); });
+    }
     return true;
 }
 

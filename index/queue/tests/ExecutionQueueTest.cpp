@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -88,6 +91,19 @@ TEST_F(ExecutionQueueTest, RunsInTopicOrderOnceResumedWithHandlersOnTheLoopThrea
     for (auto id : handlerThreads) {
         EXPECT_EQ(id, std::this_thread::get_id());
     }
+}
+
+TEST_F(ExecutionQueueTest, TheThreadWorksAtIdlePriorityAndAnnouncesItsStart) {
+    std::atomic<int> policy{-1};
+    MakeQueue();
+    queue->OnThreadStart = [&] { policy = ::sched_getscheduler(0); };
+    queue->ResumeQueue();
+    // The handlers are served on this thread: the end of the start-up comes after the start.
+    ASSERT_TRUE(Until([&] { return policy.load() != -1 && !ends.empty(); }));
+    EXPECT_EQ(policy.load(), SCHED_IDLE);
+    ASSERT_GE(begins.size(), 1u);
+    EXPECT_EQ(begins[0], "Initializing the index...");
+    EXPECT_EQ(ends[0], "Index initialized");
 }
 
 TEST_F(ExecutionQueueTest, DuplicateKeysFollowTheDueTimes) {

@@ -127,16 +127,30 @@ protected:
     bool Settled() {
         return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
     }
-    // Runs the queue through both delays (the change's and the crawler operation's) until
-    // nothing is left.
-    std::vector<std::string> RunQueue() {
+    // Runs the queue through both delays (the change's and the crawler operation's) until the
+    // expected runs are in the log and nothing is left.
+    std::vector<std::string> RunQueue(const std::vector<std::string>& expected = {}) {
         queue->ResumeQueue();
+        auto ran = [&] {
+            const auto runs = OperationLog().Runs();
+            return std::all_of(expected.begin(), expected.end(), [&](const std::string& name) {
+                return std::find(runs.begin(), runs.end(), name) != runs.end();
+            });
+        };
         auto settled = [&] { return Settled() && queue->GetPendingWaitMs() > 0; };
         EXPECT_TRUE(Until(settled));
-        while (queue->GetPendingCount() > 0) {
+        while (queue->GetPendingCount() > 0 || !ran()) {
             // One past the due time: due times are date-times, a whole millisecond may fall short.
-            clock.Advance(queue->GetPendingWaitMs() + 1);
-            EXPECT_TRUE(Until(settled));
+            const std::uint32_t wait = queue->GetPendingWaitMs();
+            clock.Advance(wait == 0xFFFFFFFFu ? 1 : wait + 1);
+            if (!Until(settled)) {
+                ADD_FAILURE() << "the queue never settled";
+                break;
+            }
+            if (queue->GetPendingCount() == 0 && !ran() && !Until(ran)) {
+                ADD_FAILURE() << "expected operations never ran";
+                break;
+            }
         }
         auto runs = OperationLog().Runs();
         std::sort(runs.begin(), runs.end());
@@ -176,8 +190,7 @@ TEST_F(FileChangeMonitorTest, RecordedEditorSavesBecomeOneReindexOfTheFile) {
         fs::create_directories(root + "/album/disc1");  // watched when it is moved in
         platform::TDirectoryWatcher watcher(root, nullptr, nullptr);
         std::string error;
-        ASSERT_TRUE(watcher.Start(error)) << error;
-        fs::remove_all(root + "/album");  // then it leaves again
+        ASSERT_TRUE(watcher.Start(error, false)) << error;
         std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/filechanges/" + c.fixture + ".events");
         ASSERT_TRUE(in.good());
         std::vector<platform::TDirectoryChange> changes;
@@ -194,10 +207,14 @@ TEST_F(FileChangeMonitorTest, RecordedEditorSavesBecomeOneReindexOfTheFile) {
             }
             watcher.HandleEvent(watcher.WatchOf(path), MaskOf(line.substr(0, bar)), name, changes);
         }
+        // Nothing changes on disk while the recording is replayed; then the tree is left as
+        // the tools left it (the album moved away again).
+        watcher.Stop();
+        fs::remove_all(root + "/album");
         for (const auto& change : changes) {
             monitor->Change(change.path, change.action);
         }
-        const auto runs = RunQueue();
+        const auto runs = RunQueue(c.mustRun);
         for (const auto& must : c.mustRun) {
             EXPECT_EQ(std::count(runs.begin(), runs.end(), must), 1) << must;
         }
@@ -218,9 +235,10 @@ TEST_F(FileChangeMonitorTest, ALiveSaveByRenameReachesTheQueueOnce) {
         tmp << "draft";
     }
     fs::rename(root + "/docs/.report.txt.tmp", root + "/docs/report.txt");
-    // The watcher's thread posts the changes to the loop; the monitor queues them there.
-    ASSERT_TRUE(Until([&] { return queue->GetPendingCount() >= 3; }));
-    const auto runs = RunQueue();
+    // The watcher's thread posts the changes to the loop; the monitor queues them there: the
+    // temporary file added, written and renamed away, and the new name.
+    ASSERT_TRUE(Until([&] { return queue->GetPendingCount() == 4; }));
+    const auto runs = RunQueue({"file:docs/report.txt"});
     EXPECT_EQ(std::count(runs.begin(), runs.end(), "file:docs/report.txt"), 1);
 }
 
@@ -244,7 +262,7 @@ TEST_F(FileChangeMonitorTest, LostChangesQueueARescanAndShowInTheStatus) {
     EXPECT_NE(statuses[0].find("scanned again"), std::string::npos);
     EXPECT_NE(statuses[1].find("limit of watched folders"), std::string::npos);
     EXPECT_EQ(monitor->GetStatus(), statuses[1]);
-    const auto runs = RunQueue();
+    const auto runs = RunQueue({"folder:docs", "folder:music"});
     EXPECT_EQ(runs, (std::vector<std::string>{"folder:docs", "folder:music"}));
 }
 

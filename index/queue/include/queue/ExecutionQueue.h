@@ -22,6 +22,9 @@
 // blocking calls while it waits for the thread, so shutting down never deadlocks.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -96,7 +99,7 @@ public:
                     platform::IClock& clock = platform::SystemClock());
     ~TExecutionQueue() override;
 
-    // Handlers: set before Start.
+    // Handlers: set before the first ResumeQueue (the thread reads them from then on).
     TNotifyHandler OnIdle;
     TOperationHandler OnOperationBegin;
     TOperationHandler OnOperationEnd;
@@ -206,6 +209,7 @@ private:
     TIndexingOperation* m_current = nullptr;  // guarded by m_currentMutex
 
     std::thread m_thread;
+    std::atomic<pid_t> m_threadTid{0};
 };
 
 // The process-wide queue: made by the factory on first call (null before a factory is set).

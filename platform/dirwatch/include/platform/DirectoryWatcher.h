@@ -49,9 +49,10 @@ public:
     TDirectoryWatcher(const TDirectoryWatcher&) = delete;
     TDirectoryWatcher& operator=(const TDirectoryWatcher&) = delete;
 
-    // Watches the tree and starts the thread. False with the reason when the root cannot be
+    // Watches the tree and starts the thread (without it, events are only what HandleEvent is
+    // given: a recorded sequence replayed). False with the reason when the root cannot be
     // watched at all.
-    bool Start(std::string& error);
+    bool Start(std::string& error, bool withThread = true);
     void Stop();
     const std::string& Root() const { return m_root; }
     std::size_t WatchCount();
