@@ -3,7 +3,7 @@
 #include <string>
 
 #include "HexDigit.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 #include "readers/RTFParser.h"
 
 namespace Readers {
@@ -95,7 +95,7 @@ bool ConvertCP949RtfToUnicodeRtf(std::string_view input, std::string& output, bo
                                  : "\\u" + std::to_string(unit);
             out += ' ';
             if (useCharacter) {
-                const std::string ansi = IndexEngine::WideToAnsi(std::u16string(1, unit));
+                const std::string ansi = platform::WideToAnsi(std::u16string(1, unit));
                 out += ansi == "\\" || ansi == "{" || ansi == "}" ? "\\" + ansi : ansi;
             } else {
                 out += '?';

@@ -6,7 +6,7 @@
 
 #include "HexDigit.h"
 #include "Zem/EscapeString.h"
-#include "index/AnsiCodePage.h"
+#include "platform/Locale.h"
 
 namespace Readers {
 
@@ -177,7 +177,7 @@ void TRTFParserMachine::FlushRun(std::size_t end, std::int32_t state) {
     }
     const std::string_view run(m_text + begin, end - begin);
     if (m_textState == kBodyText && m_produceText) {
-        m_textOut += IndexEngine::AnsiToWide(run);
+        m_textOut += platform::AnsiToWide(run);
     }
     if (m_encapsulatedHtml) {
         EmitHtml(run);
@@ -615,7 +615,7 @@ void TRTFParserMachine::RunGroupEnd(GroupEnd action, std::size_t groupEnd) {
                 m_textOut += label;
             }
             EmitHtml(Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-                IndexEngine::WideToAnsi(label)));
+                platform::WideToAnsi(label)));
             break;
         }
         case GroupEnd::Header:
@@ -636,7 +636,7 @@ void TRTFParserMachine::RunGroupEnd(GroupEnd action, std::size_t groupEnd) {
                 m_textOut += upper;
             }
             std::string html = Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-                IndexEngine::WideToAnsi(upper));
+                platform::WideToAnsi(upper));
             std::string withBreaks;
             for (std::size_t i = 0; i < html.size(); ++i) {
                 if (html.compare(i, 2, "\r\n") == 0) {
@@ -663,7 +663,7 @@ std::string TRTFParserMachine::GetHTML() const {
     }
     for (const auto& header : m_headers) {
         html += Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-            IndexEngine::WideToAnsi(header));
+            platform::WideToAnsi(header));
     }
     if (m_htmlOut.empty()) {
         html.clear();
@@ -671,7 +671,7 @@ std::string TRTFParserMachine::GetHTML() const {
     html += m_htmlOut;
     for (const auto& footer : m_footers) {
         html += Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-            IndexEngine::WideToAnsi(footer));
+            platform::WideToAnsi(footer));
     }
     if (!m_encapsulatedHtml) {
         html += "</body></html>";
@@ -691,7 +691,7 @@ std::u16string TRTFParserMachine::GetWideText() const {
 }
 
 std::string TRTFParserMachine::GetText() const {
-    return IndexEngine::WideToAnsi(GetWideText());
+    return platform::WideToAnsi(GetWideText());
 }
 
 }  // namespace Readers
