@@ -44,7 +44,8 @@ bool ConvertCP949RtfToUnicodeRtf(std::string_view input, std::string& output, bo
         out.append(input.substr(at, uc));
         at += uc + 4;
     }
-    TZemCodePage table(cpi949, cpiUnicode);
+    // Loaded once per thread: a converter belongs to one thread.
+    thread_local TZemCodePage table(cpi949, cpiUnicode);
     bool escaped = false;
     int lead = -1;
     const auto flushLead = [&]() {

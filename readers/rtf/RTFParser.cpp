@@ -126,8 +126,10 @@ void TRTFParserMachine::Reset() {
     m_pendingField = nullptr;
     m_textState = kBodyText;
     m_ucSkip = 1;
-    m_codePageId = cpi1252;
-    m_codePage.reset();
+    m_codePageId = m_startCodePageId;
+    if (m_codePage && m_codePage->FromId() != m_codePageId) {
+        m_codePage.reset();
+    }
     m_htmlSuppressed = false;
     m_encapsulatedHtml = false;
     m_unicodeWritten = false;
@@ -583,11 +585,15 @@ std::u16string TRTFParserMachine::NestedText(std::size_t begin, std::size_t end)
     while (!raw.empty() && isBlank(raw.back())) {
         raw.remove_suffix(1);
     }
-    TRTFParserMachine nested;
-    nested.m_nesting = m_nesting + 1;
-    nested.SetProduceText(true);
-    nested.Parse(raw);
-    return nested.GetWideText();
+    if (!m_nested) {
+        m_nested = std::make_unique<TRTFParserMachine>();
+        m_nested->m_nesting = m_nesting + 1;
+    }
+    m_nested->m_startCodePageId = m_codePageId;
+    m_nested->SetProduceText(true);
+    m_nested->SetProduceHTML(false);
+    m_nested->Parse(raw);
+    return m_nested->GetWideText();
 }
 
 void TRTFParserMachine::RunGroupEnd(GroupEnd action, std::size_t groupEnd) {

@@ -148,6 +148,27 @@ TEST(RTFParser, EscapedTitleCharacters) {
     EXPECT_EQ(Utf8(parser.DocumentInfo().Title), "Caf\xC3\xA9 bold");
 }
 
+// A remembered group was read again in code page 1252 whatever the document declared.
+TEST(RTFParser, InformationFieldsUseTheDocumentsCodePage) {
+    TRTFParserMachine parser;
+    parser.Parse("{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \\'cf\\'f0\\'e8}}x}");
+    EXPECT_EQ(Utf8(parser.DocumentInfo().Title), "\u041f\u0440\u0438");
+    parser.Parse("{\\rtf1{\\info{\\title \\'cf}}x}");
+    EXPECT_EQ(Utf8(parser.DocumentInfo().Title), "\u00cf");
+}
+
+// Every remembered group is read by one reused nested machine.
+TEST(RTFParser, ManyRememberedGroupsAreReadInLinearWork) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 20000; ++i) {
+        rtf += "{\\title t\\'e9}";
+    }
+    rtf += "}";
+    TRTFParserMachine parser;
+    EXPECT_GE(parser.Parse(rtf), 0);
+    EXPECT_EQ(Utf8(parser.DocumentInfo().Title), "t\u00e9");
+}
+
 TEST(RTFParser, EndingInsideASkippedGroupIsAnErrorWithTheTextSoFar) {
     std::int32_t status = 0;
     const std::u16string text = Text("{\\rtf1 Hello\\par{\\fonttbl{\\f0 Ari", &status);

@@ -124,6 +124,11 @@ private:
     bool m_produceText = false;
     bool m_produceHTML = false;
     std::int32_t m_nesting = 0;  // nested parses above this one
+    // The machine of the nested parses, made once and run again for every remembered group.
+    mutable std::unique_ptr<TRTFParserMachine> m_nested;
+    // The code page of \'hh escapes at the start of a run: a nested parse reads its group in
+    // the document's code page.
+    std::uint8_t m_startCodePageId = cpi1252;
 
     // Per run.
     const char* m_text = nullptr;
