@@ -13,8 +13,8 @@ fi
 
 cat <<EOT
 
-The desktop search program is not built yet: so far the build makes its libraries and the
-index engine.
+The desktop search program is not built yet: so far the build makes its libraries, the index
+engine with its queue, the readers, the UI toolkit's drawing core and the web services.
 Built in $bin:
 $(cd "$bin" && find . -name '*.so' | sort | sed 's|^\./|  |')
 What can be run so far:
