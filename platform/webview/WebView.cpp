@@ -58,9 +58,11 @@ private:
     WebSchemeServer m_server;
 };
 
+// The profile keeps pointers to its scheme handlers until the engine shuts down, so they live
+// as long as the process.
 std::map<std::string, std::unique_ptr<SchemeHandler>>& Handlers() {
-    static std::map<std::string, std::unique_ptr<SchemeHandler>> handlers;
-    return handlers;
+    static auto* handlers = new std::map<std::string, std::unique_ptr<SchemeHandler>>();
+    return *handlers;
 }
 
 WebViewHost::NavigationKind KindOf(QWebEnginePage::NavigationType type) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -179,3 +180,12 @@ TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
 
 }  // namespace
 }  // namespace Services
+
+// The browser engine's threads outlive the destruction of static objects at exit, so the
+// process ends without it once the tests have reported.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
+}

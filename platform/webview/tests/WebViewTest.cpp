@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -149,3 +150,12 @@ TEST_F(WebViewTest, HostRefusesNavigations) {
 
 }  // namespace
 }  // namespace platform
+
+// The browser engine's threads outlive the destruction of static objects at exit, so the
+// process ends without it once the tests have reported.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
