@@ -22,12 +22,18 @@ vcl::TClass TBaseConfigSection::StaticClass() {
 }
 
 void TBaseConfigSection::EnsureKeys() const {
-    if (m_keysReady) {
+    if (m_keysReady.load(std::memory_order_acquire)) {
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(m_keysMutex);
+    if (m_keysReady.load(std::memory_order_relaxed) || m_keysMaking) {
+        return;  // made meanwhile by another thread, or being made by this one
+    }
+    m_keysMaking = true;
     m_keys = vcl::GetPropList(ClassType());
-    m_keysReady = true;
     const_cast<TBaseConfigSection*>(this)->InitDefaults();
+    m_keysMaking = false;
+    m_keysReady.store(true, std::memory_order_release);
 }
 
 std::int32_t TBaseConfigSection::KeyCount() const {

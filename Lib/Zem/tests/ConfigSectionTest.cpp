@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "ScratchFolder.h"
 #include "Zem/IniConfigStorage.h"
 
@@ -143,6 +147,30 @@ TEST_F(ConfigSectionTest, StringDefaultsCompareByteByByte) {
     EXPECT_TRUE(Stored("Note"));
     m_section.SetNote("");
     EXPECT_FALSE(Stored("Note"));
+}
+
+// The keys and defaults of a section were made lazily without a lock: threads using a new
+// section at once made them together (a leaked and torn defaults map).
+TEST_F(ConfigSectionTest, KeysAreMadeOnceWhenThreadsStartTogether) {
+    for (int round = 0; round < 20; ++round) {
+        TSampleSection section(
+            new TRegistryConfigStorage(reg::HKEY_CURRENT_USER, true, "Software\\Zem\\Threads"));
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        std::atomic<int> right{0};
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                while (!go.load()) {
+                }
+                right += section.KeyCount() == 5 && section.GetTitle() == "Caf\xC3\xA9" ? 1 : 0;
+            });
+        }
+        go = true;
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        EXPECT_EQ(right.load(), 8) << round;
+    }
 }
 
 TEST_F(ConfigSectionTest, RoundTripsOverTheRegistry) {

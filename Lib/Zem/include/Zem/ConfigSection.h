@@ -9,9 +9,11 @@
 // registered in InitDefaults, which runs before the first key is used.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,12 @@ private:
 
     TEncoderClass m_encoderClass = nullptr;
     std::unique_ptr<TBaseConfigStorageEx> m_storage;
+    // Made once, on the first use from any thread (m_keysMutex guards the making; a key used
+    // from InitDefaults on the same thread sees the keys already listed).
     mutable std::vector<const vcl::TPropInfo*> m_keys;
-    mutable bool m_keysReady = false;
+    mutable std::atomic<bool> m_keysReady{false};
+    mutable bool m_keysMaking = false;
+    mutable std::recursive_mutex m_keysMutex;
     std::map<std::string, std::u16string> m_stringDefaults;  // by name, as registered
 };
 
