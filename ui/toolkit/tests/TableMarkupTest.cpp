@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vcl/Stream.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +194,38 @@ TEST_F(ZemTableTest, ADividerResizeTakesRoomFromTheNextProportionalColumn) {
 
 // The fuzz target's seeds and every crasher committed beside them: each is refused with a message
 // or laid out, never more.
+TEST(ZemTableStreamTest, SavedTableLoadsBackWholeAndDamageChangesNothing) {
+    TZemTable saved;
+    saved.SetTableDefinition(
+        "<table border=2 cellspacing=3><col width=40><col width=*><tr><td>a</td><td>b</td>"
+        "<tr><td colspan=2>c</td></table>");
+    vcl::TMemoryStream stream;
+    saved.SaveToStream(stream);
+
+    TZemTable loaded;
+    stream.SetPosition(0);
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.TableDefinition(), saved.TableDefinition());
+    EXPECT_EQ(loaded.Columns().size(), 2u);
+    EXPECT_EQ(loaded.Rows().size(), 2u);
+    EXPECT_EQ(loaded.Border(), 2);
+    EXPECT_EQ(loaded.CellSpacing(), 3);
+
+    // Every cut of the stream is refused by the filer, and the table keeps what it had.
+    const auto* bytes = static_cast<const char*>(stream.Memory());
+    for (std::int64_t cut = 0; cut < stream.GetSize(); ++cut) {
+        vcl::TMemoryStream part;
+        if (cut > 0) {
+            part.WriteBuffer(bytes, static_cast<std::int32_t>(cut));
+        }
+        part.SetPosition(0);
+        TZemTable table;
+        table.SetTableDefinition("<table><col><tr><td>kept</td></table>");
+        EXPECT_THROW(table.LoadFromStream(part), vcl::Exception) << cut;
+        EXPECT_EQ(table.TableDefinition(), "<table><col><tr><td>kept</td></table>") << cut;
+    }
+}
+
 TEST(TableMarkupFuzzSeedsTest, EverySeedParsesOrIsRefused) {
     std::int32_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(UI_TOOLKIT_FUZZ_SEEDS_DIR)) {

@@ -14,6 +14,10 @@
 #include "vcl/Exception.h"
 #include "viewbase/TableMarkup.h"
 
+namespace vcl {
+class TStream;
+}
+
 namespace toolkit {
 
 class EZemTableError : public vcl::ExceptionT<EZemTableError, vcl::Exception> {
@@ -115,6 +119,12 @@ public:
     void SetTableDefinition(const std::string& definition);
     // The same without raising; false with the message.
     bool TrySetTableDefinition(const std::string& definition, std::string& error);
+
+    // The table through the component streaming of its published properties: its definition
+    // (the columns, rows and attributes follow from it). Loading replaces the table only once the
+    // whole stream was read; a damaged stream raises the filer's error and changes nothing.
+    void SaveToStream(vcl::TStream& stream);
+    void LoadFromStream(vcl::TStream& stream);
 
     const TAttributeLines& AttributeStrings() const { return attributeStrings_; }
     std::int32_t Border() const { return border_; }
