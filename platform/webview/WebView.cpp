@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
@@ -232,7 +233,28 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
                              impl->view->load(url);
                          }
                      });
+    QObject::connect(impl->view, &QWidget::customContextMenuRequested,
+                     [this](const QPoint& point) { ContextMenuAt(point.x(), point.y()); });
     Apply(m_impl->settings);
+}
+
+void WebView::ContextMenuAt(int x, int y) {
+    if (!m_impl->settings.ContextMenu) {
+        return;
+    }
+    bool handled = false;
+    if (m_impl->host != nullptr) {
+        try {
+            handled = m_impl->host->ContextMenu(x, y);
+        } catch (...) {
+            handled = true;
+        }
+    }
+    if (!handled) {
+        QMenu* menu = m_impl->view->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_impl->view->mapToGlobal(QPoint(x, y)));
+    }
 }
 
 WebView::~WebView() {
@@ -249,7 +271,7 @@ void WebView::Apply(const WebViewSettings& settings) {
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                     settings.LocalContentCanReachRemote);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.Scripts);
-    m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::DefaultContextMenu
+    m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::CustomContextMenu
                                                             : Qt::NoContextMenu);
 }
 

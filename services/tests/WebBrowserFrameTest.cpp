@@ -161,6 +161,22 @@ TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
     EXPECT_TRUE(found);  // at the start of a longer word
 }
 
+TEST_F(WebBrowserFrameTest, RightClicksGoToTheFrameUnlessTheBrowsersMenuIsAsked) {
+    TWebBrowserFrm frame;
+    std::vector<std::pair<int, int>> asked;
+    frame.OnContextPopup = [&](int x, int y, bool& handled) {
+        asked.emplace_back(x, y);
+        handled = true;
+    };
+    frame.Browser().View().ContextMenuAt(12, 34);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<int, int>(12, 34)));
+    EXPECT_TRUE(frame.Browser().ContextMenu(1, 2));  // the frame's (here: the host's) menu
+    frame.ShowBrowserPopup = true;
+    EXPECT_FALSE(frame.Browser().ContextMenu(1, 2));  // the engine's own menu
+    EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
     TWebBrowserFrm frame(true);
     frame.BlockPopups = true;

@@ -292,6 +292,10 @@ bool TWebBrowserEx::AcceptNewWindow(const std::string& url, bool userGesture) {
     return OnNewWindow ? OnNewWindow(url, userGesture) : false;
 }
 
+bool TWebBrowserEx::ContextMenu(int x, int y) {
+    return OnShowContextMenu ? OnShowContextMenu(x, y) : false;
+}
+
 bool TWebBrowserEx::ShowMessage(const std::string& text) {
     return OnShowMessage ? OnShowMessage(text) : true;
 }
@@ -359,6 +363,16 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
     }
     m_browser->SetDownloadControl(flags);
     m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
+    m_browser->OnShowContextMenu = [this](int x, int y) {
+        if (ShowBrowserPopup) {
+            return false;  // the engine's own menu
+        }
+        bool handled = false;
+        if (OnContextPopup) {
+            OnContextPopup(x, y, handled);
+        }
+        return true;  // the frame's menu, or none
+    };
     BlockPopups = UserBoolean(App::UserKeys::BlockPreviewPopups, false);
     AllowOtherNavigation = UserBoolean(App::UserKeys::LoadFramesInMailPreview, true);
     m_popupBlocker->BlockPopups = BlockPopups;

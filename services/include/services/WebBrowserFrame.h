@@ -53,12 +53,15 @@ public:
     std::function<bool(const std::string& url, NavigationKind, bool mainFrame)> OnBeforeNavigate;
     std::function<bool(const std::string& url, bool userGesture)> OnNewWindow;
     std::function<bool(const std::string& text)> OnShowMessage;
+    // A context menu asked for at a point: true when the host showed its own.
+    std::function<bool(int x, int y)> OnShowContextMenu;
     std::function<void(bool ok)> OnDocumentComplete;
 
     bool AcceptNavigation(const std::string& url, NavigationKind kind, bool mainFrame,
                           bool userGesture) override;
     bool AcceptNewWindow(const std::string& url, bool userGesture) override;
     bool ShowMessage(const std::string& text) override;
+    bool ContextMenu(int x, int y) override;
     void LoadFinished(bool ok) override;
 
 private:
@@ -87,6 +90,10 @@ public:
     std::function<void(std::vector<std::string>& words)> OnGetKeyWords;
     std::function<void(std::vector<std::uint32_t>& colours)> OnGetHighlightColors;
     std::function<void(bool& allow)> OnHighlight;
+    // The browser's own context menu instead of the frame's (false after creation); without it a
+    // right click goes to OnContextPopup, which shows the host's menu (handled) or none.
+    bool ShowBrowserPopup = false;
+    std::function<void(int x, int y, bool& handled)> OnContextPopup;
     // Where clicked links go (the user's browser by default); tests record them.
     std::function<void(const std::string& url)> OnOpenExternal;
     // From the user's settings (BlockPreviewPopups, LoadFramesInMailPreview) at creation.

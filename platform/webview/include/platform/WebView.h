@@ -50,6 +50,9 @@ public:
     virtual bool AcceptNewWindow(const std::string& /*url*/, bool /*userGesture*/) { return false; }
     // A script's message box; true when the host has shown it (or decided not to).
     virtual bool ShowMessage(const std::string& /*text*/) { return true; }
+    // The user asks for a context menu at a point of the view; true when the host showed its
+    // own (or none), false for the engine's.
+    virtual bool ContextMenu(int /*x*/, int /*y*/) { return false; }
     virtual void LoadStarted() {}
     virtual void LoadFinished(bool /*ok*/) {}
     virtual void TitleChanged(const std::string& /*title*/) {}
@@ -81,6 +84,8 @@ public:
     std::int32_t PixelAt(int x, int y);
     // Whether the painted view shows this colour (0xRRGGBB) anywhere.
     bool ShowsColour(std::int32_t rgb);
+    // What a right click at a point of the view does (the host's ContextMenu decides).
+    void ContextMenuAt(int x, int y);
     // The widget, for embedding in a window of the platform layer (a QWidget*).
     void* NativeWidget() const;
 
