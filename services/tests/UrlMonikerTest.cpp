@@ -324,6 +324,55 @@ TEST_F(UrlMonikerTest, AsyncCompletionGetsACopyOrTheError) {
     EXPECT_EQ(error, "EUMkBindFailed");
 }
 
+TEST(UrlMonikerStreamTest, SettingsRoundTripAndCredentialsAreNeverStored) {
+    TUrlMoniker saved;
+    saved.SetURL("https://example.org/a?b=1");
+    saved.Operation = TUrlMonikerOperation::umPost;
+    saved.Vars = {"a=1", "b=2"};
+    saved.UserAgent = "agent/2";
+    saved.Timeout = 5000;
+    saved.MaxRedirections = -1;
+    saved.Refresh = false;
+    saved.PostData().WriteBuffer("body bytes", 10);
+    saved.Username = "user";
+    saved.Password = "s3cret-password";
+    saved.ProxyPassword = "proxy-s3cret";
+    vcl::TMemoryStream stream;
+    saved.SaveToStream(stream);
+    const std::string bytes(static_cast<const char*>(stream.Memory()),
+                            static_cast<std::size_t>(stream.GetSize()));
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+    EXPECT_EQ(bytes.find("user"), std::string::npos);
+    EXPECT_EQ(bytes.find("MaxCircularRedirections"), std::string::npos);  // a default: not written
+
+    TUrlMoniker loaded;
+    stream.SetPosition(0);
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.GetURL(), "https://example.org/a?b=1");
+    EXPECT_EQ(loaded.Operation, TUrlMonikerOperation::umPost);
+    EXPECT_EQ(loaded.Vars, (std::vector<std::string>{"a=1", "b=2"}));
+    EXPECT_EQ(loaded.UserAgent, "agent/2");
+    EXPECT_EQ(loaded.Timeout, 5000u);
+    EXPECT_EQ(loaded.MaxRedirections, -1);
+    EXPECT_FALSE(loaded.Refresh);
+    EXPECT_EQ(loaded.MaxCircularRedirections, 2);
+    EXPECT_TRUE(loaded.Username.empty());
+    EXPECT_TRUE(loaded.Password.empty());
+    ASSERT_EQ(loaded.PostData().GetSize(), 10);
+    EXPECT_EQ(std::string(static_cast<const char*>(loaded.PostData().Memory()), 10), "body bytes");
+
+    // A damaged stored form raises the filer's error.
+    for (std::int64_t cut = 0; cut + 1 < stream.GetSize(); cut += 7) {
+        vcl::TMemoryStream part;
+        if (cut > 0) {
+            part.WriteBuffer(bytes.data(), static_cast<std::int32_t>(cut));
+        }
+        part.SetPosition(0);
+        TUrlMoniker damaged;
+        EXPECT_THROW(damaged.LoadFromStream(part), vcl::Exception) << cut;
+    }
+}
+
 TEST(UrlMonikerStatics, StopReasonsAndJoinedVars) {
     EXPECT_EQ(StopReasonToResult(srTimeout), INET_E_CONNECTION_TIMEOUT);
     EXPECT_EQ(StopReasonToResult(srTooManyRedirections), kTooManyRedirections);

@@ -212,6 +212,16 @@ public:
     HRESULT GetOperationResult() const { return m_operationResult; }
     bool GetRunning() const { return m_running; }
 
+    // The moniker's settings through the component streaming of its published properties and
+    // the binary property "PostDataStream". Credentials are never written; the binary
+    // properties in which other writers kept them are read and dropped.
+    void SaveToStream(vcl::TStream& stream);
+    void LoadFromStream(vcl::TStream& stream);
+    // Whether the credentials would be kept with an owner; kept for the stored form only, since
+    // nothing here stores them.
+    bool SaveUsernamePassword = true;
+    bool SaveProxyUsernamePassword = false;
+
     // Runs a transfer with the current settings. A failed transfer raises EUMkBindFailed with
     // its result and the last status code; the body received so far stays in the data stream.
     void Execute();
