@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,8 @@ namespace {
 constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr std::int32_t kIdlePriority = 4;
 constexpr std::int32_t kNormalPriority = 6;
+
+std::atomic<std::int32_t> g_queueThreadPriority{kIdlePriority};
 
 // The status texts of the queue's own steps.
 constexpr char kInitialisingText[] = "Initializing the index...";
@@ -556,9 +559,13 @@ bool TExecutionQueue::CommitIndex() {
     return committed;
 }
 
+void SetQueueThreadPriorityLevel(std::int32_t level) {
+    g_queueThreadPriority = level;
+}
+
 void TExecutionQueue::ThreadMain() {
     m_threadTid = static_cast<pid_t>(::syscall(SYS_gettid));
-    Zem::SetThreadPriorityLevel(0, kIdlePriority);
+    Zem::SetThreadPriorityLevel(0, g_queueThreadPriority.load());
     if (OnThreadEnter) {
         OnThreadEnter();
     }

@@ -563,6 +563,11 @@ void TUrlMoniker::SetStopReason(TUrlMonikerStopReason reason) {
     m_stopReason.compare_exchange_strong(expected, reason);
 }
 
+void TUrlMoniker::RequestCancel() {
+    m_cancelPending = true;
+    Cancel();
+}
+
 void TUrlMoniker::Cancel() {
     if (!m_running) {
         return;
@@ -586,6 +591,11 @@ void TUrlMoniker::Execute() {
     m_stopReason = srNone;
     m_abort = false;
     m_running = true;
+    if (m_cancelPending.exchange(false)) {
+        // Cancelled from another thread before this transfer began.
+        SetStopReason(srCancelled);
+        m_abort = true;
+    }
 
     std::string address = m_url;
     if (Operation == TUrlMonikerOperation::umGet && !Vars.empty()) {

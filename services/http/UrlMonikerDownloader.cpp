@@ -197,7 +197,7 @@ void TUrlMonikerDownloader::CancelAll() {
         }
     }
     for (TUrlMoniker* moniker : running) {
-        moniker->Cancel();
+        moniker->RequestCancel();
     }
 }
 

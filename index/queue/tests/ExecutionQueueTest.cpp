@@ -94,12 +94,14 @@ TEST_F(ExecutionQueueTest, RunsInTopicOrderOnceResumedWithHandlersOnTheLoopThrea
 }
 
 TEST_F(ExecutionQueueTest, TheThreadWorksAtIdlePriorityAndAnnouncesItsStart) {
+    SetQueueThreadPriorityLevel(4);  // the program's level (the other tests keep normal priority)
     std::atomic<int> policy{-1};
     MakeQueue();
     queue->OnThreadStart = [&] { policy = ::sched_getscheduler(0); };
     queue->ResumeQueue();
     // The handlers are served on this thread: the end of the start-up comes after the start.
     ASSERT_TRUE(Until([&] { return policy.load() != -1 && !ends.empty(); }));
+    SetQueueThreadPriorityLevel(6);
     EXPECT_EQ(policy.load(), SCHED_IDLE);
     ASSERT_GE(begins.size(), 1u);
     EXPECT_EQ(begins[0], "Initializing the index...");

@@ -244,11 +244,18 @@ TScratchFolder::~TScratchFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
+// The queue thread of the tests keeps normal priority: at idle priority it may wait for minutes
+// on a machine that other tests keep busy (the test of the idle priority sets it itself).
+[[maybe_unused]] const bool g_normalQueuePriority = [] {
+    IndexEngine::SetQueueThreadPriorityLevel(6);
+    return true;
+}();
+
 bool PumpUntil(platform::TMainLoop& loop, const std::function<bool()>& condition) {
     const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
         loop.ProcessPending();
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
             return false;
         }
         std::this_thread::yield();

@@ -230,6 +230,9 @@ public:
     bool IsRunning() const override { return m_running; }
     // Aborts a running transfer (from any thread); nothing when none runs.
     void Cancel() override;
+    // Cancels the running transfer, or the next one when none runs yet (a thread that starts
+    // transfers on other threads cannot know whether one has begun).
+    void RequestCancel();
     std::unique_ptr<vcl::TStream> GetStream() override;
     void GetStreamAsync() override;
 
@@ -253,6 +256,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<std::int32_t> m_stopReason{srNone};
     std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_cancelPending{false};
     std::int64_t m_received = 0;
     ExecuteSlots* m_slots = nullptr;  // the Execute running on the stack, if any
 };

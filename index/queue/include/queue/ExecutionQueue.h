@@ -213,6 +213,10 @@ private:
 };
 
 // The process-wide queue: made by the factory on first call (null before a factory is set).
+// The scheduling level the queue thread takes when it starts: idle (4) unless told otherwise.
+// Tests on a busy machine keep it normal (6): an idle thread may wait there for a long time.
+void SetQueueThreadPriorityLevel(std::int32_t level);
+
 void SetExecutionQueueFactory(std::function<TExecutionQueue*()> factory);
 TExecutionQueue* GetExecutionQueue();
 void FreeExecutionQueue();
