@@ -147,7 +147,10 @@ protected:
                 ADD_FAILURE() << "the queue never settled";
                 break;
             }
-            if (queue->GetPendingCount() == 0 && !ran() && !Until(ran)) {
+            // An operation that runs may queue the next one with a delay of its own: waiting
+            // for the expected runs alone would then wait for a clock that only this loop moves.
+            if (queue->GetPendingCount() == 0 && !ran() &&
+                !Until([&] { return ran() || queue->GetPendingCount() > 0; })) {
                 ADD_FAILURE() << "expected operations never ran";
                 break;
             }
