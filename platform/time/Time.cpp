@@ -97,12 +97,16 @@ std::uint64_t CurrentFileTimeTicks() {
            static_cast<std::uint64_t>(now.tv_nsec) / 100u;
 }
 
+std::uint32_t TickCountOf(std::int64_t seconds, std::int64_t nanoseconds) {
+    const std::uint64_t ms = static_cast<std::uint64_t>(seconds) * 1000u +
+                             static_cast<std::uint64_t>(nanoseconds) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
 std::uint32_t GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return TickCountOf(now.tv_sec, now.tv_nsec);
 }
 
 std::optional<std::tm> BreakDownUtc(std::int64_t seconds) {

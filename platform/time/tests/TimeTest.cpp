@@ -95,21 +95,36 @@ std::uint32_t MonotonicMilliseconds() {
                                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-// The tick is the monotonic clock in milliseconds: it lies between two readings taken around it
-// and moves forward, however long the machine takes between the calls.
+// The tick is the monotonic clock in milliseconds: it lies between two readings taken around it.
 TEST(TickCountTest, IsTheMonotonicClockInMilliseconds) {
     const std::uint32_t before = MonotonicMilliseconds();
     const std::uint32_t first = platform::GetTickCount();
     const std::uint32_t after = MonotonicMilliseconds();
     EXPECT_LE(static_cast<std::uint32_t>(first - before), static_cast<std::uint32_t>(after - before));
-    std::uint32_t later = first;
-    while (later == first) {
-        timespec pause{0, 100000};
-        nanosleep(&pause, nullptr);
-        later = platform::GetTickCount();
+}
+
+// Readings become whole milliseconds that move forward with the clock and wrap at 2^32.
+TEST(TickCountTest, ReadingsBecomeWrappingMilliseconds) {
+    struct Row {
+        std::int64_t seconds, nanoseconds;
+        std::uint32_t tick;
+    };
+    const Row rows[] = {
+        {0, 0, 0u},
+        {0, 999999, 0u},
+        {0, 1000000, 1u},
+        {1, 500000000, 1500u},
+        {4294967, 295000000, 4294967295u},  // the last tick before the wrap
+        {4294967, 296000000, 0u},           // the wrap
+        {4294968, 0, 704u},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(platform::TickCountOf(row.seconds, row.nanoseconds), row.tick)
+            << row.seconds << "." << row.nanoseconds;
     }
-    EXPECT_LE(static_cast<std::uint32_t>(later - first),
-              static_cast<std::uint32_t>(MonotonicMilliseconds() - first));
+    EXPECT_EQ(static_cast<std::uint32_t>(platform::TickCountOf(4294968, 0) -
+                                         platform::TickCountOf(4294967, 295000000)),
+              705u);  // an interval across the wrap stays right
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ std::uint64_t CurrentFileTimeTicks();
 
 // Milliseconds since an arbitrary start, from the monotonic clock, wrapping at 2^32.
 std::uint32_t GetTickCount();
+// The tick of a monotonic-clock reading (seconds and nanoseconds): whole milliseconds, wrapping.
+std::uint32_t TickCountOf(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Breakdowns of seconds since 1970-01-01 00:00:00 UTC (the C library's rules; local time from
 // the tz database). Nothing when the value cannot be broken down.
