@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include "vcl/StringCompare.h"
 
 namespace Zem {
 
@@ -24,15 +25,6 @@ std::string Trim(const std::string& s) {
         --end;
     }
     return s.substr(begin, end - begin);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return s;
 }
 
 bool IsSchemeChar(char c) {
@@ -68,7 +60,7 @@ TUrlParserEx::TUrlParserEx(const std::string& url, TUrlParserEx* base) : m_base(
 }
 
 bool TUrlParserEx::IsHierarchical() const {
-    const std::string scheme = Lower(m_scheme);
+    const std::string scheme = vcl::AsciiLowerCase(m_scheme);
     return std::any_of(kHierarchicalSchemes.begin(), kHierarchicalSchemes.end(),
                        [&scheme](const char* s) { return scheme == s; });
 }
@@ -92,7 +84,7 @@ void TUrlParserEx::Parse() {
     m_fragment = SplitAt(rest, '#', found);
 
     // The scheme: from the second character, scheme characters up to a ":".
-    const std::string lowered = Lower(Trim(rest));
+    const std::string lowered = vcl::AsciiLowerCase(Trim(rest));
     bool haveScheme = false;
     if (lowered.size() >= 2) {
         std::size_t i = 1;

@@ -132,4 +132,14 @@ std::int32_t WideCompareText(std::u16string_view a, std::u16string_view b) {
     return CompareWide(a, b, WideLower);
 }
 
+std::string AsciiLowerCase(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
+    }
+    return lowered;
+}
+
 }  // namespace vcl

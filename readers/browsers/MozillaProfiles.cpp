@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Launch.h"
+#include "vcl/StringCompare.h"
 
 namespace Readers {
 
@@ -27,17 +28,8 @@ constexpr std::size_t kParentOffset = 28;
 constexpr std::size_t kRootOffsetAt = 12;
 constexpr int kMaxDepth = 64;
 
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return s;
-}
-
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+    return text.size() >= prefix.size() && vcl::AsciiLowerCase(text.substr(0, prefix.size())) == vcl::AsciiLowerCase(prefix);
 }
 
 bool IsFolder(const std::string& path) {
@@ -173,7 +165,7 @@ struct ProfileWalk {
         } else if (node.IsValue && !visiting.empty() &&
                    StartsWithNoCase(path, profiles + visiting + "/directory")) {
             map.emplace(visiting, node.Value);
-            if (Lower(visiting) == Lower(current)) {
+            if (vcl::AsciiLowerCase(visiting) == vcl::AsciiLowerCase(current)) {
                 defaultProfile = visiting;
             }
             visiting.clear();
@@ -227,9 +219,9 @@ void ProfilesFromIni(const std::string& baseFolder, TProfileMap& map) {
             std::string name;
             std::string value;
             SplitNameValue(line, name, value);
-            if (Lower(name) == "isrelative") {
+            if (vcl::AsciiLowerCase(name) == "isrelative") {
                 relative = std::atoi(value.c_str()) == 1;
-            } else if (Lower(name) == "path") {
+            } else if (vcl::AsciiLowerCase(name) == "path") {
                 path = value;
             }
         }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include "vcl/StringCompare.h"
 
 namespace Services {
 
@@ -21,15 +22,6 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return s;
-}
-
 // The scheme of a URL when it is one this client fetches.
 bool HasFetchableScheme(const std::string& url) {
     CURLU* handle = curl_url();
@@ -42,7 +34,7 @@ bool HasFetchableScheme(const std::string& url) {
         char* host = nullptr;
         if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
             curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-            const std::string s = LowerAscii(scheme);
+            const std::string s = vcl::AsciiLowerCase(scheme);
             ok = (s == "http" || s == "https" || s == "ftp") && host != nullptr && *host != 0;
         }
         curl_free(scheme);
@@ -240,7 +232,7 @@ std::size_t TUrlMoniker::Transfer::OnHeaderLine(char* data, std::size_t size, st
     long status = 0;
     curl_easy_getinfo(t.m_curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400 &&
-        LowerAscii(t.m_rawHeaders).find("\nlocation:") != std::string::npos) {
+        vcl::AsciiLowerCase(t.m_rawHeaders).find("\nlocation:") != std::string::npos) {
         t.m_redirecting = true;  // the target is read once libcurl has ended this response
         return n;
     }

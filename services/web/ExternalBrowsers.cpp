@@ -9,19 +9,11 @@
 #include <sstream>
 
 #include "platform/Launch.h"
+#include "vcl/StringCompare.h"
 
 namespace Services {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return s;
-}
 
 std::string Trim(const std::string& s) {
     const std::size_t begin = s.find_first_not_of(" \t\r\n");
@@ -67,7 +59,7 @@ bool IsLaunchableURL(const std::string& url) {
     if (colon == std::string::npos) {
         return false;
     }
-    const std::string scheme = Lower(url.substr(0, colon));
+    const std::string scheme = vcl::AsciiLowerCase(url.substr(0, colon));
     if (scheme == "mailto") {
         return colon + 1 < url.size();
     }
@@ -82,7 +74,7 @@ void SetProcessLauncher(TProcessLauncher launcher) {
 
 void GetUrlProtocolOpenCommand(const std::string& protocol, std::string& command,
                                std::string& /*ddeApplication*/) {
-    const std::string scheme = Lower(protocol);
+    const std::string scheme = vcl::AsciiLowerCase(protocol);
     if (scheme == "http" || scheme == "https") {
         if (const char* browsers = std::getenv("BROWSER"); browsers != nullptr && *browsers != 0) {
             std::stringstream list(browsers);
@@ -117,7 +109,7 @@ bool NormalizeURL(std::string& url, const std::string& extraSchemes) {
     url = Trim(url);
     const std::size_t marker = url.find("://");
     if (marker != std::string::npos) {
-        const std::string scheme = Lower(url.substr(0, marker));
+        const std::string scheme = vcl::AsciiLowerCase(url.substr(0, marker));
         bool known = false;
         for (const char* s : {"file", "ftp", "gopher", "http", "https"}) {
             known = known || scheme == s;
@@ -125,7 +117,7 @@ bool NormalizeURL(std::string& url, const std::string& extraSchemes) {
         std::stringstream extras(extraSchemes);
         std::string extra;
         while (!known && std::getline(extras, extra, ',')) {
-            known = Lower(Trim(extra)) == scheme;
+            known = vcl::AsciiLowerCase(Trim(extra)) == scheme;
         }
         if (known) {
             std::string escaped;
@@ -178,7 +170,7 @@ bool OpenURLByCommand(const std::string& url, const std::string& browserCommand)
     std::vector<std::string> params(words.begin() + 1, words.end());
     std::vector<std::string> argv{program};
     const bool help = std::any_of(params.begin(), params.end(),
-                                  [](const std::string& p) { return Lower(p) == "-h"; });
+                                  [](const std::string& p) { return vcl::AsciiLowerCase(p) == "-h"; });
     if (params.empty() || help) {
         argv.push_back(url);
         return Launch(argv);
@@ -254,7 +246,7 @@ bool TExecutableWebBrowser::IsDefault() {
     std::string command;
     std::string dde;
     GetUrlProtocolOpenCommand("http", command, dde);
-    const std::string lowered = Lower(command);
+    const std::string lowered = vcl::AsciiLowerCase(command);
     return std::any_of(m_defaultMarks.begin(), m_defaultMarks.end(), [&](const std::string& mark) {
         return lowered.find(mark) != std::string::npos;
     });

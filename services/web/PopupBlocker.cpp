@@ -5,21 +5,13 @@
 #include <sstream>
 
 #include "Zem/HtmlEscapes.h"
+#include "vcl/StringCompare.h"
 
 namespace Services {
 
 namespace {
 
 constexpr std::size_t kKeptSites = 26;
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return s;
-}
 
 std::vector<std::string> SplitBlanks(const std::string& text) {
     std::vector<std::string> items;
@@ -64,7 +56,7 @@ bool TPopupBlocker::IsException(const std::string& url) const {
     for (const TPopupException& exception : m_exceptions) {
         try {
             if (exception.Kind == 0) {
-                if (Lower(PercentDecoded(url)).rfind(Lower(exception.Text), 0) == 0) {
+                if (vcl::AsciiLowerCase(PercentDecoded(url)).rfind(vcl::AsciiLowerCase(exception.Text), 0) == 0) {
                     return true;
                 }
             } else if (exception.Kind == 1 && url != "about:blank") {
@@ -131,9 +123,9 @@ bool TPopupBlocker::BeforeNavigate(const std::string& url, bool linkClicked) {
 }
 
 void TPopupBlocker::BlockPopupUrl(const std::string& url) {
-    const std::string lowered = Lower(url);
+    const std::string lowered = vcl::AsciiLowerCase(url);
     const bool known = std::any_of(m_blockedSites.begin(), m_blockedSites.end(),
-                                   [&](const std::string& s) { return Lower(s) == lowered; });
+                                   [&](const std::string& s) { return vcl::AsciiLowerCase(s) == lowered; });
     if (!known && url.find_first_of(" \t") == std::string::npos) {
         m_blockedSites.push_back(url);
     }

@@ -13,6 +13,17 @@
 
 namespace Zem {
 
+// The bytes of UTF-16 units, low byte first: what the escapers of wide text run over.
+inline std::string WideToUnitBytes(const std::u16string& w) {
+    std::string bytes;
+    bytes.reserve(w.size() * 2);
+    for (char16_t unit : w) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
 class TEscapeString : public vcl::TObject {
 public:
     TEscapeString() = default;
@@ -99,14 +110,8 @@ public:
 
     template <typename T = TEscapeStringUnicodeToUTF8>
     static std::string ConvertFromWide(const std::u16string& w) {
-        std::string bytes;
-        bytes.reserve(w.size() * 2);
-        for (char16_t unit : w) {
-            bytes.push_back(static_cast<char>(unit & 0xFF));
-            bytes.push_back(static_cast<char>(unit >> 8));
-        }
         T escaper;
-        return escaper.Escape(bytes);
+        return escaper.Escape(WideToUnitBytes(w));
     }
 };
 

@@ -24,12 +24,7 @@ public:
 // Runs an escaper of class T over the bytes of a wide text and returns the wide result.
 template <typename T>
 std::u16string EscapeWideText(const std::u16string& text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
+    const std::string bytes = WideToUnitBytes(text);
     T escaper;
     escaper.ProcessBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     return escaper.GetWideResult();

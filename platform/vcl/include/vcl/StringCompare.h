@@ -25,6 +25,8 @@ bool SameText(std::string_view a, std::string_view b);
 unsigned char AnsiLowerChar(unsigned char c);
 unsigned char AnsiUpperChar(unsigned char c);
 std::string AnsiLowerCase(std::string_view text);
+// A..Z lowered, every other byte kept (schemes, names of formats and protocols).
+std::string AsciiLowerCase(std::string_view text);
 std::string AnsiUpperCase(std::string_view text);
 
 // Code unit by code unit, case-sensitive.
