@@ -60,6 +60,86 @@ HRESULT MAPILogonEx(std::uintptr_t uiParam, const std::string& profile, const st
     return provider->LogonEx(uiParam, profile, password, flags, session);
 }
 
+HRESULT MAPIAllocateBuffer(std::uint32_t size, void** buffer) {
+    *buffer = nullptr;
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->AllocateBuffer(size, buffer);
+}
+
+HRESULT MAPIAllocateMore(std::uint32_t size, void* parent, void** buffer) {
+    *buffer = nullptr;
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->AllocateMore(size, parent, buffer);
+}
+
+HRESULT MAPIFreeBuffer(void* buffer) {
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->FreeBuffer(buffer);
+}
+
+HRESULT HrQueryAllRows(IMapiTable* table, const std::vector<std::uint32_t>& tags,
+                       const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
+                       std::int32_t rowLimit, std::vector<TMapiRow>& rows) {
+    rows.clear();
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr
+               ? E_NOTIMPL
+               : provider->QueryAllRows(table, tags, restriction, sortOrder, rowLimit, rows);
+}
+
+void FreeProws(std::vector<TMapiRow>& rows) {
+    rows.clear();
+    rows.shrink_to_fit();
+}
+
+HRESULT WrapCompressedRTFStream(const std::shared_ptr<IMapiStream>& stream, std::uint32_t flags,
+                                std::shared_ptr<IMapiStream>& uncompressed) {
+    uncompressed.reset();
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL
+                               : provider->WrapCompressedRTFStream(stream, flags, uncompressed);
+}
+
+HRESULT HrGetOneProp(IMapiProp* object, std::uint32_t tag, TMapiPropValue& value) {
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->GetOneProp(object, tag, value);
+}
+
+HRESULT HrThisThreadAdviseSink(const std::shared_ptr<IMapiAdviseSink>& sink,
+                               std::shared_ptr<IMapiAdviseSink>& wrapped) {
+    wrapped.reset();
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->ThisThreadAdviseSink(sink, wrapped);
+}
+
+std::shared_ptr<IMapiMalloc> MAPIGetDefaultMalloc() {
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? nullptr : provider->GetDefaultMalloc();
+}
+
+HRESULT OpenIMsgSession(IMapiMalloc* malloc, std::uint32_t flags,
+                        std::shared_ptr<IMsgSessionObject>& session) {
+    session.reset();
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr ? E_NOTIMPL : provider->OpenIMsgSession(malloc, flags, session);
+}
+
+void CloseIMsgSession(IMsgSessionObject* session) {
+    IMapiProvider* provider = g_provider.load();
+    if (provider != nullptr) {
+        provider->CloseIMsgSession(session);
+    }
+}
+
+HRESULT OpenIMsgOnIStg(IMsgSessionObject* session, IMapiMalloc* malloc, IMapiStorage* storage,
+                       std::uint32_t flags, std::shared_ptr<IMapiMessage>& message) {
+    message.reset();
+    IMapiProvider* provider = g_provider.load();
+    return provider == nullptr
+               ? E_NOTIMPL
+               : provider->OpenIMsgOnIStg(session, malloc, storage, flags, message);
+}
+
 TMapiObjectType MapiObjectTypeToKind(std::uint32_t objectType) {
     static const std::uint32_t kTable[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 0, 0};
     for (std::uint8_t i = 0; i < 14; ++i) {
@@ -70,7 +150,7 @@ TMapiObjectType MapiObjectTypeToKind(std::uint32_t objectType) {
     return motStore;
 }
 
-std::string GetMapiErrorText(HRESULT code, IMapiSessionObject* object) {
+std::string GetMapiErrorText(HRESULT code, IMapiObject* object) {
     static const std::map<std::uint32_t, const char*> kTexts = {
         {1, "User aborted"},
         {2, "General MAPI failure"},
@@ -125,10 +205,10 @@ std::string GetMapiErrorText(HRESULT code, IMapiSessionObject* object) {
     return it != kTexts.end() ? it->second : unknown;
 }
 
-EZemMapiErrorWithCode::EZemMapiErrorWithCode(HRESULT code, IMapiSessionObject* object)
+EZemMapiErrorWithCode::EZemMapiErrorWithCode(HRESULT code, IMapiObject* object)
     : ExceptionT(GetMapiErrorText(code, object)), m_code(code) {}
 
-void CheckMapiResult(HRESULT result, IMapiSessionObject* object) {
+void CheckMapiResult(HRESULT result, IMapiObject* object) {
     if (result < 0) {
         throw EZemMapiErrorWithCode(result, object);
     }
@@ -220,6 +300,76 @@ const TMapiValue& TZemPropValues::GetValue(std::uint32_t tag) const {
 
 TZemEntryID TZemPropValues::GetEntryID(std::uint32_t tag) const {
     return TZemEntryID(TMapiPropValue{tag, GetValue(tag)});
+}
+
+TZemPropValues TZemPropValues::Create(IMapiProp& object, const std::vector<std::uint32_t>& tags) {
+    TMapiRow values;
+    CheckMapiResult(object.GetProps(tags, 0, values), &object);
+    return TZemPropValues(std::move(values));
+}
+
+template <typename T>
+const T* TZemPropValues::Find(std::uint32_t tag) const {
+    for (const auto& value : m_row) {
+        if (value.tag == tag) {
+            return std::get_if<T>(&value.value);
+        }
+    }
+    return nullptr;
+}
+
+std::string TZemPropValues::GetString(std::uint32_t tag, const std::string& def) const {
+    const auto* value = Find<std::string>(tag);
+    return value != nullptr ? *value : def;
+}
+
+std::int32_t TZemPropValues::GetInteger(std::uint32_t tag, std::int32_t def) const {
+    const auto* value = Find<std::int32_t>(tag);
+    return value != nullptr ? *value : def;
+}
+
+std::int64_t TZemPropValues::GetInt64(std::uint32_t tag, std::int64_t def) const {
+    const auto* value = Find<std::int64_t>(tag);
+    return value != nullptr ? *value : def;
+}
+
+bool TZemPropValues::GetBoolean(std::uint32_t tag, bool def) const {
+    const auto* value = Find<bool>(tag);
+    return value != nullptr ? *value : def;
+}
+
+const TEntryIdBytes* TZemPropValues::GetBinary(std::uint32_t tag) const {
+    return Find<TEntryIdBytes>(tag);
+}
+
+HRESULT QueryAllRows(IMapiTable& table, const std::vector<std::uint32_t>& tags,
+                     const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
+                     std::int32_t rowLimit, std::vector<TMapiRow>& rows) {
+    return HrQueryAllRows(&table, tags, restriction, sortOrder, rowLimit, rows);
+}
+
+TZemRows::TZemRows(IMapiTable& table, const std::vector<std::uint32_t>& columns) {
+    CheckMapiResult(QueryAllRows(table, columns, nullptr, nullptr, 0x7FFFFFFF, m_rows), &table);
+}
+
+TZemRows::~TZemRows() {
+    m_current.reset();
+    FreeProws(m_rows);
+}
+
+const TZemPropValues& TZemRows::GetRow() {
+    if (Eof()) {
+        throw EZemMapiErrorWithCode(MAPI_E_NOT_FOUND, nullptr);
+    }
+    if (!m_current) {
+        m_current = std::make_unique<TZemPropValues>(m_rows[m_cursor]);
+    }
+    return *m_current;
+}
+
+void TZemRows::Next() {
+    m_current.reset();
+    ++m_cursor;
 }
 
 }  // namespace MailReaders

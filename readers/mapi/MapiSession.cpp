@@ -3,14 +3,13 @@
 #include <map>
 #include <mutex>
 
+#include "mapi/AddrBook.h"
 #include "mapi/MailProfiles.h"
+#include "mapi/MapiFolder.h"
 #include "platform/ProcessInfo.h"
 
 namespace MailReaders {
 namespace {
-
-// The service whose stores are not listed.
-constexpr char kSkippedService[] = "RuvoDI";
 
 struct TThreadRecord {
     std::unique_ptr<TZemMapiSession> session;
@@ -27,144 +26,19 @@ std::map<std::uint32_t, TThreadRecord>& ThreadList() {
     return list;
 }
 
-const std::vector<std::uint8_t>* BinaryOf(const TZemPropValues& values, std::uint32_t tag) {
-    if (!values.HasValue(tag)) {
-        return nullptr;
-    }
-    return std::get_if<std::vector<std::uint8_t>>(&values.GetValue(tag));
-}
-
 }  // namespace
-
-TZemMsgStore::TZemMsgStore(TZemMapiSession& session, const TZemPropValues& row) {
-    if (const auto* id = BinaryOf(row, PR_ENTRYID)) {
-        m_entryID.SetData(*id);
-    }
-    if (row.HasValue(PR_DEFAULT_STORE)) {
-        const auto* flag = std::get_if<bool>(&row.GetValue(PR_DEFAULT_STORE));
-        m_isDefault = flag != nullptr && *flag;
-    } else {
-        // Without the flag: the default store is the one whose id the session calls equal to
-        // the default store's.
-        TZemMsgStore* def = session.GetMsgStores().GetStore(-2);
-        m_isDefault = def != nullptr && session.CompareEntryIDs(def->GetEntryID(), m_entryID);
-    }
-}
-
-bool TZemMsgStores::Load() {
-    if (m_loaded) {
-        return true;
-    }
-    IMapiSessionObject* object = m_session.Object();
-    if (object == nullptr) {
-        return false;
-    }
-    m_stores.clear();
-    m_defaultIndex = -1;
-    struct TLoading {
-        bool& flag;
-        ~TLoading() { flag = false; }
-    } loading{m_loading = true};
-    try {
-        std::vector<TMapiRow> rows;
-        CheckMapiResult(object->GetMsgStoresTable(rows), object);
-        std::vector<TMapiRow> services;
-        bool servicesRead = false;
-        std::int32_t skipped = 0;
-        for (std::size_t index = 0; index < rows.size(); ++index) {
-            const TZemPropValues row(rows[index]);
-            bool isDefault = false;
-            if (row.HasValue(PR_DEFAULT_STORE)) {
-                const auto* flag = std::get_if<bool>(&row.GetValue(PR_DEFAULT_STORE));
-                isDefault = flag != nullptr && *flag;
-            }
-            const auto* uid = BinaryOf(row, PR_SERVICE_UID);
-            if (!isDefault && uid != nullptr) {
-                if (!servicesRead) {
-                    CheckMapiResult(object->GetMsgServiceTable(services), object);
-                    servicesRead = true;
-                }
-                bool skip = false;
-                for (const auto& serviceRow : services) {
-                    const TZemPropValues service(serviceRow);
-                    const auto* serviceUid = BinaryOf(service, PR_SERVICE_UID);
-                    bool equal = false;
-                    if (serviceUid != nullptr &&
-                        object->CompareEntryIDs(*serviceUid, *uid, equal) >= 0 && equal) {
-                        const auto* name = service.HasValue(PR_SERVICE_NAME)
-                                               ? std::get_if<std::string>(&service.GetValue(PR_SERVICE_NAME))
-                                               : nullptr;
-                        skip = name != nullptr && *name == kSkippedService;
-                        break;
-                    }
-                }
-                if (skip) {
-                    ++skipped;
-                    continue;
-                }
-            }
-            m_stores.push_back(std::make_unique<TZemMsgStore>(m_session, row));
-            if (m_stores.back()->IsDefault()) {
-                m_defaultIndex = static_cast<std::int32_t>(index) - skipped;
-            }
-        }
-        m_loaded = true;
-        return true;
-    } catch (const EZemMapiErrorWithCode&) {
-        m_stores.clear();
-        m_defaultIndex = -1;
-        return false;
-    }
-}
-
-std::int32_t TZemMsgStores::GetCount() {
-    return Load() ? static_cast<std::int32_t>(m_stores.size()) : 0;
-}
-
-std::int32_t TZemMsgStores::DefaultIndex() {
-    Load();
-    return m_defaultIndex;
-}
-
-TZemMsgStore* TZemMsgStores::GetStore(std::int32_t index) {
-    if (m_loading) {
-        // Asked while loading (a store without the default flag looks for the default): only
-        // what was read so far.
-        if (index == -2 && m_defaultIndex >= 0 &&
-            m_defaultIndex < static_cast<std::int32_t>(m_stores.size())) {
-            return m_stores[m_defaultIndex].get();
-        }
-        return nullptr;
-    }
-    if (!Load()) {
-        return nullptr;
-    }
-    if (index == -2) {
-        index = m_defaultIndex;
-    }
-    if (index < 0 || index >= static_cast<std::int32_t>(m_stores.size())) {
-        return nullptr;
-    }
-    return m_stores[index].get();
-}
-
-TZemMsgStore* TZemMsgStores::FindStore(const TZemEntryID& id) {
-    const std::int32_t count = GetCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (m_session.CompareEntryIDs(id, m_stores[i]->GetEntryID())) {
-            return m_stores[i].get();
-        }
-    }
-    return nullptr;
-}
-
-TZemMsgStore* TZemMsgStores::FindStoreByHex(const std::string& hex) {
-    return FindStore(TZemEntryID::CreateFromHex(hex));
-}
 
 TZemMapiSession::TZemMapiSession() = default;
 
 TZemMapiSession::~TZemMapiSession() {
+    // Identity, address book, stores and service admin go first; each may answer a failure.
+    try {
+        m_identity.reset();
+        m_addrBook.reset();
+        m_stores.reset();
+        m_serviceAdmin.reset();
+    } catch (const EZemMapiError&) {
+    }
     if (m_session) {
         try {
             Logoff();
@@ -217,7 +91,10 @@ void TZemMapiSession::Logoff() {
     if (!m_session) {
         return;
     }
+    m_identity.reset();
     m_stores.reset();
+    m_addrBook.reset();
+    m_serviceAdmin.reset();
     std::shared_ptr<IMapiSessionObject> session = std::move(m_session);
     const HRESULT result = session->Logoff(UIParam, AllowLogonUI ? MAPI_LOGOFF_UI : 0);
     session.reset();
@@ -232,6 +109,134 @@ TZemMsgStores& TZemMapiSession::GetMsgStores() {
     return *m_stores;
 }
 
+std::unique_ptr<TZemMsgStores> TZemMapiSession::NewMsgStores() {
+    return std::make_unique<TZemMsgStores>(*this);
+}
+
+TZemAddrBook& TZemMapiSession::GetAddrBook() {
+    if (!m_addrBook) {
+        m_addrBook = std::make_unique<TZemAddrBook>(*this);
+    }
+    return *m_addrBook;
+}
+
+TZemMsgServiceAdmin& TZemMapiSession::GetServiceAdmin() {
+    if (!m_serviceAdmin) {
+        m_serviceAdmin = std::make_unique<TZemMsgServiceAdmin>(*this);
+    }
+    return *m_serviceAdmin;
+}
+
+TZemMapiContact* TZemMapiSession::GetIdentity() {
+    if (!m_identity && m_session) {
+        TEntryIdBytes id;
+        if (m_session->QueryIdentity(id) == S_OK) {
+            std::unique_ptr<TZemExtendedMapiBase> entry =
+                OpenEntry(TZemEntryID::CreateFromBinary(id), motMailUser);
+            if (auto* contact = dynamic_cast<TZemMapiContact*>(entry.get())) {
+                entry.release();
+                m_identity.reset(contact);
+            }
+        }
+    }
+    return m_identity.get();
+}
+
+TMapiInterface InterfaceOfKind(TMapiObjectType kind) {
+    switch (kind) {
+    case motStore:
+        return TMapiInterface::MsgStore;
+    case motFolder:
+        return TMapiInterface::Folder;
+    case motABContainer:
+        return TMapiInterface::ABContainer;
+    case motMessage:
+    case motMailMessage:
+    case motContactMessage:
+        return TMapiInterface::Message;
+    case motMailUser:
+        return TMapiInterface::MailUser;
+    case motDistList:
+        return TMapiInterface::DistList;
+    default:
+        return TMapiInterface::Any;
+    }
+}
+
+std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session,
+                                                      TZemMsgStore* store,
+                                                      std::uint32_t objectType,
+                                                      std::shared_ptr<IMapiObject> object,
+                                                      TMapiObjectType kind) {
+    switch (objectType) {
+    case MAPI_STORE:
+        if (kind == motStore && store == nullptr) {
+            if (auto msgStore = std::dynamic_pointer_cast<IMapiMsgStore>(object)) {
+                return std::make_unique<TZemMsgStore>(session, std::move(msgStore));
+            }
+        }
+        return nullptr;
+    case MAPI_FOLDER:
+        if (kind == motFolder) {
+            if (auto folder = std::dynamic_pointer_cast<IMapiFolder>(object)) {
+                return store != nullptr ? TZemMapiFolder::CreateFromStore(*store, std::move(folder))
+                                        : TZemMapiFolder::CreateFromSession(session, std::move(folder));
+            }
+        }
+        return nullptr;
+    case MAPI_ABCONT:
+        if (kind == motABContainer && store == nullptr) {
+            if (auto container = std::dynamic_pointer_cast<IMapiContainer>(object)) {
+                return std::make_unique<TZemMapiContainer>(std::move(container));
+            }
+        }
+        return nullptr;
+    case MAPI_MESSAGE:
+        if (kind == motMessage || kind == motMailMessage || kind == motContactMessage) {
+            if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
+                TZemMapiSession* owner = store != nullptr ? store->GetSession() : &session;
+                return TZemMapiMessage::Create(kind, owner, std::move(message));
+            }
+        }
+        return nullptr;
+    case MAPI_MAILUSER:
+    case MAPI_DISTLIST:
+        if ((objectType == MAPI_MAILUSER && kind == motMailUser) ||
+            (objectType == MAPI_DISTLIST && kind == motDistList && store == nullptr)) {
+            if (auto prop = std::dynamic_pointer_cast<IMapiProp>(object)) {
+                return TZemMapiContact::CreateFromInterface(std::move(prop));
+            }
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TZemExtendedMapiBase> TZemMapiSession::OpenEntry(const TZemEntryID& id,
+                                                                 TMapiObjectType kind,
+                                                                 std::uint32_t flags) {
+    if (!m_loggedOn || !m_session) {
+        return nullptr;
+    }
+    const TMapiInterface iid = InterfaceOfKind(kind);
+    if (iid == TMapiInterface::Any) {
+        return nullptr;
+    }
+    std::uint32_t objectType = 0;
+    std::shared_ptr<IMapiObject> object;
+    if (m_session->OpenEntry(id.Bytes(), iid, flags, objectType, object) < 0 || !object) {
+        return nullptr;
+    }
+    return WrapOpenedEntry(*this, nullptr, objectType, std::move(object), kind);
+}
+
+std::unique_ptr<TZemExtendedMapiBase> TZemMapiSession::OpenEntryByHex(const std::string& hex,
+                                                                      TMapiObjectType kind,
+                                                                      std::uint32_t flags) {
+    return OpenEntry(TZemEntryID::CreateFromHex(hex), kind, flags);
+}
+
 bool TZemMapiSession::CompareEntryIDs(const TZemEntryID& a, const TZemEntryID& b) {
     if (a.Size() == 0 || b.Size() == 0 || !m_session) {
         return false;
@@ -239,6 +244,78 @@ bool TZemMapiSession::CompareEntryIDs(const TZemEntryID& a, const TZemEntryID& b
     bool equal = false;
     m_session->CompareEntryIDs(a.Bytes(), b.Bytes(), equal);
     return equal;
+}
+
+TZemMsgServiceAdmin::~TZemMsgServiceAdmin() = default;
+
+IMapiMsgServiceAdmin& TZemMsgServiceAdmin::GetInterface() {
+    if (!m_admin) {
+        IMapiSessionObject* session = m_session.Object();
+        if (session == nullptr) {
+            throw EZemMapiErrorWithCode(MAPI_E_NOT_FOUND, nullptr);
+        }
+        std::shared_ptr<IMapiMsgServiceAdmin> admin;
+        CheckMapiResult(session->AdminServices(0, admin), session);
+        if (!admin) {
+            throw EZemMapiErrorWithCode(E_FAIL, session);
+        }
+        m_admin = std::move(admin);
+    }
+    return *m_admin;
+}
+
+TZemMsgServices& TZemMsgServiceAdmin::GetServices() {
+    if (!m_services) {
+        m_services = std::make_unique<TZemMsgServices>(*this);
+    }
+    return *m_services;
+}
+
+TZemMsgService::TZemMsgService(TZemMsgServices& list, const TZemPropValues& row)
+    : DisplayName(row.GetString(PR_DISPLAY_NAME)),
+      DllName(row.GetString(PR_SERVICE_DLL_NAME)),
+      EntryName(row.GetString(PR_SERVICE_ENTRY_NAME)),
+      ServiceName(row.GetString(PR_SERVICE_NAME)),
+      m_list(list) {
+    if (const TEntryIdBytes* uid = row.GetBinary(PR_SERVICE_UID)) {
+        ServiceUID.SetData(*uid);
+    }
+}
+
+bool TZemMsgServices::Load() {
+    if (m_loaded) {
+        return true;
+    }
+    m_services.clear();
+    try {
+        IMapiMsgServiceAdmin& admin = m_admin.GetInterface();
+        std::shared_ptr<IMapiTable> table;
+        CheckMapiResult(admin.GetMsgServiceTable(0, table), &admin);
+        if (!table) {
+            return false;
+        }
+        TZemRows rows(*table, {PR_DISPLAY_NAME, PR_SERVICE_DLL_NAME, PR_SERVICE_ENTRY_NAME,
+                               PR_SERVICE_NAME, PR_SERVICE_UID});
+        for (; !rows.Eof(); rows.Next()) {
+            m_services.push_back(std::make_unique<TZemMsgService>(*this, rows.GetRow()));
+        }
+        m_loaded = true;
+        return true;
+    } catch (const EZemMapiErrorWithCode&) {
+        m_services.clear();
+        return false;
+    }
+}
+
+std::int32_t TZemMsgServices::GetCount() {
+    return Load() ? static_cast<std::int32_t>(m_services.size()) : 0;
+}
+
+TZemMsgService* TZemMsgServices::GetService(std::int32_t index) {
+    if (!Load() || index < 0 || index >= static_cast<std::int32_t>(m_services.size())) {
+        return nullptr;
+    }
+    return m_services[index].get();
 }
 
 void AcquireThreadMapiSession() {

@@ -1,5 +1,5 @@
-// A messaging provider for the tests: a session whose stores and services tables are rows the
-// test fills, with counters of the calls made.
+// What the tests of the messaging layer share: a registry store of their own and the fixture
+// provider installed for the length of a test.
 #pragma once
 
 #include <filesystem>
@@ -7,68 +7,16 @@
 #include <unistd.h>
 
 #include "Zem/ZemRegistry.h"
+#include <gtest/gtest.h>
+
 #include "mapi/MapiBinding.h"
+#include "mapi/fixture/MapiFixture.h"
 #include "platform/RegistryStore.h"
 
 namespace MailReaders::testing {
 
-class FakeSessionObject : public IMapiSessionObject {
-public:
-    HRESULT Logoff(std::uintptr_t, std::uint32_t) override {
-        ++logoffs;
-        return S_OK;
-    }
-    HRESULT GetMsgStoresTable(std::vector<TMapiRow>& rows) override {
-        rows = stores;
-        return storesResult;
-    }
-    HRESULT GetMsgServiceTable(std::vector<TMapiRow>& rows) override {
-        rows = services;
-        return S_OK;
-    }
-    HRESULT CompareEntryIDs(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                            bool& equal) override {
-        equal = a == b;
-        return S_OK;
-    }
-    bool GetLastError(HRESULT, std::string& error, std::string& component, std::uint32_t& low,
-                      std::uint32_t& context) override {
-        if (!hasLastError) {
-            return false;
-        }
-        error = "store offline";
-        component = "pst";
-        low = 7;
-        context = 9;
-        return true;
-    }
-    std::vector<TMapiRow> stores;
-    std::vector<TMapiRow> services;
-    HRESULT storesResult = S_OK;
-    bool hasLastError = false;
-    int logoffs = 0;
-};
-
-class FakeProvider : public IMapiProvider {
-public:
-    HRESULT Initialize(std::uint32_t flags) override {
-        ++initializes;
-        lastInitFlags = flags;
-        return S_OK;
-    }
-    void Uninitialize() override { ++uninitializes; }
-    HRESULT LogonEx(std::uintptr_t, const std::string&, const std::string&, std::uint32_t flags,
-                    std::shared_ptr<IMapiSessionObject>& session) override {
-        lastLogonFlags = flags;
-        session = object;
-        return S_OK;
-    }
-    std::shared_ptr<FakeSessionObject> object = std::make_shared<FakeSessionObject>();
-    int initializes = 0;
-    int uninitializes = 0;
-    std::uint32_t lastInitFlags = 0;
-    std::uint32_t lastLogonFlags = 0;
-};
+using fixture::TFixtureProvider;
+using fixture::TFixtureSession;
 
 // A registry store of the test's own, optionally with a configured Outlook of one version.
 class ScratchRegistry {
@@ -98,6 +46,27 @@ public:
 private:
     std::string m_folder;
     static inline int s_counter = 0;
+};
+
+// A test with the fixture provider installed (and removed at its end) over a registry of its
+// own; configured() sets up an Outlook that a logon accepts.
+class MapiFixtureTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetMapiProvider(&provider); }
+    void TearDown() override { SetMapiProvider(nullptr); }
+    TFixtureSession& fixture() { return *provider.session; }
+
+    ScratchRegistry registry;
+    TFixtureProvider provider;
+};
+
+// A test with the fixture provider and an Outlook set up in its registry: logons succeed.
+class MapiLoggedOnTest : public MapiFixtureTest {
+protected:
+    void SetUp() override {
+        MapiFixtureTest::SetUp();
+        registry.ConfigureOutlook("11.0");
+    }
 };
 
 }  // namespace MailReaders::testing

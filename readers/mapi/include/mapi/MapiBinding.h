@@ -1,7 +1,7 @@
 // The messaging interface as the crawlers use it: the entry points (bound from a provider at
 // run time; the default provider is "not installed" and answers E_NOTIMPL to every call, as a
-// missing library would), the error classes and their message table, property-tag helpers,
-// entry ids with their hex text form, and property rows.
+// missing library would), the error classes and their message table, entry ids with their hex
+// text form, property values and whole tables.
 // Threading: the provider is installed once at start-up; the wrapper objects belong to the
 // thread that made them (their recorded thread id).
 #pragma once
@@ -10,38 +10,16 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "platform/Com.h"
+#include "mapi/MapiObjects.h"
 #include "vcl/Exception.h"
 
+namespace platform {
+class TMainLoop;
+}
+
 namespace MailReaders {
-
-using platform::E_FAIL;
-using platform::E_NOTIMPL;
-using platform::HRESULT;
-using platform::S_OK;
-constexpr HRESULT MAPI_E_NOT_FOUND = static_cast<HRESULT>(0x8004010Fu);
-constexpr HRESULT MAPI_E_EXTENDED_ERROR = static_cast<HRESULT>(0x80040119u);
-constexpr HRESULT MAPI_W_ERRORS_RETURNED = 0x00040380;
-
-constexpr std::uint32_t PROP_TYPE(std::uint32_t tag) { return tag & 0xFFFF; }
-constexpr std::uint32_t PROP_ID(std::uint32_t tag) { return tag >> 16; }
-constexpr std::uint32_t PT_BOOLEAN = 0x000B;
-constexpr std::uint32_t PT_STRING8 = 0x001E;
-constexpr std::uint32_t PT_BINARY = 0x0102;
-constexpr std::uint32_t PT_ERROR = 0x000A;
-constexpr std::uint32_t PT_MV_STRING8 = 0x101E;
-// Bytes of a property-tag array of n tags: the count word, the tags, one spare word.
-constexpr std::uint32_t PropTagArraySize(std::uint32_t n) { return 4 * n + 8; }
-
-constexpr std::uint32_t PR_ENTRYID = 0x0FFF0102;
-constexpr std::uint32_t PR_DEFAULT_STORE = 0x3400000B;
-constexpr std::uint32_t PR_SERVICE_UID = 0x3D0C0102;
-constexpr std::uint32_t PR_SERVICE_NAME = 0x3D09001E;
-constexpr std::uint32_t PR_DISPLAY_NAME = 0x3001001E;
-constexpr std::uint32_t PR_EMS_AB_PROXY_ADDRESSES = 0x800F101E;
 
 enum TMapiObjectType : std::uint8_t {
     motStore, motAddrBook, motFolder, motABContainer, motMessage, motMailUser, motAttach,
@@ -49,19 +27,15 @@ enum TMapiObjectType : std::uint8_t {
 };
 TMapiObjectType MapiObjectTypeToKind(std::uint32_t objectType);
 
-// One property value: absent values are not stored; a value that could not be read carries
-// the error type (PT_ERROR) and counts as absent.
-using TMapiValue = std::variant<bool, std::int32_t, std::string, std::vector<std::uint8_t>,
-                                std::vector<std::string>>;
-struct TMapiPropValue {
-    std::uint32_t tag;
-    TMapiValue value;
+// A sort order of a table query (no caller of this layer sorts).
+struct TMapiSortOrder {
+    std::vector<std::uint32_t> tags;
 };
-using TMapiRow = std::vector<TMapiPropValue>;
 
-class IMapiSessionObject;
+constexpr std::uint32_t MAPI_UNICODE = 0x80000000u;
 
-// What a messaging system gives (an outside library in a real installation).
+// What a messaging system gives (an outside library in a real installation). The helpers below
+// the logon have this layer's own behaviour, which a provider may replace.
 class IMapiProvider {
 public:
     virtual ~IMapiProvider() = default;
@@ -70,33 +44,69 @@ public:
     virtual HRESULT LogonEx(std::uintptr_t uiParam, const std::string& profile,
                             const std::string& password, std::uint32_t flags,
                             std::shared_ptr<IMapiSessionObject>& session) = 0;
-};
 
-// A logged-on session of the provider.
-class IMapiSessionObject {
-public:
-    virtual ~IMapiSessionObject() = default;
-    virtual HRESULT Logoff(std::uintptr_t uiParam, std::uint32_t flags) = 0;
-    // The whole stores table (every row, the asked columns).
-    virtual HRESULT GetMsgStoresTable(std::vector<TMapiRow>& rows) = 0;
-    virtual HRESULT GetMsgServiceTable(std::vector<TMapiRow>& rows) = 0;
-    virtual HRESULT CompareEntryIDs(const std::vector<std::uint8_t>& a,
-                                    const std::vector<std::uint8_t>& b, bool& equal) = 0;
-    // The extended error of the last call, when the provider keeps one.
-    virtual bool GetLastError(HRESULT code, std::string& error, std::string& component,
-                              std::uint32_t& lowLevel, std::uint32_t& context) = 0;
+    // Buffers: one allocation and the "more" blocks linked to it, freed together.
+    virtual HRESULT AllocateBuffer(std::uint32_t size, void** buffer);
+    virtual HRESULT AllocateMore(std::uint32_t size, void* parent, void** buffer);
+    virtual HRESULT FreeBuffer(void* buffer);
+    // Columns, restriction and every row of a table; MAPI_E_TABLE_TOO_BIG past rowLimit
+    // (0: no limit).
+    virtual HRESULT QueryAllRows(IMapiTable* table, const std::vector<std::uint32_t>& tags,
+                                 const TMapiRestriction* restriction,
+                                 const TMapiSortOrder* sortOrder, std::int32_t rowLimit,
+                                 std::vector<TMapiRow>& rows);
+    // The uncompressed text of a compressed RTF stream, read-only; a damaged stream answers
+    // MAPI_E_CORRUPT_DATA (CompressedRtf.h).
+    virtual HRESULT WrapCompressedRTFStream(const std::shared_ptr<IMapiStream>& stream,
+                                            std::uint32_t flags,
+                                            std::shared_ptr<IMapiStream>& uncompressed);
+    // The value of one property; an error value's code when it is missing.
+    virtual HRESULT GetOneProp(IMapiProp* object, std::uint32_t tag, TMapiPropValue& value);
+    // A sink whose notifications reach the sink on the calling thread: through the main loop
+    // the thread set with SetNotificationLoop, or at once when it set none.
+    virtual HRESULT ThisThreadAdviseSink(const std::shared_ptr<IMapiAdviseSink>& sink,
+                                         std::shared_ptr<IMapiAdviseSink>& wrapped);
+    // The message-on-storage functions of a message export: not part of this layer.
+    virtual std::shared_ptr<IMapiMalloc> GetDefaultMalloc() { return nullptr; }
+    virtual HRESULT OpenIMsgSession(IMapiMalloc* malloc, std::uint32_t flags,
+                                    std::shared_ptr<IMsgSessionObject>& session);
+    virtual void CloseIMsgSession(IMsgSessionObject* session);
+    virtual HRESULT OpenIMsgOnIStg(IMsgSessionObject* session, IMapiMalloc* malloc,
+                                   IMapiStorage* storage, std::uint32_t flags,
+                                   std::shared_ptr<IMapiMessage>& message);
 };
 
 // Installs a provider (not owned); null restores "not installed".
 void SetMapiProvider(IMapiProvider* provider);
+// The loop on which the calling thread takes its store notifications (null: none).
+void SetNotificationLoop(platform::TMainLoop* loop);
 
-// The entry points. Without a provider: MAPIInitialize logs "MAPIInitialize proc not found"
-// and answers E_NOTIMPL; MAPIUninitialize logs its own text; MAPILogonEx clears the session
-// and answers E_NOTIMPL.
+// The entry points. Without a provider each answers as a missing library would: MAPIInitialize
+// logs "MAPIInitialize proc not found" and answers E_NOTIMPL; MAPIUninitialize logs its own
+// text; FreeProws and CloseIMsgSession do nothing; MAPIGetDefaultMalloc gives no allocator;
+// every other one clears its out value and answers E_NOTIMPL.
 HRESULT MAPIInitialize(std::uint32_t flags);
 void MAPIUninitialize();
 HRESULT MAPILogonEx(std::uintptr_t uiParam, const std::string& profile, const std::string& password,
                     std::uint32_t flags, std::shared_ptr<IMapiSessionObject>& session);
+HRESULT MAPIAllocateBuffer(std::uint32_t size, void** buffer);
+HRESULT MAPIAllocateMore(std::uint32_t size, void* parent, void** buffer);
+HRESULT MAPIFreeBuffer(void* buffer);
+HRESULT HrQueryAllRows(IMapiTable* table, const std::vector<std::uint32_t>& tags,
+                       const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
+                       std::int32_t rowLimit, std::vector<TMapiRow>& rows);
+void FreeProws(std::vector<TMapiRow>& rows);
+HRESULT WrapCompressedRTFStream(const std::shared_ptr<IMapiStream>& stream, std::uint32_t flags,
+                                std::shared_ptr<IMapiStream>& uncompressed);
+HRESULT HrGetOneProp(IMapiProp* object, std::uint32_t tag, TMapiPropValue& value);
+HRESULT HrThisThreadAdviseSink(const std::shared_ptr<IMapiAdviseSink>& sink,
+                               std::shared_ptr<IMapiAdviseSink>& wrapped);
+std::shared_ptr<IMapiMalloc> MAPIGetDefaultMalloc();
+HRESULT OpenIMsgSession(IMapiMalloc* malloc, std::uint32_t flags,
+                        std::shared_ptr<IMsgSessionObject>& session);
+void CloseIMsgSession(IMsgSessionObject* session);
+HRESULT OpenIMsgOnIStg(IMsgSessionObject* session, IMapiMalloc* malloc, IMapiStorage* storage,
+                       std::uint32_t flags, std::shared_ptr<IMapiMessage>& message);
 
 class EZemMapiError : public vcl::ExceptionT<EZemMapiError, vcl::Exception> {
 public:
@@ -107,16 +117,16 @@ public:
 class EZemMapiErrorWithCode : public vcl::ExceptionT<EZemMapiErrorWithCode, EZemMapiError> {
 public:
     static constexpr char kClassName[] = "EZemMapiErrorWithCode";
-    EZemMapiErrorWithCode(HRESULT code, IMapiSessionObject* object);
+    EZemMapiErrorWithCode(HRESULT code, IMapiObject* object);
     HRESULT ErrorCode() const { return m_code; }
 
 private:
     HRESULT m_code;
 };
 
-std::string GetMapiErrorText(HRESULT code, IMapiSessionObject* object);
+std::string GetMapiErrorText(HRESULT code, IMapiObject* object);
 // Raises EZemMapiErrorWithCode for a failure; warnings pass.
-void CheckMapiResult(HRESULT result, IMapiSessionObject* object);
+void CheckMapiResult(HRESULT result, IMapiObject* object);
 std::string MapiBinToHex(const std::uint8_t* bytes, std::size_t count);
 // The first "SMTP:" entry (upper case: the primary address) without its prefix, or empty.
 std::string GetPrimarySMTPAddress(const TMapiPropValue& value);
@@ -155,13 +165,47 @@ private:
 class TZemPropValues : public TZemExtendedMapiBase {
 public:
     explicit TZemPropValues(TMapiRow row) : m_row(std::move(row)) {}
+    // One GetProps of the tags on the object (checked).
+    static TZemPropValues Create(IMapiProp& object, const std::vector<std::uint32_t>& tags);
     bool HasValue(std::uint32_t tag) const;
     // Raises EZemMapiErrorWithCode with MAPI_E_NOT_FOUND when absent.
     const TMapiValue& GetValue(std::uint32_t tag) const;
     TZemEntryID GetEntryID(std::uint32_t tag) const;
+    // The value when present and of its tag's type; the default otherwise.
+    std::string GetString(std::uint32_t tag, const std::string& def = {}) const;
+    std::int32_t GetInteger(std::uint32_t tag, std::int32_t def = 0) const;
+    std::int64_t GetInt64(std::uint32_t tag, std::int64_t def = 0) const;
+    bool GetBoolean(std::uint32_t tag, bool def = false) const;
+    const TEntryIdBytes* GetBinary(std::uint32_t tag) const;
+    const TMapiRow& Row() const { return m_row; }
 
 private:
+    template <typename T>
+    const T* Find(std::uint32_t tag) const;
     TMapiRow m_row;
 };
+
+// Every row of a table, read in one call, with a cursor over them.
+class TZemRows : public TZemExtendedMapiBase {
+public:
+    // QueryAllRows of the columns (no restriction, no sort order, row limit 0x7FFFFFFF),
+    // checked.
+    TZemRows(IMapiTable& table, const std::vector<std::uint32_t>& columns);
+    ~TZemRows() override;
+    std::int32_t GetRowCount() const { return static_cast<std::int32_t>(m_rows.size()); }
+    bool Eof() const { return m_cursor >= GetRowCount(); }
+    // The values of the current row, valid until Next.
+    const TZemPropValues& GetRow();
+    void Next();
+
+private:
+    std::vector<TMapiRow> m_rows;
+    std::int32_t m_cursor = 0;
+    std::unique_ptr<TZemPropValues> m_current;
+};
+
+HRESULT QueryAllRows(IMapiTable& table, const std::vector<std::uint32_t>& tags,
+                     const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
+                     std::int32_t rowLimit, std::vector<TMapiRow>& rows);
 
 }  // namespace MailReaders
