@@ -91,7 +91,9 @@ HRESULT FindGlobalAddressList(IMapiAddrBook* addrBook, TEntryIdBytes& id) {
         return S_FALSE;
     }
     if (!rows[0].empty() && rows[0][0].tag == PR_ENTRYID) {
-        id = std::get<TEntryIdBytes>(rows[0][0].value);
+        if (const auto* bytes = std::get_if<TEntryIdBytes>(&rows[0][0].value)) {
+            id = *bytes;
+        }
     }
     FreeProws(rows);
     return S_OK;

@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace MailReaders {
+namespace {
+
+// A property a folder must have: MAPI_E_NOT_FOUND when it is absent or of another type.
+template <typename T>
+T RequiredValue(const TZemPropValues& values, std::uint32_t tag) {
+    const auto* value = std::get_if<T>(&values.GetValue(tag));
+    if (value == nullptr) {
+        throw EZemMapiErrorWithCode(MAPI_E_NOT_FOUND, nullptr);
+    }
+    return *value;
+}
+
+}  // namespace
 
 TMapiFolderType FolderTypeOfContainerClass(const std::string& containerClass) {
     static const std::pair<const char*, TMapiFolderType> kClasses[] = {
@@ -89,7 +102,7 @@ IMapiFolder& TZemMapiFolder::GetInterface() {
 std::string TZemMapiFolder::GetDisplayName() {
     if (!m_displayNameRead) {
         const TZemPropValues values = TZemPropValues::Create(GetInterface(), {PR_DISPLAY_NAME});
-        m_displayName = std::get<std::string>(values.GetValue(PR_DISPLAY_NAME));
+        m_displayName = RequiredValue<std::string>(values, PR_DISPLAY_NAME);
         m_displayNameRead = true;
     }
     return m_displayName;
@@ -149,7 +162,12 @@ TZemMsgStore* TZemMapiFolder::GetMsgStore() {
 
 std::string TZemMapiFolder::GetPath() {
     TZemMsgStore* store = GetMsgStore();
-    TZemMapiFolder* top = store != nullptr ? store->GetIPMSubtree() : nullptr;
+    TZemMapiFolder* top = nullptr;
+    try {
+        top = store != nullptr ? store->GetIPMSubtree() : nullptr;
+    } catch (const EZemMapiError&) {
+        top = nullptr;  // a store without a top of its information store
+    }
     if (top == nullptr) {
         return {};
     }
@@ -173,7 +191,7 @@ std::string TZemMapiFolder::GetPathBelow(const TZemEntryID& rootID) {
     } level;
     const TZemPropValues values =
         TZemPropValues::Create(GetInterface(), {PR_FOLDER_TYPE, PR_PARENT_ENTRYID});
-    const std::int32_t type = std::get<std::int32_t>(values.GetValue(PR_FOLDER_TYPE));
+    const std::int32_t type = RequiredValue<std::int32_t>(values, PR_FOLDER_TYPE);
     TZemMsgStore* store = GetMsgStore();
     if (type == static_cast<std::int32_t>(FOLDER_ROOT)) {
         m_path = "\\NON_IPM_SUBTREE\\";

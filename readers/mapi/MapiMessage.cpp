@@ -259,7 +259,7 @@ namespace {
 bool ConvertRtf(const std::string& rtf, bool html, std::string& result) {
     std::string text = rtf;
     std::string fixed;
-    if (Readers::ConvertCP949RtfToUnicodeRtf(text, fixed, true)) {
+    if (Readers::ConvertCP949RtfToUnicodeRtf(text, fixed, false)) {
         text = std::move(fixed);
     }
     Readers::TRTFParserMachine parser;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "MapiTestProvider.h"
 
 namespace MailReaders::testing {
@@ -131,6 +135,20 @@ TEST(CompressedRtfTest, DamagedStreamsAreRefusedOrBounded) {
     ASSERT_EQ(DecodeCompressedRtf(WithHeader(Bytes({0x02, 'A', 0x00}), 100), text),
               TCompressedRtfStatus::Ok);
     EXPECT_EQ(text, "A");
+}
+
+// The fuzzer's seeds and every crasher it found decode without fault.
+TEST(CompressedRtfTest, TheFuzzCorpusReplays) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_COMPRESSED_RTF_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        DecodeCompressedRtf(stream, text);
+        EXPECT_LE(text.size(), 9 * stream.size()) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 3);
 }
 
 using WrapCompressedRtfTest = MapiFixtureTest;

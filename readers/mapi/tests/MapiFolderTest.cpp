@@ -1,6 +1,7 @@
 #include "mapi/MapiFolder.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "MapiTestProvider.h"
@@ -80,6 +81,15 @@ TEST_F(MapiFolderTest, PathsEscapeTheirNames) {
         ASSERT_NE(folder->GetMsgStore(), nullptr) << "opened from the folder's store id";
     }
     EXPECT_EQ(fixture().writeOpens, 0);
+
+    // A store without the top of an information store: no paths.
+    store->props.erase(std::remove_if(store->props.begin(), store->props.end(),
+                                      [](const TMapiPropValue& v) { return v.tag == PR_IPM_SUBTREE_ENTRYID; }),
+                       store->props.end());
+    TZemMapiSession other;
+    ASSERT_TRUE(other.Logon());
+    auto folder = other.OpenEntryByHex("0011", motFolder);
+    EXPECT_EQ(static_cast<TZemMapiFolder*>(folder.get())->GetPath(), "");
 }
 
 TEST_F(MapiFolderTest, ALoopOfParentsEndsWithAnEmptyPrefix) {
