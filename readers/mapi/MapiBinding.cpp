@@ -338,6 +338,11 @@ bool TZemPropValues::GetBoolean(std::uint32_t tag, bool def) const {
     return value != nullptr ? *value : def;
 }
 
+std::u16string TZemPropValues::GetWideString(std::uint32_t tag) const {
+    const auto* value = Find<std::u16string>(tag);
+    return value != nullptr ? *value : std::u16string();
+}
+
 const TEntryIdBytes* TZemPropValues::GetBinary(std::uint32_t tag) const {
     return Find<TEntryIdBytes>(tag);
 }

@@ -1,6 +1,7 @@
 #include "mapi/MapiMessage.h"
 
 #include "mapi/AddrBook.h"
+#include "mapi/Attachments.h"
 #include "mapi/MapiFolder.h"
 #include "readers/RTFParser.h"
 #include "vcl/StringCompare.h"
@@ -296,15 +297,28 @@ void TZemMapiMessage::GetBodyText(vcl::TStrings& list) {
     ReadBodyStream(PR_BODY, list);
 }
 
+TZemMapiMessageMail::TZemMapiMessageMail() = default;
+TZemMapiMessageMail::~TZemMapiMessageMail() = default;
+
+TZemSender& TZemMapiMessageMail::GetSender() {
+    if (!m_sender) {
+        m_sender = std::make_unique<TZemSender>(*this);
+    }
+    return *m_sender;
+}
+
 void TZemMapiMessageMail::CreateFromProps(const TZemPropValues& values) {
     TZemMapiMessage::CreateFromProps(values);
+    m_recipients = std::make_unique<TZemRecipients>(*this);
     SubmitTime = MapiTimeValue(values, PR_CLIENT_SUBMIT_TIME);
     DeliveryTime = MapiTimeValue(values, PR_MESSAGE_DELIVERY_TIME);
     const std::int32_t importance = values.GetInteger(PR_IMPORTANCE, 1);
     Importance = importance >= 0 && importance <= 2 ? importance : 1;
     const std::int32_t format = values.GetInteger(PR_MSG_EDITOR_FORMAT, 0);
     EditorFormat = format >= 1 && format <= 3 ? format : 0;
-    HasAttachments = values.GetBoolean(PR_HASATTACH);
+    // Without the flag the table is read; with it false, never.
+    HasAttachments = !values.HasValue(PR_HASATTACH) || values.GetBoolean(PR_HASATTACH);
+    m_attachments = std::make_unique<TZemAttachments>(*this);
 }
 
 }  // namespace MailReaders

@@ -176,6 +176,7 @@ public:
     std::int32_t GetInteger(std::uint32_t tag, std::int32_t def = 0) const;
     std::int64_t GetInt64(std::uint32_t tag, std::int64_t def = 0) const;
     bool GetBoolean(std::uint32_t tag, bool def = false) const;
+    std::u16string GetWideString(std::uint32_t tag) const;
     const TEntryIdBytes* GetBinary(std::uint32_t tag) const;
     const TMapiRow& Row() const { return m_row; }
 

@@ -104,10 +104,21 @@ private:
 // FILETIME counts of a PT_SYSTIME value as a date-time (UTC), 0 when absent or out of range.
 Zem::TDateTime MapiTimeValue(const TZemPropValues& values, std::uint32_t tag);
 
+class TZemSender;
+class TZemRecipients;
+class TZemAttachments;
+
 class TZemMapiMessageMail : public TZemMapiMessage {
 public:
     static const TZemMapiMessageClass& Class();
+    TZemMapiMessageMail();
+    ~TZemMapiMessageMail() override;
     void CreateFromProps(const TZemPropValues& values) override;
+    // Made on first use.
+    TZemSender& GetSender();
+    TZemRecipients& GetRecipients() { return *m_recipients; }
+    // Empty, and never read, when the message has no attachments.
+    TZemAttachments& GetAttachments() { return *m_attachments; }
 
     Zem::TDateTime SubmitTime = 0;
     Zem::TDateTime DeliveryTime = 0;
@@ -116,6 +127,11 @@ public:
     // 1 plain text, 2 HTML, 3 RTF, 0 any other.
     std::int32_t EditorFormat = 0;
     bool HasAttachments = false;
+
+private:
+    std::unique_ptr<TZemSender> m_sender;
+    std::unique_ptr<TZemAttachments> m_attachments;
+    std::unique_ptr<TZemRecipients> m_recipients;
 };
 
 }  // namespace MailReaders

@@ -39,6 +39,7 @@ constexpr std::uint32_t PT_ERROR = 0x000A;
 constexpr std::uint32_t PT_BOOLEAN = 0x000B;
 constexpr std::uint32_t PT_OBJECT = 0x000D;
 constexpr std::uint32_t PT_STRING8 = 0x001E;
+constexpr std::uint32_t PT_UNICODE = 0x001F;
 constexpr std::uint32_t PT_SYSTIME = 0x0040;
 constexpr std::uint32_t PT_BINARY = 0x0102;
 constexpr std::uint32_t PT_MV_STRING8 = 0x101E;
@@ -94,9 +95,9 @@ using TEntryIdBytes = std::vector<std::uint8_t>;
 
 // One property value: absent values are not stored; a value that could not be read carries
 // the error type (PT_ERROR, its value the error code) and counts as absent. Times (PT_SYSTIME)
-// are FILETIME counts.
+// are FILETIME counts; wide texts (PT_UNICODE) are UTF-16.
 using TMapiValue = std::variant<bool, std::int32_t, std::int64_t, std::string, TEntryIdBytes,
-                                std::vector<std::string>>;
+                                std::vector<std::string>, std::u16string>;
 struct TMapiPropValue {
     std::uint32_t tag;
     TMapiValue value;

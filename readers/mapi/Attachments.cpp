@@ -1,0 +1,371 @@
+#include "mapi/Attachments.h"
+
+#include <mutex>
+
+#include "Zem/ErrorLog.h"
+#include "Zem/ZemFileStream.h"
+#include "mapi/AddrBook.h"
+#include "mapi/MailProfiles.h"
+#include "mapi/MapiSession.h"
+
+namespace MailReaders {
+namespace {
+
+struct TAttachmentSettings {
+    std::mutex mutex;
+    TZemAttachment::TReferenceFilter filter;  // guarded by mutex
+    std::string untitled = "Untitled";        // guarded by mutex
+};
+
+TAttachmentSettings& Settings() {
+    static TAttachmentSettings settings;
+    return settings;
+}
+
+// A referenced file read through the core library's file stream.
+class TFileMapiStream : public IMapiStream {
+public:
+    explicit TFileMapiStream(const std::string& path)
+        : m_file(path, Zem::TZemFileStream::kAccessRead, Zem::TZemFileStream::kShareRead,
+                 Zem::TZemFileStream::kOpenExisting) {}
+    HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
+        const std::int32_t count =
+            m_file.Read(data, static_cast<std::int32_t>(std::min<std::uint32_t>(size, 0x40000000u)));
+        if (read != nullptr) {
+            *read = static_cast<std::uint32_t>(count);
+        }
+        return S_OK;
+    }
+    HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition) override {
+        const std::int64_t position = m_file.Seek(
+            move, origin == platform::STREAM_SEEK_CUR   ? vcl::TSeekOrigin::soCurrent
+                  : origin == platform::STREAM_SEEK_END ? vcl::TSeekOrigin::soEnd
+                                                        : vcl::TSeekOrigin::soBeginning);
+        if (newPosition != nullptr) {
+            *newPosition = static_cast<std::uint64_t>(position);
+        }
+        return S_OK;
+    }
+
+private:
+    Zem::TZemFileStream m_file;
+};
+
+std::string ExtensionOf(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    return fileName.substr(dot);
+}
+
+}  // namespace
+
+TZemRecipient::TZemRecipient(const TZemPropValues& row)
+    : DisplayName(row.GetString(PR_DISPLAY_NAME)),
+      EmailAddress(row.GetString(PR_EMAIL_ADDRESS)),
+      SMTPAddress(row.GetString(PR_SMTP_ADDRESS)) {
+    if (!row.HasValue(PR_SMTP_ADDRESS) && row.GetString(PR_ADDRTYPE) == "SMTP") {
+        SMTPAddress = EmailAddress;
+    }
+    const std::int32_t type = row.GetInteger(PR_RECIPIENT_TYPE);
+    Kind = type == 2 ? 1 : type == 3 ? 2 : 0;
+}
+
+TZemRecipients::~TZemRecipients() = default;
+
+void TZemRecipients::Load() {
+    if (m_loaded) {
+        return;
+    }
+    std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
+    std::shared_ptr<IMapiTable> table;
+    CheckMapiResult(message->GetRecipientTable(0, table), message.get());
+    if (!table) {
+        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, message.get());
+    }
+    TZemRows rows(*table, {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS,
+                           PR_RECIPIENT_TYPE});
+    std::vector<std::unique_ptr<TZemRecipient>> recipients;
+    for (; !rows.Eof(); rows.Next()) {
+        recipients.push_back(std::make_unique<TZemRecipient>(rows.GetRow()));
+    }
+    m_recipients = std::move(recipients);
+    m_loaded = true;
+}
+
+std::int32_t TZemRecipients::GetCount() {
+    Load();
+    return static_cast<std::int32_t>(m_recipients.size());
+}
+
+TZemRecipient* TZemRecipients::GetRecipient(std::int32_t index) {
+    Load();
+    if (index < 0 || index >= static_cast<std::int32_t>(m_recipients.size())) {
+        return nullptr;
+    }
+    return m_recipients[index].get();
+}
+
+TZemSender::TZemSender(TZemMapiMessageMail& message) : m_message(message) {
+    try {
+        std::shared_ptr<IMapiMessage> open = message.GetInterface();
+        const TZemPropValues values = TZemPropValues::Create(
+            *open, {PR_SENDER_NAME, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS, PR_SENDER_ENTRYID});
+        Name = values.GetString(PR_SENDER_NAME);
+        AddressType = values.GetString(PR_SENDER_ADDRTYPE);
+        EmailAddress = values.GetString(PR_SENDER_EMAIL_ADDRESS);
+        if (const TEntryIdBytes* id = values.GetBinary(PR_SENDER_ENTRYID)) {
+            EntryID.SetData(*id);
+        }
+    } catch (const EZemMapiError&) {
+    }
+}
+
+std::string TZemSender::GetSMTPAddress() {
+    if (!m_smtpAddress.empty()) {
+        return m_smtpAddress;
+    }
+    if (AddressType == "SMTP") {
+        m_smtpAddress = EmailAddress;
+        return m_smtpAddress;
+    }
+    TZemMapiSession* session = m_message.Session();
+    if (EntryID.Size() == 0 || session == nullptr || session->Object() == nullptr) {
+        return {};
+    }
+    try {
+        std::uint32_t objectType = 0;
+        std::shared_ptr<IMapiObject> object;
+        if (session->Object()->OpenEntry(EntryID.Bytes(), TMapiInterface::MailUser,
+                                         MAPI_BEST_ACCESS, objectType, object) >= 0) {
+            if (auto user = std::dynamic_pointer_cast<IMapiMailUser>(object)) {
+                const TZemPropValues values = TZemPropValues::Create(
+                    *user, {PR_EMAIL_ADDRESS, PR_EMS_AB_PROXY_ADDRESSES, PR_ADDRTYPE});
+                if (values.HasValue(PR_ADDRTYPE)) {
+                    AddressType = values.GetString(PR_ADDRTYPE);
+                }
+                if (AddressType == "SMTP") {
+                    m_smtpAddress = EmailAddress;
+                } else if (values.HasValue(PR_EMS_AB_PROXY_ADDRESSES)) {
+                    m_smtpAddress = GetPrimarySMTPAddress(
+                        {PR_EMS_AB_PROXY_ADDRESSES, values.GetValue(PR_EMS_AB_PROXY_ADDRESSES)});
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        Zem::LogUnexpectedException("TZemSender.GetSMTPAddress", &e);
+        m_smtpAddress.clear();
+    }
+    return m_smtpAddress;
+}
+
+bool TZemSender::IsCurrentUser() {
+    TZemMapiSession* session = m_message.Session();
+    TZemMapiContact* identity = session != nullptr ? session->GetIdentity() : nullptr;
+    if (EntryID.Size() > 0 && identity != nullptr) {
+        return session->CompareEntryIDs(identity->EntryID, EntryID);
+    }
+    std::string own;
+    GetMailAccountValue(4, "", own);
+    return EmailAddress == own;
+}
+
+TZemAttachmentContent::TZemAttachmentContent() = default;
+TZemAttachmentContent::TZemAttachmentContent(TZemAttachmentContent&&) noexcept = default;
+TZemAttachmentContent::~TZemAttachmentContent() = default;
+
+TZemAttachment::TZemAttachment(TZemMapiMessageMail& message, const TZemPropValues& row)
+    : Number(row.GetInteger(PR_ATTACH_NUM)),
+      DisplayName(row.GetString(PR_DISPLAY_NAME)),
+      Extension(row.GetString(PR_ATTACH_EXTENSION)),
+      Hidden(row.GetBoolean(PR_ATTACHMENT_HIDDEN)),
+      FileName(row.GetString(PR_ATTACH_LONG_FILENAME)),
+      ContentID(row.GetWideString(PR_ATTACH_CONTENT_ID_W)),
+      MimeTag(row.GetString(PR_ATTACH_MIME_TAG)),
+      ContentLocation(row.GetWideString(PR_ATTACH_CONTENT_LOCATION_W)),
+      RenderingPosition(row.GetInteger(PR_RENDERING_POSITION, -1)),
+      Size(row.GetInteger(PR_ATTACH_SIZE)),
+      m_message(message) {
+    if (FileName.empty()) {
+        FileName = row.GetString(PR_ATTACH_FILENAME);
+    }
+    if (DisplayName.empty()) {
+        DisplayName = FileName;
+    }
+    if (Extension.empty()) {
+        Extension = ExtensionOf(FileName);
+    }
+    if (const TEntryIdBytes* key = row.GetBinary(PR_RECORD_KEY)) {
+        RecordKey = MapiBinToHex(key->data(), key->size());
+    }
+}
+
+void TZemAttachment::SetReferenceFilter(TReferenceFilter filter) {
+    std::lock_guard<std::mutex> lock(Settings().mutex);
+    Settings().filter = std::move(filter);
+}
+
+void TZemAttachment::SetUntitledCaption(const std::string& caption) {
+    std::lock_guard<std::mutex> lock(Settings().mutex);
+    Settings().untitled = caption;
+}
+
+std::shared_ptr<IMapiAttach> TZemAttachment::OpenAttach(std::uint32_t& method) {
+    std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
+    std::shared_ptr<IMapiAttach> attach;
+    CheckMapiResult(message->OpenAttach(static_cast<std::uint32_t>(Number),
+                                        TMapiInterface::Attachment, 0, attach),
+                    message.get());
+    if (!attach) {
+        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, message.get());
+    }
+    TMapiPropValue value{PR_ATTACH_METHOD, false};
+    CheckMapiResult(HrGetOneProp(attach.get(), PR_ATTACH_METHOD, value), attach.get());
+    const auto* number = std::get_if<std::int32_t>(&value.value);
+    method = number != nullptr ? static_cast<std::uint32_t>(*number) : NO_ATTACHMENT;
+    return attach;
+}
+
+std::int32_t TZemAttachment::GetKind() {
+    std::uint32_t method = 0;
+    OpenAttach(method);
+    return method == ATTACH_EMBEDDED_MSG ? 0 : method == ATTACH_OLE ? 2 : 1;
+}
+
+bool TZemAttachment::IsInline() {
+    switch (m_message.EditorFormat) {
+    case 1:
+        return false;
+    case 3:
+        return RenderingPosition >= 0 && GetKind() == 2;
+    default:
+        return !ContentID.empty() &&
+               (MimeTag == "image/gif" || MimeTag == "image/jpeg" || MimeTag == "image/bmp");
+    }
+}
+
+std::string TZemAttachment::GetTitle() {
+    if (!m_titleKnown) {
+        m_title = DisplayName;
+        if (m_title.empty()) {
+            TZemAttachmentContent content = Open();
+            if (content.Message) {
+                m_title = content.Message->Subject();
+            }
+        }
+        if (m_title.empty()) {
+            std::lock_guard<std::mutex> lock(Settings().mutex);
+            m_title = Settings().untitled;
+        }
+        m_titleKnown = true;
+    }
+    return m_title;
+}
+
+TZemAttachmentContent TZemAttachment::Open() {
+    TZemAttachmentContent content;
+    std::uint32_t method = 0;
+    std::shared_ptr<IMapiAttach> attach = OpenAttach(method);
+    switch (method) {
+    case ATTACH_BY_VALUE: {
+        std::shared_ptr<IMapiObject> object;
+        CheckMapiResult(attach->OpenProperty(PR_ATTACH_DATA_BIN, TMapiInterface::Stream, 0, object),
+                        attach.get());
+        content.Stream = std::dynamic_pointer_cast<IMapiStream>(object);
+        break;
+    }
+    case ATTACH_BY_REFERENCE:
+    case ATTACH_BY_REF_RESOLVE: {
+        TMapiPropValue value{PR_ATTACH_LONG_PATHNAME, false};
+        CheckMapiResult(HrGetOneProp(attach.get(), PR_ATTACH_LONG_PATHNAME, value), attach.get());
+        const auto* path = std::get_if<std::string>(&value.value);
+        TReferenceFilter filter;
+        {
+            std::lock_guard<std::mutex> lock(Settings().mutex);
+            filter = Settings().filter;
+        }
+        if (path == nullptr || !filter || !filter(*path)) {
+            break;  // a path the message names is not read unless the filter accepts it
+        }
+        try {
+            content.Stream = std::make_shared<TFileMapiStream>(*path);
+        } catch (const std::exception&) {
+            content.Stream.reset();  // a missing or unreadable file: no content
+        }
+        break;
+    }
+    case ATTACH_EMBEDDED_MSG: {
+        std::shared_ptr<IMapiObject> object;
+        CheckMapiResult(attach->OpenProperty(PR_ATTACH_DATA_OBJ, TMapiInterface::Message, 0, object),
+                        attach.get());
+        if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
+            std::unique_ptr<TZemMapiMessage> wrapper =
+                TZemMapiMessage::Create(motMailMessage, m_message.Session(), std::move(message));
+            content.Message.reset(static_cast<TZemMapiMessageMail*>(wrapper.release()));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return content;
+}
+
+std::shared_ptr<IMapiStream> TZemAttachment::OpenStream() {
+    return Open().Stream;
+}
+
+TZemAttachments::~TZemAttachments() = default;
+
+void TZemAttachments::Load() {
+    if (m_loaded) {
+        return;
+    }
+    if (!m_message.HasAttachments) {
+        m_loaded = true;  // never read
+        return;
+    }
+    std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
+    std::shared_ptr<IMapiTable> table;
+    CheckMapiResult(message->GetAttachmentTable(0, table), message.get());
+    if (!table) {
+        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, message.get());
+    }
+    TZemRows rows(*table, {PR_ATTACH_NUM, PR_RECORD_KEY, PR_DISPLAY_NAME, PR_ATTACH_EXTENSION,
+                           PR_ATTACHMENT_HIDDEN, PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME,
+                           PR_RENDERING_POSITION, PR_ATTACH_CONTENT_ID_W,
+                           PR_ATTACH_CONTENT_LOCATION_W, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE});
+    std::vector<std::unique_ptr<TZemAttachment>> attachments;
+    for (; !rows.Eof(); rows.Next()) {
+        attachments.push_back(std::make_unique<TZemAttachment>(m_message, rows.GetRow()));
+    }
+    m_attachments = std::move(attachments);
+    m_loaded = true;
+}
+
+std::int32_t TZemAttachments::GetCount() {
+    Load();
+    return static_cast<std::int32_t>(m_attachments.size());
+}
+
+TZemAttachment* TZemAttachments::GetAttachment(std::int32_t index) {
+    Load();
+    if (index < 0 || index >= static_cast<std::int32_t>(m_attachments.size())) {
+        return nullptr;
+    }
+    return m_attachments[index].get();
+}
+
+TZemAttachment* TZemAttachments::FindByRecordKey(const std::string& hex) {
+    Load();
+    for (const auto& attachment : m_attachments) {
+        if (attachment->RecordKey == hex) {
+            return attachment.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace MailReaders
