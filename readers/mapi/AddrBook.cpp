@@ -182,44 +182,28 @@ IMapiContainer& TZemMapiContainer::GetInterface() {
 
 TZemMapiContainerContacts::~TZemMapiContainerContacts() = default;
 
-void TZemMapiContainerContacts::Load() {
-    if (m_loaded) {
-        return;
-    }
-    m_loaded = true;
+std::vector<std::unique_ptr<TZemMapiContact>> TZemMapiContainerContacts::ReadItems() {
+    std::vector<std::unique_ptr<TZemMapiContact>> contacts;
     std::shared_ptr<IMapiTable> table;
+    IMapiTable* contents = nullptr;
     try {
         IMapiContainer& container = m_container.GetInterface();
-        CheckMapiResult(container.GetContentsTable(0, table), &container);
+        const HRESULT result = container.GetContentsTable(0, table);
+        contents = &CheckedTable(result, table, &container);
     } catch (const EZemMapiError&) {
-        return;
+        return contacts;
     }
-    if (!table) {
-        return;
-    }
-    TZemRows rows(*table, {PR_ENTRYID, PR_DISPLAY_NAME, PR_EMS_AB_PROXY_ADDRESSES});
+    TZemRows rows(*contents, {PR_ENTRYID, PR_DISPLAY_NAME, PR_EMS_AB_PROXY_ADDRESSES});
     for (; !rows.Eof(); rows.Next()) {
         const TZemPropValues& row = rows.GetRow();
         // An entry that cannot be opened is left out; the others are still listed.
         try {
-            m_contacts.push_back(
+            contacts.push_back(
                 TZemMapiContact::CreateFromRow(m_container, row, row.GetEntryID(PR_ENTRYID)));
         } catch (const EZemMapiError&) {
         }
     }
-}
-
-std::int32_t TZemMapiContainerContacts::GetCount() {
-    Load();
-    return static_cast<std::int32_t>(m_contacts.size());
-}
-
-TZemMapiContact* TZemMapiContainerContacts::GetContact(std::int32_t index) {
-    Load();
-    if (index < 0 || index >= static_cast<std::int32_t>(m_contacts.size())) {
-        return nullptr;
-    }
-    return m_contacts[index].get();
+    return contacts;
 }
 
 std::unique_ptr<TZemMapiContact> TZemMapiContact::CreateFromRow(TZemMapiContainer& container,

@@ -75,37 +75,17 @@ TZemRecipient::TZemRecipient(const TZemPropValues& row)
 
 TZemRecipients::~TZemRecipients() = default;
 
-void TZemRecipients::Load() {
-    if (m_loaded) {
-        return;
-    }
+std::vector<std::unique_ptr<TZemRecipient>> TZemRecipients::ReadItems() {
     std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
     std::shared_ptr<IMapiTable> table;
-    CheckMapiResult(message->GetRecipientTable(0, table), message.get());
-    if (!table) {
-        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, message.get());
-    }
-    TZemRows rows(*table, {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS,
+    const HRESULT result = message->GetRecipientTable(0, table);
+    TZemRows rows(CheckedTable(result, table, message.get()), {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS,
                            PR_RECIPIENT_TYPE});
     std::vector<std::unique_ptr<TZemRecipient>> recipients;
     for (; !rows.Eof(); rows.Next()) {
         recipients.push_back(std::make_unique<TZemRecipient>(rows.GetRow()));
     }
-    m_recipients = std::move(recipients);
-    m_loaded = true;
-}
-
-std::int32_t TZemRecipients::GetCount() {
-    Load();
-    return static_cast<std::int32_t>(m_recipients.size());
-}
-
-TZemRecipient* TZemRecipients::GetRecipient(std::int32_t index) {
-    Load();
-    if (index < 0 || index >= static_cast<std::int32_t>(m_recipients.size())) {
-        return nullptr;
-    }
-    return m_recipients[index].get();
+    return recipients;
 }
 
 TZemSender::TZemSender(TZemMapiMessageMail& message) : m_message(message) {
@@ -319,48 +299,26 @@ std::shared_ptr<IMapiStream> TZemAttachment::OpenStream() {
 
 TZemAttachments::~TZemAttachments() = default;
 
-void TZemAttachments::Load() {
-    if (m_loaded) {
-        return;
-    }
+std::vector<std::unique_ptr<TZemAttachment>> TZemAttachments::ReadItems() {
+    std::vector<std::unique_ptr<TZemAttachment>> attachments;
     if (!m_message.HasAttachments) {
-        m_loaded = true;  // never read
-        return;
+        return attachments;  // the table is never read
     }
     std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
     std::shared_ptr<IMapiTable> table;
-    CheckMapiResult(message->GetAttachmentTable(0, table), message.get());
-    if (!table) {
-        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, message.get());
-    }
-    TZemRows rows(*table, {PR_ATTACH_NUM, PR_RECORD_KEY, PR_DISPLAY_NAME, PR_ATTACH_EXTENSION,
+    const HRESULT result = message->GetAttachmentTable(0, table);
+    TZemRows rows(CheckedTable(result, table, message.get()), {PR_ATTACH_NUM, PR_RECORD_KEY, PR_DISPLAY_NAME, PR_ATTACH_EXTENSION,
                            PR_ATTACHMENT_HIDDEN, PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME,
                            PR_RENDERING_POSITION, PR_ATTACH_CONTENT_ID_W,
                            PR_ATTACH_CONTENT_LOCATION_W, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE});
-    std::vector<std::unique_ptr<TZemAttachment>> attachments;
     for (; !rows.Eof(); rows.Next()) {
         attachments.push_back(std::make_unique<TZemAttachment>(m_message, rows.GetRow()));
     }
-    m_attachments = std::move(attachments);
-    m_loaded = true;
-}
-
-std::int32_t TZemAttachments::GetCount() {
-    Load();
-    return static_cast<std::int32_t>(m_attachments.size());
-}
-
-TZemAttachment* TZemAttachments::GetAttachment(std::int32_t index) {
-    Load();
-    if (index < 0 || index >= static_cast<std::int32_t>(m_attachments.size())) {
-        return nullptr;
-    }
-    return m_attachments[index].get();
+    return attachments;
 }
 
 TZemAttachment* TZemAttachments::FindByRecordKey(const std::string& hex) {
-    Load();
-    for (const auto& attachment : m_attachments) {
+    for (const auto& attachment : Items()) {
         if (attachment->RecordKey == hex) {
             return attachment.get();
         }

@@ -347,6 +347,15 @@ const TEntryIdBytes* TZemPropValues::GetBinary(std::uint32_t tag) const {
     return Find<TEntryIdBytes>(tag);
 }
 
+IMapiTable& CheckedTable(HRESULT result, const std::shared_ptr<IMapiTable>& table,
+                         IMapiObject* object) {
+    CheckMapiResult(result, object);
+    if (!table) {
+        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, object);
+    }
+    return *table;
+}
+
 HRESULT QueryAllRows(IMapiTable& table, const std::vector<std::uint32_t>& tags,
                      const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
                      std::int32_t rowLimit, std::vector<TMapiRow>& rows) {

@@ -241,19 +241,13 @@ TZemMapiFolder* TZemMapiFolder::GetParentFolder() {
 
 TZemMapiSubFolders::~TZemMapiSubFolders() = default;
 
-void TZemMapiSubFolders::Load() {
-    if (m_loaded) {
-        return;
-    }
+std::vector<std::unique_ptr<TZemMapiFolder>> TZemMapiSubFolders::ReadItems() {
     std::shared_ptr<IMapiObject> object;
     IMapiFolder& folder = m_folder.GetInterface();
     CheckMapiResult(folder.OpenProperty(PR_CONTAINER_HIERARCHY, TMapiInterface::Table, 0, object),
                     &folder);
-    auto table = std::dynamic_pointer_cast<IMapiTable>(object);
-    if (!table) {
-        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, &folder);
-    }
-    TZemRows rows(*table, {PR_ENTRYID});
+    TZemRows rows(CheckedTable(S_OK, std::dynamic_pointer_cast<IMapiTable>(object), &folder),
+                  {PR_ENTRYID});
     TZemMsgStore* store = m_folder.GetMsgStore();
     if (store == nullptr) {
         throw EZemMapiErrorWithCode(MAPI_E_NOT_FOUND, &folder);
@@ -262,27 +256,13 @@ void TZemMapiSubFolders::Load() {
     for (; !rows.Eof(); rows.Next()) {
         folders.push_back(TZemMapiFolder::CreateFromID(*store, rows.GetRow().GetEntryID(PR_ENTRYID)));
     }
-    m_folders = std::move(folders);
-    m_loaded = true;
-}
-
-std::int32_t TZemMapiSubFolders::GetCount() {
-    Load();
-    return static_cast<std::int32_t>(m_folders.size());
-}
-
-TZemMapiFolder* TZemMapiSubFolders::GetFolder(std::int32_t index) {
-    Load();
-    if (index < 0 || index >= static_cast<std::int32_t>(m_folders.size())) {
-        return nullptr;
-    }
-    return m_folders[index].get();
+    return folders;
 }
 
 TZemMapiFolder* TZemMapiSubFolders::FindByEntryID(const TZemEntryID& id) {
-    Load();
+    const auto& folders = Items();
     TZemMsgStore* store = m_folder.GetMsgStore();
-    for (const auto& folder : m_folders) {
+    for (const auto& folder : folders) {
         if (store != nullptr && store->CompareEntryIDs(folder->GetEntryID(), id)) {
             return folder.get();
         }
@@ -292,10 +272,7 @@ TZemMapiFolder* TZemMapiSubFolders::FindByEntryID(const TZemEntryID& id) {
 
 TZemMapiFolderMessages::~TZemMapiFolderMessages() = default;
 
-void TZemMapiFolderMessages::Load() {
-    if (m_loaded) {
-        return;
-    }
+std::vector<std::unique_ptr<TZemMapiMessage>> TZemMapiFolderMessages::ReadItems() {
     std::vector<std::uint32_t> columns = TZemMapiMessage::Class().GetRequiredProperties();
     for (const TZemMapiMessageClass* messageClass : MessageClasses) {
         const std::vector<std::uint32_t> required = messageClass->GetRequiredProperties();
@@ -309,11 +286,8 @@ void TZemMapiFolderMessages::Load() {
 
     IMapiFolder& folder = m_folder.GetInterface();
     std::shared_ptr<IMapiTable> table;
-    CheckMapiResult(folder.GetContentsTable(0, table), &folder);
-    if (!table) {
-        throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, &folder);
-    }
-    TZemRows rows(*table, columns);
+    const HRESULT result = folder.GetContentsTable(0, table);
+    TZemRows rows(CheckedTable(result, table, &folder), columns);
     std::vector<std::unique_ptr<TZemMapiMessage>> messages;
     messages.reserve(static_cast<std::size_t>(rows.GetRowCount()));
     for (; !rows.Eof(); rows.Next()) {
@@ -331,21 +305,7 @@ void TZemMapiFolderMessages::Load() {
         message->CreateFromProps(row);
         messages.push_back(std::move(message));
     }
-    m_messages = std::move(messages);
-    m_loaded = true;
-}
-
-std::int32_t TZemMapiFolderMessages::GetCount() {
-    Load();
-    return static_cast<std::int32_t>(m_messages.size());
-}
-
-TZemMapiMessage* TZemMapiFolderMessages::GetMessage(std::int32_t index) {
-    Load();
-    if (index < 0 || index >= static_cast<std::int32_t>(m_messages.size())) {
-        return nullptr;
-    }
-    return m_messages[index].get();
+    return messages;
 }
 
 }  // namespace MailReaders

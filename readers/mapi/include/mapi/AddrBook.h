@@ -72,18 +72,18 @@ private:
     std::unique_ptr<TZemMapiContainer> m_globalAddressList;
 };
 
-class TZemMapiContainerContacts : public TZemExtendedMapiBase {
+class TZemMapiContainerContacts : public TZemExtendedMapiBase,
+                                  private TZemLoadedList<TZemMapiContact> {
 public:
     explicit TZemMapiContainerContacts(TZemMapiContainer& container) : m_container(container) {}
     ~TZemMapiContainerContacts() override;
-    std::int32_t GetCount();
-    TZemMapiContact* GetContact(std::int32_t index);
+    std::int32_t GetCount() { return Count(); }
+    TZemMapiContact* GetContact(std::int32_t index) { return At(index); }
 
 private:
-    void Load();
+    // Empty when the contents table cannot be read.
+    std::vector<std::unique_ptr<TZemMapiContact>> ReadItems() override;
     TZemMapiContainer& m_container;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<TZemMapiContact>> m_contacts;
 };
 
 class TZemMapiContainer : public TZemExtendedMapiBase {

@@ -55,18 +55,16 @@ public:
     std::int32_t Kind = 0;
 };
 
-class TZemRecipients : public TZemExtendedMapiBase {
+class TZemRecipients : public TZemExtendedMapiBase, private TZemLoadedList<TZemRecipient> {
 public:
     explicit TZemRecipients(TZemMapiMessageMail& message) : m_message(message) {}
     ~TZemRecipients() override;
-    std::int32_t GetCount();
-    TZemRecipient* GetRecipient(std::int32_t index);
+    std::int32_t GetCount() { return Count(); }
+    TZemRecipient* GetRecipient(std::int32_t index) { return At(index); }
 
 private:
-    void Load();
+    std::vector<std::unique_ptr<TZemRecipient>> ReadItems() override;
     TZemMapiMessageMail& m_message;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<TZemRecipient>> m_recipients;
 };
 
 class TZemSender : public TZemExtendedMapiBase {
@@ -131,19 +129,17 @@ private:
     bool m_titleKnown = false;
 };
 
-class TZemAttachments : public TZemExtendedMapiBase {
+class TZemAttachments : public TZemExtendedMapiBase, private TZemLoadedList<TZemAttachment> {
 public:
     explicit TZemAttachments(TZemMapiMessageMail& message) : m_message(message) {}
     ~TZemAttachments() override;
-    std::int32_t GetCount();
-    TZemAttachment* GetAttachment(std::int32_t index);
+    std::int32_t GetCount() { return Count(); }
+    TZemAttachment* GetAttachment(std::int32_t index) { return At(index); }
     TZemAttachment* FindByRecordKey(const std::string& hex);
 
 private:
-    void Load();
+    std::vector<std::unique_ptr<TZemAttachment>> ReadItems() override;
     TZemMapiMessageMail& m_message;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<TZemAttachment>> m_attachments;
 };
 
 }  // namespace MailReaders

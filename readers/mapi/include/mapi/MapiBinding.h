@@ -205,6 +205,45 @@ private:
     std::unique_ptr<TZemPropValues> m_current;
 };
 
+// The table a call gave: its result checked, and a success without a table an error too.
+IMapiTable& CheckedTable(HRESULT result, const std::shared_ptr<IMapiTable>& table,
+                         IMapiObject* object);
+
+// A list of wrappers read whole on first use and kept; a read that raises is tried again on
+// the next use.
+template <typename T>
+class TZemLoadedList {
+public:
+    virtual ~TZemLoadedList() = default;
+    std::int32_t Count() {
+        Ensure();
+        return static_cast<std::int32_t>(m_items.size());
+    }
+    // Null for an index out of range.
+    T* At(std::int32_t index) {
+        Ensure();
+        return index >= 0 && index < static_cast<std::int32_t>(m_items.size()) ? m_items[index].get()
+                                                                                : nullptr;
+    }
+    const std::vector<std::unique_ptr<T>>& Items() {
+        Ensure();
+        return m_items;
+    }
+
+protected:
+    virtual std::vector<std::unique_ptr<T>> ReadItems() = 0;
+
+private:
+    void Ensure() {
+        if (!m_loaded) {
+            m_items = ReadItems();
+            m_loaded = true;
+        }
+    }
+    bool m_loaded = false;
+    std::vector<std::unique_ptr<T>> m_items;
+};
+
 HRESULT QueryAllRows(IMapiTable& table, const std::vector<std::uint32_t>& tags,
                      const TMapiRestriction* restriction, const TMapiSortOrder* sortOrder,
                      std::int32_t rowLimit, std::vector<TMapiRow>& rows);

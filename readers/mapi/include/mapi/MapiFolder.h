@@ -34,36 +34,33 @@ public:
 
 class TZemMapiFolder;
 
-class TZemMapiSubFolders : public TZemExtendedMapiBase {
+class TZemMapiSubFolders : public TZemExtendedMapiBase, private TZemLoadedList<TZemMapiFolder> {
 public:
     explicit TZemMapiSubFolders(TZemMapiFolder& folder) : m_folder(folder) {}
     ~TZemMapiSubFolders() override;
-    std::int32_t GetCount();
-    TZemMapiFolder* GetFolder(std::int32_t index);
+    std::int32_t GetCount() { return Count(); }
+    TZemMapiFolder* GetFolder(std::int32_t index) { return At(index); }
     // The first sub-folder whose entry id the store calls equal, or null.
     TZemMapiFolder* FindByEntryID(const TZemEntryID& id);
 
 private:
-    void Load();
+    std::vector<std::unique_ptr<TZemMapiFolder>> ReadItems() override;
     TZemMapiFolder& m_folder;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<TZemMapiFolder>> m_folders;
 };
 
-class TZemMapiFolderMessages : public TZemExtendedMapiBase {
+class TZemMapiFolderMessages : public TZemExtendedMapiBase,
+                               private TZemLoadedList<TZemMapiMessage> {
 public:
     explicit TZemMapiFolderMessages(TZemMapiFolder& folder) : m_folder(folder) {}
     ~TZemMapiFolderMessages() override;
-    std::int32_t GetCount();
-    TZemMapiMessage* GetMessage(std::int32_t index);
+    std::int32_t GetCount() { return Count(); }
+    TZemMapiMessage* GetMessage(std::int32_t index) { return At(index); }
     // Classes tried for each row, in order (none: every message is a TZemMapiMessage).
     std::vector<const TZemMapiMessageClass*> MessageClasses;
 
 private:
-    void Load();
+    std::vector<std::unique_ptr<TZemMapiMessage>> ReadItems() override;
     TZemMapiFolder& m_folder;
-    bool m_loaded = false;
-    std::vector<std::unique_ptr<TZemMapiMessage>> m_messages;
 };
 
 class TZemMapiFolder : public TZemExtendedMapiBase {
