@@ -229,7 +229,7 @@ bool TZemAttachment::IsInline() {
 std::string TZemAttachment::GetTitle() {
     if (!m_titleKnown) {
         m_title = DisplayName;
-        if (m_title.empty()) {
+        if (m_title.empty() && GetKind() == 0) {
             TZemAttachmentContent content = Open();
             if (content.Message) {
                 m_title = content.Message->Subject();

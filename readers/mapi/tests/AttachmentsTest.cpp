@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "MapiTestProvider.h"
@@ -155,6 +156,21 @@ TEST_F(AttachmentsTest, NoAttachmentFlagNoTableRead) {
     Attach(ATTACH_BY_VALUE, "x.txt");
     mail->Set(PR_HASATTACH, false);
     EXPECT_EQ(Mail().GetAttachments().GetCount(), 0);
+    EXPECT_EQ(mail->attachmentTableReads, 0);
+    // Without the flag the table is read.
+    mail->props.erase(std::remove_if(mail->props.begin(), mail->props.end(),
+                                     [](const TMapiPropValue& v) { return v.tag == PR_HASATTACH; }),
+                      mail->props.end());
+    wrapped.reset();
+    EXPECT_EQ(Mail().GetAttachments().GetCount(), 1);
+    EXPECT_EQ(mail->attachmentTableReads, 1);
+}
+
+TEST_F(AttachmentsTest, ANamelessAttachmentTakesTheUntitledCaption) {
+    Attach(ATTACH_BY_VALUE, "");
+    TZemAttachment::SetUntitledCaption("Unbenannt");
+    EXPECT_EQ(Mail().GetAttachments().GetAttachment(0)->GetTitle(), "Unbenannt");
+    TZemAttachment::SetUntitledCaption("Untitled");
 }
 
 TEST_F(AttachmentsTest, RecipientsAndTheSender) {
