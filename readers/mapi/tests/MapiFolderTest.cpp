@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "MapiTestProvider.h"
@@ -115,6 +116,49 @@ TEST_F(MapiFolderTest, ARequiredPropertyMissingRaises) {
     inbox->hierarchyResult = MAPI_E_NO_ACCESS;
     EXPECT_THROW(Top().GetSubFolders().GetFolder(0)->GetSubFolders().GetCount(),
                  EZemMapiErrorWithCode);
+}
+
+// A damaged store may give any type for any property: the layer answers with its own errors
+// (which the crawlers skip) or with defaults, never with another exception.
+TEST_F(MapiFolderTest, ValuesOfTheWrongTypeGiveMapiErrorsOrDefaults) {
+    inbox->Set(PR_DISPLAY_NAME, std::int32_t(5));
+    inbox->Set(PR_FOLDER_TYPE, std::string("generic"));
+    inbox->Set(PR_CONTAINER_CLASS, TEntryIdBytes{1});
+    inbox->Set(PR_PARENT_ENTRYID, std::string("parent"));
+    auto message = fixture().AddMessage(*inbox, {0x00, 0x41}, "IPM.Note");
+    message->Set(PR_SUBJECT, TEntryIdBytes{1, 2});
+    message->Set(PR_IMPORTANCE, std::string("high"));
+    message->Set(PR_CLIENT_SUBMIT_TIME, std::string("yesterday"));
+    message->Set(PR_FLAG_STATUS, true);
+    contacts->props[0].value = std::string("not an id");  // PR_ENTRYID in the hierarchy row
+    store->Set(PR_IPM_SENTMAIL_ENTRYID, std::int32_t(3));
+    auto tolerate = [](const char* what, const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EZemMapiError&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << what << ": " << e.what();
+        }
+    };
+    TZemMapiFolder* folder = nullptr;
+    tolerate("sub-folders", [&] { folder = Top().GetSubFolders().GetFolder(0); });
+    tolerate("special", [&] { Listed().GetSpecialFolder(2); });
+    std::unique_ptr<TZemMapiFolder> opened = Open("0011");
+    ASSERT_NE(opened, nullptr);
+    tolerate("name", [&] { opened->GetDisplayName(); });
+    tolerate("kind", [&] { EXPECT_EQ(opened->GetFolderKind(), mftNotSpecified); });
+    tolerate("path", [&] { opened->GetPath(); });
+    tolerate("parent", [&] { opened->GetParentFolder(); });
+    tolerate("special kind", [&] { opened->GetSpecialFolderKind(); });
+    opened->GetMessages().MessageClasses = {&TZemMapiMessageMail::Class()};
+    tolerate("messages", [&] {
+        auto* mail = dynamic_cast<TZemMapiMessageMail*>(opened->GetMessages().GetMessage(0));
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->Subject(), "");
+        EXPECT_EQ(mail->Importance, 1);
+        EXPECT_EQ(mail->SubmitTime, 0);
+        EXPECT_EQ(mail->GetFlagStatus(), 0);
+    });
 }
 
 TEST_F(MapiFolderTest, MessagesTakeTheFirstClassThatAcceptsThem) {
