@@ -5,6 +5,7 @@
 
 #include "MapiTestProvider.h"
 #include "mapi/AddrBook.h"
+#include "mapi/Attachments.h"
 #include "mapi/MapiFolder.h"
 #include "vcl/Strings.h"
 
@@ -25,6 +26,10 @@ rtf 0021 "{\\rtf1\\ansi Please review the \\b budget\\b0 .}"
 stream 0021 1000001E "plain version"
 attach 0021 3707001E "figures.xls" 37050003 1
 recipient 0021 3001001E "Dana" 0C150003 1
+embed 0021 0091 IPM.Note 0FF90102 AA01
+prop 0091 0037001E "Inner note"
+attach 0091 3707001E "inner.txt" 37050003 1 0FF90102 AA02
+stream 0091 1000001E "inner body"
 message 0022 0012 IPM.Note
 stream 0022 10130102 "<p>html only</p>"
 message 0023 0013 IPM.Contact
@@ -60,8 +65,22 @@ TEST_F(FixtureDescriptionTest, ADescribedStoreReadsThroughTheLayer) {
     std::shared_ptr<IMapiTable> attachments;
     ASSERT_EQ(mail->GetInterface()->GetAttachmentTable(0, attachments), S_OK);
     TZemRows rows(*attachments, {0x3707001E});
-    ASSERT_EQ(rows.GetRowCount(), 1);
+    ASSERT_EQ(rows.GetRowCount(), 2);
     EXPECT_EQ(rows.GetRow().GetString(0x3707001E), "figures.xls");
+
+    // A message inside a message, with an attachment of its own: a chain of record keys.
+    TZemAttachment* outer = mail->GetAttachments().FindByRecordKey("AA01");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->GetTitle(), "Inner note");
+    TZemAttachmentContent content = outer->Open();
+    ASSERT_NE(content.Message, nullptr);
+    vcl::TStringList inner;
+    content.Message->GetBodyText(inner);
+    EXPECT_EQ(inner.GetTextStr(), "inner body\r\n");
+    TZemAttachment* nested = content.Message->GetAttachments().FindByRecordKey("AA02");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->FileName, "inner.txt");
+    EXPECT_EQ(session.OpenEntryByHex("0091", motMessage), nullptr) << "not openable by id";
 
     vcl::TStringList html;
     EXPECT_TRUE(projects->GetMessages().GetMessage(0)->GetBodyHTML(html));
