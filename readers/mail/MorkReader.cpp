@@ -418,7 +418,11 @@ void TMorkDatabaseReader::RowReference(const char* text, const char* cur) {
         MarkAfter(text, cur);
         return;
     }
-    if (*cur != '[') {
+    if (*cur == '[') {
+        BodyReferences(text, cur);
+        return;
+    }
+    {
         const char* start = cur;
         while (start > text + m_mark && !IsSpace(start[-1]) && start[-1] != '}' &&
                start[-1] != '^' && start[-1] != '{' && start[-1] != ']') {
@@ -426,17 +430,7 @@ void TMorkDatabaseReader::RowReference(const char* text, const char* cur) {
         }
         const std::string id = Zem::Trim(std::string(start, cur));
         if (!id.empty()) {
-            const std::string prefix = "[" + id + "(";
-            const auto& rows = m_currentTable->HeaderRows;
-            const auto found = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
-                return r.compare(0, prefix.size(), prefix) == 0;
-            });
-            if (found != rows.end()) {
-                const std::string rowText = found->substr(1, found->size() - 2);
-                ParseRowText(rowText, nullptr);
-            } else {
-                MoveReferencedRows(id);
-            }
+            MoveReferencedRows(id);
         }
     }
     MarkAfter(text, cur);
@@ -572,6 +566,16 @@ void TMorkDatabaseReader::MoveReferencedRows(const std::string& text) {
         pos = end;
         const std::int64_t id = NumericRowId(token);
         const std::string prefix = "[" + token + "(";
+        // A row written in the table's own header block.
+        const auto& own = m_currentTable->HeaderRows;
+        const auto written = std::find_if(own.begin(), own.end(), [&](const std::string& r) {
+            return r.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (written != own.end()) {
+            const std::string rowText = written->substr(1, written->size() - 2);
+            ParseRowText(rowText, nullptr);
+            continue;
+        }
         for (std::size_t t = 0; t < Tables.size(); ++t) {
             TMorkTable* table = Tables[t].get();
             if (!Spend(1)) {
