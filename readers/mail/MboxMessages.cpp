@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "Zem/HtmlEscapes.h"
 #include "Zem/StringHelpers.h"
@@ -433,19 +434,19 @@ void TMBOXMessage::ReadHeaders(const std::vector<std::string>& lines) {
     std::string name;
     std::string raw;
     bool pending = false;
+    std::unordered_map<std::string, std::size_t> byName;
     const auto store = [&]() {
         if (!pending) {
             return;
         }
         const std::string value = HeaderText(raw, utf8);
         pending = false;
-        for (auto& [key, existing] : m_headers) {
-            if (vcl::SameText(key, name)) {
-                existing = value;
-                return;
-            }
+        const auto [at, added] = byName.emplace(vcl::AsciiLowerCase(name), m_headers.size());
+        if (added) {
+            m_headers.emplace_back(name, value);
+        } else {
+            m_headers[at->second].second = value;
         }
-        m_headers.emplace_back(name, value);
     };
     for (const std::string& line : lines) {
         if (!line.empty() && IsBlank(line[0])) {

@@ -42,6 +42,11 @@ std::uint8_t HexValue(std::uint8_t c) {
     return static_cast<std::uint8_t>(Mail::HexDigitValue(c));
 }
 
+// Parameters kept per header block; later new names are dropped.
+constexpr std::size_t kMaxParams = 256;
+// Units an encoded word may span.
+constexpr std::int32_t kMaxEncodedWord = 2048;
+
 void SetParam(TMimeParams& params, const std::string& name, const std::string& value,
               bool append) {
     for (auto& [key, existing] : params) {
@@ -50,7 +55,9 @@ void SetParam(TMimeParams& params, const std::string& name, const std::string& v
             return;
         }
     }
-    params.emplace_back(name, value);
+    if (params.size() < kMaxParams) {
+        params.emplace_back(name, value);
+    }
 }
 
 void WriteUnits(vcl::TStream& stream, const std::u16string& text) {
@@ -131,6 +138,7 @@ struct TEncodedWord {
 
 template <typename UnitAt>
 TEncodedWord ScanEncodedWord(std::int32_t count, UnitAt at) {
+    count = std::min(count, kMaxEncodedWord);
     TEncodedWord word;
     bool continued = false;
     std::int32_t skip = 0;

@@ -568,6 +568,9 @@ void TMorkDatabaseReader::MoveReferencedRows(const std::string& text) {
         const std::string prefix = "[" + token + "(";
         // A row written in the table's own header block.
         const auto& own = m_currentTable->HeaderRows;
+        if (!Spend(1 + static_cast<std::int64_t>(own.size()))) {
+            return;
+        }
         const auto written = std::find_if(own.begin(), own.end(), [&](const std::string& r) {
             return r.compare(0, prefix.size(), prefix) == 0;
         });
@@ -605,6 +608,9 @@ void TMorkDatabaseReader::MoveReferencedRows(const std::string& text) {
                     Tables.erase(Tables.begin() + static_cast<std::ptrdiff_t>(t));
                 }
                 break;
+            }
+            if (!Spend(static_cast<std::int64_t>(table->HeaderRows.size()))) {
+                return;
             }
             const auto header = std::find_if(
                 table->HeaderRows.begin(), table->HeaderRows.end(),

@@ -260,6 +260,22 @@ TEST(MimeHeaderWords, WideForm) {
     }
 }
 
+// Many openings without a closing "?=": each word is looked for within a bounded span.
+TEST(MimeDecoderBadInput, UnclosedEncodedWordsStayText) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i) {
+        text += "=?a";
+    }
+    EXPECT_EQ(Zem::TEscapeString::Convert<TEscapeStringMIMEHeader>(text), text);
+    std::string params = "Content-Type: text/plain;";
+    for (int i = 0; i < 5000; ++i) {
+        params += " p" + std::to_string(i) + "=v";
+    }
+    TMIMEDecoder decoder;
+    decoder.Run(params + "\n\nbody\n");
+    EXPECT_EQ(decoder.MessageParams.size(), 256u);
+}
+
 TEST(MimeDecoderBadInput, RandomBytesNeverBreakTheDecoder) {
     std::mt19937 random(1234);
     const std::string seed = MailTest::ReadFixture("sample-lf.mbox");
