@@ -120,10 +120,8 @@ void TZemFileInfoMedia::LoadFromStream(vcl::TStream& stream, const std::int32_t*
     std::unique_ptr<ZemMedia::MediaFileInfo> reader = m_factory();
     TStreamSource source(stream);
     ZemMedia::MediaStream media(source);
-    // The readers look at a flag of their own; it takes the caller's value at the start.
-    volatile bool cancel = cancelFlag != nullptr && *cancelFlag != 0;
     try {
-        reader->LoadFromStream(media, &cancel);
+        reader->LoadFromStream(media, cancelFlag);
     } catch (const ZemMedia::EZemFileInfoCancelError& e) {
         throw EZemFileInfoCancelError(std::string(e.what()));
     } catch (const ZemMedia::EZemFileInfoOpenFileError& e) {

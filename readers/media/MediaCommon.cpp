@@ -110,13 +110,13 @@ std::string MediaProperties::Get(const std::string& name) const {
     return value;
 }
 
-void MediaFileInfo::LoadFromFile(const std::string& path, const volatile bool* cancel) {
+void MediaFileInfo::LoadFromFile(const std::string& path, const volatile std::int32_t* cancel) {
     FileSource source(path);
     MediaStream stream(source);
     LoadFromStream(stream, cancel);
 }
 
-void MediaFileInfo::CheckCancel(const volatile bool* cancel) {
+void MediaFileInfo::CheckCancel(const volatile std::int32_t* cancel) {
     if (cancel != nullptr && *cancel) {
         throw EZemFileInfoCancelError();
     }

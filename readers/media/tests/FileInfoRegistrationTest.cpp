@@ -147,6 +147,11 @@ TEST_F(RegistrationTest, MediaReaderThroughTheRepository) {
     ASSERT_TRUE(mp3->GetProperties().TryGetValue("Title", value));
     EXPECT_EQ(value, "Title 23");  // ffprobe's TAG:title
 
+    const std::int32_t cancel = 1;
+    auto cancelled = repository.CreateFileInfo(".mpg");
+    auto video = StreamOf(MediaFixture("clip1.mpg"));
+    EXPECT_THROW(cancelled->LoadFromStream(*video, &cancel), EZemFileInfoCancelError);
+
     auto broken = repository.CreateFileInfo(".avi");
     auto junk = StreamOf("RIFX not an avi at all");
     EXPECT_THROW(broken->LoadFromStream(*junk, nullptr), EZemFileInfoBadFormatError);
