@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "MailTestSupport.h"
+#include "Zem/EscapeString.h"
 #include "platform/Locale.h"
 
 namespace Readers {
@@ -366,6 +368,73 @@ TEST(MboxMessages, DamagedFilesNeverBreakTheReader) {
                 part->GetText();
             }
         }
+    }
+}
+
+}  // namespace
+}  // namespace Readers
+
+namespace Readers {
+namespace {
+
+// What Python's own parser read back from the fixture: subjects, dates and attachments.
+TEST_P(MboxFixtureTest, AgreesWithThePythonOracle) {
+    struct OracleMessage {
+        std::string subject;
+        std::string date;
+        std::vector<std::pair<std::string, std::size_t>> attachments;  // file name, bytes
+    };
+    std::vector<OracleMessage> oracle;
+    std::istringstream lines(MailTest::ReadFixture("sample.oracle.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("message ", 0) == 0) {
+            oracle.emplace_back();
+        } else if (line.rfind("subject=", 0) == 0) {
+            oracle.back().subject = line.substr(8);
+        } else if (line.rfind("date=", 0) == 0) {
+            oracle.back().date = line.substr(5);
+        } else if (line.rfind("part ", 0) == 0) {
+            const std::size_t name = line.find("filename=") + 9;
+            const std::size_t bytes = line.find(" bytes=");
+            if (bytes > name) {
+                oracle.back().attachments.emplace_back(
+                    line.substr(name, bytes - name),
+                    static_cast<std::size_t>(std::stoul(line.substr(bytes + 7))));
+            }
+        }
+    }
+    TMBOXFolderMessages folder(m_path);
+    folder.SetSeparator("From - ");
+    TMBOXPositions positions;
+    std::vector<std::string> subjects;
+    folder.ScanMessages(positions, &subjects, 0);
+    ASSERT_TRUE(folder.LoadMessages(positions));
+    ASSERT_EQ(folder.Messages.size(), oracle.size());
+    for (std::size_t i = 0; i < oracle.size(); ++i) {
+        SCOPED_TRACE(i);
+        TMBOXMessage& message = *folder.Messages[i];
+        // Our text is ANSI (1252 here), Python's UTF-8.
+        EXPECT_EQ(Zem::WideToUtf8(platform::AnsiToWide(message.Subject)), oracle[i].subject);
+        EXPECT_EQ(Zem::WideToUtf8(platform::AnsiToWide(
+                      oracle[i].subject.empty() ? std::string() : subjects[i])),
+                  oracle[i].subject);
+        ExpectSameTime(message.GetDate(), ParseMailDate(oracle[i].date));
+        std::vector<std::pair<std::string, std::size_t>> attachments;
+        for (auto& part : message.GetParts()) {
+            if (auto* binary = dynamic_cast<TMBOXMessageBinaryBodyPart*>(part.get())) {
+                attachments.emplace_back(binary->Name,
+                                         static_cast<std::size_t>(binary->Content.GetSize()));
+            }
+        }
+        // notes.txt is text/plain: a text part here, an attachment to Python.
+        std::vector<std::pair<std::string, std::size_t>> expected;
+        for (const auto& attachment : oracle[i].attachments) {
+            if (attachment.first != "notes.txt") {
+                expected.push_back(attachment);
+            }
+        }
+        EXPECT_EQ(attachments, expected);
     }
 }
 
