@@ -565,7 +565,16 @@ void TMBOXMessage::ExtractConvertedAttachments(const std::string& attachmentFold
             continue;
         }
         const std::string path = RawText.substr(pathStart, quote - pathStart);
-        const std::string resolved = ResolvedPath(path);
+        // A path Eudora wrote on Windows ("C:\...\Attach\x.doc") names a file of the
+        // attachment folder by its name.
+        const std::size_t lastSeparator = path.find_last_of("\\/");
+        const std::string name =
+            lastSeparator == std::string::npos ? path : path.substr(lastSeparator + 1);
+        const std::string resolved =
+            !path.empty() && path[0] == '/'
+                ? ResolvedPath(path)
+                : (name.empty() || name == "." || name == ".." ? std::string()
+                                                               : ResolvedPath(folder + name));
         if (resolved.compare(0, folder.size(), folder) != 0) {
             // Not one of Eudora's converted attachments: ordinary text of the mail.
             from = pathStart;
@@ -576,7 +585,7 @@ void TMBOXMessage::ExtractConvertedAttachments(const std::string& attachmentFold
         if (in.is_open() && ::stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             info.st_size < INT32_MAX) {
             auto part = std::make_unique<TMBOXMessageBinaryBodyPart>();
-            part->Name = path.substr(path.rfind('/') + 1);
+            part->Name = name;
             std::string content(static_cast<std::size_t>(info.st_size), '\0');
             in.read(content.data(), static_cast<std::streamsize>(content.size()));
             content.resize(static_cast<std::size_t>(in.gcount()));

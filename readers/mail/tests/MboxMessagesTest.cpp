@@ -324,6 +324,8 @@ TEST(MboxMessages, ConvertedAttachmentsOnlyFromTheAttachmentFolder) {
                       "Attachment Converted: \"" + outside + "\"\n"
                       "Attachment Converted: \"" + folder.Path() + "/Attach/../secret.txt\"\n"
                       "Attachment Converted: \"" + folder.Path() + "/Attach/gone.doc\"\n"
+                      "Attachment Converted: \"C:\\Eudora\\Attach\\report.doc\"\n"
+                      "Attachment Converted: \"C:\\Eudora\\Attach\\..\"\n"
                       "Attachment Converted: \"unclosed\n";
     message.ExtractConvertedAttachments(folder.Path() + "/Attach");
     std::vector<TMBOXMessageBinaryBodyPart*> binaries;
@@ -332,9 +334,14 @@ TEST(MboxMessages, ConvertedAttachmentsOnlyFromTheAttachmentFolder) {
             binaries.push_back(binary);
         }
     }
-    ASSERT_EQ(binaries.size(), 1u);
-    EXPECT_EQ(binaries[0]->Name, "report.doc");
-    EXPECT_EQ(binaries[0]->Content.GetSize(), 11);
+    // The file by its own path and by the name of a path written on Windows.
+    ASSERT_EQ(binaries.size(), 2u);
+    for (auto* binary : binaries) {
+        EXPECT_EQ(binary->Name, "report.doc");
+        EXPECT_EQ(binary->Content.GetSize(), 11);
+    }
+    EXPECT_EQ(message.RawText.find("C:\\Eudora\\Attach\\report.doc"), std::string::npos);
+    EXPECT_NE(message.RawText.find("C:\\Eudora\\Attach\\.."), std::string::npos);
     // The accepted marker and the one of a vanished file left the text; the others stay.
     EXPECT_EQ(message.RawText.find("Attachment Converted: \"" + inside + "\"\n"),
               message.RawText.find("quoted text") + 12);
