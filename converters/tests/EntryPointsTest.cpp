@@ -325,7 +325,7 @@ TEST_F(EntryPointsTest, MimeTypesWithoutAConverter) {
          {u"Application/msword", u"application/pdf", u"Application/pdf", u"text/html", u"text/text",
           u"text/xml", u"application/zip", u"message/rfc822", u"application/postscript",
           u"application/lotus-123", u"application/rtf", u"application/vnd.ms-excel",
-          u"application/vnd.ms-powerpoint", u"application/wordperfect", u"image/png", u""}) {
+          u"application/wordperfect", u"image/png", u""}) {
         EXPECT_EQ(Convert(doc, mime).code, docfilters::kNoConverter) << Ascii(mime);
     }
 }

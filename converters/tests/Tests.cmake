@@ -16,6 +16,8 @@ vrel_add_test(converters_tests
         tests/DOCPieceTableTest.cpp
         tests/EntryPointsTest.cpp
         tests/WordFuzzCorpusTest.cpp
+        tests/PPTConverterTest.cpp
+        tests/PPTStylesTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
 target_compile_definitions(converters_tests PRIVATE
