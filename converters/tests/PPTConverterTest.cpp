@@ -11,8 +11,8 @@
 #include "PPTTestFiles.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
-#include "powerpoint/PPTDocument.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "powerpoint/PPTDocument.h"
 
 namespace DudovOduvuzaruvNS {
 namespace {
@@ -103,7 +103,8 @@ private:
 };
 
 std::string Convert(const std::string& bytes, unsigned option = 3,
-                    Vrel::SmartPtr<RecordingDevice>* keep = nullptr, const bool* stopFlag = nullptr) {
+                    Vrel::SmartPtr<RecordingDevice>* keep = nullptr,
+                    const bool* stopFlag = nullptr) {
     VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
     Vrel::SmartPtr<RecordingDevice> device(new RecordingDevice());
     Vrel::SmartPtr<PPTConverter> converter(new PPTConverter(""));
@@ -113,9 +114,8 @@ std::string Convert(const std::string& bytes, unsigned option = 3,
     if (keep != nullptr) {
         *keep = device;
     }
-    converter->Convert(BaseConverter::ConvertParams(uri, input, false, option,
-                                                    stopFlag != nullptr ? *stopFlag : stop,
-                                                    *device, log));
+    converter->Convert(BaseConverter::ConvertParams(
+        uri, input, false, option, stopFlag != nullptr ? *stopFlag : stop, *device, log));
     return device->Log();
 }
 
@@ -154,7 +154,8 @@ TEST(PPTConverterTest, LibreOfficePresentationGivesTheTextLibreOfficeReadsBack) 
     // The text device ends each page with CR LF; a slide's notes follow its "Notes:" line.
     const std::string text = PlainText(Fixture("slides.ppt"));
     std::vector<std::string> pages;
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
         pages.push_back(text.substr(at, end - at));
     }
     std::istringstream oracle(Fixture("slides.ppt.lo.txt"));
@@ -191,7 +192,8 @@ TEST(PPTConverterTest, LibreOfficePresentationEvents) {
     EXPECT_EQ(device->Started().classes[0], "powerPointDocument");
     EXPECT_FALSE(device->Fonts().empty());
     std::size_t pages = 0;
-    for (std::size_t at = log.find("[page"); at != std::string::npos; at = log.find("[page", at + 1)) {
+    for (std::size_t at = log.find("[page"); at != std::string::npos;
+         at = log.find("[page", at + 1)) {
         ++pages;
     }
     EXPECT_EQ(pages, 4u) << log;
@@ -228,8 +230,8 @@ TEST(PPTConverterTest, InputsThatAreNoPresentation) {
                  CorruptedDocumentException);
     const Stream stream = MakeStream({Container(0x03E8, DocumentAtom(100, 50))}, {{1, 0}});
     EXPECT_THROW(Convert(oletest::Build({{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1},
-                                         {u"PowerPoint Document", 2, oletest::kNone,
-                                          oletest::kNone, oletest::kNone, stream.bytes}})),
+                                         {u"PowerPoint Document", 2, oletest::kNone, oletest::kNone,
+                                          oletest::kNone, stream.bytes}})),
                  CorruptedDocumentException);
     // A current edit offset past the stream, and one that is no user edit.
     EXPECT_THROW(Convert(Presentation(CurrentUser(0x7FFFFFF0u), stream.bytes)),
@@ -239,9 +241,8 @@ TEST(PPTConverterTest, InputsThatAreNoPresentation) {
 
 // A presentation of two slides listed in the order 2, 1 with a notes page for the first.
 std::vector<std::string> TwoSlides() {
-    const std::string slideList =
-        Container(0x0FF0, PersistAtom(3, 257) + PersistAtom(2, 256), 0) +
-        Container(0x0FF0, PersistAtom(4, 300), 2);
+    const std::string slideList = Container(0x0FF0, PersistAtom(3, 257) + PersistAtom(2, 256), 0) +
+                                  Container(0x0FF0, PersistAtom(4, 300), 2);
     const std::string document = Container(0x03E8, DocumentAtom(5760, 4320) + slideList);
     const std::string first = Container(
         0x03EE, SlideAtom(300) + Drawing(TextShape(900, 100, 5000, 1500, 1, u"Body below") +
@@ -274,15 +275,16 @@ TEST(PPTConverterTest, SlidesInListOrderShapesByPositionNotesByIds) {
 TEST(PPTConverterTest, LaterEditsHideEarlierOnesAndChainsThatLoopEnd) {
     // The first edit names slide 2 as the first slide; a second edit replaces persist id 2.
     std::vector<std::string> records = TwoSlides();
-    records.push_back(Container(0x03EE, SlideAtom(0) + Drawing(TextShape(1, 1, 9, 9, 0, u"Edited"))));
+    records.push_back(
+        Container(0x03EE, SlideAtom(0) + Drawing(TextShape(1, 1, 9, 9, 0, u"Edited"))));
     const Stream older = MakeStream(records, {{1, 0}, {2, 1}, {3, 2}, {4, 3}});
     // The newer edit's directory follows the older edit; its previous edit is the older one.
     std::string bytes = older.bytes;
     const std::uint32_t directory = static_cast<std::uint32_t>(bytes.size());
     bytes += Atom(0x1772, U32((1u << 20) | 2) + U32(older.offsets[4]));
     const std::uint32_t edit = static_cast<std::uint32_t>(bytes.size());
-    bytes += Atom(0x0FF5, U32(0) + U32(0) + U32(older.edit) + U32(directory) + U32(0) + U32(0) +
-                              U32(0));
+    bytes +=
+        Atom(0x0FF5, U32(0) + U32(0) + U32(older.edit) + U32(directory) + U32(0) + U32(0) + U32(0));
     std::string log = Convert(Presentation(CurrentUser(edit), bytes));
     EXPECT_NE(log.find("{Edited}"), std::string::npos) << log;
     EXPECT_EQ(log.find("Title on top"), std::string::npos) << log;
@@ -297,8 +299,8 @@ TEST(PPTConverterTest, LaterEditsHideEarlierOnesAndChainsThatLoopEnd) {
 }
 
 TEST(PPTConverterTest, WithoutADocumentContainerTheDocumentHasNoPages) {
-    const Stream stream = MakeStream({Atom(0x0FBA, "ab"), Container(0x03EE, SlideAtom(0))},
-                                     {{1, 0}, {2, 1}});
+    const Stream stream =
+        MakeStream({Atom(0x0FBA, "ab"), Container(0x03EE, SlideAtom(0))}, {{1, 0}, {2, 1}});
     EXPECT_EQ(Convert(Presentation(stream)), "[doc][/doc]");
 }
 
@@ -339,8 +341,8 @@ TEST(PPTConverterTest, StructureListing) {
     const std::string line = "         8:        8:  (0,0,4026,3)";
     const std::size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos) << text;
-    const std::string expected = line + std::string(50 - line.size(), ' ') + "ab." +
-                                 std::string(147, ' ') + " 61 62 00\r\n";
+    const std::string expected =
+        line + std::string(50 - line.size(), ' ') + "ab." + std::string(147, ' ') + " 61 62 00\r\n";
     EXPECT_EQ(text.substr(at, expected.size()), expected);
     // The 101-byte atom wraps after its 100th byte.
     EXPECT_NE(text.find(" 78 78.78 78 "), std::string::npos);
@@ -370,8 +372,8 @@ TEST(PPTConverterTest, FormatNumber) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {42, true, 7, u' ', u"     42"}, {255, false, 8, u' ', u"      ff"},
-        {10, false, 2, u'0', u"0a"},      {123456, true, 3, u' ', u"123456"},
+        {42, true, 7, u' ', u"     42"},       {255, false, 8, u' ', u"      ff"},
+        {10, false, 2, u'0', u"0a"},           {123456, true, 3, u' ', u"123456"},
         {0xFFFFFFFFull, true, 0, u' ', u"-1"}, {0x1FFFFFFFFull, false, 0, u' ', u"ffffffff"},
     };
     for (const Case& c : cases) {

@@ -57,8 +57,8 @@ TEST(PPTStylesTest, CentredTitleStylesStartFromTheTitleStyles) {
 
 TEST(PPTStylesTest, ParagraphRunsAreCutAtTheTextsEnd) {
     // Five characters; the paragraph run covers six (the final paragraph mark).
-    const std::string style = Atom(0x0FA1, U32(6) + U16(0) + U32(0x800) + U16(1) + U32(6) +
-                                               U32(0x1) + U16(1));
+    const std::string style =
+        Atom(0x0FA1, U32(6) + U16(0) + U32(0x800) + U16(1) + U32(6) + U32(0x1) + U16(1));
     Reader reader(style);
     std::vector<D::CharacterRun> characters;
     std::vector<D::ParagraphRun> paragraphs;
@@ -75,14 +75,14 @@ TEST(PPTStylesTest, ACharacterRunOverTwoParagraphsIsSplitAtTheirBoundary) {
     // Body level 1 is 18 points, level 0 has no size; one character run of 11 italic characters
     // covers a paragraph of level 0 (4) and one of level 1 (7, cut to 6).
     const std::string master = U16(2) + U32(0) + U32(0) + U32(0) + U32(0x00020000) + U16(18);
-    const std::string style = Atom(0x0FA1, U32(4) + U16(0) + U32(0) + U32(7) + U16(1) + U32(0) +
-                                               U32(11) + U32(0x2) + U16(2));
+    const std::string style = Atom(
+        0x0FA1, U32(4) + U16(0) + U32(0) + U32(7) + U16(1) + U32(0) + U32(11) + U32(0x2) + U16(2));
     Reader reader(master + style);
     reader.document.ReadMasterTextStyle(1, 0, static_cast<std::uint32_t>(master.size()));
     std::vector<D::CharacterRun> characters;
     std::vector<D::ParagraphRun> paragraphs;
-    reader.document.ReadTextStyle(static_cast<std::uint32_t>(master.size()), characters,
-                                  paragraphs, 10, 1);
+    reader.document.ReadTextStyle(static_cast<std::uint32_t>(master.size()), characters, paragraphs,
+                                  10, 1);
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[1].count, 6u);
     ASSERT_EQ(characters.size(), 2u);
@@ -124,19 +124,20 @@ TEST(PPTStylesTest, ShapePropertyTables) {
          0x00080016},
         {"plain value", U16(0x004) + U32(1234), 1, 0x004, true, 1234},
         {"complex text", U16(0x80C0) + U32(4) + std::string("h\0i\0", 4), 1, 0x0C0, true, 4},
-        {"complex data past the record", U16(0x80C0) + U32(400) + std::string("h\0i\0", 4), 1, 0x0C0, false, 0},
-        {"array whose allocation is short", U16(0x8145) + U32(12) + U16(3) + U16(2) + U16(4) +
-                                                std::string(6, 'x'),
-         1, 0x145, false, 0},
-        {"array without its header in the size", U16(0x8145) + U32(12) + U16(3) + U16(3) + U16(4) +
-                                                     std::string(12, 'x'),
-         1, 0x145, true, 18},
+        {"complex data past the record", U16(0x80C0) + U32(400) + std::string("h\0i\0", 4), 1,
+         0x0C0, false, 0},
+        {"array whose allocation is short",
+         U16(0x8145) + U32(12) + U16(3) + U16(2) + U16(4) + std::string(6, 'x'), 1, 0x145, false,
+         0},
+        {"array without its header in the size",
+         U16(0x8145) + U32(12) + U16(3) + U16(3) + U16(4) + std::string(12, 'x'), 1, 0x145, true,
+         18},
     };
     for (const Case& c : cases) {
         Reader reader(c.entries);
         D::ShapeProperties table;
-        reader.document.ReadShapeProperties(0, c.count, static_cast<std::uint32_t>(c.entries.size()),
-                                            table);
+        reader.document.ReadShapeProperties(0, c.count,
+                                            static_cast<std::uint32_t>(c.entries.size()), table);
         const D::ShapeProperty* property = D::FindProperty(table, c.id);
         EXPECT_EQ(property != nullptr, c.present) << c.name;
         if (property != nullptr) {

@@ -67,12 +67,12 @@ inline std::string NotesAtom(std::uint32_t slideId) {
 inline std::string TextShape(std::int16_t top, std::int16_t left, std::int16_t right,
                              std::int16_t bottom, std::uint32_t textType,
                              const std::u16string& text, const std::string& style = {}) {
-    const std::string anchor = Atom(0xF010, U16(static_cast<std::uint16_t>(top)) +
-                                                U16(static_cast<std::uint16_t>(left)) +
-                                                U16(static_cast<std::uint16_t>(right)) +
-                                                U16(static_cast<std::uint16_t>(bottom)));
-    return Container(0xF004, anchor + Container(0xF00D, Atom(0x0F9F, U32(textType)) + Chars(text) +
-                                                            style));
+    const std::string anchor =
+        Atom(0xF010, U16(static_cast<std::uint16_t>(top)) + U16(static_cast<std::uint16_t>(left)) +
+                         U16(static_cast<std::uint16_t>(right)) +
+                         U16(static_cast<std::uint16_t>(bottom)));
+    return Container(0xF004,
+                     anchor + Container(0xF00D, Atom(0x0F9F, U32(textType)) + Chars(text) + style));
 }
 
 inline std::string Drawing(const std::string& shapes) {
@@ -109,8 +109,9 @@ inline Stream MakeStream(const std::vector<std::string>& records,
 
 inline std::string CurrentUser(std::uint32_t edit, std::uint32_t token = 0xE391C05Fu,
                                std::uint16_t type = 0x0FF6) {
-    return Atom(type, U32(20) + U32(token) + U32(edit) + U16(0) + U16(0x03F4) + std::string("\x03\x00", 2),
-                0);
+    return Atom(
+        type, U32(20) + U32(token) + U32(edit) + U16(0) + U16(0x03F4) + std::string("\x03\x00", 2),
+        0);
 }
 
 inline std::string Presentation(const std::string& currentUser, const std::string& document) {

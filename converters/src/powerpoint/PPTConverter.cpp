@@ -19,8 +19,8 @@ void PPTConverter::vConvert(const ConvertParams& params) const {
     Vrel::BinaryStreamBuf& input = SeekableInput(params, copy);
     PPTDocument document;
     try {
-        document.Convert(params.uri, TempFolder(), input, params.option, params.stop,
-                         params.device, params.log);
+        document.Convert(params.uri, TempFolder(), input, params.option, params.stop, params.device,
+                         params.log);
     } catch (const Vrel::BinaryStreamGetEOFException&) {
         // A record that runs past the end of its stream: the file is damaged.
         throw CorruptedDocumentException();

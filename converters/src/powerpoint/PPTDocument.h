@@ -19,7 +19,6 @@
 #include "VrelBase/BinaryStreamBuf.h"
 #include "VrelBase/RefCount.h"
 #include "VrelBase/WString.h"
-#include "VrelFile/DiskBuffer.h"
 
 namespace VrelFile::OLE {
 class Storage;
@@ -145,13 +144,26 @@ public:
     enum MasterKind { TITLE_MASTER = 5, MAIN_MASTER = 6, NOTES_MASTER = 7 };
     // The ten placeholder records.
     enum PlaceholderIndex {
-        TITLE_FOOTER, TITLE_DATE, TITLE_NUMBER,
-        SLIDE_FOOTER, SLIDE_DATE, SLIDE_NUMBER,
-        NOTES_HEADER, NOTES_FOOTER, NOTES_DATE, NOTES_NUMBER,
+        TITLE_FOOTER,
+        TITLE_DATE,
+        TITLE_NUMBER,
+        SLIDE_FOOTER,
+        SLIDE_DATE,
+        SLIDE_NUMBER,
+        NOTES_HEADER,
+        NOTES_FOOTER,
+        NOTES_DATE,
+        NOTES_NUMBER,
         PLACEHOLDER_COUNT
     };
     // Field kinds of a master text box.
-    enum FieldKind { FIELD_NONE = 0, FIELD_HEADER = 1, FIELD_FOOTER = 2, FIELD_DATE = 3, FIELD_NUMBER = 4 };
+    enum FieldKind {
+        FIELD_NONE = 0,
+        FIELD_HEADER = 1,
+        FIELD_FOOTER = 2,
+        FIELD_DATE = 3,
+        FIELD_NUMBER = 4
+    };
 
     struct Paragraph {
         Vrel::WString text;
@@ -250,8 +262,8 @@ private:
     void ReadMasterShape(std::uint32_t base, std::uint32_t length, MasterKind kind);
     void ReadBulletFields(std::uint32_t mask, ParagraphPart& part, std::uint64_t& consumed);
     void SkipU16(std::uint64_t& consumed);
-    void ReadParagraphMask(std::uint32_t mask, ParagraphPart& part, bool firstLayout,
-                           unsigned type, std::uint64_t& consumed);
+    void ReadParagraphMask(std::uint32_t mask, ParagraphPart& part, bool firstLayout, unsigned type,
+                           std::uint64_t& consumed);
     void ReadCharacterMask(std::uint32_t mask, CharacterPart& part, bool allInOrder,
                            std::uint64_t& consumed);
     void ReadCharacterChange(std::uint32_t mask, bool allInOrder, std::uint64_t& consumed,
@@ -288,8 +300,7 @@ private:
     bool OpenText(std::uint32_t offset, std::uint16_t& type, std::uint32_t& position,
                   std::uint32_t& end);
     void ReadParagraphs(std::uint32_t textPosition, const std::vector<CharacterRun>& characters,
-                        const std::vector<ParagraphRun>& paragraphs,
-                        std::vector<Paragraph>& out);
+                        const std::vector<ParagraphRun>& paragraphs, std::vector<Paragraph>& out);
     Vrel::WString ReadCString(std::uint32_t offset);
     Vrel::WString ReadComplexText(std::uint32_t position, std::uint32_t size);
 
@@ -299,7 +310,7 @@ private:
                      std::uint64_t start, std::vector<std::uint8_t>& scratch);
 
     const bool* m_stop = nullptr;
-    std::unique_ptr<VrelFile::DiskBuffer> m_buffer;
+    std::unique_ptr<Vrel::BinaryStreamBuf> m_buffer;
     std::unique_ptr<PPTStream> m_stream;
     std::map<std::uint32_t, std::uint32_t> m_persist;
     std::vector<std::shared_ptr<Page>> m_slides;

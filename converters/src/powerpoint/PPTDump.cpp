@@ -55,8 +55,8 @@ void PPTDocument::WriteDump(const Vrel::WString& uri, OutputDevice& device) {
     Write(device, uri + u"\r\n\r\n");
     Write(device, u"References :\r\n");
     for (const auto& [id, offset] : m_persist) {
-        Write(device, FormatNumber(id, true, 7, u' ') + u": " + FormatNumber(offset, true, 10, u' ') +
-                          u"\r\n");
+        Write(device, FormatNumber(id, true, 7, u' ') + u": " +
+                          FormatNumber(offset, true, 10, u' ') + u"\r\n");
     }
     Write(device, u"\r\nStructure :\r\n");
     std::vector<std::uint8_t> scratch;

@@ -6,6 +6,7 @@
 #include "ConverterExceptions.h"
 #include "Vrel/LogEntry.h"
 #include "VrelFile/DiskBuffer.h"
+#include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
 #include "powerpoint/PPTDocument.h"
 #include "word/DOCStream.h"
@@ -17,11 +18,27 @@ namespace {
 constexpr std::uint32_t kPlainToken = 0xE391C05Fu;
 constexpr std::uint32_t kEncryptedToken = 0xF3D1C4DFu;
 
-std::unique_ptr<VrelFile::DiskBuffer> CopyStream(const VrelFile::OLE::Storage& storage,
-                                                 const std::string& folder,
-                                                 const Vrel::WString& name) {
+// The document stream is read by seeking all over it; a disk buffer reloads its whole memory
+// window at each access outside it. Streams up to this size are held in memory instead.
+constexpr std::uint32_t kInMemoryStream = 16u << 20;
+
+std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& storage,
+                                                  const std::string& folder,
+                                                  const Vrel::WString& name) {
     try {
-        auto buffer = std::make_unique<VrelFile::DiskBuffer>(folder, 32768, 262144);
+        std::uint32_t size = 0xFFFFFFFFu;
+        for (const VrelFile::OLE::Storage::Item& item : storage.Streams()) {
+            if (item.name == name) {
+                size = item.size;
+                break;
+            }
+        }
+        std::unique_ptr<Vrel::BinaryStreamBuf> buffer;
+        if (size <= kInMemoryStream) {
+            buffer = std::make_unique<VrelFile::MemoryBuffer>(65536);
+        } else {
+            buffer = std::make_unique<VrelFile::DiskBuffer>(folder, 32768, 262144);
+        }
         storage.ReadStream(name, *buffer);
         buffer->ClearEnd();
         return buffer;
@@ -182,7 +199,7 @@ void PPTDocument::Convert(const Vrel::WString& uri, const std::string& tempFolde
 
 std::uint32_t PPTDocument::ReadCurrentUser(const VrelFile::OLE::Storage& storage,
                                            const std::string& tempFolder) {
-    const std::unique_ptr<VrelFile::DiskBuffer> buffer =
+    const std::unique_ptr<Vrel::BinaryStreamBuf> buffer =
         CopyStream(storage, tempFolder, u"Current User");
     std::uint8_t record[26] = {};
     if (buffer->Size() < sizeof record) {
@@ -435,8 +452,8 @@ void PPTDocument::ReadSlideContainer(std::uint32_t base, std::uint32_t length,
     }
 }
 
-void PPTDocument::ReadAnchor(const PPTRecordHeader& header, std::int32_t& left,
-                             std::int32_t& right, std::int32_t& top, std::int32_t& bottom) {
+void PPTDocument::ReadAnchor(const PPTRecordHeader& header, std::int32_t& left, std::int32_t& right,
+                             std::int32_t& top, std::int32_t& bottom) {
     if (header.type == 0xF00F && header.length >= 16) {
         left = m_stream->I32();
         top = m_stream->I32();
@@ -519,14 +536,13 @@ void PPTDocument::ReadShape(std::uint32_t base, std::uint32_t length, Page& page
         return;
     }
     if (shape->hasText && !shape->hasStyle) {
-        DefaultRuns(shape->textType, shape->textLength, shape->characterRuns,
-                    shape->paragraphRuns);
+        DefaultRuns(shape->textType, shape->textLength, shape->characterRuns, shape->paragraphRuns);
     }
     page.shapes.push_back(std::move(shape));
 }
 
-void PPTDocument::ReadHeadersFooters(std::uint32_t base, std::uint32_t length,
-                                     unsigned instance, Page* slidePage, Page* notesPage) {
+void PPTDocument::ReadHeadersFooters(std::uint32_t base, std::uint32_t length, unsigned instance,
+                                     Page* slidePage, Page* notesPage) {
     PPTRecordHeader header;
     Walk walk = MakeWalk(base, length);
     while (NextChild(walk, header)) {

@@ -170,14 +170,15 @@ void PPTDocument::ReadCharacterMask(std::uint32_t mask, CharacterPart& part, boo
     change.Apply(part);
 }
 
-void PPTDocument::ReadCharacterChange(std::uint32_t mask, bool allInOrder,
-                                      std::uint64_t& consumed, CharacterChange& change) {
+void PPTDocument::ReadCharacterChange(std::uint32_t mask, bool allInOrder, std::uint64_t& consumed,
+                                      CharacterChange& change) {
     if ((mask & 0xFFFF) != 0) {
         change.styleMask = static_cast<std::uint16_t>(mask & 0xFFFF);
         change.style = m_stream->U16();
         consumed += 2;
     }
-    static const unsigned kOrder[] = {16, 21, 22, 23, 17, 18, 19, 20, 24, 25, 26, 27, 28, 29, 30, 31};
+    static const unsigned kOrder[] = {16, 21, 22, 23, 17, 18, 19, 20,
+                                      24, 25, 26, 27, 28, 29, 30, 31};
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned bit = allInOrder ? 16 + i : kOrder[i];
         if ((mask & (1u << bit)) == 0) {
@@ -377,9 +378,9 @@ void PPTDocument::ReadFontCollection(std::uint32_t bodyOffset, std::uint32_t len
 
 void PPTDocument::DefaultProperties(ShapeProperties& table) {
     static const std::pair<std::uint16_t, std::uint32_t> kDefaults[] = {
-        {0x07F, 0}, {0x0BF, 0x10}, {0x0FF, 0},    {0x13F, 0},    {0x37F, 0x10},
+        {0x07F, 0},    {0x0BF, 0x10},     {0x0FF, 0},    {0x13F, 0},    {0x37F, 0x10},
         {0x17F, 0x39}, {0x181, 0xFFFFFF}, {0x1BF, 0x1C}, {0x1FF, 0x1E}, {0x3BF, 1},
-        {0x27F, 0},  {0x2BF, 1},    {0x2FF, 0x16}, {0x33F, 0},   {0x23F, 0},
+        {0x27F, 0},    {0x2BF, 1},        {0x2FF, 0x16}, {0x33F, 0},    {0x23F, 0},
     };
     for (const auto& [id, value] : kDefaults) {
         ShapeProperty& property = table[id];

@@ -80,9 +80,8 @@ bool PPTDocument::OpenText(std::uint32_t offset, std::uint16_t& type, std::uint3
     return true;
 }
 
-std::uint32_t PPTDocument::ReadText(std::uint32_t& position, std::uint32_t end,
-                                    std::uint32_t count, bool inCharacters, Vrel::WString& out,
-                                    std::uint16_t type) {
+std::uint32_t PPTDocument::ReadText(std::uint32_t& position, std::uint32_t end, std::uint32_t count,
+                                    bool inCharacters, Vrel::WString& out, std::uint16_t type) {
     if (type != 0x0FA0 && type != 0x0FBA && type != 0x0FA8) {
         return 0;
     }
@@ -126,16 +125,14 @@ Vrel::WString PPTDocument::ReadComplexText(std::uint32_t position, std::uint32_t
     if (position >= streamSize) {
         return text;
     }
-    ReadText(position, position + std::min(size, streamSize - position), size, false, text,
-             0x0FA0);
+    ReadText(position, position + std::min(size, streamSize - position), size, false, text, 0x0FA0);
     while (!text.empty() && text.back() == 0) {
         text.pop_back();
     }
     return text;
 }
 
-PPTDocument::ResolvedFont PPTDocument::ResolveFont(std::uint16_t fontIndex,
-                                                   unsigned size) const {
+PPTDocument::ResolvedFont PPTDocument::ResolveFont(std::uint16_t fontIndex, unsigned size) const {
     ResolvedFont font;
     font.size = size != 0 ? size : 12;
     auto found = m_fonts.find(fontIndex);
@@ -371,8 +368,8 @@ void PPTDocument::WriteParagraph(OutputDevice& device, const Paragraph& paragrap
             device.EndCell();
         }
         if ((part.bulletFlags & 0x1) != 0) {
-            const std::int32_t width =
-                static_cast<std::int32_t>(part.textIndent) - static_cast<std::int32_t>(bulletIndent);
+            const std::int32_t width = static_cast<std::int32_t>(part.textIndent) -
+                                       static_cast<std::int32_t>(bulletIndent);
             device.StartCell(width >= 1 ? Cell(static_cast<unsigned>(width), VALIGN_TOP)
                                         : OutputDevice::DEFAULT_START_CELL_PARAMS);
             if (inline_) {
@@ -408,7 +405,8 @@ void PPTDocument::WriteParagraph(OutputDevice& device, const Paragraph& paragrap
                 start += run.count;
             }
             if (start < stop) {  // characters beyond the runs
-                Write(device, text.substr(std::max(start, position), stop - std::max(start, position)),
+                Write(device,
+                      text.substr(std::max(start, position), stop - std::max(start, position)),
                       attributes);
             }
         }
@@ -452,7 +450,8 @@ void PPTDocument::PrepareHeaderFooter(const Placeholder& placeholder, HeaderFoot
             const std::size_t before = paragraph.text.size();
             if (!fieldFound && placeholder.fieldPosition >= source &&
                 placeholder.fieldPosition < source + take) {
-                const std::uint32_t head = static_cast<std::uint32_t>(placeholder.fieldPosition - source);
+                const std::uint32_t head =
+                    static_cast<std::uint32_t>(placeholder.fieldPosition - source);
                 ReadText(position, end, head, true, paragraph.text, type);
                 out.fieldParagraph = out.paragraphs.size();
                 out.fieldPosition = static_cast<std::uint32_t>(paragraph.text.size());
@@ -512,13 +511,14 @@ void PPTDocument::WriteHeaderFooter(OutputDevice& device, const HeaderFooterText
         }
         const std::size_t at = std::min<std::size_t>(text.fieldPosition, copy.text.size());
         copy.text.replace(at, text.insertedLength, inserted);
-        const std::int64_t change =
-            static_cast<std::int64_t>(inserted.size()) - static_cast<std::int64_t>(text.insertedLength);
+        const std::int64_t change = static_cast<std::int64_t>(inserted.size()) -
+                                    static_cast<std::int64_t>(text.insertedLength);
         std::size_t start = 0;
         for (std::size_t r = 0; r < copy.runs.size(); ++r) {
             CharacterRun& run = copy.runs[r];
             if (at < start + run.count || r + 1 == copy.runs.size()) {
-                run.count = static_cast<std::uint32_t>(std::max<std::int64_t>(0, run.count + change));
+                run.count =
+                    static_cast<std::uint32_t>(std::max<std::int64_t>(0, run.count + change));
                 break;
             }
             start += run.count;
@@ -539,7 +539,8 @@ void PPTDocument::WriteDocument(OutputDevice& device,
             {TITLE_FOOTER, SLIDE_FOOTER}, {TITLE_DATE, SLIDE_DATE}, {TITLE_NUMBER, SLIDE_NUMBER}};
         for (const auto& [title, main] : kPairs) {
             if (m_placeholders[title].defaultTextPosition == 0) {
-                m_placeholders[title].defaultTextPosition = m_placeholders[main].defaultTextPosition;
+                m_placeholders[title].defaultTextPosition =
+                    m_placeholders[main].defaultTextPosition;
             }
         }
     }
@@ -684,7 +685,8 @@ void PPTDocument::WriteDocument(OutputDevice& device,
         }
         device.EndPage();
         if (!progress.IsNull()) {
-            progress->SetProgress(static_cast<double>(number) / static_cast<double>(m_slides.size()));
+            progress->SetProgress(static_cast<double>(number) /
+                                  static_cast<double>(m_slides.size()));
         }
     }
     device.EndDocument();

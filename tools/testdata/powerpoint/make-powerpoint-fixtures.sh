@@ -5,7 +5,7 @@
 # with the Current User token of an encrypted presentation: LibreOffice writes no encrypted
 # PowerPoint files, so python3-olefile puts the token in place) and long.ppt (200 slides, for the benchmark); beside
 # slides.ppt, the text LibreOffice reads back from it (slides.ppt.lo.txt, through its flat ODF
-# export and oracle_text.py). Needs libreoffice-impress-nogui and python3-olefile; CI does not run it.
+# export and oracle_text.py); and the fuzz seed fuzz/corpus-powerpoint/slides.ppt. Needs libreoffice-impress-nogui and python3-olefile; CI does not run it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$here/../../../testdata/powerpoint"
@@ -16,6 +16,14 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$here/write_presentation_sources.py" "$work"
 cd "$work"
 export HOME="$work"
+# No preview picture in the summary properties (it would make each file half a megabyte).
+mkdir -p "$work/.config/libreoffice/4/user"
+cat > "$work/.config/libreoffice/4/user/registrymodifications.xcu" <<'XCU'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Save/Document"><prop oor:name="GenerateThumbnail" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+XCU
 soffice --headless --norestore --convert-to ppt --outdir "$work" slides.fodp long.fodp >/dev/null
 cp slides.ppt encrypted.ppt
 /usr/bin/python3 - encrypted.ppt <<'PY'
@@ -28,6 +36,9 @@ ole.write_stream("Current User", bytes(data))
 ole.close()
 PY
 cp slides.ppt long.ppt encrypted.ppt "$out/"
+# The fuzz target's seed: the same presentation without its preview picture and other streams.
+mkdir -p "$here/../../../fuzz/corpus-powerpoint"
+/usr/bin/python3 "$here/slim_compound_file.py" slides.ppt "$here/../../../fuzz/corpus-powerpoint/slides.ppt"
 mkdir -p back
 soffice --headless --norestore --convert-to fodp --outdir back slides.ppt >/dev/null
 /usr/bin/python3 "$here/oracle_text.py" back/slides.fodp > "$out/slides.ppt.lo.txt"
