@@ -322,6 +322,155 @@ TEST(PPTConverterTest, StopFlagEndsTheConversion) {
     EXPECT_THROW(Convert(Presentation(stream), 3, nullptr, &stop), StopException);
 }
 
+TEST(PPTConverterTest, ParagraphsBulletsAndFonts) {
+    // A font table with one face; a body shape whose text has a bulleted paragraph of 20-point
+    // runs with an empty paragraph inside it.
+    std::string face;
+    for (char16_t c : std::u16string(u"Arial")) {
+        face += U16(c);
+    }
+    face.resize(68, '\0');
+    face[67] = 0x22;  // variable pitch, swiss family
+    const std::string environment = Container(0x03F2, Container(0x07D5, Atom(0x0FB7, face)));
+    const std::string style =
+        Atom(0x0FA1, U32(13) + U16(0) + U32(0x0F) + U16(1) + U32(13) + U32(0x00020000) + U16(20));
+    const std::string slideList = Container(0x0FF0, PersistAtom(2, 256), 0);
+    const std::string document =
+        Container(0x03E8, DocumentAtom(5760, 4320) + environment + slideList);
+    const std::string slide = Container(
+        0x03EE, SlideAtom(0) + Drawing(TextShape(10, 10, 500, 500, 1, u"Hello\r\rWorld", style)));
+    Vrel::SmartPtr<RecordingDevice> device;
+    const std::string log =
+        Convert(Presentation(MakeStream({document, slide}, {{1, 0}, {2, 1}})), 3, &device);
+    // The bullet is 12 x 20 / 100 = 2 points; bullet and text share a cell (no text indent);
+    // the empty paragraph is the carriage return alone, with its run's font.
+    EXPECT_NE(
+        log.find("[a2][table][tr][td][f2]{?}[/f][f20]{Hello}[/f][/td][/tr][/table][f20]{|}[/f]"
+                 "[table][tr][td][f2]{?}[/f][f20]{World}[/f][/td][/tr][/table][/a]"),
+        std::string::npos)
+        << log;
+    ASSERT_EQ(device->Fonts().size(), 1u);
+    EXPECT_EQ(device->Fonts()[0], "arial");
+}
+
+// A master shape: a text box with a field atom of `fieldType` at character `fieldAt`.
+std::string FieldShape(std::int16_t left, const std::u16string& text, std::uint16_t fieldType,
+                       std::uint32_t fieldAt, bool styled = true) {
+    const std::uint32_t n = static_cast<std::uint32_t>(text.size()) + 1;
+    const std::string style =
+        styled ? Atom(0x0FA1, U32(n) + U16(0) + U32(0) + U32(n) + U32(0)) : std::string();
+    const std::string anchor =
+        Atom(0xF010, U16(4000) + U16(static_cast<std::uint16_t>(left)) +
+                         U16(static_cast<std::uint16_t>(left + 900)) + U16(4300));
+    return Container(0xF004, anchor + Container(0xF00D, Atom(0x0F9F, U32(4)) + Chars(text) + style +
+                                                            Atom(fieldType, U32(fieldAt))));
+}
+
+std::string CString(const std::u16string& text, std::uint16_t instance) {
+    std::string body;
+    for (char16_t c : text) {
+        body += U16(c);
+    }
+    return Atom(0x0FBA, body, instance);
+}
+
+// Two slides, a main master with footer and slide-number boxes (the footer without its text
+// of its own), optionally a title master with a footer box, and the document's default footer.
+std::string MasteredPresentation(bool titleMaster, bool omitTitlePlaceholders,
+                                 bool styledFooter = true) {
+    const std::string headersFooters =
+        Container(0x0FD9, Atom(0x0FDA, U16(0) + U16(0x20 | 0x08)) + CString(u"Company", 2), 3);
+    std::string masters = PersistAtom(5, 0x80000000u);
+    if (titleMaster) {
+        masters += PersistAtom(6, 0x80000001u);
+    }
+    const std::string document =
+        Container(0x03E8, DocumentAtom(5760, 4320, omitTitlePlaceholders) + headersFooters +
+                              Container(0x0FF0, masters, 1) +
+                              Container(0x0FF0, PersistAtom(2, 256) + PersistAtom(3, 257), 0));
+    const std::string main =
+        Container(0x03F8, Atom(0x03EF, std::string(24, '\0')) +
+                              Drawing(FieldShape(100, u"Foot: *", 0x0FFA, 6, styledFooter) +
+                                      FieldShape(3000, u"Page *", 0x0FD8, 5)));
+    const std::string title =
+        Container(0x03EE, SlideAtom(0) + Drawing(FieldShape(100, u"Title foot *", 0x0FFA, 11)));
+    const std::string first =
+        Container(0x03EE, SlideAtom(0) + Drawing(TextShape(1, 1, 9, 9, 0, u"One")));
+    const std::string second =
+        Container(0x03EE, SlideAtom(0) + Drawing(TextShape(1, 1, 9, 9, 0, u"Two")));
+    return Presentation(MakeStream({document, first, second, main, title},
+                                   {{1, 0}, {2, 1}, {3, 2}, {5, 3}, {6, 4}}));
+}
+
+TEST(PPTConverterTest, MasterPlaceholdersGiveFootersAndSlideNumbers) {
+    std::string log = Convert(MasteredPresentation(false, false));
+    const std::size_t two = log.find("{Two}");
+    ASSERT_NE(two, std::string::npos) << log;
+    // Each slide: the footer with the document's default text at its field, then its number.
+    EXPECT_NE(log.find("{20:Foot: Company}"), std::string::npos) << log;
+    EXPECT_LT(log.find("{20:Page 1}"), two) << log;
+    EXPECT_GT(log.find("{20:Page 2}"), two) << log;
+    EXPECT_NE(log.find("[table at=100,4000 w=900]"), std::string::npos) << log;
+    // A footer box without a style text property atom writes nothing.
+    log = Convert(MasteredPresentation(false, false, false));
+    EXPECT_EQ(log.find("Foot"), std::string::npos) << log;
+    EXPECT_NE(log.find("{20:Page 2}"), std::string::npos) << log;
+}
+
+TEST(PPTConverterTest, TheTitleMasterServesTheFirstSlideOnly) {
+    std::string log = Convert(MasteredPresentation(true, false));
+    const std::size_t two = log.find("{Two}");
+    const std::size_t titleFooter = log.find("{20:Title foot Company}");
+    ASSERT_NE(titleFooter, std::string::npos) << log;
+    EXPECT_LT(titleFooter, two);
+    EXPECT_GT(log.find("{20:Foot: Company}"), two) << log;
+    EXPECT_EQ(log.find("{20:Foot: Company}", two), log.rfind("{20:Foot: Company}"));
+    // The document atom's flag leaves the first slide without its boxes.
+    log = Convert(MasteredPresentation(true, true));
+    EXPECT_EQ(log.find("Title foot"), std::string::npos) << log;
+    EXPECT_EQ(log.find("{20:Page 1}"), std::string::npos) << log;
+    EXPECT_NE(log.find("{20:Page 2}"), std::string::npos) << log;
+}
+
+// Work out of proportion to the file: a long master footer repeated on hundreds of empty
+// slides, and one long text that a thousand shapes name.
+TEST(PPTConverterTest, WorkOutOfProportionToTheFileIsRefused) {
+    // (The compound files of the tests hold at most 63 KiB of streams.)
+    const std::u16string footer(8000, u'x');
+    const std::string headersFooters =
+        Container(0x0FD9, Atom(0x0FDA, U16(0) + U16(0x20)) + CString(u"Company", 2), 3);
+    std::string slides;
+    std::vector<std::string> records = {std::string()};
+    std::vector<std::pair<std::uint32_t, std::size_t>> persist = {{1, 0}};
+    const std::string main =
+        Container(0x03F8, Atom(0x03EF, std::string(24, '\0')) +
+                              Drawing(FieldShape(100, footer + u"*", 0x0FFA, 8000)));
+    records.push_back(main);
+    persist.push_back({2, 1});
+    for (std::uint32_t i = 0; i < 600; ++i) {
+        slides += PersistAtom(10 + i, 256 + i);
+        records.push_back(Container(0x03EE, SlideAtom(0)));
+        persist.push_back({10 + i, records.size() - 1});
+    }
+    records[0] = Container(0x03E8, DocumentAtom(5760, 4320) + headersFooters +
+                                       Container(0x0FF0, PersistAtom(2, 0x80000000u), 1) +
+                                       Container(0x0FF0, slides, 0));
+    EXPECT_THROW(Convert(Presentation(MakeStream(records, persist))), CorruptedDocumentException);
+
+    // Outline text references: one 10,000-character text named by 1,500 shapes.
+    std::string group =
+        PersistAtom(2, 256) + Atom(0x0F9F, U32(1)) + Chars(std::u16string(10000, u'y'));
+    std::string shapes;
+    for (int i = 0; i < 1500; ++i) {
+        shapes += Container(0xF004, Container(0xF00D, Atom(0x0F9E, U32(0))));
+    }
+    const Stream stream =
+        MakeStream({Container(0x03E8, DocumentAtom(5760, 4320) + Container(0x0FF0, group, 0)),
+                    Container(0x03EE, SlideAtom(0) + Drawing(shapes))},
+                   {{1, 0}, {2, 1}});
+    EXPECT_THROW(Convert(Presentation(stream)), CorruptedDocumentException);
+}
+
 TEST(PPTConverterTest, StructureListing) {
     // A document container holding a 3-byte atom and a 101-byte atom, and a slide.
     std::string atom101(101, 'x');

@@ -37,6 +37,8 @@ public:
     void Seek(std::uint32_t position) { m_position = position; }
     void Skip(std::uint32_t count);
     void Read(void* out, std::uint32_t count);
+    // Counts work that reads nothing (text written again, tables copied) against the budget.
+    void Charge(std::uint64_t units);
     std::uint16_t U16();
     std::uint32_t U32();
     std::int16_t I16() { return static_cast<std::int16_t>(U16()); }

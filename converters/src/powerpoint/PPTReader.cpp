@@ -71,13 +71,17 @@ void PPTStream::Read(void* out, std::uint32_t count) {
     }
     // A file whose records name the same bytes over and over again is refused once it made
     // the conversion read far more than the stream holds.
-    if (count > m_budget) {
-        throw CorruptedDocumentException();
-    }
-    m_budget -= count;
+    Charge(count);
     m_buffer.SeekG(m_position, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
     m_buffer.Read(out, count);
     m_position += count;
+}
+
+void PPTStream::Charge(std::uint64_t units) {
+    if (units > m_budget) {
+        throw CorruptedDocumentException();
+    }
+    m_budget -= units;
 }
 
 std::uint16_t PPTStream::U16() {

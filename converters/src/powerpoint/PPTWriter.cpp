@@ -327,6 +327,8 @@ void PPTDocument::WriteParagraph(OutputDevice& device, const Paragraph& paragrap
     if (text.empty()) {
         return;
     }
+    // Master boxes are written again on every slide: their text counts as read each time.
+    m_stream->Charge(2 * static_cast<std::uint64_t>(text.size()));
     // The run that holds character i, or null past the runs.
     auto runAt = [&](std::size_t i) -> const CharacterRun* {
         std::size_t start = 0;
@@ -571,6 +573,12 @@ void PPTDocument::WriteDocument(OutputDevice& device,
         return (static_cast<std::int64_t>(a->left) + a->right) / 2 <
                (static_cast<std::int64_t>(b->left) + b->right) / 2;
     };
+    // A slide's notes page: the first whose own id is the slide's notes id and whose slide id
+    // is the slide's own.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<Page>> notesByIds;
+    for (const std::shared_ptr<Page>& candidate : m_notes) {
+        notesByIds.emplace(std::make_pair(candidate->ownId, candidate->referencedId), candidate);
+    }
     bool titleSlide = m_hasTitleMaster;
     std::uint32_t number = 0;
     for (const std::shared_ptr<Page>& page : m_slides) {
@@ -599,6 +607,7 @@ void PPTDocument::WriteDocument(OutputDevice& device,
                 WriteShape(device, *shape, false, 0);
                 continue;
             }
+            m_stream->Charge(16 * static_cast<std::uint64_t>(found->second.size()));
             Shape merged = *shape;
             merged.properties = found->second;
             MergeShapeProperties(merged.properties, shape->properties);
@@ -628,11 +637,9 @@ void PPTDocument::WriteDocument(OutputDevice& device,
         device.EndTable();
 
         std::shared_ptr<Page> notes;
-        for (const std::shared_ptr<Page>& candidate : m_notes) {
-            if (candidate->ownId == page->referencedId && candidate->referencedId == page->ownId) {
-                notes = candidate;
-                break;
-            }
+        const auto matching = notesByIds.find({page->referencedId, page->ownId});
+        if (matching != notesByIds.end()) {
+            notes = matching->second;
         }
         if (notes && !notes->shapes.empty()) {
             Write(device, u"\nNotes:\n\n", 0);
