@@ -432,6 +432,38 @@ TEST(PPTConverterTest, TheTitleMasterServesTheFirstSlideOnly) {
     EXPECT_NE(log.find("{20:Page 2}"), std::string::npos) << log;
 }
 
+TEST(PPTConverterTest, NotesPagesWithTheNotesMastersHeaderAndNumber) {
+    const std::string headersFooters =
+        Container(0x0FD9, Atom(0x0FDA, U16(0) + U16(0x10 | 0x08)) + CString(u"Notes head", 1), 4);
+    const std::string document =
+        Container(0x03E8, DocumentAtom(5760, 4320) + headersFooters +
+                              Container(0x0FF0, PersistAtom(5, 0x80000000u), 1) +
+                              Container(0x0FF0, PersistAtom(2, 256), 0) +
+                              Container(0x0FF0, PersistAtom(3, 300), 2));
+    const std::string main =
+        Container(0x03F8, Atom(0x03EF, std::string(24, '\0')) + Drawing(std::string()));
+    const std::string notesMaster =
+        Container(0x03F0, NotesAtom(0x80000000u) + Drawing(FieldShape(100, u"Head *", 0x0FF9, 5) +
+                                                           FieldShape(900, u"No. *", 0x0FD8, 4)));
+    const std::string slide =
+        Container(0x03EE, SlideAtom(300) + Drawing(TextShape(1, 1, 9, 9, 0, u"Slide")));
+    const std::string notes = Container(
+        0x03F0, NotesAtom(256) + Drawing(TextShape(100, 100, 5000, 500, 2, u"Speak") +
+                                         TextShape(900, 100, 5000, 1500, 2, u"Then more")));
+    const std::string log = Convert(Presentation(MakeStream(
+        {document, slide, notes, main, notesMaster}, {{1, 0}, {2, 1}, {3, 2}, {5, 3}, {6, 4}})));
+    const std::size_t heading = log.find(
+        "{~Notes:~~}[table w=5000][tr][td][table w=5000][tr]"
+        "[td w=2500][a2][table][tr][td]{20:Head Notes head}");
+    ASSERT_NE(heading, std::string::npos) << log;
+    const std::size_t speak = log.find("{~}[table][tr][td]{Speak}", heading);
+    const std::size_t more = log.find("{~}[table][tr][td]{Then more}", speak);
+    const std::size_t number = log.find("[a3][table][tr][td]{20:No. 1}", more);
+    EXPECT_NE(speak, std::string::npos) << log;
+    EXPECT_NE(more, std::string::npos) << log;
+    EXPECT_NE(number, std::string::npos) << log;
+}
+
 // Work out of proportion to the file: a long master footer repeated on hundreds of empty
 // slides, and one long text that a thousand shapes name.
 TEST(PPTConverterTest, WorkOutOfProportionToTheFileIsRefused) {
