@@ -317,6 +317,7 @@ int main(int argc, char** argv) {
                               DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"},
                              wordPeers);
     std::printf("\n");
+    std::fflush(stdout);
     const int presentations = Measure("ppt", rounds,
                                       {DOCFILTERS_TESTDATA "/powerpoint/long.ppt",
                                        DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"},

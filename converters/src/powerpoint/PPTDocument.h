@@ -292,7 +292,7 @@ private:
         bool fixedPitch = false;
         bool serif = false;
     };
-    ResolvedFont ResolveFont(std::uint16_t fontIndex, unsigned size) const;
+    ResolvedFont ResolveFont(std::uint16_t fontIndex, unsigned size);
     unsigned FontNameId(OutputDevice& device, const ResolvedFont& font);
     // Appends `count` characters (or bytes) of a text atom of `type` read at `position`, at
     // most up to `end`, and moves `position` on; returns the characters appended.
@@ -324,6 +324,7 @@ private:
     bool m_hasTitleMaster = false;
     std::map<std::uint16_t, std::array<std::uint8_t, 68>> m_fonts;
     std::map<std::tuple<bool, bool, std::string>, unsigned> m_fontNames;
+    std::map<std::uint16_t, std::string> m_faces;  // face names in code page 1252, by index
     std::array<std::uint8_t, 40> m_documentAtom = {};
     // Containers already read (a persist id may be named twice; a container is read once).
     std::set<std::uint32_t> m_readContainers;

@@ -132,7 +132,7 @@ Vrel::WString PPTDocument::ReadComplexText(std::uint32_t position, std::uint32_t
     return text;
 }
 
-PPTDocument::ResolvedFont PPTDocument::ResolveFont(std::uint16_t fontIndex, unsigned size) const {
+PPTDocument::ResolvedFont PPTDocument::ResolveFont(std::uint16_t fontIndex, unsigned size) {
     ResolvedFont font;
     font.size = size != 0 ? size : 12;
     auto found = m_fonts.find(fontIndex);
@@ -143,15 +143,21 @@ PPTDocument::ResolvedFont PPTDocument::ResolveFont(std::uint16_t fontIndex, unsi
         return font;
     }
     const std::array<std::uint8_t, 68>& entity = found->second;
-    Vrel::WString face;
-    for (unsigned i = 0; i < 32; ++i) {
-        const char16_t unit = static_cast<char16_t>(GetU16(entity.data() + 2 * i));
-        if (unit == 0) {
-            break;
+    auto cached = m_faces.find(found->first);
+    if (cached == m_faces.end()) {
+        Vrel::WString face;
+        for (unsigned i = 0; i < 32; ++i) {
+            const char16_t unit = static_cast<char16_t>(GetU16(entity.data() + 2 * i));
+            if (unit == 0) {
+                break;
+            }
+            face += unit;
         }
-        face += unit;
+        std::string narrow;
+        VrelCharset::Conv::ConvertString(Vrel::CHARSET_UCS2LE, Vrel::CHARSET_CP1252, face, narrow);
+        cached = m_faces.emplace(found->first, std::move(narrow)).first;
     }
-    VrelCharset::Conv::ConvertString(Vrel::CHARSET_UCS2LE, Vrel::CHARSET_CP1252, face, font.face);
+    font.face = cached->second;
     const std::uint8_t pitchAndFamily = entity[67];
     font.fixedPitch = (pitchAndFamily & 0x0F) < 2;
     const unsigned family = pitchAndFamily & 0xF0;
