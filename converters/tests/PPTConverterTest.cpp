@@ -272,6 +272,35 @@ TEST(PPTConverterTest, SlidesInListOrderShapesByPositionNotesByIds) {
     EXPECT_NE(log.find("[table at=100,100 w=4900]"), std::string::npos) << log;
 }
 
+TEST(PPTConverterTest, OutlineTextsOfTheSlideList) {
+    // The second text of the group has two text atoms (the last one counts); shapes name the
+    // texts by their place in the group; a reference to a missing text is skipped.
+    const std::string group = PersistAtom(2, 256) + Atom(0x0F9F, U32(0)) + Chars(u"Heading") +
+                              Atom(0x0F9F, U32(1)) + Chars(u"first") + Chars(u"second");
+    auto reference = [](std::uint32_t index, std::int16_t top) {
+        return Container(0xF004,
+                         Atom(0xF010, U16(static_cast<std::uint16_t>(top)) + U16(10) + U16(900) +
+                                          U16(static_cast<std::uint16_t>(top + 100))) +
+                             Container(0xF00D, Atom(0x0F9E, U32(index))));
+    };
+    // A document atom longer than its 40 bytes: the rest is read as records of the walk.
+    std::string atom = DocumentAtom(5760, 4320);
+    oletest::PutU32(atom, 4, 48);
+    atom += std::string(8, '\0');
+    const Stream stream = MakeStream(
+        {Container(0x03E8, atom + Container(0x0FF0, group, 0)),
+         Container(0x03EE, SlideAtom(0) +
+                               Drawing(reference(1, 500) + reference(0, 100) + reference(7, 900)))},
+        {{1, 0}, {2, 1}});
+    const std::string log = Convert(Presentation(stream));
+    const std::size_t heading = log.find("{Heading}");
+    const std::size_t second = log.find("{second}");
+    ASSERT_NE(heading, std::string::npos) << log;
+    EXPECT_LT(heading, second) << log;
+    EXPECT_EQ(log.find("first"), std::string::npos) << log;
+    EXPECT_NE(log.find("[page w=5760]"), std::string::npos) << log;
+}
+
 TEST(PPTConverterTest, LaterEditsHideEarlierOnesAndChainsThatLoopEnd) {
     // The first edit names slide 2 as the first slide; a second edit replaces persist id 2.
     std::vector<std::string> records = TwoSlides();
