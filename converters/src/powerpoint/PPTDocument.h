@@ -2,7 +2,9 @@
 // pages with their shapes, the master text styles and placeholders, the fonts; and the steps
 // that read the stream, write the pages to an output device or list the stream's records.
 // Every offset the file gives is checked against the stream, every chain of offsets is
-// followed once, and the work of one conversion is bounded by the stream's size.
+// followed once, and the work of one conversion is bounded by the stream's size. A document
+// belongs to the one thread that converts it; only the caller's stop flag is read while
+// another thread may set it.
 #pragma once
 
 #include <array>
