@@ -69,18 +69,23 @@ private:
     std::size_t m_written = 0;
 };
 
-// Returns the result code of the conversion.
-inline platform::HRESULT ConvertWordDocument(const std::uint8_t* data, std::size_t size) {
+// Returns the result code of the conversion of the input as the given MIME type.
+inline platform::HRESULT ConvertFuzzDocument(const char16_t* mimeType, const std::uint8_t* data,
+                                             std::size_t size) {
     FuzzStream input(data, size);
     FuzzStream text(nullptr, 0);
     FuzzStream html(nullptr, 0);
     std::uint32_t textPage = 0;
     std::uint32_t htmlPage = 0;
     platform::SAFEARRAY* fields = nullptr;
-    const platform::HRESULT result = ConvertDocument(u"application/msword", &input, nullptr, &text,
-                                                     &textPage, &html, &htmlPage, &fields);
+    const platform::HRESULT result = ConvertDocument(mimeType, &input, nullptr, &text, &textPage,
+                                                     &html, &htmlPage, &fields);
     platform::SafeArrayDestroy(fields);
     return result;
+}
+
+inline platform::HRESULT ConvertWordDocument(const std::uint8_t* data, std::size_t size) {
+    return ConvertFuzzDocument(u"application/msword", data, size);
 }
 
 }  // namespace fuzzharness

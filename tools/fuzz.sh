@@ -73,6 +73,7 @@ run_target DetectionFuzzer 8192 "testdata/filetypes/*.html" "fuzz/corpus-detecti
 run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/docfilters/endsintable.doc" "testdata/docfilters/encrypted.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
+run_target PowerPointDocumentFuzzer 65536 "fuzz/corpus-powerpoint/*"
 run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
 run_target RTFReaderFuzzer 65536 "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
 run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav" \

@@ -1,9 +1,11 @@
-// Word documents to text: the conversion library (ConvertDocument, loaded by name as the program
-// loads it) against antiword and catdoc on the same files in the same run. Every run is a
-// process of its own, started the same way for all three (ours through this program's
-// --convert mode), so that each figure includes start-up and the peak memory is the process's
-// own. Prints megabytes of input per second, peak memory, and our ratios.
-//   bench_docfilters [--rounds N] [file.doc ...]   (default: the fixtures of testdata/docfilters)
+// Word documents and PowerPoint presentations to text: the conversion library (ConvertDocument,
+// loaded by name as the program loads it) against antiword and catdoc (Word) and catppt
+// (PowerPoint) on the same files in the same run. Every run is a process of its own, started
+// the same way for all (ours through this program's --convert mode), so that each figure
+// includes start-up and the peak memory is the process's own. Prints megabytes of input per
+// second, peak memory, and our ratios.
+//   bench_docfilters [--rounds N] [file.doc ... | file.ppt ...]
+//   (default: the fixtures of testdata/docfilters, then those of testdata/powerpoint)
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -81,29 +83,33 @@ docfilters::ConvertDocumentFunction LoadLibrary() {
         dlsym(library, "ConvertDocument"));
 }
 
-bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& bytes,
-                 std::string& text) {
+const char16_t* MimeType(const std::string& kind) {
+    return kind == "ppt" ? u"application/vnd.ms-powerpoint" : u"application/msword";
+}
+
+bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& kind,
+                 const std::string& bytes, std::string& text) {
     static const std::string kNone;
     InputStream input(bytes);
     InputStream output(kNone);
-    const platform::HRESULT result = convert(u"application/msword", &input, nullptr, &output,
-                                             nullptr, nullptr, nullptr, nullptr);
+    const platform::HRESULT result = convert(MimeType(kind), &input, nullptr, &output, nullptr,
+                                             nullptr, nullptr, nullptr);
     text = output.Output();
     return result == platform::S_OK;
 }
 
-// --convert: one document to text, written to standard output as UTF-16LE.
-int ConvertOne(const char* path) {
+// --convert <doc|ppt>: one document to text, written to standard output as UTF-16LE.
+int ConvertOne(const std::string& kind, const char* path) {
     const auto convert = LoadLibrary();
     std::string text;
-    const bool ok = ConvertText(convert, ReadFile(path), text);
+    const bool ok = ConvertText(convert, kind, ReadFile(path), text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return ok ? 0 : 1;
 }
 
 // --in-process: every file `rounds` times in this one process, as the program calls the
 // library (loaded once); the time is of the conversions alone.
-int ConvertInProcess(int rounds, const std::vector<std::string>& files) {
+int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std::string>& files) {
     const auto convert = LoadLibrary();
     std::vector<std::string> inputs;
     for (const std::string& file : files) {
@@ -115,7 +121,7 @@ int ConvertInProcess(int rounds, const std::vector<std::string>& files) {
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& input : inputs) {
             std::string text;
-            failures += ConvertText(convert, input, text) ? 0 : 1;
+            failures += ConvertText(convert, kind, input, text) ? 0 : 1;
         }
     }
     rusage after{};
@@ -162,32 +168,14 @@ Run Spawn(const std::vector<std::string>& command) {
     return run;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--convert") == 0) {
-        return ConvertOne(argv[2]);
-    }
-    if (argc >= 4 && std::strcmp(argv[1], "--in-process") == 0) {
-        return ConvertInProcess(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
-    }
-    int rounds = 20;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-            rounds = std::atoi(argv[++i]);
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (files.empty()) {
-        files = {DOCFILTERS_TESTDATA "/docfilters/long.doc", DOCFILTERS_TESTDATA "/docfilters/features.doc",
-                 DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"};
-    }
+// One kind of document ("doc" or "ppt") measured against its peers.
+int Measure(const std::string& kind, int rounds, const std::vector<std::string>& files,
+            const std::vector<const char*>& peers) {
     const std::string self = "/proc/self/exe";
     char ownPath[4096] = {};
     const ssize_t length = readlink(self.c_str(), ownPath, sizeof ownPath - 1);
-    const std::string program = length > 0 ? std::string(ownPath, static_cast<std::size_t>(length)) : argv[0];
+    const std::string program =
+        length > 0 ? std::string(ownPath, static_cast<std::size_t>(length)) : "bench_docfilters";
     struct Tool {
         const char* name;
         std::vector<std::string> prefix;
@@ -196,9 +184,10 @@ int main(int argc, char** argv) {
         long peakKb = 0;
         int failures = 0;
     };
-    std::vector<Tool> tools = {{"DocFilters110", {program, "--convert"}},
-                               {"antiword", {"antiword"}},
-                               {"catdoc", {"catdoc"}}};
+    std::vector<Tool> tools = {{"DocFilters110", {program, "--convert", kind}}};
+    for (const char* peer : peers) {
+        tools.push_back({peer, {peer}});
+    }
     double megabytes = 0;
     for (const std::string& file : files) {
         megabytes += static_cast<double>(ReadFile(file).size()) / (1024.0 * 1024.0);
@@ -229,7 +218,8 @@ int main(int argc, char** argv) {
         if (child == 0) {
             dup2(pipeEnds[1], 1);
             close(pipeEnds[0]);
-            std::vector<std::string> command = {program, "--in-process", std::to_string(rounds)};
+            std::vector<std::string> command = {program, "--in-process", kind,
+                                                std::to_string(rounds)};
             command.insert(command.end(), files.begin(), files.end());
             std::vector<char*> args;
             for (std::string& part : command) {
@@ -252,8 +242,9 @@ int main(int argc, char** argv) {
         inProcess.seconds = inProcess.cpuSeconds;
         inProcess.peakKb = usage.ru_maxrss;
     }
-    std::printf("Word documents to text: %zu files, %d rounds, %.1f MB in all\n", files.size(),
-                rounds, megabytes);
+    std::printf("%s to text: %zu files, %d rounds, %.1f MB in all\n",
+                kind == "ppt" ? "PowerPoint presentations" : "Word documents", files.size(), rounds,
+                megabytes);
     // CPU time (user + system, of the process alone) is the measure: on a loaded machine the
     // wall clock mostly measures the other processes.
     std::printf("%-16s %14s %14s %14s %10s\n", "", "MB/s (CPU)", "MB/s (wall)", "peak RSS (MB)",
@@ -290,5 +281,46 @@ int main(int argc, char** argv) {
                     static_cast<double>(inProcess.peakKb) / static_cast<double>(tools[i].peakKb));
     }
     std::printf("\n  (speed above 1: ours faster; memory below 1: ours smaller)\n");
+    std::fflush(stdout);  // before the next measure forks children that inherit the buffer
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) {
+        return ConvertOne(argv[2], argv[3]);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "--in-process") == 0) {
+        return ConvertInProcess(argv[2], std::atoi(argv[3]),
+                                std::vector<std::string>(argv + 4, argv + argc));
+    }
+    int rounds = 20;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    const std::vector<const char*> wordPeers = {"antiword", "catdoc"};
+    const std::vector<const char*> presentationPeers = {"catppt"};
+    if (!files.empty()) {
+        const std::string& first = files[0];
+        const bool ppt = first.size() > 4 && first.compare(first.size() - 4, 4, ".ppt") == 0;
+        return Measure(ppt ? "ppt" : "doc", rounds, files, ppt ? presentationPeers : wordPeers);
+    }
+    const int word = Measure("doc", rounds,
+                             {DOCFILTERS_TESTDATA "/docfilters/long.doc",
+                              DOCFILTERS_TESTDATA "/docfilters/features.doc",
+                              DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"},
+                             wordPeers);
+    std::printf("\n");
+    std::fflush(stdout);
+    const int presentations = Measure("ppt", rounds,
+                                      {DOCFILTERS_TESTDATA "/powerpoint/long.ppt",
+                                       DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"},
+                                      presentationPeers);
+    return word != 0 ? word : presentations;
 }

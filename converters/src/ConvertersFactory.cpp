@@ -10,6 +10,7 @@
 #include "VrelBase/BinaryStreamBufWrapper.h"
 #include "VrelCompression/ICompressedBuffer.h"
 #include "VrelCompression/ZLib.h"
+#include "powerpoint/PPTConverter.h"
 #include "word/DOCConverter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -72,6 +73,17 @@ void BaseConverter::Convert(const ConvertParams& params) const {
     if (params.Stopped()) {
         throw StopException();
     }
+}
+
+Vrel::BinaryStreamBuf& BaseConverter::SeekableInput(
+    const ConvertParams& params, std::unique_ptr<VrelFile::MemoryBuffer>& copy) {
+    params.input.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+    if (!params.compressed) {
+        return params.input;
+    }
+    copy = std::make_unique<VrelFile::MemoryBuffer>(65536);
+    params.input.Copy(static_cast<Vrel::BaseBinaryStreamBuf&>(*copy), 0xFFFFFFFFu);
+    return *copy;
 }
 
 VoidConverter::VoidConverter(const std::string& tempFolder)
@@ -139,8 +151,8 @@ Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
 
 Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
     CONVERTER_TYPE_ENUM type) const {
-    // The PDF, PowerPoint, RTF, WordPerfect and spreadsheet converters are not part of this
-    // library yet: their types answer "no converter".
+    // The PDF, RTF, WordPerfect and spreadsheet converters are not part of this library yet:
+    // their types answer "no converter".
     BaseConverter* converter = nullptr;
     switch (type) {
         case CONVERTER_VOID:
@@ -148,6 +160,9 @@ Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
             break;
         case CONVERTER_DOC:
             converter = new (std::nothrow) DOCConverter(m_tempFolder);
+            break;
+        case CONVERTER_PPT:
+            converter = new (std::nothrow) PPTConverter(m_tempFolder);
             break;
         default:
             break;

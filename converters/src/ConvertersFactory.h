@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "HTMLStyleSheet.h"
@@ -12,6 +13,7 @@
 #include "VrelBase/BinaryStreamBuf.h"
 #include "VrelBase/RefCount.h"
 #include "VrelDetection/DocumentTypes.h"
+#include "VrelFile/MemoryBuffer.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -111,6 +113,11 @@ protected:
                   const std::string& tempFolder, const std::array<bool, 7>& capabilities);
 
     virtual void vConvert(const ConvertParams& params) const = 0;
+
+    // The input of a compound-file converter, rewound: the caller's buffer, or for compressed
+    // input (a forward-only inflating stream) a whole copy of it in `copy`.
+    static Vrel::BinaryStreamBuf& SeekableInput(const ConvertParams& params,
+                                                std::unique_ptr<VrelFile::MemoryBuffer>& copy);
 
 private:
     friend class Vrel::CountedObject<BaseConverter>;

@@ -19,7 +19,7 @@ TEST(ConvertersFactoryTest, DocumentTypesToConverters) {
     const Case cases[] = {
         {VrelDetection::DOCTYPE_MSWORD, CONVERTER_DOC, true},
         {VrelDetection::DOCTYPE_MSEXCEL, CONVERTER_XLS, false},
-        {VrelDetection::DOCTYPE_MSPOWERPOINT, CONVERTER_PPT, false},
+        {VrelDetection::DOCTYPE_MSPOWERPOINT, CONVERTER_PPT, true},
         {VrelDetection::DOCTYPE_PDF, CONVERTER_PDF, false},
         {VrelDetection::DOCTYPE_RTF, CONVERTER_RTF, false},
         {VrelDetection::DOCTYPE_WORDPERFECT, CONVERTER_WP, false},

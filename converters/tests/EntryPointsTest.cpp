@@ -281,6 +281,28 @@ TEST_F(EntryPointsTest, XhtmlIsUtf8WithAByteOrderMarkAndValidStrict) {
 }
 
 // An XHTML output cut at its size limit is still a whole, valid document.
+TEST_F(EntryPointsTest, PresentationsToTextAndValidXhtmlWithTheirFields) {
+    const std::string ppt = ReadFile(std::string(DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"));
+    const Result result = Convert(ppt, u"application/vnd.ms-powerpoint");
+    ASSERT_EQ(result.code, platform::S_OK);
+    EXPECT_EQ(result.fields.at("Title"), "Quarterly review");
+    EXPECT_EQ(result.fields.at("Author"), "Ada Tester");
+    EXPECT_NE(Ascii(Utf16Le(result.text)).find("Costs fell by a tenth"), std::string::npos);
+    EXPECT_NE(result.html.find("powerPointDocument"), std::string::npos);
+    EXPECT_NE(result.html.find("Talvoren Testing confidential"), std::string::npos);
+    const std::string encrypted =
+        ReadFile(std::string(DOCFILTERS_TESTDATA "/powerpoint/encrypted.ppt"));
+    EXPECT_EQ(Convert(encrypted, u"application/vnd.ms-powerpoint").code, docfilters::kEncrypted);
+    EXPECT_EQ(Convert(Fixture("features.doc"), u"application/vnd.ms-powerpoint").code,
+              docfilters::kCorrupted);
+    if (!XmllintAvailable()) {
+        GTEST_SKIP() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is not installed";
+    }
+    EXPECT_EQ(ValidateXhtml(result.html), 0);
+    const std::string longer = ReadFile(std::string(DOCFILTERS_TESTDATA "/powerpoint/long.ppt"));
+    EXPECT_EQ(ValidateXhtml(Convert(longer, u"application/vnd.ms-powerpoint").html), 0);
+}
+
 TEST_F(EntryPointsTest, XhtmlCutAtItsLimitIsStillValid) {
     ASSERT_EQ(SetUnsigned(u"HtmlMaximumOutputSize", 3000), platform::S_OK);
     const Result result = Convert(Fixture("long.doc"));
@@ -325,7 +347,7 @@ TEST_F(EntryPointsTest, MimeTypesWithoutAConverter) {
          {u"Application/msword", u"application/pdf", u"Application/pdf", u"text/html", u"text/text",
           u"text/xml", u"application/zip", u"message/rfc822", u"application/postscript",
           u"application/lotus-123", u"application/rtf", u"application/vnd.ms-excel",
-          u"application/vnd.ms-powerpoint", u"application/wordperfect", u"image/png", u""}) {
+          u"application/wordperfect", u"image/png", u""}) {
         EXPECT_EQ(Convert(doc, mime).code, docfilters::kNoConverter) << Ascii(mime);
     }
 }

@@ -1,5 +1,6 @@
-// Replays the fuzz target's reading over its committed inputs (fuzz/corpus-word) and the Word
-// fixtures: each gives a result code, none a crash or a leak (checked under the sanitizers).
+// Replays the fuzz targets' reading over their committed inputs (fuzz/corpus-word,
+// fuzz/corpus-powerpoint) and the fixtures: each gives a result code, none a crash or a leak
+// (checked under the sanitizers).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "TestStreams.h"
-#include "WordDocumentHarness.h"
+#include "PowerPointDocumentHarness.h"
 
 namespace DudovOduvuzaruvNS {
 namespace {
@@ -26,20 +27,44 @@ std::vector<std::string> Files(const std::string& folder) {
     return files;
 }
 
+// The result code of each file as the given MIME type; every one must be success or one of the
+// library's own codes.
+std::vector<platform::HRESULT> ExpectKnownResults(const char16_t* mime,
+                                                  const std::vector<std::string>& files) {
+    std::vector<platform::HRESULT> results;
+    for (const std::string& file : files) {
+        const std::string bytes = testing::ReadFile(file);
+        const platform::HRESULT result = fuzzharness::ConvertFuzzDocument(
+            mime, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        const bool known = result == platform::S_OK ||
+                           (static_cast<std::uint32_t>(result) >= 0x87890200u &&
+                            static_cast<std::uint32_t>(result) <= 0x87890207u);
+        EXPECT_TRUE(known) << file << ": " << std::hex << result;
+        results.push_back(result);
+    }
+    return results;
+}
+
 TEST(WordFuzzCorpusTest, EveryCommittedInputConvertsOrFailsCleanly) {
     std::vector<std::string> files = Files(DOCFILTERS_FUZZ_CORPUS);
     for (const char* name : {"features.doc", "endsintable.doc", "encrypted.doc"}) {
         files.push_back(std::string(DOCFILTERS_TESTDATA "/docfilters/") + name);
     }
-    for (const std::string& file : files) {
-        const std::string bytes = testing::ReadFile(file);
-        const platform::HRESULT result = fuzzharness::ConvertWordDocument(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const bool known = result == platform::S_OK ||
-                           (static_cast<std::uint32_t>(result) >= 0x87890200u &&
-                            static_cast<std::uint32_t>(result) <= 0x87890207u);
-        EXPECT_TRUE(known) << file << ": " << std::hex << result;
-    }
+    ExpectKnownResults(u"application/msword", files);
+}
+
+TEST(WordFuzzCorpusTest, EveryCommittedPresentationConvertsOrFailsCleanly) {
+    ASSERT_FALSE(Files(DOCFILTERS_PPT_FUZZ_CORPUS).empty());
+    const char16_t* mime = u"application/vnd.ms-powerpoint";
+    ExpectKnownResults(mime, Files(DOCFILTERS_PPT_FUZZ_CORPUS));
+    // The seed is the fixture's presentation and converts; the encrypted one gets its own code.
+    const std::vector<platform::HRESULT> results =
+        ExpectKnownResults(mime, {std::string(DOCFILTERS_PPT_FUZZ_CORPUS "/slides.ppt"),
+                                  std::string(DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"),
+                                  std::string(DOCFILTERS_TESTDATA "/powerpoint/encrypted.ppt")});
+    EXPECT_EQ(results[0], platform::S_OK);
+    EXPECT_EQ(results[1], platform::S_OK);
+    EXPECT_EQ(results[2], docfilters::kEncrypted);
 }
 
 }  // namespace

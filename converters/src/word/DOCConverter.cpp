@@ -230,17 +230,11 @@ void DOCConverter::vConvert(const ConvertParams& params) const {
     if (params.input.Size() == 0) {
         return;
     }
-    params.input.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-    Vrel::BinaryStreamBuf* input = &params.input;
     std::unique_ptr<VrelFile::MemoryBuffer> copy;
-    if (params.compressed) {
-        copy = std::make_unique<VrelFile::MemoryBuffer>(65536);
-        params.input.Copy(static_cast<Vrel::BaseBinaryStreamBuf&>(*copy), 0xFFFFFFFFu);
-        input = copy.get();
-    }
+    Vrel::BinaryStreamBuf& input = SeekableInput(params, copy);
     DOCReaderState state(params);
     OpenedDocument opened;
-    Open(TempFolder(), *input, state, opened);
+    Open(TempFolder(), input, state, opened);
     // A walk may read each byte of the text a few times (fields, stories); a damaged piece
     // table that would make it read far more is cut off there.
     state.budget = static_cast<std::uint64_t>(state.document->Size()) * 8 + (1u << 20);
