@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "queue/ExecutionQueue.h"
 #include "vcl/Exception.h"
 
 namespace Crawlers {
@@ -12,6 +13,7 @@ namespace {
 std::mutex g_mutex;
 std::function<IndexEngine::TDesktopIndex&()> g_index;  // guarded by g_mutex
 std::atomic<IFileIndexingFilter*> g_filter{nullptr};
+TOperationSink g_sink;  // guarded by g_mutex
 
 }  // namespace
 
@@ -30,6 +32,26 @@ IndexEngine::TDesktopIndex& CrawlerIndex() {
         throw vcl::Exception("No index is installed for the crawlers");
     }
     return provider();
+}
+
+void SetOperationSink(TOperationSink sink) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sink = std::move(sink);
+}
+
+void QueueOperation(IndexEngine::TIndexingOperation* operation, std::uint32_t delayMs) {
+    TOperationSink sink;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        sink = g_sink;
+    }
+    if (sink) {
+        sink(operation, delayMs);
+    } else if (IndexEngine::TExecutionQueue* queue = IndexEngine::GetExecutionQueue()) {
+        queue->Add(operation, delayMs);
+    } else {
+        delete operation;
+    }
 }
 
 void SetFileIndexingFilter(IFileIndexingFilter* filter) {

@@ -297,16 +297,13 @@ bool ReindexQueryDocuments(const std::string& query) {
     bool parsed = false;
     const std::vector<std::int32_t> ids = Search(query, parsed);
     TDesktopIndex& index = CrawlerIndex();
-    TExecutionQueue* queue = GetExecutionQueue();
     for (std::int32_t id : ids) {
         double date = 0;
         const std::u16string uri = DocumentURI(index, id, &date);
         if (uri.empty()) {
             continue;
         }
-        if (queue != nullptr) {
-            queue->Add(new TFileIndexingOperation(platform::Utf16ToUtf8(uri), date), 0);
-        }
+        QueueOperation(new TFileIndexingOperation(platform::Utf16ToUtf8(uri), date), 0);
         index.DeleteDocument(id);
     }
     return parsed;
@@ -330,9 +327,7 @@ bool DeleteMessagesOfQueryAttachments(const std::string& query) {
 }
 
 void QueueFolderIndexing(const std::string& folder) {
-    if (TExecutionQueue* queue = GetExecutionQueue()) {
-        queue->Add(new TFolderIndexingOperation(folder), 0);
-    }
+    QueueOperation(new TFolderIndexingOperation(folder), 0);
 }
 
 TOperationTopic GetExtensionTopic(const std::string& extension, TOperationTopic defaultTopic) {

@@ -255,15 +255,11 @@ bool TFolderIndexingOperation::AcceptFile(const std::string& path) {
 }
 
 void TFolderIndexingOperation::QueueFileOperation(const std::string& path, double fileDate) {
-    if (TExecutionQueue* queue = GetExecutionQueue()) {
-        queue->Add(new TFileIndexingOperation(path, fileDate), 0);
-    }
+    QueueOperation(new TFileIndexingOperation(path, fileDate), 0);
 }
 
 void TFolderIndexingOperation::QueueFolderOperation(const std::string& path) {
-    if (TExecutionQueue* queue = GetExecutionQueue()) {
-        queue->Add(new TFolderIndexingOperation(path), 0);
-    }
+    QueueOperation(new TFolderIndexingOperation(path), 0);
 }
 
 }  // namespace Crawlers

@@ -84,6 +84,13 @@ public:
     virtual void AddMusicGenre(const std::string& genre) = 0;
 };
 
+// Where the operations queue the work they find: the execution queue unless a sink was
+// installed (tests run operations one by one on their own thread through one). The queue
+// takes ownership.
+using TOperationSink = std::function<void(IndexEngine::TIndexingOperation*, std::uint32_t)>;
+void SetOperationSink(TOperationSink sink);
+void QueueOperation(IndexEngine::TIndexingOperation* operation, std::uint32_t delayMs);
+
 void SetFileIndexingFilter(IFileIndexingFilter* filter);
 // Raises vcl::Exception when none was installed.
 IFileIndexingFilter& FileIndexingFilter();
