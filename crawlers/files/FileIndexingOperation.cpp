@@ -11,6 +11,7 @@
 #include "Zem/ClassRepository.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
+#include "crawlers/FavoritesIndexing.h"
 #include "crawlers/FileIndexingQueries.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionQueue.h"
@@ -302,7 +303,10 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
 
 void RegisterFileIndexingOperations() {
     Zem::RegisterRepositoryClasses(
-        {TFolderIndexingOperation::StaticClass(), TFileIndexingOperation::StaticClass()});
+        {TFolderIndexingOperation::StaticClass(), TFileIndexingOperation::StaticClass(),
+         TIEFavoritesIndexingOperation::StaticClass(),
+         TIEFavoritesFolderIndexingOperation::StaticClass(),
+         TIEFavoritesFileIndexingOperation::StaticClass()});
 }
 
 TIndexingOperation* TFileOperationFactory::MakeFileOperation(const std::string& path,
@@ -314,12 +318,13 @@ TIndexingOperation* TFileOperationFactory::MakeFolderOperation(const std::string
     return new TFolderIndexingOperation(path);
 }
 
-TIndexingOperation* TFileOperationFactory::MakeFavoriteFileOperation(const std::string&, double) {
-    return nullptr;
+TIndexingOperation* TFileOperationFactory::MakeFavoriteFileOperation(const std::string& path,
+                                                                     double fileAge) {
+    return new TIEFavoritesFileIndexingOperation(path, fileAge);
 }
 
-TIndexingOperation* TFileOperationFactory::MakeFavoritesFolderOperation(const std::string&) {
-    return nullptr;
+TIndexingOperation* TFileOperationFactory::MakeFavoritesFolderOperation(const std::string& path) {
+    return new TIEFavoritesFolderIndexingOperation(path);
 }
 
 }  // namespace Crawlers

@@ -180,7 +180,7 @@ std::string FileExtensionOf(const std::string& path);
 // semicolons or blanks, compared without case and without their leading ".").
 bool ExtensionListHas(const std::string& list, const std::string& extension);
 
-// Registers the operations by class name for the queue file.
+// Registers the file and favorites operations by class name for the queue file.
 void RegisterFileIndexingOperations();
 
 // The crawler's operations as the change monitor makes them.
