@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Zem/FileHelpers.h"
 #include "Zem/IniFile.h"
 #include "Zem/RegistryPaths.h"
 #include "Zem/StringHelpers.h"
@@ -21,11 +22,6 @@ using Zem::HKEY;
 constexpr std::uint32_t kKeyRead = 0x20019;
 // The mIRC extension keys are counted until the first gap; a settings file holds far fewer.
 constexpr int kMaxMircEntries = 10000;
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool IsFile(const std::string& path) {
     struct stat info {};
@@ -48,7 +44,7 @@ void AddFolder(const std::string& path, TFolderList& folders) {
     }
     std::string folder;
     NormalizeFolderPath(path, folder);
-    if (IsValidDownloadFolder(folder) && IsFolder(folder)) {
+    if (IsValidDownloadFolder(folder) && Zem::FolderExists(folder)) {
         folders.push_back(WithSlash(folder));
     }
 }
