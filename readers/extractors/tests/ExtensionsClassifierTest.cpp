@@ -56,6 +56,11 @@ TEST_F(ExtensionsClassifierTest, DefaultsClassifyAndTheFirstClassWins) {
     for (const auto& row : rows) {
         EXPECT_EQ(classifier.GetClass(row.extension), row.extensionClass) << row.extension;
     }
+    using IndexEngine::otFiles;
+    EXPECT_EQ(Readers::GetExtensionTopic(classifier, ".mkv", otFiles), IndexEngine::otVideos);
+    EXPECT_EQ(Readers::GetExtensionTopic(classifier, ".png", otFiles), IndexEngine::otPictures);
+    EXPECT_EQ(Readers::GetExtensionTopic(classifier, ".wav", otFiles), IndexEngine::otMusic);
+    EXPECT_EQ(Readers::GetExtensionTopic(classifier, ".doc", otFiles), otFiles);
 }
 
 TEST_F(ExtensionsClassifierTest, ConfiguredListsReplaceTheDefaultsAndEmptyOnesKeepThem) {
