@@ -142,8 +142,9 @@ std::vector<TMountPoint> ReadMountPoints() {
         mount.type = type;
         mount.driveType = DriveTypeOf(type, mount.root);
         struct statfs info {};
-        if (system && mount.driveType == TDriveType::dtUnknown &&
-            !StartsWith(type, "fuse.") && statfs(mount.root.c_str(), &info) == 0) {
+        // An automounted or FUSE mount is not asked: the call could mount it or wait for it.
+        if (system && mount.driveType == TDriveType::dtUnknown && !StartsWith(type, "fuse") &&
+            type != "autofs" && type != "binfmt_misc" && statfs(mount.root.c_str(), &info) == 0) {
             mount.driveType = DriveTypeOfMagic(static_cast<long>(info.f_type));
         }
         for (auto it = mounts.begin(); it != mounts.end(); ++it) {

@@ -163,6 +163,16 @@ TEST_F(DownloadFoldersTest, MountKindsComeFromTheTable) {
     EXPECT_EQ(mount.root, m_root + "usb/");
     EXPECT_EQ(mount.driveType, TDriveType::dtRemovable);
     EXPECT_FALSE(Crawlers::FindMountPoint("/elsewhere/x", mount));
+    ASSERT_TRUE(Crawlers::FindMountPoint(m_root + "with space/x", mount));  // "\040" in the table
+    EXPECT_EQ(mount.root, m_root + "with space/");
+}
+
+TEST(SystemMountTableTest, TheRootIsAMountPoint) {
+    bool root = false;
+    for (const Crawlers::TMountPoint& mount : Crawlers::ReadMountPoints()) {
+        root = root || mount.root == "/";
+    }
+    EXPECT_TRUE(root);
 }
 
 }  // namespace

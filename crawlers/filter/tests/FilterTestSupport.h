@@ -48,7 +48,8 @@ protected:
             << "/dev/sdb1 /media/usb vfat rw 0 0\n"
             << "/dev/sdc1 " << m_root << "usb vfat rw 0 0\n"
             << "server:/x " << m_root << "net nfs4 rw 0 0\n"
-            << "/dev/sr0 /media/cdrom iso9660 ro 0 0\n";
+            << "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+            << "/dev/sdd1 " << m_root << "with\\040space ext4 rw 0 0\n";
         Crawlers::SetMountTableForTesting(m_root + "mounts");
     }
 
