@@ -90,9 +90,9 @@ void TDocumentConverterThread::Stop() {
         m_terminated = true;
         if (m_busy) {
             std::atomic_ref<bool>(m_cancelled).store(true);
-        } else {
-            m_signalled = true;
         }
+        // Signalled also while busy: a request that ends just then must not wait for ever.
+        m_signalled = true;
     }
     m_requestEvent.notify_one();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {

@@ -143,6 +143,21 @@ void TExtensionsClassifier::ResetToDefaults() {
     m_list.swap(list);
 }
 
+IndexEngine::TOperationTopic GetExtensionTopic(const TExtensionsClassifier& classifier,
+                                               const std::string& extension,
+                                               IndexEngine::TOperationTopic defaultTopic) {
+    switch (classifier.GetClass(extension)) {
+        case kVideoExtension:
+            return IndexEngine::otVideos;
+        case kImageExtension:
+            return IndexEngine::otPictures;
+        case kAudioExtension:
+            return IndexEngine::otMusic;
+        default:
+            return defaultTopic;
+    }
+}
+
 TExtensionsClassifier& GetExtensionsClassifier() {
     static TExtensionsClassifier classifier;
     static std::once_flag loaded;

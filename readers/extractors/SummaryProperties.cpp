@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "VrelFile/MemoryBuffer.h"
-#include "VrelFile/MemoryMapFile.h"
 #include "VrelFile/Storage.h"
 #include "platform/Locale.h"
 
 namespace Readers {
 
 namespace {
+
+// Larger documents contribute no summary lines (their text still goes through the converters).
+constexpr std::uint64_t kMaxSummaryFileBytes = 64u << 20;
 
 constexpr unsigned char kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,
                                                  0xA1, 0xB1, 0x1A, 0xE1};
@@ -43,6 +46,36 @@ bool IsText(const Vrel::Variant& value) {
     }
 }
 
+// The whole file when it is no larger than kMaxSummaryFileBytes.
+bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+              static_cast<std::uint64_t>(info.st_size) <= kMaxSummaryFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
+                                      static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+        ok = done > 0;
+    }
+    close(fd);
+    return ok;
+}
+
 }  // namespace
 
 bool IsCompoundDocument(const std::string& fileName) {
@@ -64,13 +97,13 @@ void ReadNtfsSummaryProperties(const std::string& fileName, vcl::TStrings& lines
         return;
     }
     try {
-        VrelFile::MemoryMapFile file(fileName);
-        file.Open(VrelFile::MemoryMapFile::READ);
-        if (file.Size() == 0 || file.Size() > 0xFFFFFFFFull) {
+        // Read, not mapped: a file that another program truncates meanwhile must not fault.
+        std::string bytes;
+        if (!ReadWholeFile(fileName, bytes)) {
             return;
         }
-        const unsigned size = static_cast<unsigned>(file.Size());
-        VrelFile::StaticMemoryBuffer source(static_cast<const void*>(file.GetView(0, size)), size);
+        VrelFile::StaticMemoryBuffer source(static_cast<const void*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()));
         const VrelFile::OLE::Storage root("", source);
         VrelFile::MemoryBuffer stream(4096);
         root.ReadStream(Vrel::WString(u"\x0005SummaryInformation"), stream);

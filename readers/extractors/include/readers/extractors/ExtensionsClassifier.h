@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "index/IndexingOperation.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {
@@ -66,5 +67,11 @@ private:
 
 // The process-wide classifier, made and loaded (Reload) on first use.
 TExtensionsClassifier& GetExtensionsClassifier();
+
+// The topic of a file by its extension's class: otVideos, otPictures, otMusic; the default for
+// an extension that is not classified.
+IndexEngine::TOperationTopic GetExtensionTopic(const TExtensionsClassifier& classifier,
+                                               const std::string& extension,
+                                               IndexEngine::TOperationTopic defaultTopic);
 
 }  // namespace Readers

@@ -14,8 +14,8 @@ namespace Readers {
 bool IsCompoundDocument(const std::string& fileName);
 
 // Appends the non-empty summary texts of the file (in the ANSI code page) as name=value lines.
-// Nothing for a missing file, a file that is no compound document or one without a summary;
-// never raises.
+// Nothing for a missing file, a file that is no compound document, one without a summary or
+// one larger than 64 MiB; never raises.
 void ReadNtfsSummaryProperties(const std::string& fileName, vcl::TStrings& lines);
 
 }  // namespace Readers
