@@ -67,9 +67,6 @@ public:
     TOperationTopics GetFolderTopics(const std::string& folder) override {
         return IsIndexedFolder(folder) ? Crawlers::kFileTopics : 0;
     }
-    Crawlers::TExtensionClass GetExtensionClass(const std::string&) override {
-        return Crawlers::ecNone;
-    }
     void AddMusicGenre(const std::string&) override {}
 
 private:

@@ -58,12 +58,41 @@ void SetFileIndexingFilter(IFileIndexingFilter* filter) {
     g_filter.store(filter);
 }
 
-IFileIndexingFilter& FileIndexingFilter() {
-    IFileIndexingFilter* filter = g_filter.load();
-    if (filter == nullptr) {
-        throw vcl::Exception("No file indexing filter is installed");
+namespace {
+
+// The program's filter as the crawler asks it.
+class TFileIndexingCtrlFilter : public IFileIndexingFilter {
+public:
+    bool ShouldIndexFile(IndexEngine::TOperationTopic topic, const std::string& path) override {
+        return GetFileIndexingCtrl().ShouldIndexFile(topic, path);
     }
-    return *filter;
+    TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics topics,
+                                                        const std::string& extension) override {
+        return GetFileIndexingCtrl().GetExtensionIndexingModeForTopics(topics, extension);
+    }
+    bool IsIndexedFolder(const std::string& folder) override {
+        return GetFileIndexingCtrl().IsIndexedFolder(folder);
+    }
+    bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic topic,
+                                 const std::string& folder) override {
+        return GetFileIndexingCtrl().IsIndexedFolderForTopic(topic, folder);
+    }
+    // The file-type mask has the topics' bits (1 music, 2 pictures, 4 videos, 8 files).
+    IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) override {
+        return static_cast<IndexEngine::TOperationTopics>(
+            GetFileIndexingCtrl().GetFolderFileTypes(folder) & kFileTopics);
+    }
+    void AddMusicGenre(const std::string& genre) override {
+        GetFileIndexingCtrl().AddMusicGenre(genre);
+    }
+};
+
+}  // namespace
+
+IFileIndexingFilter& FileIndexingFilter() {
+    static TFileIndexingCtrlFilter program;
+    IFileIndexingFilter* filter = g_filter.load();
+    return filter != nullptr ? *filter : program;
 }
 
 }  // namespace Crawlers

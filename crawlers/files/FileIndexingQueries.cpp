@@ -9,6 +9,7 @@
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionQueue.h"
+#include "readers/extractors/ExtensionsClassifier.h"
 
 namespace Crawlers {
 
@@ -331,16 +332,7 @@ void QueueFolderIndexing(const std::string& folder) {
 }
 
 TOperationTopic GetExtensionTopic(const std::string& extension, TOperationTopic defaultTopic) {
-    switch (FileIndexingFilter().GetExtensionClass(extension)) {
-        case ecVideo:
-            return otVideos;
-        case ecImage:
-            return otPictures;
-        case ecAudio:
-            return otMusic;
-        default:
-            return defaultTopic;
-    }
+    return Readers::GetExtensionTopic(Readers::GetExtensionsClassifier(), extension, defaultTopic);
 }
 
 TOperationTopics GetFolderTopics(const std::string& folder, TOperationTopics defaultTopics) {

@@ -98,19 +98,6 @@ TOperationTopics TTestFilter::GetFolderTopics(const std::string& folder) {
     return IsIndexedFolder(folder) ? kFileTopics : 0;
 }
 
-TExtensionClass TTestFilter::GetExtensionClass(const std::string& extension) {
-    if (extension == ".jpg" || extension == ".png") {
-        return ecImage;
-    }
-    if (extension == ".mp3") {
-        return ecAudio;
-    }
-    if (extension == ".avi") {
-        return ecVideo;
-    }
-    return ecNone;
-}
-
 void TTestFilter::AddMusicGenre(const std::string& genre) {
     genres.push_back(genre);
 }

@@ -35,7 +35,6 @@ public:
     bool IsIndexedFolder(const std::string& folder) override;
     bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string& folder) override;
     IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) override;
-    TExtensionClass GetExtensionClass(const std::string& extension) override;
     void AddMusicGenre(const std::string& genre) override;
 };
 

@@ -12,6 +12,8 @@
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FileIndexingQueries.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
+#include "crawlers/filter/OptionFilesFrm.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -169,6 +171,24 @@ TEST_F(FileCrawlTest, ByReferenceAndAsTextModes) {
     EXPECT_EQ(Count("quux"), 0);
     EXPECT_EQ(FieldText(Find(m_tree + "big.log"), Fields::kFileIndexedContent), "1");
     EXPECT_EQ(Find(m_tree + "skip.bin"), -1);
+}
+
+TEST_F(FileCrawlTest, TheProgramsFilterDecidesWhatIsCrawled) {
+    WriteFile(m_tree + "kept.txt", "kept words\n");
+    WriteFile(m_tree + "private/secret.txt", "secret words\n");
+    WriteFile(m_tree + "music/song.txt", "lyrics words\n");
+    SetFileIndexingFilter(nullptr);
+    TOptionFilesFrm::ResetIndexedFolders();
+    // The tree for every type, a folder excluded, a folder for music only.
+    TOptionFilesFrm::SaveIndexLocalFolders(
+        {m_tree + "015", m_tree + "private/000", m_tree + "music/001"});
+    FreeFileIndexingCtrl();
+    Crawl();
+    EXPECT_EQ(Count("kept"), 1);
+    EXPECT_EQ(Count("secret"), 0);
+    EXPECT_EQ(Count("lyrics"), 0);  // a document in a folder indexed for music only
+    EXPECT_EQ(m_index->GetDocumentCount(), 1);
+    FreeFileIndexingCtrl();
 }
 
 TEST(ExtensionListTest, EntriesCompareWhole) {

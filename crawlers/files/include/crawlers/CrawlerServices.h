@@ -9,6 +9,7 @@
 #include <string>
 
 #include "index/DesktopIndex.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
 #include "index/IndexingOperation.h"
 
 namespace Crawlers {
@@ -53,19 +54,8 @@ constexpr std::int32_t kFavoriteHistoryURL = 5001;
 void SetCrawlerIndex(std::function<IndexEngine::TDesktopIndex&()> provider);
 IndexEngine::TDesktopIndex& CrawlerIndex();
 
-// How a file of an extension is read: its content through the extractor, its bytes as text,
-// by reference (name and properties only), or not at all.
-enum TFileIndexingMode : std::uint8_t {
-    fimContent = 0,
-    fimAsText = 1,
-    fimByReference = 2,
-    fimNotIndexed = 3
-};
-
-// The class of an extension as the extension classifier gives it.
-enum TExtensionClass : std::int32_t { ecNone = 0, ecVideo = 1, ecImage = 2, ecAudio = 3 };
-
-// What the options say about the user's files. Folder paths are given with a trailing "/".
+// What the options say about the user's files (by default the program's file indexing filter;
+// tests give their own). Folder paths are given with a trailing "/".
 class IFileIndexingFilter {
 public:
     virtual ~IFileIndexingFilter() = default;
@@ -79,7 +69,6 @@ public:
                                          const std::string& folder) = 0;
     // The file topics for which the folder is indexed (empty when it is not).
     virtual IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) = 0;
-    virtual TExtensionClass GetExtensionClass(const std::string& extension) = 0;
     // A music genre met while indexing (trimmed; an empty one is ignored).
     virtual void AddMusicGenre(const std::string& genre) = 0;
 };
@@ -91,8 +80,8 @@ using TOperationSink = std::function<void(IndexEngine::TIndexingOperation*, std:
 void SetOperationSink(TOperationSink sink);
 void QueueOperation(IndexEngine::TIndexingOperation* operation, std::uint32_t delayMs);
 
+// Null restores the program's filter (GetFileIndexingCtrl).
 void SetFileIndexingFilter(IFileIndexingFilter* filter);
-// Raises vcl::Exception when none was installed.
 IFileIndexingFilter& FileIndexingFilter();
 
 // The four file topics.
