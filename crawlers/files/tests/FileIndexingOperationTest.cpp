@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "CrawlerTestSupport.h"
+#include "Zem/ClassRepository.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FileIndexingQueries.h"
@@ -158,6 +159,52 @@ TEST_F(FileCrawlTest, KeysAndComparisons) {
     EXPECT_EQ(newer.GetInternalTopic(), otFiles);
     EXPECT_EQ(older.GetTopics(), TopicBit(otPictures));
     EXPECT_EQ(newer.GetKey(), "TFileIndexingOperation" + m_tree + "q.txt");
+}
+
+TEST_F(FileCrawlTest, OperationsGoThroughTheQueueFileByClassNameAndProperties) {
+    TFileIndexingOperation file(m_tree + "p.jpg", 45123.5);
+    TFolderIndexingOperation folder(m_tree + "x/y");
+    for (TIndexingOperation* operation :
+         std::initializer_list<TIndexingOperation*>{&file, &folder}) {
+        vcl::TMemoryStream stream;
+        Zem::SaveObjectWithClassName(*operation, stream);
+        stream.SetPosition(0);
+        std::unique_ptr<vcl::TObject> loaded(Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
+        auto* copy = dynamic_cast<TIndexingOperation*>(loaded.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->ClassName(), operation->ClassName());
+        EXPECT_EQ(copy->GetKey(), operation->GetKey());
+        EXPECT_EQ(copy->GetTopics(), operation->GetTopics());
+        EXPECT_EQ(copy->GetPriority(), operation->GetPriority());
+    }
+    vcl::TMemoryStream stream;
+    Zem::SaveObjectWithClassName(file, stream);
+    stream.SetPosition(0);
+    std::unique_ptr<vcl::TObject> loaded(Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
+    auto* copy = dynamic_cast<TFileIndexingOperation*>(loaded.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetFileAge(), 45123.5);
+    EXPECT_EQ(copy->GetInternalTopic(), otPictures);
+}
+
+TEST_F(FileCrawlTest, CancelledOperationsAreUnfinishedAndAddNothing) {
+    MakeTree();
+    TFolderIndexingOperation folder(m_tree);
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(folder.CanExecute(delay));
+    folder.Cancel();
+    EXPECT_FALSE(folder.Execute(delay));
+    EXPECT_TRUE(m_queued.empty());
+    TFileIndexingOperation file(m_tree + "a.txt", 0);
+    ASSERT_TRUE(file.CanExecute(delay));
+    file.Cancel();
+    EXPECT_FALSE(file.Execute(delay));
+    EXPECT_EQ(delay, 0u);
+    EXPECT_EQ(m_index->GetDocumentCount(), 0);
+    // Run again once the queue resets the cancel state: it finishes.
+    file.ResetCancel();
+    EXPECT_TRUE(file.Execute(delay));
+    EXPECT_EQ(Count("alpha"), 1);
 }
 
 TEST_F(FileCrawlTest, ByReferenceAndAsTextModes) {
