@@ -177,14 +177,16 @@ int RunOurs(const std::string& tree, const std::string& scratch, const std::stri
 struct TRunFigures {
     bool ran = false;
     double seconds = 0;
+    double cpuSeconds = 0;
     std::int64_t documents = 0;
     std::int64_t peakKB = 0;
     std::uint64_t indexBytes = 0;
 };
 
-// Runs a command in a child: its wall time and its peak resident set.
+// Runs a command in a child: its wall time, its processor time (user and system) and its peak
+// resident set.
 bool RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-              double& seconds, std::int64_t& peakKB) {
+              double& seconds, double& cpuSeconds, std::int64_t& peakKB) {
     std::fflush(stdout);
     const auto start = Clock::now();
     const pid_t child = ::fork();
@@ -208,6 +210,8 @@ bool RunChild(const std::vector<std::string>& args, const std::map<std::string, 
     ::wait4(child, &status, 0, &usage);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     peakKB = usage.ru_maxrss;
+    cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -218,7 +222,8 @@ TRunFigures RunOursInChild(const std::string& self, const std::string& tree,
     fs::create_directories(scratch);
     const std::string output = scratch + "figures.txt";
     double wall = 0;
-    if (!RunChild({self, "--child", "ours", tree, scratch, output}, {}, wall, figures.peakKB)) {
+    if (!RunChild({self, "--child", "ours", tree, scratch, output}, {}, wall, figures.cpuSeconds,
+                  figures.peakKB)) {
         return figures;
     }
     std::ifstream in(output);
@@ -256,7 +261,7 @@ TRunFigures RunRecoll(const std::string& tree, const std::string& scratch) {
         << "loglevel = 1\n";
     // A fresh index, no monitor.
     figures.ran = RunChild({"recollindex", "-c", config, "-z"}, {{"HOME", scratch}},
-                           figures.seconds, figures.peakKB);
+                           figures.seconds, figures.cpuSeconds, figures.peakKB);
     figures.indexBytes = FolderBytes(config + "xapiandb");
     return figures;
 }
@@ -325,6 +330,7 @@ int main(int argc, char** argv) {
                 "txt html pdf doc xls ppt rtf wpd", textMB);
     std::printf("  %-28s%12s%s\n", "", "ours", recoll ? "      Recoll     ours/Recoll" : "");
     Row("seconds", ours.seconds, theirs.seconds, "%12.2f", recoll, false);
+    Row("processor seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.2f", recoll, false);
     Row("files per second", files.files / ours.seconds,
         recoll ? files.files / theirs.seconds : 0, "%12.0f", recoll, true);
     Row("MB of text per second", textMB / ours.seconds, recoll ? textMB / theirs.seconds : 0,
