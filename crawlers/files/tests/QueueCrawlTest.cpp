@@ -71,30 +71,28 @@ protected:
         CrawlerTest::TearDown();
     }
 
-    bool PumpUntil(const std::function<bool()>& condition) {
-        const auto start = std::chrono::steady_clock::now();
-        while (!condition()) {
-            loop.ProcessPending();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        loop.ProcessPending();
-        return true;
-    }
-    // Runs the queue, moving the clock past every delay, until nothing is left.
-    void RunQueue() {
+    // Runs the queue until done holds and nothing is left, moving the clock past the delay of
+    // whatever waits whenever the queue is idle. (Idle with nothing pending is not enough: the
+    // thread may have taken the operation that came due and not yet run it.)
+    void RunQueue(const std::function<bool()>& done) {
         queue->ResumeQueue();
         auto settled = [&] {
             return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
         };
-        ASSERT_TRUE(PumpUntil(settled));
-        while (queue->GetPendingCount() > 0) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!(done() && settled() && queue->GetPendingCount() == 0)) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
+                ADD_FAILURE() << "the queue never finished";
+                return;
+            }
+            loop.ProcessPending();
             const std::uint32_t wait = queue->GetPendingWaitMs();
-            clock.Advance(wait == 0xFFFFFFFFu ? 1 : wait + 1);
-            ASSERT_TRUE(PumpUntil([&] { return settled() && queue->GetPendingWaitMs() > 0; }));
+            if (settled() && queue->GetPendingCount() > 0 && wait != 0xFFFFFFFFu) {
+                clock.Advance(wait + 1);
+            }
+            std::this_thread::yield();
         }
+        loop.ProcessPending();
     }
     std::int32_t Ended(const std::string& key) {
         return static_cast<std::int32_t>(std::count(ended.begin(), ended.end(), key));
@@ -117,7 +115,7 @@ TEST_F(QueueCrawlTest, ATreeIsIndexedChangedFilesFollowAndDeletedOnesGo) {
     WriteFile(m_tree + "work/old/list.txt", "delta\n");
     SetModified(m_tree + "notes.txt", 1700000000);
     queue->Add(new TFolderIndexingOperation(m_tree), 0);
-    RunQueue();
+    RunQueue([&] { return m_index->GetDocumentCount() == 3; });
     EXPECT_EQ(m_index->GetDocumentCount(), 3);
     EXPECT_EQ(Count("alpha"), 2);
     EXPECT_EQ(Count("gamma AND @FileExtension=html"), 1);
@@ -129,7 +127,7 @@ TEST_F(QueueCrawlTest, ATreeIsIndexedChangedFilesFollowAndDeletedOnesGo) {
     SetModified(m_tree + "notes.txt", 1700000100);
     monitor->Change(m_tree + "notes.txt", platform::kChangeModified);
     monitor->Change(m_tree + "notes.txt", platform::kChangeModified);
-    RunQueue();
+    RunQueue([&] { return Ended("TFileIndexingOperation" + m_tree + "notes.txt") >= 2; });
     EXPECT_EQ(Ended("TFileIndexingOperation" + m_tree + "notes.txt"), 2);
     EXPECT_EQ(Count("omega"), 1);
     EXPECT_EQ(Count("alpha"), 1);
@@ -140,7 +138,7 @@ TEST_F(QueueCrawlTest, ATreeIsIndexedChangedFilesFollowAndDeletedOnesGo) {
     monitor->Change(m_tree + "notes.txt", platform::kChangeRemoved);
     fs::remove_all(m_tree + "work/old");
     monitor->Change(m_tree + "work/old", platform::kChangeRemoved);
-    RunQueue();
+    RunQueue([&] { return Find(m_tree + "notes.txt") == -1 && Count("delta") == 0; });
     EXPECT_EQ(Find(m_tree + "notes.txt"), -1);
     EXPECT_EQ(Count("delta"), 0);
     EXPECT_EQ(m_index->GetDocumentCount(), 1);
