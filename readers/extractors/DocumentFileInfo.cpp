@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -169,7 +170,9 @@ void TZemFileInfoURL::LoadFromFile(const std::string& fileName, const std::int32
         return;
     }
     std::ifstream file(fileName, std::ios::binary);
-    std::string text(kMaxShortcutBytes, '\0');
+    std::string text(std::min<std::size_t>(kMaxShortcutBytes,
+                                           static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))),
+                     '\0');
     if (!file || S_ISDIR(info.st_mode)) {
         throw EZemFileInfoOpenFileError("Cannot open the shortcut file " + fileName);
     }
@@ -188,7 +191,10 @@ void TZemFileInfoURL::LoadFromStream(vcl::TStream& stream, const std::int32_t* c
     SetCancelFlag(cancelFlag);
     SetFileName(std::string());
     GetProperties().Clear();
-    std::string text(kMaxShortcutBytes, '\0');
+    const std::int64_t size = stream.GetSize();
+    std::string text(static_cast<std::size_t>(
+                         std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(kMaxShortcutBytes))),
+                     '\0');
     stream.SetPosition(0);
     const std::int32_t got =
         ReadFromStream(stream, text.data(), static_cast<std::int32_t>(text.size()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "ExtractorsTestSupport.h"
@@ -178,6 +179,22 @@ TEST(ShortcutFileInfoTest, StreamIsReadAsUrlText) {
     EXPECT_EQ(info.ShortcutName(), "");
     std::string name;
     EXPECT_FALSE(info.GetProperties().TryGetValue("Name", name));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShortcutFuzzSeedsTest, EverySeedReadsWithoutFault) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_SHORTCUT_SEEDS)) {
+        Readers::TZemFileInfoURL info;
+        vcl::TMemoryStream stream;
+        ExtractorsTest::Fill(stream, ReadFile(entry.path().string()));
+        EXPECT_NO_THROW(info.LoadFromStream(stream, nullptr)) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace
