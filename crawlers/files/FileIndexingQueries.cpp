@@ -45,27 +45,30 @@ bool InFolder(const std::u16string& uri, const std::u16string& folderForm, bool 
     return recursive || uri.find(u'/', folderForm.size()) == std::u16string::npos;
 }
 
-// Runs the query and keeps the documents whose location lies in the folder; a folder the code
-// page cannot write is found by its location alone.
+// The folder itself, or its deepest ancestor, whose path the code page writes (the query
+// runs in the code page; "/" always is).
+std::string WritableFolder(const std::string& folderForm) {
+    std::string candidate = folderForm;
+    while (candidate.size() > 1 && !AnsiCanWrite(platform::Utf8ToUtf16(candidate))) {
+        candidate = candidate.substr(0, candidate.rfind('/', candidate.size() - 2) + 1);
+    }
+    return candidate;
+}
+
+// Runs the query and keeps the documents whose location lies in the folder; a folder that the
+// code page cannot write is searched through its deepest ancestor that it can.
 void SelectFolderDocuments(const std::string& criteria, const std::string& folder, bool recursive,
                            std::vector<std::int32_t>& ids) {
     TDesktopIndex& index = CrawlerIndex();
     const std::string folderForm = Zem::IncludeTrailingPathDelimiter(folder);
-    const std::u16string wideForm = platform::Utf8ToUtf16(folderForm);
+    const std::string searched = WritableFolder(folderForm);
+    const std::string location = searched + (recursive || searched != folderForm ? "*" : "");
+    const std::string clause =
+        ComposeQuery("", {{"DocLocation", location, false, false, false}});
+    const std::string query = criteria.empty() ? clause : criteria + " AND " + clause;
     std::vector<std::int32_t> found;
-    if (AnsiCanWrite(wideForm)) {
-        const std::string location = folderForm + (recursive ? "*" : "");
-        std::vector<TQueryCriterion> all{{"DocLocation", location, false, false, false}};
-        const std::string query = criteria.empty()
-                                      ? ComposeQuery("", all)
-                                      : criteria + " AND " + ComposeQuery("", all);
-        index.Search(platform::Utf8ToUtf16(query), &found);
-    } else {
-        const std::int32_t count = index.GetDocumentIDCount();
-        for (std::int32_t id = 0; id < count; ++id) {
-            found.push_back(id);
-        }
-    }
+    index.Search(platform::Utf8ToUtf16(query), &found);
+    const std::u16string wideForm = platform::Utf8ToUtf16(folderForm);
     for (std::int32_t id : found) {
         if (InFolder(DocumentURI(index, id), wideForm, recursive)) {
             ids.push_back(id);
@@ -114,29 +117,6 @@ void FindFolderDocuments(const std::string& folder, bool recursive,
 
 void FindTopicFolderDocuments(TOperationTopic topic, const std::string& folder, bool recursive,
                               std::vector<std::int32_t>& ids) {
-    const std::u16string wideForm =
-        platform::Utf8ToUtf16(Zem::IncludeTrailingPathDelimiter(folder));
-    if (!AnsiCanWrite(wideForm)) {
-        // Selected by location; the topic is read from each document.
-        std::vector<std::int32_t> inFolder;
-        SelectFolderDocuments("", folder, recursive, inFolder);
-        TDesktopIndex& index = CrawlerIndex();
-        for (std::int32_t id : inFolder) {
-            TDesktopIndexCustomFieldInfoDynArray values;
-            std::string data;
-            double date = 0;
-            std::u16string uri;
-            if (index.GetDocumentFields(id, false, values, {Fields::kTopic}, data, false, date,
-                                        uri) &&
-                !values.empty()) {
-                const auto* value = std::get_if<std::int32_t>(&values[0].value);
-                if (value != nullptr && *value == static_cast<std::int32_t>(topic)) {
-                    ids.push_back(id);
-                }
-            }
-        }
-        return;
-    }
     SelectFolderDocuments(TopicCriterion(topic), folder, recursive, ids);
 }
 

@@ -5,7 +5,7 @@
 // Folder selections go through the location keywords of the documents; as those keywords are
 // kept in lower case and the query runs in the system code page, every document found is also
 // checked against its own location (byte for byte, as paths compare here), and a folder whose
-// name the code page cannot write is selected by its location alone. A folder name holding
+// name the code page cannot write is searched through its deepest ancestor that it can. A folder name holding
 // quotation marks, blanks or query words is composed exactly (QuoteClauseValue).
 // Threading: on the thread of the calling operation (the queue's); the index guards itself.
 #pragma once
