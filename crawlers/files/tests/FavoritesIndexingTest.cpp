@@ -6,6 +6,9 @@
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FavoritesIndexing.h"
+#include "crawlers/FileChangeServices.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
+#include "crawlers/filter/OptionFilesFrm.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -85,6 +88,29 @@ TEST_F(FavoritesTest, SwitchedOffFavoritesAreNotIndexed) {
     const auto runs = RunQueued();
     EXPECT_EQ(runs.size(), 3u);
     EXPECT_EQ(m_index->GetDocumentCount(), 0);
+}
+
+// The change monitor's questions answered from the stored folder choice and the favorites key.
+TEST_F(FavoritesTest, TheChangeMonitorSeesTheStoredChoice) {
+    MakeFavorites();
+    TOptionFilesFrm::ResetIndexedFolders();
+    TOptionFilesFrm::SaveIndexLocalFolders(
+        {m_tree + "015", m_tree + "skip/000", m_root + "other/docs/008"});
+    FreeFileIndexingCtrl();
+    TFileChangeServicesCtrl ctrl;
+    EXPECT_EQ(ctrl.IndexedFolders(), (std::vector<std::string>{
+                                          m_tree.substr(0, m_tree.size() - 1),
+                                          m_root + "other/docs"}));
+    EXPECT_TRUE(ctrl.IsIndexedFolder(m_tree + "a/"));
+    EXPECT_FALSE(ctrl.IsIndexedFolder(m_tree + "skip/"));
+    EXPECT_FALSE(ctrl.IsIndexedFolder(m_root + "other/"));
+    EXPECT_TRUE(ctrl.HasIncludedFoldersBelow(m_root + "other/"));
+    EXPECT_EQ(ctrl.ListIncludedFoldersBelow(m_root + "other/"),
+              (std::vector<std::string>{m_root + "other/docs/"}));
+    EXPECT_EQ(ctrl.FavoritesFolder(), m_favorites);
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexFavoritesIE, false);
+    EXPECT_EQ(ctrl.FavoritesFolder(), "");
+    FreeFileIndexingCtrl();
 }
 
 }  // namespace
