@@ -308,6 +308,26 @@ int main(int argc, char** argv) {
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::printf("Crawling %s from scratch, one indexing thread\n", tree.c_str());
+    std::fflush(stdout);
+    // The tree's figures, measured before the timed runs: this reading also brings the tree
+    // into the page cache, so that neither run pays for the disk and the other not.
+    const TTreeFigures files = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SetUpProcess(scratch + "measure/");
+            const TTreeFigures measured = MeasureTree(tree);
+            std::ofstream(scratch + "tree.txt")
+                << measured.files << " " << measured.contentFiles << " " << measured.textBytes;
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        TTreeFigures measured;
+        std::ifstream(scratch + "tree.txt") >> measured.files >> measured.contentFiles >>
+            measured.textBytes;
+        return measured;
+    }();
+    const double textMB = static_cast<double>(files.textBytes) / 1e6;
     const TRunFigures ours = RunOursInChild(self, tree, scratch + "ours/");
     if (!ours.ran) {
         std::printf("our crawl failed\n");
@@ -321,10 +341,6 @@ int main(int argc, char** argv) {
             recoll = false;
         }
     }
-    // The tree's figures (outside the timed runs).
-    SetUpProcess(scratch + "measure/");
-    const TTreeFigures files = MeasureTree(tree);
-    const double textMB = static_cast<double>(files.textBytes) / 1e6;
     std::printf("\n%lld files, %lld read for their text (%s), %.1f MB of text\n",
                 static_cast<long long>(files.files), static_cast<long long>(files.contentFiles),
                 "txt html pdf doc xls ppt rtf wpd", textMB);
