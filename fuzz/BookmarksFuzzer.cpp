@@ -10,11 +10,11 @@
 
 namespace {
 
-void Walk(const readers::TBookmarkItem& folder) {
-    Zem::TEscapeString::Convert<readers::TEscapeStringHtmlToIso>(folder.GetCaption());
+void Walk(const Readers::TBookmarkItem& folder) {
+    Zem::TEscapeString::Convert<Readers::TEscapeStringHtmlToIso>(folder.GetCaption());
     for (std::int32_t i = 0; i < folder.GetCount(); ++i) {
-        Zem::TEscapeString::Convert<readers::TEscapeStringHtmlToIso>(folder.GetLinkName(i));
-        Zem::TEscapeString::Convert<readers::TEscapeStringHtmlToIso>(folder.GetLinkURL(i));
+        Zem::TEscapeString::Convert<Readers::TEscapeStringHtmlToIso>(folder.GetLinkName(i));
+        Zem::TEscapeString::Convert<Readers::TEscapeStringHtmlToIso>(folder.GetLinkURL(i));
     }
     for (std::int32_t i = 0; i < folder.GetSubFolderCount(); ++i) {
         Walk(*folder.GetSubFolder(i));
@@ -24,10 +24,10 @@ void Walk(const readers::TBookmarkItem& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    readers::RegisterBookmarkClasses();
-    readers::TNetscapeBookmarkStateMachine machine;
+    Readers::RegisterBookmarkClasses();
+    Readers::TNetscapeBookmarkStateMachine machine;
     machine.RunBuffer(reinterpret_cast<const char*>(data), static_cast<std::int32_t>(size));
-    std::unique_ptr<readers::TBookmarkItem> root = machine.ExtractRoot();
+    std::unique_ptr<Readers::TBookmarkItem> root = machine.ExtractRoot();
     if (root == nullptr) {
         return 0;
     }

@@ -82,6 +82,7 @@ run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav
 run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
 run_target BookmarksFuzzer 16384 "testdata/bookmarks/*.html" \
     "tools/testdata/bookmarks/seed.html"
+run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

@@ -5,7 +5,7 @@
 #include "Zem/ClassRepository.h"
 #include "vcl/Exception.h"
 
-namespace readers {
+namespace Readers {
 
 namespace {
 
@@ -179,4 +179,4 @@ void RegisterBookmarkClasses() {
     Zem::RegisterRepositoryClass(TBookmarkItem::StaticClass());
 }
 
-}  // namespace readers
+}  // namespace Readers

@@ -8,7 +8,7 @@
 #include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
 
-namespace readers {
+namespace Readers {
 
 TNetscapeBookmarkStateMachine::TNetscapeBookmarkStateMachine() = default;
 TNetscapeBookmarkStateMachine::~TNetscapeBookmarkStateMachine() = default;
@@ -183,4 +183,4 @@ void TEscapeStringHtmlToIso::FillBindings(Zem::THTMLBindingsList& list,
     }
 }
 
-}  // namespace readers
+}  // namespace Readers

@@ -5,7 +5,7 @@
 #include "Zem/ClassRepository.h"
 #include "vcl/Exception.h"
 
-namespace readers {
+namespace Readers {
 namespace {
 
 std::unique_ptr<TBookmarkItem> Folder(const std::string& caption,
@@ -128,4 +128,4 @@ TEST(BookmarkItemTest, NestingPastTheLimitIsRefused) {
 }
 
 }  // namespace
-}  // namespace readers
+}  // namespace Readers

@@ -7,7 +7,7 @@
 
 #include "platform/Locale.h"
 
-namespace readers {
+namespace Readers {
 namespace {
 
 struct Parsed {
@@ -250,4 +250,4 @@ TEST_F(NetscapeBookmarksTest, ReadsTheBrowsersOwnExport) {
 }
 
 }  // namespace
-}  // namespace readers
+}  // namespace Readers

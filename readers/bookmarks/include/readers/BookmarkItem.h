@@ -11,7 +11,7 @@
 #include "vcl/Filer.h"
 #include "vcl/Strings.h"
 
-namespace readers {
+namespace Readers {
 
 // Folders nested deeper than this are not kept apart (the parser files their links under the
 // deepest kept folder) and a stream nesting deeper is refused as damaged.
@@ -66,4 +66,4 @@ private:
 // Registers TBookmarkItem by name for the queue file's streaming; once at start-up.
 void RegisterBookmarkClasses();
 
-}  // namespace readers
+}  // namespace Readers

@@ -13,7 +13,7 @@
 #include "Zem/StateMachine.h"
 #include "readers/BookmarkItem.h"
 
-namespace readers {
+namespace Readers {
 
 // States: 0 marks the start of a token; 1 collects it, handing text to TextHandler at "<"
 // and tags to TagHandler at ">" and at the end of the input. A text that ends right after a
@@ -60,4 +60,4 @@ public:
     void FillBindings(Zem::THTMLBindingsList& list, std::int32_t& maxNameLength) override;
 };
 
-}  // namespace readers
+}  // namespace Readers
