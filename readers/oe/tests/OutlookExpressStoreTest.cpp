@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Zem/ZemRegistry.h"
 #include "platform/Locale.h"
 #include "vcl/Exception.h"
 
@@ -250,6 +251,65 @@ TEST_F(OutlookExpressStoreTest, EveryTruncationOfTheFilesFailsCleanly) {
         }
         std::filesystem::remove(path);
     }
+}
+
+}  // namespace
+}  // namespace Readers
+
+namespace Readers {
+namespace {
+
+namespace reg = platform::registry;
+
+class OutlookExpressIdentitiesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char folder[] = "/tmp/oe-identities-XXXXXX";
+        reg::SetStoreFolder(mkdtemp(folder));
+    }
+
+    static void Write(const std::string& key, const std::string& name, const std::string& value) {
+        Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+        registry.OpenKey(key, true);
+        registry.WriteString(name, value);
+    }
+};
+
+TEST_F(OutlookExpressIdentitiesTest, IdentitiesStoreRootsAndAccounts) {
+    TDBXFileReader reader;
+    vcl::TStringList none;
+    EXPECT_EQ(reader.GetIdentityCount(&none), 0);
+    EXPECT_EQ(reader.GetDefaultIdentityID(), "");
+    EXPECT_EQ(reader.GetStoreRoot("{A}"), "");
+
+    Write("Identities", "Default User ID", "{A}");
+    Write("Identities\\{A}", "Username", "Main Identity");
+    Write("Identities\\{B}", "Username", "Second");
+    setenv("OE_TEST_HOME", "/home/user", 1);
+    Write("Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
+          "%OE_TEST_HOME%//mail//store/");
+    Write("Identities\\{A}\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001",
+          "SMTP Email Address", "main@example.org");
+    Write("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000002",
+          "SMTP Email Address", "shared@example.org");
+
+    vcl::TStringList names;
+    EXPECT_EQ(reader.GetIdentityCount(&names), 2);
+    EXPECT_EQ(names.GetTextStr(), "Main Identity\r\nSecond\r\n");
+    EXPECT_EQ(reader.GetDefaultIdentityID(), "{A}");
+    EXPECT_EQ(reader.GetIdentityUserName("{B}"), "Second");
+    EXPECT_EQ(reader.GetIdentityUserName("{C}"), "");
+    EXPECT_EQ(reader.GetStoreRoot("{A}"), "/home/user/mail/store");
+    EXPECT_EQ(TDBXFileReader::GetFoldersFileName("/home/user/mail/store/"),
+              "/home/user/mail/store/Folders.dbx");
+    EXPECT_FALSE(reader.IdentityHasPassword("{A}"));
+
+    vcl::TStringList own, shared;
+    EXPECT_TRUE(reader.GetIdentityEmailAddresses("{A}", own));
+    EXPECT_EQ(own.GetTextStr(), "main@example.org\r\n");
+    // Without accounts of its own an identity has the user's.
+    EXPECT_TRUE(reader.GetIdentityEmailAddresses("{B}", shared));
+    EXPECT_EQ(shared.GetTextStr(), "shared@example.org\r\n");
 }
 
 }  // namespace
