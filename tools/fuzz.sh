@@ -83,6 +83,7 @@ run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.
 run_target BookmarksFuzzer 16384 "testdata/bookmarks/*.html" \
     "tools/testdata/bookmarks/seed.html"
 run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
+run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2
