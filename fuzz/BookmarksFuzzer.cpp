@@ -23,6 +23,12 @@ void Walk(const Readers::TBookmarkItem& folder) {
 
 }  // namespace
 
+// The libraries' memory pool frees what the run-time library's global constructors allocated
+// before it was loaded.
+extern "C" const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Readers::RegisterBookmarkClasses();
     Readers::TNetscapeBookmarkStateMachine machine;

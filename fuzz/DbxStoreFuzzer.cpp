@@ -12,6 +12,12 @@
 #include "readers/oe/OutlookExpressStore.h"
 #include "vcl/Exception.h"
 
+// The libraries' memory pool frees what the run-time library's global constructors allocated
+// before it was loaded.
+extern "C" const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <unordered_set>
 
@@ -39,7 +40,8 @@ void TDBXRecord::Read(vcl::TStream& file, std::int64_t fileSize, std::uint32_t o
     ReadAt(file, offset, header, sizeof header);
     const std::uint32_t length = Get32(header + 4);
     const std::size_t entries = header[10];
-    if (!Fits(static_cast<std::uint64_t>(offset) + kRecordHeaderSize, length, fileSize)) {
+    if (!Fits(static_cast<std::uint64_t>(offset) + kRecordHeaderSize, length, fileSize) ||
+        length > static_cast<std::uint32_t>(INT32_MAX)) {
         Damaged("record body past the end of the file", offset);
     }
     m_body.assign(length, '\0');

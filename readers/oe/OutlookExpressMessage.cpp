@@ -260,7 +260,9 @@ bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse) {
         }
         const std::uint32_t length = Dbx::Get32(header + 8);
         const std::int64_t dataAt = block + static_cast<std::int64_t>(Dbx::kBlockHeaderSize);
-        if (length > fileSize - dataAt) {
+        // Blocks may overlap; all of them together still never hold more than the file.
+        if (length > fileSize - dataAt ||
+            static_cast<std::int64_t>(source.size()) + length > fileSize) {
             return false;
         }
         const std::size_t at = source.size();
