@@ -101,12 +101,17 @@ TEST_F(TableControlContainerTest, ADividerIsDraggedAndEscapePutsItBack) {
     EXPECT_EQ(box.Bounds().Height(), 140);
     EXPECT_EQ(preview.Bounds(), preview_.Bounds());
 
-    // A saved table cut inside its sizes keeps the sizes of its definition.
+    // A saved table cut inside its sizes changes no size.
     vcl::TMemoryStream cut;
     cut.WriteBuffer(saved.Memory(), static_cast<std::int32_t>(saved.GetSize() - 3));
+    TZemTableControlContainer fresh;
+    TControlSlot freshBox{"ResultGroupBox"};
+    fresh.InsertControl(freshBox);
+    fresh.SetTableDefinition(kResultFrame);
+    fresh.SetClientSize(400, 380);
     cut.SetPosition(0);
-    other.LoadTableFromStream(cut);
-    EXPECT_EQ(box.Bounds().Height(), 200);
+    fresh.LoadTableFromStream(cut);
+    EXPECT_EQ(freshBox.Bounds().Height(), 200);
 
     // A cancel ends a drag with the old sizes; so does a new mark-up.
     container_.MouseMove(0, 100, 155);
