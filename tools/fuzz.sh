@@ -79,6 +79,8 @@ run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav
     "testdata/media/*.avi" "testdata/media/*.wmv" "testdata/media/*.wma" "testdata/media/*.ogg" \
     "testdata/media/*.m4a" "testdata/media/*.mp4" "testdata/media/*.jpg" "testdata/media/*.gif" \
     "testdata/media/*.mpg" "testdata/media/*.m2v"
+# Search-term highlighting: words on the first line, the cell text after it.
+run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

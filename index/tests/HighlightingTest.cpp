@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace IndexEngine {
 namespace {
 
@@ -140,6 +144,35 @@ TEST(HighlightingTest, ScannersTakeTextFromStreams) {
     vcl::TMemoryStream out;
     scanner.SaveToStream(out);
     EXPECT_EQ(out.GetSize(), 5);
+}
+
+// The fuzz target's seeds and findings, replayed: every range lies inside its text.
+TEST(HighlightingTest, TheFuzzSeedsGiveRangesInsideTheirText) {
+    std::int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_HIGHLIGHT_SEEDS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(in), {}};
+        const std::size_t newline = input.find('\n');
+        const std::string text = newline == std::string::npos ? "" : input.substr(newline + 1);
+        std::vector<THighlightWord> words;
+        std::string word;
+        for (char c : input.substr(0, newline)) {
+            if (c == ' ') {
+                words.push_back({word, false});
+                word.clear();
+            } else {
+                word.push_back(c);
+            }
+        }
+        words.push_back({word, false});
+        for (const THighlightRange& r :
+             FindHighlightRanges(text, words, Colors(3), MakeIndexWordsScanner, false, false)) {
+            EXPECT_GE(r.start, 1) << entry.path();
+            EXPECT_LE(r.end, static_cast<std::int32_t>(text.size()) + 1) << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 4);
 }
 
 }  // namespace
