@@ -269,12 +269,21 @@ void SetThumbnailCacheForTesting(std::unique_ptr<TThumbnailCache> cache) {
     ProcessCache() = std::move(cache);
 }
 
+// Without a temporary folder there is no cache: look-ups miss and appends are dropped.
 bool ReadCachedThumbnail(const std::string& fileName, gui::TBitmap& bitmap) {
-    return GetThumbnailCache().Read(fileName, bitmap);
+    try {
+        return GetThumbnailCache().Read(fileName, bitmap);
+    } catch (const Zem::ETempFilesClerkException&) {
+        return false;
+    }
 }
 
 bool AppendCachedThumbnail(const std::string& fileName, const gui::TBitmap& bitmap) {
-    return GetThumbnailCache().Append(fileName, bitmap);
+    try {
+        return GetThumbnailCache().Append(fileName, bitmap);
+    } catch (const Zem::ETempFilesClerkException&) {
+        return false;
+    }
 }
 
 bool GetCachedThumbnail(const std::string& fileName, gui::TBitmap& bitmap, bool cacheOnly) {

@@ -225,6 +225,29 @@ TEST_F(ThumbnailCacheTest, DamagedFilesMakeTheLookUpFail) {
     EXPECT_FALSE(cache->Read("/a.png", out));
 }
 
+TEST(ThumbnailProcessCacheTest, TheProcessCacheHasThreeFilesOfItsOwn) {
+    testing::RequireHeadless();
+    SetThumbnailCacheForTesting(nullptr);
+    TThumbnailCache& cache = GetThumbnailCache();
+    const std::vector<std::string> files = {cache.NamesFile(), cache.IndexFile(), cache.DataFile()};
+    for (const std::string& file : files) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(files[0]).parent_path());
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_NE(files[1], files[2]);
+    gui::TBitmap bitmap;
+    Fill(bitmap, 4, 3, 0xFF806040);
+    ASSERT_TRUE(AppendCachedThumbnail("/pics/own.png", bitmap));
+    gui::TBitmap out;
+    ASSERT_TRUE(ReadCachedThumbnail("/pics/own.png", out));
+    EXPECT_EQ(out.Pixels()[0], 0xFF806040u);
+    SetThumbnailCacheForTesting(nullptr);
+    for (const std::string& file : files) {
+        std::filesystem::remove(file);
+    }
+}
+
 class ThumbnailExtractorTest : public ThumbnailCacheTest {
 protected:
     void SetUp() override {
