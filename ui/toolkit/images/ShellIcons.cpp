@@ -146,6 +146,19 @@ void LoadApplicationIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t 
     icon.Assign(*found->second);
 }
 
+std::int32_t TIconList::Add(const gui::TIcon& icon) {
+    auto copy = std::make_unique<gui::TIcon>();
+    copy->Assign(icon);
+    icons_.push_back(std::move(copy));
+    return Count() - 1;
+}
+
+std::int32_t AddApplicationIcon(TIconList& list, std::int32_t iconIndex) {
+    gui::TIcon icon;
+    LoadApplicationIcon(icon, iconIndex, list.Width(), list.Height());
+    return list.Add(icon);
+}
+
 bool IsOwnIconFile(const std::string& fileName, std::string& ext) {
     ext = ExtensionOf(fileName);
     const std::string lower = vcl::AsciiLowerCase(ext);

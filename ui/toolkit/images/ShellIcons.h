@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/Bitmap.h"
 
@@ -33,6 +35,26 @@ const char* ApplicationIconName(std::int32_t iconIndex);
 // from the cache, loaded once). An icon that cannot be had stays empty.
 void LoadApplicationIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t width,
                          std::int32_t height);
+
+// A list of icons of one size (the image lists of tool bars and tabs).
+class TIconList {
+public:
+    TIconList(std::int32_t width = 16, std::int32_t height = 16) : width_(width), height_(height) {}
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    std::int32_t Count() const { return static_cast<std::int32_t>(icons_.size()); }
+    const gui::TIcon& Icon(std::int32_t index) const { return *icons_[static_cast<std::size_t>(index)]; }
+    // A copy of the icon; its index.
+    std::int32_t Add(const gui::TIcon& icon);
+
+private:
+    std::int32_t width_;
+    std::int32_t height_;
+    std::vector<std::unique_ptr<gui::TIcon>> icons_;
+};
+
+// An icon of the list's size loaded with LoadApplicationIcon, added to the list; its index.
+std::int32_t AddApplicationIcon(TIconList& list, std::int32_t iconIndex);
 
 // Ext := the file's extension (with its dot); true when the file carries its own icon (".ico",
 // ".icl", ".exe", ".lnk", ".url", ignoring case).

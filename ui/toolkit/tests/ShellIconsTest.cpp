@@ -96,6 +96,11 @@ TEST_F(ShellIconsTest, ApplicationIconsOf16PixelsAreLoadedOnce) {
     LoadApplicationIcon(icon, 12, 32, 32);
     LoadApplicationIcon(icon, 12, 32, 32);
     EXPECT_EQ(ShellIconStats().applicationIconLoads, 3);
+    TIconList list(16, 16);
+    EXPECT_EQ(AddApplicationIcon(list, 12), 0);
+    EXPECT_EQ(AddApplicationIcon(list, 13), 1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(ShellIconStats().applicationIconLoads, 4);
     EXPECT_STREQ(ApplicationIconName(30), "UNKNOWNEXTENSIONICON");
     EXPECT_STREQ(ApplicationIconName(27), "EMAILSOPENICON");
     EXPECT_STREQ(ApplicationIconName(55), "");
