@@ -74,6 +74,44 @@ TEST_F(LabelsTest, ADisabledLabelIsDrawnInHighlightAndShadow) {
     gui::SetSystemColorOverride(16, -1);
 }
 
+// The first row of the picture that holds a pixel of the colour, -1 when none does.
+std::int32_t FirstRowOf(gui::TBitmap& bitmap, gui::TColor color) {
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
+            if (bitmap.Pixel(x, y) == color) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(LabelsTest, TheTextIsPlacedAtTheTopInTheMiddleOrAtTheBottom) {
+    TZemLabel label;
+    label.SetAutoSize(false);
+    label.SetBounds(0, 0, 120, 60);
+    label.color = gui::clWhite;
+    label.font.color = gui::clBlack;
+    label.SetCaption("Text");
+    std::int32_t rows[3];
+    const TTextLayout layouts[] = {TTextLayout::tlTop, TTextLayout::tlCenter, TTextLayout::tlBottom};
+    for (int i = 0; i < 3; ++i) {
+        label.layout = layouts[i];
+        gui::TBitmap picture;
+        label.Control().PaintTo(picture);
+        rows[i] = FirstRowOf(picture, gui::clBlack);
+    }
+    ASSERT_GE(rows[0], 0);
+    EXPECT_LT(rows[0], 6);
+    EXPECT_GT(rows[1], rows[0] + 15);
+    EXPECT_GT(rows[2], rows[1] + 15);
+    label.layout = TTextLayout::tlTop;
+    label.verticalAlignment = TLabelVerticalAlignment::vaBottom;
+    gui::TBitmap bottom;
+    label.Control().PaintTo(bottom);
+    EXPECT_EQ(FirstRowOf(bottom, gui::clBlack), rows[2]);
+}
+
 TEST_F(LabelsTest, TheAcceleratorFocusesTheFocusControlAndTheMouseIsReported) {
     TZemLabel label;
     label.SetCaption("&Name:");

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "RendererTestSupport.h"
+#include "Zem/ModuleResource.h"
 
 namespace toolkit {
 namespace {
@@ -104,6 +107,25 @@ TEST_F(ShellIconsTest, ApplicationIconsOf16PixelsAreLoadedOnce) {
     EXPECT_STREQ(ApplicationIconName(30), "UNKNOWNEXTENSIONICON");
     EXPECT_STREQ(ApplicationIconName(27), "EMAILSOPENICON");
     EXPECT_STREQ(ApplicationIconName(55), "");
+}
+
+TEST_F(ShellIconsTest, AnApplicationIconComesFromTheProgramsResources) {
+    std::ifstream in(UI_TOOLKIT_TESTDATA "/thumbnails/icon32.ico", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const Zem::TModuleResource resource("RC_DATA", "PLAYICON", bytes.data(), bytes.size());
+    gui::TIcon small;
+    LoadApplicationIcon(small, 12, 16, 16);
+    ASSERT_EQ(small.Width(), 16);
+    EXPECT_EQ(small.Picture().Pixel(8, 8), gui::RGB(0xC0, 0x20, 0x20));
+    gui::TIcon large;
+    LoadApplicationIcon(large, 12, 32, 32);
+    ASSERT_EQ(large.Width(), 32);
+    EXPECT_EQ(large.Picture().Pixel(31, 31), gui::RGB(0xC0, 0x20, 0x20));
+    // An index without a resource gives an empty icon, and so does one outside the table.
+    LoadApplicationIcon(large, 13, 32, 32);
+    EXPECT_TRUE(large.Empty());
+    LoadApplicationIcon(large, 99, 16, 16);
+    EXPECT_TRUE(large.Empty());
 }
 
 }  // namespace
