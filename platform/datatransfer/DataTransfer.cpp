@@ -33,7 +33,12 @@ protected:
             return {};
         }
         std::string bytes;
-        if (!data_->GetBytes(type.toStdString(), bytes)) {
+        try {
+            if (!data_->GetBytes(type.toStdString(), bytes)) {
+                return {};
+            }
+        } catch (...) {
+            // No exception crosses the desktop's drag loop.
             return {};
         }
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));

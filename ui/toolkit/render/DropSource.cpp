@@ -1,10 +1,14 @@
 #include "render/DropSource.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <vector>
 
 #include "Zem/FileHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "platform/Utf16.h"
+#include "vcl/Exception.h"
 #include "vcl/StreamAdapter.h"
 #include "viewbase/TableMarkup.h"
 
@@ -71,19 +75,20 @@ FORMATETC Request(std::uint16_t format, std::uint32_t tymed, std::int32_t index 
     return request;
 }
 
-bool ReadAll(platform::IStream* stream, std::string& bytes) {
-    bytes.clear();
-    char buffer[65536];
+// Copies the stream to the end into the file, a block at a time; false when a read fails.
+bool CopyToFile(platform::IStream* stream, vcl::TStream& file) {
+    std::vector<char> buffer(65536);
     for (;;) {
         std::uint32_t read = 0;
-        const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
+        const HRESULT result =
+            stream->Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &read);
         if (!platform::Succeeded(result)) {
             return false;
         }
-        bytes.append(buffer, read);
         if (read == 0) {
             return true;
         }
+        file.WriteBuffer(buffer.data(), static_cast<std::int32_t>(read));
     }
 }
 
@@ -295,16 +300,22 @@ bool TDataObjectTransfer::WriteVirtualFiles(std::string& uriList) {
                            contents) != platform::S_OK) {
             continue;
         }
-        std::string bytes;
-        const bool read = contents.stream != nullptr && ReadAll(contents.stream, bytes);
-        ReleaseStgMedium(contents);
-        if (!read) {
+        if (contents.stream == nullptr) {
+            ReleaseStgMedium(contents);
             continue;
         }
         const std::string path = Zem::GetUniqueFileName(folder + "/" + SafeFileName(names[i]));
-        vcl::TFileStream out(path, vcl::fmCreate);
-        out.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        paths.push_back(path);
+        bool copied = false;
+        {
+            vcl::TFileStream out(path, vcl::fmCreate);
+            copied = CopyToFile(contents.stream, out);
+        }
+        ReleaseStgMedium(contents);
+        if (copied) {
+            paths.push_back(path);
+        } else {
+            ::unlink(path.c_str());
+        }
     }
     if (paths.empty()) {
         return false;
@@ -342,8 +353,16 @@ bool TDataObjectTransfer::GetBytes(const std::string& mimeType, std::string& byt
             return true;
         }
     }
-    if (mimeType == "text/uri-list" && WriteVirtualFiles(bytes)) {
-        return true;
+    if (mimeType == "text/uri-list") {
+        try {
+            if (WriteVirtualFiles(bytes)) {
+                return true;
+            }
+        } catch (const vcl::Exception&) {
+            // No temporary folder, or a file that could not be written: nothing to drop.
+            bytes.clear();
+            return false;
+        }
     }
     const std::uint16_t own = RegisterClipboardFormat(mimeType);
     if (data_->GetData(Request(own, TYMED_HGLOBAL), medium) == platform::S_OK) {
