@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
 #include "gui/Screen.h"
 
 namespace {
@@ -75,6 +80,44 @@ TEST(DataTransferTest, TheClipboardServesTheOfferedTypes) {
 TEST(DataTransferTest, NoDragStartsWithoutAPressedButton) {
     ASSERT_TRUE(gui::EnsureHeadlessApplication());
     EXPECT_FALSE(platform::WaitForDragStart(nullptr, 0, 0, 200));
+}
+
+}  // namespace
+
+namespace {
+
+// The wait for a drag over a real window: the presses, moves and releases come through the
+// window system as the user's would (the minimum time is 0, so no clock is involved).
+class DragStartWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        widget_.resize(200, 200);
+        widget_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget_));
+    }
+    void TearDown() override { QTest::mouseRelease(widget_.windowHandle(), Qt::LeftButton, {}, QPoint(1, 1)); }
+    QWidget widget_;
+};
+
+TEST_F(DragStartWaitTest, AMoveOutOfTheSquareStartsADrag) {
+    QWindow* window = widget_.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(50, 50));
+    QTimer::singleShot(0, [window] {
+        QTest::mouseMove(window, QPoint(52, 52));
+        QTest::mouseMove(window, QPoint(50 + platform::DragDistance() + 5, 50));
+    });
+    EXPECT_TRUE(platform::WaitForDragStart(&widget_, 50, 50, 0));
+}
+
+TEST_F(DragStartWaitTest, AReleaseInsideTheSquareStartsNone) {
+    QWindow* window = widget_.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(50, 50));
+    QTimer::singleShot(0, [window] {
+        QTest::mouseMove(window, QPoint(53, 51));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(53, 51));
+    });
+    EXPECT_FALSE(platform::WaitForDragStart(&widget_, 50, 50, 0));
 }
 
 }  // namespace
