@@ -124,7 +124,8 @@ bool GetFileTypeIcon(const std::string& fileName, bool byContent, std::int32_t s
 }
 
 bool LoadIconFile(const std::string& fileName, std::int32_t size, gui::TIcon& icon) {
-    if (size <= 0 || size > kMaxIconSize) {
+    // Only regular files: a pipe or a device would block the reader.
+    if (size <= 0 || size > kMaxIconSize || !QFileInfo(QString::fromUtf8(fileName.c_str())).isFile()) {
         return false;
     }
     QImageReader reader(QString::fromUtf8(fileName.c_str()));

@@ -1,5 +1,6 @@
 #include "platform/PictureThumbnail.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -21,6 +22,11 @@ void ToPixels(const QImage& image, PicturePixels& out) {
 bool Read(const std::string& path, std::int32_t maxWidth, std::int32_t maxHeight, bool fit,
           PicturePixels& out) {
     out = PicturePixels();
+    // Only regular files: a pipe or a device would block the reader.
+    const QFileInfo info(QString::fromUtf8(path.c_str()));
+    if (!info.isFile()) {
+        return false;
+    }
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
     const QSize size = reader.size();

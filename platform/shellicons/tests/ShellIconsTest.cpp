@@ -1,6 +1,7 @@
 #include "platform/ShellIcons.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,16 @@ TEST_F(ShellIconsTest, AnIconFileIsReadAsAPicture) {
     EXPECT_EQ(icon.Width(), 16);
     EXPECT_FALSE(platform::LoadIconFile(VREL_BRANDING_TESTDATA "/missing.ico", 16, icon));
     EXPECT_EQ(icon.Width(), 16);
+}
+
+TEST_F(ShellIconsTest, APipeIsNeitherSniffedNorReadAsAnIcon) {
+    const std::string pipe = (std::filesystem::temp_directory_path() / "vrel-icon-pipe.ico").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    gui::TIcon icon;
+    EXPECT_FALSE(platform::LoadIconFile(pipe, 16, icon));
+    EXPECT_EQ(platform::GetFileMimeType(pipe, true), "image/vnd.microsoft.icon");
+    std::filesystem::remove(pipe);
 }
 
 TEST_F(ShellIconsTest, TypeCommentsComeFromTheMimeDatabase) {

@@ -1,6 +1,9 @@
 #include "platform/PictureThumbnail.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -49,6 +52,17 @@ TEST(PictureThumbnailTest, WhatHoldsNoPictureGivesNothing) {
     EXPECT_FALSE(platform::ReadPictureThumbnail(kPictures + "missing.png", 100, 75, pixels));
     EXPECT_FALSE(platform::ReadPictureThumbnail(kPictures + "landscape.jpg", 0, 75, pixels));
     EXPECT_FALSE(platform::ReadPicture(VREL_TESTDATA "/thumbnails", pixels));
+}
+
+// A pipe named like a picture blocked the reader, and with it the thumbnail thread.
+TEST(PictureThumbnailTest, APipeIsNoPicture) {
+    const std::string pipe = (std::filesystem::temp_directory_path() / "vrel-thumbnail-pipe.jpg").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    platform::PicturePixels pixels;
+    EXPECT_FALSE(platform::ReadPictureThumbnail(pipe, 100, 75, pixels));
+    EXPECT_FALSE(platform::ReadPicture(pipe, pixels));
+    std::filesystem::remove(pipe);
 }
 
 TEST(PictureThumbnailTest, APictureIsReadAtItsOwnSize) {
