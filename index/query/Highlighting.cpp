@@ -1,5 +1,7 @@
 #include "index/Highlighting.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -100,6 +102,11 @@ std::string EntityName(std::uint8_t code) {
 }
 
 bool TScanner::LoadFromFile(const std::string& fileName) {
+    // Only regular files: a pipe would block the read.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
         return false;
@@ -174,6 +181,8 @@ void TWordScanner::Build() {
     const auto size = static_cast<std::int32_t>(text_.size());
     const auto at = [&](std::int32_t p) { return static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)]); };
     std::int32_t p = 1;
+    // Once no ">" follows a "<", none follows any later one: the search is not repeated.
+    bool closeAhead = true;
     while (p <= size) {
         const unsigned char c = at(p);
         if (IsWhite(c)) {
@@ -184,9 +193,10 @@ void TWordScanner::Build() {
             chars_.push_back({' ', start, p});
             continue;
         }
-        if (skipTags && c == '<') {
+        if (skipTags && c == '<' && closeAhead) {
             const std::size_t close = text_.find('>', static_cast<std::size_t>(p));
-            if (close != std::string::npos) {
+            closeAhead = close != std::string::npos;
+            if (closeAhead) {
                 const std::string tag = text_.substr(static_cast<std::size_t>(p), close - static_cast<std::size_t>(p));
                 const std::int32_t start = p;
                 p = static_cast<std::int32_t>(close) + 2;

@@ -71,6 +71,18 @@ TEST(HighlightingTest, RangesOfTheSearchedWords) {
     }
 }
 
+// A text of many "<" without a ">" searched the rest of the text again for each of them.
+TEST(HighlightingTest, UnclosedTagsAreReadInOnePass) {
+    const std::string text = std::string(2000000, '<') + " target";
+    const auto ranges = FindHighlightRanges(text, {{"target", false}}, Colors(1), MakeIndexWordsScanner,
+                                            true, false);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].start, 2000002);
+    TNearScanner scanner;
+    EXPECT_FALSE(scanner.LoadFromFile("/nonexistent/file.txt"));
+    EXPECT_FALSE(scanner.LoadFromFile("/tmp"));
+}
+
 TEST(HighlightingTest, WordsTakeTheColoursInTurn) {
     std::vector<THighlightWord> words;
     std::string text;
