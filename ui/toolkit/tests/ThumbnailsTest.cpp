@@ -332,6 +332,26 @@ TEST_F(ThumbnailExtractorTest, AnExtractorGoneBeforeItsThreadEndedDropsTheResult
     EXPECT_EQ(GetThumbnailCache().Count(), 0);
 }
 
+TEST_F(ThumbnailExtractorTest, ExtractorsStartedAndGoneInTurnLeaveNothingBehind) {
+    int delivered = 0;
+    for (int round = 0; round < 20; ++round) {
+        TThumbnailExtractor extractor;
+        bool ready = false;
+        extractor.onBitmapReady = [&](TThumbnailExtractor&, const gui::TBitmap& bitmap, bool) {
+            EXPECT_EQ(bitmap.Width(), 40);
+            ++delivered;
+            ready = true;
+        };
+        ASSERT_TRUE(extractor.Start(kPictures + (round % 2 == 0 ? "landscape.jpg" : "portrait.png"), 40, 30));
+        if (round % 3 == 0) {
+            WaitFor(ready);
+        }
+    }
+    // The results of the extractors that went first are dropped when their calls arrive.
+    gui::ProcessEvents();
+    EXPECT_EQ(delivered, 7);
+}
+
 TEST_F(ThumbnailExtractorTest, ACachedThumbnailIsExtractedOnce) {
     gui::TBitmap bitmap(100, 75);
     ASSERT_FALSE(GetCachedThumbnail(kPictures + "landscape.jpg", bitmap, true));
