@@ -366,6 +366,15 @@ std::unique_ptr<TNearScanner> MakeIndexWordsScanner() {
     return std::make_unique<TIndexWordsScanner>();
 }
 
+std::vector<THighlightWord> ToHighlightWords(const std::vector<std::string>& words) {
+    std::vector<THighlightWord> out;
+    out.reserve(words.size());
+    for (const std::string& word : words) {
+        out.push_back({word, false});
+    }
+    return out;
+}
+
 std::vector<THighlightRange> FindHighlightRanges(const std::string& text,
                                                  const std::vector<THighlightWord>& words,
                                                  const std::vector<std::int32_t>& colors,

@@ -97,6 +97,10 @@ TEST(HighlightingTest, WordsTakeTheColoursInTurn) {
     EXPECT_EQ(ranges[10].colorIndex, 0);
     EXPECT_EQ(ranges[11].colorIndex, 1);
     EXPECT_EQ(FindHighlightRanges(text, words, {}, MakeIndexWordsScanner, true, false)[0].colorIndex, -1);
+    const auto reported = ToHighlightWords({"aa", "bb"});
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1].word, "bb");
+    EXPECT_FALSE(reported[1].wholeWord);
 }
 
 TEST(HighlightingTest, WholeWordsOnlyNeedsBoundariesOnBothSides) {

@@ -149,6 +149,9 @@ struct THighlightWord {
     bool wholeWord = false;
 };
 
+// The words a search reported for highlighting (8-bit text), none of them whole words only.
+std::vector<THighlightWord> ToHighlightWords(const std::vector<std::string>& words);
+
 struct THighlightRange {
     std::int32_t start = 0;  // first position (from 1)
     std::int32_t end = 0;    // start plus length
