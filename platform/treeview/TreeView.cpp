@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <list>
 
 namespace platform {
@@ -217,6 +218,20 @@ void TreeView::SetNodePicture(Node* node, const std::vector<std::uint32_t>& argb
         return;
     }
     ItemOf(node)->setIcon(0, QIcon(QPixmap::fromImage(FromPixels(argb16x16, 16, 16))));
+}
+
+void TreeView::SetNodePicture(Node* node, std::int32_t width, std::int32_t height,
+                              const std::vector<std::uint32_t>& argb) {
+    if (width <= 0 || height <= 0 ||
+        argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        ItemOf(node)->setIcon(0, QIcon());
+        return;
+    }
+    const QSize size = impl_->tree->iconSize();
+    if (width > size.width() || height > size.height()) {
+        impl_->tree->setIconSize(QSize(std::max(width, size.width()), std::max(height, size.height())));
+    }
+    ItemOf(node)->setIcon(0, QIcon(QPixmap::fromImage(FromPixels(argb, width, height))));
 }
 
 void TreeView::SetNodeTextColor(Node* node, std::int32_t rgb) {

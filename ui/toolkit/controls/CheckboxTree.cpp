@@ -133,8 +133,56 @@ std::int32_t TCheckboxTreeView::NodeTextColor(const TTreeNode& node) const {
     return -1;
 }
 
+void TCheckboxTreeView::SetImages(TIconList* images) {
+    images_ = images;
+    RefreshAll();
+}
+
+void TCheckboxTreeView::SetImageIndex(TTreeNode& node, std::int32_t imageIndex) {
+    node.imageIndex = imageIndex;
+    Refresh(node);
+}
+
+std::vector<std::uint32_t> TCheckboxTreeView::NodePicture(const TTreeNode& node,
+                                                          std::int32_t& width) const {
+    const std::vector<std::uint32_t>& state = TButtonImageList::Instance().Picture(node.stateIndex);
+    const bool hasImage = images_ != nullptr && node.imageIndex >= 0 &&
+                          node.imageIndex < images_->Count() && images_->Height() == 16;
+    if (!hasImage) {
+        width = state.empty() ? 0 : 16;
+        return state;
+    }
+    const std::int32_t imageWidth = images_->Width();
+    width = 16 + imageWidth;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * 16, 0);
+    for (std::int32_t y = 0; y < 16 && !state.empty(); ++y) {
+        for (std::int32_t x = 0; x < 16; ++x) {
+            picture[static_cast<std::size_t>(y * width + x)] = state[static_cast<std::size_t>(y * 16 + x)];
+        }
+    }
+    const gui::TIcon& icon = images_->Icon(node.imageIndex);
+    const std::vector<std::uint32_t> image = icon.Picture().Pixels();
+    const gui::TColor window = gui::ResolveSystemColor(gui::clWindow);
+    for (std::int32_t y = 0; y < 16 && y < icon.Height(); ++y) {
+        for (std::int32_t x = 0; x < imageWidth && x < icon.Width(); ++x) {
+            std::uint32_t p = image[static_cast<std::size_t>(y * icon.Width() + x)];
+            if (node.cut) {
+                // Half the picture, half the window colour (0x00BBGGRR).
+                const std::uint32_t r = (((p >> 16) & 0xFF) + (window & 0xFF)) / 2;
+                const std::uint32_t g = (((p >> 8) & 0xFF) + ((window >> 8) & 0xFF)) / 2;
+                const std::uint32_t b = ((p & 0xFF) + ((window >> 16) & 0xFF)) / 2;
+                p = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+            }
+            picture[static_cast<std::size_t>(y * width + 16 + x)] = p;
+        }
+    }
+    return picture;
+}
+
 void TCheckboxTreeView::Refresh(TTreeNode& node) {
-    view_.SetNodePicture(node.view, TButtonImageList::Instance().Picture(node.stateIndex));
+    std::int32_t width = 0;
+    const std::vector<std::uint32_t> picture = NodePicture(node, width);
+    view_.SetNodePicture(node.view, width, 16, picture);
     const std::int32_t color = NodeTextColor(node);
     // The view takes 0x00RRGGBB; our colours are 0x00BBGGRR.
     view_.SetNodeTextColor(node.view, color < 0 ? -1

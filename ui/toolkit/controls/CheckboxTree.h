@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "images/ShellIcons.h"
 #include "platform/TreeView.h"
 
 namespace toolkit {
@@ -82,6 +83,13 @@ public:
     TTreeNode& Root(std::int32_t index) { return *roots_[static_cast<std::size_t>(index)]; }
     platform::TreeView& View() { return view_; }
 
+    // The node images (imageIndex of a node), not owned; none: the nodes show their state only.
+    void SetImages(TIconList* images);
+    void SetImageIndex(TTreeNode& node, std::int32_t imageIndex);
+    // The picture a node shows: its state picture, then its image (blended half with the window
+    // colour while the node is cut); width x 16.
+    std::vector<std::uint32_t> NodePicture(const TTreeNode& node, std::int32_t& width) const;
+
     TCTVStateImageClickEvent onStateImageClick;
     // Keys other than Space.
     std::function<void(TCheckboxTreeView&, char32_t& key)> onKeyPress;
@@ -96,6 +104,7 @@ private:
     TTreeNode* Find(platform::TreeView::Node* viewNode) const;
 
     platform::TreeView view_;
+    TIconList* images_ = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> roots_;
     std::shared_ptr<void> watch_;
 };

@@ -110,6 +110,34 @@ TEST_F(CheckboxTreeViewTest, DisabledAndCutNodesAreGreyedUnlessSelected) {
     EXPECT_EQ(tree_.View().NodeTextColor(disabled.view), -1);
 }
 
+TEST_F(CheckboxTreeViewTest, ACutNodesImageIsDrawnHalfWithTheWindowColour) {
+    gui::SetSystemColorOverride(5, gui::RGB(255, 255, 255));
+    TIconList images(16, 16);
+    gui::TBitmap blue(16, 16);
+    blue.Canvas().brush.color = gui::RGB(0, 0, 200);
+    blue.Canvas().FillRect(gui::Bounds(0, 0, 16, 16));
+    gui::TIcon icon;
+    icon.FromBitmap(blue);
+    images.Add(icon);
+    tree_.SetImages(&images);
+    TTreeNode& folder = tree_.AddNode(nullptr, "Folder", kStateChecked);
+    tree_.SetImageIndex(folder, 0);
+    std::int32_t width = 0;
+    std::vector<std::uint32_t> picture = tree_.NodePicture(folder, width);
+    ASSERT_EQ(width, 32);
+    EXPECT_EQ(picture[8 * 32 + 24], 0xFF0000C8u);
+    EXPECT_EQ(std::vector<std::uint32_t>(picture.begin(), picture.begin() + 16),
+              std::vector<std::uint32_t>(TButtonImageList::Instance().Picture(kStateChecked).begin(),
+                                         TButtonImageList::Instance().Picture(kStateChecked).begin() + 16));
+    tree_.SetCut(folder, true);
+    picture = tree_.NodePicture(folder, width);
+    EXPECT_EQ(picture[8 * 32 + 24], 0xFF7F7FE3u);
+    TTreeNode& plain = tree_.AddNode(nullptr, "Plain", kStateUnchecked);
+    picture = tree_.NodePicture(plain, width);
+    EXPECT_EQ(width, 16);
+    gui::SetSystemColorOverride(5, -1);
+}
+
 TEST_F(CheckboxTreeViewTest, AThemeChangeRedrawsThePictures) {
     TButtonImageList& images = TButtonImageList::Instance();
     const std::uint32_t before = images.Generation();

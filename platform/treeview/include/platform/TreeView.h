@@ -41,6 +41,9 @@ public:
     Node* Child(Node* parent, std::int32_t index) const;
     // The state picture (16 x 16 pixels, empty: none).
     void SetNodePicture(Node* node, const std::vector<std::uint32_t>& argb16x16);
+    // A picture of any size before the text (the view's picture size grows to hold it).
+    void SetNodePicture(Node* node, std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint32_t>& argb);
     // 0x00RRGGBB, or -1 for the view's own colour.
     void SetNodeTextColor(Node* node, std::int32_t rgb);
     std::int32_t NodeTextColor(Node* node) const;
