@@ -92,32 +92,38 @@ class DragStartWaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        widget_.resize(200, 200);
-        widget_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget_));
+        holder_ = std::make_unique<QWidget>();
+        holder_->resize(200, 200);
+        holder_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(holder_.get()));
     }
-    void TearDown() override { QTest::mouseRelease(widget_.windowHandle(), Qt::LeftButton, {}, QPoint(1, 1)); }
-    QWidget widget_;
+    void TearDown() override {
+        if (holder_) {
+            QTest::mouseRelease(holder_->windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+        }
+    }
+    // Made after the application, which a widget needs.
+    std::unique_ptr<QWidget> holder_;
 };
 
 TEST_F(DragStartWaitTest, AMoveOutOfTheSquareStartsADrag) {
-    QWindow* window = widget_.windowHandle();
+    QWindow* window = holder_->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(50, 50));
     QTimer::singleShot(0, [window] {
         QTest::mouseMove(window, QPoint(52, 52));
         QTest::mouseMove(window, QPoint(50 + platform::DragDistance() + 5, 50));
     });
-    EXPECT_TRUE(platform::WaitForDragStart(&widget_, 50, 50, 0));
+    EXPECT_TRUE(platform::WaitForDragStart(holder_.get(), 50, 50, 0));
 }
 
 TEST_F(DragStartWaitTest, AReleaseInsideTheSquareStartsNone) {
-    QWindow* window = widget_.windowHandle();
+    QWindow* window = holder_->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(50, 50));
     QTimer::singleShot(0, [window] {
         QTest::mouseMove(window, QPoint(53, 51));
         QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(53, 51));
     });
-    EXPECT_FALSE(platform::WaitForDragStart(&widget_, 50, 50, 0));
+    EXPECT_FALSE(platform::WaitForDragStart(holder_.get(), 50, 50, 0));
 }
 
 }  // namespace
