@@ -87,6 +87,8 @@ run_target BookmarksFuzzer 16384 "testdata/bookmarks/*.html" \
     "tools/testdata/bookmarks/seed.html"
 run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
 run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
+# Search-term highlighting: words on the first line, the cell text after it.
+run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2
