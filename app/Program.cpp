@@ -253,7 +253,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     services.refreshTopic = [&queue, folders](std::int32_t, bool) {
         QueueFolderCrawl(queue, folders);
     };
-    services.quit = [] { shell::QuitEventLoop(0); };
+    // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
+    services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
     services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
         if (what == "quit") {
             kernel.NotifyQuit();

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The program end to end, on a private session bus (run under dbus-run-session) and offscreen:
+# the set-up program's starts and their settings, indexing a folder tree, the automation
+# interface through gdbus and dbus-send, a second start handing over, the refusals while an
+# instance runs, bad arguments, and a start without a session bus.
+# Usage: ProgramTest.sh <program>. Waits are bounded polls, never fixed sleeps for results.
+set -u
+program="$1"
+work="$(mktemp -d)"
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME/Documents/sub" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf 'alpha beta zebra\n' > "$HOME/Documents/notes.txt"
+printf 'gamma zebra caf\xc3\xa9 <&>\n' > "$HOME/Documents/sub/more & less.txt"
+dest=(--session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch)
+iface=org.talvoren.ITalvorenDesktopSearch
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+call() { gdbus call "${dest[@]}" --method "$iface.$1" "${@:2}" 2>&1; }
+registry() { cat "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/*.reg 2>/dev/null; }
+ls_registry() { ls -la "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/; }
+# Polls until the output of a command holds a text (about 60 s at most).
+until_holds() {
+    local text="$1"; shift
+    for _ in $(seq 1 600); do
+        if "$@" | grep -qF -- "$text"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The set-up program's install start: exit 0, the program's paths and the autostart entry.
+"$program" /INSTALL -silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"
+registry | grep -qF 'App Paths\TalvorenDesktopSearch]' || fail "no App Paths key"
+registry | grep -qF '"DoSilentSetup"=dword:00000001' || fail "DoSilentSetup not set"
+registry | grep -qF '"AppConfigured"=dword:00000001' || fail "not marked configured"
+ls "$XDG_CONFIG_HOME/autostart/"*.desktop > /dev/null 2>&1 || fail "no autostart entry"
+
+"$program" > "$work/first.log" 2>&1 &
+pid=$!
+until_holds "(" call GetStatus || fail "the program does not answer"
+# Indexing runs in the background: the search finds the files once they are indexed.
+search_zebra() { call ExecuteSearch 2 zebra > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "more &amp; less.txt" search_zebra || fail "the folder tree was not indexed"
+xml="$(search_zebra)"
+echo "$xml" | grep -qF "<Title>notes.txt</Title>" || fail "notes.txt not found: $xml"
+echo "$xml" | grep -qF 'caf' && fail "file text leaked into the titles"
+# The report, byte for byte as written, is well-formed XML.
+gdbus call "${dest[@]}" --method "$iface.RetrieveXMLResults" 2 10 \
+    | sed -e "s/^('//" -e "s/',)\$//" | python3 -c 'import sys,codecs; sys.stdout.write(codecs.decode(sys.stdin.read().strip(), "unicode_escape"))' > "$work/report.xml"
+xmllint --noout "$work/report.xml" || fail "the report is not well-formed"
+grep -q $'\r$' "$work/report.xml" || fail "the report has no CR LF line ends"
+
+# A second start hands its command line over and ends.
+"$program" files gamma > "$work/second.log" 2>&1 || fail "second start exit $?"
+xml="$(call RetrieveXMLResults 2 10)"
+echo "$xml" | grep -qF "more &amp; less.txt" || fail "the hand-over did not search: $xml"
+echo "$xml" | grep -qF "notes.txt" && fail "the hand-over kept the old query: $xml"
+kill -0 "$pid" || fail "the first instance ended"
+
+# Bad arguments get error replies; the program keeps answering.
+out="$(call ShowOptionsDialog 9)"; echo "$out" | grep -q E_INVALIDARG || fail "page 9: $out"
+out="$(call RetrieveXMLResults -- 2 -1)"; echo "$out" | grep -q E_INVALIDARG || fail "count -1: $out"
+out="$(call ExecuteSearch 3 x)"; echo "$out" | grep -q E_FAIL || fail "tab 3: $out"
+out="$(call RetrieveXMLResults 1 5)"; echo "$out" | grep -q E_FAIL || fail "web results: $out"
+out="$(dbus-send --session --print-reply --dest=org.talvoren.DesktopSearch /org/talvoren/DesktopSearch \
+       $iface.RetrieveXMLResults string:2 int32:5 2>&1)"
+echo "$out" | grep -q InvalidArgs || fail "string tab: $out"
+out="$(dbus-send --session --print-reply --dest=org.talvoren.DesktopSearch /org/talvoren/DesktopSearch \
+       $iface.RetrieveXMLResults int32:2 int64:99999999999 2>&1)"
+echo "$out" | grep -q InvalidArgs || fail "64-bit count: $out"
+out="$(call RetrieveXMLResults 2 2147483647)"; echo "$out" | grep -q "notes.txt\|more" || fail "huge count: $out"
+out="$(call ShowOptionsDialog 2)"; [ "$out" = "()" ] || fail "e-mail options: $out"
+out="$(call GetVisible)"; [ "$out" = "(true,)" ] || fail "visible: $out"
+out="$(call GetMainWindowHandle)"; echo "$out" | grep -q "^([0-9]*,)$" || fail "handle: $out"
+
+# Refused while an instance runs: nothing removed.
+"$program" /uninstall /silentmulti || fail "uninstall exit $?"
+registry | grep -qF 'App Paths\TalvorenDesktopSearch]' || fail "uninstall ran beside an instance"
+"$program" /deleteuserfiles /silentmulti || fail "deleteuserfiles exit $?"
+[ -d "$XDG_DATA_HOME/TalvorenDesktopSearch/Index" ] || fail "the index went beside an instance"
+
+call Quit > /dev/null
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the first instance ended with $rc"
+[ -f "$XDG_DATA_HOME/TalvorenDesktopSearch/Operations.dat" ] || fail "no queue file saved at the end"
+
+# Now nothing runs: uninstall and delete the user's files.
+"$program" /uninstall || fail "uninstall exit $?"
+registry | grep -qF 'App Paths\TalvorenDesktopSearch]' && fail "App Paths kept"
+registry | grep -qF '"AppUninstalled"=dword:00000001' || fail "not marked uninstalled"
+ls "$XDG_CONFIG_HOME/autostart/"*.desktop > /dev/null 2>&1 && fail "autostart entry kept"
+"$program" /deleteuserfiles || fail "deleteuserfiles exit $?"
+[ -e "$XDG_DATA_HOME/TalvorenDesktopSearch" ] && fail "the data folder was kept: $(ls -R "$XDG_DATA_HOME")"
+
+# Without a session bus: said so, run alone ("/exit" ends it).
+out="$(env -u DBUS_SESSION_BUS_ADDRESS "$program" /exit 2>&1)"; rc=$?
+[ $rc -eq 0 ] || fail "no-bus run exit $rc"
+echo "$out" | grep -q "No session bus" || fail "no-bus message: $out"
+
+if [ $failures -ne 0 ]; then
+    echo "--- first instance log"; cat "$work/first.log"
+    exit 1
+fi
+echo "program test passed"
