@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -272,12 +273,21 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     window = std::make_unique<TMainFrm>(services);
     kernel.SetMainWindow(window.get());
     TMainFrm* frm = window.get();
-    const auto stateChanged = [frm](TExecutionQueue&) {
-        shell::Post([frm] { frm->IndexingStateChanged(); });
+    // The queue's thread reads its handlers until it ends: they stay set, and tell the window
+    // only while it lives.
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    const auto tellWindow = [frm, alive] {
+        if (alive->load()) {
+            shell::Post([frm, alive] {
+                if (alive->load()) {
+                    frm->IndexingStateChanged();
+                }
+            });
+        }
     };
-    queue.OnIdle = stateChanged;
-    queue.OnOperationBegin = [frm](const std::string&, std::uint16_t, TIndexingOperation*) {
-        shell::Post([frm] { frm->IndexingStateChanged(); });
+    queue.OnIdle = [tellWindow](TExecutionQueue&) { tellWindow(); };
+    queue.OnOperationBegin = [tellWindow](const std::string&, std::uint16_t, TIndexingOperation*) {
+        tellWindow();
     };
     queue.Start();
     if (startIndexing) {
@@ -295,15 +305,15 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     window->ExecuteCommandLine(parameters);
     (void)programFile;
 
+    shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
 
     // The end: no client reaches the window any more, the monitor stops, the queue saves its
     // operations and stops its thread, the index is written and closed.
     ReleaseRunningInstance();
     kernel.SetMainWindow(nullptr);
+    alive->store(false);
     monitor.reset();
-    queue.OnIdle = nullptr;
-    queue.OnOperationBegin = nullptr;
     FreeExecutionQueue();
     SetExecutionQueueFactory(nullptr);
     RemoveStandInCrawl();

@@ -95,9 +95,18 @@ ls "$XDG_CONFIG_HOME/autostart/"*.desktop > /dev/null 2>&1 && fail "autostart en
 "$program" /deleteuserfiles || fail "deleteuserfiles exit $?"
 [ -e "$XDG_DATA_HOME/TalvorenDesktopSearch" ] && fail "the data folder was kept: $(ls -R "$XDG_DATA_HOME")"
 
+# A termination signal ends the program in order: the queue is saved again.
+"$program" > "$work/third.log" 2>&1 &
+pid=$!
+until_holds "(" call GetStatus || fail "the program does not answer after a restart"
+kill -TERM "$pid"
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || { cat "$work/third.log"; fail "SIGTERM: exit $rc (not an orderly end)"; }
+"$program" /deleteuserfiles || fail "deleteuserfiles exit $?"
+
 # Without a session bus: said so, run alone ("/exit" ends it).
 out="$(env -u DBUS_SESSION_BUS_ADDRESS "$program" /exit 2>&1)"; rc=$?
-[ $rc -eq 0 ] || fail "no-bus run exit $rc"
+[ $rc -eq 0 ] || fail "no-bus run exit $rc: $out"
 echo "$out" | grep -q "No session bus" || fail "no-bus message: $out"
 
 if [ $failures -ne 0 ]; then
