@@ -2,7 +2,10 @@
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
+
+#include <ctime>
 #include "vcl/StringCompare.h"
 
 namespace App {
@@ -24,6 +27,21 @@ std::string ProductName() {
     return GetBrandingConfigLine(kBrandingProductName, kProductName);
 }
 
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof(text), "%H:%M:%S", &local);
+    return text;
+}
+
+void LogToDisk(const std::string& line) {
+    if (GetAppConfig().UserSection().GetBoolean(UserKeys::LogToDisk)) {
+        Zem::GetQuorLog().Log(line);
+    }
+}
+
 std::string AppTitle() {
     return GetBrandingConfigLine(kBrandingAppTitle, kProductName);
 }
@@ -34,13 +52,15 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     : m_services(std::move(services)),
       m_window(std::make_unique<shell::TShellMainWindow>(*this)),
       m_tray(std::make_unique<shell::TTrayIcon>(*this)),
-      m_status(std::make_unique<shell::TStatusWindow>()) {
+      m_status(std::make_unique<shell::TStatusWindow>()),
+      m_log(LocalTimeText, LogToDisk) {
     m_window->SetTitle(AppTitle());
     m_status->SetTitle(AppTitle() + " - Index status");
     m_tray->AddMenuItem(kTrayOpen, "Open " + ProductName());
     m_tray->AddMenuItem(kTrayDetails, "Details...");
     m_tray->AddMenuItem(kTrayPause, "Pause indexing", true);
     m_tray->AddMenuItem(kTrayRefresh, "Refresh the whole index");
+    m_tray->AddMenuItem(kTrayHelp, "Help");
     m_tray->AddMenuItem(kTrayAbout, "About...");
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
@@ -157,7 +177,6 @@ void TMainFrm::Quit() {
     }
     m_tray->SetVisible(false);
     m_window->Hide();
-    m_status.reset(new shell::TStatusWindow());
     if (m_services.quit) {
         m_services.quit();
     }
@@ -266,6 +285,15 @@ void TMainFrm::ShowAboutLater() {
 }
 
 void TMainFrm::ShowIndexStatusWindow() {
+    if (m_log.Shown() && m_status->IsShown()) {
+        return;
+    }
+    m_status.reset(new shell::TStatusWindow());
+    m_status->SetTitle(AppTitle() + " - " + m_log.StatusLabel());
+    m_log.SetShown(true);
+    for (const std::string& line : m_log.Lines()) {
+        m_status->AppendLine(line);
+    }
     m_status->Show();
 }
 
@@ -290,6 +318,7 @@ void TMainFrm::SetPausedByUser(bool paused) {
 
 void TMainFrm::ShowState(const std::string& message, shell::TTrayState state, bool keep) {
     m_window->SetStatusText(1, message);
+    LogIndexingStatus(message);
     m_tray->SetState(state);
     m_tray->SetTip(Zem::Trim(ProductName() + "\n" + message));
     if (keep) {
@@ -322,9 +351,11 @@ void TMainFrm::IndexingStateChanged() {
     }
 }
 
-void TMainFrm::LogIndexingStatus(const std::string& line) {
-    if (m_status) {
-        m_status->AppendLine(line);
+void TMainFrm::LogIndexingStatus(const std::string& status) {
+    const std::string last = m_log.LastStatus();
+    m_log.Log(status);
+    if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
+        m_status->AppendLine(m_log.Lines().back());
     }
 }
 
@@ -387,6 +418,11 @@ void TMainFrm::TrayCommand(std::int32_t id) {
         case kTrayRefresh:
             RefreshTopic(-1, false);
             break;
+        case kTrayHelp: {
+            bool callHelp = false;
+            GetHelpCtrl().OnHelp(1, 0, callHelp);
+            break;
+        }
         case kTrayAbout:
             ShowAboutLater();
             break;

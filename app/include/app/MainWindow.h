@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CommandWords.h"
+#include "app/HelpCtrl.h"
 #include "app/MainWindowSeam.h"
 #include "app/SearchFrames.h"
 #include "platform/ShellWindow.h"
@@ -33,7 +34,7 @@ struct TMainFrmServices {
 
 // Tray menu items.
 enum : std::int32_t { kTrayOpen = 1, kTrayDetails = 2, kTrayPause = 3, kTrayRefresh = 4,
-                      kTrayAbout = 5, kTrayExit = 6 };
+                      kTrayAbout = 5, kTrayExit = 6, kTrayHelp = 7 };
 
 class TMainFrm : public IMainWindow,
                  public platform::shell::TMainWindowEvents,
@@ -88,6 +89,7 @@ public:
     platform::shell::TShellMainWindow& Window() { return *m_window; }
     platform::shell::TTrayIcon& Tray() { return *m_tray; }
     platform::shell::TStatusWindow& StatusWindow() { return *m_status; }
+    const TIndexStatusLog& StatusLog() const { return m_log; }
     std::int32_t ActiveCategoryIndex() const;
     std::string ActiveCategory() const;
     bool TrayShown() const;
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<platform::shell::TTrayIcon> m_tray;
     std::unique_ptr<platform::shell::TStatusWindow> m_status;
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
+    TIndexStatusLog m_log;
     bool m_closing = false;
     bool m_destroying = false;
     bool m_pausedByUser = false;
