@@ -142,7 +142,16 @@ void RunUpgradeSteps(std::int32_t current) {
     }
 }
 
-// Step 17: true when the index is open; a failure asks the user (Retry opens it again).
+bool AskRetryLockedFiles() {
+    return shell::ShowMessageBox(
+               "Error",
+               "The data files of " + ProductName() +
+                   " cannot be opened. Please make sure that no other program has them open; if "
+                   "the problem remains, please contact technical support.",
+               shell::TBoxKind::kRetryCancel) == 1;
+}
+
+// True when the index is open; a failure asks the user (Retry opens it again).
 bool OpenIndex() {
     for (;;) {
         bool retry = false;
@@ -165,19 +174,9 @@ bool OpenIndex() {
                             "technical support.",
                         shell::TBoxKind::kRetryCancel) == 1;
         } catch (const EDesktopIndexFileError&) {
-            retry = shell::ShowMessageBox(
-                        "Error",
-                        "The data files of " + ProductName() +
-                            " cannot be opened. Please make sure that no other program has them "
-                            "open; if the problem remains, please contact technical support.",
-                        shell::TBoxKind::kRetryCancel) == 1;
+            retry = AskRetryLockedFiles();
         } catch (const vcl::EFOpenError&) {
-            retry = shell::ShowMessageBox(
-                        "Error",
-                        "The data files of " + ProductName() +
-                            " cannot be opened. Please make sure that no other program has them "
-                            "open; if the problem remains, please contact technical support.",
-                        shell::TBoxKind::kRetryCancel) == 1;
+            retry = AskRetryLockedFiles();
         }
         if (!retry) {
             return false;
