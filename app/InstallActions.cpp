@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "Zem/FileHelpers.h"
 #include "Zem/QuorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
@@ -102,6 +103,35 @@ void DeleteUserFiles() {
             RemoveIfEmpty(std::filesystem::path(folder).parent_path().string());
         }
     } catch (...) {
+    }
+}
+
+void DeleteOldDisplayLayoutValues() {
+    try {
+        Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+        if (!registry.TryOpenKey("\\" + GetBaseRegistryKey())) {
+            return;
+        }
+        for (const char* name : {"DisplayLayoutEmailSearchFrame", "DisplayLayoutHistorySearchFrame",
+                                 "DisplayLayoutFavoritesSearchFrame"}) {
+            registry.DeleteValue(name);
+        }
+    } catch (const Zem::EZemException&) {
+    }
+}
+
+void DeleteOldChunkFolders() {
+    const std::string indexFolder = GetIndexFolder();
+    for (std::int32_t n = 0;; ++n) {
+        const std::string folder = indexFolder + "Chunk" + std::to_string(n) + "/";
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            return;
+        }
+        try {
+            Zem::DelTree(folder);
+        } catch (const Zem::EDelTreeError&) {
+        }
     }
 }
 

@@ -129,6 +129,12 @@ void RunUpgradeSteps(std::int32_t current) {
         }
         user.DeleteValue("StartupTab");
     }
+    if (last <= 369) {
+        DeleteOldDisplayLayoutValues();
+    }
+    if (last <= 411) {
+        DeleteOldChunkFolders();
+    }
     if ((last <= 774 || firstRun) && GetBrandShortName() == kBrandShortName) {
         RunIntegrationAction(iaUninstallOldFirefoxToolbar);
     }

@@ -22,4 +22,10 @@ void MarkUninstalled();
 // fails: each step's error is skipped.
 void DeleteUserFiles();
 
+// Upgrade steps: the old display-layout values of the user's base key go (a registry error is
+// ignored); the old chunk folders "<index folder>Chunk0/", "Chunk1/", ... go while they exist
+// (a folder that cannot be deleted is skipped and the next number tried).
+void DeleteOldDisplayLayoutValues();
+void DeleteOldChunkFolders();
+
 }  // namespace App
