@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "app/AppIndexingSettings.h"
 #include "app/AutomationKernel.h"
 #include "app/CommandWords.h"
 #include "app/IndexFieldSchema.h"
@@ -231,9 +232,7 @@ TIndexingState StateOf(TExecutionQueue* queue) {
 // The running program: window, kernel, queue and monitor, from creation to the end of the loop.
 int RunMainWindow(const std::vector<std::string>& parameters, const std::string& programFile,
                   TQuorDesktopSearchKernel& kernel, bool tray, bool startIndexing) {
-    TDefaultIndexingSettings settings;
-    settings.SetDataFolder(GetUserDataFolder());
-    settings.SetBoolean("AppConfigured", true);
+    TAppIndexingSettings settings;
     SetIndexingSettings(&settings);
     TDesktopIndex& index = GetDesktopIndex();
     TDesktopIndexQueueTarget target(index);

@@ -40,6 +40,12 @@ registry | grep -qF '"DoSilentSetup"=dword:00000001' || fail "DoSilentSetup not 
 registry | grep -qF '"AppConfigured"=dword:00000001' || fail "not marked configured"
 ls "$XDG_CONFIG_HOME/autostart/"*.desktop > /dev/null 2>&1 || fail "no autostart entry"
 
+# A short delay before a changed file is indexed (the user's setting, in the settings store).
+sed -i 's/^\[HKEY_CURRENT_USER\\SOFTWARE\\Talvoren\\ZoderizEderer\]$/&\n"PendingFileIndexInterval"=dword:000000c8/' \
+    "$XDG_CONFIG_HOME/TalvorenDesktopSearch/HKEY_CURRENT_USER.reg"
+grep -q PendingFileIndexInterval "$XDG_CONFIG_HOME/TalvorenDesktopSearch/HKEY_CURRENT_USER.reg" \
+    || fail "the setting could not be written"
+
 "$program" > "$work/first.log" 2>&1 &
 pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"
@@ -54,6 +60,11 @@ gdbus call "${dest[@]}" --method "$iface.RetrieveXMLResults" 2 10 \
     | sed -e "s/^('//" -e "s/',)\$//" | python3 -c 'import sys,codecs; sys.stdout.write(codecs.decode(sys.stdin.read().strip(), "unicode_escape"))' > "$work/report.xml"
 xmllint --noout "$work/report.xml" || fail "the report is not well-formed"
 grep -q $'\r$' "$work/report.xml" || fail "the report has no CR LF line ends"
+
+# A file saved while the program runs is found: the change monitor queues it.
+printf 'quokka\n' > "$HOME/Documents/sub/fresh.txt"
+search_quokka() { call ExecuteSearch 2 quokka > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "fresh.txt" search_quokka || fail "a new file was not indexed"
 
 # A second start hands its command line over and ends.
 "$program" files gamma > "$work/second.log" 2>&1 || fail "second start exit $?"
