@@ -419,6 +419,7 @@ int RunProgram(int argc, char** argv) {
         FreeAppConfig();
         return code;
     } catch (const std::exception& error) {
+        ReleaseRunningInstance();
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
