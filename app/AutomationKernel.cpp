@@ -408,7 +408,8 @@ bus::TInterface AutomationBusInterface() {
             {
                 {"OnStatusChange", {{"Status", TArgType::kInt32}}},
                 {"OnQuit", {}},
-            }};
+            },
+            {}};
 }
 
 bus::TReply TQuorDesktopSearchKernel::HandleBusCall(const std::string& method,

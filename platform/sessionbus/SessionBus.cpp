@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 
 #include <cstdlib>
@@ -136,6 +137,21 @@ public:
             return false;
         }
         const std::string iface = Utf8(message.interface());
+        if (iface == "org.freedesktop.DBus.Properties" && Utf8(message.member()) == "Get" &&
+            message.arguments().size() == 2) {
+            const std::string owner = Utf8(message.arguments()[0].toString());
+            const std::string name = Utf8(message.arguments()[1].toString());
+            for (const TProperty& property : m_interface.properties) {
+                if (owner == m_interface.name && property.name == name) {
+                    connection.send(message.createReply(
+                        QVariant::fromValue(QDBusVariant(ToVariant(property.value)))));
+                    return true;
+                }
+            }
+            connection.send(message.createErrorReply("org.freedesktop.DBus.Error.UnknownProperty",
+                                                     Text("No property " + name)));
+            return true;
+        }
         if (!iface.empty() && iface != m_interface.name) {
             return false;
         }
@@ -190,6 +206,13 @@ public:
         for (const TMethod& method : m_interface.methods) {
             xml += "    <method name=\"" + method.name + "\">\n" + XmlArgs(method.in, "in") +
                    XmlArgs(method.out, "out") + "    </method>\n";
+        }
+        for (const TProperty& property : m_interface.properties) {
+            const char type = std::holds_alternative<bool>(property.value)           ? 'b'
+                              : std::holds_alternative<std::int32_t>(property.value) ? 'i'
+                                                                                      : 's';
+            xml += "    <property name=\"" + property.name + "\" type=\"" + type +
+                   "\" access=\"read\"/>\n";
         }
         for (const TSignal& signal : m_interface.events) {
             xml += "    <signal name=\"" + signal.name + "\">\n" + XmlArgs(signal.args, nullptr) +

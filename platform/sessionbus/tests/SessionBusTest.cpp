@@ -27,7 +27,8 @@ TInterface EchoInterface() {
              {"Throw", {}, {}},
              {"Refuse", {}, {}},
              {"Flag", {{"Value", TArgType::kBoolean}}, {{"Result", TArgType::kBoolean}}}},
-            {{"Changed", {{"Status", TArgType::kInt32}}}}};
+            {{"Changed", {{"Status", TArgType::kInt32}}}},
+            {{"Version", std::int32_t{3}}, {"Ready", true}}};
 }
 
 TReply Echo(const std::string& method, const std::vector<TValue>& args) {
@@ -141,6 +142,11 @@ TEST_F(SessionBusTest, CallableWithGdbusAndIntrospectable) {
                      status);
     EXPECT_NE(out.find("Echo(in  s Text,"), std::string::npos) << out;
     EXPECT_NE(out.find("Changed(i Status)"), std::string::npos) << out;
+    EXPECT_NE(out.find("readonly i Version = 3"), std::string::npos) << out;
+    out = RunPumping({"gdbus", "call", "--session", "--dest", kName, "--object-path", kPath,
+                      "--method", "org.freedesktop.DBus.Properties.Get", kIface, "Ready"},
+                     status);
+    EXPECT_EQ(out, "(<true>,)\n");
 }
 
 TEST_F(SessionBusTest, ASecondOwnerIsRefusedUntilTheFirstLetsGo) {

@@ -48,10 +48,17 @@ struct TReply {
 // the handler becomes an org.freedesktop.DBus.Error.Failed reply.
 using THandler = std::function<TReply(const std::string& method, const std::vector<TValue>& args)>;
 
+// A read-only property, answered through org.freedesktop.DBus.Properties.Get.
+struct TProperty {
+    std::string name;
+    TValue value;
+};
+
 struct TInterface {
     std::string name;
     std::vector<TMethod> methods;
     std::vector<TSignal> events;
+    std::vector<TProperty> properties;
 };
 
 // True when DBUS_SESSION_BUS_ADDRESS names a session bus.
