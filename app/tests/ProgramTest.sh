@@ -73,6 +73,11 @@ echo "$xml" | grep -qF "more &amp; less.txt" || fail "the hand-over did not sear
 echo "$xml" | grep -qF "notes.txt" && fail "the hand-over kept the old query: $xml"
 kill -0 "$pid" || fail "the first instance ended"
 
+# "/activate" beside a running instance goes on to the hand-over and ends there.
+"$program" /activate > "$work/activate.log" 2>&1 || fail "activate exit $?"
+grep -q "did not take" "$work/activate.log" && fail "activate was not handed over"
+kill -0 "$pid" || fail "the first instance ended"
+
 # Bad arguments get error replies; the program keeps answering.
 out="$(call ShowOptionsDialog 9)"; echo "$out" | grep -q E_INVALIDARG || fail "page 9: $out"
 out="$(call RetrieveXMLResults -- 2 -1)"; echo "$out" | grep -q E_INVALIDARG || fail "count -1: $out"
@@ -99,6 +104,9 @@ call Quit > /dev/null
 wait "$pid"; rc=$?
 [ $rc -eq 0 ] || fail "the first instance ended with $rc"
 [ -f "$XDG_DATA_HOME/TalvorenDesktopSearch/Operations.dat" ] || fail "no queue file saved at the end"
+
+# "/activate" without a running instance ends at once.
+timeout 20 "$program" /activate > /dev/null 2>&1 || fail "activate alone: exit $?"
 
 # Now nothing runs: uninstall and delete the user's files.
 "$program" /uninstall || fail "uninstall exit $?"
