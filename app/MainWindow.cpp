@@ -335,11 +335,13 @@ void TMainFrm::UpdateStatus() {
     if (m_pausedByUser) {
         ShowState("Indexing paused", shell::TTrayState::kPaused, false);
     } else if (state == TIndexingState::kRunning) {
-        ShowState("Indexing: " + std::to_string(pending) + " item(s) to go",
-                  shell::TTrayState::kRunning, true);
+        ShowState("Indexing", shell::TTrayState::kRunning, true);
+        m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
     } else if (state == TIndexingState::kCommitting) {
+        m_window->SetStatusText(2, std::string());
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
+        m_window->SetStatusText(2, std::string());
         ShowState("The index is up to date", shell::TTrayState::kIdle, true);
     }
 }
