@@ -319,6 +319,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     alive->store(false);
     monitor.reset();
     FreeExecutionQueue();
+    // What the queue posted on its way out runs now (and does nothing): none is left behind.
+    shell::ProcessEvents();
     SetExecutionQueueFactory(nullptr);
     RemoveStandInCrawl();
     SetPlaceholderIndexSearch(nullptr);
