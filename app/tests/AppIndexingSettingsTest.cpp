@@ -2,33 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
-#include "appconfig/Branding.h"
-#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
 
-class AppIndexingSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "idxsettings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        platform::registry::SetStoreFolder(m_root + "registry");
-        SetBrandingFolderForTesting(m_root + "Branding/");
-        FreeAppConfig();
-    }
-    void TearDown() override {
-        FreeAppConfig();
-        SetBrandingFolderForTesting(std::string());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    std::string m_root;
-};
+using AppIndexingSettingsTest = testing::ConfigTest;
 
 TEST_F(AppIndexingSettingsTest, TheQueueReadsTheUsersSettings) {
     TAppIndexingSettings settings;

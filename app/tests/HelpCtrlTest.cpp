@@ -2,42 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
-#include "appconfig/Branding.h"
-#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
 
-class HelpCtrlTest : public ::testing::Test {
+class HelpCtrlTest : public testing::ConfigTest {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        std::filesystem::create_directories(m_root + "Branding");
-        platform::registry::SetStoreFolder(m_root + "registry");
-        SetBrandingFolderForTesting(m_root + "Branding/");
-        FreeAppConfig();
+        ConfigTest::SetUp();
         GetAppConfig().GlobalSection().SetString(GlobalKeys::RootFolder, m_root);
     }
-    void TearDown() override {
-        FreeAppConfig();
-        SetBrandingFolderForTesting(std::string());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    std::string m_root;
     std::uint32_t m_now = 10000;
     std::vector<std::string> m_opened;
 };
 
 TEST_F(HelpCtrlTest, OnlineHelpByContextThrottledToOneLaunchIn500Ms) {
-    std::ofstream(m_root + "Branding/branding.cfg")
-        << "\n\n\n\n\n\n\n\n\n\n\n\n\n\nhttp://help.example/?c=@ContextId@\n";
+    WriteBrandingFile("branding.cfg",
+                      "\n\n\n\n\n\n\n\n\n\n\n\n\n\nhttp://help.example/?c=@ContextId@\n");
     THelpCtrl help([this](const std::string& t) { m_opened.push_back(t); }, [this] { return m_now; });
     bool callHelp = true;
     EXPECT_TRUE(help.OnHelp(1, 42, callHelp));

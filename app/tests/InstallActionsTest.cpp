@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "Zem/ZemRegistry.h"
+#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
-#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
@@ -17,25 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
 
-class InstallActionsTest : public ::testing::Test {
+class InstallActionsTest : public testing::ConfigTest {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "install-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        platform::registry::SetStoreFolder(m_root + "registry");
-        ::setenv("XDG_DATA_HOME", (m_root + "data/").c_str(), 1);
+        ConfigTest::SetUp();
         ::setenv("XDG_CONFIG_HOME", (m_root + "config/").c_str(), 1);
-        SetBrandingFolderForTesting(m_root + "Branding/");
-        FreeAppConfig();
     }
-    void TearDown() override {
-        FreeAppConfig();
-        SetBrandingFolderForTesting(std::string());
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-    std::string m_root;
 };
 
 TEST_F(InstallActionsTest, AppPathsAndTheAutostartEntryComeAndGo) {
@@ -79,10 +66,10 @@ TEST_F(InstallActionsTest, DeletingTheUserFilesKeepsAParentThatHoldsMore) {
     const std::string data = GetUserDataFolder();
     fs::create_directories(GetIndexFolder());
     std::ofstream(data + "Operations.dat") << "q";
-    std::ofstream(m_root + "data/other-program-file") << "keep";
+    std::ofstream(m_dataHome + "other-program-file") << "keep";
     DeleteUserFiles();
     EXPECT_FALSE(fs::exists(data));
-    EXPECT_TRUE(fs::exists(m_root + "data/other-program-file"));
+    EXPECT_TRUE(fs::exists(m_dataHome + "other-program-file"));
 }
 
 TEST_F(InstallActionsTest, OldDisplayLayoutValuesGo) {

@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-
 #include "app/AutomationKernel.h"
+#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
-#include "appconfig/Branding.h"
-#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::ConfigTest {
 protected:
     static void SetUpTestSuite() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -24,12 +21,7 @@ protected:
         platform::shell::InitApplication(argc, argv);
     }
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "mainwindow-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        platform::registry::SetStoreFolder(m_root + "registry");
-        SetBrandingFolderForTesting(m_root + "Branding/");
-        FreeAppConfig();
+        ConfigTest::SetUp();
         SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
             std::vector<std::pair<std::string, std::string>> found;
             if (query == "zebra") {
@@ -47,12 +39,8 @@ protected:
     void TearDown() override {
         m_frm.reset();
         SetPlaceholderIndexSearch(nullptr);
-        FreeAppConfig();
-        SetBrandingFolderForTesting(std::string());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        ConfigTest::TearDown();
     }
-    std::string m_root;
     std::unique_ptr<TMainFrm> m_frm;
     std::vector<std::int32_t> m_options;
     std::vector<bool> m_pauses;

@@ -6,32 +6,15 @@
 # Usage: ProgramTest.sh <program>. Waits are bounded polls, never fixed sleeps for results.
 set -u
 program="$1"
-work="$(mktemp -d)"
+suppressions=lsan.supp
+source "$(dirname "$0")/ProgramTestLib.sh"
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
-# Under the sanitizer build: what the window libraries keep until the end is not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-mkdir -p "$HOME/Documents/sub" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME/Documents/sub"
 printf 'alpha beta zebra\n' > "$HOME/Documents/notes.txt"
 printf 'gamma zebra caf\xc3\xa9 <&>\n' > "$HOME/Documents/sub/more & less.txt"
-dest=(--session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch)
-iface=org.talvoren.ITalvorenDesktopSearch
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-call() { gdbus call "${dest[@]}" --method "$iface.$1" "${@:2}" 2>&1; }
 registry() { cat "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/*.reg 2>/dev/null; }
 ls_registry() { ls -la "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/; }
-# Polls until the output of a command holds a text (about 60 s at most).
-until_holds() {
-    local text="$1"; shift
-    for _ in $(seq 1 600); do
-        if "$@" | grep -qF -- "$text"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # The set-up program's install start: exit 0, the program's paths and the autostart entry.
 "$program" /INSTALL -silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"

@@ -6,26 +6,10 @@
 set -u
 program="$1"
 host="$2"
-work="$(mktemp -d)"
+suppressions=lsan-tray.supp
+source "$(dirname "$0")/ProgramTestLib.sh"
 trap 'kill "$pid" "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run"
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-tray.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-dest=(--session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch)
-iface=org.talvoren.ITalvorenDesktopSearch
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-call() { gdbus call "${dest[@]}" --method "$iface.$1" "${@:2}" 2>&1; }
-until_holds() {
-    local text="$1"; shift
-    for _ in $(seq 1 600); do
-        if "$@" | grep -qF -- "$text"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+export QT_QPA_PLATFORM=xcb
 
 "$host" > "$work/host.log" 2>&1 &
 host_pid=$!
