@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Sets up and builds everything, then runs the program's main job. The program itself is not
-# built yet; what can be run so far is listed at the end.
+# Sets up and builds everything, then starts the desktop search program. It indexes the user's
+# default folders (Desktop, Documents, Music, Pictures, Videos) in the background and shows its
+# window; a second start hands its words to the running one ("tools/run.sh files report").
+# Without a display it runs under Xvfb; without a session bus it starts one of its own. Either
+# way it says how to search it from another terminal with gdbus.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+program="$root/build/release/bin/TalvorenDesktopSearch"
 
-bin="$root/build/release/bin"
-if [[ -x "$bin/TalvorenDesktopSearch" ]]; then
-    exec "$bin/TalvorenDesktopSearch" "$@"
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+    # A session bus of this user only (a socket in a private folder), ended with the program.
+    address="$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"${TMPDIR:-/tmp}/tds-bus.$$.pid")"
+    bus_pid="$(cat "${TMPDIR:-/tmp}/tds-bus.$$.pid")"
+    rm -f "${TMPDIR:-/tmp}/tds-bus.$$.pid"
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+    trap 'kill "$bus_pid" 2>/dev/null || true' EXIT
+    echo "Started a session bus for the program: export DBUS_SESSION_BUS_ADDRESS='$address'"
 fi
 
 cat <<EOT
-
-The desktop search program is not built yet: so far the build makes its libraries, the index
-engine with its queue, the readers, the UI toolkit's drawing core and the web services.
-Built in $bin:
-$(cd "$bin" && find . -name '*.so' | sort | sed 's|^\./|  |')
-What can be run so far:
-  tools/test.sh                        every test (also under ASan/UBSan) and the fuzz target
-$(cd "$bin" && for b in *bench*; do [ -x "$b" ] && printf '  %-36s a benchmark that prints its figures\n' "build/release/bin/$b"; done)
+Search the running program from another terminal (same DBUS_SESSION_BUS_ADDRESS):
+  gdbus call --session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch \\
+    --method org.talvoren.ITalvorenDesktopSearch.ExecuteSearch 2 'word'
+  gdbus call --session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch \\
+    --method org.talvoren.ITalvorenDesktopSearch.RetrieveXMLResults 2 10
+  (categories: 2 files, 4 music, 8 pictures, 16 videos; Quit ends the program)
 EOT
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "No display: the program runs under Xvfb."
+    xvfb-run -a "$program" "$@"
+else
+    "$program" "$@"
+fi

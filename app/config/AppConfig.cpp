@@ -11,6 +11,7 @@
 #include "Zem/ErrorLog.h"
 #include "Zem/EscapeString.h"
 #include "Zem/IniConfigStorage.h"
+#include "Zem/IniFile.h"
 #include "appconfig/Branding.h"
 #include "platform/ProgramFolders.h"
 #include "vcl/Exception.h"
@@ -198,6 +199,14 @@ const TKeyRow kDisplayRows[] = {
 
 const TKeyRow kSearchHistoryRows[] = {
     {"MaximumSearchesPerList", TKeyType::kInteger, 10},
+};
+
+const TKeyRow kSystemRows[] = {
+    {"SearchHistory", TKeyType::kString, 0},
+    {"InstalledComponents", TKeyType::kInteger, 159},
+    {"UseWinkeyShortcuts", TKeyType::kBoolean, 1},
+    {"WinKeyShortcut", TKeyType::kInteger, 83},
+    {"KeepSearchHistory", TKeyType::kBoolean, 1},
 };
 
 const TKeyRow kRefreshRows[] = {
@@ -388,6 +397,75 @@ vcl::TClass TAppConfigSearchHistoryConfigSection::StaticClass() {
 
 vcl::TClass TIndexRefreshConfigSection::StaticClass() {
     return SectionClass<kRefreshRows>("TIndexRefreshConfigSection");
+}
+
+vcl::TClass TAppConfigGlobalSystemSection::StaticClass() {
+    return SectionClass<kSystemRows>("TAppConfigGlobalSystemSection");
+}
+
+namespace {
+
+std::mutex g_toolbarMutex;
+std::unique_ptr<TAppConfigGlobalSystemSection> g_toolbar;
+
+// Copies the INI file's "Config" values that differ from their keys' defaults.
+void ApplyToolbarIni(TAppConfigGlobalSystemSection& section, const std::string& file) {
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    Zem::TMemIniFile ini(file);
+    for (std::int32_t i = 0; i < SystemKeys::Count; ++i) {
+        const TKeyRow& row = kSystemRows[i];
+        if (!ini.ValueExists("Config", row.name)) {
+            continue;
+        }
+        switch (row.type) {
+            case TKeyType::kString: {
+                const std::string value = ini.ReadString("Config", row.name, "");
+                if (!value.empty()) {
+                    section.SetString(i, value);
+                }
+                break;
+            }
+            case TKeyType::kInteger: {
+                const std::int32_t value =
+                    ini.ReadInteger("Config", row.name, static_cast<std::int32_t>(row.def));
+                if (value != row.def) {
+                    section.SetInteger(i, value);
+                }
+                break;
+            }
+            case TKeyType::kBoolean: {
+                const bool value = ini.ReadBool("Config", row.name, row.def != 0);
+                if (value != (row.def != 0)) {
+                    section.SetBoolean(i, value);
+                }
+                break;
+            }
+            case TKeyType::kFloat:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+TAppConfigGlobalSystemSection& GetToolbarConfig() {
+    std::lock_guard<std::mutex> lock(g_toolbarMutex);
+    if (!g_toolbar) {
+        auto section = std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
+            new Zem::TRegistryConfigStorage(reg::HKEY_CURRENT_USER, true, GetQuorRegistryKey()),
+            true));
+        ApplyToolbarIni(*section, GetBrandingConfigFile(kBrandingToolbarIniFile, ""));
+        g_toolbar = std::move(section);
+    }
+    return *g_toolbar;
+}
+
+void FreeToolbarConfig() {
+    std::lock_guard<std::mutex> lock(g_toolbarMutex);
+    g_toolbar.reset();
 }
 
 const char* RefreshCategoryName(std::int32_t category) {

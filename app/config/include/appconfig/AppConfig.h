@@ -253,6 +253,34 @@ public:
     vcl::TClass ClassType() const override { return StaticClass(); }
 };
 
+// The toolbar settings the program shares with the integration library's bands (HKCU, the
+// brand's base key followed by "\\Quor\\"); the program knows five of the keys, with its own
+// defaults (a value equal to the writer's default is deleted, so each side reads its own).
+struct SystemKeys {
+    enum : std::int32_t {
+        SearchHistory = 0,
+        InstalledComponents = 1,
+        UseWinkeyShortcuts = 2,
+        WinKeyShortcut = 3,
+        KeepSearchHistory = 4,
+        Count = 5
+    };
+};
+
+class TAppConfigGlobalSystemSection : public TAppConfigSection {
+public:
+    using TAppConfigSection::TAppConfigSection;
+    static vcl::TClass StaticClass();
+    vcl::TClass ClassType() const override { return StaticClass(); }
+};
+
+// The process-wide toolbar settings section, made on the first call. The brand's toolbar INI
+// file (branding line 21), when it exists, presets the keys of its "Config" section: a value
+// that differs from the key's default is copied into the registry on every first creation.
+TAppConfigGlobalSystemSection& GetToolbarConfig();
+// Frees it (tests, after pointing the registry store elsewhere).
+void FreeToolbarConfig();
+
 // The refresh categories, by index.
 enum TRefreshCategory : std::int32_t {
     kRefreshFiles = 0,

@@ -1,0 +1,118 @@
+#include "app/HelpCtrl.h"
+
+#include <sys/stat.h>
+
+#include "Zem/StringHelpers.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
+#include "platform/Launch.h"
+#include "platform/Time.h"
+
+namespace App {
+
+namespace {
+
+constexpr char kDefaultHelpUrl[] = "http://help.talvoren.example/help.aspx?context=@CONTEXTID@";
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string ProgramHelpFile() {
+    std::string folder = GetAppConfig().GlobalSection().GetString(GlobalKeys::RootFolder);
+    if (folder.empty()) {
+        folder = GetProgramFolder();
+    }
+    return folder + GetExeNameWithoutExtension() + ".chm";
+}
+
+THelpCtrl::THelpCtrl(std::function<void(const std::string&)> open,
+                     std::function<std::uint32_t()> tick)
+    : m_open(std::move(open)), m_tick(std::move(tick)) {}
+
+bool THelpCtrl::OnHelp(std::uint16_t command, std::int32_t data, bool& callHelp) {
+    callHelp = false;
+    if (command != 1) {
+        return true;
+    }
+    try {
+        std::string branded;
+        std::string target;
+        if (HasBrandingHelpSection()) {
+            branded = GetBrandedHelpFile(data);
+            target = branded;
+        } else {
+            target = GetBrandingConfigLine(kBrandingHelpUrl, kDefaultHelpUrl);
+        }
+        const std::string chm = ProgramHelpFile();
+        if (branded != chm || !FileExists(chm)) {
+            const std::uint32_t now = m_tick();
+            if (m_lastLaunch + 500 < now || now < m_lastLaunch) {
+                const std::string opened =
+                    Zem::ReplaceAllIgnoreCase(target, "@CONTEXTID@", std::to_string(data));
+                m_lastAction = "open " + opened;
+                if (m_open) {
+                    m_open(opened);
+                }
+            } else {
+                m_lastAction = "skipped";
+            }
+            m_lastLaunch = m_tick();
+            return true;
+        }
+        // The compiled help format has no viewer on this platform.
+        m_lastAction = "no help viewer";
+    } catch (...) {
+        m_lastAction = "failed";
+    }
+    return true;
+}
+
+THelpCtrl& GetHelpCtrl() {
+    static THelpCtrl help([](const std::string& target) { platform::SpawnDetached({"xdg-open", target}); },
+                          [] { return platform::GetTickCount(); });
+    return help;
+}
+
+TIndexStatusLog::TIndexStatusLog(std::function<std::string()> now,
+                                 std::function<void(const std::string&)> toDisk)
+    : m_now(std::move(now)), m_toDisk(std::move(toDisk)) {}
+
+void TIndexStatusLog::Log(const std::string& status) {
+    if (status.empty() || status == m_last) {
+        return;
+    }
+    m_last = status;
+    const std::string line = (m_now ? m_now() : std::string()) + "  " + status;
+    if (m_toDisk) {
+        m_toDisk(line);
+    }
+    std::deque<std::string>& lines = m_shown ? m_memo : m_buffer;
+    if (lines.size() >= kMaxLines) {
+        lines.pop_front();
+    }
+    lines.push_back(line);
+}
+
+void TIndexStatusLog::SetShown(bool shown) {
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    if (shown) {
+        m_memo = std::move(m_buffer);
+        m_buffer.clear();
+    } else {
+        m_buffer = std::move(m_memo);
+        m_memo.clear();
+    }
+}
+
+std::string TIndexStatusLog::StatusLabel() const {
+    return Zem::EscapeAmpersands(m_last);
+}
+
+}  // namespace App

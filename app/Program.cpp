@@ -1,0 +1,430 @@
+#include "app/Program.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "Zem/FileHelpers.h"
+#include "app/AppIndexingSettings.h"
+#include "app/AutomationKernel.h"
+#include "app/CommandWords.h"
+#include "app/IndexFieldSchema.h"
+#include "app/InstallActions.h"
+#include "app/IntegrationInstaller.h"
+#include "app/MainWindow.h"
+#include "app/SearchFrames.h"
+#include "app/SingleInstance.h"
+#include "app/StandInCrawl.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
+#include "appconfig/VersionInfo.h"
+#include "index/IndexErrors.h"
+#include "platform/MainLoop.h"
+#include "platform/ProgramFolders.h"
+#include "platform/ShellWindow.h"
+#include "platform/Utf16.h"
+#include "queue/ExecutionQueue.h"
+#include "queue/FileChangeMonitor.h"
+#include "queue/IndexingSettings.h"
+#include "vcl/Exception.h"
+
+namespace App {
+
+namespace shell = platform::shell;
+using namespace IndexEngine;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string AppTitle() {
+    return GetBrandingConfigLine(kBrandingAppTitle, kProductName);
+}
+
+std::string ProductName() {
+    return GetBrandingConfigLine(kBrandingProductName, kProductName);
+}
+
+std::string InUseMessage() {
+    return "The application you are trying to remove is in use. Please close it before trying "
+           "again.";
+}
+
+std::int32_t CurrentBuildNumber() {
+    try {
+        return std::atoi(TTalvorenVersionInfo().BuildNumber.c_str());
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The one-shot actions; true with the exit code when the process is to end.
+bool RunStartAction(const std::vector<std::string>& parameters, const std::string& programFile,
+                    int& exitCode) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    switch (StartActionOf(parameters)) {
+        case TStartAction::kInstall:
+            try {
+                if (HasSwitch(parameters, "silentsetup")) {
+                    RegisterInstallation(programFile);
+                    ApplyDefaultSetupChoices();
+                    user.SetBoolean(UserKeys::DoSilentSetup, true);
+                    RegisterAppPaths(programFile);
+                } else {
+                    RegisterAppPaths(programFile);
+                    RegisterInstallation(programFile);
+                }
+                if (HasSwitch(parameters, "activateintegrations")) {
+                    ApplyDefaultSetupChoices();
+                    user.SetBoolean(UserKeys::DoSilentSetup, true);
+                }
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "The installation failed: %s\n", error.what());
+                exitCode = 1;
+            }
+            return true;
+        case TStartAction::kUninstall:
+            if (!IsInstanceRunning()) {
+                UnregisterAppPaths(programFile);
+                MarkUninstalled();
+            } else if (!HasSwitch(parameters, "silentmulti")) {
+                shell::ShowMessageBox(AppTitle(), InUseMessage(), shell::TBoxKind::kError);
+            }
+            return true;
+        case TStartAction::kDeleteUserFiles:
+            if (!IsInstanceRunning()) {
+                DeleteUserFiles();
+            } else if (!HasSwitch(parameters, "silentmulti")) {
+                shell::ShowMessageBox(AppTitle(), InUseMessage(), shell::TBoxKind::kError);
+            }
+            return true;
+        case TStartAction::kActivate:
+            // The activation report belongs to the usage reporting, not built yet.
+            return !IsInstanceRunning();
+        case TStartAction::kNone:
+            return false;
+    }
+    return false;
+}
+
+void RunUpgradeSteps(std::int32_t current) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    std::int32_t last = user.GetInteger(UserKeys::LastVersionRun);
+    bool firstRun = false;
+    if (last == 0) {
+        last = GetAppConfig().GlobalSection().GetInteger(GlobalKeys::LastVersionInstalled);
+        firstRun = true;
+    }
+    const bool silent = user.GetBoolean(UserKeys::DoSilentSetup);
+    if (last <= 368 && !silent) {
+        user.SetBoolean(UserKeys::AppConfigured, false);
+    }
+    if (last <= 711 || firstRun) {
+        if (!silent) {
+            user.SetBoolean(UserKeys::AppConfigured, false);
+        }
+        user.DeleteValue("StartupTab");
+    }
+    if (last <= 369) {
+        DeleteOldDisplayLayoutValues();
+    }
+    if (last <= 411) {
+        DeleteOldChunkFolders();
+    }
+    if ((last <= 774 || firstRun) && GetBrandShortName() == kBrandShortName) {
+        RunIntegrationAction(iaUninstallOldFirefoxToolbar);
+    }
+    if (user.GetBoolean(UserKeys::AppConfigured) && last < current) {
+        RunIntegrationAction(iaInstallDeskbar);
+        if (user.GetBoolean(UserKeys::InstallIEToolbar) && !IsIEToolbarDisabledByBrand()) {
+            RunIntegrationAction(iaInstallIEToolbar);
+        } else if (IsIEToolbarDisabledByBrand()) {
+            RunIntegrationAction(iaUninstallIEToolbar);
+        }
+    }
+}
+
+bool AskRetryLockedFiles() {
+    return shell::ShowMessageBox(
+               "Error",
+               "The data files of " + ProductName() +
+                   " cannot be opened. Please make sure that no other program has them open; if "
+                   "the problem remains, please contact technical support.",
+               shell::TBoxKind::kRetryCancel) == 1;
+}
+
+// True when the index is open; a failure asks the user (Retry opens it again).
+bool OpenIndex() {
+    for (;;) {
+        bool retry = false;
+        try {
+            GetDesktopIndex();
+            return true;
+        } catch (const EDesktopIndexLexiconDLLLoadError&) {
+            shell::ShowMessageBox(
+                "Error",
+                ProductName() + " cannot start because one of its library files is faulty. "
+                                "Reinstalling the program is advised; if the problem remains, "
+                                "please contact technical support.",
+                shell::TBoxKind::kError);
+        } catch (const EDesktopIndexFolderError&) {
+            retry = shell::ShowMessageBox(
+                        "Error",
+                        "The data files of " + ProductName() +
+                            " cannot be opened. Please make sure that you have the access "
+                            "rights to its folder; if the problem remains, please contact "
+                            "technical support.",
+                        shell::TBoxKind::kRetryCancel) == 1;
+        } catch (const EDesktopIndexFileError&) {
+            retry = AskRetryLockedFiles();
+        } catch (const vcl::EFOpenError&) {
+            retry = AskRetryLockedFiles();
+        }
+        if (!retry) {
+            return false;
+        }
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> SearchIndex(const std::string& query,
+                                                             std::size_t limit) {
+    std::vector<std::pair<std::string, std::string>> found;
+    TDesktopIndex& index = GetDesktopIndex();
+    std::vector<std::int32_t> ids;
+    if (!index.Search(platform::Utf8ToUtf16(query), &ids)) {
+        return found;
+    }
+    for (std::int32_t id : ids) {
+        if (found.size() >= limit) {
+            break;
+        }
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        if (!index.GetDocument(id, true, nullptr, data, false, date, uri)) {
+            continue;
+        }
+        const std::string location = platform::Utf16ToUtf8(uri);
+        const std::size_t slash = location.find_last_of('/');
+        found.emplace_back(location, slash == std::string::npos ? location : location.substr(slash + 1));
+    }
+    return found;
+}
+
+TIndexingState StateOf(TExecutionQueue* queue) {
+    if (queue == nullptr) {
+        return TIndexingState::kIdle;
+    }
+    switch (queue->GetState()) {
+        case qsRunning: return TIndexingState::kRunning;
+        case qsPaused: return TIndexingState::kPaused;
+        case qsIdle: return TIndexingState::kIdle;
+        case qsCommitting: return TIndexingState::kCommitting;
+    }
+    return TIndexingState::kUnknown;
+}
+
+// The running program: window, kernel, queue and monitor, from creation to the end of the loop.
+int RunMainWindow(const std::vector<std::string>& parameters, const std::string& programFile,
+                  TQuorDesktopSearchKernel& kernel, bool tray, bool startIndexing) {
+    TAppIndexingSettings settings;
+    SetIndexingSettings(&settings);
+    TDesktopIndex& index = GetDesktopIndex();
+    TDesktopIndexQueueTarget target(index);
+    platform::TMainLoop loop;
+    shell::DriveMainLoop(loop);
+    SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
+    const std::vector<std::string> folders = IndexedFoldersOfSettings();
+    InstallStandInCrawl(index, folders);
+    SetPlaceholderIndexSearch(SearchIndex);
+
+    TExecutionQueue& queue = *GetExecutionQueue();
+    std::unique_ptr<TMainFrm> window;
+    TMainFrmServices services;
+    services.queueState = [&queue] { return StateOf(&queue); };
+    services.pendingCount = [&queue] { return queue.GetPendingCount(); };
+    services.applyPause = [&queue](bool paused) {
+        if (paused) {
+            queue.PauseQueue(false);
+        } else {
+            queue.ResumeQueue();
+        }
+    };
+    services.refreshTopic = [&queue, folders](std::int32_t, bool) {
+        QueueFolderCrawl(queue, folders);
+    };
+    // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
+    services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
+    services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
+        if (what == "quit") {
+            kernel.NotifyQuit();
+        } else if (paused || what == "paused") {
+            kernel.NotifyPaused(paused);
+        } else {
+            switch (queue.GetState()) {
+                case qsRunning: kernel.NotifyIndexing(); break;
+                case qsCommitting: kernel.NotifyCommitting(); break;
+                case qsIdle: kernel.NotifyIdle(); break;
+                case qsPaused: kernel.NotifyPaused(true); break;
+            }
+        }
+    };
+    window = std::make_unique<TMainFrm>(services);
+    kernel.SetMainWindow(window.get());
+    TMainFrm* frm = window.get();
+    // The queue's thread reads its handlers until it ends: they stay set, and tell the window
+    // only while it lives.
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    const auto tellWindow = [frm, alive] {
+        if (alive->load()) {
+            shell::Post([frm, alive] {
+                if (alive->load()) {
+                    frm->IndexingStateChanged();
+                }
+            });
+        }
+    };
+    queue.OnIdle = [tellWindow](TExecutionQueue&) { tellWindow(); };
+    queue.OnOperationBegin = [tellWindow](const std::string&, std::uint16_t, TIndexingOperation*) {
+        tellWindow();
+    };
+    queue.Start();
+    if (startIndexing) {
+        QueueFolderCrawl(queue, folders);
+    }
+    if (!window->IsIndexingPaused()) {
+        queue.ResumeQueue();
+    }
+    auto monitor = std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings,
+                                                            StandInIndexingCtrl());
+    monitor->Refresh();
+
+    window->RegisterSearchFrames(SearchFramesInOrder());
+    window->Start(tray);
+    window->ExecuteCommandLine(parameters);
+    (void)programFile;
+
+    shell::QuitOnTerminationSignals();
+    const int code = shell::RunEventLoop();
+
+    // The end: no client reaches the window any more, the monitor stops, the queue saves its
+    // operations and stops its thread, the index is written and closed.
+    ReleaseRunningInstance();
+    kernel.SetMainWindow(nullptr);
+    alive->store(false);
+    monitor.reset();
+    FreeExecutionQueue();
+    // What the queue posted on its way out runs now (and does nothing): none is left behind.
+    shell::ProcessEvents();
+    SetExecutionQueueFactory(nullptr);
+    RemoveStandInCrawl();
+    SetPlaceholderIndexSearch(nullptr);
+    window.reset();
+    SetIndexingSettings(nullptr);
+    loop.Abandon();
+    FreeDesktopIndex();
+    return code;
+}
+
+}  // namespace
+
+std::string RestartMarkerFile() {
+    return GetProgramFolder() + "Startup.lck";
+}
+
+std::vector<std::string> IndexedFoldersOfSettings() {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    const std::pair<std::int32_t, const char*> kinds[] = {
+        {UserKeys::IndexFilesMyDesktop, "DESKTOP"},   {UserKeys::IndexFilesMyDocuments, "DOCUMENTS"},
+        {UserKeys::IndexFilesMyMusic, "MUSIC"},       {UserKeys::IndexFilesMyPictures, "PICTURES"},
+        {UserKeys::IndexFilesMyVideos, "VIDEOS"}};
+    std::vector<std::string> folders;
+    for (const auto& [key, kind] : kinds) {
+        if (user.GetInteger(key) == 0) {
+            continue;
+        }
+        std::string folder = platform::XdgUserFolder(kind);
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        // A user folder that is the home folder itself (no such folder set up) is left out.
+        if (folder.empty() || folder + "/" == platform::HomeFolder() || !FileExists(folder)) {
+            continue;
+        }
+        bool known = false;
+        for (const std::string& other : folders) {
+            known = known || other == folder;
+        }
+        if (!known) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
+}
+
+void ApplyDefaultSetupChoices() {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, true);
+}
+
+int RunProgram(int argc, char** argv) {
+    try {
+        std::vector<std::string> parameters;
+        for (int i = 1; i < argc; ++i) {
+            parameters.emplace_back(argv[i]);
+        }
+        const std::string programFile = Zem::GetCurrentModuleFileName();
+        int exitCode = 0;
+        if (RunStartAction(parameters, programFile, exitCode)) {
+            return exitCode;
+        }
+        if (FileExists(RestartMarkerFile())) {
+            shell::ShowMessageBox(AppTitle(),
+                                  "Please restart your computer to complete the installation of " +
+                                      AppTitle() + ".",
+                                  shell::TBoxKind::kError);
+            return 0;
+        }
+        shell::InitApplication(argc, argv);
+        TQuorDesktopSearchKernel kernel(nullptr, programFile, FireAutomationEvent);
+        const TInstanceCheck check = CheckSingleInstance(parameters, kernel);
+        if (check == TInstanceCheck::kHandedOver || check == TInstanceCheck::kNotReached) {
+            return 0;
+        }
+        TAppConfig& config = GetAppConfig();
+        config.GlobalSection().SetString(GlobalKeys::RootFolder, GetProgramFolder());
+        const std::int32_t current = CurrentBuildNumber();
+        RunUpgradeSteps(current);
+        if (!OpenIndex()) {
+            ReleaseRunningInstance();
+            return 1;
+        }
+        TAppConfigUserConfigSection& user = config.UserSection();
+        bool startIndexing = false;
+        if (!user.GetBoolean(UserKeys::AppConfigured)) {
+            // The first-run setup: its default choices.
+            ApplyDefaultSetupChoices();
+            startIndexing = true;
+        }
+        if (user.GetBoolean(UserKeys::DoSilentSetup)) {
+            user.SetBoolean(UserKeys::DoSilentSetup, false);
+            startIndexing = true;
+        }
+        user.SetInteger(UserKeys::LastVersionRun, current);
+        config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);
+        const bool tray = HasSwitch(parameters, "tray");
+        const int code = RunMainWindow(parameters, programFile, kernel, tray, startIndexing);
+        FreeAppConfig();
+        return code;
+    } catch (const std::exception& error) {
+        ReleaseRunningInstance();
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace App

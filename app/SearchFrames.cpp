@@ -1,0 +1,165 @@
+#include "app/SearchFrames.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/WebSearchUrl.h"
+#include "appconfig/Branding.h"
+#include "vcl/StringCompare.h"
+
+namespace App {
+
+namespace {
+
+TSearchFrameFactory g_factory;
+TIndexSearch g_indexSearch;
+
+constexpr std::size_t kPlaceholderLimit = 500;
+
+const char* CaptionOf(const std::string& identifier) {
+    static const std::pair<const char*, const char*> kCaptions[] = {
+        {"theweb", "The Web"}, {"files", "Files"},       {"music", "Music"},
+        {"pictures", "Pictures"}, {"videos", "Videos"},  {"emails", "E-mails"},
+        {"contacts", "Contacts"}, {"favorites", "Favorites"}, {"history", "History"}};
+    for (const auto& [id, caption] : kCaptions) {
+        if (identifier == id) {
+            return caption;
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> ExtensionsOf(const std::string& identifier) {
+    if (identifier == "music") {
+        return {".mp3", ".ogg", ".oga", ".flac", ".wav", ".m4a", ".wma", ".opus"};
+    }
+    if (identifier == "pictures") {
+        return {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp"};
+    }
+    if (identifier == "videos") {
+        return {".avi", ".mp4", ".mkv", ".mov", ".wmv", ".mpg", ".mpeg", ".webm"};
+    }
+    return {};
+}
+
+bool EndsWithAny(const std::string& location, const std::vector<std::string>& extensions) {
+    const std::string lower = vcl::AsciiLowerCase(location);
+    for (const std::string& extension : extensions) {
+        if (lower.size() >= extension.size() &&
+            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class TPlaceholderFrame : public ISearchFrame {
+public:
+    explicit TPlaceholderFrame(std::string identifier) : m_identifier(std::move(identifier)) {}
+
+    std::string Identifier() const override { return m_identifier; }
+    std::string Caption() const override { return CaptionOf(m_identifier); }
+    bool ListsResults() const override { return m_identifier != "theweb"; }
+    void SetQueryText(const std::string& query) override { m_query = query; }
+    void SetEncodedQueryText(const std::string& query) override {
+        m_query = query;
+        Search();
+    }
+    std::string QueryText() const override { return m_query; }
+
+    std::vector<std::string> ResultLines() override {
+        std::vector<std::string> lines;
+        if (m_identifier == "theweb") {
+            if (!m_query.empty()) {
+                lines.push_back(ExpandWebSearchURL(
+                    m_query, GetBrandingConfigLine(kBrandingWebSearchUrl,
+                                                   "http://search.talvoren.example/?q=%QUERY%"),
+                    "", ""));
+            }
+            return lines;
+        }
+        for (const TResultEntry& entry : m_results) {
+            lines.push_back(entry.title + "  -  " + entry.location);
+        }
+        return lines;
+    }
+
+    void ForEachResult(const std::function<bool(const TResultEntry&)>& visit) override {
+        for (const TResultEntry& entry : m_results) {
+            if (!visit(entry)) {
+                return;
+            }
+        }
+    }
+
+private:
+    void Search() {
+        m_results.clear();
+        if (!ListsResults() || !g_indexSearch || m_query.empty()) {
+            return;
+        }
+        const std::vector<std::string> extensions = ExtensionsOf(m_identifier);
+        const bool indexCategory = m_identifier == "files" || !extensions.empty();
+        if (!indexCategory) {
+            return;
+        }
+        for (const auto& [location, title] : g_indexSearch(m_query, kPlaceholderLimit)) {
+            if (!extensions.empty() && !EndsWithAny(location, extensions)) {
+                continue;
+            }
+            TResultEntry entry;
+            entry.title = title;
+            entry.location = location;
+            entry.properties = {{"Title", title}, {"URL", location}};
+            m_results.push_back(std::move(entry));
+        }
+    }
+
+    std::string m_identifier;
+    std::string m_query;
+    std::vector<TResultEntry> m_results;
+};
+
+}  // namespace
+
+void SetSearchFrameFactory(TSearchFrameFactory factory) {
+    g_factory = std::move(factory);
+}
+
+void SetPlaceholderIndexSearch(TIndexSearch search) {
+    g_indexSearch = std::move(search);
+}
+
+std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier) {
+    if (g_factory) {
+        if (auto frame = g_factory(identifier)) {
+            return frame;
+        }
+    }
+    return std::make_unique<TPlaceholderFrame>(identifier);
+}
+
+std::vector<std::string> SearchFramesInOrder() {
+    std::vector<std::string> lines;
+    if (ReadCategoriesOrder(lines)) {
+        std::vector<std::pair<std::int32_t, std::string>> positioned;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t equals = lines[i].find('=');
+            const std::string id = vcl::AsciiLowerCase(lines[i].substr(0, equals));
+            const std::int32_t position =
+                equals == std::string::npos ? 0 : std::atoi(lines[i].c_str() + equals + 1);
+            positioned.emplace_back(position, id);
+        }
+        std::stable_sort(positioned.begin(), positioned.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> order;
+        for (const auto& [position, id] : positioned) {
+            order.push_back(id);
+        }
+        return order;
+    }
+    return {"theweb", "emails", "files", "music", "pictures", "videos", "contacts", "favorites",
+            "history"};
+}
+
+}  // namespace App

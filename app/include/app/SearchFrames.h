@@ -1,0 +1,49 @@
+// The search categories of the main window and the seam where the search frames plug in: a
+// factory of frames by category identifier. Until the frames of the search screens are
+// registered, each category gets a placeholder frame: the index categories list the indexed
+// documents whose words match the query (music, pictures and videos by file extension), the
+// web category shows the address its search would open, mail, contacts, favorites and history
+// list nothing.
+// UI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindowSeam.h"
+
+namespace App {
+
+class ISearchFrame : public IResultFrame {
+public:
+    virtual std::string Identifier() const = 0;
+    virtual std::string Caption() const = 0;
+    // True for the frames that list results of the index (never the web).
+    virtual bool ListsResults() const = 0;
+    // The query as text to search later (the frame's set-query-text).
+    virtual void SetQueryText(const std::string& query) = 0;
+    // The query to search now (set-encoded-query-text).
+    virtual void SetEncodedQueryText(const std::string& query) = 0;
+    virtual std::string QueryText() const = 0;
+    // The lines the frame shows for its results.
+    virtual std::vector<std::string> ResultLines() = 0;
+};
+
+using TSearchFrameFactory = std::function<std::unique_ptr<ISearchFrame>(const std::string&)>;
+// Installs the frames of the search screens (null: the placeholders).
+void SetSearchFrameFactory(TSearchFrameFactory factory);
+std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier);
+
+// The categories in tab order: the brand's [CategoriesOrder] when valid, else web; e-mails,
+// files, music, pictures, videos; contacts, favorites, history.
+std::vector<std::string> SearchFramesInOrder();
+
+// Where the placeholder frames search: the documents whose words match the query, up to limit,
+// as (location, title) pairs. The program points it at its index.
+using TIndexSearch = std::function<std::vector<std::pair<std::string, std::string>>(
+    const std::string& query, std::size_t limit)>;
+void SetPlaceholderIndexSearch(TIndexSearch search);
+
+}  // namespace App

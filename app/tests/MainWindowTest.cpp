@@ -1,0 +1,127 @@
+// The main window offscreen: no notification-area host exists there.
+#include "app/MainWindow.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "app/AutomationKernel.h"
+#include "ConfigTestFolder.h"
+#include "appconfig/AppConfig.h"
+
+namespace App {
+namespace {
+
+class MainWindowTest : public testing::ConfigTest {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char* argv[] = {name, nullptr};
+        platform::shell::InitApplication(argc, argv);
+    }
+    void SetUp() override {
+        ConfigTest::SetUp();
+        SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
+            std::vector<std::pair<std::string, std::string>> found;
+            if (query == "zebra") {
+                found = {{"/d/zebra.txt", "zebra.txt"}, {"/d/zebra.mp3", "zebra.mp3"}};
+            }
+            return found;
+        });
+        TMainFrmServices services;
+        services.openOptions = [this](std::int32_t page) { m_options.push_back(page); };
+        services.quit = [this] { ++m_quits; };
+        services.applyPause = [this](bool paused) { m_pauses.push_back(paused); };
+        m_frm = std::make_unique<TMainFrm>(services);
+        m_frm->RegisterSearchFrames(SearchFramesInOrder());
+    }
+    void TearDown() override {
+        m_frm.reset();
+        SetPlaceholderIndexSearch(nullptr);
+        ConfigTest::TearDown();
+    }
+    std::unique_ptr<TMainFrm> m_frm;
+    std::vector<std::int32_t> m_options;
+    std::vector<bool> m_pauses;
+    int m_quits = 0;
+};
+
+TEST_F(MainWindowTest, TabsInTheDefaultOrderAndTheFilesTabFirstActive) {
+    ASSERT_EQ(m_frm->Window().CategoryCount(), 9);
+    m_frm->Start(false);
+    EXPECT_EQ(m_frm->ActiveCategory(), "files");
+    EXPECT_TRUE(m_frm->IsFormVisible());
+    EXPECT_EQ(m_frm->Window().Title(), "Talvoren Desktop Search");
+}
+
+TEST_F(MainWindowTest, ACategoryWordWithAQueryActivatesItAndSearches) {
+    m_frm->Start(false);
+    m_frm->ExecuteCommandLineText("\"/prog\" \"music\" \"zebra\"");
+    EXPECT_EQ(m_frm->ActiveCategory(), "music");
+    const std::int32_t music = m_frm->ActiveCategoryIndex();
+    EXPECT_EQ(m_frm->Window().Query(music), "\"zebra\"");
+    m_frm->ExecuteCommandLine({"files", "zebra"});
+    EXPECT_EQ(m_frm->ActiveCategory(), "files");
+    // The start-up category is remembered.
+    EXPECT_EQ(GetAppConfig().UserSection().GetString(UserKeys::StartupTab), "TFilesSearchFrm");
+}
+
+TEST_F(MainWindowTest, XmlResultsOfAPlaceholderFrameFilterByCategory) {
+    m_frm->Start(false);
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "zebra"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
+    EXPECT_NE(xml.find("<URL>/d/zebra.mp3</URL>"), std::string::npos);
+    EXPECT_EQ(xml.find("zebra.txt"), std::string::npos);
+    ASSERT_EQ(kernel.ExecuteSearch(tabFiles, "zebra"), platform::S_OK);
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabFiles, 10, xml), platform::S_OK);
+    EXPECT_NE(xml.find("<ItemId>2</ItemId>"), std::string::npos);
+    EXPECT_EQ(kernel.RetrieveXMLResults(tabWeb, 10, xml), platform::E_FAIL);
+}
+
+TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowReachable) {
+    ASSERT_FALSE(platform::shell::TTrayIcon::HostAvailable());
+    m_frm->Start(true);
+    EXPECT_FALSE(m_frm->TrayShown());
+    // Not hidden: minimised, so that the task list still shows it.
+    EXPECT_TRUE(m_frm->Window().IsShown());
+    EXPECT_TRUE(m_frm->Window().IsMinimized());
+    m_frm->ShowMainWindow(false);
+    EXPECT_TRUE(m_frm->IsFormVisible());
+    m_frm->CloseRequested();
+    EXPECT_TRUE(m_frm->Window().IsShown());
+    EXPECT_EQ(m_quits, 0);
+}
+
+TEST_F(MainWindowTest, CommandWordsReachOptionsPauseAndExit) {
+    m_frm->Start(false);
+    m_frm->ExecuteCommandLine({"/option", "integrations"});
+    m_frm->ExecuteCommandLine({"/STOP_INDEXING"});
+    m_frm->ExecuteCommandLine({"/STOP_INDEXING"});
+    EXPECT_TRUE(m_frm->IsIndexingPaused());
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing paused");
+    m_frm->ExecuteCommandLine({"/START_INDEXING"});
+    EXPECT_FALSE(m_frm->IsIndexingPaused());
+    EXPECT_EQ(m_pauses, (std::vector<bool>{true, false}));
+    // The options open a moment later, from the event loop.
+    for (int i = 0; i < 200 && m_options.empty(); ++i) {
+        platform::shell::ProcessEvents();
+        usleep(1000);
+    }
+    EXPECT_EQ(m_options, std::vector<std::int32_t>{4});
+    m_frm->ExecuteCommandLine({"/exit"});
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_FALSE(m_frm->Window().IsShown());
+}
+
+TEST_F(MainWindowTest, TheTrayTipIsTheProductAndTheMessageCut) {
+    m_frm->Start(false);
+    EXPECT_EQ(m_frm->Tray().Tip(), "Talvoren Desktop Search\nThe index is up to date");
+    m_frm->Tray().SetTip(std::string(300, 'x'));
+    EXPECT_EQ(m_frm->Tray().Tip().size(), 127u);
+}
+
+}  // namespace
+}  // namespace App

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The notification-area icon with a host there: under Xvfb, on a private session bus (run under
+# dbus-run-session) with a status-notifier host of the tests'. A "/tray" start shows only the
+# icon, which registers with the host; the window comes and goes through the automation calls.
+# Usage: TrayTest.sh <program> <fake tray host>. Waits are bounded polls.
+set -u
+program="$1"
+host="$2"
+suppressions=lsan-tray.supp
+source "$(dirname "$0")/ProgramTestLib.sh"
+trap 'kill "$pid" "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+"$host" > "$work/host.log" 2>&1 &
+host_pid=$!
+until_holds ready cat "$work/host.log" || fail "the tray host did not start"
+"$program" /tray > "$work/program.log" 2>&1 &
+pid=$!
+until_holds "(" call GetStatus || fail "the program does not answer"
+until_holds registered cat "$work/host.log" || fail "the icon did not register with the host"
+[ "$(call GetVisible)" = "(false,)" ] || fail "a tray start showed the window"
+call ExecuteCommandLine "" > /dev/null
+until_holds "(true,)" call GetVisible || fail "the window did not show"
+call MinimizeToTray > /dev/null
+until_holds "(false,)" call GetVisible || fail "the window did not go to the tray"
+call Quit > /dev/null
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+if [ $failures -ne 0 ]; then
+    cat "$work/program.log" "$work/host.log"
+    exit 1
+fi
+echo "tray test passed"

@@ -1,0 +1,455 @@
+#include "platform/ShellWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/MainLoop.h"
+
+namespace platform::shell {
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Utf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool Offscreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+std::int32_t g_nextHandle = 0x10000;
+
+}  // namespace
+
+void InitApplication(int argc, char** argv) {
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    static int count = argc;
+    static QApplication* app = new QApplication(count, argv);
+    app->setQuitOnLastWindowClosed(false);
+}
+
+bool ApplicationExists() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+int RunEventLoop() {
+    return QCoreApplication::exec();
+}
+
+void QuitEventLoop(int code) {
+    QCoreApplication::exit(code);
+}
+
+void Post(std::function<void()> fn, std::int32_t delayMs) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    if (delayMs > 0) {
+        QMetaObject::invokeMethod(app, [fn = std::move(fn), delayMs]() {
+            QTimer::singleShot(delayMs, QCoreApplication::instance(), fn);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+namespace {
+
+int g_signalSocket[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    // Only the write is safe in a signal handler; the loop ends from the notifier.
+    if (::write(g_signalSocket[0], &byte, 1) < 0) {
+        return;
+    }
+}
+
+}  // namespace
+
+void QuitOnTerminationSignals() {
+    if (g_signalSocket[0] >= 0 || QCoreApplication::instance() == nullptr ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read,
+                                         QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        if (::read(g_signalSocket[1], &byte, 1) == 1) {
+            QuitEventLoop(0);
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void ProcessEvents() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void DriveMainLoop(TMainLoop& loop) {
+    loop.BindToCurrentThread();
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&loop] { loop.ProcessPending(); });
+    timer->start();
+}
+
+std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind) {
+    if (!ApplicationExists() || Offscreen()) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return kind == TBoxKind::kRetryCancel ? 0 : 1;
+    }
+    switch (kind) {
+        case TBoxKind::kError:
+            QMessageBox::critical(nullptr, Text(caption), Text(text));
+            return 1;
+        case TBoxKind::kInformation:
+            QMessageBox::information(nullptr, Text(caption), Text(text));
+            return 1;
+        case TBoxKind::kRetryCancel:
+            return QMessageBox::critical(nullptr, Text(caption), Text(text),
+                                         QMessageBox::Retry | QMessageBox::Cancel) ==
+                           QMessageBox::Retry
+                       ? 1
+                       : 0;
+    }
+    return 1;
+}
+
+// ---- The main window --------------------------------------------------------------------------
+
+class TShellMainWindow::Impl : public QMainWindow {
+public:
+    explicit Impl(TMainWindowEvents& events) : m_events(events), m_handle(g_nextHandle++) {
+        m_tabs = new QTabWidget(this);
+        setCentralWidget(m_tabs);
+        for (int i = 0; i < 4; ++i) {
+            auto* label = new QLabel(this);
+            statusBar()->addWidget(label, i == 1 ? 1 : 0);
+            m_panels.push_back(label);
+        }
+        resize(900, 600);
+        QObject::connect(m_tabs, &QTabWidget::currentChanged,
+                         [this](int index) { m_events.CategoryChanged(index); });
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        m_events.CloseRequested();
+    }
+
+    struct TPage {
+        QLineEdit* query;
+        QListWidget* results;
+        std::int32_t handle;
+    };
+
+    TMainWindowEvents& m_events;
+    QTabWidget* m_tabs;
+    std::vector<QLabel*> m_panels;
+    std::vector<TPage> m_pages;
+    std::int32_t m_handle;
+};
+
+TShellMainWindow::TShellMainWindow(TMainWindowEvents& events)
+    : m_impl(std::make_unique<Impl>(events)) {}
+
+TShellMainWindow::~TShellMainWindow() = default;
+
+std::int32_t TShellMainWindow::AddCategory(const std::string& caption) {
+    auto* page = new QWidget(m_impl->m_tabs);
+    auto* layout = new QVBoxLayout(page);
+    auto* query = new QLineEdit(page);
+    auto* results = new QListWidget(page);
+    layout->addWidget(query);
+    layout->addWidget(results);
+    const std::int32_t index = static_cast<std::int32_t>(m_impl->m_pages.size());
+    m_impl->m_pages.push_back({query, results, g_nextHandle++});
+    QObject::connect(query, &QLineEdit::returnPressed, [this, index, query] {
+        m_impl->m_events.SearchRequested(index, Utf8(query->text()));
+    });
+    const QSignalBlocker block(m_impl->m_tabs);
+    m_impl->m_tabs->addTab(page, Text(caption));
+    return index;
+}
+
+std::int32_t TShellMainWindow::CategoryCount() const {
+    return static_cast<std::int32_t>(m_impl->m_pages.size());
+}
+
+void TShellMainWindow::ActivateCategory(std::int32_t index) {
+    if (index >= 0 && index < CategoryCount()) {
+        const QSignalBlocker block(m_impl->m_tabs);
+        m_impl->m_tabs->setCurrentIndex(index);
+    }
+}
+
+std::int32_t TShellMainWindow::ActiveCategory() const {
+    return m_impl->m_tabs->currentIndex();
+}
+
+void TShellMainWindow::SetQuery(std::int32_t index, const std::string& text) {
+    if (index >= 0 && index < CategoryCount()) {
+        m_impl->m_pages[static_cast<std::size_t>(index)].query->setText(Text(text));
+    }
+}
+
+std::string TShellMainWindow::Query(std::int32_t index) const {
+    if (index < 0 || index >= CategoryCount()) {
+        return std::string();
+    }
+    return Utf8(m_impl->m_pages[static_cast<std::size_t>(index)].query->text());
+}
+
+void TShellMainWindow::SetResults(std::int32_t index, const std::vector<std::string>& lines) {
+    if (index < 0 || index >= CategoryCount()) {
+        return;
+    }
+    QListWidget* list = m_impl->m_pages[static_cast<std::size_t>(index)].results;
+    list->clear();
+    for (const std::string& line : lines) {
+        list->addItem(Text(line));
+    }
+}
+
+std::vector<std::string> TShellMainWindow::Results(std::int32_t index) const {
+    std::vector<std::string> lines;
+    if (index < 0 || index >= CategoryCount()) {
+        return lines;
+    }
+    QListWidget* list = m_impl->m_pages[static_cast<std::size_t>(index)].results;
+    for (int i = 0; i < list->count(); ++i) {
+        lines.push_back(Utf8(list->item(i)->text()));
+    }
+    return lines;
+}
+
+void TShellMainWindow::SetStatusText(std::int32_t panel, const std::string& text) {
+    if (panel >= 0 && panel < static_cast<std::int32_t>(m_impl->m_panels.size())) {
+        m_impl->m_panels[static_cast<std::size_t>(panel)]->setText(Text(text));
+    }
+}
+
+std::string TShellMainWindow::StatusText(std::int32_t panel) const {
+    if (panel < 0 || panel >= static_cast<std::int32_t>(m_impl->m_panels.size())) {
+        return std::string();
+    }
+    return Utf8(m_impl->m_panels[static_cast<std::size_t>(panel)]->text());
+}
+
+void TShellMainWindow::SetTitle(const std::string& title) {
+    m_impl->setWindowTitle(Text(title));
+}
+
+std::string TShellMainWindow::Title() const {
+    return Utf8(m_impl->windowTitle());
+}
+
+void TShellMainWindow::Show() {
+    m_impl->showNormal();
+    m_impl->raise();
+    m_impl->activateWindow();
+}
+
+void TShellMainWindow::Hide() {
+    m_impl->hide();
+}
+
+void TShellMainWindow::Minimize() {
+    m_impl->showMinimized();
+}
+
+void TShellMainWindow::Raise() {
+    m_impl->raise();
+    m_impl->activateWindow();
+}
+
+bool TShellMainWindow::IsShown() const {
+    return m_impl->isVisible();
+}
+
+bool TShellMainWindow::IsMinimized() const {
+    return m_impl->isMinimized();
+}
+
+std::int32_t TShellMainWindow::Handle() const {
+    return m_impl->m_handle;
+}
+
+std::int32_t TShellMainWindow::SearchControlHandle() const {
+    const std::int32_t index = ActiveCategory();
+    if (index < 0 || index >= CategoryCount()) {
+        return 0;
+    }
+    return m_impl->m_pages[static_cast<std::size_t>(index)].handle;
+}
+
+bool TShellMainWindow::SaveImage(const std::string& path) {
+    return m_impl->grab().save(Text(path), "PNG");
+}
+
+// ---- The notification-area icon ---------------------------------------------------------------
+
+class TTrayIcon::Impl {
+public:
+    explicit Impl(TTrayEvents& events) : m_events(events), m_icon(new QSystemTrayIcon()) {
+        m_icon->setContextMenu(&m_menu);
+        QObject::connect(m_icon, &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::DoubleClick ||
+                                 reason == QSystemTrayIcon::Trigger) {
+                                 m_events.TrayActivated();
+                             }
+                         });
+        SetState(TTrayState::kIdle);
+    }
+    ~Impl() { delete m_icon; }
+
+    void SetState(TTrayState state) {
+        static const std::map<TTrayState, QColor> colours = {
+            {TTrayState::kRunning, QColor(0x2E, 0x8B, 0x57)},
+            {TTrayState::kIdle, QColor(0x46, 0x82, 0xB4)},
+            {TTrayState::kPaused, QColor(0xB0, 0x80, 0x20)}};
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(colours.at(state));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(1, 1, 14, 14);
+        painter.end();
+        m_icon->setIcon(QIcon(pixmap));
+    }
+
+    TTrayEvents& m_events;
+    QSystemTrayIcon* m_icon;
+    QMenu m_menu;
+    std::map<std::int32_t, QAction*> m_actions;
+    bool m_wanted = false;
+};
+
+bool TTrayIcon::HostAvailable() {
+    return ApplicationExists() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+TTrayIcon::TTrayIcon(TTrayEvents& events) : m_impl(std::make_unique<Impl>(events)) {}
+
+TTrayIcon::~TTrayIcon() = default;
+
+void TTrayIcon::AddMenuItem(std::int32_t id, const std::string& caption, bool checkable) {
+    QAction* action = m_impl->m_menu.addAction(Text(caption));
+    action->setCheckable(checkable);
+    TTrayEvents* events = &m_impl->m_events;
+    QObject::connect(action, &QAction::triggered, [events, id] { events->TrayCommand(id); });
+    m_impl->m_actions[id] = action;
+}
+
+void TTrayIcon::SetMenuItemChecked(std::int32_t id, bool checked) {
+    auto at = m_impl->m_actions.find(id);
+    if (at != m_impl->m_actions.end()) {
+        at->second->setChecked(checked);
+    }
+}
+
+void TTrayIcon::SetTip(const std::string& tip) {
+    m_impl->m_icon->setToolTip(Text(tip).left(127));
+}
+
+std::string TTrayIcon::Tip() const {
+    return Utf8(m_impl->m_icon->toolTip());
+}
+
+void TTrayIcon::SetState(TTrayState state) {
+    m_impl->SetState(state);
+}
+
+void TTrayIcon::SetVisible(bool visible) {
+    m_impl->m_wanted = visible;
+    m_impl->m_icon->setVisible(visible);
+}
+
+bool TTrayIcon::IsVisible() const {
+    return m_impl->m_wanted && HostAvailable();
+}
+
+// ---- The index status window ------------------------------------------------------------------
+
+class TStatusWindow::Impl : public QPlainTextEdit {
+public:
+    Impl() {
+        setReadOnly(true);
+        resize(560, 360);
+    }
+    std::vector<std::string> m_lines;
+};
+
+TStatusWindow::TStatusWindow() : m_impl(std::make_unique<Impl>()) {}
+
+TStatusWindow::~TStatusWindow() = default;
+
+void TStatusWindow::SetTitle(const std::string& title) {
+    m_impl->setWindowTitle(Text(title));
+}
+
+void TStatusWindow::AppendLine(const std::string& line) {
+    m_impl->m_lines.push_back(line);
+    m_impl->appendPlainText(Text(line));
+}
+
+std::vector<std::string> TStatusWindow::Lines() const {
+    return m_impl->m_lines;
+}
+
+void TStatusWindow::Show() {
+    m_impl->show();
+    m_impl->raise();
+}
+
+bool TStatusWindow::IsShown() const {
+    return m_impl->isVisible();
+}
+
+}  // namespace platform::shell
