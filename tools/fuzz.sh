@@ -82,7 +82,6 @@ run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav
     "testdata/media/*.mpg" "testdata/media/*.m2v"
 run_target CompressedRtfFuzzer 16384 "fuzz/corpus-compressedrtf/*"
 run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
-run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
 run_target BookmarksFuzzer 16384 "testdata/bookmarks/*.html" \
     "tools/testdata/bookmarks/seed.html"
 run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
