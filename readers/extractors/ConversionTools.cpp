@@ -522,15 +522,25 @@ HRESULT TVrelConversionTools::ConvertRtf(bool loaded, platform::IStream* source,
         return platform::E_FAIL;
     }
     std::string repaired;
-    const std::string& rtf =
-        ConvertCP949RtfToUnicodeRtf(input, repaired, false) ? repaired : input;
+    const bool isRepaired = ConvertCP949RtfToUnicodeRtf(input, repaired, false);
+    if (isRepaired) {
+        input.clear();
+        input.shrink_to_fit();
+    }
+    const std::string& rtf = isRepaired ? repaired : input;
     if (loaded) {
+        // The source itself unless it was repaired.
         vcl::TMemoryStream memory;
-        memory.WriteBuffer(rtf.data(), static_cast<std::int32_t>(rtf.size()));
-        memory.SetPosition(0);
-        TStreamInterface rtfStream(memory);
+        std::unique_ptr<TStreamInterface> repairedStream;
+        if (isRepaired) {
+            memory.WriteBuffer(rtf.data(), static_cast<std::int32_t>(rtf.size()));
+            memory.SetPosition(0);
+            repairedStream = std::make_unique<TStreamInterface>(memory);
+            source = repairedStream->Get();
+        }
+        Rewind(source);
         const HRESULT result =
-            ConvertOther(kRtfContentType, rtfStream.Get(), textOut, htmlOut, properties, stop);
+            ConvertOther(kRtfContentType, source, textOut, htmlOut, properties, stop);
         if (result != docfilters::kNoConverter) {
             return result;
         }
