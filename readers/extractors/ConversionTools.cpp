@@ -203,6 +203,69 @@ void ReadFieldArray(platform::SAFEARRAY* array, Zem::TZemStringValueMap& propert
     }
 }
 
+constexpr char16_t kRtfContentType[] = u"application/rtf";
+
+// Whether the text opens as RTF does: "{\\rtf" after blanks.
+bool HasRtfHeader(std::string_view rtf) {
+    const std::size_t start = rtf.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && rtf.compare(start, 5, "{\\rtf") == 0;
+}
+
+// The RTF reader's text, HTML and information fields, where the conversion library has no
+// converter of RTF or is missing. Text that is not RTF is not converted.
+HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IStream* htmlOut,
+                Zem::TZemStringValueMap* properties, const bool* stop) {
+    if (stop != nullptr && *stop) {
+        return platform::S_FALSE;
+    }
+    if (!HasRtfHeader(rtf)) {
+        Zem::LogError("Conversion", "The RTF text is damaged: it does not start with an RTF "
+                                    "header; it is not converted");
+        return docfilters::kCorrupted;
+    }
+    TRTFParserMachine parser;
+    parser.SetProduceText(textOut != nullptr);
+    parser.SetProduceHTML(htmlOut != nullptr);
+    const std::int32_t status = parser.Parse(rtf);
+    if (status < 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08X", static_cast<std::uint32_t>(status));
+        Zem::LogError("Conversion",
+                      std::string("The RTF text is damaged (") + code + "); it is not converted");
+        return docfilters::kCorrupted;
+    }
+    if (stop != nullptr && *stop) {
+        return platform::S_FALSE;
+    }
+    if (textOut != nullptr) {
+        const std::u16string text = parser.GetWideText();
+        if (!WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
+            return platform::E_FAIL;
+        }
+    }
+    if (htmlOut != nullptr) {
+        const std::string html = parser.GetHTML();
+        if (!WriteAll(htmlOut, html.data(), html.size())) {
+            return platform::E_FAIL;
+        }
+    }
+    if (properties != nullptr) {
+        const TRTFDocumentInfo& info = parser.DocumentInfo();
+        const std::pair<const char*, const std::u16string*> fields[] = {
+            {"Title", &info.Title},       {"Author", &info.Author},
+            {"Subject", &info.Subject},   {"Keywords", &info.Keywords},
+            {"Comments", &info.Comments}, {"Category", &info.Category},
+            {"Company", &info.Company},   {"Manager", &info.Manager},
+            {"LastAuthor", &info.Operator}};
+        for (const auto& [name, value] : fields) {
+            if (!value->empty()) {
+                properties->SetValue(name, platform::WideToAnsi(*value));
+            }
+        }
+    }
+    return platform::S_OK;
+}
+
 }  // namespace
 
 struct TVrelConversionTools::TEntryPoints {
@@ -304,7 +367,14 @@ HRESULT TVrelConversionTools::Convert(const std::u16string& contentType,
                                       platform::IStream* source, platform::IStream* textOut,
                                       platform::IStream* htmlOut,
                                       Zem::TZemStringValueMap* properties, bool* stop) {
-    if (!Load() || source == nullptr) {
+    if (source == nullptr) {
+        return platform::E_FAIL;
+    }
+    const bool loaded = Load();
+    if (contentType == kRtfContentType) {
+        return ConvertRtf(loaded, source, textOut, htmlOut, properties, stop);
+    }
+    if (!loaded) {
         return platform::E_FAIL;
     }
     if (contentType == u"text/text") {
@@ -432,21 +502,6 @@ HRESULT TVrelConversionTools::ConvertOther(const std::u16string& contentType,
                                            platform::IStream* source, platform::IStream* textOut,
                                            platform::IStream* htmlOut,
                                            Zem::TZemStringValueMap* properties, bool* stop) {
-    vcl::TMemoryStream repaired;
-    std::unique_ptr<TStreamInterface> repairedStream;
-    if (contentType == u"application/rtf") {
-        std::string input;
-        if (ReadWhole(source, input)) {
-            std::string output;
-            if (ConvertCP949RtfToUnicodeRtf(input, output, false)) {
-                repaired.WriteBuffer(output.data(), static_cast<std::int32_t>(output.size()));
-                repaired.SetPosition(0);
-                repairedStream = std::make_unique<TStreamInterface>(repaired);
-                source = repairedStream->Get();
-            }
-        }
-        Rewind(source);
-    }
     platform::SAFEARRAY* fields = nullptr;
     const HRESULT result = m_entryPoints->convertDocument.load()(
         contentType.c_str(), source, stop, textOut, nullptr, htmlOut, nullptr, &fields);
@@ -457,6 +512,40 @@ HRESULT TVrelConversionTools::ConvertOther(const std::u16string& contentType,
         platform::SafeArrayDestroy(fields);
     }
     return result;
+}
+
+HRESULT TVrelConversionTools::ConvertRtf(bool loaded, platform::IStream* source,
+                                         platform::IStream* textOut, platform::IStream* htmlOut,
+                                         Zem::TZemStringValueMap* properties, bool* stop) {
+    std::string input;
+    if (!ReadWhole(source, input)) {
+        return platform::E_FAIL;
+    }
+    std::string repaired;
+    const bool isRepaired = ConvertCP949RtfToUnicodeRtf(input, repaired, false);
+    if (isRepaired) {
+        input.clear();
+        input.shrink_to_fit();
+    }
+    const std::string& rtf = isRepaired ? repaired : input;
+    if (loaded) {
+        // The source itself unless it was repaired.
+        vcl::TMemoryStream memory;
+        std::unique_ptr<TStreamInterface> repairedStream;
+        if (isRepaired) {
+            memory.WriteBuffer(rtf.data(), static_cast<std::int32_t>(rtf.size()));
+            memory.SetPosition(0);
+            repairedStream = std::make_unique<TStreamInterface>(memory);
+            source = repairedStream->Get();
+        }
+        Rewind(source);
+        const HRESULT result =
+            ConvertOther(kRtfContentType, source, textOut, htmlOut, properties, stop);
+        if (result != docfilters::kNoConverter) {
+            return result;
+        }
+    }
+    return ReadRtf(rtf, textOut, htmlOut, properties, stop);
 }
 
 TVrelConversionTools& GetConversionTools() {

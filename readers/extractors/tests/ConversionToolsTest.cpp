@@ -5,6 +5,7 @@
 #include "ExtractorsTestSupport.h"
 #include "converters/DocFilters.h"
 #include "platform/Locale.h"
+#include "readers/RTFParser.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace {
@@ -175,5 +176,104 @@ TEST_F(ConversionToolsTest, EmptyTextConvertsToNothing) {
     ASSERT_EQ(Convert(u"text/text", "", &text, nullptr), platform::S_OK);
     EXPECT_TRUE(text.empty());
 }
+
+std::string Rtf(const std::string& name) {
+    return ReadFile(std::string(VREL_TESTDATA_ROOT) + "/rtf/" + name);
+}
+
+// The conversion library has no converter of RTF; with it and without it, the RTF reader gives
+// the documents' own text, their HTML and their information fields.
+class RtfConversionTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        m_tools.SetLibraryFolder(GetParam() ? std::string(VREL_LIBRARY_FOLDER)
+                                            : ::testing::TempDir() + "no-such-folder");
+    }
+
+    platform::HRESULT Convert(const std::string& bytes, std::string* text, std::string* html,
+                              Zem::TZemStringValueMap* properties, bool* stop = nullptr) {
+        vcl::TMemoryStream source;
+        vcl::TMemoryStream textStream;
+        vcl::TMemoryStream htmlStream;
+        Fill(source, bytes);
+        TStreamInterface in(source);
+        TStreamInterface textOut(textStream);
+        TStreamInterface htmlOut(htmlStream);
+        const platform::HRESULT result =
+            m_tools.Convert(u"application/rtf", in.Get(), text != nullptr ? textOut.Get() : nullptr,
+                            html != nullptr ? htmlOut.Get() : nullptr, properties, stop);
+        if (text != nullptr) {
+            *text = Utf8OfWideBytes(Bytes(textStream));
+        }
+        if (html != nullptr) {
+            *html = Bytes(htmlStream);
+        }
+        return result;
+    }
+
+    Readers::TVrelConversionTools m_tools;
+};
+
+TEST_P(RtfConversionTest, WritersDocumentsGiveTheirTextHtmlAndFields) {
+    for (const char* file : {"libreoffice-letter.rtf", "pandoc-notes.rtf"}) {
+        Readers::TRTFParserMachine reader;
+        reader.SetProduceText(true);
+        ASSERT_GE(reader.Parse(Rtf(file)), 0);
+        std::string text;
+        ASSERT_EQ(Convert(Rtf(file), &text, nullptr, nullptr), platform::S_OK) << file;
+        EXPECT_EQ(text, platform::Utf16ToUtf8(reader.GetWideText())) << file;
+    }
+    std::string korean;
+    ASSERT_EQ(Convert(Rtf("pandoc-notes.rtf"), &korean, nullptr, nullptr), platform::S_OK);
+    EXPECT_NE(korean.find("the euro sign \u20ac; Korean \ud55c\uad6d\uc5b4.\r\n"),
+              std::string::npos);
+    std::string text;
+    std::string html;
+    Zem::TZemStringValueMap properties(false);
+    ASSERT_EQ(Convert(Rtf("libreoffice-letter.rtf"), &text, &html, &properties), platform::S_OK);
+    EXPECT_EQ(text.rfind("Dear reader,\r\n", 0), 0u);
+    EXPECT_NE(html.find("Dear reader,<br>"), std::string::npos);
+    EXPECT_NE(html.find("{braces}"), std::string::npos);
+    EXPECT_EQ(properties.GetValue("Title"), "Quarterly letter");
+    EXPECT_EQ(properties.GetValue("Author"), "Ana Lindqvist");
+}
+
+TEST_P(RtfConversionTest, CodePage949DocumentIsRepairedFirst) {
+    std::string text;
+    ASSERT_EQ(Convert(Rtf("korean-949.rtf"), &text, nullptr, nullptr), platform::S_OK);
+    EXPECT_EQ(text, Rtf("korean-949.txt") + "\r\n");
+}
+
+TEST_P(RtfConversionTest, TextWithoutAnRtfHeaderIsLoggedAndNotConverted) {
+    for (const std::string& bytes :
+         {std::string("plain words, not RTF"), std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+          Rtf("libreoffice-letter.rtf").substr(1)}) {
+        std::string text;
+        std::string html;
+        EXPECT_EQ(Convert(bytes, &text, &html, nullptr), docfilters::kCorrupted);
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(html.empty());
+        EXPECT_NE(ExtractorsTest::LastLogLine().find("RTF text is damaged"), std::string::npos);
+    }
+}
+
+TEST_P(RtfConversionTest, CutDocumentGivesTheTextBeforeTheCut) {
+    const std::string rtf = Rtf("libreoffice-letter.rtf");
+    const std::size_t cut = rtf.find("Greek");
+    ASSERT_NE(cut, std::string::npos);
+    std::string text;
+    ASSERT_EQ(Convert(rtf.substr(0, cut), &text, nullptr, nullptr), platform::S_OK);
+    EXPECT_NE(text.find("Dear reader,"), std::string::npos);
+    EXPECT_EQ(text.find("Greek"), std::string::npos);
+}
+
+TEST_P(RtfConversionTest, StoppedConversionWritesNothing) {
+    bool stop = true;
+    std::string text;
+    EXPECT_EQ(Convert(Rtf("pandoc-notes.rtf"), &text, nullptr, nullptr, &stop), platform::S_FALSE);
+    EXPECT_TRUE(text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LibrariesLoadedAndMissing, RtfConversionTest, ::testing::Bool());
 
 }  // namespace

@@ -80,6 +80,17 @@ TEST_F(DocumentConverterThreadTest, ConvertsIntoReusedPreviewFiles) {
     }
 }
 
+// The preview of an RTF file comes from the RTF reader: its text, HTML and title.
+TEST_F(DocumentConverterThreadTest, RtfPreviewHasTheReadersTextAndHtml) {
+    m_thread->Request(std::string(VREL_TESTDATA_ROOT) + "/rtf/libreoffice-letter.rtf",
+                      u"application/rtf", true, true);
+    WaitForReports(1);
+    ASSERT_EQ(m_errors, 0);
+    EXPECT_EQ(Utf8OfWideBytes(ReadFile(m_texts[0])).rfind("Dear reader,\r\n", 0), 0u);
+    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br>"), std::string::npos);
+    EXPECT_EQ(m_titles[0], "Quarterly letter");
+}
+
 TEST_F(DocumentConverterThreadTest, RequestsMadeDuringAConversionCollapseIntoTheLast) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

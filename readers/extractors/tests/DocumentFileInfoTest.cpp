@@ -91,6 +91,26 @@ TEST_F(DocumentFileInfoTest, CancelledConversionKeepsWhatWasWrittenWithoutError)
     EXPECT_LT(ContentBytes(*info).size(), ContentBytes(*whole).size());
 }
 
+TEST_F(DocumentFileInfoTest, RtfFileGivesTheReadersTextAndFields) {
+    auto info = m_repository.CreateFileInfo(".rtf");
+    ASSERT_NE(info, nullptr);
+    const std::string file = std::string(VREL_TESTDATA_ROOT) + "/rtf/pandoc-notes.rtf";
+    info->LoadFromFile(file, nullptr);
+    const std::string text = Utf8OfWideBytes(ContentBytes(*info));
+    EXPECT_EQ(text.rfind("Field notes", 0), 0u);
+    EXPECT_NE(text.find("Korean \ud55c\uad6d\uc5b4."), std::string::npos);
+    EXPECT_NE(text.find("A quoted line."), std::string::npos);
+}
+
+TEST_F(DocumentFileInfoTest, DamagedRtfFileIsABadFormatAndLogged) {
+    auto info = m_repository.CreateFileInfo(".rtf");
+    const std::string path = WriteTemp("damaged.rtf", std::string("\0\0\x01rtf1 {\\b x}", 13));
+    EXPECT_THROW(info->LoadFromFile(path, nullptr), Readers::EZemFileInfoBadFormatError);
+    EXPECT_NE(ExtractorsTest::LastLogLine().find("RTF text is damaged"), std::string::npos);
+    EXPECT_EQ(ContentBytes(*info).size(), 0u);
+    std::filesystem::remove(path);
+}
+
 TEST_F(DocumentFileInfoTest, EveryClassHasItsExtensionsAndContentType) {
     struct Row {
         const char* extension;

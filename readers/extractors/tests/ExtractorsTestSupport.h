@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "Zem/ErrorLog.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "vcl/Stream.h"
@@ -54,6 +55,13 @@ inline std::string Utf8OfWideBytes(const std::string& bytes) {
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
     return platform::Utf16ToUtf8(wide);
+}
+
+// The newest line of the error log, empty when there is none.
+inline std::string LastLogLine() {
+    vcl::TStringList lines;
+    const std::int32_t count = Zem::GetErrorLog(lines);
+    return count > 0 && lines.GetCount() > 0 ? lines.Get(lines.GetCount() - 1) : std::string();
 }
 
 // Points the process-wide binding at the built libraries.

@@ -147,6 +147,9 @@ public:
     std::unique_ptr<TZemFileInfo> CreateFileInfo(const std::string& extension) const;
     std::vector<std::string> GetExtensionsOfKinds(TZemFileInfoKinds kinds) const;
     std::int32_t PrototypeCount() const { return static_cast<std::int32_t>(m_prototypes.size()); }
+    // True the first time a registration step of that name is marked on this repository, so
+    // a step that registers a set of readers runs once per repository.
+    bool MarkRegistrationStep(const std::string& step) { return m_steps.insert(step).second; }
 
 private:
     struct TFileInfoEntry {
@@ -163,6 +166,7 @@ private:
     TExcludedClassesSource m_excludedSource;
     bool m_excludedSet = false;
     std::set<std::string> m_excluded;
+    std::set<std::string> m_steps;
 };
 
 // The process-wide repository; Register reads the global key ExcludedExtractorClasses of the

@@ -45,7 +45,10 @@ public:
 
     // 0 success, 1 stopped through the stop flag, E_FAIL when the libraries are not loaded or
     // a step failed, kConversionIncompleteCopy for a short copy, else the conversion library's
-    // own code. Outputs and the property map may be null.
+    // own code. Outputs and the property map may be null. RTF that the conversion library
+    // cannot convert (no converter of it, or the libraries missing) is read by the RTF reader:
+    // UTF-16 text, UTF-8 HTML and the information fields; text without an RTF header is
+    // logged and answered with the library's code of a damaged document.
     platform::HRESULT Convert(const std::u16string& contentType, platform::IStream* source,
                               platform::IStream* textOut, platform::IStream* htmlOut,
                               Zem::TZemStringValueMap* properties, bool* stop);
@@ -60,6 +63,11 @@ private:
     platform::HRESULT ConvertOther(const std::u16string& contentType, platform::IStream* source,
                                    platform::IStream* textOut, platform::IStream* htmlOut,
                                    Zem::TZemStringValueMap* properties, bool* stop);
+    // RTF after the repair of code page 949 RTF: the conversion library's converter, else
+    // (no converter of RTF, or the libraries missing) the RTF reader.
+    platform::HRESULT ConvertRtf(bool loaded, platform::IStream* source,
+                                 platform::IStream* textOut, platform::IStream* htmlOut,
+                                 Zem::TZemStringValueMap* properties, bool* stop);
     // The detection library's code page, UTF-8 for text that is valid UTF-8 beyond ASCII.
     std::int32_t DetectCodePage(platform::IStream* source);
     // Puts the source, in code page codePage (0 or -1: not detected), into out as 16-bit
