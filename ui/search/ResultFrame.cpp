@@ -1,8 +1,14 @@
 #include "ResultFrame.h"
 
 #include <algorithm>
+#include <array>
 
 #include "appconfig/AppConfig.h"
+#include "images/ShellIcons.h"
+#include "index/Highlighting.h"
+#include "platform/Locale.h"
+#include "platform/Utf16.h"
+#include "render/HighlightedCellText.h"
 #include "render/GraphicalObject.h"
 #include "render/MarkupBitmap.h"
 #include "viewbase/TableMarkup.h"
@@ -73,6 +79,7 @@ void TResultFrameTableBuilder::LoadItemIcon(toolkit::TBuilderCallbackObject& cal
     object->icon = std::make_unique<gui::TIcon>();
     object->border = toolkit::HasBareWord(callback.contentObject->attributes, "framed") ? 1 : 0;
     if (measuring || BuildingGroupRow()) {
+        toolkit::LoadApplicationIcon(*object->icon, 0, 16, 16);
         return;
     }
     if (auto* viewItem = dynamic_cast<TViewItem*>(GetCurrentObject())) {
@@ -85,15 +92,29 @@ void TResultFrameTableBuilder::FinishCell(toolkit::TBuilderCallbackObject& callb
     HighlightCell(callback);
 }
 
-void TResultFrameTableBuilder::HighlightCell(toolkit::TBuilderCallbackObject&) {
+void TResultFrameTableBuilder::HighlightCell(toolkit::TBuilderCallbackObject& callback) {
     highlightTerms.clear();
-    if (measuring || BuildingGroupRow() || resultFrame == nullptr) {
+    if (measuring || BuildingGroupRow() || resultFrame == nullptr || callback.renderer == nullptr) {
         return;
     }
-    if (App::GetAppConfig().UserSection().GetInteger(App::UserKeys::HighlightMode) == 0) {
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    if (user.GetInteger(App::UserKeys::HighlightMode) == 0) {
         return;
     }
     resultFrame->GetHighlightTerms(highlightTerms);
+    if (highlightTerms.empty()) {
+        return;
+    }
+    std::array<std::uint32_t, 10> colors{};
+    App::GetHighlightColors(user, colors);
+    std::vector<IndexEngine::THighlightWord> words;
+    for (const THighlightTerm& term : highlightTerms) {
+        // The index's words are 8-bit text in the system code page.
+        words.push_back(IndexEngine::THighlightWord{platform::WideToAnsi(platform::Utf8ToUtf16(term.text)), false});
+    }
+    toolkit::DrawHighlightedCellText(*callback.renderer, nullptr, words,
+                                     std::vector<gui::TColor>(colors.begin(), colors.end()),
+                                     &IndexEngine::MakeIndexWordsScanner, false, true);
 }
 
 void TResultFrameTableBuilder::GetBaseText(std::string& text) {

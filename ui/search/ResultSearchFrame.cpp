@@ -87,6 +87,53 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
     notifier->Register(kNotifyOperationFinished,
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
+    resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+}
+
+void TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
+    terms = QueryHighlightTerms(lastQuery_.empty() ? std::string() : querySearchListFrm_.GetText());
+}
+
+THighlightTerms QueryHighlightTerms(const std::string& text) {
+    THighlightTerms terms;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) {
+            ++i;
+        }
+        if (i >= text.size()) {
+            break;
+        }
+        THighlightTerm term;
+        if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            term.text = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            term.phrase = true;
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
+                ++end;
+            }
+            term.text = text.substr(i, end - i);
+            i = end;
+            // Operators, field clauses and excluded words are not highlighted.
+            if (term.text == "AND" || term.text == "OR" || term.text == "NOT" || term.text == "EXCEPT" ||
+                term.text[0] == '@' || term.text[0] == '-') {
+                continue;
+            }
+            while (!term.text.empty() && (term.text.back() == '*' || term.text.back() == ')')) {
+                term.text.pop_back();
+            }
+            while (!term.text.empty() && term.text.front() == '(') {
+                term.text.erase(term.text.begin());
+            }
+        }
+        if (!term.text.empty()) {
+            terms.push_back(term);
+        }
+    }
+    return terms;
 }
 
 TBaseResultSearchFrm::~TBaseResultSearchFrm() {

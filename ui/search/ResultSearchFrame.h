@@ -48,6 +48,10 @@ private:
     std::uint32_t lastTick_ = 0;
 };
 
+// The words and quoted phrases of a query text, without operators, field clauses and excluded
+// words.
+THighlightTerms QueryHighlightTerms(const std::string& text);
+
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
 public:
     TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment);
@@ -133,6 +137,8 @@ public:
     TUserTypingStats* TypingStats() { return typingStats_.get(); }
 
     static int CompareViewItems(TViewItem* a, TViewItem* b);
+    // The terms of the last query that the result rows highlight.
+    virtual void GetHighlightTerms(THighlightTerms& terms);
 
 protected:
     std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "DesktopClipboard.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
 
@@ -71,7 +72,7 @@ bool TSysContextMenu::RunFileCommand(std::int32_t command, const std::vector<std
         case kCommandOpenFolder:
             return ShellOpen(ContainingFolder(targets.back()));
         case kCommandCopy:
-            return gui::SetClipboardFiles(targets);
+            return CopyFilesToClipboard(targets);
         case kCommandCopyPath: {
             std::string text;
             for (const std::string& target : targets) {
@@ -80,7 +81,7 @@ bool TSysContextMenu::RunFileCommand(std::int32_t command, const std::vector<std
                 }
                 text += target;
             }
-            return gui::SetClipboardText(text);
+            return CopyTextToClipboard(text);
         }
         default:
             return false;

@@ -305,7 +305,9 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     environment.Advance(2000);
     const std::vector<std::string> byType = Shown();
     ASSERT_FALSE(byType.empty());
-    EXPECT_EQ(byType[0], "[Type: BIN file]");
+    // Type names from the MIME database; an unknown extension in capitals.
+    EXPECT_EQ(byType[0], "[Type: BIN File]");
+    EXPECT_NE(std::find(byType.begin(), byType.end(), "[Type: OpenDocument Text]"), byType.end());
     SavePicture("files-by-type.png");
 
     frame->SetLayoutType(TLayoutType::ltDetailed);

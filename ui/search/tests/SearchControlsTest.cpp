@@ -112,6 +112,17 @@ TEST_F(SearchListTest, HistoryPutsTheTextFirstOnceAndLoadsUpToTheMaximum) {
     EXPECT_EQ(list.RawText().size(), 512u);
 }
 
+TEST(HighlightTermsTest, WordsAndPhrasesWithoutOperatorsOrClauses) {
+    const THighlightTerms terms = QueryHighlightTerms("report \"annual plan\" AND -draft @FileName=x (budget*)");
+    ASSERT_EQ(terms.size(), 3u);
+    EXPECT_EQ(terms[0].text, "report");
+    EXPECT_FALSE(terms[0].phrase);
+    EXPECT_EQ(terms[1].text, "annual plan");
+    EXPECT_TRUE(terms[1].phrase);
+    EXPECT_EQ(terms[2].text, "budget");
+    EXPECT_TRUE(QueryHighlightTerms("   ").empty());
+}
+
 TEST(TypingStatsTest, SamplesAndAverageAreClamped) {
     TUserTypingStats stats(1000);
     EXPECT_EQ(stats.GetAverage(), 1000);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ShellOpen.h"
+#include "platform/DataTransfer.h"
 #include "gui/Screen.h"
 
 namespace search {
@@ -80,11 +81,14 @@ TEST_F(SysContextMenuTest, CopyPutsTheExistingFilesAndCopyPathTheirPaths) {
     TSysContextMenu menu;
     Choose(TSysContextMenu::kCommandCopy);
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
-    EXPECT_EQ(gui::GetClipboardData("text/uri-list"),
-              "file://" + folder_ + "/one%20two.txt\r\nfile://" + folder_ + "/three.txt\r\n");
+    std::string bytes;
+    ASSERT_TRUE(platform::GetClipboardBytes("text/uri-list", bytes));
+    EXPECT_EQ(bytes, "file://" + folder_ + "/one%20two.txt\r\nfile://" + folder_ + "/three.txt\r\n");
     Choose(TSysContextMenu::kCommandCopyPath);
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
-    EXPECT_EQ(gui::GetClipboardData("text/plain"), a + "\n" + b);
+    ASSERT_TRUE(platform::GetClipboardBytes("text/plain", bytes));
+    EXPECT_EQ(bytes, a + "\n" + b);
+    EXPECT_FALSE(platform::GetClipboardBytes("text/uri-list", bytes));
     EXPECT_TRUE(started_.empty());
 }
 

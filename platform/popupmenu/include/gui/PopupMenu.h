@@ -1,6 +1,5 @@
-// Popup menus and the clipboard of the user interface: a menu of captioned commands shown at a
-// screen point that answers the chosen command, and the clipboard written as plain text or as
-// files (text/uri-list with the paths as plain text). No Qt type is visible here.
+// Popup menus of the user interface: a menu of captioned commands shown at a screen point that
+// answers the chosen command. No Qt type is visible here.
 // UI thread only.
 #pragma once
 
@@ -28,13 +27,5 @@ std::int32_t TrackPopupMenu(const std::vector<TPopupEntry>& entries, TPoint scre
 // For tests: a function that answers in place of the shown menu (empty restores the menu).
 using TPopupTracker = std::function<std::int32_t(const std::vector<TPopupEntry>&, TPoint)>;
 void SetPopupTrackerForTesting(TPopupTracker tracker);
-
-// Puts the text on the clipboard as text/plain; false without a GUI application.
-bool SetClipboardText(const std::string& text);
-// Puts the files on the clipboard as text/uri-list (file: URLs, percent-encoded) and their
-// paths, one a line, as text/plain; false without a GUI application.
-bool SetClipboardFiles(const std::vector<std::string>& paths);
-// The clipboard's bytes of a MIME type (empty when it holds none).
-std::string GetClipboardData(const std::string& mimeType);
 
 }  // namespace gui

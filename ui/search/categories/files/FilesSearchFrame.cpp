@@ -10,7 +10,8 @@
 #include "ShellOpen.h"
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
-#include "gui/PopupMenu.h"
+#include "DesktopClipboard.h"
+#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
@@ -93,16 +94,10 @@ IndexEngine::TDesktopIndex* IndexOf(const TViewItem& item) {
 }  // namespace
 
 std::string FileTypeName(const std::string& fileName) {
-    std::string extension = ExtensionOf(FileNameOf(fileName));
-    if (extension.empty()) {
-        return "File";
-    }
-    for (char& c : extension) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return extension + " file";
+    const std::string extension = ExtensionOf(FileNameOf(fileName));
+    std::string name;
+    toolkit::GetFileTypeName(extension.empty() ? std::string() : "." + extension, name);
+    return name.empty() ? std::string("File") : name;
 }
 
 // ---- TFilesViewItem ----
@@ -218,6 +213,16 @@ void TFilesViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "FileType", FileType());
 }
 
+bool TFilesViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
+    const std::string url = URL();
+    if (url.empty()) {
+        toolkit::LoadApplicationIcon(icon, 0, width, height);
+    } else {
+        toolkit::GetFileIcon(url, icon, width > 16 && height > 16);
+    }
+    return !icon.Empty();
+}
+
 void TFilesViewItem::GetTableDefinition(std::string& text) {
     text = kTipDefinition;
 }
@@ -273,7 +278,7 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
             break;
         }
         case kActionCopy:
-            gui::SetClipboardText(url);
+            CopyTextToClipboard(url);
             break;
         default:
             break;

@@ -26,6 +26,7 @@ public:
     void GetDetails2(std::string& text) override { text = DateModified(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
+    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
