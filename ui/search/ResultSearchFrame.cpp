@@ -668,6 +668,14 @@ TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
     return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
 }
 
+std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    auto it = itemCache_.find(item->DocumentId());
+    return it != itemCache_.end() && it->second.get() == item ? it->second : nullptr;
+}
+
 std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
     std::vector<TViewItem*> items;
     for (vcl::TObject* object : resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {

@@ -104,6 +104,8 @@ public:
     void ClearQueryAndResults();
     bool IsSearchEmpty();
     TViewItem* GetSelectedItem();
+    // The cached item (shared with the preview jobs that use it); null when not cached.
+    std::shared_ptr<TViewItem> SharedItem(const TViewItem* item) const;
     // Every result of the list in display order, then the pending ones.
     std::vector<TViewItem*> GetAllResultItems();
     bool GetTopicClause(std::string& clause) const;
@@ -163,7 +165,8 @@ private:
     std::string lastQuery_;
     std::int32_t lastDocumentCount_ = -1;
     std::int32_t lastDocumentIdCount_ = -1;
-    std::map<std::int32_t, std::unique_ptr<TViewItem>> itemCache_;
+    // Shared: a preview job keeps its item alive until its result is delivered.
+    std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
     std::vector<TViewItem*> pendingItems_;
     bool searching_ = false;
     bool scheduledOnlyIfChanged_ = false;
