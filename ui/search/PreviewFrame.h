@@ -104,6 +104,21 @@ public:
     TPreviewStatus ShowMediaFile(const std::string& path);
 };
 
+// What a view item names as its preview: makes the frame (one per class in a search frame).
+class TPreviewFrameClass {
+public:
+    virtual ~TPreviewFrameClass() = default;
+    virtual std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment, TPreviewThread& thread) const = 0;
+};
+
+template <typename F>
+class TPreviewFrameClassOf : public TPreviewFrameClass {
+public:
+    std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment, TPreviewThread& thread) const override {
+        return std::make_unique<F>(environment, thread);
+    }
+};
+
 // The player page of a media file: the file as a file: URL, escaped as an HTML attribute, in an
 // audio player 45 pixels high or a full-size video player, on the window colour.
 std::string MediaPlayerPage(const std::string& path, bool video, const std::string& backgroundColor);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "FakeSearchEnvironment.h"
+#include "FilesSearchFrame.h"
 
 namespace search {
 namespace {
@@ -288,6 +289,38 @@ TEST_F(PreviewTest, MediaPagesEscapeThePathAndPickThePlayer) {
     EXPECT_EQ(log_.back(), "page 2");
     media.ShowPreviewStatus(nullptr, kPreviewNotAvailable);
     EXPECT_EQ(log_.back(), "page 4");
+}
+
+TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
+    files::TFilePreviewFrm frame(environment_, *thread_, std::make_unique<TFakeBrowser>(log_));
+    auto itemFor = [](const std::string& path) {
+        auto item = std::make_shared<TViewItem>();
+        item->SetURL(path);
+        return item;
+    };
+    const std::string text = folder_ + "/notes.txt";
+    std::ofstream(text) << "plain words";
+    const std::string html = folder_ + "/page one.HTML";
+    std::ofstream(html) << "<p>x</p>";
+    const std::string document = folder_ + "/report.odt";
+    std::ofstream(document) << "PK";
+    struct Row {
+        std::string path;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {text, "stream text/plain plain words"},
+        {html, "navigate file://" + folder_ + "/page%20one.HTML"},
+        {document, "page 2"},
+        {folder_ + "/gone.txt", "page 3"},
+    };
+    for (const Row& row : rows) {
+        log_.clear();
+        EXPECT_EQ(frame.StartPreview(itemFor(row.path)), kPreviewFailed);
+        ASSERT_EQ(log_.size(), 2u) << row.path;
+        EXPECT_EQ(log_[0], "page 1");
+        EXPECT_EQ(log_[1], row.shown);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "Zem/FileHelpers.h"
 #include "DesktopClipboard.h"
 #include "images/ShellIcons.h"
+#include "platform/ShellIcons.h"
+#include "vcl/Stream.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
@@ -223,6 +225,11 @@ bool TFilesViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t 
     return !icon.Empty();
 }
 
+const TPreviewFrameClass* TFilesViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TFilePreviewFrm> cls;
+    return &cls;
+}
+
 void TFilesViewItem::GetTableDefinition(std::string& text) {
     text = kTipDefinition;
 }
@@ -283,6 +290,52 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
         default:
             break;
     }
+}
+
+// ---- TFilePreviewFrm ----
+
+TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
+    constexpr std::int64_t kMaxPreviewBytes = 4 * 1024 * 1024;
+    IPreviewBrowser& browser = Browser();
+    browser.ShowMessagePage(kPageLoading);
+    Thread().Cancel();
+    const std::string path = item->URL();
+    switch (CheckFileExists(path)) {
+        case 0:
+            break;
+        case 1:
+            browser.ShowMessagePage(kPageFileNotFound);
+            return kPreviewFailed;
+        default:
+            browser.ShowMessagePage(kPageDriveNotAvailable);
+            return kPreviewFailed;
+    }
+    std::string ext = ExtensionOf(FileNameOf(path));
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (ext == "htm" || ext == "html" || ext == "xml" || ext == "mht") {
+        browser.Navigate(FileUrlOfPath(path));
+        return kPreviewFailed;
+    }
+    std::string mimeType = platform::GetFileMimeType(path, false);
+    const bool text = mimeType.rfind("text/", 0) == 0;
+    if (text) {
+        if (mimeType == "text/css" || mimeType == "text/asp") {
+            mimeType = "text/plain";
+        }
+        try {
+            vcl::TFileStream stream(path, vcl::fmOpenRead);
+            browser.LoadFromStream(stream, mimeType, std::min(stream.GetSize(), kMaxPreviewBytes));
+            return kPreviewFailed;
+        } catch (const vcl::Exception&) {
+            // An unreadable file: no quick preview.
+        }
+    }
+    browser.ShowMessagePage(kPageNoQuickPreview);
+    return kPreviewFailed;
 }
 
 // ---- TFilesTableBuilder ----

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 
 namespace search::files {
@@ -27,6 +28,7 @@ public:
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
+    const TPreviewFrameClass* GetPreviewFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
@@ -53,6 +55,17 @@ public:
     using TViewItemCommander::TViewItemCommander;
     bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
     void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
+};
+
+// The preview of a file: HTML files are navigated to, text files shown from their bytes (at most
+// the first 4 MiB), other files get the page that no quick preview is available.
+class TFilePreviewFrm : public TPreviewBrowserFrm {
+public:
+    TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
+                    std::unique_ptr<IPreviewBrowser> browser = nullptr)
+        : TPreviewBrowserFrm(environment, thread, std::move(browser)) {}
+    // Shows every outcome itself; 1.
+    TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>& item) override;
 };
 
 class TFilesTableBuilder : public TResultFrameTableBuilder {
