@@ -189,3 +189,94 @@ TEST_F(SearchFrameTest, CommanderOperationsKeepTheirOrderAndRefuseABadIndex) {
 
 }  // namespace
 }  // namespace search
+
+#include "RegisteredSearchFrames.h"
+
+namespace search {
+namespace {
+
+class TCountingFrame : public TSearchFrm {
+public:
+    using TSearchFrm::TSearchFrm;
+    const TSearchFrameClass& FrameClass() const override;
+    void GetQueryText(std::string& text) override { text.clear(); }
+    void* GetQueryControlHandle() override { return nullptr; }
+    void GetStatusText(std::string& text) override { text.clear(); }
+    void InitializeFrame() override { ++initialized; }
+    void FinalizeFrame() override { ++*finalized; }
+    void FocusQuery() override {}
+    void ClearSearch() override {}
+    void SetQueryText(const std::string&) override {}
+    void ClearSearchHistory() override {}
+    int initialized = 0;
+    int* finalized = nullptr;
+};
+
+int g_finalized = 0;
+
+class TCountingClass : public TIndexTabFrameClass {
+public:
+    TCountingClass(std::string name, std::string category, bool standard)
+        : TIndexTabFrameClass(App::UserKeys::ShowTabMusic), name_(std::move(name)), category_(std::move(category)),
+          standard_(standard) {}
+    std::string ClassName() const override { return name_; }
+    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override {
+        auto frame = std::make_unique<TCountingFrame>(owner);
+        frame->finalized = &g_finalized;
+        return frame;
+    }
+    void GetCategoryName(std::string& name) const override { name = category_; }
+    void GetTabCaption(std::string& caption) const override { caption.clear(); }
+    std::int32_t GetTabOrder() const override { return 140; }
+    bool IsStandardFrame() const override { return standard_; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+
+private:
+    std::string name_;
+    std::string category_;
+    bool standard_;
+};
+
+const TCountingClass& MusicClass() {
+    static const TCountingClass cls("TMusicSearchFrm", "music", true);
+    return cls;
+}
+
+const TSearchFrameClass& TCountingFrame::FrameClass() const {
+    return MusicClass();
+}
+
+TEST_F(SearchFrameTest, RegisteredCategoriesAreFoundMadeOnceAndFinalisedWhenCleared) {
+    static const TCountingClass custom("TCustomCategoryWebFrm", "", false);
+    ClearRegisteredSearchFrames();
+    RegisterSearchFrame(MusicClass(), 1, "&Music");
+    RegisterSearchFrame(custom, 2, "&Maps", -1, "maps", "MAPSICON");
+    TRegisteredSearchFrameList& list = GetRegisteredSearchFrames();
+    std::int32_t index = -1;
+    ASSERT_TRUE(list.FindByClassName("tmusicsearchfrm", index));
+    EXPECT_EQ(index, 0);
+    ASSERT_TRUE(list.FindByCategoryId("MUSIC", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(list.FindByCategoryId("maps", index));  // no class category name
+    EXPECT_TRUE(list.FindByClassName("TCustomCategoryWebFrm", index));
+    TRegisteredSearchFrame& music = list.GetItem(0);
+    EXPECT_EQ(music.GetCaption(), "&Music");  // the class gives none
+    EXPECT_EQ(music.CategoryName, "music");
+    EXPECT_TRUE(music.Standard);
+    EXPECT_FALSE(list.GetItem(1).Standard);
+    EXPECT_EQ(list.GetItem(1).IconName, "MAPSICON");
+    EXPECT_FALSE(music.FrameCreated());
+    TSearchFrm* frame = music.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(music.GetFrame(), frame);
+    EXPECT_EQ(static_cast<TCountingFrame*>(frame)->initialized, 1);
+    music.SetVisible(false);
+    EXPECT_FALSE(music.GetVisible());
+    g_finalized = 0;
+    ClearRegisteredSearchFrames();
+    EXPECT_EQ(g_finalized, 1);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace search
