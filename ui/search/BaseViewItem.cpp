@@ -173,6 +173,14 @@ std::string TViewItem::URL() {
     return text;
 }
 
+const std::u16string& TViewItem::SortTextKey() const {
+    if (sortKeySource_ != sortedFieldText) {
+        sortKeySource_ = sortedFieldText;
+        sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
+    }
+    return sortKey_;
+}
+
 void TViewItem::SetGroupIdentifier(const std::string& text) {
     if (text == groupIdentifier_) {
         return;

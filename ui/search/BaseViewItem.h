@@ -106,6 +106,9 @@ public:
     std::int32_t GetSortedFieldInt() const { return sortedFieldInt; }
     std::int32_t GetSortedFieldInt2() const { return sortedFieldInt2; }
     const std::string& GetSortedFieldText() const { return sortedFieldText; }
+    // SortedFieldText lower-cased as UTF-16, made again only when the text changed: lists sort
+    // by it without converting at every comparison.
+    const std::u16string& SortTextKey() const;
     // Asks the search frame for the group identifier and sort keys.
     void LoadItemFields();
 
@@ -149,6 +152,8 @@ private:
     std::string url_;
     std::int32_t documentId_ = -1;
     bool loaded_ = false;
+    mutable std::string sortKeySource_;
+    mutable std::u16string sortKey_;
 };
 
 // The class registered for an index topic.

@@ -374,7 +374,7 @@ int TResultFrm::CompareItems(vcl::TObject* a, vcl::TObject* b) {
     if (x->sortedFieldInt != y->sortedFieldInt) {
         return x->sortedFieldInt > y->sortedFieldInt ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(x->sortedFieldText, y->sortedFieldText); c != 0) {
+    if (const int c = x->SortTextKey().compare(y->SortTextKey()); c != 0) {
         return c < 0 ? -1 : 1;
     }
     if (x->sortedFieldInt2 != y->sortedFieldInt2) {
