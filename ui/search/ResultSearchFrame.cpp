@@ -196,6 +196,10 @@ void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
     }
     TSearchFrm::Activate(previousFrame);
     typingStats_ = std::make_unique<TUserTypingStats>(UserSettings().GetInteger(App::UserKeys::UserTypingRate));
+    if (!searchHistoryLoaded_) {
+        LoadSearchHistory();
+        searchHistoryLoaded_ = true;
+    }
     if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
         searchTimer_->SetEnabled(true);
     }
@@ -229,6 +233,9 @@ void TBaseResultSearchFrm::ClearSearch() {
 void TBaseResultSearchFrm::SetQueryText(const std::string& text) {
     querySearchListFrm_.SetText(text);
     ResetSearchControls();
+    if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+        SaveSearchHistory();
+    }
     ScheduleSearch(50, false);
 }
 
@@ -310,6 +317,9 @@ void TBaseResultSearchFrm::SearchControlChanged(TSearchControlFrm&, std::uint8_t
                                                 bool commit) {
     if (commit) {
         ScheduleSearch(50, false);
+        if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+            SaveSearchHistory();
+        }
     } else {
         OnQueryTyping(kind == 1, value);
     }
@@ -324,6 +334,9 @@ void TBaseResultSearchFrm::OnQueryTyping(bool typed, const std::string& text) {
         return;
     }
     if (!typed) {
+        if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+            SaveSearchHistory();
+        }
         ScheduleSearch(50, true, true);
         return;
     }
@@ -337,6 +350,9 @@ void TBaseResultSearchFrm::OnQueryTyping(bool typed, const std::string& text) {
 }
 
 void TBaseResultSearchFrm::SearchButtonClick() {
+    if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+        SaveSearchHistory();
+    }
     ScheduleSearch(50, false);
 }
 
@@ -692,6 +708,45 @@ bool TBaseResultSearchFrm::GetTopicClause(std::string& clause) const {
     }
     clause = "(@topic=" + std::to_string(topic) + ")";
     return true;
+}
+
+namespace {
+
+std::string HistoryValueName(const TSearchFrm& frame, const TSearchControlFrm& control) {
+    return frame.FrameClass().ClassName() + "_" + control.Name();
+}
+
+}  // namespace
+
+void TBaseResultSearchFrm::LoadSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
+    for (TSearchControlFrm* control : searchControls_) {
+        control->LoadHistory(history.ReadString(HistoryValueName(*this, *control), std::string()), maximum);
+    }
+}
+
+void TBaseResultSearchFrm::SaveSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
+    for (TSearchControlFrm* control : searchControls_) {
+        if (!control->KeepsHistory()) {
+            continue;
+        }
+        const std::string name = HistoryValueName(*this, *control);
+        const std::string merged = control->SaveHistory(history.ReadString(name, std::string()));
+        // An empty text deletes the value.
+        history.WriteString(name, merged, std::string());
+        control->LoadHistory(merged, maximum);
+    }
+}
+
+void TBaseResultSearchFrm::ClearSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    for (TSearchControlFrm* control : searchControls_) {
+        control->LoadHistory(std::string(), 0);
+        history.DeleteValue(HistoryValueName(*this, *control));
+    }
 }
 
 std::int32_t TBaseResultSearchFrm::SetArrangeBy(std::int32_t code) {

@@ -70,7 +70,8 @@ public:
     void SetQueryText(const std::string& text) override;
     void HandleShortcut(TKeyMessage& msg, bool& handled) override;
     void UpdateView() override;
-    void ClearSearchHistory() override {}
+    // Forgets the remembered entries of every criteria frame.
+    void ClearSearchHistory() override;
 
     // The search.
     virtual void RunQuery(bool update, bool onlyIfChanged, bool noUsageReport);
@@ -91,6 +92,10 @@ public:
     virtual void SearchCleared();
     virtual void GetLayoutTableDefinition(std::string& text) = 0;
     virtual std::int32_t SetArrangeBy(std::int32_t code);
+    // The remembered entries of the criteria frames that keep them, stored as "<frame class>_
+    // <criteria frame>" in the search history.
+    virtual void LoadSearchHistory();
+    virtual void SaveSearchHistory();
     // Group identifier and sort keys of an item for the arrange-by code.
     void LoadItemFields(TViewItem&) override {}
     virtual bool GetTopic(std::int32_t& topic) const = 0;
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<TUserTypingStats> typingStats_;
     std::int32_t arrangeBy_ = 0;
     bool grouped_ = true;
+    bool searchHistoryLoaded_ = false;
     TLayoutType layoutType_ = TLayoutType::ltStandard;
     vcl::IPtr<Zem::INotifier> notifier_;
 };

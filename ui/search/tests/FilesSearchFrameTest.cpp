@@ -326,6 +326,29 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     SavePicture("files-by-folder-detailed.png");
 }
 
+TEST_F(FilesSearchFrameTest, SearchedWordsAreRememberedPerCriteriaFrameAndCanBeForgotten) {
+    MakeFrame();
+    frame->SetQueryText("alpha");
+    frame->SetQueryText("beta");
+    frame->SetQueryText("Alpha");
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    EXPECT_EQ(history.ReadString("TFilesSearchFrm_QuerySearchListFrm", ""), "Alpha,beta");
+    EXPECT_EQ(frame->QuerySearchListFrm().Items(), (std::vector<std::string>{"Alpha", "beta"}));
+    EXPECT_EQ(history.ReadString("TFilesSearchFrm_FolderSearchListFrm", "none"), "none");
+    // A frame shown later loads the remembered entries once.
+    TFilesSearchFrm other(nullptr, environment);
+    other.InitializeFrame();
+    other.Activate(nullptr);
+    EXPECT_EQ(other.QuerySearchListFrm().Items(), (std::vector<std::string>{"Alpha", "beta"}));
+    other.ClearSearchHistory();
+    EXPECT_TRUE(other.QuerySearchListFrm().Items().empty());
+    EXPECT_EQ(history.ReadString("TFilesSearchFrm_QuerySearchListFrm", "none"), "none");
+    // Not remembered while RememberSearchedWords is off.
+    User().SetBoolean(App::UserKeys::RememberSearchedWords, false);
+    frame->SetQueryText("gamma");
+    EXPECT_EQ(history.ReadString("TFilesSearchFrm_QuerySearchListFrm", "none"), "none");
+}
+
 TEST_F(FilesSearchFrameTest, TheQueryNamesTopicTypeFolderDateAndSize) {
     MakeFrame();
     frame->QuerySearchListFrm().SetText("budget");
