@@ -113,9 +113,9 @@ TPreviewBrowserFrm::TPreviewBrowserFrm(TSearchEnvironment& environment, TPreview
 bool TPreviewBrowserFrm::CanStartPreview() {
     panelVisible_ = true;
     if (!browser_) {
-        browser_ = CreateWebPreviewBrowser(AllowsActiveContent());
+        browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
     }
-    return browser_->IsReady();
+    return browser_ != nullptr && browser_->IsReady();
 }
 
 void TPreviewBrowserFrm::ClearPreview() {

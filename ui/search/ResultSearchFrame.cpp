@@ -140,6 +140,8 @@ TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
+    currentPreview_ = nullptr;
+    previewFrames_.clear();
     resultFrm_.DetachView();
     pendingItems_.clear();
     resultFrm_.ClearList();
@@ -213,6 +215,9 @@ void TBaseResultSearchFrm::Deactivate() {
     if (typingStats_) {
         UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
     }
+    // The preview is reset and the cached preview frames freed.
+    currentPreview_ = nullptr;
+    previewFrames_.clear();
     ClearResults(false);
     lastQuery_.clear();
     searchTimer_->SetEnabled(false);
@@ -657,6 +662,9 @@ void TBaseResultSearchFrm::RefreshTimerTick() {
 
 void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     resultLoadTimer_->SetEnabled(false);
+    if (currentPreview_ != nullptr) {
+        currentPreview_->SetItem(nullptr);
+    }
     resultFrm_.ClearList();
     pendingItems_.clear();
     while (!itemCache_.empty()) {
@@ -682,6 +690,26 @@ void TBaseResultSearchFrm::ClearQueryAndResults() {
 TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
     const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
     return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
+}
+
+void TBaseResultSearchFrm::SelectionChanged() {
+    TViewItem* item = GetSelectedItem();
+    const TPreviewFrameClass* cls = item != nullptr ? item->GetPreviewFrameClass() : nullptr;
+    TPreviewFrm* preview = nullptr;
+    if (cls != nullptr) {
+        std::unique_ptr<TPreviewFrm>& cached = previewFrames_[cls];
+        if (!cached) {
+            cached = cls->Create(environment_, environment_.PreviewThread());
+        }
+        preview = cached.get();
+    }
+    if (currentPreview_ != nullptr && currentPreview_ != preview) {
+        currentPreview_->SetItem(nullptr);
+    }
+    currentPreview_ = preview;
+    if (preview != nullptr) {
+        preview->SetItem(SharedItem(item));
+    }
 }
 
 std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {

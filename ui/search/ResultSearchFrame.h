@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BaseViewItem.h"
+#include "PreviewFrame.h"
 #include "ResultFrame.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
@@ -78,7 +79,10 @@ public:
     // The mark-up of group header rows.
     virtual void GetTableDefinition(std::string& text);
     virtual void BuildIndexQuery(std::string& query) = 0;
-    virtual void SelectionChanged() {}
+    // Shows the selected result in the preview of its class (made once per class), or clears it.
+    virtual void SelectionChanged();
+    // The preview frame shown now; null when none.
+    TPreviewFrm* CurrentPreview() const { return currentPreview_; }
     virtual void AfterQuery() {}
     virtual void ResetSearchControls();
     virtual toolkit::TZemCustomViewTableBuilderClass GetTableBuilderClass();
@@ -182,6 +186,8 @@ private:
     bool grouped_ = true;
     bool searchHistoryLoaded_ = false;
     TLayoutType layoutType_ = TLayoutType::ltStandard;
+    std::map<const TPreviewFrameClass*, std::unique_ptr<TPreviewFrm>> previewFrames_;
+    TPreviewFrm* currentPreview_ = nullptr;
     vcl::IPtr<Zem::INotifier> notifier_;
 };
 

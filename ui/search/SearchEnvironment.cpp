@@ -1,5 +1,7 @@
 #include "SearchEnvironment.h"
 
+#include "PreviewFrame.h"
+#include "PreviewThread.h"
 #include "gui/Control.h"
 #include "platform/Time.h"
 
@@ -34,6 +36,14 @@ TSearchEnvironment*& DefaultEnvironment() {
 }
 
 }  // namespace
+
+std::unique_ptr<IPreviewBrowser> TSearchEnvironment::CreatePreviewBrowser(bool allowActiveContent) {
+    return CreateWebPreviewBrowser(allowActiveContent);
+}
+
+TPreviewThread& TSearchEnvironment::PreviewThread() {
+    return GetPreviewThread();
+}
 
 TSearchEnvironment* DefaultSearchEnvironment() {
     return DefaultEnvironment();

@@ -15,6 +15,9 @@ class TDesktopIndex;
 
 namespace search {
 
+class IPreviewBrowser;
+class TPreviewThread;
+
 // A window timer: fires onTimer every interval milliseconds while enabled.
 class ISearchTimer {
 public:
@@ -43,6 +46,10 @@ public:
     virtual void ShowError(const std::string&) {}
     // Clears the user's pauses of the indexing queue and queues a re-indexing of the topic.
     virtual void RequestCategoryRefresh(std::int32_t) {}
+    // The embedded browser of a preview (the web services' browser frame by default) and the
+    // preview thread (the process's one by default).
+    virtual std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool allowActiveContent);
+    virtual TPreviewThread& PreviewThread();
 };
 
 // The environment that frame classes give the frames they create (set by the program).

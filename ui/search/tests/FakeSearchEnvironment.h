@@ -8,11 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "PreviewFrame.h"
 #include "SearchEnvironment.h"
 
 namespace search::testing {
 
 class TFakeClockEnvironment;
+
+// A browser that records what it was asked to show, one line per call.
+class TRecordingBrowser : public IPreviewBrowser {
+public:
+    explicit TRecordingBrowser(std::vector<std::string>& log) : log_(log) {}
+    bool IsReady() override { return ready; }
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+        std::string bytes(static_cast<std::size_t>(count), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
+        log_.push_back("stream " + mimeType + " " + bytes);
+    }
+    void LoadHtml(const std::string& html) override { log_.push_back("html " + html); }
+    void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
+    void ShowMessagePage(std::uint8_t kind) override { log_.push_back("page " + std::to_string(kind)); }
+    void Clear() override { log_.push_back("clear"); }
+    bool ready = true;
+
+private:
+    std::vector<std::string>& log_;
+};
 
 class TFakeTimer : public ISearchTimer {
 public:
@@ -43,6 +64,10 @@ public:
     void PrioritizeTopic(std::int32_t topic) override { prioritized.push_back(topic); }
     void ReportSearchUsage(const std::string& category) override { usage.push_back(category); }
     void ShowError(const std::string& text) override { errors.push_back(text); }
+    // Previews show in a recording browser.
+    std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool) override {
+        return std::make_unique<TRecordingBrowser>(browserLog);
+    }
 
     // Moves the clock on, firing every timer that falls due on the way, in time order.
     void Advance(std::uint64_t ms) {
@@ -73,6 +98,7 @@ public:
     std::vector<std::int32_t> prioritized;
     std::vector<std::string> usage;
     std::vector<std::string> errors;
+    std::vector<std::string> browserLog;
 };
 
 inline TFakeTimer::~TFakeTimer() {

@@ -324,6 +324,22 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     }
     frame->ResultFrm().CustomView().SelectItem(1, true);
     SavePicture("files-by-folder-detailed.png");
+    // The selected result is previewed after the preview delay.
+    frame->SelectionChanged();
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    environment.Advance(249);
+    EXPECT_TRUE(environment.browserLog.empty());
+    environment.Advance(1);
+    ASSERT_EQ(environment.browserLog.size(), 2u);
+    EXPECT_EQ(environment.browserLog[0], "page 1");
+    EXPECT_EQ(environment.browserLog[1], "page 2");  // plan.odt: no quick preview without a converter
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->ResultFrm().CustomView().SelectItem(2, true);
+    frame->SelectionChanged();
+    environment.Advance(250);
+    // The file's bytes: its words, then the zeros that make it 500 bytes long.
+    EXPECT_EQ(environment.browserLog.back().rfind("stream text/plain report alpha", 0), 0u);
+    EXPECT_EQ(environment.browserLog.back().size(), std::string("stream text/plain ").size() + 500);
 }
 
 TEST_F(FilesSearchFrameTest, SearchedWordsAreRememberedPerCriteriaFrameAndCanBeForgotten) {

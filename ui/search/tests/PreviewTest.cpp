@@ -95,24 +95,7 @@ private:
     std::string* fileName_;
 };
 
-class TFakeBrowser : public IPreviewBrowser {
-public:
-    explicit TFakeBrowser(std::vector<std::string>& log) : log_(log) {}
-    bool IsReady() override { return ready; }
-    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
-        std::string bytes(static_cast<std::size_t>(count), '\0');
-        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
-        log_.push_back("stream " + mimeType + " " + bytes);
-    }
-    void LoadHtml(const std::string& html) override { log_.push_back("html " + html); }
-    void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
-    void ShowMessagePage(std::uint8_t kind) override { log_.push_back("page " + std::to_string(kind)); }
-    void Clear() override { log_.push_back("clear"); }
-    bool ready = true;
-
-private:
-    std::vector<std::string>& log_;
-};
+using TFakeBrowser = testing::TRecordingBrowser;
 
 class TTestMediaFrm : public TPreviewMediaFrm {
 public:

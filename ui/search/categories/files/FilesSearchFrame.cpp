@@ -296,6 +296,9 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
 
 TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
     constexpr std::int64_t kMaxPreviewBytes = 4 * 1024 * 1024;
+    if (!CanStartPreview()) {
+        return kPreviewFailed;
+    }
     IPreviewBrowser& browser = Browser();
     browser.ShowMessagePage(kPageLoading);
     Thread().Cancel();
