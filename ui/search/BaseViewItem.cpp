@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "DesktopClipboard.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
 #include "SysContextMenu.h"
@@ -137,9 +138,12 @@ void TViewItem::ShowPopupMenu(gui::TPoint screenPoint) {
 }
 
 bool TViewItem::StartDrag() {
-    // Dragging the file itself needs the drag source of the data-transfer module; until it is
-    // there nothing is dragged.
-    return false;
+    const std::string path = URL();
+    if (!IsExistingFile(path)) {
+        return false;
+    }
+    DragFiles({path});
+    return true;
 }
 
 void TViewItem::GetProperties(TItemPropertyList& list) {

@@ -82,7 +82,7 @@ public:
     virtual void HandleKeyDown(TKeyMessage& msg, bool& handled);
     // The context menu of the item's file, or a one-entry "not found" menu.
     virtual void ShowPopupMenu(gui::TPoint screenPoint);
-    // The item's file as drag data (once drag and drop exists); false when nothing is dragged.
+    // Drags the item's file (copy, move or link); false when there is no file to drag.
     virtual bool StartDrag();
     virtual void GetProperties(TItemPropertyList& list);
     virtual std::unique_ptr<TViewItemContentExtractor> CreateContentExtractor() { return nullptr; }

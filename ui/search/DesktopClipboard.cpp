@@ -36,13 +36,7 @@ private:
     std::string uriList_;
 };
 
-}  // namespace
-
-bool CopyTextToClipboard(const std::string& text) {
-    return platform::SetClipboardData(std::make_shared<TClipboardTransfer>(text, std::string()));
-}
-
-bool CopyFilesToClipboard(const std::vector<std::string>& paths) {
+std::shared_ptr<platform::TransferData> FilesTransfer(const std::vector<std::string>& paths) {
     std::string text;
     for (const std::string& path : paths) {
         if (!text.empty()) {
@@ -50,7 +44,25 @@ bool CopyFilesToClipboard(const std::vector<std::string>& paths) {
         }
         text += path;
     }
-    return platform::SetClipboardData(std::make_shared<TClipboardTransfer>(text, platform::FileUriList(paths)));
+    return std::make_shared<TClipboardTransfer>(text, platform::FileUriList(paths));
+}
+
+}  // namespace
+
+bool CopyTextToClipboard(const std::string& text) {
+    return platform::SetClipboardData(std::make_shared<TClipboardTransfer>(text, std::string()));
+}
+
+bool CopyFilesToClipboard(const std::vector<std::string>& paths) {
+    return platform::SetClipboardData(FilesTransfer(paths));
+}
+
+std::uint32_t DragFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return platform::kDropEffectNone;
+    }
+    return platform::RunDrag(FilesTransfer(paths),
+                             platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
 }
 
 }  // namespace search

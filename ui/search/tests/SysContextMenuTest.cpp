@@ -1,5 +1,7 @@
 #include "SysContextMenu.h"
 
+#include "BaseViewItem.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -128,6 +130,28 @@ TEST_F(SysContextMenuTest, AddedEntriesRunTheirCallbackAndClosingRunsNothing) {
     ASSERT_TRUE(menu.Show(a, gui::TPoint{}));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(SysContextMenuTest, AnItemDragsItsFileAsAUriListWithCopyMoveAndLink) {
+    const std::string path = MakeFile("drag me.txt");
+    std::string dropped;
+    std::uint32_t offered = 0;
+    platform::SetDragLoopForTesting([&](platform::TransferData& data, std::uint32_t allowed) {
+        offered = allowed;
+        data.GetBytes("text/uri-list", dropped);
+        return platform::kDropEffectMove;
+    });
+    TViewItem item;
+    item.SetURL(path);
+    EXPECT_TRUE(item.StartDrag());
+    EXPECT_EQ(offered, platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
+    EXPECT_EQ(platform::FilesFromUriList(dropped), std::vector<std::string>{path});
+    TViewItem gone;
+    gone.SetURL(folder_ + "/gone.txt");
+    dropped.clear();
+    EXPECT_FALSE(gone.StartDrag());
+    EXPECT_TRUE(dropped.empty());
+    platform::SetDragLoopForTesting(nullptr);
 }
 
 TEST(ShellOpenTest, OnlyAbsolutePathsAndUrlsAreOpened) {
