@@ -61,7 +61,8 @@ std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent
 // ---- TPreviewFrm ----
 
 TPreviewFrm::TPreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread)
-    : environment_(environment), thread_(thread), timer_(environment.CreateTimer()) {
+    : environment_(environment), thread_(thread), threadAlive_(thread.LifetimeToken()),
+      timer_(environment.CreateTimer()) {
     timer_->SetEnabled(false);
     timer_->SetInterval(250);
     timer_->onTimer = [this] { DoPreview(); };
@@ -69,7 +70,9 @@ TPreviewFrm::TPreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread
 
 TPreviewFrm::~TPreviewFrm() {
     // A job this frame posted may still run: its result must not reach a freed frame.
-    thread_.ClearHandler(this);
+    if (!threadAlive_.expired()) {
+        thread_.ClearHandler(this);
+    }
 }
 
 void TPreviewFrm::SetItem(std::shared_ptr<TViewItem> item) {

@@ -69,6 +69,7 @@ protected:
 private:
     TSearchEnvironment& environment_;
     TPreviewThread& thread_;
+    std::weak_ptr<char> threadAlive_;
     std::unique_ptr<ISearchTimer> timer_;
     std::shared_ptr<TViewItem> item_;
 };

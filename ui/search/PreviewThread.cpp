@@ -41,6 +41,7 @@ TPreviewThread::TPreviewThread(TPoster poster, std::string tempFolder)
 }
 
 TPreviewThread::~TPreviewThread() {
+    alive_.reset();
     terminated_.store(true);
     cancel_.store(true);
     {

@@ -70,6 +70,9 @@ public:
     // UI thread. A handler that goes: no result is delivered to it any more.
     void ClearHandler(IPreviewResultHandler* handler);
     bool IsCancelled() const override { return cancel_.load(); }
+    // Expires when the thread object goes, so that a frame freed after it (at program end)
+    // knows not to call it.
+    std::weak_ptr<char> LifetimeToken() const { return alive_; }
     bool Busy() const { return busy_.load(); }
     // Jobs finished (extracted, or replaced before they began) so far, and a wait for a count
     // of them (false after two minutes), for tests.
@@ -104,6 +107,7 @@ private:
     std::atomic<bool> busy_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<std::uint64_t> finished_{0};
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     std::thread thread_;
 };
 

@@ -173,6 +173,18 @@ TEST_F(PreviewTest, TheItemLivesUntilItsResultIsDeliveredAndAGoneFrameGetsNothin
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(PreviewTest, AFrameFreedAfterTheThreadLeavesItAlone) {
+    // At program end the thread can go before the frames of the registered categories.
+    auto frame = BrowserFrame();
+    frame->StartPreview(std::make_shared<TTestItem>("late"));
+    ASSERT_TRUE(thread_->WaitForFinishedJobs(1));
+    thread_.reset();
+    frame.reset();
+    EXPECT_EQ(queue_.Drain(), 1u);
+    EXPECT_TRUE(log_.empty());
+    thread_ = std::make_unique<TPreviewThread>(queue_.Poster(), folder_);
+}
+
 TEST_F(PreviewTest, EachJobWritesItsOwnPrivateTemporaryFileAndNoneIsLeft) {
     // The reserved name used to differ from the file opened, so every preview left a file.
     auto frame = BrowserFrame();
