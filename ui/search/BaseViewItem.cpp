@@ -223,6 +223,15 @@ void RegisterViewItemClass(TViewItemFactory factory, std::int32_t topic) {
     Registrations().push_back(TRegistration{factory, topic});
 }
 
+bool IsViewItemClassRegistered(TViewItemFactory factory, std::int32_t topic) {
+    for (const TRegistration& registration : Registrations()) {
+        if (registration.factory == factory && registration.topic == topic) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<TViewItem> CreateViewItemForTopic(std::int32_t topic) {
     for (const TRegistration& registration : Registrations()) {
         if (registration.topic == topic) {

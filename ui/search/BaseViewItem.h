@@ -159,6 +159,7 @@ private:
 // The class registered for an index topic.
 using TViewItemFactory = std::unique_ptr<TViewItem> (*)();
 void RegisterViewItemClass(TViewItemFactory factory, std::int32_t topic);
+bool IsViewItemClassRegistered(TViewItemFactory factory, std::int32_t topic);
 // A new item of the class registered first for the topic; a plain TViewItem when none is.
 std::unique_ptr<TViewItem> CreateViewItemForTopic(std::int32_t topic);
 // For tests: forgets every registration.

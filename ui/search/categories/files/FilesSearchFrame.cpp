@@ -344,13 +344,20 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
 // ---- TFilesTableBuilder ----
 
 vcl::TClass TFilesTableBuilder::GetItemClass() {
-    return BuildingGroupRow() ? TViewGroupItem::StaticClass() : TFilesViewItem::StaticClass();
+    if (BuildingGroupRow()) {
+        return TViewGroupItem::StaticClass();
+    }
+    // Only a files item is read through the files item's properties.
+    return dynamic_cast<TFilesViewItem*>(GetCurrentObject()) != nullptr ? TFilesViewItem::StaticClass()
+                                                                      : TResultFrameTableBuilder::GetItemClass();
 }
 
 // ---- TFilesSearchFrm ----
 
 TFilesSearchFrm::TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
-    : TBaseResultSearchFrm(owner, environment) {}
+    : TBaseResultSearchFrm(owner, environment) {
+    RegisterFilesViewItem();
+}
 
 const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
     return FilesSearchFrameClass();
@@ -552,11 +559,9 @@ const TFilesSearchFrameClass& FilesSearchFrameClass() {
 }
 
 void RegisterFilesViewItem() {
-    static const bool registered = [] {
+    if (!IsViewItemClassRegistered(&MakeFilesViewItem, kFilesTopic)) {
         RegisterViewItemClass(&MakeFilesViewItem, kFilesTopic);
-        return true;
-    }();
-    (void)registered;
+    }
 }
 
 }  // namespace search::files
