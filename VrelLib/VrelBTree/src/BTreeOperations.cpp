@@ -68,6 +68,13 @@ BTreeIterator BTree::Bound(const Record& key, bool lower) {
     if (Less(key, GetRecord(page, it.GetCurrentRecord()))) {
         return it;
     }
+    if (!m_allowDuplicates) {
+        // The record equals the key, and no other does.
+        if (!lower) {
+            ++it;
+        }
+        return it;
+    }
     // The record equals the key: runs of equal records may span pages.
     if (lower) {
         const std::uint64_t left = Get64(page, kLeft);
@@ -147,6 +154,22 @@ std::uint64_t BTree::FindPage(const Record& key, std::uint64_t number,
 
 BTreeIterator BTree::Find(const Record& key) {
     CacheOperation operation(this);
+    if (!m_allowDuplicates) {
+        // Keys are unique: the one record that may equal the key follows the place of the
+        // descent.
+        std::uint32_t k = 0;
+        const std::uint64_t leaf = Descend(key, &k);
+        BTreeIterator it(leaf, k, this);
+        ++it;
+        if (it.IsEnd()) {
+            return m_end;
+        }
+        const Record record = GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord());
+        if (Less(key, record) || Less(record, key)) {
+            return m_end;
+        }
+        return it;
+    }
     BTreeIterator it = LowerBound(key);
     if (it.IsEnd() || Less(key, GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()))) {
         return m_end;
