@@ -8,6 +8,7 @@
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
+#include "VrelBTree/BTreeMap.h"
 
 namespace VrelBTree {
 
@@ -357,7 +358,52 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
     return m;
 }
 
+// The number of the page's entries that order before the key, by a binary search over the keys
+// alone with the order inlined.
+template <class Order>
+std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less) const {
+    std::uint32_t low = 0;
+    std::uint32_t high = Get32(page, kCount);
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        Record entry;
+        std::uint32_t offset = 0;
+        GetKeyInfo(page, mid + 1, offset, entry.keyLength);
+        entry.key = Bytes(page) + offset;
+        if (less(entry, key)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+bool BTree::KeyLess(const Record& a, const Record& b) const {
+    switch (m_keyOrder) {
+        case KeyOrder::kFieldString:
+            return FastLess<std::pair<std::int32_t, std::string>>()(a, b);
+        case KeyOrder::kFieldInteger:
+            return FastLess<std::pair<std::int32_t, std::int32_t>>()(a, b);
+        case KeyOrder::kFieldDate:
+            return FastLess<std::pair<std::int32_t, double>>()(a, b);
+        case KeyOrder::kVirtual:
+            break;
+    }
+    return Less(a, b);
+}
+
 std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {
+    switch (m_keyOrder) {
+        case KeyOrder::kFieldString:
+            return CountBefore(page, key, FastLess<std::pair<std::int32_t, std::string>>());
+        case KeyOrder::kFieldInteger:
+            return CountBefore(page, key, FastLess<std::pair<std::int32_t, std::int32_t>>());
+        case KeyOrder::kFieldDate:
+            return CountBefore(page, key, FastLess<std::pair<std::int32_t, double>>());
+        case KeyOrder::kVirtual:
+            break;
+    }
     const std::uint32_t n = Get32(page, kCount);
     if (n == 0) {
         return 0;
@@ -365,7 +411,7 @@ std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) cons
     const bool leaf = IsLeaf(page);
     auto entry = [&](std::uint32_t i) {
         if (leaf) {
-            return GetRecord(page, i);
+            return GetRecord(page, i);  // an order of the derived class may read the value
         }
         Record record;
         std::uint32_t offset = 0;

@@ -42,6 +42,10 @@ public:
 
     static constexpr std::uint64_t kNone = ~0ull;
 
+    // The key orders of the typed maps, which the tree compares without a virtual call;
+    // kVirtual asks the derived class's Less.
+    enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
+
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
     std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
@@ -98,6 +102,8 @@ protected:
     unsigned char* m_keyBuffer = nullptr;
     unsigned char* m_valueBuffer = nullptr;
     std::uint32_t m_scratchSize = 0;
+    // Set by a derived class whose Less is one of the known orders.
+    KeyOrder m_keyOrder = KeyOrder::kVirtual;
 
 private:
     friend class BTreeIterator;
@@ -176,6 +182,10 @@ private:
     void ShrinkPage(PageHeader* page) const;
     std::uint32_t FindMedianRecord(const PageHeader* page) const;
     std::uint32_t FindLargestRecord(PageHeader* page, const Record& key) const;
+    template <class Order>
+    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less) const;
+    // Less through the known order when there is one.
+    bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
     void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
 
@@ -191,6 +201,8 @@ private:
     void BalanceSubTree(PageHeader* page, Vrel::FastVector<std::uint64_t>& path, bool mayRetry);
     void MergePage(PageHeader* src, PageHeader* dst, Vrel::FastVector<std::uint64_t>& path);
     std::uint64_t Descend(const Record& key, std::uint32_t* position) const;
+    // The record after `position` of the leaf when it equals the key, else the end.
+    BTreeIterator EqualAfter(std::uint64_t leaf, std::uint32_t position, const Record& key);
 
     // Validation.
     void ValidateOffset() const;
