@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VrelBTree/BTreeIterator.h"
 #include "VrelBase/FastVector.h"
@@ -114,6 +115,8 @@ private:
     struct CachedView {
         std::uint64_t unit;
         void* address;
+        // The committed page found sound in this mapping, or kNone.
+        std::uint64_t checkedPage;
     };
 
     // Page store.
@@ -134,6 +137,7 @@ private:
     std::uint64_t GetFreeDataSpace(std::uint64_t length) const;
     unsigned char* Info() const;
     void FlushInfo(std::uint32_t bytes) const;
+    CachedView& MapView(std::uint64_t unit) const;
     void* MapUnit(std::uint64_t unit) const;
     void DropCachedUnit(std::uint64_t unit) const;
     void ReleaseLeastRecentView() const;
@@ -234,8 +238,9 @@ private:
     mutable std::map<std::uint64_t, std::uint64_t> m_changed;
     mutable Vrel::FastVector<std::uint64_t> m_freed;
     Vrel::FastVector<std::uint64_t> m_path;
-    mutable std::map<std::uint64_t, std::list<CachedView>::iterator> m_viewIndex;
     mutable std::list<CachedView> m_views;  // least recently used first
+    // The view of each unit by unit number (m_views.end(): not mapped).
+    mutable std::vector<std::list<CachedView>::iterator> m_viewTable;
     mutable int m_depth = 0;
     // The page that LoadPage gave last and where it is mapped; forgotten whenever a view is
     // released or a page moves (ForgetLastPage).
