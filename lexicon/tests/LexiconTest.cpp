@@ -183,6 +183,91 @@ TEST_F(LexiconTest, UpdatesFindTheirEntryAgain) {
     EXPECT_EQ(api.EndUpdate(handle, nullptr, &changed), 0);
 }
 
+// Updates left open side by side, ended in every order around commits, in all three maps: each
+// writes its own entry and no other.
+TEST_F(LexiconTest, UpdatesWriteTheEntryTheyBeganOn) {
+    const LexiconKeyValue keys[] = {StringKey("m000010"), StringKey("m000011"), IntegerKey(11),
+                                    DateKey(11.5)};
+    for (int i = 0; i < 400; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "m%06d", i);
+        AddString(1, text, i);
+        AddKey(1, IntegerKey(i), i);
+        AddKey(1, DateKey(i + 0.5), i);
+    }
+    struct Case {
+        const char* name;
+        int endOrder[4];
+        bool commitBetween;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3}, false},
+        {"reversed", {3, 2, 1, 0}, false},
+        {"neighbours crossed", {1, 0, 3, 2}, false},
+        {"after a commit", {2, 0, 3, 1}, true},
+    };
+    int tag = 1000;
+    for (const Case& c : cases) {
+        void* updates[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            BTreeValue current;
+            ASSERT_EQ(api.BeginUpdate(handle, 1, &keys[k], &updates[k], &current), 1) << c.name;
+            ASSERT_NE(updates[k], nullptr) << c.name;
+        }
+        if (c.commitBetween) {
+            ASSERT_EQ(api.PreCommit(handle), 1);
+            ASSERT_EQ(api.Commit(handle), 1);
+        }
+        int written[4] = {};
+        for (const int k : c.endOrder) {
+            written[k] = ++tag;
+            const BTreeValue payload = Payload(written[k]);
+            ASSERT_EQ(api.EndUpdate(handle, updates[k], &payload), 1) << c.name;
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(Run(api.Find, 1, keys[k]), (std::vector<int>{written[k]})) << c.name;
+        }
+        EXPECT_EQ(Run(api.Find, 1, StringKey("m000009")), (std::vector<int>{9})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, StringKey("m000012")), (std::vector<int>{12})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, IntegerKey(10)), (std::vector<int>{10})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, DateKey(12.5)), (std::vector<int>{12})) << c.name;
+        EXPECT_EQ(Count(), 1200) << c.name;
+    }
+}
+
+// An update ended on another lexicon writes that lexicon's entry of the key, never a place it
+// found in its own.
+TEST_F(LexiconTest, AnUpdateEndedOnAnotherLexiconFindsTheKeyThere) {
+    AddString(1, "a", 1);
+    AddString(1, "b", 2);
+    platformtest::TempFolder other;
+    LexiconHandle* second =
+        api.Create((other / "s.ksb").c_str(), (other / "i.kib").c_str(),
+                   (other / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
+    ASSERT_NE(second, nullptr);
+    const LexiconKeyValue a = StringKey("a");
+    const LexiconKeyValue b = StringKey("b");
+    const BTreeValue payload = Payload(3);
+    // As many changes as the first lexicon had, so that only the owner tells them apart.
+    ASSERT_EQ(api.Add(second, 1, &b, &payload), 1);
+    const LexiconKeyValue c = StringKey("c");
+    ASSERT_EQ(api.Add(second, 1, &c, &payload), 1);
+    void* update = nullptr;
+    BTreeValue current;
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &b, &update, &current), 1);
+    const BTreeValue changed = Payload(9);
+    EXPECT_EQ(api.EndUpdate(second, update, &changed), 1);
+    RecordingSink sink;
+    int any = 0;
+    EXPECT_EQ(api.Find(second, 1, &b, &any, &sink), 1);
+    EXPECT_EQ(sink.tags, (std::vector<int>{9}));
+    EXPECT_EQ(Run(api.Find, 1, b), (std::vector<int>{2}));
+    EXPECT_EQ(Run(api.Find, 1, a), (std::vector<int>{1}));
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &a, &update, &current), 1);
+    EXPECT_EQ(api.EndUpdate(second, update, &changed), 0);  // no "a" there
+    api.Destroy(second);
+}
+
 TEST_F(LexiconTest, EnumerationVisitsStringsThenIntegersThenDates) {
     LexiconKeyValue key;
     BTreeValue payload;
