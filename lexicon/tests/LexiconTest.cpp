@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,57 @@ TEST_F(LexiconTest, PrefixSearches) {
     EXPECT_EQ(Run(api.FindPrefix, 4, StringKey("ab\xFF")), (std::vector<int>{10, 11, 12}));
     EXPECT_EQ(Run(api.FindPrefix, 5, StringKey("alphabet")), std::vector<int>{});
     EXPECT_EQ(Run(api.FindPrefix, 2, IntegerKey(7)), std::vector<int>{});
+}
+
+// Committed pages searched many times are searched by key prefixes first: keys that share their
+// first bytes, texts shorter than a prefix, empty texts, bytes above 0x7F and fields of either
+// sign must be found as a plain comparison finds them, and keys that are not there must not.
+TEST_F(LexiconTest, RepeatedSearchesOfCommittedPagesFindWhatComparisonsFind) {
+    std::map<std::pair<int, std::string>, int> model;
+    const int fields[] = {-7, 0, 3, 0x7FFFFFFF};
+    const std::string stems[] = {"", "a", "ab", "abc", "abcd", "abcde", "\xFF", "\xFF\xFE",
+                                 "\x80" "abc", "zzzz"};
+    int tag = 0;
+    for (const int field : fields) {
+        for (const std::string& stem : stems) {
+            for (int i = 0; i < 200; ++i) {  // several leaves under an inner page
+                const std::string text = i == 0 ? stem : stem + std::to_string(i * 37);
+                if (text.empty()) {
+                    continue;
+                }
+                model[{field, text}] = ++tag;
+                ASSERT_EQ(AddString(field, text, tag), 1);
+            }
+        }
+    }
+    ASSERT_EQ(api.PreCommit(handle), 1);
+    ASSERT_EQ(api.Commit(handle), 1);
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [key, expected] : model) {
+            const LexiconKeyValue text = StringKey(key.second.c_str());
+            ASSERT_EQ(Run(api.Find, key.first, text), (std::vector<int>{expected}))
+                << key.first << " " << key.second;
+            const std::string longer = key.second + "!";
+            EXPECT_TRUE(Run(api.Find, key.first, StringKey(longer.c_str())).empty());
+            EXPECT_TRUE(Run(api.Find, key.first + 1, text).empty() ||
+                        model.count({key.first + 1, key.second}) != 0);
+        }
+    }
+    for (const int field : fields) {
+        for (const std::string& stem : stems) {
+            if (stem.empty()) {
+                continue;
+            }
+            std::vector<int> expected;
+            for (const auto& [key, value] : model) {
+                if (key.first == field && key.second.compare(0, stem.size(), stem) == 0) {
+                    expected.push_back(value);
+                }
+            }
+            EXPECT_EQ(Run(api.FindPrefix, field, StringKey(stem.c_str())), expected)
+                << field << " " << stem;
+        }
+    }
 }
 
 TEST_F(LexiconTest, RangeSearchesStayInTheirField) {

@@ -420,7 +420,7 @@ BTree::CachedView& BTree::MapView(std::uint64_t unit) const {
         return *found;
     }
     void* address = m_file.GetView(unit, 0);
-    m_views.push_back(CachedView{unit, address, kNone});
+    m_views.push_back(CachedView{unit, address, kNone, 0, {}});
     if (slot >= m_viewTable.size()) {
         m_viewTable.resize(static_cast<std::size_t>(slot) + 1, m_views.end());
     }
@@ -430,7 +430,7 @@ BTree::CachedView& BTree::MapView(std::uint64_t unit) const {
 
 void* BTree::MapUnit(std::uint64_t unit) const {
     CachedView& view = MapView(unit);
-    view.checkedPage = kNone;  // the caller may write the unit
+    view.Forget(kNone);  // the caller may write the unit
     return view.address;
 }
 
@@ -485,14 +485,19 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
                                       offset % m_granularity);
     if (changed != m_changed.end() || fresh || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
-        view.checkedPage = kNone;
+        view.Forget(kNone);
         if (!fresh) {
             CheckPage(header, page);
         }
-    } else if (view.checkedPage != page) {
-        // A committed copy does not change while it is mapped: checked once.
-        CheckPage(header, page);
-        view.checkedPage = page;
+        m_lastView = nullptr;
+    } else {
+        if (view.checkedPage != page) {
+            // A committed copy does not change while it is mapped: checked once.
+            view.Forget(kNone);
+            CheckPage(header, page);
+            view.checkedPage = page;
+        }
+        m_lastView = &view;
     }
     m_lastPage = page;
     m_lastAddress = header;

@@ -117,6 +117,15 @@ private:
         void* address;
         // The committed page found sound in this mapping, or kNone.
         std::uint64_t checkedPage;
+        // Searches of the checked page, and once they are many, an ordered prefix of each of
+        // its keys (KeyPrefix), searched before the keys themselves.
+        std::uint32_t searches = 0;
+        std::vector<std::uint64_t> prefixes;
+        void Forget(std::uint64_t page) {
+            checkedPage = page;
+            searches = 0;
+            prefixes.clear();
+        }
     };
 
     // Page store.
@@ -142,7 +151,10 @@ private:
     void DropCachedUnit(std::uint64_t unit) const;
     void ReleaseLeastRecentView() const;
     void EmptyViewCache() const;
-    void ForgetLastPage() const { m_lastPage = kNone; }
+    void ForgetLastPage() const {
+        m_lastPage = kNone;
+        m_lastView = nullptr;
+    }
     void Grow() const;
     void AddPageIndexBlock() const;
     void CheckWritable() const;
@@ -187,7 +199,9 @@ private:
     std::uint32_t FindMedianRecord(const PageHeader* page) const;
     std::uint32_t FindLargestRecord(PageHeader* page, const Record& key) const;
     template <class Order>
-    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less) const;
+    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less,
+                              std::uint32_t low, std::uint32_t high) const;
+    std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
@@ -246,6 +260,8 @@ private:
     // released or a page moves (ForgetLastPage).
     mutable std::uint64_t m_lastPage = kNone;
     mutable PageHeader* m_lastAddress = nullptr;
+    // The view of that page when it is a committed copy checked in it, else null.
+    mutable CachedView* m_lastView = nullptr;
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
