@@ -138,8 +138,7 @@ TEST_F(LexiconTest, RepeatedSearchesOfCommittedPagesFindWhatComparisonsFind) {
                 << key.first << " " << key.second;
             const std::string longer = key.second + "!";
             EXPECT_TRUE(Run(api.Find, key.first, StringKey(longer.c_str())).empty());
-            EXPECT_TRUE(Run(api.Find, key.first + 1, text).empty() ||
-                        model.count({key.first + 1, key.second}) != 0);
+            EXPECT_TRUE(Run(api.Find, 5, text).empty());  // a field without keys
         }
     }
     for (const int field : fields) {
