@@ -88,6 +88,23 @@ TEST_F(LexiconTest, NewLexiconIsThreeEmptyTrees) {
               nullptr);
 }
 
+TEST_F(LexiconTest, ANullHandleAnswersZero) {
+    int count = -1;
+    EXPECT_EQ(api.GetCount(nullptr, &count), 0);
+    EXPECT_EQ(api.IterationStart(nullptr), 0);
+    int atEnd = -1;
+    EXPECT_EQ(api.IterationNext(nullptr, &atEnd), 0);
+    EXPECT_EQ(api.PreCommit(nullptr), 0);
+    const LexiconKeyValue key = StringKey("a");
+    const BTreeValue payload = Payload(1);
+    EXPECT_EQ(api.Add(nullptr, 1, &key, &payload), 0);
+    RecordingSink sink;
+    int found = -1;
+    EXPECT_EQ(api.Find(nullptr, 1, &key, &found, &sink), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(LexiconTest, PrefixSearches) {
     AddString(4, "alpha", 1);
     AddString(4, "alphabet", 2);
