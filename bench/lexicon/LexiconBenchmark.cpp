@@ -1,7 +1,7 @@
 // The lexicon library against LMDB on the same 1,000,000 string keys (field, word) with 20-byte
 // payloads, in one run and one transaction each: insert, commit, exact finds in random order,
-// prefix searches, full iteration. Prints operations per second for both, their ratio and the
-// file sizes.
+// prefix searches, full iteration, then payloads of a tenth of the keys read and rewritten (not
+// committed). Prints operations per second for both, their ratio and the file sizes.
 //   lexicon_benchmark [keys] [cache bytes per lexicon file] [folder]
 #include <dlfcn.h>
 #include <lmdb.h>
@@ -82,6 +82,7 @@ struct Figures {
     double find = 0;
     double prefix = 0;
     double iterate = 0;
+    double update = 0;
     std::uint64_t bytes = 0;
     std::size_t prefixHits = 0;
 };
@@ -116,6 +117,10 @@ Figures RunLexicon(const std::vector<Key>& keys, const std::vector<std::size_t>&
     LexiconAtEndFunction next;
     LexiconGetCurrentFunction current;
     LexiconHandleFunction finish;
+    LexiconBeginUpdateFunction beginUpdate;
+    LexiconEndUpdateFunction endUpdate;
+    Bind(library, beginUpdate, "LexiconBeginUpdate");
+    Bind(library, endUpdate, "LexiconEndUpdate");
     Bind(library, create, "LexiconCreate");
     Bind(library, destroy, "LexiconDestroy");
     Bind(library, add, "LexiconAdd");
@@ -198,6 +203,25 @@ Figures RunLexicon(const std::vector<Key>& keys, const std::vector<std::size_t>&
     figures.iterate = Seconds(begin);
     if (visited != keys.size()) {
         std::fprintf(stderr, "lexicon iterated %zu of %zu\n", visited, keys.size());
+    }
+    // Read and rewrite the payloads of a tenth of the keys, as the index does with a keyword's.
+    begin = std::chrono::steady_clock::now();
+    std::size_t updated = 0;
+    for (std::size_t n = 0; n < order.size() / 10; ++n) {
+        const Key& k = keys[order[n * 10]];
+        LexiconKeyValue key = {};
+        key.type = LEXICON_KEY_STRING;
+        key.value.string = k.word.c_str();
+        void* update = nullptr;
+        BTreeValue current;
+        if (beginUpdate(handle, k.field, &key, &update, &current) == 1 && update != nullptr) {
+            current.bytes[0] = 8;
+            updated += endUpdate(handle, update, &current) == 1 ? 1 : 0;
+        }
+    }
+    figures.update = Seconds(begin);
+    if (updated != order.size() / 10) {
+        std::fprintf(stderr, "lexicon updated %zu of %zu\n", updated, order.size() / 10);
     }
     destroy(handle);
     figures.bytes = fs::file_size(strings) + fs::file_size(folder / "bench.kib") +
@@ -288,6 +312,27 @@ Figures RunLmdb(const std::vector<Key>& keys, const std::vector<std::size_t>& or
     figures.iterate = Seconds(begin);
     mdb_cursor_close(cursor);
     mdb_txn_abort(txn);
+    begin = std::chrono::steady_clock::now();
+    Check(mdb_txn_begin(env, nullptr, 0, &txn), "mdb_txn_begin");
+    std::size_t updated = 0;
+    for (std::size_t n = 0; n < order.size() / 10; ++n) {
+        const std::string& k = encoded[order[n * 10]];
+        MDB_val mkey{k.size(), const_cast<char*>(k.data())};
+        MDB_val current;
+        if (mdb_get(txn, dbi, &mkey, &current) == MDB_SUCCESS) {
+            unsigned char copy[20];
+            std::memcpy(copy, current.mv_data, sizeof copy);
+            copy[0] = 8;
+            MDB_val replacement{sizeof copy, copy};
+            Check(mdb_put(txn, dbi, &mkey, &replacement, 0), "mdb_put");
+            ++updated;
+        }
+    }
+    mdb_txn_abort(txn);
+    figures.update = Seconds(begin);
+    if (updated != order.size() / 10) {
+        std::fprintf(stderr, "lmdb updated %zu of %zu\n", updated, order.size() / 10);
+    }
     mdb_env_close(env);
     figures.bytes = fs::file_size(path / "data.mdb");
     return figures;
@@ -358,6 +403,7 @@ int main(int argc, char** argv) {
     Row("exact find", count, lexicon.find, lmdb.find);
     Row("prefix search", prefixes.size(), lexicon.prefix, lmdb.prefix);
     Row("full iteration", count, lexicon.iterate, lmdb.iterate);
+    Row("update (read, rewrite)", count / 10, lexicon.update, lmdb.update);
     std::printf("prefix hits: lexicon %zu, LMDB %zu\n", lexicon.prefixHits, lmdb.prefixHits);
     std::printf("seconds: insert %.3f / %.3f, commit %.3f / %.3f\n", lexicon.insert, lmdb.insert,
                 lexicon.commit, lmdb.commit);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace lexicon {
 namespace {
@@ -179,24 +180,28 @@ void Lexicon::IterationFinish() {
 }
 
 void Lexicon::PreCommit() {
+    ++m_changes;
     m_strings->PreCommit();
     m_integers->PreCommit();
     m_dates->PreCommit();
 }
 
 void Lexicon::Commit() {
+    ++m_changes;
     m_strings->Commit();
     m_integers->Commit();
     m_dates->Commit();
 }
 
 void Lexicon::Rollback() {
+    ++m_changes;
     m_strings->Rollback();
     m_integers->Rollback();
     m_dates->Rollback();
 }
 
 void Lexicon::Add(std::int32_t field, const LexiconKeyValue& key, const BTreeValue& payload) {
+    ++m_changes;
     switch (key.type) {
         case LEXICON_KEY_STRING:
             m_strings->insert({StringKey(field, StringOf(key)), ToPayload(payload)});
@@ -214,40 +219,48 @@ void Lexicon::Add(std::int32_t field, const LexiconKeyValue& key, const BTreeVal
 
 PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& key,
                                     BTreeValue* current) {
-    auto copyOut = [&](const Payload& payload) {
-        std::memcpy(current->bytes, payload.bytes, sizeof current->bytes);
+    auto copyOut = [&](const auto& it) {
+        std::memcpy(current->bytes, it->second.bytes, sizeof current->bytes);
         auto update = std::make_unique<PendingUpdate>();
         update->type = key.type;
         update->field = field;
+        update->owner = this;
+        update->changes = m_changes;
+        update->place = it;
         return update;
     };
     std::unique_ptr<PendingUpdate> update;
     if (key.type == LEXICON_KEY_STRING) {
         auto it = m_strings->find(StringKey(field, StringOf(key)));
         if (it != m_strings->end()) {
-            update = copyOut(it->second);
+            update = copyOut(it);
             update->string = StringOf(key);
         }
     } else if (key.type == LEXICON_KEY_INTEGER) {
         auto it = m_integers->find(IntegerKey(field, key.value.integer));
         if (it != m_integers->end()) {
-            update = copyOut(it->second);
+            update = copyOut(it);
             update->integer = key.value.integer;
         }
     } else if (key.type == LEXICON_KEY_DATE) {
         auto it = m_dates->find(DateKey(field, key.value.date));
         if (it != m_dates->end()) {
-            update = copyOut(it->second);
+            update = copyOut(it);
             update->date = key.value.date;
         }
     }
     return update.release();
 }
 
-// The entry is found again: entries added since the update began may have moved it.
+// The entry is written at the place the update found while nothing changed the lexicon since;
+// otherwise it is found again, since entries added in between may have moved it.
 void Lexicon::EndUpdate(const PendingUpdate& update, const BTreeValue& payload) {
+    const bool placeStands = update.owner == this && update.changes == m_changes;
+    ++m_changes;
     auto write = [&](auto& map, const auto& key) {
-        auto it = map.find(key);
+        using Iterator = typename std::remove_reference_t<decltype(map)>::iterator;
+        Iterator it = placeStands && update.place.GetBTree() == &map ? Iterator(update.place)
+                                                                      : map.find(key);
         if (it == map.end()) {
             throw std::out_of_range("the entry is gone");
         }

@@ -37,13 +37,17 @@ private:
     bool m_called = false;
 };
 
-// What an update handle remembers: the entry's map and key, found again when it is written.
+// What an update handle remembers: the entry's map, key and place. The place is used again
+// when the lexicon that gave it has not changed since; otherwise the key is found again.
 struct PendingUpdate {
     std::uint16_t type;
     std::int32_t field;
     std::string string;
     std::int32_t integer = 0;
     double date = 0;
+    const void* owner = nullptr;
+    std::uint64_t changes = 0;
+    VrelBTree::BTreeIterator place;
 };
 
 class Lexicon : public LexiconHandle {
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<DateMap> m_dates;
     std::unique_ptr<Iteration> m_iteration;
     std::uint16_t m_iterationMap = 0;
+    // Counts the calls that may change the maps: a remembered place is good while it stands.
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace lexicon

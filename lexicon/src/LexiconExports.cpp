@@ -2,14 +2,18 @@
 // LexiconCreate), so that no exception leaves the library.
 #include "Lexicon.h"
 
+#include <stdexcept>
+#include <typeinfo>
+
 namespace {
 
+// The lexicon behind a handle, told by its exact type (cheaper than a cast that searches the
+// class graph, on every call of an enumeration).
 lexicon::Lexicon* Get(LexiconHandle* handle) {
-    auto* lexicon = dynamic_cast<lexicon::Lexicon*>(handle);
-    if (lexicon == nullptr) {
+    if (handle == nullptr || typeid(*handle) != typeid(lexicon::Lexicon)) {
         throw std::invalid_argument("no lexicon");
     }
-    return lexicon;
+    return static_cast<lexicon::Lexicon*>(handle);
 }
 
 template <class Body>

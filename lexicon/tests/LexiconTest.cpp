@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,23 @@ TEST_F(LexiconTest, NewLexiconIsThreeEmptyTrees) {
               nullptr);
 }
 
+TEST_F(LexiconTest, ANullHandleAnswersZero) {
+    int count = -1;
+    EXPECT_EQ(api.GetCount(nullptr, &count), 0);
+    EXPECT_EQ(api.IterationStart(nullptr), 0);
+    int atEnd = -1;
+    EXPECT_EQ(api.IterationNext(nullptr, &atEnd), 0);
+    EXPECT_EQ(api.PreCommit(nullptr), 0);
+    const LexiconKeyValue key = StringKey("a");
+    const BTreeValue payload = Payload(1);
+    EXPECT_EQ(api.Add(nullptr, 1, &key, &payload), 0);
+    RecordingSink sink;
+    int found = -1;
+    EXPECT_EQ(api.Find(nullptr, 1, &key, &found, &sink), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(LexiconTest, PrefixSearches) {
     AddString(4, "alpha", 1);
     AddString(4, "alphabet", 2);
@@ -104,6 +123,56 @@ TEST_F(LexiconTest, PrefixSearches) {
     EXPECT_EQ(Run(api.FindPrefix, 4, StringKey("ab\xFF")), (std::vector<int>{10, 11, 12}));
     EXPECT_EQ(Run(api.FindPrefix, 5, StringKey("alphabet")), std::vector<int>{});
     EXPECT_EQ(Run(api.FindPrefix, 2, IntegerKey(7)), std::vector<int>{});
+}
+
+// Committed pages searched many times are searched by key prefixes first: keys that share their
+// first bytes, texts shorter than a prefix, empty texts, bytes above 0x7F and fields of either
+// sign must be found as a plain comparison finds them, and keys that are not there must not.
+TEST_F(LexiconTest, RepeatedSearchesOfCommittedPagesFindWhatComparisonsFind) {
+    std::map<std::pair<int, std::string>, int> model;
+    const int fields[] = {-7, 0, 3, 0x7FFFFFFF};
+    const std::string stems[] = {"", "a", "ab", "abc", "abcd", "abcde", "\xFF", "\xFF\xFE",
+                                 "\x80" "abc", "zzzz"};
+    int tag = 0;
+    for (const int field : fields) {
+        for (const std::string& stem : stems) {
+            for (int i = 0; i < 200; ++i) {  // several leaves under an inner page
+                const std::string text = i == 0 ? stem : stem + std::to_string(i * 37);
+                if (text.empty()) {
+                    continue;
+                }
+                model[{field, text}] = ++tag;
+                ASSERT_EQ(AddString(field, text, tag), 1);
+            }
+        }
+    }
+    ASSERT_EQ(api.PreCommit(handle), 1);
+    ASSERT_EQ(api.Commit(handle), 1);
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [key, expected] : model) {
+            const LexiconKeyValue text = StringKey(key.second.c_str());
+            ASSERT_EQ(Run(api.Find, key.first, text), (std::vector<int>{expected}))
+                << key.first << " " << key.second;
+            const std::string longer = key.second + "!";
+            EXPECT_TRUE(Run(api.Find, key.first, StringKey(longer.c_str())).empty());
+            EXPECT_TRUE(Run(api.Find, 5, text).empty());  // a field without keys
+        }
+    }
+    for (const int field : fields) {
+        for (const std::string& stem : stems) {
+            if (stem.empty()) {
+                continue;
+            }
+            std::vector<int> expected;
+            for (const auto& [key, value] : model) {
+                if (key.first == field && key.second.compare(0, stem.size(), stem) == 0) {
+                    expected.push_back(value);
+                }
+            }
+            EXPECT_EQ(Run(api.FindPrefix, field, StringKey(stem.c_str())), expected)
+                << field << " " << stem;
+        }
+    }
 }
 
 TEST_F(LexiconTest, RangeSearchesStayInTheirField) {
@@ -181,6 +250,91 @@ TEST_F(LexiconTest, UpdatesFindTheirEntryAgain) {
     ASSERT_EQ(api.BeginUpdate(handle, 1, &key, &update, &current), 1);
     EXPECT_EQ(api.CancelUpdate(handle, update), 1);
     EXPECT_EQ(api.EndUpdate(handle, nullptr, &changed), 0);
+}
+
+// Updates left open side by side, ended in every order around commits, in all three maps: each
+// writes its own entry and no other.
+TEST_F(LexiconTest, UpdatesWriteTheEntryTheyBeganOn) {
+    const LexiconKeyValue keys[] = {StringKey("m000010"), StringKey("m000011"), IntegerKey(11),
+                                    DateKey(11.5)};
+    for (int i = 0; i < 400; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "m%06d", i);
+        AddString(1, text, i);
+        AddKey(1, IntegerKey(i), i);
+        AddKey(1, DateKey(i + 0.5), i);
+    }
+    struct Case {
+        const char* name;
+        int endOrder[4];
+        bool commitBetween;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3}, false},
+        {"reversed", {3, 2, 1, 0}, false},
+        {"neighbours crossed", {1, 0, 3, 2}, false},
+        {"after a commit", {2, 0, 3, 1}, true},
+    };
+    int tag = 1000;
+    for (const Case& c : cases) {
+        void* updates[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            BTreeValue current;
+            ASSERT_EQ(api.BeginUpdate(handle, 1, &keys[k], &updates[k], &current), 1) << c.name;
+            ASSERT_NE(updates[k], nullptr) << c.name;
+        }
+        if (c.commitBetween) {
+            ASSERT_EQ(api.PreCommit(handle), 1);
+            ASSERT_EQ(api.Commit(handle), 1);
+        }
+        int written[4] = {};
+        for (const int k : c.endOrder) {
+            written[k] = ++tag;
+            const BTreeValue payload = Payload(written[k]);
+            ASSERT_EQ(api.EndUpdate(handle, updates[k], &payload), 1) << c.name;
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(Run(api.Find, 1, keys[k]), (std::vector<int>{written[k]})) << c.name;
+        }
+        EXPECT_EQ(Run(api.Find, 1, StringKey("m000009")), (std::vector<int>{9})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, StringKey("m000012")), (std::vector<int>{12})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, IntegerKey(10)), (std::vector<int>{10})) << c.name;
+        EXPECT_EQ(Run(api.Find, 1, DateKey(12.5)), (std::vector<int>{12})) << c.name;
+        EXPECT_EQ(Count(), 1200) << c.name;
+    }
+}
+
+// An update ended on another lexicon writes that lexicon's entry of the key, never a place it
+// found in its own.
+TEST_F(LexiconTest, AnUpdateEndedOnAnotherLexiconFindsTheKeyThere) {
+    AddString(1, "a", 1);
+    AddString(1, "b", 2);
+    platformtest::TempFolder other;
+    LexiconHandle* second =
+        api.Create((other / "s.ksb").c_str(), (other / "i.kib").c_str(),
+                   (other / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
+    ASSERT_NE(second, nullptr);
+    const LexiconKeyValue a = StringKey("a");
+    const LexiconKeyValue b = StringKey("b");
+    const BTreeValue payload = Payload(3);
+    // As many changes as the first lexicon had, so that only the owner tells them apart.
+    ASSERT_EQ(api.Add(second, 1, &b, &payload), 1);
+    const LexiconKeyValue c = StringKey("c");
+    ASSERT_EQ(api.Add(second, 1, &c, &payload), 1);
+    void* update = nullptr;
+    BTreeValue current;
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &b, &update, &current), 1);
+    const BTreeValue changed = Payload(9);
+    EXPECT_EQ(api.EndUpdate(second, update, &changed), 1);
+    RecordingSink sink;
+    int any = 0;
+    EXPECT_EQ(api.Find(second, 1, &b, &any, &sink), 1);
+    EXPECT_EQ(sink.tags, (std::vector<int>{9}));
+    EXPECT_EQ(Run(api.Find, 1, b), (std::vector<int>{2}));
+    EXPECT_EQ(Run(api.Find, 1, a), (std::vector<int>{1}));
+    ASSERT_EQ(api.BeginUpdate(handle, 1, &a, &update, &current), 1);
+    EXPECT_EQ(api.EndUpdate(second, update, &changed), 0);  // no "a" there
+    api.Destroy(second);
 }
 
 TEST_F(LexiconTest, EnumerationVisitsStringsThenIntegersThenDates) {

@@ -12,6 +12,10 @@ struct IteratorMoves {
         if (page == BTree::kNone) {
             return;  // the end stays the end
         }
+        if (page == tree->m_lastPage && record < Get32(tree->m_lastAddress, kCount)) {
+            ++record;  // within the page mapped last, which stays mapped
+            return;
+        }
         CacheOperation operation(tree);
         std::uint64_t number = page;
         std::uint32_t next = record + 1;

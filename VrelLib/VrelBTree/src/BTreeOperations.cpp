@@ -65,26 +65,33 @@ BTreeIterator BTree::Bound(const Record& key, bool lower) {
         return it;
     }
     PageHeader* page = LoadPage(it.GetCurrentPage());
-    if (Less(key, GetRecord(page, it.GetCurrentRecord()))) {
+    if (KeyLess(key, GetRecord(page, it.GetCurrentRecord()))) {
+        return it;
+    }
+    if (!m_allowDuplicates) {
+        // The record equals the key, and no other does.
+        if (!lower) {
+            ++it;
+        }
         return it;
     }
     // The record equals the key: runs of equal records may span pages.
     if (lower) {
         const std::uint64_t left = Get64(page, kLeft);
         if (left != kNone && CountOf(LoadPage(left)) != 0 &&
-            !Less(GetRecord(LoadPage(left), 1), key)) {
+            !KeyLess(GetRecord(LoadPage(left), 1), key)) {
             const std::uint64_t first = FindPage(key, it.GetCurrentPage(), WALK_LEFT_TO_FIRST);
             it = BTreeIterator(first, CountOf(LoadPage(first)), this);
         }
         const BTreeIterator begin(0, 1, this);
         while (it != begin) {
             Record record = GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord());
-            if (Less(record, key)) {
+            if (KeyLess(record, key)) {
                 break;
             }
             --it;
         }
-        if (Less(GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()), key)) {
+        if (KeyLess(GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()), key)) {
             ++it;
         }
         return it;
@@ -92,12 +99,12 @@ BTreeIterator BTree::Bound(const Record& key, bool lower) {
     const std::uint64_t right = Get64(page, kRight);
     if (right != kNone) {
         PageHeader* next = LoadPage(right);
-        if (CountOf(next) != 0 && !Less(key, GetRecord(next, CountOf(next)))) {
+        if (CountOf(next) != 0 && !KeyLess(key, GetRecord(next, CountOf(next)))) {
             it = BTreeIterator(FindPage(key, it.GetCurrentPage(), WALK_RIGHT_PAST_EQUAL), 1, this);
         }
     }
     while (!it.IsEnd() &&
-           !Less(key, GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()))) {
+           !KeyLess(key, GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()))) {
         ++it;
     }
     return it;
@@ -107,10 +114,10 @@ std::uint64_t BTree::FindPage(const Record& key, std::uint64_t number,
                               FindPageOperation operation) {
     PageHeader* page = LoadPage(number);
     const std::uint32_t n = CountOf(page);
-    if (n != 0 && Less(key, GetRecord(page, n))) {
+    if (n != 0 && KeyLess(key, GetRecord(page, n))) {
         return number;
     }
-    if (operation == WALK_RIGHT_TO_KEY && n != 0 && !Less(GetRecord(page, n), key)) {
+    if (operation == WALK_RIGHT_TO_KEY && n != 0 && !KeyLess(GetRecord(page, n), key)) {
         return number;
     }
     const std::uint64_t linkField = operation == WALK_LEFT_TO_FIRST ? kLeft : kRight;
@@ -126,11 +133,11 @@ std::uint64_t BTree::FindPage(const Record& key, std::uint64_t number,
         bool stop = Get64(sibling, linkField) == kNone || count == 0;
         if (!stop) {
             if (operation == WALK_LEFT_TO_FIRST) {
-                stop = Less(GetRecord(sibling, 1), key);
+                stop = KeyLess(GetRecord(sibling, 1), key);
             } else if (operation == WALK_RIGHT_PAST_EQUAL) {
-                stop = Less(key, GetRecord(sibling, count));
+                stop = KeyLess(key, GetRecord(sibling, count));
             } else {
-                stop = !Less(GetRecord(sibling, count), key);
+                stop = !KeyLess(GetRecord(sibling, count), key);
             }
         }
         if (stop) {
@@ -147,8 +154,16 @@ std::uint64_t BTree::FindPage(const Record& key, std::uint64_t number,
 
 BTreeIterator BTree::Find(const Record& key) {
     CacheOperation operation(this);
-    BTreeIterator it = LowerBound(key);
-    if (it.IsEnd() || Less(key, GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()))) {
+    if (!m_allowDuplicates) {
+        // Keys are unique: the one record that may equal the key follows the place of the
+        // descent.
+        std::uint32_t k = 0;
+        const std::uint64_t leaf = Descend(key, &k);
+        return EqualAfter(leaf, k, key);
+    }
+    const BTreeIterator it = LowerBound(key);
+    if (it.IsEnd() ||
+        KeyLess(key, GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord()))) {
         return m_end;
     }
     return it;
@@ -164,14 +179,17 @@ BTreeIterator BTree::FindEx(const BTreeIterator& hint, const Record& key) {
     }
     CacheOperation operation(this);
     const std::uint64_t number = FindPage(key, hint.GetCurrentPage(), WALK_RIGHT_TO_KEY);
-    PageHeader* page = LoadPage(number);
-    BTreeIterator it(number, FindLargestRecord(page, key), this);
+    return EqualAfter(number, FindLargestRecord(LoadPage(number), key), key);
+}
+
+BTreeIterator BTree::EqualAfter(std::uint64_t leaf, std::uint32_t position, const Record& key) {
+    BTreeIterator it(leaf, position, this);
     ++it;
     if (it.IsEnd()) {
         return m_end;
     }
     const Record record = GetRecord(LoadPage(it.GetCurrentPage()), it.GetCurrentRecord());
-    if (Less(key, record) || Less(record, key)) {
+    if (KeyLess(key, record) || KeyLess(record, key)) {
         return m_end;
     }
     return it;
@@ -233,7 +251,7 @@ std::pair<BTreeIterator, bool> BTree::InsertNonFullPage(std::uint64_t number, co
         if (!m_allowDuplicates) {
             BTreeIterator next(number, k, this);
             ++next;
-            if (!next.IsEnd() && !Less(record, GetRecord(LoadPage(next.GetCurrentPage()),
+            if (!next.IsEnd() && !KeyLess(record, GetRecord(LoadPage(next.GetCurrentPage()),
                                                          next.GetCurrentRecord()))) {
                 return {next, false};
             }

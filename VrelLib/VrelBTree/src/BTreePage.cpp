@@ -8,6 +8,7 @@
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
+#include "VrelBTree/BTreeMap.h"
 
 namespace VrelBTree {
 
@@ -357,7 +358,99 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
     return m;
 }
 
+// The number of the page's entries that order before the key, by a binary search over the keys
+// alone with the order inlined.
+template <class Order>
+std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less,
+                                 std::uint32_t low, std::uint32_t high) const {
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        Record entry;
+        std::uint32_t offset = 0;
+        GetKeyInfo(page, mid + 1, offset, entry.keyLength);
+        entry.key = Bytes(page) + offset;
+        if (less(entry, key)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+bool BTree::KeyLess(const Record& a, const Record& b) const {
+    switch (m_keyOrder) {
+        case KeyOrder::kFieldString:
+            return FastLess<std::pair<std::int32_t, std::string>>()(a, b);
+        case KeyOrder::kFieldInteger:
+            return FastLess<std::pair<std::int32_t, std::int32_t>>()(a, b);
+        case KeyOrder::kFieldDate:
+            return FastLess<std::pair<std::int32_t, double>>()(a, b);
+        case KeyOrder::kVirtual:
+            break;
+    }
+    return Less(a, b);
+}
+
+namespace {
+
+// The field and the first four bytes of the text of a (field, text) key as one number whose
+// order never contradicts the keys' (a shorter text counts as padded with zero bytes): keys
+// with smaller prefixes order before, equal prefixes say nothing.
+std::uint64_t KeyPrefix(const BTree::Record& key) {
+    unsigned char head[10];
+    MapCoding::Head(key.key, key.keyLength, head, 10);
+    const std::uint32_t field = MapCoding::Take32(head) ^ 0x80000000u;
+    return static_cast<std::uint64_t>(field) << 32 | static_cast<std::uint32_t>(head[6]) << 24 |
+           static_cast<std::uint32_t>(head[7]) << 16 | static_cast<std::uint32_t>(head[8]) << 8 |
+           head[9];
+}
+
+// Searches of one mapped page after which its prefixes are worth gathering.
+constexpr std::uint32_t kSearchesBeforePrefixes = 8;
+
+}  // namespace
+
+// A search of a checked, committed page of (field, text) keys: over the prefixes first, then
+// over the keys whose prefix equals the key's.
+std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) const {
+    using Order = FastLess<std::pair<std::int32_t, std::string>>;
+    const std::uint32_t n = Get32(page, kCount);
+    CachedView* view = m_lastView != nullptr && m_lastAddress == page ? m_lastView : nullptr;
+    if (view == nullptr || (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes)) {
+        return CountBefore(page, key, Order(), 0, n);
+    }
+    std::vector<std::uint64_t>& prefixes = view->prefixes;
+    if (prefixes.size() != n) {
+        prefixes.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Record entry;
+            std::uint32_t offset = 0;
+            GetKeyInfo(page, i + 1, offset, entry.keyLength);
+            entry.key = Bytes(page) + offset;
+            prefixes[i] = KeyPrefix(entry);
+        }
+    }
+    const std::uint64_t prefix = KeyPrefix(key);
+    const auto first = std::lower_bound(prefixes.begin(), prefixes.end(), prefix);
+    const auto last = std::upper_bound(first, prefixes.end(), prefix);
+    return CountBefore(page, key, Order(), static_cast<std::uint32_t>(first - prefixes.begin()),
+                       static_cast<std::uint32_t>(last - prefixes.begin()));
+}
+
 std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {
+    switch (m_keyOrder) {
+        case KeyOrder::kFieldString:
+            return CountBeforeByPrefix(page, key);
+        case KeyOrder::kFieldInteger:
+            return CountBefore(page, key, FastLess<std::pair<std::int32_t, std::int32_t>>(), 0,
+                               Get32(page, kCount));
+        case KeyOrder::kFieldDate:
+            return CountBefore(page, key, FastLess<std::pair<std::int32_t, double>>(), 0,
+                               Get32(page, kCount));
+        case KeyOrder::kVirtual:
+            break;
+    }
     const std::uint32_t n = Get32(page, kCount);
     if (n == 0) {
         return 0;
@@ -365,7 +458,7 @@ std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) cons
     const bool leaf = IsLeaf(page);
     auto entry = [&](std::uint32_t i) {
         if (leaf) {
-            return GetRecord(page, i);
+            return GetRecord(page, i);  // an order of the derived class may read the value
         }
         Record record;
         std::uint32_t offset = 0;

@@ -412,24 +412,34 @@ std::uint64_t BTree::GetPageOffset(std::uint64_t page) const {
     return offset;
 }
 
-void* BTree::MapUnit(std::uint64_t unit) const {
-    auto found = m_viewIndex.find(unit);
-    if (found != m_viewIndex.end()) {
-        m_views.splice(m_views.end(), m_views, found->second);
-        return found->second->address;
+BTree::CachedView& BTree::MapView(std::uint64_t unit) const {
+    const std::uint64_t slot = unit / m_granularity;
+    if (slot < m_viewTable.size() && m_viewTable[slot] != m_views.end()) {
+        const auto found = m_viewTable[slot];
+        m_views.splice(m_views.end(), m_views, found);
+        return *found;
     }
     void* address = m_file.GetView(unit, 0);
-    m_views.push_back(CachedView{unit, address});
-    m_viewIndex[unit] = std::prev(m_views.end());
-    return address;
+    m_views.push_back(CachedView{unit, address, kNone, 0, {}});
+    if (slot >= m_viewTable.size()) {
+        m_viewTable.resize(static_cast<std::size_t>(slot) + 1, m_views.end());
+    }
+    m_viewTable[slot] = std::prev(m_views.end());
+    return m_views.back();
+}
+
+void* BTree::MapUnit(std::uint64_t unit) const {
+    CachedView& view = MapView(unit);
+    view.Forget(kNone);  // the caller may write the unit
+    return view.address;
 }
 
 void BTree::DropCachedUnit(std::uint64_t unit) const {
     ForgetLastPage();
-    auto found = m_viewIndex.find(unit);
-    if (found != m_viewIndex.end()) {
-        m_views.erase(found->second);
-        m_viewIndex.erase(found);
+    const std::uint64_t slot = unit / m_granularity;
+    if (slot < m_viewTable.size() && m_viewTable[slot] != m_views.end()) {
+        m_views.erase(m_viewTable[slot]);
+        m_viewTable[slot] = m_views.end();
     }
     m_file.ReleaseView(unit, false);
 }
@@ -440,7 +450,7 @@ void BTree::ReleaseLeastRecentView() const {
         return;
     }
     const std::uint64_t unit = m_views.front().unit;
-    m_viewIndex.erase(unit);
+    m_viewTable[unit / m_granularity] = m_views.end();
     m_views.pop_front();
     m_file.ReleaseView(unit, false);
 }
@@ -448,7 +458,7 @@ void BTree::ReleaseLeastRecentView() const {
 void BTree::EmptyViewCache() const {
     ForgetLastPage();
     m_views.clear();
-    m_viewIndex.clear();
+    m_viewTable.clear();
 }
 
 BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
@@ -458,18 +468,36 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     if (page >= m_pageCount) {
         ThrowInvalid();
     }
-    std::uint64_t offset = GetPageOffset(page);
+    const auto changed = m_changed.find(page);
+    std::uint64_t offset = changed != m_changed.end() ? changed->second : kNone;
     bool fresh = false;
-    if (offset == kNone) {
-        offset = GetFreeDataSpace(m_pageSize);
-        m_changed[page] = offset;
-        fresh = true;
+    if (changed == m_changed.end()) {
+        std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
+        if (offset == kNone) {
+            offset = GetFreeDataSpace(m_pageSize);
+            m_changed[page] = offset;
+            fresh = true;
+        }
     }
-    auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
-                    offset % m_granularity;
-    auto* header = reinterpret_cast<PageHeader*>(address);
-    if (!fresh) {
-        CheckPage(header, page);
+    CachedView& view = MapView(offset - offset % m_granularity);
+    auto* header =
+        reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
+                                      offset % m_granularity);
+    if (changed != m_changed.end() || fresh || m_pageSize != m_granularity) {
+        // A copy of this transaction changes under its pointers: checked at every load.
+        view.Forget(kNone);
+        if (!fresh) {
+            CheckPage(header, page);
+        }
+        m_lastView = nullptr;
+    } else {
+        if (view.checkedPage != page) {
+            // A committed copy does not change while it is mapped: checked once.
+            view.Forget(kNone);
+            CheckPage(header, page);
+            view.checkedPage = page;
+        }
+        m_lastView = &view;
     }
     m_lastPage = page;
     m_lastAddress = header;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VrelBTree/BTreeIterator.h"
 #include "VrelBase/FastVector.h"
@@ -41,6 +42,10 @@ public:
     };
 
     static constexpr std::uint64_t kNone = ~0ull;
+
+    // The key orders of the typed maps, which the tree compares without a virtual call;
+    // kVirtual asks the derived class's Less.
+    enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
 
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
@@ -98,6 +103,8 @@ protected:
     unsigned char* m_keyBuffer = nullptr;
     unsigned char* m_valueBuffer = nullptr;
     std::uint32_t m_scratchSize = 0;
+    // Set by a derived class whose Less is one of the known orders.
+    KeyOrder m_keyOrder = KeyOrder::kVirtual;
 
 private:
     friend class BTreeIterator;
@@ -108,6 +115,17 @@ private:
     struct CachedView {
         std::uint64_t unit;
         void* address;
+        // The committed page found sound in this mapping, or kNone.
+        std::uint64_t checkedPage;
+        // Searches of the checked page, and once they are many, an ordered prefix of each of
+        // its keys (KeyPrefix), searched before the keys themselves.
+        std::uint32_t searches = 0;
+        std::vector<std::uint64_t> prefixes;
+        void Forget(std::uint64_t page) {
+            checkedPage = page;
+            searches = 0;
+            prefixes.clear();
+        }
     };
 
     // Page store.
@@ -128,11 +146,15 @@ private:
     std::uint64_t GetFreeDataSpace(std::uint64_t length) const;
     unsigned char* Info() const;
     void FlushInfo(std::uint32_t bytes) const;
+    CachedView& MapView(std::uint64_t unit) const;
     void* MapUnit(std::uint64_t unit) const;
     void DropCachedUnit(std::uint64_t unit) const;
     void ReleaseLeastRecentView() const;
     void EmptyViewCache() const;
-    void ForgetLastPage() const { m_lastPage = kNone; }
+    void ForgetLastPage() const {
+        m_lastPage = kNone;
+        m_lastView = nullptr;
+    }
     void Grow() const;
     void AddPageIndexBlock() const;
     void CheckWritable() const;
@@ -176,6 +198,12 @@ private:
     void ShrinkPage(PageHeader* page) const;
     std::uint32_t FindMedianRecord(const PageHeader* page) const;
     std::uint32_t FindLargestRecord(PageHeader* page, const Record& key) const;
+    template <class Order>
+    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less,
+                              std::uint32_t low, std::uint32_t high) const;
+    std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
+    // Less through the known order when there is one.
+    bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
     void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
 
@@ -191,6 +219,8 @@ private:
     void BalanceSubTree(PageHeader* page, Vrel::FastVector<std::uint64_t>& path, bool mayRetry);
     void MergePage(PageHeader* src, PageHeader* dst, Vrel::FastVector<std::uint64_t>& path);
     std::uint64_t Descend(const Record& key, std::uint32_t* position) const;
+    // The record after `position` of the leaf when it equals the key, else the end.
+    BTreeIterator EqualAfter(std::uint64_t leaf, std::uint32_t position, const Record& key);
 
     // Validation.
     void ValidateOffset() const;
@@ -222,13 +252,16 @@ private:
     mutable std::map<std::uint64_t, std::uint64_t> m_changed;
     mutable Vrel::FastVector<std::uint64_t> m_freed;
     Vrel::FastVector<std::uint64_t> m_path;
-    mutable std::map<std::uint64_t, std::list<CachedView>::iterator> m_viewIndex;
     mutable std::list<CachedView> m_views;  // least recently used first
+    // The view of each unit by unit number (m_views.end(): not mapped).
+    mutable std::vector<std::list<CachedView>::iterator> m_viewTable;
     mutable int m_depth = 0;
     // The page that LoadPage gave last and where it is mapped; forgotten whenever a view is
     // released or a page moves (ForgetLastPage).
     mutable std::uint64_t m_lastPage = kNone;
     mutable PageHeader* m_lastAddress = nullptr;
+    // The view of that page when it is a committed copy checked in it, else null.
+    mutable CachedView* m_lastView = nullptr;
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ inline void Put32(unsigned char* at, std::uint32_t value) {
 inline std::uint32_t Take32(const unsigned char* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+inline std::uint32_t Take32Of(const void* at) {
+    return Take32(static_cast<const unsigned char*>(at));
 }
 // The first `count` bytes of a key that may be shorter (a damaged record): missing bytes are 0.
 inline void Head(const void* key, std::uint32_t length, unsigned char* out, std::uint32_t count) {
@@ -128,13 +132,21 @@ struct FastLess;
 
 template <>
 struct FastLess<std::pair<std::int32_t, std::string>> {
+    static constexpr BTree::KeyOrder kOrder = BTree::KeyOrder::kFieldString;
     bool operator()(const BTree::Record& a, const BTree::Record& b) const {
-        unsigned char ha[6];
-        unsigned char hb[6];
-        MapCoding::Head(a.key, a.keyLength, ha, 6);
-        MapCoding::Head(b.key, b.keyLength, hb, 6);
-        const auto fa = static_cast<std::int32_t>(MapCoding::Take32(ha));
-        const auto fb = static_cast<std::int32_t>(MapCoding::Take32(hb));
+        std::int32_t fa;
+        std::int32_t fb;
+        if (a.keyLength >= 6 && b.keyLength >= 6) {
+            fa = static_cast<std::int32_t>(MapCoding::Take32Of(a.key));
+            fb = static_cast<std::int32_t>(MapCoding::Take32Of(b.key));
+        } else {
+            unsigned char ha[6];
+            unsigned char hb[6];
+            MapCoding::Head(a.key, a.keyLength, ha, 6);
+            MapCoding::Head(b.key, b.keyLength, hb, 6);
+            fa = static_cast<std::int32_t>(MapCoding::Take32(ha));
+            fb = static_cast<std::int32_t>(MapCoding::Take32(hb));
+        }
         if (fa != fb) {
             return fa < fb;
         }
@@ -154,6 +166,7 @@ struct FastLess<std::pair<std::int32_t, std::string>> {
 
 template <>
 struct FastLess<std::pair<std::int32_t, std::int32_t>> {
+    static constexpr BTree::KeyOrder kOrder = BTree::KeyOrder::kFieldInteger;
     bool operator()(const BTree::Record& a, const BTree::Record& b) const {
         std::pair<std::int32_t, std::int32_t> ka;
         std::pair<std::int32_t, std::int32_t> kb;
@@ -165,6 +178,7 @@ struct FastLess<std::pair<std::int32_t, std::int32_t>> {
 
 template <>
 struct FastLess<std::pair<std::int32_t, double>> {
+    static constexpr BTree::KeyOrder kOrder = BTree::KeyOrder::kFieldDate;
     bool operator()(const BTree::Record& a, const BTree::Record& b) const {
         std::pair<std::int32_t, double> ka;
         std::pair<std::int32_t, double> kb;
@@ -226,6 +240,9 @@ public:
         }
         if (fixedValueLength) {
             m_fixedValueLength = ValueTraits::kFixedLength;
+        }
+        if constexpr (std::is_same_v<Order, FastLess<Key>>) {
+            m_keyOrder = FastLess<Key>::kOrder;
         }
     }
     ~BTreeMap() override = default;
