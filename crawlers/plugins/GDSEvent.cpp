@@ -186,6 +186,19 @@ bool TGDSEventImpl::GetProperty(std::u16string_view name, TGDSValue& value) cons
     return false;
 }
 
+const TGDSValue* TGDSEventImpl::FindSentProperty(std::u16string_view name) const {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_sent) {
+        return nullptr;
+    }
+    for (const auto& [stored, storedValue] : m_properties) {
+        if (SameWideText(stored, name)) {
+            return &storedValue;
+        }
+    }
+    return nullptr;
+}
+
 HRESULT TGDSEventImpl::AddProperty(std::u16string_view name, const TGDSValue& value) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_sent) {

@@ -55,6 +55,9 @@ public:
     bool Sent() const;
     // The stored value of a property, found without regard to case.
     bool GetProperty(std::u16string_view name, TGDSValue& value) const;
+    // The stored value itself, once the event is sent (it no longer changes then); null before
+    // or when absent.
+    const TGDSValue* FindSentProperty(std::u16string_view name) const;
     // The schema's properties, sorted by name.
     const TGDSEventPropertyInfoList& PropertyInfos() const { return m_propertyInfos; }
 

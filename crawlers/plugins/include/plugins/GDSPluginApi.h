@@ -60,6 +60,12 @@ typedef struct GDSHostApi {
     uint32_t (*LastErrorMessage)(uint16_t* buffer, uint32_t capacity);
 } GDSHostApi;
 
+/* What a plug-in library exports: handles the file (a UTF-16 path) by creating, filling and
+ * sending events through the host's table before it returns; 0 or more on success. */
+typedef int32_t (*GDSPluginHandleFileFunction)(const uint16_t* path, uint32_t pathLength,
+                                               GDSEventFactory* factory, const GDSHostApi* host);
+#define GDS_PLUGIN_HANDLE_FILE_EXPORT "GDSPluginHandleFile"
+
 /* Event flags of Send. */
 enum { GDS_EVENT_FLAG_INDEXABLE = 1, GDS_EVENT_FLAG_HISTORICAL = 16 };
 
