@@ -136,11 +136,20 @@ void TZemFileInfoGDSPluginBridge::LoadFromStream(vcl::TStream&, const std::int32
 }
 
 TGDSEventRef TZemFileInfoGDSPluginBridge::ReceivedEvent() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_receivedEvent;
+    if (m_receiver == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_receiver->mutex);
+    return m_receiver->event;
 }
 
 void TZemFileInfoGDSPluginBridge::OnEventSent(const TGDSEventRef& event, std::uint32_t) {
+    if (m_receiver != nullptr) {
+        Offer(*m_receiver, event);
+    }
+}
+
+void TZemFileInfoGDSPluginBridge::Offer(TReceiver& receiver, const TGDSEventRef& event) {
     const TGDSEventSchema* schema = &event->Schema();
     if (schema != &TGDSFileEventSchema && schema != &TGDSTextFileEventSchema) {
         return;
@@ -153,37 +162,37 @@ void TZemFileInfoGDSPluginBridge::OnEventSent(const TGDSEventRef& event, std::ui
     }
     // Paths compare exactly: names differing in case are different files here.
     if (!event->GetProperty(u"uri", uri) || uri.VarType != platform::VT_BSTR ||
-        uri.Text != platform::Utf8ToUtf16(FileName())) {
+        uri.Text != receiver.fileName) {
         return;
     }
-    TGDSEventRef previous;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        previous = std::exchange(m_receivedEvent, event);
-    }
+    TGDSEventRef previous;  // released after the lock
+    std::lock_guard<std::mutex> lock(receiver.mutex);
+    previous = std::exchange(receiver.event, event);
 }
 
 void TZemFileInfoGDSPluginBridge::LoadFromFile(const std::string& fileName,
                                                const std::int32_t* cancelFlag) {
     SetCancelFlag(cancelFlag);
     GetProperties().Clear();
+    ReleaseContentStream();
     SetFileName(fileName);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_receivedEvent.reset();
-    }
+    auto receiver = std::make_shared<TReceiver>();
+    receiver->fileName = platform::Utf8ToUtf16(fileName);
+    m_receiver = receiver;
     {
         TGDSPluginWrapper wrapper(m_pluginFolder, m_componentClassID);
         const auto factory =
             TGDSEventFactoryImpl::Create(platform::Utf8ToUtf16(m_componentClassID));
         factory->SetOnSend(
-            [this](const TGDSEventRef& event, std::uint32_t flags) { OnEventSent(event, flags); });
-        const HRESULT result = wrapper.HandleFile(platform::Utf8ToUtf16(fileName), *factory);
+            [weak = std::weak_ptr<TReceiver>(receiver)](const TGDSEventRef& event, std::uint32_t) {
+                if (const auto target = weak.lock()) {
+                    Offer(*target, event);
+                }
+            });
+        const HRESULT result = wrapper.HandleFile(receiver->fileName, *factory);
         if (!platform::Succeeded(result)) {
             throw Readers::EZemFileInfoBadFormatError(platform::Utf16ToUtf8(LastGDSErrorMessage()));
         }
-        // Events the plug-in did not send are no longer reachable once the factory goes.
-        factory->SetOnSend({});
     }
     if (ReceivedEvent() == nullptr) {
         throw Readers::EZemFileInfoBadFormatError("No event received.");

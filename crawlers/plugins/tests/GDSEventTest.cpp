@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "PluginRegistryTest.h"
 #include "Zem/ZemRegistry.h"
 #include "platform/RegistryStore.h"
 #include "plugins/GDSEvent.h"
@@ -47,13 +48,10 @@ std::u16string LastMessage(const GDSHostApi* api) {
     return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length);
 }
 
-class GDSEventTest : public ::testing::Test {
+class GDSEventTest : public testing::PluginRegistryTest {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "gds-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        platform::registry::SetStoreFolder(m_folder + "/registry");
+        PluginRegistryTest::SetUp();
         Zem::TZemRegistry classes(platform::registry::HKEY_CLASSES_ROOT,
                                   platform::registry::KEY_ALL_ACCESS);
         classes.OpenKey("\\CLSID\\{6A1D3C52-0F43-4C1B-9E2A-5B7D8C9E0F11}\\ProgID", true);
@@ -66,8 +64,7 @@ protected:
     }
     void TearDown() override {
         m_factory.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        PluginRegistryTest::TearDown();
     }
 
     GDSEvent* NewEvent(const std::u16string& schema, std::int32_t expected = 0) {
@@ -91,7 +88,6 @@ protected:
         }
     }
 
-    std::string m_folder;
     const GDSHostApi* m_api = TGDSEventFactoryImpl::HostApi();
     std::shared_ptr<TGDSEventFactoryImpl> m_factory;
     std::vector<TGDSEventRef> m_received;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "PluginRegistryTest.h"
 #include "Zem/ZemRegistry.h"
 #include "platform/RegistryStore.h"
 #include "plugins/GDSPluginBridge.h"
@@ -35,19 +36,12 @@ protected:
     }
 };
 
-class GDSPluginBridgeTest : public ::testing::Test {
+class GDSPluginBridgeTest : public testing::PluginRegistryTest {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "gdsbridge-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        platform::registry::SetStoreFolder(m_folder + "registry");
+        PluginRegistryTest::SetUp();
         RegisterClass(kClassID, "libTextPlugin.so");
         AddComponent(kGDSComponentsKey, kClassID, true, {u"note", u"txt"});
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     static void RegisterClass(const std::string& classID, const std::string& library) {
         Zem::TZemRegistry classes(platform::registry::HKEY_CLASSES_ROOT,
@@ -77,7 +71,6 @@ protected:
         return RegisterGDSPlugins(m_repository, useBridge, VREL_TEST_PLUGIN_FOLDER, kProgramKey);
     }
 
-    std::string m_folder;
     Readers::TZemFileInfoRepository m_repository;
 };
 

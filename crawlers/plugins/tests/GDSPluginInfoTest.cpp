@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PluginRegistryTest.h"
 #include "Zem/ZemRegistry.h"
 #include "platform/RegistryStore.h"
 #include "plugins/GDSPluginInfo.h"
@@ -16,18 +17,8 @@ using platform::registry::HKEY_CURRENT_USER;
 constexpr char kFirst[] = "{11111111-2222-3333-4444-555555555555}";
 constexpr char kSecond[] = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
 
-class GDSPluginInfoTest : public ::testing::Test {
+class GDSPluginInfoTest : public testing::PluginRegistryTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "gdsinfo-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        platform::registry::SetStoreFolder(m_folder + "/registry");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
     static TGDSPluginInfo Component(const char* classID) {
         TGDSPluginInfo info(classID, HKEY_CURRENT_USER, kGDSComponentsKey);
         info.Title = u"Notes indexer";
@@ -44,7 +35,6 @@ protected:
         registry.PutData("extension", extension.data(), Zem::TRegistryValueType::rtBinary,
                          static_cast<std::uint32_t>(extension.size()));
     }
-    std::string m_folder;
 };
 
 TEST_F(GDSPluginInfoTest, SavedComponentLoadsBackWithItsProgramIdentifier) {

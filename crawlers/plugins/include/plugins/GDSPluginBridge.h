@@ -97,8 +97,15 @@ private:
     std::string m_pluginFolder;
     std::string m_componentClassID;
     std::vector<std::string> m_handledExtensions;
-    mutable std::mutex m_mutex;
-    TGDSEventRef m_receivedEvent;  // guarded by m_mutex
+    // What the events of one file reach: a new one for each file, held by the events' handler
+    // only weakly, so that an event a plug-in sends late from a thread of its own finds no one.
+    struct TReceiver {
+        std::u16string fileName;  // constant after construction
+        std::mutex mutex;
+        TGDSEventRef event;  // guarded by mutex
+    };
+    static void Offer(TReceiver& receiver, const TGDSEventRef& event);
+    std::shared_ptr<TReceiver> m_receiver;
 };
 
 // Registers a bridge for every enabled component of the plug-in component keys of the current
