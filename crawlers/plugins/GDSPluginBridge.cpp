@@ -9,6 +9,7 @@
 #include "Zem/ErrorLog.h"
 #include "Zem/WideLowerCase.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/Branding.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/StreamHelpers.h"
@@ -294,6 +295,29 @@ int RegisterGDSPlugins(Readers::TZemFileInfoRepository& repository, bool useBrid
         // The registration stops where the registry fails.
     }
     return registered;
+}
+
+bool UpdateComponentRegistrar(bool useBridge) {
+    std::string library =
+        App::ReadBrandingIniString("ApplicationCore", "BrandingIntegrationLibname");
+    if (library.empty()) {
+        return false;
+    }
+    if (library.find('/') == std::string::npos) {
+        library = App::GetProgramFolder() + library;
+    }
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        return false;
+    }
+    using TRegistrarFunction = void (*)();
+    const auto function = reinterpret_cast<TRegistrarFunction>(
+        ::dlsym(handle, useBridge ? "InstallComponentRegister" : "UninstallComponentRegister"));
+    if (function != nullptr) {
+        function();
+    }
+    ::dlclose(handle);
+    return function != nullptr;
 }
 
 }  // namespace crawlers::plugins

@@ -1,12 +1,15 @@
 // The plug-in bridge with a real plug-in library loaded from a test folder.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "PluginRegistryTest.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/Branding.h"
 #include "platform/RegistryStore.h"
 #include "plugins/GDSPluginBridge.h"
 #include "readers/FileInfo.h"
@@ -172,6 +175,31 @@ TEST_F(GDSPluginBridgeTest, RegistrationFollowsTheOptionStateAndEarlierExtractor
     for (const char* extension : {".off", ".esc", ".gone", ".unreg"}) {
         EXPECT_EQ(m_repository.CreateFileInfo(extension), nullptr) << extension;
     }
+}
+
+TEST_F(GDSPluginBridgeTest, IntegrationLibraryIsToldTheOption) {
+    const std::string library = std::string(VREL_TEST_PLUGIN_FOLDER) + "/libRegistrar.so";
+    // Kept loaded here, so that its counts survive the bridge's unloading.
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    const auto calls =
+        reinterpret_cast<std::int32_t (*)(std::int32_t)>(::dlsym(handle, "RegistrarCalls"));
+    ASSERT_NE(calls, nullptr);
+    std::filesystem::create_directories(m_folder + "Branding");
+    App::SetBrandingFolderForTesting(m_folder + "Branding/");
+    EXPECT_FALSE(UpdateComponentRegistrar(true));  // no library named
+    std::ofstream(m_folder + "Branding/branding.ini")
+        << "[ApplicationCore]\nBrandingIntegrationLibname=" << library << "\n";
+    EXPECT_TRUE(UpdateComponentRegistrar(false));
+    EXPECT_EQ(calls(0), 1);
+    EXPECT_EQ(calls(1), 0);
+    EXPECT_TRUE(UpdateComponentRegistrar(true));
+    EXPECT_EQ(calls(1), 1);
+    std::ofstream(m_folder + "Branding/branding.ini")
+        << "[ApplicationCore]\nBrandingIntegrationLibname=libNoSuchIntegration.so\n";
+    EXPECT_FALSE(UpdateComponentRegistrar(true));
+    App::SetBrandingFolderForTesting("");
+    ::dlclose(handle);
 }
 
 }  // namespace
