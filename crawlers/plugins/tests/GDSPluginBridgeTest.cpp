@@ -137,6 +137,25 @@ TEST_F(GDSPluginBridgeTest, EventsThatDoNotDescribeTheFileAreIgnored) {
     }
 }
 
+TEST_F(GDSPluginBridgeTest, EventSentByThePluginAfterItsCallIsRefused) {
+    ASSERT_EQ(Register(), 1);
+    // Loaded here too, to reach the plug-in's own test export.
+    void* handle = ::dlopen((std::string(VREL_TEST_PLUGIN_FOLDER) + "/libTextPlugin.so").c_str(),
+                            RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    const auto sendLate =
+        reinterpret_cast<std::int32_t (*)()>(::dlsym(handle, "TextPluginSendLate"));
+    ASSERT_NE(sendLate, nullptr);
+    {
+        auto extractor = Extractor();
+        EXPECT_THROW(extractor->LoadFromFile(WriteFile("late.note", "x"), nullptr),
+                     Readers::EZemFileInfoBadFormatError);
+    }
+    // The factory and the extractor are gone: the plug-in's thread holds a dead handle.
+    EXPECT_EQ(sendLate(), platform::E_POINTER);
+    ::dlclose(handle);
+}
+
 TEST_F(GDSPluginBridgeTest, SecondAcceptableEventReplacesTheFirst) {
     ASSERT_EQ(Register(), 1);
     auto extractor = Extractor();

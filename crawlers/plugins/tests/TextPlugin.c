@@ -2,7 +2,9 @@
  * with its bytes as the content. What it does besides is chosen by the file's name: "media"
  * sends a media file event, "other" names another file, "twice" sends a second event,
  * "fail" fails without an event, "html" says the content is HTML, "upper" writes the format
- * in capitals. */
+ * in capitals, "late" keeps an unsent event for a thread of its own that tries to send it once
+ * the test calls TextPluginSendLate (after the plug-in's call has ended). */
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,6 +66,50 @@ static int32_t SendOne(const GDSHostApi* host, GDSEventFactory* factory, const c
     return host->Send(event, GDS_EVENT_FLAG_INDEXABLE);
 }
 
+static const GDSHostApi* lateHost;
+static GDSEvent* lateEvent;
+static pthread_t lateThread;
+static pthread_mutex_t lateMutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t lateGo = PTHREAD_COND_INITIALIZER;
+static int lateReleased;
+static int32_t lateResult;
+
+static void* SendLate(void* unused) {
+    (void)unused;
+    pthread_mutex_lock(&lateMutex);
+    while (!lateReleased) {
+        pthread_cond_wait(&lateGo, &lateMutex);
+    }
+    pthread_mutex_unlock(&lateMutex);
+    lateResult = lateHost->Send(lateEvent, GDS_EVENT_FLAG_INDEXABLE);
+    return NULL;
+}
+
+/* Lets the kept event be sent from the plug-in's thread; returns what the host answered. */
+int32_t TextPluginSendLate(void) {
+    pthread_mutex_lock(&lateMutex);
+    lateReleased = 1;
+    pthread_cond_signal(&lateGo);
+    pthread_mutex_unlock(&lateMutex);
+    pthread_join(lateThread, NULL);
+    return lateResult;
+}
+
+static int32_t KeepLate(const GDSHostApi* host, GDSEventFactory* factory, const uint16_t* path,
+                        uint32_t pathLength) {
+    uint16_t schema[64];
+    int32_t result = host->CreateEvent(factory, kClassID, sizeof kClassID / 2, schema,
+                                       Widen("Google.Desktop.TextFile", schema), &lateEvent);
+    if (result < 0 || (result = AddAscii(host, lateEvent, "content", "late")) < 0 ||
+        (result = AddAscii(host, lateEvent, "format", "text/plain")) < 0 ||
+        (result = AddText(host, lateEvent, "uri", path, pathLength)) < 0) {
+        return result;
+    }
+    lateHost = host;
+    lateReleased = 0;
+    return pthread_create(&lateThread, NULL, SendLate, NULL) == 0 ? 0 : (int32_t)0x80004005u;
+}
+
 int32_t GDSPluginHandleFile(const uint16_t* path, uint32_t pathLength, GDSEventFactory* factory,
                             const GDSHostApi* host) {
     char narrow[4096];
@@ -95,7 +141,9 @@ int32_t GDSPluginHandleFile(const uint16_t* path, uint32_t pathLength, GDSEventF
     if (content == NULL) {
         return (int32_t)0x8007000Eu;
     }
-    if (strstr(narrow, "media") != NULL) {
+    if (strstr(narrow, "late") != NULL) {
+        result = KeepLate(host, factory, path, pathLength);
+    } else if (strstr(narrow, "media") != NULL) {
         result = SendOne(host, factory, "Google.Desktop.MediaFile", path, pathLength, content,
                          length, "text/plain");
     } else if (strstr(narrow, "other") != NULL) {
