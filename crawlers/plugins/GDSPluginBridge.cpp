@@ -64,7 +64,8 @@ TGDSPluginWrapper::TGDSPluginWrapper(const std::string& pluginFolder, const std:
         throw EGDSPluginLoadError("Plug-in library not in the plug-in folder: " + library);
     }
     const std::string path = pluginFolder + (pluginFolder.back() == '/' ? "" : "/") + library;
-    m_library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: a thread the plug-in left running must still find its code.
+    m_library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (m_library == nullptr) {
         const char* error = ::dlerror();
         throw EGDSPluginLoadError("Cannot load plug-in " + path + ": " + (error ? error : ""));
@@ -83,9 +84,15 @@ TGDSPluginWrapper::~TGDSPluginWrapper() {
 
 HRESULT TGDSPluginWrapper::HandleFile(const std::u16string& path, TGDSEventFactoryImpl& factory) {
     SetGDSError(platform::S_OK, u"");
-    const HRESULT result = m_handleFile(reinterpret_cast<const std::uint16_t*>(path.data()),
-                                        static_cast<std::uint32_t>(path.size()), factory.Handle(),
-                                        TGDSEventFactoryImpl::HostApi());
+    HRESULT result = platform::E_FAIL;
+    try {
+        result = m_handleFile(reinterpret_cast<const std::uint16_t*>(path.data()),
+                              static_cast<std::uint32_t>(path.size()), factory.Handle(),
+                              TGDSEventFactoryImpl::HostApi());
+    } catch (...) {
+        // A plug-in's own exception ends at its boundary.
+        SetGDSError(platform::E_FAIL, u"The plug-in raised an exception.");
+    }
     if (!platform::Succeeded(result) && LastGDSErrorMessage().empty()) {
         char text[64];
         std::snprintf(text, sizeof text, "The plug-in failed (code 0x%08X).",

@@ -139,7 +139,8 @@ TEST_F(GDSPluginBridgeTest, EventsThatDoNotDescribeTheFileAreIgnored) {
 
 TEST_F(GDSPluginBridgeTest, EventSentByThePluginAfterItsCallIsRefused) {
     ASSERT_EQ(Register(), 1);
-    // Loaded here too, to reach the plug-in's own test export.
+    // The bridge never unloads a plug-in (its thread still runs); opened here to reach the
+    // plug-in's own test export.
     void* handle = ::dlopen((std::string(VREL_TEST_PLUGIN_FOLDER) + "/libTextPlugin.so").c_str(),
                             RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr);

@@ -48,6 +48,7 @@ public:
 
 // One plug-in library, loaded from the plug-in folder: the library that HKEY_CLASSES_ROOT
 // "\CLSID\<id>\InprocServer32" names (a plain file name inside the folder, never a path).
+// A loaded plug-in stays loaded until the process ends: a thread it started may outlive its call.
 class TGDSPluginWrapper {
 public:
     // Raises EGDSPluginLoadError when the class is not registered, its library lies outside the
