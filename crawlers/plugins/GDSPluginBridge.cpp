@@ -10,6 +10,7 @@
 #include "Zem/WideLowerCase.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/StreamHelpers.h"
@@ -219,7 +220,8 @@ void TZemFileInfoGDSPluginBridge::FillProperties() {
         TGDSValue value;
         std::u16string text;
         if (event->GetProperty(property, value) && GDSValueToText(value, text)) {
-            GetProperties().SetValue(key, platform::Utf16ToUtf8(text));
+            // Properties are in the system code page, as every extractor gives them.
+            GetProperties().SetValue(key, platform::WideToAnsi(text));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "PluginRegistryTest.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "platform/Locale.h"
 #include "platform/RegistryStore.h"
 #include "plugins/GDSPluginBridge.h"
 #include "readers/FileInfo.h"
@@ -43,6 +44,7 @@ class GDSPluginBridgeTest : public testing::PluginRegistryTest {
 protected:
     void SetUp() override {
         PluginRegistryTest::SetUp();
+        platform::SetAnsiCodePageOverride(1252);
         RegisterClass(kClassID, "libTextPlugin.so");
         AddComponent(kGDSComponentsKey, kClassID, true, {u"note", u"txt"});
     }
@@ -83,7 +85,8 @@ TEST_F(GDSPluginBridgeTest, PluginTextFileEventBecomesTheDocumentText) {
     EXPECT_EQ(extractor->ClassName(), "TZemFileInfoGDSPluginBridge");
     const std::string path = WriteFile("meeting.note", "agenda for tuesday");
     extractor->LoadFromFile(path, nullptr);
-    EXPECT_EQ(extractor->GetProperties().GetValue("Title"), "Plug-in title");
+    // In the system code page (1252 here).
+    EXPECT_EQ(extractor->GetProperties().GetValue("Title"), "Plug-in titl\xE9");
     EXPECT_EQ(extractor->GetProperties().GetValue("Author"), "Plug-in author");
     vcl::TStream& content = extractor->GetContentStream();
     EXPECT_TRUE(extractor->ContentIsUnicode());

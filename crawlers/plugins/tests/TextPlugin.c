@@ -1,9 +1,10 @@
 /* A plug-in for the bridge's tests: reads the file it is given and sends a text file event
- * with its bytes as the content. What it does besides is chosen by the file's name: "media"
- * sends a media file event, "other" names another file, "twice" sends a second event,
- * "fail" fails without an event, "html" says the content is HTML, "upper" writes the format
- * in capitals, "late" keeps an unsent event for a thread of its own that tries to send it once
- * the test calls TextPluginSendLate (after the plug-in's call has ended). */
+ * with its bytes as the content and a title ending in U+00E9. What it does besides is chosen
+ * by the file's name: "media" sends a media file event, "other" names another file, "twice"
+ * sends a second event, "fail" fails without an event, "html" says the content is HTML,
+ * "upper" writes the format in capitals, "late" keeps an unsent event for a thread of its own
+ * that tries to send it once the test calls TextPluginSendLate (after the plug-in's call has
+ * ended). */
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,7 +59,7 @@ static int32_t SendOne(const GDSHostApi* host, GDSEventFactory* factory, const c
     if ((result = AddText(host, event, "content", content, contentLength)) < 0 ||
         (result = AddAscii(host, event, "format", format)) < 0 ||
         (result = AddText(host, event, "uri", uri, uriLength)) < 0 ||
-        (result = AddAscii(host, event, "title", "Plug-in title")) < 0 ||
+        (result = AddAscii(host, event, "title", "Plug-in titl\xE9")) < 0 ||
         (result = AddAscii(host, event, "author", "Plug-in author")) < 0 ||
         (result = host->AddProperty(event, name, Widen("last_modified_time", name), &date)) < 0) {
         return result;
