@@ -12,9 +12,10 @@ program="$root/build/release/bin/TalvorenDesktopSearch"
 
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
     # A session bus of this user only (a socket in a private folder), ended with the program.
-    address="$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"${TMPDIR:-/tmp}/tds-bus.$$.pid")"
-    bus_pid="$(cat "${TMPDIR:-/tmp}/tds-bus.$$.pid")"
-    rm -f "${TMPDIR:-/tmp}/tds-bus.$$.pid"
+    pid_file="$(mktemp)"
+    address="$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$pid_file")"
+    bus_pid="$(cat "$pid_file")"
+    rm -f "$pid_file"
     export DBUS_SESSION_BUS_ADDRESS="$address"
     trap 'kill "$bus_pid" 2>/dev/null || true' EXIT
     echo "Started a session bus for the program: export DBUS_SESSION_BUS_ADDRESS='$address'"
