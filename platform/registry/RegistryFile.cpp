@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/HexDigit.h"
 #include "platform/Utf16.h"
 
 namespace platform::registry {
@@ -144,18 +145,7 @@ bool ReadQuoted(const std::string& line, std::size_t& at, std::string* text) {
     return false;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+using platform::HexDigitValue;
 
 bool ReadHexBytes(const std::string& text, std::string* bytes) {
     bytes->clear();
@@ -164,8 +154,8 @@ bool ReadHexBytes(const std::string& text, std::string* bytes) {
         if (i + 1 >= text.size()) {
             return false;
         }
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }
@@ -224,7 +214,7 @@ bool ParseValue(const std::string& line, StoredValue* value) {
         }
         std::uint32_t number = 0;
         for (char c : digits) {
-            const int digit = HexDigit(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0) {
                 return false;
             }
@@ -248,7 +238,7 @@ bool ParseValue(const std::string& line, StoredValue* value) {
         }
         std::uint32_t type = 0;
         for (std::size_t i = 4; i < close; ++i) {
-            const int digit = HexDigit(data[i]);
+            const int digit = HexDigitValue(data[i]);
             if (digit < 0) {
                 return false;
             }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/HexDigit.h"
+
 namespace platform {
 namespace {
 
@@ -21,18 +23,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The path of a local "file:" URL ("file:///p" or "file://localhost/p"), percent-decoded.
 bool FileUrlPath(const std::string& url, std::string& path) {
@@ -46,9 +36,9 @@ bool FileUrlPath(const std::string& url, std::string& path) {
     }
     path.clear();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            path.push_back(static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2])));
+        if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 &&
+            HexDigitValue(rest[i + 2]) >= 0) {
+            path.push_back(static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2])));
             i += 2;
         } else {
             path.push_back(rest[i]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Zem/ErrorLog.h"
+#include "platform/HexDigit.h"
 #include "platform/ProcessInfo.h"
 
 namespace MailReaders {
@@ -256,18 +257,7 @@ TZemEntryID TZemEntryID::CreateFromBinary(const std::vector<std::uint8_t>& bytes
 }
 
 TZemEntryID TZemEntryID::CreateFromHex(const std::string& text) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
+    const auto digit = platform::HexDigitValue;
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
         const int high = digit(text[i]);
