@@ -8,7 +8,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "GuidText.h"
+#include "appconfig/GuidText.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/IniFile.h"

@@ -1,4 +1,4 @@
-#include "GuidText.h"
+#include "appconfig/GuidText.h"
 
 #include <sys/random.h>
 

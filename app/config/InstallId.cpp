@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "GuidText.h"
+#include "appconfig/GuidText.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "vcl/StringCompare.h"

@@ -178,32 +178,6 @@ struct ProfileWalk {
     }
 };
 
-// The sections of an INI file in file order, each with its name=value lines.
-std::vector<std::pair<std::string, std::vector<std::string>>> ReadIniSections(
-    const std::string& fileName) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-    std::ifstream in(fileName);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos) {
-            continue;
-        }
-        line.erase(0, start);
-        if (line.front() == '[') {
-            const std::size_t end = line.find(']');
-            sections.emplace_back(line.substr(1, end == std::string::npos ? std::string::npos : end - 1),
-                                  std::vector<std::string>());
-        } else if (!sections.empty() && line.front() != ';' && line.front() != '#') {
-            sections.back().second.push_back(line);
-        }
-    }
-    return sections;
-}
-
 void ProfilesFromIni(const std::string& baseFolder, TProfileMap& map) {
     const std::string ini = baseFolder + "profiles.ini";
     if (!IsFile(ini)) {
@@ -268,6 +242,30 @@ bool GetAppDataFolder(std::string& folder) {
     const char* home = std::getenv("HOME");
     folder = home != nullptr && *home == '/' ? home : "";
     return !folder.empty();
+}
+
+TIniSections ReadIniSections(const std::string& fileName) {
+    TIniSections sections;
+    std::ifstream in(fileName);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) {
+            continue;
+        }
+        line.erase(0, start);
+        if (line.front() == '[') {
+            const std::size_t end = line.find(']');
+            sections.emplace_back(line.substr(1, end == std::string::npos ? std::string::npos : end - 1),
+                                  std::vector<std::string>());
+        } else if (!sections.empty() && line.front() != ';' && line.front() != '#') {
+            sections.back().second.push_back(line);
+        }
+    }
+    return sections;
 }
 
 void SplitNameValue(const std::string& line, std::string& name, std::string& value) {

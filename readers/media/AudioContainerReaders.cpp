@@ -202,7 +202,7 @@ void TZemFileInfoAudioWma::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wma");
 }
 
-void TZemFileInfoAudioWma::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoAudioWma::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioWma();
     WmaData data;
@@ -282,7 +282,7 @@ void TZemFileInfoAudioVorbis::RegisterExtensions(std::vector<std::string>& exten
     extensions.push_back(".ogg");
 }
 
-void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoAudioVorbis();
     const std::int64_t size = stream.Size();
     std::uint8_t b[30];
@@ -385,7 +385,7 @@ void TZemFileInfoAudioMpeg4::RegisterExtensions(std::vector<std::string>& extens
     extensions.push_back(".aac");
 }
 
-void TZemFileInfoAudioMpeg4::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoAudioMpeg4::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoAudioMpeg4();
     TZemMpeg4Parser parser(
         [this](const std::string& name, const std::string& value) { ReportValue(name, value); });

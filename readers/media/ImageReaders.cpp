@@ -90,7 +90,7 @@ std::uint32_t TZemFileInfoImageJpeg::Read32(MediaStream& stream) {
     return BigEndian ? BigEndian32(b) : LittleEndian32(b);
 }
 
-void TZemFileInfoImageJpeg::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoImageJpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoImageJpeg();
     const std::int64_t size = stream.Size();
@@ -338,7 +338,7 @@ void TZemFileInfoImageGif::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".gif");
 }
 
-void TZemFileInfoImageGif::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoImageGif::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoImageGif();
     std::uint8_t h[13];

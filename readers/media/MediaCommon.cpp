@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "VrelCharset/Charset.h"
+#include "platform/Locale.h"
 #include "readers/media/MediaInfo.h"
 #include "readers/media/MediaStream.h"
 
@@ -110,13 +110,13 @@ std::string MediaProperties::Get(const std::string& name) const {
     return value;
 }
 
-void MediaFileInfo::LoadFromFile(const std::string& path, const volatile bool* cancel) {
+void MediaFileInfo::LoadFromFile(const std::string& path, const volatile std::int32_t* cancel) {
     FileSource source(path);
     MediaStream stream(source);
     LoadFromStream(stream, cancel);
 }
 
-void MediaFileInfo::CheckCancel(const volatile bool* cancel) {
+void MediaFileInfo::CheckCancel(const volatile std::int32_t* cancel) {
     if (cancel != nullptr && *cancel) {
         throw EZemFileInfoCancelError();
     }
@@ -182,10 +182,7 @@ std::string TrimControls(const std::string& text) {
 }
 
 std::string AnsiFromUtf16(const std::u16string& text) {
-    std::string result;
-    VrelCharset::Conv::ConvertString(Vrel::CHARSET_UCS2LE, Vrel::CHARSET_CP1252,
-                                     Vrel::WString(text.begin(), text.end()), result);
-    return result;
+    return platform::WideToAnsi(text);
 }
 
 const std::vector<std::string>& GenreNames() {

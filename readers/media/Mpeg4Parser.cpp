@@ -36,12 +36,12 @@ bool IsContainer(const std::string& type) {
 
 }  // namespace
 
-void TZemMpeg4Parser::ParseAtoms(MediaStream& stream, const volatile bool* cancel,
+void TZemMpeg4Parser::ParseAtoms(MediaStream& stream, const volatile std::int32_t* cancel,
                                  std::int64_t end, std::int64_t start) {
     Parse(stream, cancel, end, start, 0);
 }
 
-void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile bool* cancel, std::int64_t end,
+void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile std::int32_t* cancel, std::int64_t end,
                             std::int64_t start, int depth) {
     if (depth > kMaxDepth) {
         Broken();

@@ -129,7 +129,7 @@ void TZemFileInfoAudioMpeg::ResetData() {
     Frame = TMpegFrameHeader();
 }
 
-void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioMpeg();  // nothing of an earlier file stays
     TagV1 tagV1;

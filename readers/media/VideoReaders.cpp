@@ -71,7 +71,7 @@ void TZemFileInfoVideoAvi::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".avi");
 }
 
-void TZemFileInfoVideoAvi::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoVideoAvi::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoAvi();
     struct Field {
         const char* id;
@@ -162,7 +162,7 @@ void TZemFileInfoVideoAsf::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wmv");
 }
 
-void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoAsf();
     std::uint8_t h[24];
     stream.Seek(0);
@@ -305,7 +305,7 @@ void TZemFileInfoVideoMpeg4::RegisterExtensions(std::vector<std::string>& extens
     extensions.push_back(".mp4");
 }
 
-void TZemFileInfoVideoMpeg4::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoVideoMpeg4::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoMpeg4();
     TZemMpeg4Parser parser(
         [this](const std::string& name, const std::string& value) { ReportValue(name, value); });
@@ -417,7 +417,7 @@ void TZemFileInfoVideoMpeg::ReadMarkerBit() {
     }
 }
 
-void TZemFileInfoVideoMpeg::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoVideoMpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoMpeg();
     m_stream = &stream;
     m_cancel = cancel;

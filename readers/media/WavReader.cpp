@@ -39,7 +39,7 @@ void TZemFileInfoAudioWav::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wav");
 }
 
-void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream, const volatile bool* cancel) {
+void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioWav();
     std::uint8_t h[36];

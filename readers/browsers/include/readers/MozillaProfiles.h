@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Readers {
@@ -29,6 +30,10 @@ bool IsFirefoxInstalled();
 bool IsOperaInstalled();
 // The folder of the Opera program, empty when it is not installed.
 std::string GetOperaFolder();
+// The sections of an INI file in file order, each with its name=value lines (comments and
+// blank lines left out); none for a file that cannot be read.
+using TIniSections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+TIniSections ReadIniSections(const std::string& fileName);
 // The first two pieces of the line split at every "=".
 void SplitNameValue(const std::string& line, std::string& name, std::string& value);
 

@@ -15,7 +15,7 @@ namespace ZemMedia {
 class TZemFileInfoAudioWma : public TZemFileInfoAudio {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::uint8_t ChannelNumber = 0;
     std::int32_t SampleRate = 0;
@@ -34,7 +34,7 @@ protected:
 class TZemFileInfoAudioVorbis : public TZemFileInfoAudio {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::string TrackNumber, Performer, Description, Version, Copyright, License, Organization;
 
@@ -45,7 +45,7 @@ protected:
 class TZemFileInfoAudioMpeg4 : public TZemFileInfoAudio {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::vector<std::pair<std::string, std::string>> Extra;
 

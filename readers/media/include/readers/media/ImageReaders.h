@@ -26,7 +26,7 @@ protected:
 class TZemFileInfoImageJpeg : public TZemFileInfoImage {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     bool BigEndian = false;
     std::int64_t TiffStart = 0;
@@ -47,7 +47,7 @@ private:
 class TZemFileInfoImageGif : public TZemFileInfoImage {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 };
 
 }  // namespace ZemMedia

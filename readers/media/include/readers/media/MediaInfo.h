@@ -59,15 +59,15 @@ public:
     virtual int GetKind() const = 0;
     virtual void RegisterExtensions(std::vector<std::string>& extensions) const = 0;
     // Reads the stream and fills the properties. cancel may be null.
-    virtual void LoadFromStream(MediaStream& stream, const volatile bool* cancel) = 0;
-    void LoadFromFile(const std::string& path, const volatile bool* cancel = nullptr);
+    virtual void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) = 0;
+    void LoadFromFile(const std::string& path, const volatile std::int32_t* cancel = nullptr);
     const MediaProperties& GetProperties() const { return m_properties; }
     // The text the reader found (picture comments); empty for most readers.
     const std::string& GetContentText() const { return m_content; }
 
 protected:
     virtual void FillProperties() {}
-    static void CheckCancel(const volatile bool* cancel);
+    static void CheckCancel(const volatile std::int32_t* cancel);
     MediaProperties m_properties;
     std::string m_content;
 };

@@ -20,11 +20,11 @@ public:
 
     // Walks the atoms from start to end; raises EZemFileInfoBadFormatError on a broken
     // structure or tag and EZemFileInfoCancelError when cancel is set.
-    void ParseAtoms(MediaStream& stream, const volatile bool* cancel, std::int64_t end,
+    void ParseAtoms(MediaStream& stream, const volatile std::int32_t* cancel, std::int64_t end,
                     std::int64_t start);
 
 private:
-    void Parse(MediaStream& stream, const volatile bool* cancel, std::int64_t end,
+    void Parse(MediaStream& stream, const volatile std::int32_t* cancel, std::int64_t end,
                std::int64_t start, int depth);
     void ReadValueAtom(MediaStream& stream, const std::string& type, std::int64_t atomSize);
     void ReadMovieHeader(MediaStream& stream);

@@ -45,7 +45,7 @@ public:
     static constexpr int kWindowSize = 3458;
 
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::string Composer, Copyright, Encoder, Language, Link, Layer, Version, Type, BitRateText,
         ChannelModeText, EmphasisText, TagVersion, VendorID;

@@ -26,7 +26,7 @@ protected:
 class TZemFileInfoVideoAvi : public TZemFileInfoVideo {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::string Commissioned, Comments, Copyright, CreationDate, Engineer, Genre, Keywords,
         Product, Subject, Software, Source, Technician;
@@ -38,7 +38,7 @@ protected:
 class TZemFileInfoVideoAsf : public TZemFileInfoVideo {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::string Copyright, Rating, ContentType, BitRate, Author, Distributor, Genre, Mcdi,
         Provider, TrackNumber;
@@ -57,7 +57,7 @@ private:
 class TZemFileInfoVideoMpeg : public TZemFileInfoVideo {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::string FrameRate, BitRate, AspectRatio;
 
@@ -76,7 +76,7 @@ private:
     void EmptyBitBuffer() { m_bitCount = 0; }
 
     MediaStream* m_stream = nullptr;
-    const volatile bool* m_cancel = nullptr;
+    const volatile std::int32_t* m_cancel = nullptr;
     std::int64_t m_position = -1;
     std::uint8_t m_bits = 0;
     int m_bitCount = 0;
@@ -89,7 +89,7 @@ private:
 class TZemFileInfoVideoMpeg4 : public TZemFileInfoVideo {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::vector<std::pair<std::string, std::string>> Extra;
 

@@ -11,7 +11,7 @@ namespace ZemMedia {
 class TZemFileInfoAudioWav : public TZemFileInfoAudio {
 public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
-    void LoadFromStream(MediaStream& stream, const volatile bool* cancel) override;
+    void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
     std::uint16_t FormatID = 0;
     std::uint16_t ChannelNumber = 0;
