@@ -79,6 +79,7 @@ run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav
     "testdata/media/*.avi" "testdata/media/*.wmv" "testdata/media/*.wma" "testdata/media/*.ogg" \
     "testdata/media/*.m4a" "testdata/media/*.mp4" "testdata/media/*.jpg" "testdata/media/*.gif" \
     "testdata/media/*.mpg" "testdata/media/*.m2v"
+run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
 
 if [ -n "$failed" ]; then

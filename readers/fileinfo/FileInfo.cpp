@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Zem/FileHelpers.h"
+#include "appconfig/AppConfig.h"
 #include "Zem/ZemFileStream.h"
 #include "vcl/StringCompare.h"
 
@@ -123,10 +124,12 @@ bool TZemFileInfoRepository::CaseInsensitiveLess::operator()(const std::string& 
     return vcl::CompareText(a, b) < 0;
 }
 
-TZemFileInfoRepository::TZemFileInfoRepository() = default;
+TZemFileInfoRepository::TZemFileInfoRepository(TExcludedClassesSource excludedSource)
+    : m_excludedSource(std::move(excludedSource)) {}
 TZemFileInfoRepository::~TZemFileInfoRepository() = default;
 
 void TZemFileInfoRepository::SetExcludedExtractorClasses(const std::string& commaText) {
+    m_excludedSet = true;
     m_excluded.clear();
     std::string name;
     for (const char c : commaText + ",") {
@@ -146,6 +149,11 @@ void TZemFileInfoRepository::Register(std::unique_ptr<TZemFileInfo> prototype) {
         return;
     }
     const std::vector<std::string> extensions = prototype->GetExtensionList();
+    if (!m_excludedSet && m_excludedSource) {
+        // Read again for every registration, as the setting may change between them.
+        SetExcludedExtractorClasses(m_excludedSource());
+        m_excludedSet = false;
+    }
     if (m_excluded.count(vcl::AnsiLowerCase(prototype->ClassName())) != 0) {
         return;  // destroyed with the pointer
     }
@@ -180,7 +188,10 @@ std::vector<std::string> TZemFileInfoRepository::GetExtensionsOfKinds(
 }
 
 TZemFileInfoRepository& GetFileInfoRepository() {
-    static TZemFileInfoRepository repository;
+    static TZemFileInfoRepository repository([] {
+        return App::GetAppConfig().GlobalSection().GetString(
+            App::GlobalKeys::ExcludedExtractorClasses);
+    });
     return repository;
 }
 

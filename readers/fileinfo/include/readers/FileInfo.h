@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,6 +105,7 @@ protected:
     virtual void CopyConfiguration(const TZemFileInfo&) {}
     virtual std::unique_ptr<vcl::TStream> CreateContentStream();
     void ReleaseContentStream() { m_contentStream.reset(); }
+    void SetFileName(const std::string& fileName) { m_fileName = fileName; }
 
 private:
     std::unique_ptr<vcl::TStream> m_contentStream;
@@ -130,18 +132,24 @@ private:
 
 class TZemFileInfoRepository {
 public:
-    TZemFileInfoRepository();
+    // Where Register reads the ExcludedExtractorClasses setting (none: nothing is excluded
+    // until SetExcludedExtractorClasses).
+    using TExcludedClassesSource = std::function<std::string()>;
+    explicit TZemFileInfoRepository(TExcludedClassesSource excludedSource = {});
     ~TZemFileInfoRepository();
 
-    // The ExcludedExtractorClasses setting: class names separated by commas or blanks.
+    // Class names separated by commas or blanks, used instead of the source.
     void SetExcludedExtractorClasses(const std::string& commaText);
-    // Takes ownership; an excluded class is destroyed. The first registration of an
-    // extension wins.
+    // Takes ownership; a class that the excluded classes list is destroyed. The first
+    // registration of an extension wins.
     void Register(std::unique_ptr<TZemFileInfo> prototype);
     // A new extractor for the extension (with its ".", any case), or null.
     std::unique_ptr<TZemFileInfo> CreateFileInfo(const std::string& extension) const;
     std::vector<std::string> GetExtensionsOfKinds(TZemFileInfoKinds kinds) const;
     std::int32_t PrototypeCount() const { return static_cast<std::int32_t>(m_prototypes.size()); }
+    // True the first time a registration step of that name is marked on this repository, so
+    // a step that registers a set of readers runs once per repository.
+    bool MarkRegistrationStep(const std::string& step) { return m_steps.insert(step).second; }
 
 private:
     struct TFileInfoEntry {
@@ -155,9 +163,14 @@ private:
 
     std::map<std::string, TFileInfoEntry, CaseInsensitiveLess> m_entries;
     std::vector<std::unique_ptr<TZemFileInfo>> m_prototypes;
+    TExcludedClassesSource m_excludedSource;
+    bool m_excludedSet = false;
     std::set<std::string> m_excluded;
+    std::set<std::string> m_steps;
 };
 
+// The process-wide repository; Register reads the global key ExcludedExtractorClasses of the
+// application's configuration.
 TZemFileInfoRepository& GetFileInfoRepository();
 void RegisterFileInfo(std::unique_ptr<TZemFileInfo> prototype);
 std::unique_ptr<TZemFileInfo> CreateFileInfo(const std::string& extension);
