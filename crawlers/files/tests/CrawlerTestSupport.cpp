@@ -1,0 +1,239 @@
+#include "CrawlerTestSupport.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "appconfig/AppConfig.h"
+#include "crawlers/CustomFieldsListWrapper.h"
+#include "crawlers/KeywordExtractors.h"
+#include "index/LexiconLibrary.h"
+#include "platform/Locale.h"
+#include "platform/RegistryStore.h"
+#include "platform/Utf16.h"
+#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/DocumentFileInfo.h"
+
+// After the platform headers: it defines names that the COM layer uses.
+#include <fcntl.h>
+
+namespace Crawlers::testing {
+
+using namespace IndexEngine;
+
+std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema() {
+    struct Row {
+        std::int32_t id;
+        const char* name;
+        std::uint8_t kind;
+        std::uint32_t flags;
+        bool fast;
+    };
+    static const Row rows[] = {
+        {0, "DisplayFolder", kTextKind, 0x50001, true},
+        {1, "Topic", kIntegerKind, 0x1, false},
+        {2, "DocLocation", kTextKind, 0x10001, false},
+        {4, "NTFSTitle", kTextKind, 0xC0001, true},
+        {5, "NTFSSubject", kTextKind, 0xC0001, true},
+        {6, "NTFSAuthor", kTextKind, 0xC0001, true},
+        {7, "NTFSKeywords", kTextKind, 0xC0001, false},
+        {8, "NTFSComments", kTextKind, 0xC0001, false},
+        {1000, "MusicTitle", kTextKind, 0xC0001, false},
+        {1001, "MusicArtist", kTextKind, 0xC0001, true},
+        {1004, "MusicDuration", kIntegerKind, 0x1, false},
+        {2000, "PictureWidth", kIntegerKind, 0x1, false},
+        {2001, "PictureHeight", kIntegerKind, 0x1, false},
+        {4000, "FileDate", kDateKind, 0x1, false},
+        {4001, "FileSize", kIntegerKind, 0x1, false},
+        {4002, "FileExtension", kTextKind, 0x50001, false},
+        {4003, "FileName", kTextKind, 0x50001, false},
+        {4004, "FileIndexedContent", kIntegerKind, 0x1, false},
+        {5000, "FavoriteHistoryPageTitle", kTextKind, 0xC0001, false},
+        {5001, "FavoriteHistoryURL", kTextKind, 0xC0001, true},
+    };
+    auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
+    defs->SetFlags(0xC0001);
+    for (const Row& row : rows) {
+        defs->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
+    }
+    return defs;
+}
+
+namespace {
+
+bool Below(const std::string& path, const std::string& root) {
+    return path.size() >= root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
+bool TTestFilter::ShouldIndexFile(TOperationTopic, const std::string& path) {
+    return IsIndexedFolder(path.substr(0, path.rfind('/') + 1));
+}
+
+TFileIndexingMode TTestFilter::GetExtensionIndexingModeForTopics(TOperationTopics,
+                                                                 const std::string& extension) {
+    const auto it = modes.find(extension);
+    return it == modes.end() ? fimContent : it->second;
+}
+
+bool TTestFilter::IsIndexedFolder(const std::string& folder) {
+    for (const auto& root : roots) {
+        if (Below(folder, root)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTestFilter::IsIndexedFolderForTopic(TOperationTopic, const std::string& folder) {
+    return IsIndexedFolder(folder);
+}
+
+TOperationTopics TTestFilter::GetFolderTopics(const std::string& folder) {
+    return IsIndexedFolder(folder) ? kFileTopics : 0;
+}
+
+void TTestFilter::AddMusicGenre(const std::string& genre) {
+    genres.push_back(genre);
+}
+
+void CrawlerTest::SetUp() {
+    std::string pattern = ::testing::TempDir() + "crawlers-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern + "/";
+    m_tree = m_root + "tree/";
+    std::filesystem::create_directories(m_tree);
+    std::filesystem::create_directories(m_root + "data");
+    platform::registry::SetStoreFolder(m_root + "registry");
+    ::setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
+    App::FreeAppConfig();
+    platform::SetAnsiCodePageOverride(1252);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Readers::GetConversionTools().SetLibraryFolder(VREL_LIBRARY_FOLDER);
+        Readers::RegisterDocumentExtractors();
+        RegisterFileIndexingOperations();
+    });
+    LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
+    m_index = std::make_unique<TDesktopIndex>(m_root + "index/", FileFieldsSchema(), 0);
+    TDesktopIndex* index = m_index.get();
+    SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
+    m_filter.roots = {m_tree};
+    SetFileIndexingFilter(&m_filter);
+    SetOperationSink([this](TIndexingOperation* operation, std::uint32_t delayMs) {
+        if (delayMs > 0) {
+            m_delayed.emplace_back(operation);
+        } else {
+            m_queued.emplace_back(operation);
+        }
+    });
+}
+
+void CrawlerTest::TearDown() {
+    SetOperationSink(nullptr);
+    SetFileIndexingFilter(nullptr);
+    SetCrawlerIndex(nullptr);
+    m_queued.clear();
+    m_delayed.clear();
+    m_index.reset();
+    App::FreeAppConfig();
+    platform::SetAnsiCodePageOverride(std::nullopt);
+    std::error_code ignored;
+    std::filesystem::permissions(m_root, std::filesystem::perms::all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+std::vector<TRun> CrawlerTest::RunQueued(int limit) {
+    std::vector<TRun> runs;
+    while (!m_queued.empty() && limit-- > 0) {
+        std::unique_ptr<TIndexingOperation> operation = std::move(m_queued.front());
+        m_queued.pop_front();
+        TRun run;
+        run.className = operation->ClassName();
+        run.key = operation->GetKey();
+        std::uint32_t delay = 0;
+        if (operation->CanExecute(delay)) {
+            run.executed = true;
+            run.finished = operation->Execute(delay);
+        }
+        run.delayMs = delay;
+        if (run.executed && !run.finished) {
+            if (delay > 0) {
+                m_delayed.push_back(std::move(operation));
+            } else {
+                m_queued.push_back(std::move(operation));
+            }
+        } else if (!run.executed && delay > 0) {
+            m_delayed.push_back(std::move(operation));
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+std::int32_t CrawlerTest::Count(const std::string& query) {
+    std::vector<std::int32_t> ids;
+    if (!m_index->Search(platform::Utf8ToUtf16(query), &ids)) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(ids.size());
+}
+
+std::int32_t CrawlerTest::Find(const std::string& path) {
+    return m_index->FindDocument(platform::Utf8ToUtf16(path));
+}
+
+std::string CrawlerTest::FieldText(std::int32_t id, std::int32_t fieldID) {
+    TDesktopIndexCustomFieldInfoDynArray values;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (!m_index->GetDocumentFields(id, false, values, {fieldID}, data, false, date, uri) ||
+        values.empty()) {
+        return {};
+    }
+    const TFieldValue& value = values[0].value;
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+        return std::to_string(*number);
+    }
+    std::u16string text;
+    if (GetStoredText(value, text)) {
+        return platform::Utf16ToUtf8(text);
+    }
+    return {};
+}
+
+void CrawlerTest::WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void CrawlerTest::SetModified(const std::string& path, std::int64_t seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(seconds);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::int32_t CrawlerTest::AddDocument(const std::string& uri, TOperationTopic topic,
+                                      std::int32_t contentState, std::int64_t size, double date) {
+    TDesktopIndexCustomFieldsListWrapper fields(m_index->Definitions(), {Fields::kDisplayFolder});
+    fields.AddField(Fields::kTopic, static_cast<std::int64_t>(topic));
+    const std::string folder = uri.substr(0, uri.rfind('/') + 1);
+    fields.AddField(Fields::kDocLocation, platform::Utf8ToUtf16(folder),
+                    kDocLocationKeywordExtractor);
+    fields.AddField(Fields::kFileIndexedContent, std::int64_t{contentState});
+    fields.AddField(Fields::kFileSize, size);
+    return m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, date, 0, &fields, nullptr,
+                                nullptr);
+}
+
+}  // namespace Crawlers::testing
