@@ -81,6 +81,8 @@ run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav
     "testdata/media/*.mpg" "testdata/media/*.m2v"
 run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
+# Search-term highlighting: words on the first line, the cell text after it.
+run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

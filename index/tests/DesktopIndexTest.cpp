@@ -13,6 +13,7 @@
 
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
+#include "index/Highlighting.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/QueryComposer.h"
@@ -246,6 +247,11 @@ TEST_P(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
     ASSERT_TRUE(index->Search(u"cat -dog", nullptr, &highlight, &negated));
     EXPECT_EQ(highlight, (TQueryWordList{"cat"}));
     EXPECT_EQ(negated, (TQueryWordList{"dog"}));
+    // The reported words are what a result cell then paints.
+    const auto ranges = FindHighlightRanges("A Cat, two cats and a category", ToHighlightWords(highlight),
+                                            {0x10}, MakeIndexWordsScanner, true, false);
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0].start, 3);
 }
 
 TEST_P(DesktopIndexTest, ContentWordsFieldsAndModes) {

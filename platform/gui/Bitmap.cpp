@@ -144,6 +144,37 @@ bool TBitmap::SaveToPng(const std::string& path) const {
     return impl_->image.save(QString::fromUtf8(path.c_str()), "PNG");
 }
 
+void TBitmap::SetPixels(std::int32_t width, std::int32_t height, const std::uint32_t* argb) {
+    impl_->EndPainting();
+    impl_->keyed = QImage();
+    if (width <= 0 || height <= 0) {
+        impl_->image = QImage();
+        return;
+    }
+    QImage straight(width, height, QImage::Format_ARGB32);
+    for (std::int32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (std::int32_t x = 0; x < width; ++x) {
+            line[x] = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)];
+        }
+    }
+    impl_->image = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::vector<std::uint32_t> TBitmap::Pixels() const {
+    impl_->EndPainting();
+    const QImage straight = impl_->image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(straight.width()) *
+                static_cast<std::size_t>(straight.height()));
+    for (int y = 0; y < straight.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        out.insert(out.end(), line, line + straight.width());
+    }
+    return out;
+}
+
 TIcon::TIcon() : picture_(std::make_unique<TBitmap>()) {}
 TIcon::~TIcon() = default;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/Canvas.h"
 
@@ -39,6 +40,10 @@ public:
     // The same from the bytes of a picture file.
     bool LoadFromData(const void* data, std::size_t size);
     bool SaveToPng(const std::string& path) const;
+    // Pixels as 0xAARRGGBB (straight alpha), row after row; SetPixels takes width x height of
+    // them (nothing is read for a size of 0).
+    void SetPixels(std::int32_t width, std::int32_t height, const std::uint32_t* argb);
+    std::vector<std::uint32_t> Pixels() const;
 
     Impl& impl() const { return *impl_; }
 

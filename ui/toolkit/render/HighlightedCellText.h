@@ -1,0 +1,31 @@
+// Search terms painted in a result cell: the ranges that the index's highlighting finds in the
+// cell's text get a "highlight" style, the term's colour as background and a font colour that
+// contrasts with it.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/Colors.h"
+#include "index/Highlighting.h"
+#include "render/GraphicalRenderer.h"
+#include "render/TableBuilder.h"
+
+namespace toolkit {
+
+// The renderer's text in the system code page, one byte per code point ("?" for a character
+// the code page lacks), so that byte positions are the renderer's text positions.
+std::string RendererTextAsAnsi(TGraphicalRenderer& renderer);
+
+// Applies the highlight style to every range of the words found in the renderer's text; the
+// number of ranges painted. The style starts from the cell's style (the renderer's default
+// state without one).
+std::int32_t DrawHighlightedCellText(TGraphicalRenderer& renderer, const TStyleObject* cellStyle,
+                                     const std::vector<IndexEngine::THighlightWord>& words,
+                                     const std::vector<gui::TColor>& colors,
+                                     const IndexEngine::TNearScannerFactory& scannerFactory,
+                                     bool wordStartsOnly, bool wholeWords);
+
+}  // namespace toolkit

@@ -1,0 +1,85 @@
+#include "render/HighlightedCellText.h"
+
+#include <gtest/gtest.h>
+
+#include "RendererTestSupport.h"
+#include "platform/Locale.h"
+
+namespace toolkit {
+namespace {
+
+class HighlightedCellTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::RequireHeadless();
+        platform::SetAnsiCodePageOverride(1252);
+    }
+    void TearDown() override { platform::SetAnsiCodePageOverride(std::nullopt); }
+
+    // The brush colour at each position of the text, as one character per position: "." for
+    // a clear brush, else the index of the colour in colors_.
+    std::string Describe(TGraphicalRenderer& renderer) {
+        std::string out;
+        TCanvasStates& states = renderer.GetStates();
+        for (std::int32_t p = 1; p <= static_cast<std::int32_t>(renderer.Chars().size()); ++p) {
+            char mark = '?';
+            for (std::int32_t i = 0; i < states.GetCount(); ++i) {
+                const auto* state = static_cast<const TCanvasState*>(states.GetItem(i));
+                if (p >= state->Start() && p <= state->GetLast()) {
+                    mark = '.';
+                    if (state->brush.style == gui::TBrushStyle::bsSolid) {
+                        for (std::size_t c = 0; c < colors_.size(); ++c) {
+                            if (state->brush.color == colors_[c]) {
+                                mark = static_cast<char>('0' + c);
+                            }
+                        }
+                    }
+                }
+            }
+            out.push_back(mark);
+        }
+        return out;
+    }
+
+    std::vector<gui::TColor> colors_ = {gui::RGB(255, 255, 160), gui::clAqua, gui::clNavy};
+};
+
+TEST_F(HighlightedCellTextTest, TermsGetTheirColoursAndAReadableFont) {
+    TGraphicalRenderer renderer("Hello world, hello caf\xC3\xA9 \xE6\x97\xA5 words");
+    TCanvasState base;
+    base.brush.style = gui::TBrushStyle::bsClear;
+    base.font.color = gui::clWhite;
+    renderer.SetDefaultState(base);
+    const std::vector<IndexEngine::THighlightWord> words = {
+        {"hello", false}, {"caf\xE9", false}, {"words", false}, {"x", false}};
+    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, words, colors_,
+                                      IndexEngine::MakeIndexWordsScanner, true, false),
+              4);
+    EXPECT_EQ(Describe(renderer), "00000........00000.1111...22222");
+    TCanvasStates& states = renderer.GetStates();
+    for (std::int32_t i = 0; i < states.GetCount(); ++i) {
+        const auto* state = static_cast<const TCanvasState*>(states.GetItem(i));
+        if (state->brush.color == colors_[0] && state->brush.style == gui::TBrushStyle::bsSolid) {
+            // White on pale yellow does not contrast: the font turns black.
+            EXPECT_EQ(state->font.color, gui::clBlack);
+        }
+        if (state->brush.color == gui::clNavy) {
+            EXPECT_EQ(state->font.color, gui::clWhite);
+        }
+    }
+    EXPECT_EQ(RendererTextAsAnsi(renderer), "Hello world, hello caf\xE9 ? words");
+}
+
+TEST_F(HighlightedCellTextTest, NothingIsPaintedWithoutWordsOrColours) {
+    TGraphicalRenderer renderer("plain text");
+    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {}, colors_,
+                                      IndexEngine::MakeIndexWordsScanner, true, false),
+              0);
+    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {{"plain", false}}, {},
+                                      IndexEngine::MakeIndexWordsScanner, true, false),
+              0);
+    EXPECT_EQ(Describe(renderer), "..........");
+}
+
+}  // namespace
+}  // namespace toolkit

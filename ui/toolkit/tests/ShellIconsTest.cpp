@@ -1,0 +1,132 @@
+#include "images/ShellIcons.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RendererTestSupport.h"
+#include "Zem/ModuleResource.h"
+
+namespace toolkit {
+namespace {
+
+class ShellIconsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::RequireHeadless();
+        ClearShellIconCaches();
+    }
+    void TearDown() override { ClearShellIconCaches(); }
+};
+
+TEST_F(ShellIconsTest, FileIconKeysShareAnEntryPerExtensionExceptForOwnIconFiles) {
+    struct Case {
+        const char* name;
+        bool large;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"/home/u/report.DOC", false, ".doc_SMALL"},
+        {".doc", false, ".doc_SMALL"},
+        {"/home/u/report.doc", true, ".doc_LARGE"},
+        {"/home/u/My Tool.LNK", false, "/home/u/my tool.lnk_SMALL"},
+        {"/home/u/other.lnk", false, "/home/u/other.lnk_SMALL"},
+        {"/home/u/app.Ico", true, "/home/u/app.ico_LARGE"},
+        {"/home/u.d/README", false, "_SMALL"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileIconKey(c.name, c.large), c.key) << c.name;
+    }
+    std::string ext;
+    EXPECT_TRUE(IsOwnIconFile("a/b.URL", ext));
+    EXPECT_EQ(ext, ".URL");
+    EXPECT_FALSE(IsOwnIconFile("a.b/c", ext));
+    EXPECT_EQ(ext, "");
+}
+
+TEST_F(ShellIconsTest, AFileAndItsBareExtensionAskTheDesktopOnce) {
+    gui::TIcon first;
+    GetFileIcon("/nowhere/report.TXT", first, false);
+    ASSERT_EQ(first.Width(), 16);
+    gui::TIcon second;
+    GetFileIcon(".txt", second, false);
+    EXPECT_EQ(second.Width(), 16);
+    EXPECT_EQ(ShellIconStats().shellIconLookups, 1);
+    EXPECT_EQ(first.Picture().Pixels(), second.Picture().Pixels());
+    gui::TIcon large;
+    GetFileIcon(".txt", large, true);
+    EXPECT_EQ(large.Width(), 32);
+    EXPECT_EQ(ShellIconStats().shellIconLookups, 2);
+}
+
+TEST_F(ShellIconsTest, AnIconFileIsItsOwnIcon) {
+    gui::TIcon icon;
+    ASSERT_TRUE(GetShellFileIcon(UI_TOOLKIT_TESTDATA "/thumbnails/icon32.ico", icon, true));
+    ASSERT_EQ(icon.Width(), 32);
+    EXPECT_EQ(icon.Picture().Pixel(16, 16), gui::RGB(0xC0, 0x20, 0x20));
+}
+
+TEST_F(ShellIconsTest, FileTypeNamesComeFromTheMimeDatabaseOrTheUnknownText) {
+    std::string name;
+    GetFileTypeName("txt", name);
+    EXPECT_FALSE(name.empty());
+    std::string dotted;
+    GetFileTypeName(".txt", dotted);
+    EXPECT_EQ(dotted, name);
+    // Two spellings, two cache keys; a repeated spelling is served from the cache.
+    EXPECT_EQ(ShellIconStats().typeNameLookups, 2);
+    GetFileTypeName("TXT", dotted);
+    EXPECT_EQ(ShellIconStats().typeNameLookups, 2);
+
+    GetFileTypeName(".abc", name);
+    EXPECT_EQ(name, "ABC File");
+    GetFileTypeName("", name);
+    EXPECT_EQ(name, "");
+    std::string description;
+    GetFileTypeDescription(" .a.b ", "", description);
+    EXPECT_EQ(description, "AB File");
+    GetFileTypeDescription("zzq9", "Some file", description);
+    EXPECT_EQ(description, "Some file");
+}
+
+TEST_F(ShellIconsTest, ApplicationIconsOf16PixelsAreLoadedOnce) {
+    gui::TIcon icon;
+    LoadApplicationIcon(icon, 12, 16, 16);
+    LoadApplicationIcon(icon, 12, 16, 16);
+    EXPECT_EQ(ShellIconStats().applicationIconLoads, 1);
+    LoadApplicationIcon(icon, 12, 32, 32);
+    LoadApplicationIcon(icon, 12, 32, 32);
+    EXPECT_EQ(ShellIconStats().applicationIconLoads, 3);
+    TIconList list(16, 16);
+    EXPECT_EQ(AddApplicationIcon(list, 12), 0);
+    EXPECT_EQ(AddApplicationIcon(list, 13), 1);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(ShellIconStats().applicationIconLoads, 4);
+    EXPECT_STREQ(ApplicationIconName(30), "UNKNOWNEXTENSIONICON");
+    EXPECT_STREQ(ApplicationIconName(27), "EMAILSOPENICON");
+    EXPECT_STREQ(ApplicationIconName(55), "");
+}
+
+TEST_F(ShellIconsTest, AnApplicationIconComesFromTheProgramsResources) {
+    std::ifstream in(UI_TOOLKIT_TESTDATA "/thumbnails/icon32.ico", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const Zem::TModuleResource resource("RC_DATA", "PLAYICON", bytes.data(), bytes.size());
+    gui::TIcon small;
+    LoadApplicationIcon(small, 12, 16, 16);
+    ASSERT_EQ(small.Width(), 16);
+    EXPECT_EQ(small.Picture().Pixel(8, 8), gui::RGB(0xC0, 0x20, 0x20));
+    gui::TIcon large;
+    LoadApplicationIcon(large, 12, 32, 32);
+    ASSERT_EQ(large.Width(), 32);
+    EXPECT_EQ(large.Picture().Pixel(31, 31), gui::RGB(0xC0, 0x20, 0x20));
+    // An index without a resource gives an empty icon, and so does one outside the table.
+    LoadApplicationIcon(large, 13, 32, 32);
+    EXPECT_TRUE(large.Empty());
+    LoadApplicationIcon(large, 99, 16, 16);
+    EXPECT_TRUE(large.Empty());
+}
+
+}  // namespace
+}  // namespace toolkit
