@@ -1,0 +1,236 @@
+#include "PreviewFrame.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "services/WebBrowserFrame.h"
+#include "viewbase/Drawing.h"
+
+namespace search {
+namespace {
+
+class TWebPreviewBrowser : public IPreviewBrowser {
+public:
+    explicit TWebPreviewBrowser(bool allowActiveContent) : frame_(allowActiveContent) {}
+    bool IsReady() override { return frame_.IsReady(); }
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+        frame_.LoadFromStream(stream, mimeType, count);
+    }
+    void LoadHtml(const std::string& html) override { frame_.LoadHtml(html); }
+    void Navigate(const std::string& url) override { frame_.Navigate(url); }
+    void ShowMessagePage(std::uint8_t kind) override { frame_.ShowMessagePage(kind); }
+    void Clear() override { frame_.Clear(); }
+
+private:
+    Services::TWebBrowserFrm frame_;
+};
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The extension with its dot, in capitals.
+std::string UpperExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    std::string ext = path.substr(dot);
+    for (char& c : ext) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return ext;
+}
+
+bool ExtensionInList(const std::string& ext, const std::string& list) {
+    return !ext.empty() && list.find(ext + ";") != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent) {
+    return std::make_unique<TWebPreviewBrowser>(allowActiveContent);
+}
+
+// ---- TPreviewFrm ----
+
+TPreviewFrm::TPreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread)
+    : environment_(environment), thread_(thread), threadAlive_(thread.LifetimeToken()),
+      timer_(environment.CreateTimer()) {
+    timer_->SetEnabled(false);
+    timer_->SetInterval(250);
+    timer_->onTimer = [this] { DoPreview(); };
+}
+
+TPreviewFrm::~TPreviewFrm() {
+    // A job this frame posted may still run: its result must not reach a freed frame.
+    if (!threadAlive_.expired()) {
+        thread_.ClearHandler(this);
+    }
+}
+
+void TPreviewFrm::SetItem(std::shared_ptr<TViewItem> item) {
+    timer_->SetEnabled(false);
+    item_ = std::move(item);
+    if (item_) {
+        timer_->SetEnabled(true);
+    } else {
+        ClearPreview();
+    }
+}
+
+void TPreviewFrm::DoPreview() {
+    if (!CanStartPreview()) {
+        return;
+    }
+    timer_->SetEnabled(false);
+    if (!item_) {
+        ClearPreview();
+        return;
+    }
+    const std::shared_ptr<TViewItem> item = item_;
+    const TPreviewStatus status = StartPreview(item);
+    if (status != kPreviewShown) {
+        ShowPreviewStatus(item, status);
+    }
+}
+
+TPreviewStatus TPreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
+    thread_.Cancel();
+    thread_.PostJob(item, item->CreateContentExtractor(), this);
+    return kPreviewShown;
+}
+
+// ---- TPreviewBrowserFrm ----
+
+TPreviewBrowserFrm::TPreviewBrowserFrm(TSearchEnvironment& environment, TPreviewThread& thread,
+                                       std::unique_ptr<IPreviewBrowser> browser)
+    : TPreviewFrm(environment, thread), browser_(std::move(browser)) {}
+
+bool TPreviewBrowserFrm::CanStartPreview() {
+    panelVisible_ = true;
+    if (!browser_) {
+        browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
+    }
+    return browser_ != nullptr && browser_->IsReady();
+}
+
+void TPreviewBrowserFrm::ClearPreview() {
+    TPreviewFrm::ClearPreview();
+    panelVisible_ = false;
+    if (browser_) {
+        browser_->Clear();
+    }
+}
+
+void TPreviewBrowserFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) {
+    if (!browser_) {
+        return;
+    }
+    switch (status) {
+        case kPreviewShown:
+            browser_->LoadFromStream(stream, mimeType, stream.GetSize() - stream.GetPosition());
+            break;
+        case kPreviewFailed:
+        case kPreviewOtherFailure:
+            browser_->ShowMessagePage(kPageError);
+            break;
+        case kPreviewNotAvailable:
+        case kPreviewNoQuickPreview:
+            browser_->ShowMessagePage(kPageNoQuickPreview);
+            break;
+        case kPreviewFileNotFound:
+            browser_->ShowMessagePage(kPageFileNotFound);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- TPreviewMediaFrm ----
+
+TPreviewStatus TPreviewMediaFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
+    return ShowMediaFile(item->URL());
+}
+
+void TPreviewMediaFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>& item, TPreviewStatus status) {
+    TPreviewBrowserFrm::ShowPreviewStatus(item, status);
+    std::uint8_t page = kPageError;
+    if (status == kPreviewNoQuickPreview) {
+        page = kPageNoQuickPreview;
+    } else if (status == kPreviewFileNotFound) {
+        page = kPageFileNotFound;
+    }
+    Browser().ShowMessagePage(page);
+}
+
+TPreviewStatus TPreviewMediaFrm::ShowMediaFile(const std::string& path) {
+    if (!FileExists(path)) {
+        return kPreviewFileNotFound;
+    }
+    const std::string ext = UpperExtension(path);
+    if (ExtensionInList(ext, ".RA;.RMA;.RV;.RAM;")) {
+        return kPreviewNoQuickPreview;
+    }
+    if (!CanStartPreview()) {
+        return kPreviewFailed;
+    }
+    Browser().LoadHtml(MediaPlayerPage(path, ShowsVideo() || ExtensionInList(ext, ".MOV;.QT;"),
+                                       toolkit::ColorToHtml(gui::clWindow)));
+    return kPreviewShown;
+}
+
+std::string EscapeHtmlAttribute(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string FileUrlOfPath(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+
+std::string MediaPlayerPage(const std::string& path, bool video, const std::string& backgroundColor) {
+    const std::string source = EscapeHtmlAttribute(FileUrlOfPath(path));
+    const std::string color = EscapeHtmlAttribute(backgroundColor);
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\" bgcolor=\"" +
+                       color + "\">";
+    if (video) {
+        page += "<video controls preload=\"metadata\" style=\"width:100%;height:100%\" src=\"" + source + "\"></video>";
+    } else {
+        page += "<audio controls preload=\"metadata\" style=\"width:100%;height:45px\" src=\"" + source + "\"></audio>";
+    }
+    page += "</body></html>";
+    return page;
+}
+
+}  // namespace search

@@ -1,0 +1,389 @@
+#include "ResultFrame.h"
+
+#include <algorithm>
+#include <array>
+
+#include "appconfig/AppConfig.h"
+#include "images/ShellIcons.h"
+#include "index/Highlighting.h"
+#include "platform/Locale.h"
+#include "platform/Utf16.h"
+#include "render/HighlightedCellText.h"
+#include "render/GraphicalObject.h"
+#include "render/MarkupBitmap.h"
+#include "viewbase/TableMarkup.h"
+
+namespace search {
+namespace {
+
+constexpr std::int32_t kHighlightSettingsChanged = 71001;
+const char kEmptyDefinition[] = "<table><col><tr><td></table>";
+
+// Tells the frame's own builder class apart from a category's.
+const char kOwnBuilderIdentity = 0;
+
+}  // namespace
+
+// ---- TResultFrameTableBuilder ----
+
+bool TResultFrameTableBuilder::BuildingGroupRow() {
+    return item != nullptr && item->IsGroup();
+}
+
+vcl::TObject* TResultFrameTableBuilder::GetCurrentObject() {
+    if (item == nullptr || item->index < 0 || resultList == nullptr || item->index >= resultList->GetCount()) {
+        return nullptr;
+    }
+    return resultList->GetItem(item->index);
+}
+
+vcl::TClass TResultFrameTableBuilder::GetItemClass() {
+    if (BuildingGroupRow()) {
+        return TViewGroupItem::StaticClass();
+    }
+    vcl::TObject* object = GetCurrentObject();
+    return object != nullptr ? object->ClassType() : TViewItem::StaticClass();
+}
+
+void TResultFrameTableBuilder::SetupContentObject(toolkit::TBuilderCallbackObject& callback) {
+    TZemPublishedTableBuilder::SetupContentObject(callback);
+    const std::string& tag = callback.contentObject->tag;
+    if (toolkit::EqualsIgnoreCase(tag, "bitmap")) {
+        LoadBitmapContent(callback, false);
+    } else if (toolkit::EqualsIgnoreCase(tag, "thumbnail")) {
+        LoadBitmapContent(callback, true);
+    } else if (toolkit::EqualsIgnoreCase(tag, "itemicon")) {
+        LoadItemIcon(callback);
+    }
+}
+
+void TResultFrameTableBuilder::LoadBitmapContent(toolkit::TBuilderCallbackObject& callback, bool thumbnail) {
+    const toolkit::TAttributeLines& attributes = callback.contentObject->attributes;
+    auto* object = GetBuilderGraphicalObject<toolkit::TBitmapGraphicalObject>(callback);
+    auto bitmap = std::make_unique<gui::TBitmap>();
+    if (thumbnail) {
+        // The picture's thumbnail comes from the thumbnail cache; until it is there the cell
+        // keeps its room (100 x 75).
+        bitmap->SetSize(100, 75);
+    } else {
+        toolkit::LoadMarkupBitmap(attributes, *bitmap);
+    }
+    object->bitmap = std::move(bitmap);
+    object->border = toolkit::HasBareWord(attributes, "framed") ? 1 : 0;
+}
+
+void TResultFrameTableBuilder::LoadItemIcon(toolkit::TBuilderCallbackObject& callback) {
+    auto* object = GetBuilderGraphicalObject<toolkit::TIconGraphicalObject>(callback);
+    object->iconWidth = 16;
+    object->iconHeight = 16;
+    object->icon = std::make_unique<gui::TIcon>();
+    object->border = toolkit::HasBareWord(callback.contentObject->attributes, "framed") ? 1 : 0;
+    if (measuring || BuildingGroupRow()) {
+        toolkit::LoadApplicationIcon(*object->icon, 0, 16, 16);
+        return;
+    }
+    if (auto* viewItem = dynamic_cast<TViewItem*>(GetCurrentObject())) {
+        viewItem->GetIcon(*object->icon, 16, 16);
+    }
+}
+
+void TResultFrameTableBuilder::FinishCell(toolkit::TBuilderCallbackObject& callback) {
+    TZemPublishedTableBuilder::FinishCell(callback);
+    HighlightCell(callback);
+}
+
+void TResultFrameTableBuilder::HighlightCell(toolkit::TBuilderCallbackObject& callback) {
+    highlightTerms.clear();
+    if (measuring || BuildingGroupRow() || resultFrame == nullptr || callback.renderer == nullptr) {
+        return;
+    }
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    if (user.GetInteger(App::UserKeys::HighlightMode) == 0) {
+        return;
+    }
+    resultFrame->GetHighlightTerms(highlightTerms);
+    if (highlightTerms.empty()) {
+        return;
+    }
+    std::array<std::uint32_t, 10> colors{};
+    App::GetHighlightColors(user, colors);
+    std::vector<IndexEngine::THighlightWord> words;
+    for (const THighlightTerm& term : highlightTerms) {
+        // The index's words are 8-bit text in the system code page.
+        words.push_back(IndexEngine::THighlightWord{platform::WideToAnsi(platform::Utf8ToUtf16(term.text)), false});
+    }
+    toolkit::DrawHighlightedCellText(*callback.renderer, nullptr, words,
+                                     std::vector<gui::TColor>(colors.begin(), colors.end()),
+                                     &IndexEngine::MakeIndexWordsScanner, false, true);
+}
+
+void TResultFrameTableBuilder::GetBaseText(std::string& text) {
+    text.clear();
+    if (resultFrame != nullptr && resultFrame->OnGetDescription) {
+        resultFrame->OnGetDescription(*resultFrame);
+        text = resultFrame->Description;
+    }
+}
+
+// ---- TResultFrm ----
+
+TResultFrm::TResultFrm() {
+    auto* notifier = new Zem::TNotifier(this);
+    notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
+    notifier->Register(kHighlightSettingsChanged, Zem::MakeNotifyHandler<&TResultFrm::HighlightSettingsChanged>(this),
+                       nullptr);
+    renderer_.ownerInvalidate = false;
+    renderer_.customDrawTipTriggerType = toolkit::TCustomDrawTipTriggerType::ctRenderer;
+    renderer_.SetTableDefinition(kEmptyDefinition);
+    renderer_.SetGroupTableDefinition(kEmptyDefinition);
+    renderer_.SetTipTableDefinition(kEmptyDefinition);
+    renderer_.onFetchItemType = [this](toolkit::TZemCustomViewTableRenderer&, std::int32_t index, bool& group) {
+        group = index >= 0 && index < list_.GetCount() && list_.IsGroup(index);
+    };
+    renderer_.onInitializeBuilder = [this](toolkit::TZemCustomViewTableRenderer&,
+                                           toolkit::TZemCustomViewTableBuilder& builder) {
+        if (auto* result = dynamic_cast<TResultFrameTableBuilder*>(&builder)) {
+            result->resultList = &list_;
+            result->resultFrame = this;
+        }
+    };
+    renderer_.SetBuilderClass(toolkit::TableBuilderClass<TResultFrameTableBuilder>(), &kOwnBuilderIdentity);
+    builderIdentity_ = &kOwnBuilderIdentity;
+    view_.SetRenderer(&renderer_);
+    view_.SetSelectionManager(&list_.GetSelectionManager());
+    list_.SetCompareMethod(&TResultFrm::CompareItems);
+    list_.AttachView(&view_);
+    ApplyGroupingMode();
+}
+
+TResultFrm::~TResultFrm() {
+    DetachView();
+    notifier_.Reset();
+}
+
+void TResultFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+    renderer_.InvalidateView();
+}
+
+void TResultFrm::DetachView() {
+    list_.DetachView(&view_);
+}
+
+void TResultFrm::ClearList() {
+    list_.Clear();
+    if (groupDefinition_) {
+        groupDefinition_->Reset();
+    }
+}
+
+void TResultFrm::SetGrouped(bool value) {
+    if (value == grouped_) {
+        return;
+    }
+    grouped_ = value;
+    ApplyGroupingMode();
+}
+
+void TResultFrm::SetGroupTableDefinition(const std::string& text) {
+    if (renderer_.GroupTableDefinition() != text) {
+        renderer_.SetGroupTableDefinition(text);
+        ApplyGroupingMode();
+    }
+}
+
+void TResultFrm::SetTableDefinition(const std::string& text) {
+    if (renderer_.TableDefinition() != text) {
+        renderer_.SetTableDefinition(text);
+        ApplyGroupingMode();
+    }
+}
+
+void TResultFrm::SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass, const void* identity) {
+    if (identity == builderIdentity_) {
+        return;
+    }
+    builderIdentity_ = identity;
+    renderer_.SetBuilderClass(std::move(builderClass), identity);
+    ApplyGroupingMode();
+}
+
+void TResultFrm::ApplyGroupingMode() {
+    if (builderIdentity_ == &kOwnBuilderIdentity &&
+        renderer_.Grouped() == grouped_ && groupDefinition_ != nullptr) {
+        return;
+    }
+    if (grouped_) {
+        renderer_.SetGrouped(true);
+        auto definition = std::make_unique<TViewGroupDefinition>();
+        list_.SetGroupDefinition(definition.get());
+        groupDefinition_ = std::move(definition);
+    } else {
+        list_.SetGroupDefinition(nullptr);
+        renderer_.SetGrouped(false);
+        groupDefinition_ = std::make_unique<TViewGroupDefinition>();
+    }
+    renderer_.SetBuilderClass(renderer_.BuilderClass(), builderIdentity_);
+    if (toolkit::TCustomViewItems* items = view_.Items()) {
+        items->SetCount(0);
+        items->SetCount(list_.GetCount());
+    }
+    if (grouped_) {
+        SetAllExpanded(true);
+    }
+}
+
+void TResultFrm::SuspendGrouping(bool suspend) {
+    if (suspend) {
+        savedGrouped_ = grouped_;
+        SetGrouped(false);
+        list_.SetCompareMethod(nullptr);
+    } else {
+        list_.SetCompareMethod(&TResultFrm::CompareItems);
+        SetGrouped(savedGrouped_);
+    }
+}
+
+void TResultFrm::SetAllExpanded(bool value) {
+    if (!grouped_) {
+        return;
+    }
+    list_.BeginUpdate();
+    for (std::int32_t i = list_.GetCount() - 1; i >= 0; --i) {
+        if (toolkit::TGroupItem* group = list_.GetGroup(i)) {
+            group->SetExpanded(value);
+        }
+    }
+    list_.EndUpdate();
+}
+
+TViewItem* TResultFrm::ItemAt(std::int32_t index) {
+    if (index < 0 || index >= list_.GetCount() || list_.IsGroup(index)) {
+        return nullptr;
+    }
+    return dynamic_cast<TViewItem*>(list_.GetItem(index));
+}
+
+std::vector<std::int32_t> TResultFrm::SelectedIndexes() {
+    std::vector<std::int32_t> selected;
+    const std::int32_t count = list_.GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (view_.GetSelected(i)) {
+            selected.push_back(i);
+        }
+    }
+    return selected;
+}
+
+void TResultFrm::OpenSelectedItems() {
+    // The items are collected first: opening one may change the list.
+    std::vector<TViewItem*> items;
+    for (std::int32_t index : SelectedIndexes()) {
+        if (TViewItem* viewItem = ItemAt(index)) {
+            items.push_back(viewItem);
+        }
+    }
+    for (TViewItem* viewItem : items) {
+        viewItem->Open();
+    }
+}
+
+void TResultFrm::GetHighlightTerms(THighlightTerms& terms) {
+    terms.clear();
+    if (OnGetHighlightTerms) {
+        OnGetHighlightTerms(*this, terms);
+    }
+}
+
+void TResultFrm::ToggleGroupAt(std::int32_t index) {
+    if (toolkit::TGroupItem* group = list_.GetGroup(index)) {
+        group->SetExpanded(!group->GetExpanded());
+    }
+}
+
+void TResultFrm::CustomViewDblClick() {
+    const std::vector<std::int32_t> selected = SelectedIndexes();
+    if (selected.size() != 1) {
+        return;
+    }
+    if (list_.IsGroup(selected[0])) {
+        ToggleGroupAt(selected[0]);
+    } else if (TViewItem* viewItem = ItemAt(selected[0]); viewItem != nullptr && viewItem->CanOpen()) {
+        viewItem->Open();
+    }
+}
+
+void TResultFrm::CustomViewKeyPress(char32_t& key) {
+    if (key != U'\r') {
+        return;
+    }
+    const std::vector<std::int32_t> selected = SelectedIndexes();
+    if (selected.empty()) {
+        return;
+    }
+    if (selected.size() == 1 && list_.IsGroup(selected[0])) {
+        ToggleGroupAt(selected[0]);
+    } else if (TViewItem* first = ItemAt(selected[0]); first != nullptr && first->CanOpen()) {
+        OpenSelectedItems();
+    }
+}
+
+void TResultFrm::CustomViewKeyDown(std::uint16_t key, gui::TShiftState) {
+    if (key == gui::VK_ADD) {
+        SetAllExpanded(true);
+    } else if (key == gui::VK_SUBTRACT) {
+        SetAllExpanded(false);
+    }
+}
+
+void TResultFrm::CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t, std::int32_t) {
+    if (button != gui::TMouseButton::mbLeft || renderer_.HotCell() == nullptr || !renderer_.HotOverGraphicalRenderer()) {
+        return;
+    }
+    for (const toolkit::TZemTableCellContentObject& element : renderer_.HotCell()->contentObjects) {
+        if (toolkit::EqualsIgnoreCase(element.tag, "property") &&
+            toolkit::EqualsIgnoreCase(toolkit::AttributeValue(element.attributes, "name"), "expanded")) {
+            ToggleGroupAt(renderer_.HotItemIndex());
+            return;
+        }
+    }
+}
+
+void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x, std::int32_t y) {
+    if (button != gui::TMouseButton::mbRight || renderer_.HotCell() == nullptr) {
+        return;
+    }
+    const std::int32_t row = renderer_.HotItemIndex();
+    if (row < 0 || row >= list_.GetCount() || !list_.IsGroup(row)) {
+        return;
+    }
+    enum : std::int32_t { kExpandAllCommand = 1, kCollapseAllCommand = 2 };
+    const std::int32_t chosen = gui::TrackPopupMenu(
+        {gui::TPopupEntry{texts::kExpandAll, kExpandAllCommand, true, false},
+         gui::TPopupEntry{texts::kCollapseAll, kCollapseAllCommand, true, false}},
+        view_.ClientToScreen(gui::TPoint{x, y}));
+    if (chosen == kExpandAllCommand) {
+        SetAllExpanded(true);
+    } else if (chosen == kCollapseAllCommand) {
+        SetAllExpanded(false);
+    }
+}
+
+int TResultFrm::CompareItems(vcl::TObject* a, vcl::TObject* b) {
+    auto* x = static_cast<TViewItem*>(a);
+    auto* y = static_cast<TViewItem*>(b);
+    if (x->sortedFieldInt != y->sortedFieldInt) {
+        return x->sortedFieldInt > y->sortedFieldInt ? -1 : 1;
+    }
+    if (const int c = x->SortTextKey().compare(y->SortTextKey()); c != 0) {
+        return c < 0 ? -1 : 1;
+    }
+    if (x->sortedFieldInt2 != y->sortedFieldInt2) {
+        return x->sortedFieldInt2 > y->sortedFieldInt2 ? -1 : 1;
+    }
+    if (a == b) {
+        return 0;
+    }
+    return std::less<vcl::TObject*>()(a, b) ? -1 : 1;
+}
+
+}  // namespace search

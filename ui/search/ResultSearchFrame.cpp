@@ -1,0 +1,817 @@
+#include "ResultSearchFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "appconfig/AppConfig.h"
+#include "gui/Screen.h"
+#include "index/DesktopIndex.h"
+#include "platform/Utf16.h"
+
+namespace search {
+namespace {
+
+const char kInvalidQueryText[] = "The query is not valid. Please check its syntax and try again.";
+const char kGroupRowDefinition[] =
+    "<table border=2 cellspacing=0 groupbgcolor=clBtnFace><col width=20><col width=*>\r\n"
+    "<tr><td valign=middle align=center><property name=Expanded groupbutton>\r\n"
+    "<td narrate nowrap style=[fsBold] color=clNavy><property name=ShortGroupIdentifier>"
+    " (<property name=SubGroupCount>)\r\n</table>";
+
+std::size_t CodePoints(const std::string& text) {
+    std::size_t count = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// ---- TUserTypingStats ----
+
+TUserTypingStats::TUserTypingStats(std::int32_t initialAverage) {
+    while (samples_.size() < 25) {
+        AddSample(initialAverage);
+    }
+}
+
+void TUserTypingStats::AddSample(std::int64_t interval) {
+    const std::int32_t sample = static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 250, 4000));
+    total_ += sample;
+    samples_.push_back(sample);
+    while (samples_.size() > 50) {
+        total_ -= samples_.front();
+        samples_.erase(samples_.begin());
+    }
+}
+
+std::int32_t TUserTypingStats::GetAverage() const {
+    if (samples_.empty()) {
+        return 1000;
+    }
+    const std::int64_t average = total_ / static_cast<std::int64_t>(samples_.size());
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(average, 250, 2500));
+}
+
+void TUserTypingStats::RecordText(const std::string& text, std::uint32_t tickNow) {
+    if (text.compare(0, lastText_.size(), lastText_) == 0 && text.size() > lastText_.size() &&
+        CodePoints(text) == CodePoints(lastText_) + 1) {
+        // The tick count wraps: the difference of two readings is taken modulo 2^32.
+        const std::int64_t interval = static_cast<std::int32_t>(tickNow - lastTick_);
+        if (interval >= 0 && interval <= 3 * static_cast<std::int64_t>(GetAverage())) {
+            AddSample(interval);
+        }
+    }
+    lastText_ = text;
+    lastTick_ = tickNow;
+}
+
+// ---- TBaseResultSearchFrm ----
+
+TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
+    : TSearchFrm(owner), environment_(environment) {
+    searchTimer_ = environment_.CreateTimer();
+    searchTimer_->SetInterval(500);
+    searchTimer_->onTimer = [this] { SearchTimerTick(); };
+    refreshTimer_ = environment_.CreateTimer();
+    refreshTimer_->SetInterval(250);
+    refreshTimer_->onTimer = [this] { RefreshTimerTick(); };
+    resultLoadTimer_ = environment_.CreateTimer();
+    resultLoadTimer_->SetInterval(125);
+    resultLoadTimer_->onTimer = [this] { ResultLoadTimerTick(); };
+    auto* notifier = new Zem::TNotifier(this);
+    notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
+    notifier->Register(kNotifyOperationFinished,
+                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
+    resultFrm_.List().SetOwnsObjects(false);
+    resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+}
+
+void TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
+    terms = QueryHighlightTerms(lastQuery_.empty() ? std::string() : querySearchListFrm_.GetText());
+}
+
+THighlightTerms QueryHighlightTerms(const std::string& text) {
+    THighlightTerms terms;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) {
+            ++i;
+        }
+        if (i >= text.size()) {
+            break;
+        }
+        THighlightTerm term;
+        if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            term.text = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            term.phrase = true;
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
+                ++end;
+            }
+            term.text = text.substr(i, end - i);
+            i = end;
+            // Operators, field clauses and excluded words are not highlighted.
+            if (term.text == "AND" || term.text == "OR" || term.text == "NOT" || term.text == "EXCEPT" ||
+                term.text[0] == '@' || term.text[0] == '-') {
+                continue;
+            }
+            while (!term.text.empty() && (term.text.back() == '*' || term.text.back() == ')')) {
+                term.text.pop_back();
+            }
+            while (!term.text.empty() && term.text.front() == '(') {
+                term.text.erase(term.text.begin());
+            }
+        }
+        if (!term.text.empty()) {
+            terms.push_back(term);
+        }
+    }
+    return terms;
+}
+
+TBaseResultSearchFrm::~TBaseResultSearchFrm() {
+    searchTimer_->SetEnabled(false);
+    refreshTimer_->SetEnabled(false);
+    resultLoadTimer_->SetEnabled(false);
+    currentPreview_ = nullptr;
+    previewFrames_.clear();
+    resultFrm_.DetachView();
+    pendingItems_.clear();
+    resultFrm_.ClearList();
+    while (!itemCache_.empty()) {
+        itemCache_.erase(std::prev(itemCache_.end()));
+    }
+    notifier_.Reset();
+}
+
+App::TAppConfigUserConfigSection& TBaseResultSearchFrm::UserSettings() const {
+    return App::GetAppConfig().UserSection();
+}
+
+void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs& args) {
+    // A shrink renumbers the documents: no cached item may survive it.
+    if (!args.empty() && args[0] != nullptr && args[0]->ClassName() == "TIndexShrinkOperation") {
+        ClearResults(true);
+    }
+}
+
+void TBaseResultSearchFrm::GetStatusText(std::string& text) {
+    std::string format;
+    GetMatchCountFormat(format);
+    const std::size_t count = GetAllResultItems().size();
+    const std::size_t at = format.find("%.0n");
+    text = at == std::string::npos ? format : format.replace(at, 4, std::to_string(count));
+}
+
+void TBaseResultSearchFrm::InitializeFrame() {
+    TSearchFrm::InitializeFrame();
+    RegisterSearchControl(querySearchListFrm_);
+    SelectionChanged();
+    searchTimer_->SetEnabled(false);
+    searchTimer_->SetInterval(50);
+    grouped_ = GetDefaultGrouped();
+    layoutType_ = GetDefaultLayoutType() ? TLayoutType::ltDetailed : TLayoutType::ltStandard;
+    const std::string key = FrameClass().ClassName() + "_SortField";
+    arrangeBy_ = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
+    ApplyTableDefinitions();
+}
+
+void TBaseResultSearchFrm::FinalizeFrame() {
+    TSearchFrm::FinalizeFrame();
+    typingStats_.reset();
+    const std::string key = FrameClass().ClassName() + "_SortField";
+    // -1 is the default: writing it deletes the stored value.
+    App::GetAppConfig().DisplaySection().WriteInteger(key, arrangeBy_, -1);
+    ClearResults(false);
+}
+
+void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
+    if (AcceptsQueryFromOtherTab() && UserSettings().GetBoolean(App::UserKeys::KeepKeywordsInTabs)) {
+        querySearchListFrm_.SetText(std::string());
+    }
+    TSearchFrm::Activate(previousFrame);
+    typingStats_ = std::make_unique<TUserTypingStats>(UserSettings().GetInteger(App::UserKeys::UserTypingRate));
+    if (!searchHistoryLoaded_) {
+        LoadSearchHistory();
+        searchHistoryLoaded_ = true;
+    }
+    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
+        searchTimer_->SetEnabled(true);
+    }
+    refreshTimer_->SetEnabled(false);
+    refreshTimer_->SetInterval(250);
+    refreshTimer_->SetEnabled(true);
+}
+
+void TBaseResultSearchFrm::Deactivate() {
+    TSearchFrm::Deactivate();
+    if (typingStats_) {
+        UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
+    }
+    // The preview is reset and the cached preview frames freed.
+    currentPreview_ = nullptr;
+    previewFrames_.clear();
+    ClearResults(false);
+    lastQuery_.clear();
+    searchTimer_->SetEnabled(false);
+    refreshTimer_->SetEnabled(false);
+    resultLoadTimer_->SetEnabled(false);
+}
+
+void TBaseResultSearchFrm::ClearSearch() {
+    querySearchListFrm_.Reset();
+    ResetSearchControls();
+    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !SearchControlsAreEmpty()) {
+        ScheduleSearch(50, true, true);
+    } else {
+        ClearQueryAndResults();
+    }
+}
+
+void TBaseResultSearchFrm::SetQueryText(const std::string& text) {
+    querySearchListFrm_.SetText(text);
+    ResetSearchControls();
+    if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+        SaveSearchHistory();
+    }
+    ScheduleSearch(50, false);
+}
+
+void TBaseResultSearchFrm::HandleShortcut(TKeyMessage& msg, bool& handled) {
+    if (msg.key == kVkF5 && (msg.shift & gui::ssCtrl) == 0) {
+        RerunIfChanged();
+        handled = true;
+        return;
+    }
+    if (TViewItem* item = GetSelectedItem()) {
+        item->HandleKeyDown(msg, handled);
+    }
+    if (!handled) {
+        TSearchFrm::HandleShortcut(msg, handled);
+    }
+}
+
+void TBaseResultSearchFrm::ApplyTableDefinitions() {
+    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    list.BeginUpdate();
+    try {
+        resultFrm_.SetTableBuilderClass(GetTableBuilderClass(), GetTableBuilderIdentity());
+        std::string groupDefinition;
+        GetTableDefinition(groupDefinition);
+        resultFrm_.SetGroupTableDefinition(groupDefinition);
+        std::string rowDefinition;
+        GetLayoutTableDefinition(rowDefinition);
+        if (!rowDefinition.empty()) {
+            resultFrm_.SetTableDefinition(rowDefinition);
+        }
+        resultFrm_.SetGrouped(grouped_);
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
+}
+
+void TBaseResultSearchFrm::UpdateView() {
+    ApplyTableDefinitions();
+    RerunIfChanged();
+}
+
+void TBaseResultSearchFrm::GetTableDefinition(std::string& text) {
+    text = kGroupRowDefinition;
+}
+
+toolkit::TZemCustomViewTableBuilderClass TBaseResultSearchFrm::GetTableBuilderClass() {
+    return toolkit::TableBuilderClass<TResultFrameTableBuilder>();
+}
+
+void TBaseResultSearchFrm::ResetSearchControls() {
+    for (std::size_t i = 1; i < searchControls_.size(); ++i) {
+        searchControls_[i]->Reset();
+    }
+}
+
+bool TBaseResultSearchFrm::SearchControlsAreEmpty() {
+    for (std::size_t i = 1; i < searchControls_.size(); ++i) {
+        if (!searchControls_[i]->IsEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TBaseResultSearchFrm::IsSearchEmpty() {
+    return SearchControlsAreEmpty() && querySearchListFrm_.GetText().empty();
+}
+
+void TBaseResultSearchFrm::RegisterSearchControl(TSearchControlFrm& frame) {
+    searchControls_.push_back(&frame);
+    frame.OnChange = [this](TSearchControlFrm& sender, std::uint8_t kind, const std::string& value, bool commit) {
+        SearchControlChanged(sender, kind, value, commit);
+    };
+}
+
+void TBaseResultSearchFrm::SearchControlChanged(TSearchControlFrm&, std::uint8_t kind, const std::string& value,
+                                                bool commit) {
+    if (commit) {
+        ScheduleSearch(50, false);
+        if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+            SaveSearchHistory();
+        }
+    } else {
+        OnQueryTyping(kind == 1, value);
+    }
+}
+
+void TBaseResultSearchFrm::OnQueryTyping(bool typed, const std::string& text) {
+    if (!UserSettings().GetBoolean(App::UserKeys::SearchAsYouType)) {
+        return;
+    }
+    if (IsSearchEmpty() && !UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery)) {
+        ClearQueryAndResults();
+        return;
+    }
+    if (!typed) {
+        if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+            SaveSearchHistory();
+        }
+        ScheduleSearch(50, true, true);
+        return;
+    }
+    if (!typingStats_) {
+        typingStats_ = std::make_unique<TUserTypingStats>(UserSettings().GetInteger(App::UserKeys::UserTypingRate));
+    }
+    const std::size_t length = CodePoints(text);
+    const double factor = length == 1 ? 3 : length == 2 ? 2.5 : length == 3 ? 2.25 : 2;
+    typingStats_->RecordText(text, environment_.TickCount());
+    ScheduleSearch(static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * factor)), true);
+}
+
+void TBaseResultSearchFrm::SearchButtonClick() {
+    if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+        SaveSearchHistory();
+    }
+    ScheduleSearch(50, false);
+}
+
+void TBaseResultSearchFrm::ClearMainSearchLinkClick() {
+    querySearchListFrm_.Reset();
+    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
+        ScheduleSearch(50, true);
+    } else {
+        ClearQueryAndResults();
+    }
+}
+
+void TBaseResultSearchFrm::ClearSearchLinkClick() {
+    ResetSearchControls();
+    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
+        ScheduleSearch(50, true);
+    } else {
+        ClearQueryAndResults();
+    }
+}
+
+void TBaseResultSearchFrm::ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport) {
+    delay = std::min(delay, 4000);
+    searchTimer_->SetEnabled(false);
+    scheduledOnlyIfChanged_ = onlyIfChanged;
+    scheduledNoUsageReport_ = noUsageReport;
+    if (delay <= 0) {
+        RunQuery(false, onlyIfChanged, noUsageReport);
+        return;
+    }
+    searchTimer_->SetInterval(delay);
+    searchTimer_->SetEnabled(true);
+}
+
+void TBaseResultSearchFrm::RerunIfChanged() {
+    if (!IsSearchEmpty() || UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery)) {
+        ScheduleSearch(50, true, true);
+    }
+}
+
+void TBaseResultSearchFrm::SearchTimerTick() {
+    RunQuery(false, scheduledOnlyIfChanged_, scheduledNoUsageReport_);
+}
+
+void TBaseResultSearchFrm::BeginSearch(bool update) {
+    searching_ = true;
+    Zem::TBooleanWrapper argument(update);
+    Zem::SendNotification(this, kNotifySearchBegins, Zem::TNotifyArgs{&argument});
+}
+
+void TBaseResultSearchFrm::EndSearch(bool update) {
+    searching_ = false;
+    Zem::TBooleanWrapper argument(update);
+    Zem::SendNotification(this, kNotifySearchEnds, Zem::TNotifyArgs{&argument});
+}
+
+void TBaseResultSearchFrm::SearchCleared() {
+    Zem::SendNotificationNoArgs(this, kNotifySearchCleared);
+}
+
+void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsageReport) {
+    if (update && lastQuery_.empty()) {
+        update = false;
+    }
+    if (!update && !noUsageReport && !IsSearchEmpty()) {
+        std::string category;
+        FrameClass().GetCategoryName(category);
+        environment_.ReportSearchUsage(category);
+    }
+    BeginSearch(update);
+    // From here EndSearch runs on every path, a query that raises included: the indexing queue
+    // stays paused while it has counted more 70003 than 70004, and while Searching is set no
+    // timer of the frame does any work.
+    try {
+        searchTimer_->SetEnabled(false);
+        refreshTimer_->SetEnabled(false);
+        resultLoadTimer_->SetEnabled(false);
+        if (!update) {
+            gui::SetScreenCursor(gui::TCursor::crHourGlass);
+        }
+        auto restore = [&] {
+            UpdateRefreshInterval();
+            refreshTimer_->SetEnabled(true);
+            if (!update) {
+                gui::SetScreenCursor(gui::TCursor::crDefault);
+            }
+            if (!pendingItems_.empty()) {
+                resultLoadTimer_->SetEnabled(true);
+            }
+        };
+        try {
+            std::string query;
+            if (update) {
+                query = lastQuery_;
+            } else {
+                BuildIndexQuery(query);
+            }
+            if (update || !onlyIfChanged || query != lastQuery_) {
+                SearchIndex(update, onlyIfChanged, query);
+            }
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    } catch (...) {
+        EndSearch(update);
+        throw;
+    }
+    EndSearch(update);
+}
+
+void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const std::string& query) {
+    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    list.BeginUpdate();
+    if (!update) {
+        resultFrm_.SuspendGrouping(true);
+    }
+    auto close = [&] {
+        if (!update) {
+            resultFrm_.SuspendGrouping(false);
+        }
+        list.EndUpdate();
+    };
+    try {
+        if (!update) {
+            if (!onlyIfChanged) {
+                resultFrm_.ClearList();
+            }
+            lastQuery_ = query;
+        }
+        IndexEngine::TDesktopIndex* index = environment_.Index();
+        std::int32_t liveCount = 0;
+        std::int32_t idCount = 0;
+        std::vector<std::int32_t> ids;
+        bool ok = true;
+        if (index != nullptr) {
+            liveCount = index->GetDocumentCount();
+            idCount = index->GetDocumentIDCount();
+            ok = index->Search(platform::Utf8ToUtf16(query), &ids);
+        }
+        if (ok) {
+            pendingItems_.clear();
+            if (!update && onlyIfChanged) {
+                resultFrm_.ClearList();
+            }
+            lastDocumentCount_ = liveCount;
+            lastDocumentIdCount_ = idCount;
+            std::vector<std::int32_t> shown;
+            if (update) {
+                for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+                    shown.push_back(static_cast<TViewItem*>(object)->DocumentId());
+                }
+                std::sort(shown.begin(), shown.end());
+            }
+            std::vector<std::int32_t> kept;
+            for (std::int32_t id : ids) {
+                if (update && std::binary_search(shown.begin(), shown.end(), id)) {
+                    kept.push_back(id);
+                    continue;
+                }
+                auto cached = itemCache_.find(id);
+                if (cached != itemCache_.end()) {
+                    cached->second->Refresh();
+                    pendingItems_.push_back(cached->second.get());
+                } else {
+                    std::unique_ptr<TViewItem> item = CreateViewItem(id);
+                    pendingItems_.push_back(item.get());
+                    itemCache_.emplace(id, std::move(item));
+                }
+            }
+            std::sort(pendingItems_.begin(), pendingItems_.end(),
+                      [](TViewItem* a, TViewItem* b) { return CompareViewItems(a, b) < 0; });
+            if (update && shown.size() > kept.size()) {
+                std::sort(kept.begin(), kept.end());
+                std::vector<vcl::TObject*> gone;
+                for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+                    if (!std::binary_search(kept.begin(), kept.end(), static_cast<TViewItem*>(object)->DocumentId())) {
+                        gone.push_back(object);
+                    }
+                }
+                for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+                    list.Remove(*it);
+                }
+            }
+            if (!update) {
+                AfterQuery();
+            }
+        } else if (!update && !onlyIfChanged) {
+            pendingItems_.clear();
+            environment_.ShowError(kInvalidQueryText);
+        }
+        if (!pendingItems_.empty()) {
+            MovePendingToList(update ? 300 : 75);
+            if (!update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch)) {
+                resultFrm_.CustomView().SelectItem(0, true);
+                resultFrm_.CustomView().FocusItem(0);
+                SelectionChanged();
+            }
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+std::unique_ptr<TViewItem> TBaseResultSearchFrm::CreateViewItem(std::int32_t documentId) {
+    constexpr std::int32_t kTopicField = 1;
+    constexpr std::int32_t kSpecialTopic = 8;
+    std::int32_t topic = 0;
+    if (!GetTopic(topic)) {
+        topic = kSpecialTopic;
+        if (IndexEngine::TDesktopIndex* index = environment_.Index()) {
+            IndexEngine::TDesktopIndexCustomFieldInfoDynArray fields;
+            std::string data;
+            double date = 0;
+            std::u16string uri;
+            if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date, uri)) {
+                for (const auto& field : fields) {
+                    if (field.fieldID == kTopicField && std::holds_alternative<std::int32_t>(field.value)) {
+                        topic = std::get<std::int32_t>(field.value);
+                    }
+                }
+            }
+        }
+    }
+    std::unique_ptr<TViewItem> item = CreateViewItemForTopic(topic);
+    item->SetDocumentId(documentId);
+    item->SetSearchFrame(this);
+    LoadItemFields(*item);
+    return item;
+}
+
+int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
+    return TResultFrm::CompareItems(a, b);
+}
+
+void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
+    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    const std::size_t n = std::min(count, pendingItems_.size());
+    list.BeginUpdate();
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            list.Add(pendingItems_[i]);
+        }
+    } catch (...) {
+        pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+        list.EndUpdate();
+        throw;
+    }
+    pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+    list.EndUpdate();
+}
+
+void TBaseResultSearchFrm::ResultLoadTimerTick() {
+    if (searching_ || !environment_.MainWindowExists() || !environment_.FrameShown()) {
+        return;
+    }
+    if (!environment_.MainWindowInFront()) {
+        return;
+    }
+    resultLoadTimer_->SetEnabled(false);
+    MovePendingToList(300);
+    if (!pendingItems_.empty()) {
+        resultLoadTimer_->SetEnabled(true);
+    }
+}
+
+void TBaseResultSearchFrm::UpdateRefreshInterval() {
+    const std::size_t n = static_cast<std::size_t>(std::max(0, resultFrm_.List().GetCount())) + pendingItems_.size();
+    std::int32_t interval = 20000;
+    if (n == 0) {
+        interval = 250;
+    } else if (n < 200) {
+        interval = 1000;
+    } else if (n <= 10000) {
+        interval = 5000;
+    }
+    refreshTimer_->SetInterval(interval);
+}
+
+void TBaseResultSearchFrm::RefreshTimerTick() {
+    UpdateRefreshInterval();
+    if (searching_ || !environment_.MainWindowExists() || !environment_.FrameShown() ||
+        !environment_.MainWindowInFront()) {
+        return;
+    }
+    if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) && resultFrm_.List().GetCount() == 0) {
+        return;
+    }
+    IndexEngine::TDesktopIndex* index = environment_.Index();
+    if (index == nullptr) {
+        return;
+    }
+    refreshTimer_->SetEnabled(false);
+    if (index->GetDocumentCount() != lastDocumentCount_ || index->GetDocumentIDCount() != lastDocumentIdCount_) {
+        RunQuery(true, false, true);
+    }
+    refreshTimer_->SetEnabled(true);
+}
+
+void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
+    resultLoadTimer_->SetEnabled(false);
+    if (currentPreview_ != nullptr) {
+        currentPreview_->SetItem(nullptr);
+    }
+    resultFrm_.ClearList();
+    pendingItems_.clear();
+    while (!itemCache_.empty()) {
+        itemCache_.erase(std::prev(itemCache_.end()));
+    }
+    lastDocumentCount_ = -1;
+    lastDocumentIdCount_ = -1;
+    if (recalcRefreshInterval) {
+        UpdateRefreshInterval();
+    }
+    if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery)) {
+        refreshTimer_->SetEnabled(false);
+    }
+}
+
+void TBaseResultSearchFrm::ClearQueryAndResults() {
+    searchTimer_->SetEnabled(false);
+    ClearResults(false);
+    lastQuery_.clear();
+    SearchCleared();
+}
+
+TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
+    const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
+    return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
+}
+
+void TBaseResultSearchFrm::SelectionChanged() {
+    TViewItem* item = GetSelectedItem();
+    const TPreviewFrameClass* cls = item != nullptr ? item->GetPreviewFrameClass() : nullptr;
+    TPreviewFrm* preview = nullptr;
+    if (cls != nullptr) {
+        std::unique_ptr<TPreviewFrm>& cached = previewFrames_[cls];
+        if (!cached) {
+            cached = cls->Create(environment_, environment_.PreviewThread());
+        }
+        preview = cached.get();
+    }
+    if (currentPreview_ != nullptr && currentPreview_ != preview) {
+        currentPreview_->SetItem(nullptr);
+    }
+    currentPreview_ = preview;
+    if (preview != nullptr) {
+        preview->SetItem(SharedItem(item));
+    }
+}
+
+std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    auto it = itemCache_.find(item->DocumentId());
+    return it != itemCache_.end() && it->second.get() == item ? it->second : nullptr;
+}
+
+std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
+    std::vector<TViewItem*> items;
+    for (vcl::TObject* object : resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+        items.push_back(static_cast<TViewItem*>(object));
+    }
+    items.insert(items.end(), pendingItems_.begin(), pendingItems_.end());
+    return items;
+}
+
+bool TBaseResultSearchFrm::GetTopicClause(std::string& clause) const {
+    std::int32_t topic = 0;
+    if (!GetTopic(topic)) {
+        return false;
+    }
+    clause = "(@topic=" + std::to_string(topic) + ")";
+    return true;
+}
+
+namespace {
+
+std::string HistoryValueName(const TSearchFrm& frame, const TSearchControlFrm& control) {
+    return frame.FrameClass().ClassName() + "_" + control.Name();
+}
+
+}  // namespace
+
+void TBaseResultSearchFrm::LoadSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
+    for (TSearchControlFrm* control : searchControls_) {
+        control->LoadHistory(history.ReadString(HistoryValueName(*this, *control), std::string()), maximum);
+    }
+}
+
+void TBaseResultSearchFrm::SaveSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
+    for (TSearchControlFrm* control : searchControls_) {
+        if (!control->KeepsHistory()) {
+            continue;
+        }
+        const std::string name = HistoryValueName(*this, *control);
+        const std::string merged = control->SaveHistory(history.ReadString(name, std::string()));
+        // An empty text deletes the value.
+        history.WriteString(name, merged, std::string());
+        control->LoadHistory(merged, maximum);
+    }
+}
+
+void TBaseResultSearchFrm::ClearSearchHistory() {
+    App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
+    for (TSearchControlFrm* control : searchControls_) {
+        control->LoadHistory(std::string(), 0);
+        history.DeleteValue(HistoryValueName(*this, *control));
+    }
+}
+
+std::int32_t TBaseResultSearchFrm::SetArrangeBy(std::int32_t code) {
+    arrangeBy_ = code;
+    return code;
+}
+
+void TBaseResultSearchFrm::ChangeArrangeBy(std::int32_t code) {
+    arrangeBy_ = SetArrangeBy(code);
+    if (resultFrm_.List().GetCount() > 0) {
+        ClearResults(true);
+        UpdateView();
+        ScheduleSearch(50, false, true);
+    }
+}
+
+void TBaseResultSearchFrm::SetGrouped(bool value) {
+    if (value == grouped_) {
+        return;
+    }
+    grouped_ = value;
+    const bool hadEntries = resultFrm_.List().GetCount() > 0;
+    if (hadEntries) {
+        ClearResults(true);
+    }
+    ApplyTableDefinitions();
+    if (hadEntries) {
+        ScheduleSearch(0, false, true);
+    }
+}
+
+void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
+    if (value == layoutType_) {
+        return;
+    }
+    layoutType_ = value;
+    ApplyTableDefinitions();
+}
+
+}  // namespace search

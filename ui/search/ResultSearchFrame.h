@@ -1,0 +1,194 @@
+// The base of the frames that search the desktop index: what starts a search and when (the
+// typing-rate delay, Enter, the criteria, the index changing), how document ids become cached
+// result items, how results reach the list in batches (75 at once, then 300 every 125 ms), the
+// update runs that follow the index, and notifications 70003/70004/70005 around a search.
+// UI thread only: the index is asked synchronously and every timer is a window timer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseViewItem.h"
+#include "PreviewFrame.h"
+#include "ResultFrame.h"
+#include "SearchControls.h"
+#include "SearchEnvironment.h"
+#include "SearchFrame.h"
+#include "Zem/NotificationCtrl.h"
+#include "appconfig/AppConfig.h"
+
+namespace search {
+
+// Notifications of the search tabs.
+enum : std::int32_t {
+    kNotifyOperationFinished = 70002,
+    kNotifySearchBegins = 70003,
+    kNotifySearchEnds = 70004,
+    kNotifySearchCleared = 70005,
+    kNotifyShowPreviewPane = 70006,
+};
+
+enum class TLayoutType : std::uint8_t { ltStandard, ltDetailed };
+
+// The user's typing rate: the last 50 intervals between keystrokes that each added one
+// character, each clamped to 250 ... 4000 ms; the average clamped to 250 ... 2500 ms.
+class TUserTypingStats {
+public:
+    explicit TUserTypingStats(std::int32_t initialAverage);
+    void AddSample(std::int64_t interval);
+    std::int32_t GetAverage() const;
+    void RecordText(const std::string& text, std::uint32_t tickNow);
+
+private:
+    std::vector<std::int32_t> samples_;
+    std::int64_t total_ = 0;
+    std::string lastText_;
+    std::uint32_t lastTick_ = 0;
+};
+
+// The words and quoted phrases of a query text, without operators, field clauses and excluded
+// words.
+THighlightTerms QueryHighlightTerms(const std::string& text);
+
+class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
+public:
+    TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment);
+    ~TBaseResultSearchFrm() override;
+
+    // TSearchFrm.
+    void GetQueryText(std::string& text) override { text = querySearchListFrm_.RawText(); }
+    void* GetQueryControlHandle() override { return &querySearchListFrm_; }
+    void GetStatusText(std::string& text) override;
+    void InitializeFrame() override;
+    void FinalizeFrame() override;
+    void Activate(TSearchFrm* previousFrame) override;
+    void Deactivate() override;
+    void FocusQuery() override {}
+    void ClearSearch() override;
+    void SetQueryText(const std::string& text) override;
+    void HandleShortcut(TKeyMessage& msg, bool& handled) override;
+    void UpdateView() override;
+    // Forgets the remembered entries of every criteria frame.
+    void ClearSearchHistory() override;
+
+    // The search.
+    virtual void RunQuery(bool update, bool onlyIfChanged, bool noUsageReport);
+    // The mark-up of group header rows.
+    virtual void GetTableDefinition(std::string& text);
+    virtual void BuildIndexQuery(std::string& query) = 0;
+    // Shows the selected result in the preview of its class (made once per class), or clears it.
+    virtual void SelectionChanged();
+    // The preview frame shown now; null when none.
+    TPreviewFrm* CurrentPreview() const { return currentPreview_; }
+    virtual void AfterQuery() {}
+    virtual void ResetSearchControls();
+    virtual toolkit::TZemCustomViewTableBuilderClass GetTableBuilderClass();
+    // Tells builder classes apart (the frame's own one by default).
+    virtual const void* GetTableBuilderIdentity() const { return nullptr; }
+    virtual bool SearchControlsAreEmpty();
+    virtual bool GetDefaultLayoutType() { return false; }
+    virtual bool GetDefaultGrouped() { return true; }
+    virtual void BeginSearch(bool update);
+    virtual void EndSearch(bool update);
+    virtual void SearchCleared();
+    virtual void GetLayoutTableDefinition(std::string& text) = 0;
+    virtual std::int32_t SetArrangeBy(std::int32_t code);
+    // The remembered entries of the criteria frames that keep them, stored as "<frame class>_
+    // <criteria frame>" in the search history.
+    virtual void LoadSearchHistory();
+    virtual void SaveSearchHistory();
+    // Group identifier and sort keys of an item for the arrange-by code.
+    void LoadItemFields(TViewItem&) override {}
+    virtual bool GetTopic(std::int32_t& topic) const = 0;
+    virtual void GetMatchCountFormat(std::string& format) = 0;
+
+    // What the categories call.
+    void ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport = false);
+    void RerunIfChanged();
+    void RegisterSearchControl(TSearchControlFrm& frame);
+    void ClearResults(bool recalcRefreshInterval);
+    void ClearQueryAndResults();
+    bool IsSearchEmpty();
+    TViewItem* GetSelectedItem();
+    // The cached item (shared with the preview jobs that use it); null when not cached.
+    std::shared_ptr<TViewItem> SharedItem(const TViewItem* item) const;
+    // Every result of the list in display order, then the pending ones.
+    std::vector<TViewItem*> GetAllResultItems();
+    bool GetTopicClause(std::string& clause) const;
+
+    // A change reported by a criteria frame (the query box included).
+    void SearchControlChanged(TSearchControlFrm& sender, std::uint8_t kind, const std::string& value, bool commit);
+    void OnQueryTyping(bool typed, const std::string& text);
+    // Enter in the query box, the search button.
+    void SearchButtonClick();
+    void ClearMainSearchLinkClick();
+    void ClearSearchLinkClick();
+
+    bool Grouped() const { return grouped_; }
+    void SetGrouped(bool value);
+    TLayoutType LayoutType() const { return layoutType_; }
+    void SetLayoutType(TLayoutType value);
+    std::int32_t ArrangeBy() const { return arrangeBy_; }
+    // The arrange-by code chosen by the user (the list is rebuilt when it has entries).
+    void ChangeArrangeBy(std::int32_t code);
+
+    TSearchEnvironment& Environment() const { return environment_; }
+    TResultFrm& ResultFrm() { return resultFrm_; }
+    TSearchListFrm& QuerySearchListFrm() { return querySearchListFrm_; }
+    const std::string& LastQuery() const { return lastQuery_; }
+    bool Searching() const { return searching_; }
+    std::size_t PendingCount() const { return pendingItems_.size(); }
+    std::size_t CachedCount() const { return itemCache_.size(); }
+    ISearchTimer& SearchTimer() { return *searchTimer_; }
+    ISearchTimer& RefreshTimer() { return *refreshTimer_; }
+    ISearchTimer& ResultLoadTimer() { return *resultLoadTimer_; }
+    TUserTypingStats* TypingStats() { return typingStats_.get(); }
+
+    static int CompareViewItems(TViewItem* a, TViewItem* b);
+    // The terms of the last query that the result rows highlight.
+    virtual void GetHighlightTerms(THighlightTerms& terms);
+
+protected:
+    std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
+    // Steps of a run between its timers: the list bracket, the index, the items.
+    void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
+    void MovePendingToList(std::size_t count);
+    void UpdateRefreshInterval();
+    void SearchTimerTick();
+    void RefreshTimerTick();
+    void ResultLoadTimerTick();
+    void ApplyTableDefinitions();
+    void OperationFinished(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    App::TAppConfigUserConfigSection& UserSettings() const;
+
+private:
+    TSearchEnvironment& environment_;
+    TResultFrm resultFrm_;
+    TSearchListFrm querySearchListFrm_{"QuerySearchListFrm"};
+    std::unique_ptr<ISearchTimer> searchTimer_;
+    std::unique_ptr<ISearchTimer> refreshTimer_;
+    std::unique_ptr<ISearchTimer> resultLoadTimer_;
+    std::string lastQuery_;
+    std::int32_t lastDocumentCount_ = -1;
+    std::int32_t lastDocumentIdCount_ = -1;
+    // Shared: a preview job keeps its item alive until its result is delivered.
+    std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
+    std::vector<TViewItem*> pendingItems_;
+    bool searching_ = false;
+    bool scheduledOnlyIfChanged_ = false;
+    bool scheduledNoUsageReport_ = false;
+    std::vector<TSearchControlFrm*> searchControls_;
+    std::unique_ptr<TUserTypingStats> typingStats_;
+    std::int32_t arrangeBy_ = 0;
+    bool grouped_ = true;
+    bool searchHistoryLoaded_ = false;
+    TLayoutType layoutType_ = TLayoutType::ltStandard;
+    std::map<const TPreviewFrameClass*, std::unique_ptr<TPreviewFrm>> previewFrames_;
+    TPreviewFrm* currentPreview_ = nullptr;
+    vcl::IPtr<Zem::INotifier> notifier_;
+};
+
+}  // namespace search

@@ -1,0 +1,305 @@
+#include "SearchControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BaseViewItem.h"
+#include "SearchTexts.h"
+#include "Zem/DateTimeHelpers.h"
+#include "Zem/FileHelpers.h"
+#include "appconfig/AppConfig.h"
+#include "index/QueryComposer.h"
+#include "platform/Utf16.h"
+
+namespace search {
+namespace {
+
+constexpr std::size_t kMaxQueryCodePoints = 256;
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The first 256 code points of a UTF-8 text.
+std::string CapCodePoints(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == kMaxQueryCodePoints) {
+                return text.substr(0, i);
+            }
+            ++count;
+        }
+    }
+    return text;
+}
+
+// Comma text: entries separated by commas; an entry holding a comma, a blank or a quote is
+// double-quoted with its quotes doubled.
+std::vector<std::string> SplitCommaText(const std::string& text) {
+    std::vector<std::string> entries;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::string entry;
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        entry += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                entry += text[i++];
+            }
+            while (i < text.size() && text[i] != ',') {
+                ++i;
+            }
+        } else {
+            while (i < text.size() && text[i] != ',') {
+                entry += text[i++];
+            }
+        }
+        entries.push_back(entry);
+        ++i;  // the comma
+    }
+    return entries;
+}
+
+std::string JoinCommaText(const std::vector<std::string>& entries) {
+    std::string out;
+    for (const std::string& entry : entries) {
+        if (!out.empty()) {
+            out += ',';
+        }
+        if (entry.find_first_of(", \"") != std::string::npos || entry.empty()) {
+            out += '"';
+            for (char c : entry) {
+                out += c;
+                if (c == '"') {
+                    out += '"';
+                }
+            }
+            out += '"';
+        } else {
+            out += entry;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- TSearchListFrm ----
+
+std::string TSearchListFrm::GetText() const {
+    return Trim(text_);
+}
+
+void TSearchListFrm::TypeText(const std::string& text) {
+    text_ = CapCodePoints(text);
+    DoChange(1, text_, false);
+}
+
+void TSearchListFrm::SetText(const std::string& text) {
+    text_ = CapCodePoints(text);
+}
+
+void TSearchListFrm::LoadHistory(const std::string& commaText, std::int32_t maximum) {
+    items_.clear();
+    std::vector<std::string> entries = SplitCommaText(commaText);
+    std::size_t n = entries.size();
+    if (maximum > 0 && static_cast<std::size_t>(maximum) <= n) {
+        n = static_cast<std::size_t>(maximum);
+    }
+    if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::RememberSearchedWords)) {
+        items_.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+}
+
+std::string TSearchListFrm::SaveHistory(const std::string& commaText) {
+    std::vector<std::string> entries = SplitCommaText(commaText);
+    const std::string text = GetText();
+    if (!text.empty()) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::string& e) { return CompareTextUtf8(e, text) == 0; }),
+                      entries.end());
+        entries.insert(entries.begin(), text);
+    }
+    return JoinCommaText(entries);
+}
+
+// ---- TDateSearchFrm ----
+
+void TDateSearchFrm::SetRange(double minimum, double maximum, double defaultFrom, double defaultTo) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    defaultFrom_ = defaultFrom;
+    defaultTo_ = defaultTo;
+    from_ = defaultFrom;
+    to_ = defaultTo;
+}
+
+void TDateSearchFrm::SetKind(std::int32_t kind) {
+    if (kind < 0 || kind > 9 || kind == kind_) {
+        return;
+    }
+    kind_ = kind;
+    DoChange(0, std::string(), false);
+}
+
+void TDateSearchFrm::SetFromDate(double date) {
+    from_ = std::clamp(date, minimum_, maximum_);
+    if (kind_ == 9 && to_ < from_) {
+        to_ = from_;
+    }
+    DoChange(kind_ == 9 ? 1 : 0, std::string(), false);
+}
+
+void TDateSearchFrm::SetToDate(double date) {
+    to_ = std::clamp(date, minimum_, maximum_);
+    if (kind_ == 9 && from_ > to_) {
+        from_ = to_;
+    }
+    DoChange(kind_ == 9 ? 1 : 0, std::string(), false);
+}
+
+void TDateSearchFrm::Reset() {
+    kind_ = 0;
+    from_ = defaultFrom_;
+    to_ = defaultTo_;
+}
+
+std::string TDateSearchFrm::AppendClause(const std::string& query, const std::string& fieldName) const {
+    return IndexEngine::ComposeDateClause(query, fieldName, kind_, from_, to_);
+}
+
+// ---- TFileSizeSearchFrm ----
+
+void TFileSizeSearchFrm::SetSizeKind(std::int32_t kind) {
+    if (kind < 0 || kind > 4 || kind == kind_) {
+        return;
+    }
+    kind_ = kind;
+    DoChange(0, std::string(), false);
+}
+
+void TFileSizeSearchFrm::SetSpecificMode(std::int32_t mode) {
+    if (mode < 0 || mode > 1) {
+        return;
+    }
+    mode_ = mode;
+    if (mode_ == 1 && kilobytes_ < 1) {
+        kilobytes_ = 1;
+    }
+    DoChange(0, std::string(), false);
+}
+
+void TFileSizeSearchFrm::SetSpecificKilobytes(std::int32_t value) {
+    kilobytes_ = std::clamp(value, mode_ == 1 ? 1 : 0, 32000);
+    DoChange(1, std::string(), false);
+}
+
+void TFileSizeSearchFrm::Reset() {
+    kind_ = 0;
+    mode_ = 0;
+    kilobytes_ = 0;
+}
+
+std::string TFileSizeSearchFrm::AppendClause(const std::string& query, const std::string& fieldName) const {
+    // The bound kinds of the size clause: 0 ">=", 1 "<=", 2 ">", 3 "<". Small, medium and large
+    // are composed from them so that every size falls into exactly one of the three, the one
+    // whose group caption it gets.
+    using IndexEngine::ComposeSizeClause;
+    switch (kind_) {
+        case 1:
+            return ComposeSizeClause(query, fieldName, 4, 3, kSmallFileLimit);
+        case 2:
+            return ComposeSizeClause(ComposeSizeClause(query, fieldName, 4, 0, kSmallFileLimit), fieldName, 4, 3,
+                                     kLargeFileStart);
+        case 3:
+            return ComposeSizeClause(query, fieldName, 4, 0, kLargeFileStart);
+        case 4:
+            return ComposeSizeClause(query, fieldName, 4, mode_ == 1 ? 1 : 0, GetSpecificSize());
+        default:
+            return query;
+    }
+}
+
+// ---- Group captions ----
+
+std::string GetSizeGroupCaption(std::int64_t size) {
+    if (size < kSmallFileLimit) {
+        return texts::kSizeSmall;
+    }
+    if (size < kLargeFileStart) {
+        return texts::kSizeMedium;
+    }
+    return texts::kSizeLarge;
+}
+
+std::string GetFileSizeGroupCaption(const std::string& path) {
+    return GetSizeGroupCaption(Zem::GetFileSizeByName(path));
+}
+
+std::int32_t YearMonthIndex(double date) {
+    const Zem::TDateTimeFields fields = Zem::DecodeDateTime(date);
+    return fields.year * 12 + fields.month;
+}
+
+std::string GetDateGroupCaption(double x, double now) {
+    const double today = std::floor(now);
+    if (std::floor(x) == today) {
+        return texts::kDateToday;
+    }
+    if (x >= today + 1) {
+        return texts::kDateAfterToday;
+    }
+    if (std::floor(x) >= today - 1) {
+        return texts::kDateYesterday;
+    }
+    // 1899-12-30 was a Saturday: Monday = 1 ... Sunday = 7.
+    const std::int64_t day = static_cast<std::int64_t>(today);
+    const std::int64_t isoWeekDay = ((day + 5) % 7 + 7) % 7 + 1;
+    const double s = static_cast<double>(day - isoWeekDay);  // the day before this week's Monday
+    if (x >= s) {
+        const std::int64_t xDay = static_cast<std::int64_t>(std::floor(x));
+        const std::int64_t weekDay = ((xDay + 5) % 7 + 7) % 7;  // Monday = 0
+        return texts::kWeekDays[weekDay];
+    }
+    const std::int64_t weeks = static_cast<std::int64_t>(std::trunc(std::fabs(s - x) / 7));
+    if (weeks < 1) {
+        return texts::kDateLastWeek;
+    }
+    if (weeks < 2) {
+        return texts::kDateTwoWeeksAgo;
+    }
+    if (weeks < 3) {
+        return texts::kDateThreeWeeksAgo;
+    }
+    if (YearMonthIndex(x) == YearMonthIndex(now)) {
+        return texts::kDateEarlierThisMonth;
+    }
+    if (YearMonthIndex(x) + 1 == YearMonthIndex(now)) {
+        return texts::kDateLastMonth;
+    }
+    const Zem::TDateTimeFields nowFields = Zem::DecodeDateTime(now);
+    const double firstOfYear = Zem::EncodeDate(nowFields.year, 1, 1);
+    if (x < firstOfYear) {
+        return Zem::DecodeDateTime(x).year + 1 == nowFields.year ? texts::kDateLastYear : texts::kDateOlder;
+    }
+    return texts::kDateThisYear;
+}
+
+}  // namespace search

@@ -1,0 +1,64 @@
+#include "SearchEnvironment.h"
+
+#include "PreviewFrame.h"
+#include "PreviewThread.h"
+#include "gui/Control.h"
+#include "platform/Time.h"
+
+namespace search {
+namespace {
+
+class TGuiTimer : public ISearchTimer {
+public:
+    TGuiTimer() {
+        timer_.onTimer = [this] {
+            if (onTimer) {
+                onTimer();
+            }
+        };
+    }
+    void SetInterval(std::int32_t ms) override {
+        interval_ = ms;
+        timer_.SetInterval(ms);
+    }
+    std::int32_t Interval() const override { return interval_; }
+    void SetEnabled(bool enabled) override { timer_.SetEnabled(enabled); }
+    bool Enabled() const override { return timer_.Enabled(); }
+
+private:
+    gui::TTimer timer_;
+    std::int32_t interval_ = 1000;
+};
+
+TSearchEnvironment*& DefaultEnvironment() {
+    static TSearchEnvironment* environment = nullptr;
+    return environment;
+}
+
+}  // namespace
+
+std::unique_ptr<IPreviewBrowser> TSearchEnvironment::CreatePreviewBrowser(bool allowActiveContent) {
+    return CreateWebPreviewBrowser(allowActiveContent);
+}
+
+TPreviewThread& TSearchEnvironment::PreviewThread() {
+    return GetPreviewThread();
+}
+
+TSearchEnvironment* DefaultSearchEnvironment() {
+    return DefaultEnvironment();
+}
+
+void SetDefaultSearchEnvironment(TSearchEnvironment* environment) {
+    DefaultEnvironment() = environment;
+}
+
+std::unique_ptr<ISearchTimer> TGuiSearchEnvironment::CreateTimer() {
+    return std::make_unique<TGuiTimer>();
+}
+
+std::uint32_t TGuiSearchEnvironment::TickCount() {
+    return platform::GetTickCount();
+}
+
+}  // namespace search

@@ -1,0 +1,55 @@
+#include "ShellOpen.h"
+
+#include <utility>
+
+#include "platform/Launch.h"
+
+namespace search {
+namespace {
+
+TProgramStarter& Starter() {
+    static TProgramStarter starter;
+    return starter;
+}
+
+bool IsUrl(const std::string& target) {
+    const std::size_t colon = target.find("://");
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = target[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+              c == '-' || c == '.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetProgramStarterForTesting(TProgramStarter starter) {
+    Starter() = std::move(starter);
+}
+
+bool ShellOpen(const std::string& target) {
+    if (target.empty() || (target[0] != '/' && !IsUrl(target))) {
+        return false;
+    }
+    const std::vector<std::string> argv{"xdg-open", target};
+    if (Starter()) {
+        return Starter()(argv);
+    }
+    return platform::SpawnDetached(argv);
+}
+
+std::string ContainingFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return std::string();
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace search

@@ -1,0 +1,567 @@
+#include "FilesSearchFrame.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "SearchTexts.h"
+#include "ShellOpen.h"
+#include "Zem/DateTimeHelpers.h"
+#include "Zem/FileHelpers.h"
+#include "DesktopClipboard.h"
+#include "images/ShellIcons.h"
+#include "platform/ShellIcons.h"
+#include "vcl/Stream.h"
+#include "index/DesktopIndex.h"
+#include "index/QueryComposer.h"
+#include "platform/Utf16.h"
+#include "render/PublishedTableBuilder.h"
+#include "vcl/StringCompare.h"
+
+namespace search::files {
+namespace {
+
+constexpr std::int32_t kDisplayFolderField = 0;
+constexpr std::int32_t kFileDateField = 4000;
+constexpr std::int32_t kFileSizeField = 4001;
+
+const char kDateGroupPrefix[] = "Date: ";
+const char kTypeGroupPrefix[] = "Type: ";
+const char kSizeGroupPrefix[] = "Size: ";
+const char kOpenCaption[] = "Open file";
+const char kOpenFolderCaption[] = "Open folder";
+const char kFileWord[] = "The file";
+const char kFolderWord[] = "The containing folder";
+const char kNotFoundFormat[] =
+    " does not exist. It may have been deleted from the disk since the last index refresh.";
+const char kDriveNotAvailable[] =
+    "The selected file is on a network or removable drive that is not available now.";
+
+struct TFileTypeEntry {
+    const char* caption;
+    const char* value;
+};
+const TFileTypeEntry kFileTypes[] = {
+    {"Any type", ""},
+    {"HTML documents", "htm"},
+    {"PDF documents", "pdf"},
+    {"Word documents", "doc"},
+    {"Rich text documents", "rtf"},
+    {"WordPerfect documents", "wp"},
+    {"Excel workbooks", "xls"},
+    {"PowerPoint presentations", "pps ppt"},
+    {"Text documents", "txt"},
+};
+
+const char kTipDefinition[] =
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col maxwidth=400>\r\n"
+    "<tr>\r\n  <td rowspan=5 valign=top><itemicon transparent>\r\n"
+    "  <td colspan=2 color=clInfoText><property name=FileName>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=FileType>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=FileSize>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
+    "</table>";
+
+std::unique_ptr<TViewItem> MakeFilesViewItem() {
+    return std::make_unique<TFilesViewItem>();
+}
+
+// 0 exists; 1 the file or its path was not found; 2 it could not be reached.
+int CheckFileExists(const std::string& path) {
+    struct stat info {};
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+        return 0;
+    }
+    return errno == ENOENT || errno == ENOTDIR || path.empty() ? 1 : 2;
+}
+
+std::string ExtensionOf(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+IndexEngine::TDesktopIndex* IndexOf(const TViewItem& item) {
+    auto* frame = dynamic_cast<TBaseResultSearchFrm*>(item.SearchFrame());
+    return frame != nullptr ? frame->Environment().Index() : nullptr;
+}
+
+}  // namespace
+
+std::string FileTypeName(const std::string& fileName) {
+    const std::string extension = ExtensionOf(FileNameOf(fileName));
+    std::string name;
+    toolkit::GetFileTypeName(extension.empty() ? std::string() : "." + extension, name);
+    return name.empty() ? std::string("File") : name;
+}
+
+// ---- TFilesViewItem ----
+
+vcl::TClass TFilesViewItem::StaticClass() {
+    static const vcl::TPropertyTable props{{
+        vcl::StringProperty<TFilesViewItem>("FileName", &TFilesViewItem::FileName, nullptr),
+        vcl::StringProperty<TFilesViewItem>("Folder", &TFilesViewItem::Folder, nullptr),
+        vcl::StringProperty<TFilesViewItem>("ShortFolder", &TFilesViewItem::ShortFolder, nullptr),
+        vcl::StringProperty<TFilesViewItem>("FileSize", &TFilesViewItem::FileSize, nullptr),
+        vcl::StringProperty<TFilesViewItem>("DateModified", &TFilesViewItem::DateModified, nullptr),
+        vcl::StringProperty<TFilesViewItem>("FileType", &TFilesViewItem::FileType, nullptr),
+    }};
+    static const vcl::TClassInfo info{"TFilesViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+                                      &vcl::ConstructVirtual<TFilesViewItem>, &props};
+    return &info;
+}
+
+std::unique_ptr<TViewItemCommander> TFilesViewItem::CreateCommander() {
+    return std::make_unique<TFilesViewItemCommander>(*this);
+}
+
+void TFilesViewItem::EnsureLoaded() const {
+    if (!Loaded()) {
+        const_cast<TFilesViewItem*>(this)->LoadFields();
+    }
+}
+
+void TFilesViewItem::LoadFields() {
+    TViewItem::LoadFields();
+    IndexEngine::TDesktopIndex* index = IndexOf(*this);
+    if (index == nullptr) {
+        return;
+    }
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (!index->GetDocument(DocumentId(), true, &fields, data, false, date, uri)) {
+        return;
+    }
+    SetURL(platform::Utf16ToUtf8(uri));
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
+        if (field.fieldID == kDisplayFolderField) {
+            std::u16string text;
+            if (IndexEngine::GetStoredText(field.value, text)) {
+                folder_ = platform::Utf16ToUtf8(text);
+            }
+        } else if (field.fieldID == kFileSizeField && std::holds_alternative<std::int32_t>(field.value)) {
+            size_ = std::get<std::int32_t>(field.value);
+            // The index keeps 32 bits: a file of 2 GiB or more is stored at the largest value
+            // (or wrapped by an older writer); its size on disk is the 64-bit one.
+            if (size_ == INT32_MAX || size_ < 0) {
+                size_ = std::max<std::int64_t>(size_, Zem::GetFileSizeByName(URL()));
+            }
+        } else if (field.fieldID == kFileDateField && std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
+            modified_ = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
+        }
+    }
+}
+
+std::string TFilesViewItem::FileName() const {
+    EnsureLoaded();
+    return FileNameOf(const_cast<TFilesViewItem*>(this)->URL());
+}
+
+std::string TFilesViewItem::Folder() const {
+    EnsureLoaded();
+    return folder_;
+}
+
+std::string TFilesViewItem::ShortFolder() const {
+    std::string folder = Folder();
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return ShortenFolderPath(folder);
+}
+
+std::string TFilesViewItem::FileSize() const {
+    EnsureLoaded();
+    return Zem::FormatFileSize(size_);
+}
+
+std::string TFilesViewItem::DateModified() const {
+    EnsureLoaded();
+    return modified_ == 0 ? std::string() : toolkit::FormatDateTime("c", modified_);
+}
+
+std::string TFilesViewItem::FileType() const {
+    return FileTypeName(FileName());
+}
+
+std::int64_t TFilesViewItem::Size() const {
+    EnsureLoaded();
+    return size_;
+}
+
+double TFilesViewItem::ModifiedLocal() const {
+    EnsureLoaded();
+    return modified_;
+}
+
+void TFilesViewItem::GetProperties(TItemPropertyList& list) {
+    AddProperty(list, "Type", "files");
+    TViewItem::GetProperties(list);
+    AddProperty(list, "FileName", FileName());
+    AddProperty(list, "Folder", Folder());
+    AddProperty(list, "ShortFolder", ShortFolder());
+    AddProperty(list, "FileSize", FileSize());
+    AddProperty(list, "DateModified", DateModified());
+    AddProperty(list, "FileType", FileType());
+}
+
+bool TFilesViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
+    const std::string url = URL();
+    if (url.empty()) {
+        toolkit::LoadApplicationIcon(icon, 0, width, height);
+    } else {
+        toolkit::GetFileIcon(url, icon, width > 16 && height > 16);
+    }
+    return !icon.Empty();
+}
+
+const TPreviewFrameClass* TFilesViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TFilePreviewFrm> cls;
+    return &cls;
+}
+
+void TFilesViewItem::GetTableDefinition(std::string& text) {
+    text = kTipDefinition;
+}
+
+void TFilesViewItem::GetActions(TContextualCommanderOperationList& list) {
+    AddContextualCommanderOperation(list, kActionOpen, 15, kOpenCaption);
+    AddContextualCommanderOperation(list, kActionOpenFolder, 11, kOpenFolderCaption);
+}
+
+// ---- TFilesViewItemCommander ----
+
+bool TFilesViewItemCommander::CanExecute(std::int32_t actionId, const TActionArgs&) {
+    switch (actionId) {
+        case kActionOpen:
+        case kActionOpenFolder:
+            return true;
+        case kActionCopy:
+            return !Item().URL().empty();
+        default:
+            return false;
+    }
+}
+
+void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, const TActionArgs&) {
+    const std::string url = Item().URL();
+    auto* frame = dynamic_cast<TBaseResultSearchFrm*>(Item().SearchFrame());
+    auto error = [frame](const std::string& text) {
+        if (frame != nullptr) {
+            frame->Environment().ShowError(text);
+        }
+    };
+    switch (actionId) {
+        case kActionOpen:
+            switch (CheckFileExists(url)) {
+                case 0:
+                    ShellOpen(url);
+                    break;
+                case 1:
+                    error(std::string(kFileWord) + kNotFoundFormat);
+                    break;
+                default:
+                    error(kDriveNotAvailable);
+                    break;
+            }
+            break;
+        case kActionOpenFolder: {
+            const std::string folder = ContainingFolder(url);
+            if (Zem::FolderExists(folder)) {
+                ShellOpen(folder);
+            } else {
+                error(std::string(kFolderWord) + kNotFoundFormat);
+            }
+            break;
+        }
+        case kActionCopy:
+            CopyTextToClipboard(url);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- TFilePreviewFrm ----
+
+TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
+    constexpr std::int64_t kMaxPreviewBytes = 4 * 1024 * 1024;
+    if (!CanStartPreview()) {
+        return kPreviewFailed;
+    }
+    IPreviewBrowser& browser = Browser();
+    browser.ShowMessagePage(kPageLoading);
+    Thread().Cancel();
+    const std::string path = item->URL();
+    switch (CheckFileExists(path)) {
+        case 0:
+            break;
+        case 1:
+            browser.ShowMessagePage(kPageFileNotFound);
+            return kPreviewFailed;
+        default:
+            browser.ShowMessagePage(kPageDriveNotAvailable);
+            return kPreviewFailed;
+    }
+    std::string ext = ExtensionOf(FileNameOf(path));
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (ext == "htm" || ext == "html" || ext == "xml" || ext == "mht") {
+        browser.Navigate(FileUrlOfPath(path));
+        return kPreviewFailed;
+    }
+    std::string mimeType = platform::GetFileMimeType(path, false);
+    const bool text = mimeType.rfind("text/", 0) == 0;
+    if (text) {
+        if (mimeType == "text/css" || mimeType == "text/asp") {
+            mimeType = "text/plain";
+        }
+        try {
+            vcl::TFileStream stream(path, vcl::fmOpenRead);
+            browser.LoadFromStream(stream, mimeType, std::min(stream.GetSize(), kMaxPreviewBytes));
+            return kPreviewFailed;
+        } catch (const vcl::Exception&) {
+            // An unreadable file: no quick preview.
+        }
+    }
+    browser.ShowMessagePage(kPageNoQuickPreview);
+    return kPreviewFailed;
+}
+
+// ---- TFilesTableBuilder ----
+
+vcl::TClass TFilesTableBuilder::GetItemClass() {
+    if (BuildingGroupRow()) {
+        return TViewGroupItem::StaticClass();
+    }
+    // Only a files item is read through the files item's properties.
+    return dynamic_cast<TFilesViewItem*>(GetCurrentObject()) != nullptr ? TFilesViewItem::StaticClass()
+                                                                      : TResultFrameTableBuilder::GetItemClass();
+}
+
+// ---- TFilesSearchFrm ----
+
+TFilesSearchFrm::TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
+    : TBaseResultSearchFrm(owner, environment) {
+    RegisterFilesViewItem();
+}
+
+const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
+    return FilesSearchFrameClass();
+}
+
+void TFilesSearchFrm::InitializeFrame() {
+    TBaseResultSearchFrm::InitializeFrame();
+    RegisterSearchControl(folderSearchListFrm_);
+    RegisterSearchControl(dateSearchFrm_);
+    RegisterSearchControl(fileSizeSearchFrm_);
+    const double now = Zem::NowLocal();
+    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    searchSubfolders_ = true;
+}
+
+void TFilesSearchFrm::Activate(TSearchFrm* previousFrame) {
+    TBaseResultSearchFrm::Activate(previousFrame);
+    Environment().PrioritizeTopic(kFilesTopic);
+}
+
+bool TFilesSearchFrm::RefreshResults() {
+    Environment().RequestCategoryRefresh(kFilesTopic);
+    return true;
+}
+
+void TFilesSearchFrm::SelectFileTypeEntry(std::int32_t entry) {
+    if (entry < 0 || entry >= static_cast<std::int32_t>(std::size(kFileTypes))) {
+        entry = 0;
+    }
+    fileTypeEntry_ = entry;
+    fileTypeText_ = kFileTypes[entry].caption;
+    OnQueryTyping(false, std::string());
+}
+
+void TFilesSearchFrm::SetFileTypeText(const std::string& text) {
+    fileTypeEntry_ = -1;
+    fileTypeText_ = text;
+    OnQueryTyping(false, std::string());
+}
+
+std::string TFilesSearchFrm::FileTypeValue() const {
+    std::int32_t entry = fileTypeEntry_;
+    if (entry < 0) {
+        for (std::size_t i = 0; i < std::size(kFileTypes); ++i) {
+            if (CompareTextUtf8(fileTypeText_, kFileTypes[i].caption) == 0) {
+                entry = static_cast<std::int32_t>(i);
+                break;
+            }
+        }
+    }
+    if (entry >= 0) {
+        return kFileTypes[entry].value;
+    }
+    const std::string extension = ExtensionOf(fileTypeText_);
+    return extension.empty() ? fileTypeText_ : extension;
+}
+
+std::string TFilesSearchFrm::FolderValue() {
+    std::string folder = folderSearchListFrm_.GetText();
+    if (folder.empty()) {
+        return folder;
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    if (searchSubfolders_) {
+        folder += '*';
+    }
+    return folder;
+}
+
+void TFilesSearchFrm::BuildIndexQuery(std::string& query) {
+    std::vector<IndexEngine::TQueryCriterion> criteria;
+    criteria.push_back({"Topic", std::to_string(kFilesTopic), false, false, false});
+    criteria.push_back({"FileExtension", FileTypeValue(), true, false, false});
+    criteria.push_back({"DocLocation", FolderValue(), false, false, false});
+    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
+    query = dateSearchFrm_.AppendClause(query, "FileDate");
+    query = fileSizeSearchFrm_.AppendClause(query, "FileSize");
+}
+
+void TFilesSearchFrm::GetLayoutTableDefinition(std::string& text) {
+    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    const std::string indentColumn = grouped ? "<col width=14>" : "";
+    const std::string indentCell = grouped ? "<td>" : "";
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text = "<table border=2 cellspacing=0>\r\n" + indentColumn +
+               "<col width=20><col width=*><col width=10><col width=*>\r\n<tr>" + indentCell +
+               "<td align=center><itemicon><td><property name=FileName><td><td color=clGray><property name=ShortFolder>\r\n"
+               "</table>";
+    } else {
+        text = "<table border=4 cellspacing=0>\r\n" + indentColumn +
+               "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + indentCell +
+               "<td rowspan=2 align=center><itemicon><td style=[fsBold]><property name=FileName><td rowspan=2>"
+               "<td color=clGray align=\"right\"><property name=DateModified>\r\n<tr>" + indentCell +
+               "<td color=clGray><property name=ShortFolder><td color=clGray align=\"right\"><property name=FileSize>\r\n"
+               "</table>";
+    }
+}
+
+toolkit::TZemCustomViewTableBuilderClass TFilesSearchFrm::GetTableBuilderClass() {
+    return toolkit::TableBuilderClass<TFilesTableBuilder>();
+}
+
+const void* TFilesSearchFrm::GetTableBuilderIdentity() const {
+    static const char identity = 0;
+    return &identity;
+}
+
+void TFilesSearchFrm::ResetSearchControls() {
+    TBaseResultSearchFrm::ResetSearchControls();
+    fileTypeEntry_ = 0;
+    fileTypeText_ = kFileTypes[0].caption;
+    dateSearchFrm_.Reset();
+}
+
+bool TFilesSearchFrm::SearchControlsAreEmpty() {
+    return TBaseResultSearchFrm::SearchControlsAreEmpty() && FileTypeValue().empty();
+}
+
+std::int32_t TFilesSearchFrm::SetArrangeBy(std::int32_t code) {
+    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByType && code != kArrangeBySize) {
+        code = kArrangeByFolder;
+    }
+    return TBaseResultSearchFrm::SetArrangeBy(code);
+}
+
+void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
+    TBaseResultSearchFrm::LoadItemFields(item);
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return;
+    }
+    std::string data;
+    double date = 0;
+    std::u16string uri16;
+    if (!index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri16)) {
+        return;
+    }
+    const std::string uri = platform::Utf16ToUtf8(uri16);
+    const std::string name = FileNameOf(uri);
+    switch (ArrangeBy()) {
+        case kArrangeByDate: {
+            const double local = Zem::UTCToLocalDateTime(date);
+            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, Zem::NowLocal()));
+            item.sortedFieldInt =
+                static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
+            break;
+        }
+        case kArrangeByType: {
+            const std::string type = FileTypeName(name);
+            item.SetGroupIdentifier(kTypeGroupPrefix + type);
+            item.sortedFieldText = type + " " + name;
+            break;
+        }
+        case kArrangeBySize: {
+            // The size on disk now, 64-bit: a file of 2 GiB or more is large, and the sort key
+            // (larger files first) is clamped to the 32-bit range.
+            const std::int64_t size = Zem::GetFileSizeByName(uri);
+            item.SetGroupIdentifier(kSizeGroupPrefix + GetSizeGroupCaption(size));
+            item.sortedFieldInt = static_cast<std::int32_t>(-std::clamp<std::int64_t>(size, 0, INT32_MAX));
+            break;
+        }
+        default: {
+            std::string folder = ContainingFolder(uri);
+            if (folder.empty() || folder.back() != '/') {
+                folder += '/';
+            }
+            item.SetGroupIdentifier(texts::kFolderGroupPrefix + folder);
+            item.sortedFieldText = folder + " " + name;
+            break;
+        }
+    }
+}
+
+// ---- the class ----
+
+TFilesSearchFrameClass::TFilesSearchFrameClass() : TIndexTabFrameClass(App::UserKeys::ShowTabFiles) {}
+
+std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
+    TSearchEnvironment* environment = DefaultSearchEnvironment();
+    if (environment == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<TFilesSearchFrm>(owner, *environment);
+}
+
+void TFilesSearchFrameClass::GetTabCaption(std::string& caption) const {
+    caption = "&Files";
+}
+
+bool TFilesSearchFrameClass::GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const {
+    return false;
+}
+
+const TFilesSearchFrameClass& FilesSearchFrameClass() {
+    static const TFilesSearchFrameClass cls;
+    return cls;
+}
+
+void RegisterFilesViewItem() {
+    if (!IsViewItemClassRegistered(&MakeFilesViewItem, kFilesTopic)) {
+        RegisterViewItemClass(&MakeFilesViewItem, kFilesTopic);
+    }
+}
+
+}  // namespace search::files

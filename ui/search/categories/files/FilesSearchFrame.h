@@ -1,0 +1,141 @@
+// The files category: the tab that searches the indexed files (topic 3) by text, type, size,
+// date and folder, its result items with their file properties and group and sort keys for
+// arrangement by folder, date, type and size, and the commander that opens a file or its folder
+// and copies its address. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PreviewFrame.h"
+#include "ResultSearchFrame.h"
+
+namespace search::files {
+
+inline constexpr std::int32_t kFilesTopic = 3;
+// Arrange-by codes of the tab.
+enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1, kArrangeByType = 9, kArrangeBySize = 18 };
+
+class TFilesViewItem : public TViewItem {
+public:
+    static vcl::TClass StaticClass();
+    vcl::TClass ClassType() const override { return StaticClass(); }
+
+    std::unique_ptr<TViewItemCommander> CreateCommander() override;
+    void GetTitle(std::string& text) override { text = FileName(); }
+    void GetDetails1(std::string& text) override { text = ShortFolder(); }
+    void GetDetails2(std::string& text) override { text = DateModified(); }
+    void LoadFields() override;
+    void GetProperties(TItemPropertyList& list) override;
+    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
+    const TPreviewFrameClass* GetPreviewFrameClass() override;
+    void GetTableDefinition(std::string& text) override;
+    void GetActions(TContextualCommanderOperationList& list) override;
+
+    std::string FileName() const;
+    std::string Folder() const;
+    std::string ShortFolder() const;
+    std::string FileSize() const;
+    std::string DateModified() const;
+    std::string FileType() const;
+    // The size as indexed, 64-bit.
+    std::int64_t Size() const;
+    // The modification time in local time (0 when unknown).
+    double ModifiedLocal() const;
+
+private:
+    void EnsureLoaded() const;
+    std::string folder_;
+    std::int64_t size_ = 0;
+    double modified_ = 0;
+};
+
+class TFilesViewItemCommander : public TViewItemCommander {
+public:
+    using TViewItemCommander::TViewItemCommander;
+    bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
+    void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
+};
+
+// The preview of a file: HTML files are navigated to, text files shown from their bytes (at most
+// the first 4 MiB), other files get the page that no quick preview is available.
+class TFilePreviewFrm : public TPreviewBrowserFrm {
+public:
+    TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
+                    std::unique_ptr<IPreviewBrowser> browser = nullptr)
+        : TPreviewBrowserFrm(environment, thread, std::move(browser)) {}
+    // Shows every outcome itself; 1.
+    TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>& item) override;
+};
+
+class TFilesTableBuilder : public TResultFrameTableBuilder {
+public:
+    using TResultFrameTableBuilder::TResultFrameTableBuilder;
+    vcl::TClass GetItemClass() override;
+};
+
+class TFilesSearchFrm : public TBaseResultSearchFrm {
+public:
+    TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment);
+
+    const TSearchFrameClass& FrameClass() const override;
+    void InitializeFrame() override;
+    void Activate(TSearchFrm* previousFrame) override;
+    bool RefreshResults() override;
+    void BuildIndexQuery(std::string& query) override;
+    void GetLayoutTableDefinition(std::string& text) override;
+    toolkit::TZemCustomViewTableBuilderClass GetTableBuilderClass() override;
+    const void* GetTableBuilderIdentity() const override;
+    void ResetSearchControls() override;
+    bool SearchControlsAreEmpty() override;
+    std::int32_t SetArrangeBy(std::int32_t code) override;
+    void LoadItemFields(TViewItem& item) override;
+    bool GetTopic(std::int32_t& topic) const override {
+        topic = kFilesTopic;
+        return true;
+    }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching files"; }
+
+    // The file type criterion: an entry of the list (0 any type ... 8 text documents), or a
+    // typed text (entry -1).
+    void SelectFileTypeEntry(std::int32_t entry);
+    void SetFileTypeText(const std::string& text);
+    // The extensions the criterion passes on (empty: no criterion).
+    std::string FileTypeValue() const;
+    // The folder criterion's value: the folder with "/" and "*" (all its subfolders).
+    std::string FolderValue();
+
+    TSearchListFrm& FolderSearchListFrm() { return folderSearchListFrm_; }
+    TDateSearchFrm& DateSearchFrm() { return dateSearchFrm_; }
+    TFileSizeSearchFrm& FileSizeSearchFrm() { return fileSizeSearchFrm_; }
+
+private:
+    TSearchListFrm folderSearchListFrm_{"FolderSearchListFrm"};
+    TDateSearchFrm dateSearchFrm_{"DateSearchFrm"};
+    TFileSizeSearchFrm fileSizeSearchFrm_{"FileSizeSearchFrm"};
+    std::int32_t fileTypeEntry_ = 0;
+    std::string fileTypeText_;
+    bool searchSubfolders_ = true;
+};
+
+class TFilesSearchFrameClass : public TIndexTabFrameClass {
+public:
+    TFilesSearchFrameClass();
+    std::string ClassName() const override { return "TFilesSearchFrm"; }
+    // A frame over the default search environment.
+    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
+    void GetCategoryName(std::string& name) const override { name = "files"; }
+    void GetTabCaption(std::string& caption) const override;
+    std::int32_t GetTabOrder() const override { return 180; }
+    bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
+                    std::int32_t height) const override;
+};
+const TFilesSearchFrameClass& FilesSearchFrameClass();
+
+// Registers the files result item for topic 3 (once, at start-up).
+void RegisterFilesViewItem();
+
+// The display name of a file's type from its extension (empty extension: "File").
+std::string FileTypeName(const std::string& fileName);
+
+}  // namespace search::files

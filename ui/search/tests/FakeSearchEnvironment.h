@@ -1,0 +1,123 @@
+// A search environment for tests: window timers on a fake clock that the test moves on, a
+// main window that is in front unless the test says otherwise, and recorded error messages.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PreviewFrame.h"
+#include "SearchEnvironment.h"
+
+namespace search::testing {
+
+class TFakeClockEnvironment;
+
+// A browser that records what it was asked to show, one line per call.
+class TRecordingBrowser : public IPreviewBrowser {
+public:
+    explicit TRecordingBrowser(std::vector<std::string>& log) : log_(log) {}
+    bool IsReady() override { return ready; }
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+        std::string bytes(static_cast<std::size_t>(count), '\0');
+        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
+        log_.push_back("stream " + mimeType + " " + bytes);
+    }
+    void LoadHtml(const std::string& html) override { log_.push_back("html " + html); }
+    void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
+    void ShowMessagePage(std::uint8_t kind) override { log_.push_back("page " + std::to_string(kind)); }
+    void Clear() override { log_.push_back("clear"); }
+    bool ready = true;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class TFakeTimer : public ISearchTimer {
+public:
+    explicit TFakeTimer(TFakeClockEnvironment& clock) : clock_(clock) {}
+    ~TFakeTimer() override;
+    void SetInterval(std::int32_t ms) override;
+    std::int32_t Interval() const override { return interval_; }
+    void SetEnabled(bool enabled) override;
+    bool Enabled() const override { return enabled_; }
+    std::uint64_t dueAt = 0;
+
+private:
+    TFakeClockEnvironment& clock_;
+    std::int32_t interval_ = 1000;
+    bool enabled_ = false;
+};
+
+class TFakeClockEnvironment : public TSearchEnvironment {
+public:
+    IndexEngine::TDesktopIndex* Index() override { return index; }
+    std::unique_ptr<ISearchTimer> CreateTimer() override {
+        auto timer = std::make_unique<TFakeTimer>(*this);
+        timers.push_back(timer.get());
+        return timer;
+    }
+    std::uint32_t TickCount() override { return static_cast<std::uint32_t>(now); }
+    bool MainWindowInFront() override { return inFront; }
+    void PrioritizeTopic(std::int32_t topic) override { prioritized.push_back(topic); }
+    void ReportSearchUsage(const std::string& category) override { usage.push_back(category); }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    // Previews show in a recording browser.
+    std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool) override {
+        return std::make_unique<TRecordingBrowser>(browserLog);
+    }
+
+    // Moves the clock on, firing every timer that falls due on the way, in time order.
+    void Advance(std::uint64_t ms) {
+        const std::uint64_t target = now + ms;
+        for (;;) {
+            TFakeTimer* next = nullptr;
+            for (TFakeTimer* timer : timers) {
+                if (timer->Enabled() && timer->dueAt <= target && (next == nullptr || timer->dueAt < next->dueAt)) {
+                    next = timer;
+                }
+            }
+            if (next == nullptr) {
+                break;
+            }
+            now = next->dueAt;
+            next->dueAt = now + static_cast<std::uint64_t>(std::max(1, next->Interval()));
+            if (next->onTimer) {
+                next->onTimer();
+            }
+        }
+        now = target;
+    }
+
+    IndexEngine::TDesktopIndex* index = nullptr;
+    std::uint64_t now = 100000;
+    bool inFront = true;
+    std::vector<TFakeTimer*> timers;
+    std::vector<std::int32_t> prioritized;
+    std::vector<std::string> usage;
+    std::vector<std::string> errors;
+    std::vector<std::string> browserLog;
+};
+
+inline TFakeTimer::~TFakeTimer() {
+    auto& timers = clock_.timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+inline void TFakeTimer::SetInterval(std::int32_t ms) {
+    interval_ = ms;
+    if (enabled_) {
+        dueAt = clock_.now + static_cast<std::uint64_t>(std::max(1, ms));
+    }
+}
+
+inline void TFakeTimer::SetEnabled(bool enabled) {
+    if (enabled && !enabled_) {
+        dueAt = clock_.now + static_cast<std::uint64_t>(std::max(1, interval_));
+    }
+    enabled_ = enabled;
+}
+
+}  // namespace search::testing

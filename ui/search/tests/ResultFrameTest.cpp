@@ -1,0 +1,159 @@
+#include "ResultFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "SearchTestSettings.h"
+#include "gui/Screen.h"
+
+namespace search {
+namespace {
+
+class TOpenableItem : public TViewItem {
+public:
+    class TCommander : public TViewItemCommander {
+    public:
+        using TViewItemCommander::TViewItemCommander;
+        bool CanExecute(std::int32_t id, const TActionArgs&) override {
+            return id == kActionOpen && static_cast<TOpenableItem&>(Item()).openable;
+        }
+        void Execute(std::int32_t id, TActionResult&, const TActionArgs&) override {
+            static_cast<TOpenableItem&>(Item()).opened += id == kActionOpen ? 1 : 0;
+        }
+    };
+    std::unique_ptr<TViewItemCommander> CreateCommander() override { return std::make_unique<TCommander>(*this); }
+    void GetTitle(std::string& text) override { text = title; }
+    std::string title;
+    bool openable = true;
+    int opened = 0;
+};
+
+const char kRow[] = "<table><col width=20><col width=*><tr><td><itemicon><td narrate><property name=Title></table>";
+const char kGroupRow[] =
+    "<table><col width=20><col width=*><tr><td><property name=Expanded groupbutton>"
+    "<td narrate><property name=GroupIdentifier> (<property name=SubGroupCount>)</table>";
+
+class ResultFrameTest : public testing::SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        frame = std::make_unique<TResultFrm>();
+        frame->SetTableDefinition(kRow);
+        frame->SetGroupTableDefinition(kGroupRow);
+        frame->CustomView().SetBounds(0, 0, 400, 300);
+    }
+    void TearDown() override {
+        frame.reset();
+        SettingsTest::TearDown();
+    }
+    TOpenableItem& Add(const std::string& group, std::int32_t sortInt, const std::string& title) {
+        auto item = std::make_unique<TOpenableItem>();
+        item->SetGroupIdentifier(group);
+        item->sortedFieldInt = sortInt;
+        item->title = title;
+        items.push_back(std::move(item));
+        frame->List().Add(items.back().get());
+        return *items.back();
+    }
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (std::int32_t i = 0; i < frame->List().GetCount(); ++i) {
+            if (frame->List().IsGroup(i)) {
+                out.push_back("[" + static_cast<TViewGroupItem*>(frame->List().GetItem(i))->GetGroupIdentifier() + "]");
+            } else {
+                out.push_back(static_cast<TOpenableItem*>(frame->List().GetItem(i))->title);
+            }
+        }
+        return out;
+    }
+    std::unique_ptr<TResultFrm> frame;
+    std::vector<std::unique_ptr<TOpenableItem>> items;
+};
+
+TEST_F(ResultFrameTest, ItemsSortByIntDescendingThenTextThenInt2AndGroupWhenGrouped) {
+    Add("B", 1, "b1").sortedFieldText = "zeta";
+    Add("A", 5, "a5");
+    Add("b", 1, "b2").sortedFieldText = "Alpha";
+    Add("A", 7, "a7");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"a7", "a5", "b2", "b1"}));
+    frame->SetGrouped(true);
+    // Regrouping goes through the items in their order: b2 makes group "b".
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[A]", "a7", "a5", "[b]", "b2", "b1"}));
+    frame->SetAllExpanded(false);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[A]", "[b]"}));
+    std::uint16_t plus = gui::VK_ADD;
+    frame->CustomViewKeyDown(plus, 0);
+    EXPECT_EQ(Shown().size(), 6u);
+    // Suspended: no groups and the order of adding.
+    frame->SuspendGrouping(true);
+    frame->ClearList();
+    Add("X", 1, "first");
+    Add("Y", 9, "second");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"first", "second"}));
+    frame->SuspendGrouping(false);
+    EXPECT_TRUE(frame->Grouped());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Y]", "second", "[X]", "first"}));
+}
+
+TEST_F(ResultFrameTest, DoubleClickAndEnterOpenTogglesGroupsAndRespectTheCommander) {
+    frame->SetGrouped(true);
+    TOpenableItem& a = Add("G", 2, "a");
+    TOpenableItem& b = Add("G", 1, "b");
+    b.openable = false;
+    toolkit::TCustomView& view = frame->CustomView();
+    // Double click on a result that cannot be opened does nothing; on one that can, opens it.
+    view.SelectItem(2, true);
+    frame->CustomViewDblClick();
+    EXPECT_EQ(b.opened, 0);
+    view.ClearSelection();
+    view.SelectItem(1, true);
+    frame->CustomViewDblClick();
+    EXPECT_EQ(a.opened, 1);
+    // Enter with several results selected opens each that the first allows.
+    view.SelectItem(2, true);
+    char32_t enter = U'\r';
+    frame->CustomViewKeyPress(enter);
+    EXPECT_EQ(a.opened, 2);
+    EXPECT_EQ(b.opened, 1);
+    // Group header first and a result: nothing opens.
+    view.ClearSelection();
+    view.SelectItem(0, true);
+    view.SelectItem(1, true);
+    frame->CustomViewKeyPress(enter);
+    EXPECT_EQ(a.opened, 2);
+    // A double click on a lone group header toggles it.
+    view.ClearSelection();
+    view.SelectItem(0, true);
+    frame->CustomViewDblClick();
+    EXPECT_EQ(frame->List().GetCount(), 1);
+    frame->CustomViewKeyPress(enter);
+    EXPECT_EQ(frame->List().GetCount(), 3);
+}
+
+TEST_F(ResultFrameTest, RowsAreBuiltFromThePublishedPropertiesOfItemsAndGroups) {
+    frame->SetGrouped(true);
+    Add("Documents", 2, "Quarterly report");
+    Add("documents", 1, "Budget");
+    int asked = 0;
+    frame->OnGetHighlightTerms = [&](TResultFrm&, THighlightTerms& t) {
+        ++asked;
+        t.push_back({"report", false});
+    };
+    toolkit::TZemCustomViewTableRenderer& renderer = frame->TableRenderer();
+    EXPECT_EQ(renderer.GetItemHint(0), "Documents (2)");
+    EXPECT_EQ(renderer.GetItemHint(1), "Quarterly report");
+    EXPECT_EQ(renderer.GetItemHint(2), "Budget");
+    gui::TBitmap picture;
+    frame->CustomView().PaintTo(picture);
+    EXPECT_GT(asked, 0);
+    // HighlightMode 0: the terms are not even asked for.
+    User().SetInteger(App::UserKeys::HighlightMode, 0);
+    asked = 0;
+    renderer.InvalidateView();
+    renderer.RefreshTables();
+    frame->CustomView().PaintTo(picture);
+    EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
+}  // namespace search
