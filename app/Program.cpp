@@ -9,6 +9,7 @@
 #include "Zem/FileHelpers.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AutomationKernel.h"
+#include "app/CategoryFrames.h"
 #include "app/CommandWords.h"
 #include "app/IndexFieldSchema.h"
 #include "app/InstallActions.h"
@@ -240,6 +241,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::DriveMainLoop(loop);
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
     TFileCrawl crawl(index);
+    TCategoryFrames frames(index);
     SetPlaceholderIndexSearch(SearchIndex);
 
     TExecutionQueue& queue = *GetExecutionQueue();
