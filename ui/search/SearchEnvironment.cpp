@@ -2,6 +2,7 @@
 
 #include "PreviewFrame.h"
 #include "PreviewThread.h"
+#include "Zem/DateTimeHelpers.h"
 #include "gui/Control.h"
 #include "platform/Time.h"
 
@@ -36,6 +37,10 @@ TSearchEnvironment*& DefaultEnvironment() {
 }
 
 }  // namespace
+
+double TSearchEnvironment::NowLocal() {
+    return Zem::NowLocal();
+}
 
 std::unique_ptr<IPreviewBrowser> TSearchEnvironment::CreatePreviewBrowser(bool allowActiveContent) {
     return CreateWebPreviewBrowser(allowActiveContent);

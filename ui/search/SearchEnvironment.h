@@ -36,6 +36,8 @@ public:
     virtual IndexEngine::TDesktopIndex* Index() = 0;
     virtual std::unique_ptr<ISearchTimer> CreateTimer() = 0;
     virtual std::uint32_t TickCount() = 0;
+    // The local date and time that date groups are captioned against.
+    virtual double NowLocal();
     virtual bool MainWindowExists() { return true; }
     virtual bool MainWindowInFront() { return true; }
     virtual bool FrameShown() { return true; }

@@ -60,6 +60,8 @@ public:
         return timer;
     }
     std::uint32_t TickCount() override { return static_cast<std::uint32_t>(now); }
+    // A fixed local time: Wednesday 2024-05-15 10:00.
+    double NowLocal() override { return localNow; }
     bool MainWindowInFront() override { return inFront; }
     void PrioritizeTopic(std::int32_t topic) override { prioritized.push_back(topic); }
     void ReportSearchUsage(const std::string& category) override { usage.push_back(category); }
@@ -93,6 +95,7 @@ public:
 
     IndexEngine::TDesktopIndex* index = nullptr;
     std::uint64_t now = 100000;
+    double localNow = 45427 + 10.0 / 24;
     bool inFront = true;
     std::vector<TFakeTimer*> timers;
     std::vector<std::int32_t> prioritized;

@@ -244,7 +244,8 @@ TEST_F(FilesSearchFrameTest, ClearingTheQueryEmptiesTheListAtOnceAndAnUnchangedR
 }
 
 TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeCriteriaPartitionTheSizes) {
-    const double now = Zem::NowUTC();
+    // Dates against the environment's fixed local time, so that no midnight passes in between.
+    const double now = Zem::LocalToUTCDateTime(environment.localNow);
     fixture.Add({"docs/report.txt", "report alpha", 500, now});
     fixture.Add({"docs/small.txt", "report", 102399, now - 1});
     fixture.Add({"docs/plan.odt", "report plan", 102400, now - 3});
@@ -299,6 +300,9 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     EXPECT_EQ(byDate[0], "[Date: " + std::string(texts::kDateToday) + "]");
     EXPECT_EQ(byDate[1], "report.txt");
     EXPECT_EQ(byDate[2], "[Date: " + std::string(texts::kDateYesterday) + "]");
+    EXPECT_EQ(byDate, (std::vector<std::string>{"[Date: Today]", "report.txt", "[Date: Yesterday]", "small.txt",
+                                                "[Date: Sunday]", "plan.odt", "[Date: Last month]", "exact.bin",
+                                                "[Date: Last year]", "huge.iso"}));
     SavePicture("files-by-date.png");
 
     frame->ChangeArrangeBy(kArrangeByType);

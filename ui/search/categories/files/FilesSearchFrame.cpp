@@ -502,7 +502,7 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
     switch (ArrangeBy()) {
         case kArrangeByDate: {
             const double local = Zem::UTCToLocalDateTime(date);
-            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, Zem::NowLocal()));
+            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, Environment().NowLocal()));
             item.sortedFieldInt =
                 static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
             break;
