@@ -9,6 +9,7 @@
 #include "Zem/FileHelpers.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AutomationKernel.h"
+#include "app/CategoryFrames.h"
 #include "app/CommandWords.h"
 #include "app/IndexFieldSchema.h"
 #include "app/InstallActions.h"
@@ -16,7 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "app/SingleInstance.h"
-#include "app/StandInCrawl.h"
+#include "app/FileCrawl.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
@@ -239,8 +240,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     platform::TMainLoop loop;
     shell::DriveMainLoop(loop);
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
-    const std::vector<std::string> folders = IndexedFoldersOfSettings();
-    InstallStandInCrawl(index, folders);
+    TFileCrawl crawl(index);
+    TCategoryFrames frames(index);
     SetPlaceholderIndexSearch(SearchIndex);
 
     TExecutionQueue& queue = *GetExecutionQueue();
@@ -255,8 +256,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
             queue.ResumeQueue();
         }
     };
-    services.refreshTopic = [&queue, folders](std::int32_t, bool) {
-        QueueFolderCrawl(queue, folders);
+    services.refreshTopic = [&queue, &crawl](std::int32_t, bool) {
+        crawl.QueueIndexedFolders(queue);
     };
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
@@ -295,13 +296,13 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     };
     queue.Start();
     if (startIndexing) {
-        QueueFolderCrawl(queue, folders);
+        crawl.QueueIndexedFolders(queue);
     }
     if (!window->IsIndexingPaused()) {
         queue.ResumeQueue();
     }
     auto monitor = std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings,
-                                                            StandInIndexingCtrl());
+                                                            crawl.IndexingCtrl());
     monitor->Refresh();
 
     window->RegisterSearchFrames(SearchFramesInOrder());
@@ -322,7 +323,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // What the queue posted on its way out runs now (and does nothing): none is left behind.
     shell::ProcessEvents();
     SetExecutionQueueFactory(nullptr);
-    RemoveStandInCrawl();
     SetPlaceholderIndexSearch(nullptr);
     window.reset();
     SetIndexingSettings(nullptr);
@@ -335,36 +335,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
 std::string RestartMarkerFile() {
     return GetProgramFolder() + "Startup.lck";
-}
-
-std::vector<std::string> IndexedFoldersOfSettings() {
-    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    const std::pair<std::int32_t, const char*> kinds[] = {
-        {UserKeys::IndexFilesMyDesktop, "DESKTOP"},   {UserKeys::IndexFilesMyDocuments, "DOCUMENTS"},
-        {UserKeys::IndexFilesMyMusic, "MUSIC"},       {UserKeys::IndexFilesMyPictures, "PICTURES"},
-        {UserKeys::IndexFilesMyVideos, "VIDEOS"}};
-    std::vector<std::string> folders;
-    for (const auto& [key, kind] : kinds) {
-        if (user.GetInteger(key) == 0) {
-            continue;
-        }
-        std::string folder = platform::XdgUserFolder(kind);
-        while (folder.size() > 1 && folder.back() == '/') {
-            folder.pop_back();
-        }
-        // A user folder that is the home folder itself (no such folder set up) is left out.
-        if (folder.empty() || folder + "/" == platform::HomeFolder() || !FileExists(folder)) {
-            continue;
-        }
-        bool known = false;
-        for (const std::string& other : folders) {
-            known = known || other == folder;
-        }
-        if (!known) {
-            folders.push_back(folder);
-        }
-    }
-    return folders;
 }
 
 void ApplyDefaultSetupChoices() {

@@ -5,23 +5,16 @@
 #include <stdlib.h>
 
 #include "app/AutomationKernel.h"
-#include "ConfigTestFolder.h"
+#include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
 
 namespace App {
 namespace {
 
-class MainWindowTest : public testing::ConfigTest {
+class MainWindowTest : public testing::OffscreenWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        platform::shell::InitApplication(argc, argv);
-    }
     void SetUp() override {
-        ConfigTest::SetUp();
+        OffscreenWindowTest::SetUp();
         SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
             std::vector<std::pair<std::string, std::string>> found;
             if (query == "zebra") {
@@ -39,7 +32,7 @@ protected:
     void TearDown() override {
         m_frm.reset();
         SetPlaceholderIndexSearch(nullptr);
-        ConfigTest::TearDown();
+        OffscreenWindowTest::TearDown();
     }
     std::unique_ptr<TMainFrm> m_frm;
     std::vector<std::int32_t> m_options;

@@ -15,8 +15,6 @@ namespace App {
 // cannot be opened or the silent first-time setup fails.
 int RunProgram(int argc, char** argv);
 
-// The indexed folders of the user's settings (the XDG user folders that are switched on).
-std::vector<std::string> IndexedFoldersOfSettings();
 // Until the first-run setup exists: the default choices of a silent setup as far as they are
 // built (the default folders are kept as they are), and the program marked configured.
 void ApplyDefaultSetupChoices();
