@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <future>
+#include <vector>
 
 #include "ExtractorsTestSupport.h"
 #include "Zem/ZemFileStream.h"
 #include "platform/MainLoop.h"
 #include "readers/extractors/DocumentFileInfo.h"
+
+// After the headers above: it defines LOCK_WRITE, which the COM layer names too.
+#include <fcntl.h>
 
 namespace {
 
@@ -74,9 +81,19 @@ TEST_F(DocumentConverterThreadTest, ConvertsIntoReusedPreviewFiles) {
     EXPECT_EQ(m_htmls[1], "");
     const std::set<std::string> files = m_thread->TemporaryFiles();
     EXPECT_EQ(files, (std::set<std::string>{m_texts[0], m_htmls[0]}));
-    m_thread.reset();
+    // Deleted at the end. Other processes share the temporary folder and may take a freed name
+    // at once, so what is checked is that the files themselves lost their names.
+    std::vector<int> opened;
     for (const std::string& file : files) {
-        EXPECT_NE(access(file.c_str(), F_OK), 0) << file;  // deleted at the end
+        opened.push_back(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(opened.back(), 0) << file;
+    }
+    m_thread.reset();
+    for (const int fd : opened) {
+        struct stat info {};
+        ASSERT_EQ(fstat(fd, &info), 0);
+        EXPECT_EQ(info.st_nlink, 0u);
+        close(fd);
     }
 }
 
