@@ -7,6 +7,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# A test that runs past its time is a hang; sanitized code runs several times slower, and the
+# kill-at-every-write tests of the index are long already.
+if(VREL_SANITIZE)
+    set(VREL_TEST_TIMEOUT 900)
+else()
+    set(VREL_TEST_TIMEOUT 300)
+endif()
+
 function(vrel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -17,5 +25,5 @@ function(vrel_add_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT ${VREL_TEST_TIMEOUT})
 endfunction()
