@@ -99,9 +99,8 @@ TEST_F(MainWindowTest, CommandWordsReachOptionsPauseAndExit) {
     EXPECT_FALSE(m_frm->IsIndexingPaused());
     EXPECT_EQ(m_pauses, (std::vector<bool>{true, false}));
     // The options open a moment later, from the event loop.
-    for (int i = 0; i < 200 && m_options.empty(); ++i) {
-        platform::shell::ProcessEvents();
-        usleep(1000);
+    while (m_options.empty()) {
+        platform::shell::WaitForEvents();
     }
     EXPECT_EQ(m_options, std::vector<std::int32_t>{4});
     m_frm->ExecuteCommandLine({"/exit"});

@@ -6,9 +6,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QSocketNotifier>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace platform::bus {
 
@@ -325,6 +327,18 @@ void ProcessBusEvents() {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents();
     }
+}
+
+void WaitForBusEvents(int wakeFd) {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    std::unique_ptr<QSocketNotifier> wake;
+    if (wakeFd >= 0) {
+        wake = std::make_unique<QSocketNotifier>(wakeFd, QSocketNotifier::Read);
+        wake->setEnabled(true);
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace platform::bus

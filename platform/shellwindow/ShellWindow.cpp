@@ -129,6 +129,12 @@ void ProcessEvents() {
     }
 }
 
+void WaitForEvents() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void DriveMainLoop(TMainLoop& loop) {
     loop.BindToCurrentThread();
     auto* timer = new QTimer(QCoreApplication::instance());

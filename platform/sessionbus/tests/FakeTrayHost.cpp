@@ -11,15 +11,22 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+int g_stopPipe[2] = {-1, -1};
 
+// The write wakes the wait for bus events below.
 void Stop(int) {
     g_stop = 1;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
 }
 
 }  // namespace
 
 int main() {
     using namespace platform::bus;
+    if (::pipe(g_stopPipe) != 0) {
+        return 1;
+    }
     ::signal(SIGTERM, Stop);
     ::signal(SIGINT, Stop);
     TInterface watcher{"org.kde.StatusNotifierWatcher",
@@ -47,8 +54,7 @@ int main() {
     std::printf("ready\n");
     std::fflush(stdout);
     while (!g_stop) {
-        ProcessBusEvents();
-        ::usleep(5000);
+        WaitForBusEvents(g_stopPipe[0]);
     }
     return 0;
 }

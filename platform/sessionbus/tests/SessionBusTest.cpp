@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +68,14 @@ std::string RunPumping(std::vector<std::string> argv, int& status) {
     EXPECT_EQ(posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            break;
-        }
-        ProcessBusEvents();
-        usleep(1000);
+    // The child's pidfd becomes readable when it ends, which wakes the wait for events.
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    EXPECT_GE(exited, 0);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        WaitForBusEvents(exited);
+    }
+    if (exited >= 0) {
+        close(exited);
     }
     std::ifstream in(outPath);
     std::stringstream text;

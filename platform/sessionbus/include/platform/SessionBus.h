@@ -98,5 +98,8 @@ TReply CallMethod(const std::string& busName, const std::string& objectPath,
 
 // Runs the events that are waiting (tests).
 void ProcessBusEvents();
+// Waits for the next events and runs them; when wakeFd is given, also returns once that
+// descriptor is readable (a process's pidfd, a signal's self-pipe). Tests.
+void WaitForBusEvents(int wakeFd = -1);
 
 }  // namespace platform::bus

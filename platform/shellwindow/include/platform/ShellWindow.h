@@ -26,6 +26,8 @@ void QuitEventLoop(int code = 0);
 void Post(std::function<void()> fn, std::int32_t delayMs = 0);
 // Runs the events that are waiting (tests).
 void ProcessEvents();
+// Waits for the next events (a posted call, a timer) and runs them (tests).
+void WaitForEvents();
 // SIGTERM, SIGINT and SIGHUP end the event loop (the program then ends in order).
 void QuitOnTerminationSignals();
 // The loop of our own (posted calls and timers of the engine) runs inside the event loop.
