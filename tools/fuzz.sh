@@ -18,6 +18,7 @@ fi
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 
 failed=""
+rm -f "$build/failures.txt"
 
 # run_target <target> <longest input> <seed files, as globs under the root or absolute>...
 run_target() {
@@ -42,11 +43,28 @@ run_target() {
     status=0
     "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=2 \
         -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-        "$work/corpus" "$work/seeds" || status=$?
+        "$work/corpus" "$work/seeds" > "$work/log" 2>&1 || status=$?
+    cat "$work/log"
     if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
         echo "fuzz.sh: $target failed; inputs kept in $work/artifacts" >&2
         ls -l "$work/artifacts" >&2
         failed="$failed $target"
+        # What a reader of a CI log needs to reproduce it: the report and each input.
+        {
+            echo "== $target (exit status $status)"
+            grep -E 'ERROR|runtime error|deadly signal|Timeout|out-of-memory|SUMMARY' \
+                "$work/log" | head -n 4 || true
+            grep -E '^ *#[0-9]+ ' "$work/log" | grep -v -E 'libFuzzer|fuzzer::|libc' |
+                sed -e 's/ (\/[^)]*)//g' -e 's/ (BuildId[^)]*)//' | head -n 8 || true
+            for input in "$work/artifacts"/*; do
+                [ -f "$input" ] || continue
+                echo "-- $(basename "$input"), $(wc -c < "$input") bytes"
+                if [ "$(wc -c < "$input")" -le 768 ]; then
+                    base64 -w 0 "$input"
+                    echo
+                fi
+            done
+        } >> "$build/failures.txt"
     fi
 }
 

@@ -52,6 +52,11 @@ echo "== Summary"
 for line in "${summaries[@]}"; do
     echo "$line"
 done
+if [[ -f "$root/build/fuzz/failures.txt" ]]; then
+    # Last, where a short excerpt of the log still shows them.
+    echo "== Fuzz findings"
+    cat "$root/build/fuzz/failures.txt"
+fi
 if [[ $failed -ne 0 ]]; then
     echo "FAILED"
     exit 1

@@ -143,12 +143,18 @@ std::vector<std::uint32_t> CollectRecords(vcl::TStream& file, std::int64_t fileS
     std::vector<std::uint32_t> records;
     std::vector<TFrame> stack;
     std::unordered_set<std::uint32_t> visited;
+    std::unordered_set<std::uint32_t> listed;
     const auto enter = [&](std::uint32_t offset) {
         if (!Fits(offset, kNodeSize, fileSize)) {
             Damaged("tree node outside the file", offset);
         }
         if (!visited.insert(offset).second) {
             Damaged("tree node met twice", offset);
+        }
+        // Nodes of a sound file never overlap, so their bytes together fit in the file.
+        if (static_cast<std::uint64_t>(visited.size()) * kNodeSize >
+            static_cast<std::uint64_t>(fileSize)) {
+            Damaged("more tree nodes than the file holds", offset);
         }
         TFrame frame{};
         ReadAt(file, offset, frame.node.data(), kNodeSize);
@@ -172,7 +178,11 @@ std::vector<std::uint32_t> CollectRecords(vcl::TStream& file, std::int64_t fileS
         }
         const std::uint8_t* entry = top.node.data() + 0x18 + top.next * 12;
         ++top.next;
-        records.push_back(Get32(entry));
+        // A record named by two entries is listed once.
+        const std::uint32_t record = Get32(entry);
+        if (record == 0 || listed.insert(record).second) {
+            records.push_back(record);
+        }
         const std::uint32_t right = Get32(entry + 4);
         if (right != 0) {
             enter(right);

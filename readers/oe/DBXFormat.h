@@ -94,8 +94,9 @@ bool ReadHeader(vcl::TStream& file, const std::uint8_t (&signature)[8], std::uin
                 std::int64_t& fileSize);
 
 // The record offsets of the tree in order (left child, then each entry's record and its right
-// child's subtree), at most count of them, zero offsets included. A node outside the file or
-// met twice raises EDBXFileDamaged; a node's entry count is taken at most 52.
+// child's subtree), at most count of them, zero offsets included, a record named twice listed
+// once. A node outside the file, met twice, or more nodes than the file's size holds raise
+// EDBXFileDamaged; a node's entry count is taken at most 52.
 std::vector<std::uint32_t> CollectRecords(vcl::TStream& file, std::int64_t fileSize,
                                           std::uint32_t root, std::uint32_t count);
 

@@ -229,7 +229,8 @@ bool TOutlookExpressSMMessage::LoadBody(bool parse) {
     return LoadBodyFrom(*file, parse);
 }
 
-bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse) {
+bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse,
+                                            std::int64_t* budget) {
     if (BodyLoaded || !BodyInFile) {
         return true;
     }
@@ -262,7 +263,8 @@ bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse) {
         const std::int64_t dataAt = block + static_cast<std::int64_t>(Dbx::kBlockHeaderSize);
         // Blocks may overlap; all of them together still never hold more than the file.
         if (length > fileSize - dataAt ||
-            static_cast<std::int64_t>(source.size()) + length > fileSize) {
+            static_cast<std::int64_t>(source.size()) + length >
+                (budget != nullptr ? *budget : fileSize)) {
             return false;
         }
         const std::size_t at = source.size();
@@ -278,6 +280,9 @@ bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse) {
     }
     if (source.empty()) {
         return false;
+    }
+    if (budget != nullptr) {
+        *budget -= static_cast<std::int64_t>(source.size());
     }
     Source = std::move(source);
     if (parse) {

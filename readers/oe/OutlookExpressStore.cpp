@@ -226,6 +226,7 @@ void TDBXFileReader::ReadMessages(const std::string& messageFile,
         return;
     }
     Dbx::TDBXRecord record;
+    std::int64_t budget = fileSize;
     for (std::uint32_t offset : Dbx::CollectRecords(*file, fileSize, root, count)) {
         if (offset == 0) {
             continue;
@@ -236,7 +237,8 @@ void TDBXFileReader::ReadMessages(const std::string& messageFile,
         if (record.Has(4)) {
             message->BodyOffset = static_cast<std::int64_t>(record.Number(4, 8));
             message->BodyInFile = message->BodyOffset > 0 && message->BodyOffset < fileSize;
-            if (loadBodies && message->BodyInFile && !message->LoadBodyFrom(*file, parseBodies)) {
+            if (loadBodies && message->BodyInFile &&
+                !message->LoadBodyFrom(*file, parseBodies, &budget)) {
                 continue;
             }
         }

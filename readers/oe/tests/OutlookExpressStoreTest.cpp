@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Zem/ZemRegistry.h"
@@ -215,6 +217,57 @@ TEST_F(OutlookExpressStoreTest, BodyChainLoopFailsTheLoad) {
     EXPECT_FALSE(messages[0]->LoadBody(false));
     EXPECT_THROW(messages[0]->GetBodySource(), ELoadMessageBodyFailed);
     EXPECT_EQ(Read("blockloop.dbx", true, false).size(), 3u);  // a body that fails drops it
+}
+
+// Entries naming one record 511 times, and 30 records naming one 8 KiB body, made a 17 KiB
+// file load and parse about 4.5 MB: a record is read once, and the bodies of one file
+// together take at most the file's size.
+TEST_F(OutlookExpressStoreTest, SharedRecordsAndBodiesAreReadOnce) {
+    const std::string path = Fixture("shared.dbx");
+    const auto fileSize = static_cast<std::size_t>(std::filesystem::file_size(path));
+    TMessages listed = Read("shared.dbx", false, false);
+    std::set<std::uint32_t> indexes;
+    for (const auto& message : listed) {
+        indexes.insert(message->MessageIndex);
+    }
+    EXPECT_EQ(listed.size(), 30u);
+    EXPECT_EQ(indexes.size(), 30u);
+
+    TMessages loaded = Read("shared.dbx", true, true);
+    ASSERT_FALSE(loaded.empty());
+    std::size_t total = 0;
+    for (const auto& message : loaded) {
+        ASSERT_TRUE(message->BodyLoaded);
+        EXPECT_NE(message->Source.find("Subject: Shared"), std::string::npos);
+        total += message->Source.size();
+    }
+    EXPECT_LE(total, fileSize);
+    EXPECT_LT(loaded.size(), listed.size());
+}
+
+// Tree nodes overlapping each other (each at its own offset, so never met twice) are more
+// than the file's bytes hold.
+TEST_F(OutlookExpressStoreTest, OverlappingNodesAreDamage) {
+    std::string bytes = ReadFile(Fixture("Inbox.dbx"));
+    const std::uint32_t rootAt = static_cast<std::uint32_t>(bytes.size());
+    const std::size_t nodes = bytes.size() / 648 + 2;
+    bytes.resize(bytes.size() + nodes * 4 + 648, '\0');
+    // Node k starts 4 bytes after node k-1, and names it as its left child at offset 8.
+    for (std::size_t k = 0; k < nodes; ++k) {
+        const std::uint32_t at = rootAt + static_cast<std::uint32_t>(k * 4);
+        const std::uint32_t left = k + 1 < nodes ? at + 4 : 0;
+        std::memcpy(&bytes[at + 8], &left, 4);
+    }
+    std::memcpy(&bytes[0xE4], &rootAt, 4);
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "overlap.dbx").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    TDBXFileReader reader;
+    TMessages messages;
+    EXPECT_THROW(reader.ReadMessages(path, messages, false, false), EDBXFileDamaged);
+    std::filesystem::remove(path);
 }
 
 TEST_F(OutlookExpressStoreTest, FileChangedDuringTheBodyReadFailsTheLoad) {

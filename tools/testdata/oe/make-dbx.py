@@ -17,6 +17,9 @@ program that writes the format runs here). Each file and what it exercises:
                    (a reader that keeps presence modulo 32 takes it for index 8, the subject).
   blockloop.dbx    a body whose second block names the first as its next (a chain loop).
   truncated.dbx    Inbox.dbx cut inside its last record.
+  shared.dbx       one 8 KiB body read by 30 records, and one of them listed 511 times over ten
+                   nodes (a reader that loads and parses it once per entry does work out of
+                   proportion to the file).
 """
 import os
 import struct
@@ -228,6 +231,24 @@ def main():
     second = struct.unpack_from("<I", chain.data, plain_body + 12)[0]
     chain.put32(second + 12, plain_body)
     save("blockloop.dbx", chain.data)
+
+    shared = Store(MESSAGES_SIG)
+    source = (b"From: a@example.org\r\nSubject: Shared\r\n\r\n" +
+              b"A body that every record names. " * 256)
+    body = body_blocks(shared, source)
+    recs = [shared.append(record([(0, i + 1), (4, struct.pack("<I", body))])) for i in range(30)]
+    nodes = [shared.reserve(NODE_SIZE) for _ in range(10)]
+    for n, at in enumerate(nodes):
+        entries = [(recs[0], 0, 0)] * 51
+        entries.append((recs[n * 3 + 1] if n < 9 else recs[n], nodes[n + 1] if n + 1 < len(nodes) else 0, 0))
+        write_node(shared, at, entries)
+    # Every other record hangs off the last node's left child.
+    rest = shared.reserve(NODE_SIZE)
+    write_node(shared, rest, [(r, 0, 0) for r in recs[1:]])
+    write_node(shared, nodes[-1], [(recs[0], 0, 0)] * 52, left=rest)
+    shared.put32(0xC4, 100000)
+    shared.put32(0xE4, nodes[0])
+    save("shared.dbx", shared.data)
 
 
 if __name__ == "__main__":

@@ -130,8 +130,10 @@ public:
     // Opens DBXFile and loads the body (false when the file is missing or the body cannot be
     // read whole); true at once when it is loaded already or not in the file.
     bool LoadBody(bool parse);
-    // The same over the open message file.
-    bool LoadBodyFrom(vcl::TStream& file, bool parse);
+    // The same over the open message file. With budget, the bytes that the bodies of one file
+    // may still take together: a body that would pass it fails, and a loaded one is taken off
+    // (bodies of a sound file share no block, so all of them fit in the file once).
+    bool LoadBodyFrom(vcl::TStream& file, bool parse, std::int64_t* budget = nullptr);
     // The source, loading it first; ELoadMessageBodyFailed when the body is in the file but
     // cannot be loaded.
     std::string GetBodySource();
