@@ -124,7 +124,13 @@ std::string MailFolderLocation(std::int32_t emailType, const std::string& folder
             return it->second(folderPath);
         }
     }
+    // The filters keep Thunderbird's and Eudora's folders after their scheme.
     std::string path = folderPath;
+    for (const char* scheme : {"thunderbird:", "eudora:"}) {
+        if (path.rfind(scheme, 0) == 0) {
+            path.erase(0, std::char_traits<char>::length(scheme));
+        }
+    }
     for (char& c : path) {
         if (c == '\\') {
             c = '/';

@@ -24,13 +24,6 @@ protected:
 
     App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
 
-    bool Exists(std::int32_t id) {
-        std::u16string uri;
-        std::string data;
-        double date = 0;
-        return m_index->GetDocument(id, true, nullptr, data, false, date, uri);
-    }
-
     std::int32_t AddContact(const std::string& uri, std::int32_t contactType,
                             const std::string& displayFolder = {}) {
         TDesktopIndexCustomFieldsListWrapper fields(m_index->Definitions(),
@@ -101,8 +94,9 @@ TEST_F(IndexCleanupOperationsTest, ASwitchedOffClientLosesAllItsMail) {
 TEST_F(IndexCleanupOperationsTest, AnExcludedFolderLosesItsOwnDocumentsOnly) {
     MakeThunderbirdProfile();
     User().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
-    TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"Local Folders"},
-                                                    {"Local Folders\\Trash", "Local Folders\\a\"b"});
+    TOptionEmailsFrm::SaveThunderbirdFoldersFilters(
+        {"thunderbird:Local Folders"},
+        {"thunderbird:Local Folders\\Trash", "thunderbird:Local Folders\\a\"b"});
     const std::int32_t trash = AddMail("m1", "thunderbird:Local Folders/Trash/1");
     const std::int32_t trashPart = AddMail("m1|x", "thunderbird:Local Folders/Trash/1|x");
     const std::int32_t below = AddMail("m2", "thunderbird:Local Folders/Trash/Old/2");
