@@ -405,8 +405,13 @@ void SetDefaultOutlookExpressExcludeFolders() {
         const std::string root = reader.GetStoreRoot(id);
         TFolderList included;
         TFolderList excluded;
-        if (!root.empty() &&
-            reader.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(root), true)) {
+        // A store that cannot be read leaves the lists as they are.
+        if (root.empty() ||
+            !reader.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(root), true)) {
+            DisableOutlookExpressMails();
+            return;
+        }
+        {
             std::vector<const Readers::TOutlookExpressFolder*> stack;
             for (auto it = reader.RootFolders.rbegin(); it != reader.RootFolders.rend(); ++it) {
                 stack.push_back(it->get());
