@@ -505,6 +505,11 @@ std::string TThunderbirdMailAttachmentIndexingOperation::GetDoneText() {
     return "Thunderbird attachment indexed";
 }
 
+void TThunderbirdMailAttachmentIndexingOperation::Cancel() {
+    __atomic_store_n(&m_cancelFlag, -1, __ATOMIC_RELAXED);
+    TMailIndexingOperation::Cancel();
+}
+
 bool TThunderbirdMailAttachmentIndexingOperation::CanExecute(std::uint32_t&) {
     if (!MailIndexingAllowed() || !IsFile(m_messageFile)) {
         return false;
@@ -587,7 +592,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         Readers::TAttachmentOptions options;
         options.maxContentIndexingFileSize = SkipDocumentsLargerThanXMBSetting();
         binary->Content.SetPosition(0);
-        const std::int32_t cancelFlag = 0;
+        __atomic_store_n(&m_cancelFlag, IsCancelled() ? -1 : 0, __ATOMIC_RELAXED);
         const std::int32_t outcome = Readers::ExtractAttachmentContent(
             [&sources](std::unique_ptr<Readers::TZemFileInfo> extractor) {
                 Readers::TZemFileInfo* owned = extractor.release();
@@ -597,7 +602,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
                     sources.Add(std::make_unique<TZemFileInfoKeywordSourceAnsi>(owned, true));
                 }
             },
-            binary->Content, extension, IsCancelled() ? &cancelFlag : nullptr, false, values,
+            binary->Content, extension, &m_cancelFlag, false, values,
             options, Readers::GetFileInfoRepository());
         if (outcome == Readers::arCancelled || outcome == Readers::arRejected) {
             return true;

@@ -156,6 +156,21 @@ TEST_F(ThunderbirdCrawlerTest, ARemovedFolderTakesExactlyItsDocuments) {
     EXPECT_EQ(Count("ledger"), 1);
 }
 
+// A message whose summary date is later than the indexed copy's is indexed again.
+TEST_F(ThunderbirdCrawlerTest, ANewerSummaryDateIndexesTheMessageAgain) {
+    Refresh();
+    const std::string uri = "thunderbird:/" + m_mail + "Inbox/0";
+    const std::int32_t old = Find(uri);
+    ASSERT_GE(old, 0);
+    m_index->DeleteDocument(old);
+    AddMail(uri, "thunderbird:Local Folders/Inbox/0", 3, {}, 36526);
+    ASSERT_EQ(Count("@EmailFrom=\"alice\""), 0);
+    const std::vector<TRun> runs = Refresh();
+    EXPECT_EQ(CountRuns(runs, "TThunderbirdMailIndexingOperation"), 1);
+    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 1);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
 // A summary that cannot be read is skipped with a log line; the folder's documents stay.
 TEST_F(ThunderbirdCrawlerTest, ADamagedSummaryKeepsItsDocuments) {
     Refresh();

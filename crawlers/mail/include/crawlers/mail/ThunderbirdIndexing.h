@@ -108,6 +108,7 @@ public:
     std::string GetKey() override;
     bool CanExecute(std::uint32_t& delayMs) override;
     bool Execute(std::uint32_t& delayMs) override;
+    void Cancel() override;
     std::string GetStatusText() override;
     std::string GetDoneText() override;
 
@@ -156,6 +157,8 @@ private:
     std::string m_sender;
     std::string m_recipients;
     double m_docDate = 0;
+    // Polled by the content readers; set by Cancel.
+    std::int32_t m_cancelFlag = 0;
 };
 
 }  // namespace Crawlers
