@@ -1,5 +1,6 @@
 #include "crawlers/mail/ThunderbirdIndexing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -42,6 +43,8 @@ constexpr char kSeparator[] = "From - ";
 // Newer summaries give a message's size without its separator line: a range is read this much
 // further, and whatever follows the message's end is split off at the next separator.
 constexpr std::int64_t kSeparatorSlack = 1024;
+// A summary's size is not trusted beyond this: a message larger is read this far.
+constexpr std::int64_t kMaxMessageRead = 256LL << 20;
 constexpr std::int64_t kEmailTopic = 6;
 constexpr std::int64_t kThunderbirdType = 3;
 // Attached messages inside attached messages are followed this deep.
@@ -65,6 +68,10 @@ bool IsFile(const std::string& path) {
 bool Exists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+std::int64_t ReadLength(std::uint32_t size) {
+    return std::min(static_cast<std::int64_t>(size) + kSeparatorSlack, kMaxMessageRead);
 }
 
 double NowUTC() {
@@ -344,8 +351,7 @@ void TThunderbirdMailIndexingOperation::ReadMessage() {
     }
     m_messageRead = true;
     m_message = Readers::LoadMBOXMessage(m_messageFile, m_messageOffset,
-                                         static_cast<std::int64_t>(m_messageSize) + kSeparatorSlack,
-                                         kSeparator);
+                                         ReadLength(m_messageSize), kSeparator);
     if (m_message == nullptr) {
         return;
     }
@@ -523,8 +529,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::CanExecute(std::uint32_t&) {
 
 bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
     std::unique_ptr<TMBOXMessage> message = Readers::LoadMBOXMessage(
-        m_messageFile, m_messageOffset, static_cast<std::int64_t>(m_messageSize) + kSeparatorSlack,
-        kSeparator);
+        m_messageFile, m_messageOffset, ReadLength(m_messageSize), kSeparator);
     if (message == nullptr) {
         return true;
     }

@@ -8,7 +8,13 @@
 // the mbox file): message URI "thunderbird:/" mbox "/" RowID, DocLocation
 // "thunderbird:" folder "/" RowID; an attachment's URI adds "/" and its name, its DocLocation
 // "|" and its name ("|" and its part index for an attached message). A "/" inside an
-// attachment's name becomes "_" in its location, so that the name adds no folder.
+// attachment's name becomes "_" in its location, so that the name adds no folder. Attachments
+// inside attached messages keep the outer message's offset and RowID; the chain of enclosing
+// part indexes (AttachmentPrefix, "2|" and so on) stands before the name in the URI and the
+// location, so a message's documents all lie at its location followed by "|".
+// The content blob ("ZS" header and zlib stream) holds UTF-8 text: kind letter ("H" or "T"),
+// the attachment descriptor (count "|", then per attachment its name's length "|" name), the
+// body's length in bytes, "|" and the body.
 // Threading: the queue thread.
 #pragma once
 
