@@ -424,6 +424,7 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
                 return TScanResult::kCancelled;
             }
             std::int32_t size = -1;
+            std::int32_t offlineSize = -1;
             double summaryDate = 0;
             std::int32_t imapOffset = -1;
             bool hasStoreToken = false;
@@ -438,7 +439,7 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
                 const std::string column = vcl::AsciiLowerCase(reader.GetColumnName(cell.Id));
                 std::int32_t number = 0;
                 if (column == "size") {
-                    if (!imap && Zem::TryHexToInt(cell.Text, number)) {
+                    if (Zem::TryHexToInt(cell.Text, number)) {
                         size = number;
                     }
                 } else if (column == "subject" && !haveSubject) {
@@ -460,12 +461,14 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
                     if (Zem::TryHexToInt(cell.Text, number)) {
                         imapOffset = number;
                     }
-                } else if (imap && (column == "offlinemsgsize" || column == "size")) {
-                    if (Zem::TryHexToInt(cell.Text, number) &&
-                        (column == "offlinemsgsize" || size < 0)) {
-                        size = number;
+                } else if (imap && column == "offlinemsgsize") {
+                    if (Zem::TryHexToInt(cell.Text, number)) {
+                        offlineSize = number;
                     }
                 }
+            }
+            if (imap && offlineSize >= 0) {
+                size = offlineSize;
             }
             if (size < 0) {
                 continue;

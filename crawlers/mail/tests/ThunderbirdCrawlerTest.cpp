@@ -171,6 +171,39 @@ TEST_F(ThunderbirdCrawlerTest, ANewerSummaryDateIndexesTheMessageAgain) {
     EXPECT_EQ(Count("@EmailType=\"3\""), 7);
 }
 
+// An IMAP folder not kept for offline use: its messages come from the summary alone, under
+// their row keys, and a second refresh finds them indexed.
+TEST_F(ThunderbirdCrawlerTest, AnOnlineImapFolderIsIndexedFromItsSummary) {
+    const std::string imap = m_profile + "ImapMail/imap.example.org";
+    fs::create_directories(imap);
+    // Thunderbird's summary of the local Inbox stands in for the server folder's.
+    fs::copy_file(m_mail + "Inbox.msf", imap + "/INBOX.msf");
+    std::ofstream(m_profile + "prefs.js", std::ios::app)
+        << "user_pref(\"mail.server.server2.directory\", \"" << imap << "\");\n"
+        << "user_pref(\"mail.server.server2.name\", \"anna@example.org\");\n"
+        << "user_pref(\"mail.server.server2.type\", \"imap\");\n";
+    const std::string local = m_profile + "Mail/Local Folders";
+    WriteFile(m_profile + "panacea.dat",
+              "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n< <(a=c)> // (f=iso-8859-1)\n"
+              "  (B8=ns:msg:db:row:scope:folders:all)(B9=ns:msg:db:table:kind:folders)\n"
+              "  (BA=key)(BB=flags)>\n<(C0=" + local + ")(C2=" + imap + ")(C3=" + imap +
+                  "/INBOX.msf)>\n{1:^B8 {(k^B9:c)(s=9)}\n  [1(^BA^C0)(^BB=1000)]\n"
+                  "  [3(^BA^C2)(^BB=80004)]\n  [4(^BA^C3)(^BB=80004)]}\n");
+    TOptionEmailsFrm::SaveThunderbirdFoldersFilters(
+        {"thunderbird:Local Folders", "thunderbird:anna@example.org"}, {});
+    const std::vector<TRun> runs = Refresh();
+    EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\""), 3);
+    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 2);
+    EXPECT_EQ(Count("@EmailFrom=\"alice\" AND @EmailOffline=\"1\""), 1);
+    // The row key stands for the offset, in the URI as in the location.
+    EXPECT_GE(Find("thunderbird:/" + imap + "/INBOX/1"), 0);
+    // No text without the message: only the summary's words.
+    EXPECT_EQ(Count("ledger"), 1);
+    const std::vector<TRun> again = Refresh();
+    EXPECT_EQ(CountRuns(again, "TThunderbirdMailIndexingOperation"), 0);
+    EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\""), 3);
+}
+
 // A summary that cannot be read is skipped with a log line; the folder's documents stay.
 TEST_F(ThunderbirdCrawlerTest, ADamagedSummaryKeepsItsDocuments) {
     Refresh();
