@@ -204,6 +204,31 @@ TEST_F(ThunderbirdCrawlerTest, AnOnlineImapFolderIsIndexedFromItsSummary) {
     EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\""), 3);
 }
 
+// A folder scan cancelled half-way deletes nothing: the messages it had not reached yet would
+// lose their documents. It runs again and compares the whole folder.
+TEST_F(ThunderbirdCrawlerTest, ACancelledFolderScanDeletesNothing) {
+    Refresh();
+    ASSERT_EQ(Count("@EmailType=\"3\""), 7);
+    auto* tree = new Readers::TTBFolderTree(m_profile);
+    tree->AddRef();
+    Readers::TTBFolder* inbox = tree->FindFolder(m_mail + "Inbox");
+    ASSERT_NE(inbox, nullptr);
+    TThunderbirdFolderCrawlingOperation scan(*inbox);
+    tree->Release();
+    scan.Cancel();
+    std::uint32_t delay = 0;
+    EXPECT_FALSE(scan.Execute(delay));
+    for (const auto& queued : m_queued) {
+        EXPECT_NE(queued->ClassName(), "TDocumentsCleanupOperation");
+    }
+    RunQueued();
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+    scan.ResetCancel();
+    EXPECT_TRUE(scan.Execute(delay));
+    RunQueued();
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
 // A summary that cannot be read is skipped with a log line; the folder's documents stay.
 TEST_F(ThunderbirdCrawlerTest, ADamagedSummaryKeepsItsDocuments) {
     Refresh();
