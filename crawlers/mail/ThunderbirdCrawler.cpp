@@ -225,6 +225,35 @@ bool TThunderbirdMailCrawlingOperation::QueueFolder(Readers::TTBFolder& folder) 
     return true;
 }
 
+// The documents of accounts that are no longer in the profile. Nothing without any account:
+// a profile whose settings cannot be read must not lose its mail.
+void QueueVanishedAccountsCleanup(const Readers::TTBFolderTree& tree) {
+    if (tree.GetRootFolderCount() == 0) {
+        return;
+    }
+    std::vector<std::string> accounts;
+    for (std::int32_t i = 0; i < tree.GetRootFolderCount(); ++i) {
+        accounts.push_back(ThunderbirdFolderLocation(tree.GetRootFolder(i)->GetPath()) + "/");
+    }
+    const std::string prefix = ThunderbirdFolderLocation("");
+    std::vector<std::int32_t> gone;
+    TDesktopIndex& index = CrawlerIndex();
+    for (std::int32_t id :
+         FindQueryDocumentsBelow(Term("Topic", "6") + " AND " + Term("EmailType", "3"), prefix)) {
+        std::string location;
+        ReadDocumentLocation(index, id, location);
+        const bool present = std::any_of(accounts.begin(), accounts.end(), [&](const auto& a) {
+            return location.compare(0, a.size(), a) == 0;
+        });
+        if (!present) {
+            gone.push_back(id);
+        }
+    }
+    if (!gone.empty()) {
+        QueueOperation(new TDocumentsCleanupOperation(gone, false, otEMails), 0);
+    }
+}
+
 bool TThunderbirdMailCrawlingOperation::Execute(std::uint32_t&) {
     if (m_tree == nullptr) {
         m_tree = new Readers::TTBFolderTree(m_baseLocation);
@@ -235,6 +264,7 @@ bool TThunderbirdMailCrawlingOperation::Execute(std::uint32_t&) {
             return false;
         }
     }
+    QueueVanishedAccountsCleanup(*m_tree);
     ReleaseHold();
     return true;
 }

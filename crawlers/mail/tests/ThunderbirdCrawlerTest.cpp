@@ -171,37 +171,59 @@ TEST_F(ThunderbirdCrawlerTest, ANewerSummaryDateIndexesTheMessageAgain) {
     EXPECT_EQ(Count("@EmailType=\"3\""), 7);
 }
 
-// An IMAP folder not kept for offline use: its messages come from the summary alone, under
-// their row keys, and a second refresh finds them indexed.
-TEST_F(ThunderbirdCrawlerTest, AnOnlineImapFolderIsIndexedFromItsSummary) {
-    const std::string imap = m_profile + "ImapMail/imap.example.org";
-    fs::create_directories(imap);
-    // Thunderbird's summary of the local Inbox stands in for the server folder's.
-    fs::copy_file(m_mail + "Inbox.msf", imap + "/INBOX.msf");
-    std::ofstream(m_profile + "prefs.js", std::ios::app)
-        << "user_pref(\"mail.server.server2.directory\", \"" << imap << "\");\n"
-        << "user_pref(\"mail.server.server2.name\", \"anna@example.org\");\n"
-        << "user_pref(\"mail.server.server2.type\", \"imap\");\n";
-    const std::string local = m_profile + "Mail/Local Folders";
-    WriteFile(m_profile + "panacea.dat",
-              "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n< <(a=c)> // (f=iso-8859-1)\n"
-              "  (B8=ns:msg:db:row:scope:folders:all)(B9=ns:msg:db:table:kind:folders)\n"
-              "  (BA=key)(BB=flags)>\n<(C0=" + local + ")(C2=" + imap + ")(C3=" + imap +
-                  "/INBOX.msf)>\n{1:^B8 {(k^B9:c)(s=9)}\n  [1(^BA^C0)(^BB=1000)]\n"
-                  "  [3(^BA^C2)(^BB=80004)]\n  [4(^BA^C3)(^BB=80004)]}\n");
-    TOptionEmailsFrm::SaveThunderbirdFoldersFilters(
-        {"thunderbird:Local Folders", "thunderbird:anna@example.org"}, {});
-    const std::vector<TRun> runs = Refresh();
-    EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\""), 3);
-    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 2);
-    EXPECT_EQ(Count("@EmailFrom=\"alice\" AND @EmailOffline=\"1\""), 1);
-    // The row key stands for the offset, in the URI as in the location.
-    EXPECT_GE(Find("thunderbird:/" + imap + "/INBOX/1"), 0);
-    // No text without the message: only the summary's words.
-    EXPECT_EQ(Count("ledger"), 1);
-    const std::vector<TRun> again = Refresh();
-    EXPECT_EQ(CountRuns(again, "TThunderbirdMailIndexingOperation"), 0);
-    EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\""), 3);
+// IMAP folders: one not kept for offline use gives its messages from the summary alone, under
+// their row keys; one kept offline is read from its local copy. A second refresh finds them
+// indexed either way.
+TEST_F(ThunderbirdCrawlerTest, ImapFoldersAreIndexedFromTheirSummaries) {
+    struct Case {
+        bool offline;
+        std::int32_t ledger;        // the body's words: found only with the local copy
+        std::int32_t offlineAlice;  // documents made from the summary alone
+    };
+    for (const Case& c : {Case{false, 1, 1}, Case{true, 2, 0}}) {
+        SCOPED_TRACE(c.offline ? "offline" : "online");
+        const std::string imap = m_profile + (c.offline ? "ImapMail/offline.example.org"
+                                                        : "ImapMail/imap.example.org");
+        fs::create_directories(imap);
+        // Thunderbird's summary (and mbox file) of the local Inbox stand in for the server's.
+        fs::copy_file(m_mail + "Inbox.msf", imap + "/INBOX.msf");
+        if (c.offline) {
+            fs::copy_file(m_mail + "Inbox", imap + "/INBOX");
+            fs::last_write_time(imap + "/INBOX", fs::last_write_time(m_mail + "Inbox"));
+        }
+        std::ofstream(m_profile + "prefs.js", std::ios::app)
+            << "user_pref(\"mail.server.server2.directory\", \"" << imap << "\");\n"
+            << "user_pref(\"mail.server.server2.name\", \"anna@example.org\");\n"
+            << "user_pref(\"mail.server.server2.type\", \"imap\");\n";
+        const std::string local = m_profile + "Mail/Local Folders";
+        WriteFile(m_profile + "panacea.dat",
+                  "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n< <(a=c)> // (f=iso-8859-1)\n"
+                  "  (B8=ns:msg:db:row:scope:folders:all)(B9=ns:msg:db:table:kind:folders)\n"
+                  "  (BA=key)(BB=flags)>\n<(C0=" + local + ")(C2=" + imap + ")(C3=" + imap +
+                      "/INBOX.msf)>\n{1:^B8 {(k^B9:c)(s=9)}\n  [1(^BA^C0)(^BB=1000)]\n"
+                      "  [3(^BA^C2)(^BB=80004)]\n  [4(^BA^C3)(^BB=" +
+                      (c.offline ? "8080004" : "80004") + ")]}\n");
+        TOptionEmailsFrm::SaveThunderbirdFoldersFilters(
+            {"thunderbird:Local Folders", "thunderbird:anna@example.org"}, {});
+        Refresh();
+        EXPECT_EQ(Count("@DisplayFolder=\"anna@example.org\\INBOX\" AND @EmailIsAttachment=\"0\""),
+                  3);
+        EXPECT_EQ(Count("@EmailFrom=\"alice\""), 2);
+        EXPECT_EQ(Count("@EmailFrom=\"alice\" AND @EmailOffline=\"1\""), c.offlineAlice);
+        EXPECT_EQ(Count("ledger"), c.ledger);
+        if (!c.offline) {
+            // The row key stands for the offset, in the URI as in the location.
+            EXPECT_GE(Find("thunderbird:/" + imap + "/INBOX/1"), 0);
+        }
+        const std::vector<TRun> again = Refresh();
+        EXPECT_EQ(CountRuns(again, "TThunderbirdMailIndexingOperation"), 0);
+        EXPECT_EQ(Count("@EmailFrom=\"alice\""), 2);
+        // The next case starts from the local folders alone.
+        fs::remove_all(m_profile + "ImapMail");
+        fs::remove(m_profile + "panacea.dat");
+        Refresh();
+        ASSERT_EQ(Count("@EmailFrom=\"alice\""), 1);
+    }
 }
 
 // A folder scan cancelled half-way deletes nothing: the messages it had not reached yet would

@@ -3,7 +3,8 @@
 // file) and queues a message operation for each message that is new or newer than its indexed
 // copy (local folders also have the tail of their mbox file beyond the summary scanned), then
 // a documents clean-up for the messages that vanished. The crawl also queues, per folder, a
-// folders clean-up for the documents of sub-folders that are gone.
+// folders clean-up for the documents of sub-folders that are gone, and one for the documents
+// of accounts that left the profile.
 //
 // Locations: a message's URI is "thunderbird:/" + mbox path + "/" + its offset in upper-case
 // hexadecimal; its DocLocation is ThunderbirdFolderLocation(display path) + "/" + the offset,
