@@ -1,0 +1,207 @@
+#include "crawlers/browsers/BrowserDocuments.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "appconfig/AppConfig.h"
+#include "crawlers/CrawlerServices.h"
+#include "index/QueryComposer.h"
+#include "platform/Utf16.h"
+#include "readers/MozillaProfiles.h"
+
+namespace Crawlers {
+
+using namespace IndexEngine;
+
+namespace {
+
+TBrowserPresenceCheck& PresenceCheck() {
+    static TBrowserPresenceCheck check;
+    return check;
+}
+
+App::TAppConfigUserConfigSection& User() {
+    return App::GetAppConfig().UserSection();
+}
+
+}  // namespace
+
+TDesktopIndexCustomFieldsListWrapper NewFieldList() {
+    return TDesktopIndexCustomFieldsListWrapper(CrawlerIndex().Definitions(),
+                                                {Fields::kDisplayFolder});
+}
+
+vcl::IPtr<TDesktopIndexStringsAdapterWrapper> NewKeywordCollector() {
+    return vcl::IPtr<TDesktopIndexStringsAdapterWrapper>(
+        new TDesktopIndexStringsAdapterWrapper(CrawlerIndex().Definitions(), false));
+}
+
+void AddFieldKeywords(TDesktopIndexStringsAdapterWrapper& keywords,
+                      const TDesktopIndexCustomFieldsList& fields) {
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        keywords.AddCustomField(fields.GetItem(i));
+    }
+}
+
+bool ReplaceDocumentFromStrings(const std::u16string& uri, const TDesktopIndexCustomFieldsList& fields,
+                                TDesktopIndexStringsAdapterWrapper& keywords, double date,
+                                const IIndexingCancel* operation) {
+    TDesktopIndex& index = CrawlerIndex();
+    const std::int32_t existing = index.FindDocument(uri);
+    if (existing != -1) {
+        index.DeleteDocument(existing);
+    }
+    vcl::IPtr<IDesktopIndexStringsAdapter> strings(&keywords);
+    return index.AddDocumentFromStrings(uri, nullptr, date, 0, &fields, strings, operation) != -1;
+}
+
+std::vector<std::int32_t> SearchDocuments(const std::string& query) {
+    std::vector<std::int32_t> ids;
+    if (!CrawlerIndex().Search(platform::Utf8ToUtf16(query), &ids)) {
+        ids.clear();
+    }
+    return ids;
+}
+
+std::string TopicQuery(TOperationTopic topic) {
+    return ComposeQuery("", {{"Topic", std::to_string(static_cast<int>(topic)), false, false, false}});
+}
+
+std::u16string DocumentUri(std::int32_t id) {
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (!CrawlerIndex().GetDocument(id, true, nullptr, data, false, date, uri)) {
+        return {};
+    }
+    return uri;
+}
+
+void QueueDocumentsCleanup(const std::vector<std::int32_t>& before, bool checkForAttachments,
+                           TOperationTopic, const std::vector<std::int32_t>& after) {
+    std::vector<std::int32_t> sortedAfter = after;
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    std::vector<std::int32_t> gone;
+    for (std::int32_t id : before) {
+        if (!std::binary_search(sortedAfter.begin(), sortedAfter.end(), id)) {
+            gone.push_back(id);
+        }
+    }
+    TDesktopIndex& index = CrawlerIndex();
+    std::vector<std::int32_t> attachments;
+    for (std::int32_t id : gone) {
+        if (checkForAttachments && DocumentUri(id).find(u'|') != std::u16string::npos) {
+            attachments.push_back(id);
+        } else {
+            index.DeleteDocument(id);
+        }
+    }
+    for (std::int32_t id : attachments) {
+        const std::u16string uri = DocumentUri(id);
+        if (index.FindDocument(uri.substr(0, uri.find(u'|'))) == -1) {
+            index.DeleteDocument(id);
+        }
+    }
+}
+
+void SetBrowserPresenceCheck(TBrowserPresenceCheck check) {
+    PresenceCheck() = std::move(check);
+}
+
+bool IsBrowserInstalled(TMozillaBrowser browser) {
+    if (PresenceCheck()) {
+        return PresenceCheck()(browser);
+    }
+    switch (browser) {
+        case TMozillaBrowser::Mozilla:
+            return Readers::IsMozillaInstalled();
+        case TMozillaBrowser::Firefox:
+            return Readers::IsFirefoxInstalled();
+        case TMozillaBrowser::Netscape:
+            return Readers::IsNetscape6ExeInstalled() || Readers::IsNetscapeExeInstalled() ||
+                   Readers::IsNetscape8Installed();
+    }
+    return false;
+}
+
+std::uint8_t BrowserProfileKind(TMozillaBrowser browser) {
+    switch (browser) {
+        case TMozillaBrowser::Mozilla:
+            return Readers::mbkMozilla;
+        case TMozillaBrowser::Firefox:
+            return Readers::mbkFirefox;
+        case TMozillaBrowser::Netscape:
+            return Readers::IsNetscape8Installed() ? Readers::mbkNetscape : Readers::mbkMozilla;
+    }
+    return Readers::mbkMozilla;
+}
+
+std::string BrowserProfileFolder(TMozillaBrowser browser) {
+    Readers::TProfileMap map;
+    std::string defaultProfile;
+    Readers::GetMozillaProfiles(BrowserProfileKind(browser), map, defaultProfile);
+    std::string folder;
+    const auto named = map.find(defaultProfile);
+    if (!defaultProfile.empty() && named != map.end()) {
+        folder = named->second;
+    } else if (!map.empty()) {
+        folder = map.begin()->second;
+    }
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+bool IndexFavoritesSetting(TMozillaBrowser browser) {
+    switch (browser) {
+        case TMozillaBrowser::Mozilla:
+            return User().GetBoolean(App::UserKeys::IndexFavoritesMozilla);
+        case TMozillaBrowser::Firefox:
+            return User().GetBoolean(App::UserKeys::IndexFavoritesFirefox);
+        case TMozillaBrowser::Netscape:
+            return User().GetBoolean(App::UserKeys::IndexFavoritesNetscape);
+    }
+    return false;
+}
+
+bool IndexHistorySetting(TMozillaBrowser browser) {
+    switch (browser) {
+        case TMozillaBrowser::Mozilla:
+            return User().GetBoolean(App::UserKeys::IndexHistoryMozilla);
+        case TMozillaBrowser::Firefox:
+            return User().GetBoolean(App::UserKeys::IndexHistoryFirefox);
+        case TMozillaBrowser::Netscape:
+            return User().GetBoolean(App::UserKeys::IndexHistoryNetscape);
+    }
+    return false;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    if (!IsRegularFile(path)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return false;
+    }
+    bytes = text.str();
+    return true;
+}
+
+}  // namespace Crawlers
