@@ -9,6 +9,7 @@
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/BrowserDocuments.h"
 #include "crawlers/browsers/FavoritesCrawling.h"
+#include "crawlers/browsers/HistoryCrawling.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -79,6 +80,7 @@ void BrowserCrawlerTest::SetUp() {
     if (!registered) {
         registered = true;
         RegisterFavoritesOperations();
+        RegisterHistoryOperations();
     }
     App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
     for (auto key : {App::UserKeys::IndexFavoritesMozilla, App::UserKeys::IndexFavoritesFirefox,
