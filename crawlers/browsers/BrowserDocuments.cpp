@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -79,33 +78,6 @@ std::u16string DocumentUri(std::int32_t id) {
         return {};
     }
     return uri;
-}
-
-void QueueDocumentsCleanup(const std::vector<std::int32_t>& before, bool checkForAttachments,
-                           TOperationTopic, const std::vector<std::int32_t>& after) {
-    std::vector<std::int32_t> sortedAfter = after;
-    std::sort(sortedAfter.begin(), sortedAfter.end());
-    std::vector<std::int32_t> gone;
-    for (std::int32_t id : before) {
-        if (!std::binary_search(sortedAfter.begin(), sortedAfter.end(), id)) {
-            gone.push_back(id);
-        }
-    }
-    TDesktopIndex& index = CrawlerIndex();
-    std::vector<std::int32_t> attachments;
-    for (std::int32_t id : gone) {
-        if (checkForAttachments && DocumentUri(id).find(u'|') != std::u16string::npos) {
-            attachments.push_back(id);
-        } else {
-            index.DeleteDocument(id);
-        }
-    }
-    for (std::int32_t id : attachments) {
-        const std::u16string uri = DocumentUri(id);
-        if (index.FindDocument(uri.substr(0, uri.find(u'|'))) == -1) {
-            index.DeleteDocument(id);
-        }
-    }
 }
 
 void SetBrowserPresenceCheck(TBrowserPresenceCheck check) {

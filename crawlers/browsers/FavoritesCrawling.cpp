@@ -3,6 +3,7 @@
 #include "Zem/ErrorLog.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/KeywordExtractors.h"
+#include "crawlers/mail/CleanupOperations.h"
 #include "platform/Locale.h"
 #include "readers/NetscapeBookmarks.h"
 #include "vcl/Filer.h"
@@ -221,7 +222,7 @@ bool TBaseMozillaCrawlingOperation::Execute(std::uint32_t& delayMs) {
     const std::vector<std::int32_t> before = BookmarkFavoriteDocuments();
     QueueFolder(*root, "", traits);
     if (!before.empty()) {
-        QueueDocumentsCleanup(before, false, otFavorites, after);
+        QueueOperation(new TDocumentsCleanupOperation(before, false, otFavorites, &after), 0);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Zem/UrlParser.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/KeywordExtractors.h"
+#include "crawlers/mail/CleanupOperations.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "readers/MozillaProfiles.h"
@@ -272,7 +273,7 @@ bool TBaseMozillaHistoryCrawlingOperation::Execute(std::uint32_t& delayMs) {
         }
     }
     if (!before.empty()) {
-        QueueDocumentsCleanup(before, false, otHistory, after);
+        QueueOperation(new TDocumentsCleanupOperation(before, false, otHistory, &after), 0);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 // What the browser and contact crawlers share: documents written from their field values alone
-// (every value's words as the document's keywords), the before-lists of a crawl and the
-// clean-up of what it no longer found, the Mozilla-family browsers' options and presence, and
-// their profile folders.
+// (every value's words as the document's keywords), the queries behind a crawl's before-list,
+// the Mozilla-family browsers' options and presence, and their profile folders.
 // Threading: on the queue thread (tests install their presence check before running).
 #pragma once
 
@@ -19,8 +18,6 @@ namespace Crawlers {
 // Field IDs of the contact and mail fields that these crawlers fill.
 namespace Fields {
 constexpr std::int32_t kFavoriteHistoryVisitedDate = 5002;
-constexpr std::int32_t kEmailStoreID = 6011;
-constexpr std::int32_t kContactType = 7000;
 constexpr std::int32_t kContactName = 7001;
 constexpr std::int32_t kContactFullName = 7002;
 constexpr std::int32_t kContactEmail = 7003;
@@ -70,12 +67,6 @@ std::vector<std::int32_t> SearchDocuments(const std::string& query);
 std::string TopicQuery(IndexEngine::TOperationTopic topic);
 // A document's URI ("" when it is gone).
 std::u16string DocumentUri(std::int32_t id);
-
-// The clean-up step that ends a crawl: every document of the before-list that the after-list
-// does not hold is deleted (attachments of a still indexed message kept when asked).
-void QueueDocumentsCleanup(const std::vector<std::int32_t>& before, bool checkForAttachments,
-                           IndexEngine::TOperationTopic topic,
-                           const std::vector<std::int32_t>& after);
 
 // The three Mozilla-family browsers, numbered as the profile functions number them.
 enum class TMozillaBrowser : std::uint8_t { Mozilla = 0, Firefox = 1, Netscape = 2 };
