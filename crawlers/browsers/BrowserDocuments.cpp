@@ -11,6 +11,7 @@
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
 #include "readers/MozillaProfiles.h"
+#include "vcl/StringCompare.h"
 
 namespace Crawlers {
 
@@ -48,14 +49,16 @@ void AddFieldKeywords(TDesktopIndexStringsAdapterWrapper& keywords,
 
 bool ReplaceDocumentFromStrings(const std::u16string& uri, const TDesktopIndexCustomFieldsList& fields,
                                 TDesktopIndexStringsAdapterWrapper& keywords, double date,
-                                const IIndexingCancel* operation) {
+                                const IIndexingCancel* operation, const std::string& data) {
     TDesktopIndex& index = CrawlerIndex();
     const std::int32_t existing = index.FindDocument(uri);
     if (existing != -1) {
         index.DeleteDocument(existing);
     }
     vcl::IPtr<IDesktopIndexStringsAdapter> strings(&keywords);
-    return index.AddDocumentFromStrings(uri, nullptr, date, 0, &fields, strings, operation) != -1;
+    return index.AddDocumentFromStrings(uri, data.empty() ? nullptr : data.data(), date,
+                                        static_cast<std::int32_t>(data.size()), &fields, strings,
+                                        operation) != -1;
 }
 
 std::vector<std::int32_t> SearchDocuments(const std::string& query) {
@@ -151,6 +154,25 @@ bool IndexHistorySetting(TMozillaBrowser browser) {
             return User().GetBoolean(App::UserKeys::IndexHistoryNetscape);
     }
     return false;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           vcl::AsciiLowerCase(text.substr(0, prefix.size())) == vcl::AsciiLowerCase(prefix);
 }
 
 bool IsRegularFile(const std::string& path) {

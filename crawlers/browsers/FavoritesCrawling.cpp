@@ -115,11 +115,6 @@ std::vector<std::int32_t> BookmarkFavoriteDocuments() {
     return own;
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() &&
-           vcl::AsciiLowerCase(text.substr(0, prefix.size())) == vcl::AsciiLowerCase(prefix);
-}
-
 }  // namespace
 
 std::string DecodeBookmarkText(const std::string& text) {
@@ -141,14 +136,7 @@ std::string FirefoxBookmarksFolder(const std::string& profileFolder) {
     if (profileFolder.empty() || !ReadWholeFile(profileFolder + "prefs.js", prefs)) {
         return profileFolder;
     }
-    std::size_t start = 0;
-    while (start < prefs.size()) {
-        std::size_t end = prefs.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            end = prefs.size();
-        }
-        const std::string line = prefs.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : SplitLines(prefs)) {
         if (!StartsWithNoCase(line, kPrefix) || line.size() < kPrefix.size() + 3) {
             continue;
         }
@@ -197,15 +185,8 @@ bool TBaseMozillaCrawlingOperation::Execute(std::uint32_t& delayMs) {
     }
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 16);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            end = bytes.size();
-        }
-        text.append(bytes, start, end - start);
-        text += "\r\n";
-        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    for (const std::string& line : SplitLines(bytes)) {
+        text += line + "\r\n";
     }
     Readers::TNetscapeBookmarkStateMachine machine;
     const std::int32_t status = machine.Run(text);

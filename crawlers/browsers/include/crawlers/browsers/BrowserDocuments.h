@@ -55,11 +55,12 @@ vcl::IPtr<TDesktopIndexStringsAdapterWrapper> NewKeywordCollector();
 void AddFieldKeywords(TDesktopIndexStringsAdapterWrapper& keywords,
                       const IndexEngine::TDesktopIndexCustomFieldsList& fields);
 // Deletes the document of the URI, if any, and adds it anew with the fields, the collected
-// keywords and the date; false when the index refused it.
+// keywords, the date and the data blob (none when empty); false when the index refused it.
 bool ReplaceDocumentFromStrings(const std::u16string& uri,
                                 const IndexEngine::TDesktopIndexCustomFieldsList& fields,
                                 TDesktopIndexStringsAdapterWrapper& keywords, double date,
-                                const IndexEngine::IIndexingCancel* operation);
+                                const IndexEngine::IIndexingCancel* operation,
+                                const std::string& data = {});
 
 // The documents that a query selects, ascending (none when it does not parse).
 std::vector<std::int32_t> SearchDocuments(const std::string& query);
@@ -88,6 +89,10 @@ bool IndexFavoritesSetting(TMozillaBrowser browser);
 bool IndexHistorySetting(TMozillaBrowser browser);
 
 bool IsRegularFile(const std::string& path);
+// The lines of a text, each without its line end (CR LF, LF or CR).
+std::vector<std::string> SplitLines(const std::string& text);
+// The text starts with the prefix, compared without ASCII case.
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 // The whole of a regular file; false (and "") when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
