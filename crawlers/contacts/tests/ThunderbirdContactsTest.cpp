@@ -10,6 +10,9 @@
 #include "crawlers/browsers/BrowserDocuments.h"
 #include "crawlers/mail/MailFields.h"
 #include "platform/Utf16.h"
+#include "queue/ExecutionLists.h"
+#include "queue/QueueFile.h"
+#include "vcl/Stream.h"
 
 namespace Crawlers::testing {
 namespace {
@@ -148,6 +151,60 @@ TEST_F(ThunderbirdContactsTest, AddressBooksNamedByThePreferences) {
     for (const Case& c : cases) {
         EXPECT_EQ(PrefsAddressBooks(c.prefs), c.books) << c.prefs;
     }
+}
+
+// Every value of a card and a list comes back from the queue file as it went in, in the
+// order of the published properties.
+TEST_F(ThunderbirdContactsTest, OperationsComeBackFromTheQueueFile) {
+    RegisterContactsOperations();
+    auto* card = new TTBContactsIndexingOperation(m_profile + "abook.mab");
+    for (std::uint8_t i = 0; i < tbCardValueCount; ++i) {
+        card->SetValue(static_cast<TTBCardValue>(i), "value " + std::to_string(i) + " \xC3\xA9");
+    }
+    card->SetRecordKey(-7);
+    const double fileTime = card->GetFileModifiedTime();
+    EXPECT_GT(fileTime, 0);
+    auto* list = new TTBDistListContactsIndexingOperation(m_profile + "abook.mab", 10, "|1|2", "Friends");
+    auto* book = new TTBContactsMABFileCrawlingOperation(m_profile + "abook-1.mab");
+    TActiveExecutionList active;
+    TPendingExecutionList pending;
+    active.AddEntry({card, 1});
+    pending.AddEntry({list, 46000});
+    pending.AddEntry({book, 46001});
+    vcl::TMemoryStream stream;
+    WriteQueueStream(stream, active, pending);
+    const std::string bytes(static_cast<const char*>(stream.Memory()),
+                            static_cast<std::size_t>(stream.GetSize()));
+    // The properties stand in their published order: the record key after the notes.
+    EXPECT_LT(bytes.find("FileModifiedTime"), bytes.find("AddressbookFile"));
+    EXPECT_LT(bytes.find("Notes"), bytes.find("RecordKey"));
+    EXPECT_LT(bytes.find("RecordKey"), bytes.find("Nickname"));
+    EXPECT_LT(bytes.find("WebPage2"), bytes.find("CustomField1"));
+    stream.SetPosition(0);
+    TActiveExecutionList readActive;
+    TPendingExecutionList readPending;
+    std::string error;
+    std::int32_t skipped = 0;
+    ASSERT_TRUE(ReadQueueStream(stream, readActive, readPending, error, skipped)) << error;
+    EXPECT_EQ(skipped, 0);
+    auto* readCard = dynamic_cast<TTBContactsIndexingOperation*>(readActive.Entry(0).operation);
+    ASSERT_NE(readCard, nullptr);
+    for (std::uint8_t i = 0; i < tbCardValueCount; ++i) {
+        EXPECT_EQ(readCard->Value(static_cast<TTBCardValue>(i)), "value " + std::to_string(i) + " \xC3\xA9");
+    }
+    EXPECT_EQ(readCard->GetRecordKey(), -7);
+    EXPECT_EQ(readCard->GetFileModifiedTime(), fileTime);
+    EXPECT_EQ(readCard->GetAddressbookFile(), m_profile + "abook.mab");
+    EXPECT_EQ(readCard->GetTopics(), TopicBit(otContacts));
+    EXPECT_EQ(readCard->GetPriority(), iopAboveNormal);
+    auto* readList = dynamic_cast<TTBDistListContactsIndexingOperation*>(readPending.Entry(0).operation);
+    ASSERT_NE(readList, nullptr);
+    EXPECT_EQ(readList->GetRecordKey(), 10);
+    EXPECT_EQ(readList->GetDistAddresses(), "|1|2");
+    EXPECT_EQ(readList->GetListName(), "Friends");
+    auto* readBook = dynamic_cast<TTBContactsMABFileCrawlingOperation*>(readPending.Entry(1).operation);
+    ASSERT_NE(readBook, nullptr);
+    EXPECT_EQ(readBook->GetFileToCrawl(), m_profile + "abook-1.mab");
 }
 
 }  // namespace
