@@ -9,6 +9,7 @@
 #include "Zem/UrlParser.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/KeywordExtractors.h"
+#include "crawlers/browsers/IEHistory.h"
 #include "crawlers/mail/CleanupOperations.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -41,9 +42,10 @@ bool CanIndexHistory(TMozillaBrowser browser) {
            Readers::HasMozillaDefaultProfile(BrowserProfileKind(browser));
 }
 
-// The history documents under the browser's caption.
-std::vector<std::int32_t> BrowserHistoryDocuments(TMozillaBrowser browser) {
-    const std::u16string caption = platform::Utf8ToUtf16(HistoryCaption(browser));
+}  // namespace
+
+std::vector<std::int32_t> HistoryDocumentsUnder(const std::string& captionText) {
+    const std::u16string caption = platform::Utf8ToUtf16(captionText);
     std::vector<std::int32_t> own;
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : SearchDocuments(TopicQuery(otHistory))) {
@@ -60,6 +62,8 @@ std::vector<std::int32_t> BrowserHistoryDocuments(TMozillaBrowser browser) {
     }
     return own;
 }
+
+namespace {
 
 bool ParseDecimal(const std::string& text, std::int64_t& value) {
     if (text.empty() || text.size() > 19) {
@@ -86,6 +90,28 @@ std::string UrlHostPart(const std::string& url) {
         location = location.substr(2, location.find('/', 2) - 2);
     }
     return location;
+}
+
+bool WriteHistoryDocument(const std::string& url, std::u16string title, double date,
+                          const std::string& captionText, std::int64_t size,
+                          const IIndexingCancel& operation) {
+    if (title.empty()) {
+        title = platform::Utf8ToUtf16(UrlHostPart(url));
+    }
+    const std::u16string caption = platform::Utf8ToUtf16(captionText);
+    TDesktopIndexCustomFieldsListWrapper fields = NewFieldList();
+    fields.AddField(Fields::kFavoriteHistoryPageTitle, title);
+    fields.AddField(Fields::kFileDate, TDateValue{date});
+    fields.AddField(Fields::kFavoriteHistoryVisitedDate, TDateValue{date});
+    fields.AddField(Fields::kTopic, std::int64_t{otHistory});
+    fields.AddField(Fields::kDisplayFolder, caption);
+    fields.AddField(Fields::kDocLocation, caption, kDocLocationKeywordExtractor);
+    fields.AddField(Fields::kFileExtension, std::u16string(u".url"));
+    fields.AddField(Fields::kFavoriteHistoryURL, platform::Utf8ToUtf16(url));
+    fields.AddField(Fields::kFileSize, size);
+    vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords = NewKeywordCollector();
+    AddFieldKeywords(*keywords, fields);
+    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16(url), fields, *keywords, date, &operation);
 }
 
 std::string HistoryCaption(TMozillaBrowser browser) {
@@ -174,24 +200,8 @@ bool TBaseMozillaHistoryIndexingOperation::Execute(std::uint32_t& delayMs) {
     if (title.empty()) {
         title = platform::Utf8ToUtf16(m_domain);
     }
-    if (title.empty()) {
-        title = platform::Utf8ToUtf16(UrlHostPart(url));
-    }
-    const double date = GetHistoryItemDate();
-    const std::u16string caption = platform::Utf8ToUtf16(HistoryCaption(GetBrowser()));
-    TDesktopIndexCustomFieldsListWrapper fields = NewFieldList();
-    fields.AddField(Fields::kFavoriteHistoryPageTitle, title);
-    fields.AddField(Fields::kFileDate, TDateValue{date});
-    fields.AddField(Fields::kFavoriteHistoryVisitedDate, TDateValue{date});
-    fields.AddField(Fields::kTopic, std::int64_t{otHistory});
-    fields.AddField(Fields::kDisplayFolder, caption);
-    fields.AddField(Fields::kDocLocation, caption, kDocLocationKeywordExtractor);
-    fields.AddField(Fields::kFileExtension, std::u16string(u".url"));
-    fields.AddField(Fields::kFavoriteHistoryURL, platform::Utf8ToUtf16(url));
-    fields.AddField(Fields::kFileSize, std::int64_t{0});
-    vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords = NewKeywordCollector();
-    AddFieldKeywords(*keywords, fields);
-    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16(url), fields, *keywords, date, this);
+    return WriteHistoryDocument(url, title, GetHistoryItemDate(), HistoryCaption(GetBrowser()), 0,
+                                *this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,7 +237,7 @@ bool TBaseMozillaHistoryCrawlingOperation::Execute(std::uint32_t& delayMs) {
         Zem::LogError(ClassName(), "The history file " + profile + "history.dat is damaged");
         return true;
     }
-    const std::vector<std::int32_t> before = BrowserHistoryDocuments(GetBrowser());
+    const std::vector<std::int32_t> before = HistoryDocumentsUnder(HistoryCaption(GetBrowser()));
     std::vector<std::int32_t> after;
     for (const auto& table : reader.Tables) {
         if (!vcl::AsciiLowerCase(table->Scope).ends_with("history:all")) {
@@ -307,6 +317,7 @@ template class TMozillaFamilyHistoryCrawl<TMozillaBrowser::Firefox>;
 template class TMozillaFamilyHistoryCrawl<TMozillaBrowser::Netscape>;
 
 void RegisterHistoryOperations() {
+    RegisterIEHistoryOperations();
     Zem::RegisterRepositoryClasses({
         TMozillaHistoryCrawlingOperation::StaticClass(),
         TFirefoxHistoryCrawlingOperation::StaticClass(),

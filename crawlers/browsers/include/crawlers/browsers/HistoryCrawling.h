@@ -120,6 +120,15 @@ std::string UrlHostPart(const std::string& url);
 // Microseconds since 1970-01-01 UTC as a local date-time.
 double MozillaVisitDate(std::int64_t microseconds);
 
+// The history documents whose DisplayFolder is the caption.
+std::vector<std::int32_t> HistoryDocumentsUnder(const std::string& caption);
+// Writes (or replaces) the document of a visited page: the title (the URL's network location
+// when empty), the visit date as the document's date, the caption as its folder; false when the
+// index refused it.
+bool WriteHistoryDocument(const std::string& url, std::u16string title, double date,
+                          const std::string& caption, std::int64_t size,
+                          const IndexEngine::IIndexingCancel& operation);
+
 // Registers the history classes for the queue file; once at start-up.
 void RegisterHistoryOperations();
 
