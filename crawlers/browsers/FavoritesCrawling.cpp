@@ -278,6 +278,10 @@ vcl::TClass TBaseMozillaFavoritesFileIndexingOperation::StaticClass() {
     return &info;
 }
 
+std::string TBaseMozillaFavoritesFileIndexingOperation::GetStatusText() {
+    return "Indexing favorite " + DecodeBookmarkText(m_name);
+}
+
 bool TBaseMozillaFavoritesFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     delayMs = 0;
     return GetTraits().CanIndex();

@@ -234,6 +234,7 @@ TEST_F(FavoritesCrawlingTest, OperationsComeBackFromTheQueueFile) {
     EXPECT_EQ(readFile->GetFavoriteName(), "Caf&eacute;");
     EXPECT_EQ(readFile->GetFavoriteAddress(), "http://c.example/");
     EXPECT_EQ(readFile->GetFavoriteLocation(), "Menu");
+    EXPECT_EQ(readFile->GetStatusText(), "Indexing favorite Caf\xC9");  // entity names looked up without case
     // The old post-indexing entry loads under its old name and never runs.
     TIndexingOperation* legacy = readPending.Entry(1).operation;
     EXPECT_EQ(legacy->ClassName(), std::string("TMozillaFavoritesPostIndexingOperation"));

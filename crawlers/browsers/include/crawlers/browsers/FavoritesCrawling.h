@@ -77,7 +77,7 @@ public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
 
-    std::string GetStatusText() override { return "Indexing favorite " + m_name; }
+    std::string GetStatusText() override;
     std::string GetDoneText() override { return "Favorite indexed"; }
     bool CanExecute(std::uint32_t& delayMs) override;
     bool Execute(std::uint32_t& delayMs) override;
