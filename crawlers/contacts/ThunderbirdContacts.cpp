@@ -233,15 +233,22 @@ bool TTBContactsCrawlingOperation::Execute(std::uint32_t& delayMs) {
     if (profile.empty()) {
         return true;
     }
+    // Each book once, also when prefs.js names one of the two standard books.
+    std::set<std::string> queued;
+    const auto queue = [&](const std::string& file) {
+        if (queued.insert(file).second) {
+            QueueOperation(new TTBContactsMABFileCrawlingOperation(profile + file), 0);
+        }
+    };
     for (const char* name : {"abook.mab", "history.mab"}) {
         if (IsRegularFile(profile + name)) {
-            QueueOperation(new TTBContactsMABFileCrawlingOperation(profile + name), 0);
+            queue(name);
         }
     }
     std::string prefs;
     if (ReadWholeFile(profile + "prefs.js", prefs)) {
         for (const std::string& file : PrefsAddressBooks(prefs)) {
-            QueueOperation(new TTBContactsMABFileCrawlingOperation(profile + file), 0);
+            queue(file);
         }
     }
     return true;

@@ -30,6 +30,7 @@ protected:
         WriteFile(m_profile + "abook.mab", ReadTestData("contacts/abook.mab"));
         WriteFile(m_profile + "abook-1.mab", ReadTestData("contacts/abook-1.mab"));
         WriteFile(m_profile + "prefs.js",
+                  "user_pref(\"ldap_2.servers.pab.filename\", \"abook.mab\");\n"
                   "user_pref(\"ldap_2.servers.history.filename\", \"history.mab\");\n"
                   "user_pref(\"ldap_2.servers.work.description\", \"Work\");\n"
                   "user_pref(\"ldap_2.servers.work.filename\", \"abook-1.mab\");\n");
@@ -47,7 +48,15 @@ protected:
 
 TEST_F(ThunderbirdContactsTest, CardsAndListsOfEveryBookAreIndexed) {
     Queue(new TTBContactsCrawlingOperation);
-    RunQueued();
+    const auto runs = RunQueued();
+    // Each book read once (prefs.js names the personal book too; history.mab does not exist).
+    std::vector<std::string> books;
+    for (const TRun& run : runs) {
+        if (run.className == "TTBContactsMABFileCrawlingOperation") {
+            books.push_back(run.executed ? "read" : "skipped");
+        }
+    }
+    EXPECT_EQ(books, (std::vector<std::string>{"read", "skipped", "read"}));
     EXPECT_EQ(Uris(TopicQuery(otContacts)),
               (std::vector<std::string>{Uri("abook-1.mab", 1), Uri("abook-1.mab", 10),
                                         Uri("abook.mab", 1), Uri("abook.mab", 10),
