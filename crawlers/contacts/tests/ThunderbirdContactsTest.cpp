@@ -87,6 +87,8 @@ TEST_F(ThunderbirdContactsTest, CardsAndListsOfEveryBookAreIndexed) {
     EXPECT_EQ(Uris("vip AND fair"), (std::vector<std::string>{Uri("abook.mab", 1)}));
 
     EXPECT_EQ(FieldText(Find(Uri("abook.mab", 2)), Fields::kContactName), "bob.jones");
+    // From the row update that follows the tables.
+    EXPECT_EQ(FieldText(Find(Uri("abook.mab", 2)), Fields::kContactHomePhone), "+1 555 0100");
     EXPECT_EQ(FieldText(Find(Uri("abook.mab", 6)), Fields::kContactFullName), ", Carl");
     EXPECT_EQ(FieldText(Find(Uri("abook.mab", 11)), Fields::kContactName), "Old list card");
 
