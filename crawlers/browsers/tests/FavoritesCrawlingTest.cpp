@@ -3,6 +3,7 @@
 // favorite; a second crawl after a bookmark went away removes exactly that document.
 #include "crawlers/browsers/FavoritesCrawling.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "BrowserTestSupport.h"
@@ -145,6 +146,31 @@ TEST_F(FavoritesCrawlingTest, UnreadableFileKeepsTheFavorites) {
     Queue(new TFirefoxCrawlingOperation);
     RunQueued();
     EXPECT_EQ(Uris(TopicQuery(otFavorites)).size(), 5u);
+}
+
+// A hostile file nesting folders thousands deep is crawled in bounded depth: its links land in
+// the deepest folder kept, nothing recurses without bound.
+TEST_F(FavoritesCrawlingTest, DeeplyNestedFoldersAreBounded) {
+    const std::string profile = MakeFirefoxProfile();
+    std::string html = "<H1>Top</H1>";
+    for (int i = 0; i < 5000; ++i) {
+        html += "<DL><p><DT><H3>f</H3>";
+    }
+    html += "<DL><p><DT><A HREF=\"http://deep/\">deep</A>";
+    for (int i = 0; i < 5001; ++i) {
+        html += "</DL>";
+    }
+    WriteFile(profile + "bookmarks.html", html + "\n");
+    Queue(new TFirefoxCrawlingOperation);
+    RunQueued();
+    const auto uris = Uris(TopicQuery(otFavorites));
+    ASSERT_EQ(uris.size(), 1u);
+    EXPECT_TRUE(uris[0].ends_with("/f/deep.url")) << uris[0].substr(0, 80);
+    EXPECT_LE(std::count(uris[0].begin(), uris[0].end(), '/'), 130);
+    // A second crawl finds it again, and keeps it.
+    Queue(new TFirefoxCrawlingOperation);
+    RunQueued();
+    EXPECT_EQ(Uris(TopicQuery(otFavorites)), uris);
 }
 
 TEST_F(FavoritesCrawlingTest, SubFoldersQueueLastFirstAndTheOptionGates) {
