@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/Launch.h"
+#include "platform/Locale.h"
+#include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {
@@ -290,7 +292,7 @@ void GetMozillaProfiles(std::uint8_t kind, TProfileMap& map, std::string& defaul
     const std::string base = WithSlash(appData);
     switch (kind) {
         case mbkFirefox:
-            ProfilesFromIni(base + ".mozilla/firefox/", map);
+            ProfilesFromIni(GetFirefoxProfilesFolder(), map);
             return;
         case mbkNetscape: {
             const std::string nsae = base + ".netscape/NSAE/";
@@ -330,13 +332,46 @@ bool IsMozillaInstalled() {
            !platform::FindExecutable("mozilla").empty();
 }
 
-bool IsFirefoxInstalled() {
+std::string GetFirefoxProfilesFolder() {
     std::string appData;
-    if (!GetAppDataFolder(appData) || !IsFile(WithSlash(appData) + ".mozilla/firefox/profiles.ini")) {
+    if (!GetAppDataFolder(appData)) {
+        return {};
+    }
+    const std::string legacy = WithSlash(appData) + ".mozilla/firefox/";
+    if (IsFile(legacy + "profiles.ini")) {
+        return legacy;
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configHome =
+        config != nullptr && *config == '/' ? WithSlash(config) : WithSlash(appData) + ".config/";
+    return configHome + "mozilla/firefox/";
+}
+
+bool IsFirefoxInstalled() {
+    const std::string folder = GetFirefoxProfilesFolder();
+    if (folder.empty() || !IsFile(folder + "profiles.ini")) {
         return false;
     }
     return !platform::FindExecutable("firefox").empty() ||
            !platform::FindExecutable("firefox-esr").empty();
+}
+
+bool IsNetscape6ExeInstalled() {
+    return !platform::FindExecutable("netscape6").empty();
+}
+
+bool IsNetscapeExeInstalled() {
+    return !platform::FindExecutable("netscape").empty();
+}
+
+bool IsNetscape8Installed() {
+    std::string appData;
+    return GetAppDataFolder(appData) && IsFolder(WithSlash(appData) + ".netscape") &&
+           IsNetscapeExeInstalled();
+}
+
+std::string Utf8ToAnsiText(const std::string& text) {
+    return platform::WideToAnsi(platform::Utf8ToUtf16(text));
 }
 
 std::string GetOperaFolder() {

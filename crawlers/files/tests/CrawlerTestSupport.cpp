@@ -120,7 +120,7 @@ void CrawlerTest::SetUp() {
         RegisterFileIndexingOperations();
     });
     LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
-    m_index = std::make_unique<TDesktopIndex>(m_root + "index/", FileFieldsSchema(), 0);
+    m_index = std::make_unique<TDesktopIndex>(m_root + "index/", Schema(), 0);
     TDesktopIndex* index = m_index.get();
     SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
     m_filter.roots = {m_tree};

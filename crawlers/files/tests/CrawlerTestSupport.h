@@ -51,6 +51,10 @@ class CrawlerTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The fields of the scratch index (the file fields unless a fixture needs more).
+    virtual std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Schema() {
+        return FileFieldsSchema();
+    }
     // Runs the queued operations (and what they queue) until none is left; an unfinished one
     // without a delay runs again, one with a delay is set aside in `delayed`.
     std::vector<TRun> RunQueued(int limit = 100000);

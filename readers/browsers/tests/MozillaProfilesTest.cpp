@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Locale.h"
+
 namespace Readers {
 namespace {
 
@@ -91,9 +93,17 @@ protected:
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";
         setenv("HOME", m_home.c_str(), 1);
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_savedConfig = config != nullptr ? config : "";
+        unsetenv("XDG_CONFIG_HOME");
     }
     void TearDown() override {
         setenv("HOME", m_savedHome.c_str(), 1);
+        if (m_savedConfig.empty()) {
+            unsetenv("XDG_CONFIG_HOME");
+        } else {
+            setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
+        }
         fs::remove_all(m_home);
     }
     void Write(const std::string& relative, const std::string& bytes) {
@@ -103,7 +113,51 @@ protected:
     }
     std::string m_home;
     std::string m_savedHome;
+    std::string m_savedConfig;
 };
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/browsers/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The list the browser wrote itself (tools/testdata/browsers/make-profile.sh) in the folder
+// where its later versions keep it, ~/.config/mozilla/firefox, or in $XDG_CONFIG_HOME.
+TEST_F(MozillaProfilesTest, FirefoxProfilesInTheConfigurationFolder) {
+    const std::string ini = ReadFixture("firefox-profiles.ini");
+    ASSERT_NE(ini.find("[Profile0]"), std::string::npos);
+    const std::string path = ini.substr(ini.find("Path=") + 5, ini.find('\n', ini.find("Path=")) - ini.find("Path=") - 5);
+    Write(".config/mozilla/firefox/profiles.ini", ini);
+    fs::create_directories(m_home + "/.config/mozilla/firefox/" + path);
+    EXPECT_EQ(GetFirefoxProfilesFolder(), m_home + "/.config/mozilla/firefox/");
+    TProfileMap map;
+    std::string defaultProfile;
+    GetMozillaProfiles(mbkFirefox, map, defaultProfile);
+    EXPECT_EQ(map, (TProfileMap{{"Profile0", m_home + "/.config/mozilla/firefox/" + path}}));
+    EXPECT_TRUE(HasMozillaDefaultProfile(mbkFirefox));
+
+    // $XDG_CONFIG_HOME moves it.
+    Write("xdg/mozilla/firefox/profiles.ini", ini);
+    fs::create_directories(m_home + "/xdg/mozilla/firefox/" + path);
+    setenv("XDG_CONFIG_HOME", (m_home + "/xdg").c_str(), 1);
+    GetMozillaProfiles(mbkFirefox, map = {}, defaultProfile);
+    EXPECT_EQ(map, (TProfileMap{{"Profile0", m_home + "/xdg/mozilla/firefox/" + path}}));
+
+    // A list in the older folder comes first.
+    fs::create_directories(m_home + "/.mozilla/firefox/old.default");
+    Write(".mozilla/firefox/profiles.ini", "[Profile0]\nIsRelative=1\nPath=old.default\n");
+    EXPECT_EQ(GetFirefoxProfilesFolder(), m_home + "/.mozilla/firefox/");
+    GetMozillaProfiles(mbkFirefox, map = {}, defaultProfile);
+    EXPECT_EQ(map, (TProfileMap{{"Profile0", m_home + "/.mozilla/firefox/old.default"}}));
+}
+
+TEST_F(MozillaProfilesTest, Utf8TextInTheSystemCodePage) {
+    platform::SetAnsiCodePageOverride(1252);
+    EXPECT_EQ(Utf8ToAnsiText("Z\xC3\xBCrich"), "Z\xFCrich");
+    EXPECT_EQ(Utf8ToAnsiText("plain"), "plain");
+    EXPECT_EQ(Utf8ToAnsiText("\xE2\x82\xAC"), "\x80");
+    platform::SetAnsiCodePageOverride(std::nullopt);
+}
 
 TEST_F(MozillaProfilesTest, FirefoxProfilesFromProfilesIni) {
     fs::create_directories(m_home + "/.mozilla/firefox/Profiles/abc.default");

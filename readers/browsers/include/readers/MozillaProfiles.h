@@ -25,8 +25,21 @@ bool GetAppDataFolder(std::string& folder);
 // suite's registry (for the profiles.ini kinds callers take the first entry).
 void GetMozillaProfiles(std::uint8_t kind, TProfileMap& map, std::string& defaultProfile);
 bool HasMozillaDefaultProfile(std::uint8_t kind);
+// The folder that holds Firefox's "profiles.ini", with a trailing "/": "~/.mozilla/firefox/"
+// when its "profiles.ini" is there, else "$XDG_CONFIG_HOME/mozilla/firefox/" (by default
+// "~/.config/mozilla/firefox/"), where the browser's later versions keep it; empty without a
+// home folder.
+std::string GetFirefoxProfilesFolder();
 bool IsMozillaInstalled();
 bool IsFirefoxInstalled();
+// Netscape's programs on the program path: "netscape6", "netscape"; Netscape 8 also needs its
+// data folder "~/.netscape".
+bool IsNetscape6ExeInstalled();
+bool IsNetscapeExeInstalled();
+bool IsNetscape8Installed();
+// A UTF-8 text of a Mozilla file in the system code page (what the code page cannot write
+// becomes "?").
+std::string Utf8ToAnsiText(const std::string& text);
 bool IsOperaInstalled();
 // The folder of the Opera program, empty when it is not installed.
 std::string GetOperaFolder();
