@@ -1,0 +1,567 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "OutlookTestSupport.h"
+#include "appconfig/AppConfig.h"
+#include "crawlers/mail/OutlookChangeMonitor.h"
+#include "crawlers/mail/OutlookContacts.h"
+#include "crawlers/mail/OutlookCrawling.h"
+#include "crawlers/mail/OutlookMailIndexing.h"
+#include "crawlers/mail/OutlookSources.h"
+#include "mapi/Attachments.h"
+#include "mapi/MapiFolder.h"
+#include "mapi/MapiSession.h"
+#include "platform/MainLoop.h"
+
+namespace Crawlers::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsSupersetOf;
+using ::testing::UnorderedElementsAre;
+using MailReaders::fixture::TFixtureFolder;
+using MailReaders::fixture::TFixtureMessage;
+
+// One store with RTF, HTML and plain bodies, a message holding a file and an attached message
+// that holds a file of its own, a junk folder, a contacts folder with a contact, a
+// distribution list and an appointment, and a global address list.
+constexpr char kStore[] = R"(
+store 0001 "Personal Folders" default
+folder 0011 0001 - "Inbox" IPF.Note
+folder 0012 0001 - "Sent Items" IPF.Note
+folder 0013 0001 0011 "Projects" IPF.Note
+folder 0014 0001 - "Junk E-mail" IPF.Note
+folder 0015 0001 - "Contacts" IPF.Contact
+message 0021 0011 IPM.Note
+prop 0021 0037001E "Budget review"
+prop 0021 0E1B000B 1
+prop 0021 30080040 133000000000000000
+prop 0021 0C1A001E "Ann Archer"
+prop 0021 0C1E001E "SMTP"
+prop 0021 0C1F001E "ann@example.org"
+rtf 0021 "{\\rtf1\\ansi Please review the \\b budget\\b0 figures.}"
+attach 0021 3707001E "figures.txt" 37050003 1 0FF90102 AB01 3703001E ".txt"
+recipient 0021 3001001E "Dana Dale" 39FE001E "dana@example.org" 0C150003 1
+embed 0021 0091 IPM.Note 0FF90102 AA01
+prop 0091 0037001E "Inner note"
+prop 0091 0E1B000B 1
+prop 0091 30080040 133000000000000000
+stream 0091 1000001E "innermost thoughts"
+attach 0091 3707001E "deep.txt" 37050003 1 0FF90102 AA02 3703001E ".txt"
+message 0022 0012 IPM.Note
+prop 0022 0037001E "Forecast"
+prop 0022 30080040 133000000000000000
+stream 0022 10130102 "<html><body><p>quarterly forecast</p></body></html>"
+message 0023 0013 IPM.Note.Custom
+prop 0023 0037001E "Plain one"
+prop 0023 30080040 133000000000000000
+stream 0023 1000001E "plainspoken words"
+message 0024 0014 IPM.Note
+prop 0024 0037001E "Win a prize"
+prop 0024 30080040 133000000000000000
+stream 0024 1000001E "spammy"
+message 0025 0011 IPM.Appointment
+prop 0025 0037001E "Dentist"
+prop 0025 30080040 133000000000000000
+message 0031 0015 IPM.Contact
+prop 0031 3001001E "Carl Contact"
+prop 0031 0E1D001E "Carl Contact"
+prop 0031 3A16001E "Acme Rockets"
+prop 0031 30080040 133000000000000000
+stream 0031 1000001E "met at the conference"
+message 0032 0015 IPM.DistList
+prop 0032 3001001E "Team list"
+prop 0032 30080040 133000000000000000
+message 0033 0015 IPM.Appointment
+prop 0033 3001001E "Not a contact"
+gal A001 "Global Address List"
+entry B001 3001001E "Eve Exchange" 3002001E "SMTP" 3003001E "eve@example.org" 3A17001E "Director"
+entry B002 3001001E "Finn" 3002001E "EX"
+)";
+
+constexpr char kInbox[] = "\\\\Personal Folders\\Inbox\\";
+
+class OutlookCrawlingTest : public OutlookTest {
+protected:
+    void SetUp() override {
+        OutlookTest::SetUp();
+        Load(kStore);
+        IndexFolders({"\\\\Personal Folders\\"});
+        // The file attachments' contents.
+        Message("0021").attachments[0]->SetStream(MailReaders::PR_ATTACH_DATA_BIN,
+                                                   "spreadsheet numbers");
+        Message("0021").attachments[1]->embedded->attachments[0]->SetStream(
+            MailReaders::PR_ATTACH_DATA_BIN, "deepest layer");
+    }
+    TFixtureMessage& Message(const std::string& hex) {
+        auto* message = dynamic_cast<TFixtureMessage*>(Object(hex));
+        EXPECT_NE(message, nullptr) << hex;
+        return *message;
+    }
+};
+
+TEST_F(OutlookCrawlingTest, AStoreIsIndexedWithItsBodiesAndNestedAttachments) {
+    // The nested file's content sits in the embedded message's attachment.
+    CrawlAll();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0021", "outlook:0021|AA01",
+                                                "outlook:0021|AA01|AA02", "outlook:0021|AB01",
+                                                "outlook:0022", "outlook:0023"}));
+    // RTF, HTML and plain bodies.
+    EXPECT_EQ(Count("budget"), 1);
+    EXPECT_EQ(Count("quarterly"), 1);
+    EXPECT_EQ(Count("plainspoken"), 1);
+    EXPECT_EQ(Count("innermost"), 1);
+    EXPECT_EQ(Count("spreadsheet"), 1);
+    EXPECT_EQ(Count("deepest"), 1);
+    EXPECT_EQ(Count("spammy"), 0);   // a junk folder is excluded by default
+    EXPECT_EQ(Count("dentist"), 0);  // not a mail class
+    // Every document of one message carries its keyword.
+    EXPECT_EQ(Count("@DocLocation=\"0021|*\""), 4);
+
+    const std::int32_t message = Find("outlook:0021");
+    EXPECT_EQ(FieldText(message, 2), std::string(kInbox) + "0021");
+    EXPECT_EQ(FieldText(message, 0), "Inbox");
+    EXPECT_EQ(FieldText(message, 6003), "Budget review");
+    EXPECT_EQ(FieldText(message, 6001), "Ann Archer");
+    EXPECT_EQ(FieldText(message, 6002), "Dana Dale");
+    EXPECT_EQ(FieldText(message, 6011), "0001");
+    EXPECT_EQ(FieldText(message, 6013), "1");
+    EXPECT_EQ(FieldText(message, 6007), "0");
+    EXPECT_EQ(Count("ann@example.org"), 1);
+    EXPECT_EQ(Count("dana@example.org"), 1);
+
+    const std::int32_t attached = Find("outlook:0021|AA01");
+    EXPECT_EQ(FieldText(attached, 2), std::string(kInbox) + "0021|AA01");
+    EXPECT_EQ(FieldText(attached, 6003), "Inner note");
+    EXPECT_EQ(FieldText(attached, 6009), "1");
+    EXPECT_EQ(FieldText(attached, 6007), "1");
+
+    const std::int32_t deep = Find("outlook:0021|AA01|AA02");
+    EXPECT_EQ(FieldText(deep, 2), std::string(kInbox) + "0021");
+    EXPECT_EQ(FieldText(deep, 6003), "deep.txt");
+
+    const std::int32_t file = Find("outlook:0021|AB01");
+    EXPECT_EQ(FieldText(file, 2), std::string(kInbox) + "0021");
+    EXPECT_EQ(FieldText(file, 6003), "figures.txt");
+    EXPECT_EQ(FieldText(file, 6008), ".txt");
+    EXPECT_EQ(FieldText(file, 6009), "0");
+    EXPECT_EQ(FieldText(file, 4004), "3");
+    EXPECT_EQ(FieldText(file, 4001), "19");
+
+    EXPECT_EQ(FieldText(Find("outlook:0023"), 0), "Inbox\\Projects");
+}
+
+TEST_F(OutlookCrawlingTest, TheIndexFollowsDeletedChangedAndMovedMessages) {
+    CrawlAll();
+    TFixtureFolder& inbox = *Folder("0011");
+    TFixtureFolder& sent = *Folder("0012");
+    TFixtureFolder& projects = *Folder("0013");
+    // 0021 (with its attachments) is deleted, 0022 changes, 0023 moves to the inbox.
+    inbox.messages.erase(inbox.messages.begin());
+    m_provider.session->entries.erase({0x00, 0x21});
+    TFixtureMessage& changed = Message("0022");
+    changed.Set(MailReaders::PR_LAST_MODIFICATION_TIME, std::int64_t{133001000000000000});
+    changed.SetStream(MailReaders::PR_HTML, "<html><body><p>revised outlook</p></body></html>");
+    std::shared_ptr<TFixtureMessage> moved = projects.messages.front();
+    projects.messages.clear();
+    moved->Set(0x0E090102, MailReaders::TEntryIdBytes{0x00, 0x11});  // PR_PARENT_ENTRYID
+    inbox.messages.push_back(moved);
+    (void)sent;
+
+    CrawlAll();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
+    EXPECT_EQ(Count("budget"), 0);
+    EXPECT_EQ(Count("revised"), 1);
+    EXPECT_EQ(Count("quarterly"), 0);
+    EXPECT_EQ(FieldText(Find("outlook:0023"), 2), std::string(kInbox) + "0023");
+    EXPECT_EQ(FieldText(Find("outlook:0023"), 0), "Inbox");
+}
+
+TEST_F(OutlookCrawlingTest, AnUnchangedMessageIsNotIndexedAgain) {
+    CrawlAll();
+    Queue(new TOutlookCrawlFolder(octMails, "0011", "0001"));
+    EXPECT_THAT(RunQueued(1), ElementsAre("TOutlookCrawlFolder"));
+    // Only the appointment, which is never indexed as mail, is queued again.
+    EXPECT_EQ(QueuedKeys(), (std::vector<std::string>{"TOutlookMailIndexingOperation0025"}));
+}
+
+TEST_F(OutlookCrawlingTest, ContactsDistributionListsAndTheGlobalAddressListAreIndexed) {
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexContactsOutlookGAL, true);
+    CrawlContacts();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0031", "outlook:0032",
+                                                "outlookcontactB001", "outlookcontactB002"}));
+    const std::int32_t carl = Find("outlook:0031");
+    EXPECT_EQ(FieldText(carl, 1), "7");
+    EXPECT_EQ(FieldText(carl, 7000), "2");
+    EXPECT_EQ(FieldText(carl, 7010), "Acme Rockets");
+    EXPECT_EQ(FieldText(carl, 7027), "0001");
+    EXPECT_EQ(FieldText(carl, 2), "\\\\Personal Folders\\Contacts\\0031");
+    EXPECT_EQ(FieldText(carl, 0), "Contacts");
+    EXPECT_EQ(Count("conference"), 1);
+    EXPECT_EQ(FieldText(Find("outlook:0032"), 7001), "Team list");
+
+    const std::int32_t eve = Find("outlookcontactB001");
+    EXPECT_EQ(FieldText(eve, 2), "outlookcontact\\GAL\\");
+    EXPECT_EQ(FieldText(eve, 7003), "eve@example.org");
+    EXPECT_EQ(FieldText(eve, 7017), "Director");
+    EXPECT_EQ(FieldText(eve, 0), "Global Address List");
+    // An entry without an SMTP address takes the crawl's name.
+    EXPECT_EQ(FieldText(Find("outlookcontactB002"), 7001), "Finn");
+    EXPECT_EQ(Count("@DocLocation=\"outlookcontact\\GAL\\\""), 2);
+
+    // An unchanged entry is not written again; one that left the directory is removed.
+    const double date = DocumentDate(eve);
+    auto* gal = dynamic_cast<MailReaders::fixture::TFixtureABContainer*>(Object("A001"));
+    ASSERT_NE(gal, nullptr);
+    gal->entries.pop_back();
+    CrawlContacts();
+    EXPECT_EQ(Find("outlookcontactB001"), eve);
+    EXPECT_EQ(DocumentDate(eve), date);
+    EXPECT_EQ(Find("outlookcontactB002"), -1);
+    EXPECT_NE(Find("outlook:0031"), -1);
+}
+
+TEST_F(OutlookCrawlingTest, SwitchingContactsOffDeletesTheirDocumentsWhenTheirOperationsRun) {
+    CrawlContacts();
+    ASSERT_NE(Find("outlook:0031"), -1);
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexContactsOutlook, false);
+    Queue(new TOutlookContactsIndexingOperation("0001", "0031"));
+    RunQueued();
+    EXPECT_EQ(Find("outlook:0031"), -1);
+    EXPECT_NE(Find("outlook:0032"), -1);
+}
+
+// A message can name any local file as an attachment by reference: only a file inside a folder
+// indexed for files is read; any other is indexed by its name only.
+class ReferenceFilter : public IFileIndexingFilter {
+public:
+    std::string root;  // with a trailing "/"
+    bool ShouldIndexFile(IndexEngine::TOperationTopic, const std::string& path) override {
+        return path.starts_with(root);
+    }
+    TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics,
+                                                        const std::string&) override {
+        return fimContent;
+    }
+    bool IsIndexedFolder(const std::string& folder) override { return folder.starts_with(root); }
+    bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string& folder) override {
+        return IsIndexedFolder(folder);
+    }
+    IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) override {
+        return IsIndexedFolder(folder) ? kFileTopics : 0;
+    }
+    void AddMusicGenre(const std::string&) override {}
+};
+
+TEST_F(OutlookCrawlingTest, AReferencedFileIsReadOnlyInsideAnIndexedFolder) {
+    const std::string indexed = m_root + "indexed/";
+    std::filesystem::create_directories(indexed);
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(indexed + "shared.txt", "sharedwords");
+    write(m_root + "secret.txt", "topsecret");
+    std::filesystem::create_symlink(m_root + "secret.txt", indexed + "link.txt");
+    ReferenceFilter filter;
+    filter.root = indexed;
+    SetFileIndexingFilter(&filter);
+    InstallAttachmentReferenceFilter();
+    TFixtureMessage& message = Message("0022");
+    message.Set(MailReaders::PR_HASATTACH, true);
+    const struct {
+        const char* key;
+        std::string path;
+    } references[] = {{"C1", indexed + "shared.txt"},
+                      {"C2", m_root + "secret.txt"},
+                      {"C3", indexed + "link.txt"},
+                      {"C4", indexed + "../secret.txt"}};
+    for (const auto& reference : references) {
+        auto attach = message.AddAttachment();
+        attach->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_REFERENCE});
+        attach->Set(MailReaders::PR_RECORD_KEY,
+                    MailReaders::TZemEntryID::CreateFromHex(reference.key).Bytes());
+        attach->Set(MailReaders::PR_ATTACH_LONG_FILENAME,
+                    std::string(reference.key) + "name.txt");
+        attach->Set(MailReaders::PR_ATTACH_EXTENSION, std::string(".txt"));
+        attach->Set(MailReaders::PR_ATTACH_LONG_PATHNAME, reference.path);
+    }
+    CrawlAll();
+    MailReaders::TZemAttachment::SetReferenceFilter(nullptr);
+    SetFileIndexingFilter(nullptr);
+    EXPECT_EQ(Count("sharedwords"), 1);
+    EXPECT_EQ(Count("topsecret"), 0);
+    // Each refused file still has its document, by name.
+    for (const char* key : {"C2", "C3", "C4"}) {
+        const std::int32_t id = Find(std::string("outlook:0022|") + key);
+        ASSERT_NE(id, -1) << key;
+        EXPECT_EQ(FieldText(id, 4004), "1") << key;
+        EXPECT_EQ(FieldText(id, 6003), std::string(key) + "name.txt");
+    }
+}
+
+TEST_F(OutlookCrawlingTest, AFolderNameWithQuotesAndQueryWordsIsSelectedExactly) {
+    // Two folders whose names the query language would read alike.
+    Load(R"(
+folder 0016 0001 - "Say \"hi\" (AND) OR x" IPF.Note
+folder 0017 0001 - "Say" IPF.Note
+message 0026 0016 IPM.Note
+prop 0026 30080040 133000000000000000
+stream 0026 1000001E "quoted folder"
+message 0027 0017 IPM.Note
+prop 0027 30080040 133000000000000000
+stream 0027 1000001E "plain folder"
+)");
+    CrawlAll();
+    ASSERT_NE(Find("outlook:0026"), -1);
+    ASSERT_NE(Find("outlook:0027"), -1);
+    // The quoted folder is excluded: its crawl is dropped and its documents go.
+    IndexFolders({"\\\\Personal Folders\\"}, {"\\\\Personal Folders\\Say \"hi\" (AND) OR x\\"});
+    Queue(new TOutlookCrawlFolder(octMails, "0016", "0001"));
+    RunQueued();
+    EXPECT_EQ(Find("outlook:0026"), -1);
+    EXPECT_NE(Find("outlook:0027"), -1);
+    EXPECT_NE(Find("outlook:0021"), -1);
+}
+
+TEST_F(OutlookCrawlingTest, AStoreLeavingTheProfileTakesItsDocumentsAndAnUnreadableOneKeepsThem) {
+    Load(R"(
+store 0002 "Archive"
+folder 0041 0002 - "Old" IPF.Note
+message 0042 0041 IPM.Note
+prop 0042 30080040 133000000000000000
+stream 0042 1000001E "archived words"
+store 0003 "Backup"
+folder 0051 0003 - "Kept" IPF.Note
+message 0052 0051 IPM.Note
+prop 0052 30080040 133000000000000000
+stream 0052 1000001E "backup words"
+)");
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Archive\\", "\\\\Backup\\"});
+    CrawlAll();
+    ASSERT_NE(Find("outlook:0042"), -1);
+    ASSERT_NE(Find("outlook:0052"), -1);
+    // The archive leaves the profile; the backup cannot be opened this time.
+    auto& table = m_provider.session->storesTable;
+    table.erase(std::remove_if(table.begin(), table.end(),
+                               [](const MailReaders::TMapiRow& row) {
+                                   const auto* id = MailReaders::fixture::FindValue(
+                                       row, MailReaders::PR_ENTRYID);
+                                   return id != nullptr &&
+                                          std::get<MailReaders::TEntryIdBytes>(id->value) ==
+                                              MailReaders::TEntryIdBytes{0x00, 0x02};
+                               }),
+                table.end());
+    m_provider.session->stores[{0x00, 0x03}]->getPropsResult = MailReaders::MAPI_E_NO_ACCESS;
+    CrawlAll();
+    EXPECT_EQ(Find("outlook:0042"), -1);
+    EXPECT_NE(Find("outlook:0052"), -1);
+    EXPECT_NE(Find("outlook:0021"), -1);
+}
+
+TEST_F(OutlookCrawlingTest, WithoutALoggedOnSessionAMessageKeepsItsDocuments) {
+    CrawlAll();
+    ASSERT_NE(Find("outlook:0021"), -1);
+    MailReaders::GetThreadMapiSession().Logoff();
+    m_provider.logonResult = MailReaders::MAPI_E_NO_ACCESS;
+    Queue(new TOutlookMailIndexingOperation("0001", 0, "0021"));
+    RunQueued();
+    EXPECT_NE(Find("outlook:0021"), -1);
+    EXPECT_NE(Find("outlook:0021|AA01"), -1);
+    ASSERT_EQ(DelayedKeys(), (std::vector<std::string>{"TOutlookMailIndexingOperation0021"}));
+    EXPECT_EQ(m_delayed.front().delayMs, 3600000u);
+}
+
+TEST_F(OutlookCrawlingTest, AHiddenOrVanishedMessageLeavesTheIndexWhenItsOperationRuns) {
+    CrawlAll();
+    Message("0021").Set(MailReaders::PR_ATTR_HIDDEN, true);
+    Queue(new TOutlookMailIndexingOperation("0001", 0, "0021"));
+    Queue(new TOutlookMailIndexingOperation("0001", 0, "0022"));
+    m_provider.session->entries.erase({0x00, 0x22});
+    RunQueued();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0023"}));
+}
+
+TEST_F(OutlookCrawlingTest, NewerMailRunsFirst) {
+    TOutlookMailIndexingOperation older("0001", 100, "0021");
+    TOutlookMailIndexingOperation newer("0001", 200, "0022");
+    EXPECT_EQ(older.Compare(newer), 1);
+    EXPECT_EQ(newer.Compare(older), -1);
+    EXPECT_EQ(older.Compare(older), 0);
+}
+
+TEST_F(OutlookCrawlingTest, MessageClassMasksIgnoreCase) {
+    App::GetAppConfig().UserSection().SetString(App::UserKeys::SupportedMessageClasses,
+                                                "IPM.Sched*;ipm.task");
+    EXPECT_TRUE(IsSupportedMessageClass("IPM.Schedule.Meeting"));
+    EXPECT_TRUE(IsSupportedMessageClass("IPM.Task"));
+    EXPECT_FALSE(IsSupportedMessageClass("IPM.Note"));
+    EXPECT_TRUE(IsOutlookContactClass("IPM.Contact.Custom"));
+    EXPECT_FALSE(IsOutlookContactClass("ipm.contact"));
+    EXPECT_TRUE(IsOutlookContactClass("IPM.DistList"));
+}
+
+TEST_F(OutlookCrawlingTest, RelativePathsAndTheFolderFilter) {
+    MailReaders::TZemMapiSession& session = MailReaders::GetThreadMapiSession();
+    MailReaders::TZemMsgStore* store = session.GetMsgStores().FindStoreByHex("0001");
+    ASSERT_NE(store, nullptr);
+    std::unique_ptr<MailReaders::TZemExtendedMapiBase> projects =
+        store->OpenEntryByHex("0013", MailReaders::motFolder);
+    auto* folder = dynamic_cast<MailReaders::TZemMapiFolder*>(projects.get());
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(GetOutlookFolderRelativePath(*folder), "Inbox\\Projects");
+    EXPECT_EQ(GetOutlookFolderRelativePath(*store->GetIPMSubtree()), "\\\\Personal Folders");
+    EXPECT_TRUE(IsOutlookFolderIndexed(*folder));
+    IndexFolders({"\\\\Personal Folders\\"}, {"\\\\PERSONAL FOLDERS\\inbox\\"});
+    EXPECT_FALSE(IsOutlookFolderIndexed(*folder));
+    IndexFolders({"\\\\Personal Folders\\Inbox\\Projects\\"}, {"\\\\Personal Folders\\Inbox\\"});
+    EXPECT_TRUE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\Inbox\\Projects\\Sub\\"));
+    EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\Inbox\\Projects\\Spam\\"));
+    EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\Inbox\\Other\\"));
+    EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\"));
+}
+
+// The change monitor: store notifications, taken on the user-interface thread's loop, become
+// delayed operations on the queue.
+class OutlookChangeMonitorTest : public OutlookCrawlingTest {
+protected:
+    void SetUp() override {
+        OutlookCrawlingTest::SetUp();
+        CrawlAll();
+        store = m_provider.session->stores[{0x00, 0x01}].get();
+    }
+    static MailReaders::TMapiNotification Event(std::uint32_t type, std::uint32_t objectType,
+                                                MailReaders::TEntryIdBytes id,
+                                                MailReaders::TEntryIdBytes parent = {},
+                                                MailReaders::TEntryIdBytes oldID = {},
+                                                MailReaders::TEntryIdBytes oldParent = {}) {
+        MailReaders::TMapiNotification event;
+        event.eventType = type;
+        event.objectType = objectType;
+        event.entryID = std::move(id);
+        event.parentID = std::move(parent);
+        event.oldID = std::move(oldID);
+        event.oldParentID = std::move(oldParent);
+        return event;
+    }
+    // The delayed operations' keys with their delays, then runs them as the queue would.
+    std::vector<std::string> TakeDelayed() {
+        std::vector<std::string> keys;
+        for (TQueued& entry : m_delayed) {
+            keys.push_back(entry.operation->GetKey() + " " + std::to_string(entry.delayMs));
+            entry.delayMs = 0;
+            m_queued.push_back(std::move(entry));
+        }
+        m_delayed.clear();
+        return keys;
+    }
+
+    MailReaders::fixture::TFixtureStore* store = nullptr;
+    platform::TMainLoop loop;
+};
+
+TEST_F(OutlookChangeMonitorTest, NewMailIsIndexedAfterTheMailDelayOnTheLoop) {
+    TQuorOutlookChangeMonitor monitor(&loop);
+    monitor.Refresh();
+    ASSERT_EQ(monitor.SinkCount(), 1u);
+    Load(R"(
+message 0028 0011 IPM.Note
+prop 0028 30080040 133000000200000000
+stream 0028 1000001E "fresh arrival"
+)");
+    std::thread provider([&] {
+        store->Notify({Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x28},
+                             {0x00, 0x11})});
+    });
+    provider.join();
+    EXPECT_TRUE(DelayedKeys().empty());  // nothing before the loop ran the handler
+    loop.ProcessPending();
+    EXPECT_EQ(TakeDelayed(),
+              (std::vector<std::string>{"TOutlookMailIndexingOperation0028 10000"}));
+    RunQueued();
+    EXPECT_EQ(Count("arrival"), 1);
+}
+
+TEST_F(OutlookChangeMonitorTest, AMovedMessageRecrawlsTheFolderItLeftAndIndexesItWhereItIs) {
+    TQuorOutlookChangeMonitor monitor;
+    monitor.Refresh();
+    TFixtureFolder& inbox = *Folder("0011");
+    TFixtureFolder& projects = *Folder("0013");
+    std::shared_ptr<TFixtureMessage> moved = projects.messages.front();
+    projects.messages.clear();
+    moved->Set(0x0E090102, MailReaders::TEntryIdBytes{0x00, 0x11});
+    inbox.messages.push_back(moved);
+    store->Notify({Event(MailReaders::fnevObjectMoved, MailReaders::MAPI_MESSAGE, {0x00, 0x23},
+                         {0x00, 0x11}, {0x00, 0x23}, {0x00, 0x13})});
+    EXPECT_EQ(TakeDelayed(), (std::vector<std::string>{"TOutlookCrawlFolder0013 60000",
+                                                       "TOutlookMailIndexingOperation0023 10000"}));
+    RunQueued();
+    EXPECT_EQ(FieldText(Find("outlook:0023"), 2), std::string(kInbox) + "0023");
+}
+
+TEST_F(OutlookChangeMonitorTest, NotificationsQueueTheirOperations) {
+    TQuorOutlookChangeMonitor monitor;
+    monitor.Refresh();
+    MailReaders::TMapiNotification renamed =
+        Event(MailReaders::fnevObjectModified, MailReaders::MAPI_FOLDER, {0x00, 0x13});
+    renamed.propTags = std::vector<std::uint32_t>{0x3001001E};
+    MailReaders::TMapiNotification edited =
+        Event(MailReaders::fnevObjectModified, MailReaders::MAPI_MESSAGE, {0x00, 0x21});
+    edited.propTags = std::vector<std::uint32_t>{0x30080040, 0x0037001E};
+    MailReaders::TMapiNotification flagged =
+        Event(MailReaders::fnevObjectModified, MailReaders::MAPI_MESSAGE, {0x00, 0x22});
+    flagged.propTags = std::vector<std::uint32_t>{0x10900003};
+    const struct {
+        MailReaders::TMapiNotification event;
+        std::vector<std::string> queued;
+    } rows[] = {
+        {renamed, {"TOutlookSubFolderFolderCleanup0011 60000", "TOutlookCrawlFolder0013 60000"}},
+        {edited, {"TOutlookMailIndexingOperation0021 10000"}},
+        {flagged, {}},
+        {Event(MailReaders::fnevObjectDeleted, MailReaders::MAPI_MESSAGE, {0x00, 0x21},
+               {0x00, 0x11}),
+         {"TOutlookCrawlFolder0011 60000"}},
+        {Event(MailReaders::fnevObjectDeleted, MailReaders::MAPI_FOLDER, {0x00, 0x13},
+               {0x00, 0x11}),
+         {"TOutlookSubFolderFolderCleanup0011 60000"}},
+        {Event(MailReaders::fnevObjectCreated, MailReaders::MAPI_FOLDER, {0x00, 0x11},
+               {0xEE, 0x00, 0x01}),
+         {"TOutlookCrawlFolder0011 60000", "TOutlookCrawlFolder0013 60000"}},
+        {Event(MailReaders::fnevObjectCopied, MailReaders::MAPI_MESSAGE, {0x00, 0x22},
+               {0x00, 0x12}, {}, {0x00, 0x11}),
+         {"TOutlookMailIndexingOperation0022 10000"}},
+        // A message in a folder the filter does not index.
+        {Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x24}, {0x00, 0x14}),
+         {}},
+    };
+    for (const auto& row : rows) {
+        store->Notify({row.event});
+        EXPECT_EQ(TakeDelayed(), row.queued) << row.event.eventType;
+        m_queued.clear();
+    }
+}
+
+TEST_F(OutlookChangeMonitorTest, MonitoringOffRemovesEverySink) {
+    TQuorOutlookChangeMonitor monitor;
+    monitor.Refresh();
+    ASSERT_EQ(store->advises.size(), 1u);
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::EnableOutlookMonitoring, false);
+    monitor.Refresh();
+    EXPECT_EQ(monitor.SinkCount(), 0u);
+    EXPECT_TRUE(store->advises.empty());
+    store->Notify({Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x21},
+                         {0x00, 0x11})});
+    EXPECT_TRUE(DelayedKeys().empty());
+    // A store whose top folder the filter does not index is not watched either.
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::EnableOutlookMonitoring, true);
+    IndexFolders({"\\\\Other\\"});
+    monitor.Refresh();
+    EXPECT_EQ(monitor.SinkCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Crawlers::testing
