@@ -6,6 +6,7 @@
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/KeywordCollector.h"
+#include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/OutlookSources.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
@@ -83,15 +84,9 @@ std::vector<std::int32_t> FindGALDocuments(const std::string& group) {
     std::vector<std::int32_t> found;
     index.Search(platform::Utf8ToUtf16(query), &found);
     std::vector<std::int32_t> ids;
-    const std::u16string wanted = MapiWide(group);
     for (std::int32_t id : found) {
-        IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
-        std::string data;
-        double date = 0;
-        std::u16string uri;
-        if (index.GetDocumentFields(id, false, values, {Fields::kDocLocation}, data, false, date,
-                                    uri) &&
-            StoredTextOf(values, Fields::kDocLocation) == wanted) {
+        std::string location;
+        if (ReadDocumentLocation(index, id, location) && location == group) {
             ids.push_back(id);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "Zem/ClassRepository.h"
 #include "crawlers/CrawlerServices.h"
+#include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookMailIndexing.h"
 #include "crawlers/mail/OutlookSources.h"
@@ -354,7 +355,7 @@ bool TOutlookCrawlFolder::ProcessItem() {
         return true;
     }
     const std::string path = IncludeTrailingBackslash(folder->GetPath());
-    const std::u16string widePath = MapiWide(path);
+    const std::string folderForm = MapiUtf8(path);
     std::vector<std::int32_t> before = FindOutlookFolderDocuments(path);
     std::sort(before.begin(), before.end());
     std::vector<std::int32_t> after;
@@ -378,23 +379,10 @@ bool TOutlookCrawlFolder::ProcessItem() {
             const double date = message->LastModificationTime();
             bool mustIndex = FindIndexedDocument(uri, id, date);
             if (!mustIndex) {
-                IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
-                std::string data;
-                double stored = 0;
-                std::u16string storedURI;
-                std::u16string location;
-                if (index.GetDocumentFields(id, false, values, {Fields::kDocLocation}, data, false,
-                                            stored, storedURI)) {
-                    for (const auto& value : values) {
-                        if (value.fieldID == Fields::kDocLocation) {
-                            IndexEngine::GetStoredText(value.value, location);
-                        }
-                    }
-                }
-                const std::size_t cut = location.rfind(u'\\');
-                const std::u16string storedFolder =
-                    cut == std::u16string::npos ? std::u16string() : location.substr(0, cut + 1);
-                mustIndex = storedFolder != widePath;  // moved here from another folder
+                // Moved here from another folder: its stored location names the old one.
+                std::string location;
+                ReadDocumentLocation(index, id, location);
+                mustIndex = location.substr(0, location.rfind('\\') + 1) != folderForm;
             }
             if (mustIndex) {
                 const std::string itemHex = message->GetEntryID().GetHexString();

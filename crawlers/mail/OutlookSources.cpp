@@ -6,10 +6,11 @@
 
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
+#include "crawlers/mail/CleanupOperations.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/MailIndexQueries.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
-#include "mapi/MailProfiles.h"
 #include "mapi/MapiFolder.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -45,45 +46,10 @@ bool ContainsText(const TFolderList& list, const std::string& path) {
     });
 }
 
-// The stored text of one field of a document, false when the document or the field is absent.
-bool StoredText(TDesktopIndex& index, std::int32_t id, std::int32_t fieldID, std::u16string& text) {
-    IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
-    std::string data;
-    double date = 0;
-    std::u16string uri;
-    if (!index.GetDocumentFields(id, false, values, {fieldID}, data, false, date, uri)) {
-        return false;
-    }
-    for (const auto& value : values) {
-        if (value.fieldID == fieldID) {
-            return IndexEngine::GetStoredText(value.value, text);
-        }
-    }
-    return false;
-}
-
-std::u16string StoredURI(TDesktopIndex& index, std::int32_t id) {
-    std::string data;
-    double date = 0;
-    std::u16string uri;
-    if (!index.GetDocument(id, true, nullptr, data, false, date, uri)) {
-        return {};
-    }
-    return uri;
-}
-
 // The folder part of a stored location: up to and including its last backslash.
-std::u16string LocationFolder(const std::u16string& location) {
-    const std::size_t cut = location.rfind(u'\\');
-    return cut == std::u16string::npos ? std::u16string() : location.substr(0, cut + 1);
-}
-
-std::vector<std::int32_t> SearchLocation(const std::string& value) {
-    const std::string query =
-        IndexEngine::ComposeQuery("", {{"DocLocation", value, false, false, false}});
-    std::vector<std::int32_t> ids;
-    CrawlerIndex().Search(platform::Utf8ToUtf16(query), &ids);
-    return ids;
+std::string LocationFolder(const std::string& location) {
+    const std::size_t cut = location.rfind('\\');
+    return cut == std::string::npos ? std::string() : location.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -94,10 +60,6 @@ std::u16string MapiWide(const std::string& text) {
 
 std::string MapiUtf8(const std::string& text) {
     return platform::Utf16ToUtf8(platform::AnsiToWide(text));
-}
-
-bool IsOutlookAvailable() {
-    return MailReaders::IsOutlookConfiguredFromVersion(1);
 }
 
 std::string GetOutlookFolderRelativePath(TZemMapiFolder& folder) {
@@ -207,13 +169,14 @@ std::string IncludeTrailingBackslash(const std::string& path) {
 }
 
 std::vector<std::int32_t> FindOutlookFolderDocuments(const std::string& folderPath) {
-    TDesktopIndex& index = CrawlerIndex();
-    const std::u16string wanted = MapiWide(folderPath);
+    const std::string folder = MapiUtf8(folderPath);
+    const std::string query =
+        IndexEngine::ComposeQuery("", {{"DocLocation", folder, false, false, false}});
     std::vector<std::int32_t> ids;
-    for (std::int32_t id : SearchLocation(MapiUtf8(folderPath))) {
-        std::u16string location;
-        if (StoredText(index, id, Fields::kDocLocation, location) &&
-            LocationFolder(location) == wanted) {
+    TDesktopIndex& index = CrawlerIndex();
+    for (std::int32_t id : FindQueryDocumentsBelow(query, folder)) {
+        std::string location;
+        if (ReadDocumentLocation(index, id, location) && LocationFolder(location) == folder) {
             ids.push_back(id);
         }
     }
@@ -228,9 +191,14 @@ std::vector<std::int32_t> FindOutlookItemDocuments(const std::string& itemHex) {
     TDesktopIndex& index = CrawlerIndex();
     const std::u16string uri = platform::Utf8ToUtf16("outlook:" + itemHex);
     const std::u16string attachments = uri + u"|";
-    for (std::int32_t id : SearchLocation(itemHex + "|*")) {
-        const std::u16string found = StoredURI(index, id);
-        if (found == uri || found.starts_with(attachments)) {
+    const std::string query =
+        IndexEngine::ComposeQuery("", {{"DocLocation", itemHex + "|*", false, false, false}});
+    std::vector<std::int32_t> found;
+    index.Search(platform::Utf8ToUtf16(query), &found);
+    for (std::int32_t id : found) {
+        std::u16string stored;
+        if (ReadDocumentURI(index, id, stored) &&
+            (stored == uri || stored.starts_with(attachments))) {
             ids.push_back(id);
         }
     }
@@ -238,60 +206,44 @@ std::vector<std::int32_t> FindOutlookItemDocuments(const std::string& itemHex) {
 }
 
 void DeleteOutlookItemDocuments(const std::string& itemHex) {
-    TDesktopIndex& index = CrawlerIndex();
-    for (std::int32_t id : FindOutlookItemDocuments(itemHex)) {
-        index.DeleteDocument(id);
-    }
+    DeleteDocuments(FindOutlookItemDocuments(itemHex));
 }
 
 void QueueDocumentsCleanup(const std::vector<std::int32_t>& before, bool checkForAttachments,
-                           IndexEngine::TOperationTopic, const std::vector<std::int32_t>& after) {
-    TDesktopIndex& index = CrawlerIndex();
-    std::vector<std::int32_t> gone;
-    std::vector<std::int32_t> attachments;
-    for (std::int32_t id : before) {
-        if (std::find(after.begin(), after.end(), id) != after.end()) {
-            continue;
-        }
-        if (checkForAttachments && StoredURI(index, id).find(u'|') != std::u16string::npos) {
-            attachments.push_back(id);
-        } else {
-            gone.push_back(id);
-        }
-    }
-    for (std::int32_t id : gone) {
-        index.DeleteDocument(id);
-    }
-    for (std::int32_t id : attachments) {
-        const std::u16string uri = StoredURI(index, id);
-        if (index.FindDocument(uri.substr(0, uri.find(u'|'))) == -1) {
-            index.DeleteDocument(id);
-        }
-    }
+                           IndexEngine::TOperationTopic topic,
+                           const std::vector<std::int32_t>& after) {
+    QueueOperation(new TDocumentsCleanupOperation(before, checkForAttachments, topic, &after), 0);
 }
 
-void RunFoldersCleanup(const std::string& folderPath, IndexEngine::TOperationTopic,
+void RunFoldersCleanup(const std::string& folderPath, IndexEngine::TOperationTopic topic,
                        const std::vector<std::string>& names) {
+    // Outlook folders end with a backslash, so the sub-folders are found here rather than by
+    // the clean-up of "/"-separated locations.
+    const std::string base = MapiUtf8(IncludeTrailingBackslash(folderPath));
+    const std::vector<std::int32_t> below = FindDocumentsByLocationPrefix(base, "");
     TDesktopIndex& index = CrawlerIndex();
-    const std::string base = IncludeTrailingBackslash(folderPath);
-    const std::u16string wideBase = MapiWide(base);
-    for (std::int32_t id : SearchLocation(MapiUtf8(base) + "*")) {
-        std::u16string location;
-        if (!StoredText(index, id, Fields::kDocLocation, location)) {
+    std::vector<std::int32_t> gone;
+    for (std::int32_t id : below) {
+        std::string location;
+        if (!ReadDocumentLocation(index, id, location)) {
             continue;
         }
-        const std::u16string folder = LocationFolder(location);
-        if (folder.size() <= wideBase.size() || !folder.starts_with(wideBase)) {
-            continue;  // directly in the base folder, or elsewhere
+        const std::string folder = LocationFolder(location);
+        if (folder.size() <= base.size()) {
+            continue;  // directly in the base folder
         }
-        const std::u16string rest = folder.substr(wideBase.size());
-        const std::string name = platform::WideToAnsi(rest.substr(0, rest.find(u'\\')));
+        const std::string rest = folder.substr(base.size());
+        const std::string name =
+            platform::WideToAnsi(platform::Utf8ToUtf16(rest.substr(0, rest.find('\\'))));
         const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
             return vcl::AnsiCompareText(StripTrailingBackslash(n), name) == 0;
         });
         if (!listed) {
-            index.DeleteDocument(id);
+            gone.push_back(id);
         }
+    }
+    if (!gone.empty()) {
+        QueueOperation(new TDocumentsCleanupOperation(gone, true, topic, nullptr), 0);
     }
 }
 

@@ -186,8 +186,13 @@ TEST_F(OutlookCrawlingTest, AnUnchangedMessageIsNotIndexedAgain) {
     CrawlAll();
     Queue(new TOutlookCrawlFolder(octMails, "0011", "0001"));
     EXPECT_THAT(RunQueued(1), ElementsAre("TOutlookCrawlFolder"));
-    // Only the appointment, which is never indexed as mail, is queued again.
-    EXPECT_EQ(QueuedKeys(), (std::vector<std::string>{"TOutlookMailIndexingOperation0025"}));
+    // Only the appointment, which is never indexed as mail, is queued again; the clean-up
+    // finds every document met again.
+    EXPECT_EQ(QueuedKeys(), (std::vector<std::string>{"TOutlookMailIndexingOperation0025",
+                                                      "TDocumentsCleanupOperation"}));
+    const std::vector<std::string> before = URIs();
+    RunQueued();
+    EXPECT_EQ(URIs(), before);
 }
 
 TEST_F(OutlookCrawlingTest, ContactsDistributionListsAndTheGlobalAddressListAreIndexed) {

@@ -13,29 +13,17 @@
 #include <vector>
 
 #include "crawlers/CustomFieldsListWrapper.h"
+#include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/OutlookCrawling.h"
 #include "mapi/Attachments.h"
 
 namespace Crawlers {
 
-// Field IDs of the mail documents.
-namespace MailFields {
-constexpr std::int32_t kEmailType = 6000;
-constexpr std::int32_t kEmailFrom = 6001;
-constexpr std::int32_t kEmailTo = 6002;
-constexpr std::int32_t kEmailSubject = 6003;
-constexpr std::int32_t kEmailDateSent = 6004;
-constexpr std::int32_t kEmailImportance = 6005;
+// Field IDs of the mail documents that only the Outlook crawler writes.
+namespace OutlookFields {
 constexpr std::int32_t kEmailSentFromProfile = 6006;
-constexpr std::int32_t kEmailIsAttachment = 6007;
-constexpr std::int32_t kEmailAttachExt = 6008;
-constexpr std::int32_t kEmailIsMessage = 6009;
-constexpr std::int32_t kEmailDateReceived = 6010;
-constexpr std::int32_t kEmailStoreID = 6011;
-constexpr std::int32_t kEmailOffline = 6012;
-constexpr std::int32_t kEmailHasAttachments = 6013;
 constexpr std::int32_t kEmailFlag = 6014;
-}  // namespace MailFields
+}  // namespace OutlookFields
 
 class TOutlookDatedMailIndexingOperation : public TOutlookBaseIndexingOperation,
                                            public IDatedMailOperation {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "crawlers/mail/MailSourceChecks.h"
 #include "index/IndexingOperation.h"
 
 namespace MailReaders {
@@ -24,9 +25,6 @@ namespace Crawlers {
 // page, as the interface hands them out.
 std::u16string MapiWide(const std::string& text);
 std::string MapiUtf8(const std::string& text);
-
-// Outlook is configured for an Office version from 11.0 down to 9.0.
-bool IsOutlookAvailable();
 
 // The folder's path below the top of the information store for a folder of the default store,
 // its whole path in any other store, without the trailing backslash; empty on a MAPI error.
@@ -64,14 +62,14 @@ std::vector<std::int32_t> FindOutlookFolderDocuments(const std::string& folderPa
 std::vector<std::int32_t> FindOutlookItemDocuments(const std::string& itemHex);
 void DeleteOutlookItemDocuments(const std::string& itemHex);
 
-// The clean-up of a crawl: the documents of before that are not in after are removed, an
-// attachment document (its URI holds "|") only when its message is gone as well when
+// Queues the clean-up of a crawl: the documents of before that are not in after are removed,
+// an attachment document (its URI holds "|") only when its message is gone as well when
 // checkForAttachments is set.
 void QueueDocumentsCleanup(const std::vector<std::int32_t>& before, bool checkForAttachments,
                            IndexEngine::TOperationTopic topic,
                            const std::vector<std::int32_t>& after);
-// Removes, at once, the documents below the folder (path with its trailing backslash) that lie
-// in a sub-folder whose name (as the location writes it) is not among names.
+// Queues the removal of the documents below the folder (path with its trailing backslash) that
+// lie in a sub-folder whose name (as the location writes it) is not among names.
 void RunFoldersCleanup(const std::string& folderPath, IndexEngine::TOperationTopic topic,
                        const std::vector<std::string>& names);
 

@@ -1,0 +1,103 @@
+#include "crawlers/mail/MailIndexQueries.h"
+
+#include <algorithm>
+
+#include "crawlers/CrawlerServices.h"
+#include "index/QueryComposer.h"
+#include "platform/Utf16.h"
+
+namespace Crawlers {
+
+using namespace IndexEngine;
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::int32_t> SearchIDs(const std::string& query) {
+    std::vector<std::int32_t> ids;
+    CrawlerIndex().Search(platform::Utf8ToUtf16(query), &ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::string WithCriteria(const std::string& clause, const std::string& criteria) {
+    return criteria.empty() ? clause : criteria + " AND " + clause;
+}
+
+}  // namespace
+
+bool ReadDocumentURI(TDesktopIndex& index, std::int32_t id, std::u16string& uri) {
+    std::string data;
+    double date = 0;
+    uri.clear();
+    return index.GetDocument(id, true, nullptr, data, false, date, uri);
+}
+
+bool ReadDocumentLocation(TDesktopIndex& index, std::int32_t id, std::string& location) {
+    TDesktopIndexCustomFieldInfoDynArray values;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (!index.GetDocumentFields(id, false, values, {Fields::kDocLocation}, data, false, date,
+                                 uri) ||
+        values.empty()) {
+        return false;
+    }
+    std::u16string text;
+    if (!GetStoredText(values[0].value, text)) {
+        return false;
+    }
+    location = platform::Utf16ToUtf8(text);
+    return true;
+}
+
+std::string WithLocationDelimiter(const std::string& location) {
+    return !location.empty() && location.back() == '/' ? location : location + "/";
+}
+
+std::vector<std::int32_t> FindQueryDocumentsBelow(const std::string& query,
+                                                  const std::string& prefix) {
+    TDesktopIndex& index = CrawlerIndex();
+    std::vector<std::int32_t> kept;
+    for (std::int32_t id : SearchIDs(query)) {
+        std::string location;
+        if (ReadDocumentLocation(index, id, location) && StartsWith(location, prefix)) {
+            kept.push_back(id);
+        }
+    }
+    return kept;
+}
+
+std::vector<std::int32_t> FindDocumentsByLocationPrefix(const std::string& prefix,
+                                                        const std::string& criteria) {
+    const std::string clause =
+        ComposeQuery("", {{"DocLocation", prefix + "*", false, false, false}});
+    return FindQueryDocumentsBelow(WithCriteria(clause, criteria), prefix);
+}
+
+std::vector<std::int32_t> FindDocumentsInLocationFolder(const std::string& folder,
+                                                        const std::string& criteria) {
+    const std::string form = WithLocationDelimiter(folder);
+    const std::string clause = ComposeQuery("", {{"DocLocation", form, false, false, false}});
+    std::vector<std::int32_t> kept;
+    for (std::int32_t id : FindQueryDocumentsBelow(WithCriteria(clause, criteria), form)) {
+        std::string location;
+        ReadDocumentLocation(CrawlerIndex(), id, location);
+        if (location.find('/', form.size()) == std::string::npos) {
+            kept.push_back(id);
+        }
+    }
+    return kept;
+}
+
+void DeleteDocuments(const std::vector<std::int32_t>& ids) {
+    TDesktopIndex& index = CrawlerIndex();
+    for (std::int32_t id : ids) {
+        index.DeleteDocument(id);
+    }
+}
+
+}  // namespace Crawlers
