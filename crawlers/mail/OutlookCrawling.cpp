@@ -398,6 +398,9 @@ bool TOutlookCrawlFolder::ProcessItem() {
         } catch (const EZemMapiError&) {
         }
     }
+    if (IsCancelled()) {
+        return false;  // a crawl cut short removes nothing
+    }
     if (!before.empty()) {
         QueueDocumentsCleanup(before, true, GetOperationTopic(), after);
     }
@@ -457,6 +460,7 @@ bool IsOutlookContactClass(const std::string& messageClass) {
 }
 
 void RegisterOutlookOperations() {
+    InstallAttachmentReferenceFilter();
     Zem::RegisterRepositoryClasses(
         {TOutlookCrawlFolder::StaticClass(), TOutlookSubFolderFolderCleanup::StaticClass(),
          TOutlookCrawlAllStores::StaticClass(), TOutlookMailIndexingOperation::StaticClass(),

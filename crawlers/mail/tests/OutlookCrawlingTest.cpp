@@ -17,6 +17,9 @@
 #include "mapi/MapiFolder.h"
 #include "mapi/MapiSession.h"
 #include "platform/MainLoop.h"
+#include "queue/ExecutionLists.h"
+#include "queue/QueueFile.h"
+#include "vcl/Stream.h"
 
 namespace Crawlers::testing {
 namespace {
@@ -428,6 +431,77 @@ TEST_F(OutlookCrawlingTest, RelativePathsAndTheFolderFilter) {
     EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\Inbox\\Projects\\Spam\\"));
     EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\Inbox\\Other\\"));
     EXPECT_FALSE(IsOutlookFolderPathIndexed("\\\\Personal Folders\\"));
+}
+
+// An operation written into a queue file and read back does the same work as before.
+TEST_F(OutlookCrawlingTest, OperationsComeBackFromTheQueueFileWithTheirKind) {
+    std::vector<std::unique_ptr<IndexEngine::TIndexingOperation>> read;
+    const auto roundTrip = [&](IndexEngine::TIndexingOperation* operation) {
+        IndexEngine::TActiveExecutionList active;
+        IndexEngine::TPendingExecutionList pending;
+        active.AddEntry({operation, 1});
+        vcl::TMemoryStream stream;
+        IndexEngine::WriteQueueStream(stream, active, pending);
+        stream.SetPosition(0);
+        IndexEngine::TActiveExecutionList readActive;
+        IndexEngine::TPendingExecutionList readPending;
+        std::string error;
+        std::int32_t skipped = 0;
+        EXPECT_TRUE(IndexEngine::ReadQueueStream(stream, readActive, readPending, error, skipped))
+            << error;
+        EXPECT_EQ(readActive.Count(), 1);
+        if (readActive.Count() != 1) {
+            return static_cast<IndexEngine::TIndexingOperation*>(nullptr);
+        }
+        IndexEngine::TIndexingOperation* copy = readActive.Extract(0);
+        read.emplace_back(copy);
+        return copy;
+    };
+    auto* contacts = dynamic_cast<TOutlookCrawlAllStores*>(
+        roundTrip(new TOutlookCrawlAllStores(octContacts)));
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(contacts->GetCrawlingType(), octContacts);
+    EXPECT_EQ(contacts->GetMapiFolderType(), MailReaders::mftContacts);
+    EXPECT_EQ(contacts->GetTopics(), IndexEngine::TopicBit(IndexEngine::otContacts));
+    auto* folder = dynamic_cast<TOutlookCrawlFolder*>(
+        roundTrip(new TOutlookCrawlFolder(octContacts, "0015", "0001")));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetKey(), "TOutlookCrawlFolder0015");
+    EXPECT_EQ(folder->GetOperationTopic(), IndexEngine::otContacts);
+    EXPECT_EQ(folder->GetPriority(), IndexEngine::iopBelowNormal);
+    auto* attachment = dynamic_cast<TOutlookMailAttachmentIndexingOperation*>(
+        roundTrip(new TOutlookMailAttachmentIndexingOperation("0001", 45000.5, "AA01|AA02", "0021")));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->GetKey(), "TOutlookMailAttachmentIndexingOperation0021|AA01|AA02");
+    EXPECT_EQ(attachment->GetMailAge(), 45000.5);
+    auto* gal = new TOutlookGALContactsIndexingOperation();
+    gal->SetEntryIDStr("B001");
+    gal->SetIndexGroup(OutlookGALLocation());
+    auto* galCopy = dynamic_cast<TOutlookGALContactsIndexingOperation*>(roundTrip(gal));
+    ASSERT_NE(galCopy, nullptr);
+    EXPECT_EQ(galCopy->GetIndexGroup(), "outlookcontact\\GAL\\");
+
+    // The contacts crawl read back crawls the contacts folders, not the mail folders.
+    m_queued.push_back({std::move(read.front()), 0});
+    RunQueued();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0031", "outlook:0032"}));
+}
+
+TEST_F(OutlookCrawlingTest, ACancelledFolderCrawlRemovesNothing) {
+    CrawlAll();
+    TFixtureFolder& inbox = *Folder("0011");
+    inbox.messages.clear();
+    TOutlookCrawlFolder crawl(octMails, "0011", "0001");
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(crawl.CanExecute(delay));
+    crawl.Cancel();
+    EXPECT_FALSE(crawl.Execute(delay));
+    EXPECT_TRUE(m_queued.empty());
+    // Run to its end, the crawl of the emptied folder removes its documents.
+    crawl.ResetCancel();
+    EXPECT_TRUE(crawl.Execute(delay));
+    RunQueued();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
 }
 
 // The change monitor: store notifications, taken on the user-interface thread's loop, become

@@ -123,7 +123,8 @@ std::string GetOutlookItemURI(MailReaders::TZemMapiMessage& message);
 // The message classes of contact items and distribution lists (exact), or a supported class.
 bool IsOutlookContactClass(const std::string& messageClass);
 
-// Registers the Outlook operation classes for the queue file.
+// Registers the Outlook operation classes for the queue file and lets a by-reference
+// attachment be read only inside a folder indexed for files.
 void RegisterOutlookOperations();
 
 }  // namespace Crawlers
