@@ -6,6 +6,7 @@
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/KeywordCollector.h"
+#include "crawlers/mail/IndexCleanupOperations.h"
 #include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/OutlookSources.h"
 #include "index/DesktopIndex.h"
@@ -27,8 +28,6 @@ using MailReaders::TZemMsgStore;
 namespace CF = ContactFields;
 
 namespace {
-
-constexpr char kGALName[] = "Global Address List";
 
 class TContactStop : public IStopCheck {
 public:
@@ -532,7 +531,7 @@ bool TOutlookGALContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
         fields.AddField(Fields::kTopic, std::int64_t{IndexEngine::otContacts});
         fields.AddField(CF::kContactType, std::int64_t{2});
         fields.AddField(Fields::kDocLocation, MapiWide(m_indexGroup), kDocLocationKeywordExtractor);
-        fields.AddField(Fields::kDisplayFolder, MapiWide(kGALName));
+        fields.AddField(Fields::kDisplayFolder, MapiWide(kGlobalAddressListName));
         const std::string notes = entry->Notes;
         const std::u16string uri =
             platform::Utf8ToUtf16("outlookcontact" + entry->EntryID.GetHexString());
@@ -562,7 +561,7 @@ bool TOutlookGALContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
             new TDesktopIndexStringsAdapterWrapper(index.Definitions(), false));
         AddAllFieldWords(*words, fields);
         words->AddText(notes, nullptr, nullptr);
-        words->AddText(kGALName, nullptr, nullptr);
+        words->AddText(kGlobalAddressListName, nullptr, nullptr);
         return index.AddDocumentFromStrings(uri, notes.data(), Zem::NowUTC(),
                                             static_cast<std::int32_t>(notes.size()), &fields,
                                             vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(

@@ -9,6 +9,7 @@
 
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
+#include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookCrawling.h"
@@ -123,6 +124,7 @@ void OutlookTest::SetUp() {
         Readers::GetConversionTools().SetLibraryFolder(VREL_LIBRARY_FOLDER);
         Readers::RegisterDocumentExtractors(Readers::GetFileInfoRepository());
         RegisterOutlookOperations();
+        RegisterConfigUpdateOperation();
     });
     const std::string key = "\\Software\\Microsoft\\Office\\11.0\\Outlook";
     WriteRegistry(platform::registry::HKEY_LOCAL_MACHINE, key, "", "");
