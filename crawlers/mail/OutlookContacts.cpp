@@ -160,7 +160,9 @@ TOutlookContactsIndexingOperation::TOutlookContactsIndexingOperation(const std::
     m_itemHex = itemHex;
 }
 
-TOutlookContactsIndexingOperation::~TOutlookContactsIndexingOperation() = default;
+TOutlookContactsIndexingOperation::~TOutlookContactsIndexingOperation() {
+    m_item.reset();
+}
 
 vcl::TClass TOutlookContactsIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
@@ -187,8 +189,7 @@ TZemMapiMessageContact* TOutlookContactsIndexingOperation::GetContact() {
     if (!m_itemTried) {
         m_itemTried = true;
         try {
-            MailReaders::TZemMapiSession& session = MailReaders::GetThreadMapiSession();
-            if (TZemMsgStore* store = session.GetMsgStores().FindStoreByHex(m_storeHex)) {
+            if (TZemMsgStore* store = m_stores.Find(m_storeHex)) {
                 m_item = store->OpenEntryByHex(m_itemHex, MailReaders::motContactMessage);
             }
             if (dynamic_cast<TZemMapiMessageContact*>(m_item.get()) == nullptr) {
@@ -203,6 +204,7 @@ TZemMapiMessageContact* TOutlookContactsIndexingOperation::GetContact() {
 
 void TOutlookContactsIndexingOperation::ReleaseResources() {
     m_item.reset();
+    m_stores.Reset();
     m_itemTried = false;
 }
 

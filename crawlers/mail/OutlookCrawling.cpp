@@ -273,7 +273,9 @@ TOutlookCrawlFolder::TOutlookCrawlFolder(TOutlookCrawlingType type, const std::s
       m_folderHex(folderHex),
       m_storeHex(storeHex) {}
 
-TOutlookCrawlFolder::~TOutlookCrawlFolder() = default;
+TOutlookCrawlFolder::~TOutlookCrawlFolder() {
+    m_folder.reset();
+}
 
 vcl::TClass TOutlookCrawlFolder::StaticClass() {
     static const vcl::TPropertyTable props{{
@@ -299,8 +301,7 @@ TZemMapiFolder* TOutlookCrawlFolder::GetFolder() {
     if (!m_folderTried) {
         m_folderTried = true;
         try {
-            MailReaders::TZemMapiSession& session = MailReaders::GetThreadMapiSession();
-            if (TZemMsgStore* store = session.GetMsgStores().FindStoreByHex(m_storeHex)) {
+            if (TZemMsgStore* store = m_stores.Find(m_storeHex)) {
                 m_folder = store->OpenEntryByHex(m_folderHex, MailReaders::motFolder);
                 if (dynamic_cast<TZemMapiFolder*>(m_folder.get()) == nullptr) {
                     m_folder.reset();
@@ -315,6 +316,7 @@ TZemMapiFolder* TOutlookCrawlFolder::GetFolder() {
 
 void TOutlookCrawlFolder::ReleaseResources() {
     m_folder.reset();
+    m_stores.Reset();
     m_folderTried = false;
 }
 

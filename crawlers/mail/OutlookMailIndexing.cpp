@@ -50,10 +50,10 @@ std::int64_t Flag(bool value) {
 
 // Opens the message of hex in the store of storeHex through the thread's session; null when
 // either is not found or is of another kind.
-std::unique_ptr<TZemMapiMessageMail> OpenMail(const std::string& storeHex,
+std::unique_ptr<TZemMapiMessageMail> OpenMail(TOutlookStoreFinder& stores,
+                                              const std::string& storeHex,
                                               const std::string& mailHex) {
-    MailReaders::TZemMapiSession& session = MailReaders::GetThreadMapiSession();
-    TZemMsgStore* store = session.GetMsgStores().FindStoreByHex(storeHex);
+    TZemMsgStore* store = stores.Find(storeHex);
     if (store == nullptr) {
         return nullptr;
     }
@@ -287,7 +287,9 @@ TOutlookMailIndexingOperation::TOutlookMailIndexingOperation(const std::string& 
                                                              const std::string& mailHex)
     : TOutlookDatedMailIndexingOperation(mailAge), m_storeHex(storeHex), m_mailHex(mailHex) {}
 
-TOutlookMailIndexingOperation::~TOutlookMailIndexingOperation() = default;
+TOutlookMailIndexingOperation::~TOutlookMailIndexingOperation() {
+    m_mail.reset();
+}
 
 vcl::TClass TOutlookMailIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
@@ -313,7 +315,7 @@ TZemMapiMessageMail* TOutlookMailIndexingOperation::GetMail() {
     if (!m_mailTried) {
         m_mailTried = true;
         try {
-            m_mail = OpenMail(m_storeHex, m_mailHex);
+            m_mail = OpenMail(m_stores, m_storeHex, m_mailHex);
         } catch (const EZemMapiError&) {
             m_mail.reset();
         }
@@ -323,6 +325,7 @@ TZemMapiMessageMail* TOutlookMailIndexingOperation::GetMail() {
 
 void TOutlookMailIndexingOperation::ReleaseResources() {
     m_mail.reset();
+    m_stores.Reset();
     m_mailTried = false;
 }
 
@@ -451,6 +454,7 @@ void TOutlookMailAttachmentIndexingOperation::ReleaseResources() {
     m_attachment = nullptr;
     m_opened.clear();
     m_top.reset();
+    m_stores.Reset();
     m_resolved = false;
 }
 
@@ -459,7 +463,7 @@ void TOutlookMailAttachmentIndexingOperation::Resolve() {
     m_opened.clear();
     m_attachment = nullptr;
     try {
-        m_top = OpenMail(m_storeHex, m_mailHex);
+        m_top = OpenMail(m_stores, m_storeHex, m_mailHex);
         TZemMapiMessageMail* current = m_top.get();
         std::size_t start = 0;
         std::size_t depth = 0;

@@ -12,6 +12,7 @@
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "mapi/MapiFolder.h"
+#include "mapi/MapiSession.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
@@ -53,6 +54,25 @@ std::string LocationFolder(const std::string& location) {
 }
 
 }  // namespace
+
+TOutlookStoreFinder::TOutlookStoreFinder() = default;
+TOutlookStoreFinder::~TOutlookStoreFinder() = default;
+
+TZemMsgStore* TOutlookStoreFinder::Find(const std::string& storeHex) {
+    MailReaders::TZemMapiSession& session = MailReaders::GetThreadMapiSession();
+    if (TZemMsgStore* store = session.GetMsgStores().FindStoreByHex(storeHex)) {
+        return store;
+    }
+    if (!session.LoggedOn()) {
+        return nullptr;
+    }
+    m_fresh = session.NewMsgStores();
+    return m_fresh->FindStoreByHex(storeHex);
+}
+
+void TOutlookStoreFinder::Reset() {
+    m_fresh.reset();
+}
 
 std::u16string MapiWide(const std::string& text) {
     return platform::AnsiToWide(text);

@@ -374,6 +374,21 @@ stream 0052 1000001E "backup words"
     EXPECT_NE(Find("outlook:0021"), -1);
 }
 
+TEST_F(OutlookCrawlingTest, AStoreAddedWhileTheSessionRunsIsCrawled) {
+    CrawlAll();  // the session has read its store list
+    Load(R"(
+store 0002 "Archive"
+folder 0041 0002 - "Old" IPF.Note
+message 0042 0041 IPM.Note
+prop 0042 30080040 133000000000000000
+stream 0042 1000001E "archived words"
+)");
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Archive\\"});
+    CrawlAll();
+    EXPECT_EQ(Count("archived"), 1);
+    EXPECT_EQ(FieldText(Find("outlook:0042"), 0), "\\\\Archive\\Old");
+}
+
 TEST_F(OutlookCrawlingTest, WithoutALoggedOnSessionAMessageKeepsItsDocuments) {
     CrawlAll();
     ASSERT_NE(Find("outlook:0021"), -1);

@@ -98,6 +98,7 @@ public:
 private:
     std::string m_storeHex;
     std::string m_itemHex;
+    TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemExtendedMapiBase> m_item;
     bool m_itemTried = false;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "crawlers/mail/MailOperations.h"
+#include "crawlers/mail/OutlookSources.h"
 #include "mapi/MapiFolder.h"
 
 namespace Crawlers {
@@ -100,6 +101,7 @@ protected:
 private:
     std::string m_folderHex;
     std::string m_storeHex;
+    TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemExtendedMapiBase> m_folder;
     bool m_folderTried = false;
 };

@@ -76,6 +76,7 @@ protected:
 private:
     std::string m_storeHex;
     std::string m_mailHex;
+    TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemExtendedMapiBase> m_mail;
     bool m_mailTried = false;
 };
@@ -115,6 +116,7 @@ private:
     std::string m_mailHex;
     std::string m_recordKeys;
     bool m_resolved = false;
+    TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemMapiMessageMail> m_top;
     std::vector<MailReaders::TZemAttachmentContent> m_opened;
     MailReaders::TZemAttachment* m_attachment = nullptr;

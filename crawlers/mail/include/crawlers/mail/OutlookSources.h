@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 namespace MailReaders {
 class TZemMapiFolder;
+class TZemMsgStore;
+class TZemMsgStores;
 }
 
 namespace Crawlers {
@@ -36,6 +39,20 @@ std::string GetOutlookFolderRelativePath(MailReaders::TZemMapiFolder& folder);
 bool IsOutlookFolderIndexed(MailReaders::TZemMapiFolder& folder);
 // The same judgement on a folder path (with its trailing backslash).
 bool IsOutlookFolderPathIndexed(const std::string& path);
+
+// A store of the thread's session by its entry-id hex: from the session's store list, else
+// (a store added to the profile since the session read its list) from a fresh list that the
+// finder keeps for as long as what is opened through it. Null when neither has it.
+class TOutlookStoreFinder {
+public:
+    TOutlookStoreFinder();
+    ~TOutlookStoreFinder();
+    MailReaders::TZemMsgStore* Find(const std::string& storeHex);
+    void Reset();
+
+private:
+    std::unique_ptr<MailReaders::TZemMsgStores> m_fresh;
+};
 
 // The user settings of the Outlook sources.
 bool IndexOutlookMailsSetting();
