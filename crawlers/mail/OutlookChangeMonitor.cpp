@@ -56,6 +56,20 @@ MailReaders::TZemMapiSession* TQuorOutlookChangeMonitor::Session() {
     return session.LoggedOn() ? &session : nullptr;
 }
 
+std::unique_ptr<TZemMapiFolder> TQuorOutlookChangeMonitor::OpenFolder(const TZemEntryID& id) {
+    MailReaders::TZemMapiSession* session = Session();
+    return session != nullptr ? AsFolder(session->OpenEntry(id, MailReaders::motFolder)) : nullptr;
+}
+
+void TQuorOutlookChangeMonitor::QueueFolderCleanup(TZemMapiFolder* folder) {
+    std::string folderHex;
+    std::string storeHex;
+    if (folder != nullptr && FolderIDs(*folder, folderHex, storeHex)) {
+        QueueOperation(new TOutlookSubFolderFolderCleanup(octMails, folderHex, storeHex),
+                       m_folderDelay);
+    }
+}
+
 void TQuorOutlookChangeMonitor::Refresh() {
     m_mailDelay = OutlookMailMonitoringDelaySetting();
     m_folderDelay = OutlookFolderMonitoringDelaySetting();
@@ -203,11 +217,7 @@ void TQuorOutlookChangeMonitor::IndexMessage(const TZemEntryID* folderID, const 
 }
 
 void TQuorOutlookChangeMonitor::CrawlFolder(const TZemEntryID& id, bool tree) {
-    MailReaders::TZemMapiSession* session = Session();
-    if (session == nullptr) {
-        return;
-    }
-    std::unique_ptr<TZemMapiFolder> folder = AsFolder(session->OpenEntry(id, MailReaders::motFolder));
+    std::unique_ptr<TZemMapiFolder> folder = OpenFolder(id);
     if (!folder) {
         return;
     }
@@ -240,35 +250,12 @@ void TQuorOutlookChangeMonitor::CrawlFolderTree(TZemMapiFolder& folder, int dept
 }
 
 void TQuorOutlookChangeMonitor::CleanupSubFolders(const TZemEntryID& id) {
-    MailReaders::TZemMapiSession* session = Session();
-    if (session == nullptr) {
-        return;
-    }
-    std::unique_ptr<TZemMapiFolder> folder = AsFolder(session->OpenEntry(id, MailReaders::motFolder));
-    std::string folderHex;
-    std::string storeHex;
-    if (folder && FolderIDs(*folder, folderHex, storeHex)) {
-        QueueOperation(new TOutlookSubFolderFolderCleanup(octMails, folderHex, storeHex),
-                       m_folderDelay);
-    }
+    QueueFolderCleanup(OpenFolder(id).get());
 }
 
 void TQuorOutlookChangeMonitor::CleanupParentSubFolders(const TZemEntryID& id) {
-    MailReaders::TZemMapiSession* session = Session();
-    if (session == nullptr) {
-        return;
-    }
-    std::unique_ptr<TZemMapiFolder> folder = AsFolder(session->OpenEntry(id, MailReaders::motFolder));
-    if (!folder) {
-        return;
-    }
-    TZemMapiFolder* parent = folder->GetParentFolder();
-    std::string folderHex;
-    std::string storeHex;
-    if (parent != nullptr && FolderIDs(*parent, folderHex, storeHex)) {
-        QueueOperation(new TOutlookSubFolderFolderCleanup(octMails, folderHex, storeHex),
-                       m_folderDelay);
-    }
+    std::unique_ptr<TZemMapiFolder> folder = OpenFolder(id);
+    QueueFolderCleanup(folder ? folder->GetParentFolder() : nullptr);
 }
 
 }  // namespace Crawlers

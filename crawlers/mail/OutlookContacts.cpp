@@ -29,15 +29,6 @@ namespace CF = ContactFields;
 
 namespace {
 
-class TContactStop : public IStopCheck {
-public:
-    explicit TContactStop(const TIndexingOperation& operation) : m_operation(operation) {}
-    bool StopRequested() override { return m_operation.IsCancelled(); }
-
-private:
-    const TIndexingOperation& m_operation;
-};
-
 void AddAllFieldWords(TDesktopIndexStringsAdapterWrapper& words,
                       const TDesktopIndexCustomFieldsListWrapper& fields) {
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
@@ -309,7 +300,7 @@ bool TOutlookContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
         for (std::int32_t i = 0; i < body.GetCount(); ++i) {
             text += body.Get(i) + "\r\n";
         }
-        TContactStop stop(*this);
+        TOperationCancelCheck stop(*this);
         if (!words->AddText(text, nullptr, &stop)) {
             return false;
         }

@@ -35,15 +35,6 @@ constexpr std::size_t kMaxAttachmentDepth = 16;
 // An attachment larger than this is indexed by its name only (its content is read whole).
 constexpr std::uint64_t kMaxAttachmentBytes = 256u << 20;
 
-class TOperationStop : public IStopCheck {
-public:
-    explicit TOperationStop(const TIndexingOperation& operation) : m_operation(operation) {}
-    bool StopRequested() override { return m_operation.IsCancelled(); }
-
-private:
-    const TIndexingOperation& m_operation;
-};
-
 std::int64_t Flag(bool value) {
     return value ? 1 : 0;
 }
@@ -272,7 +263,11 @@ std::int32_t TOutlookDatedMailIndexingOperation::Compare(TIndexingOperation& oth
 }
 
 bool TOutlookDatedMailIndexingOperation::SessionReady(std::uint32_t& delayMs) {
-    if (MailReaders::GetThreadMapiSession().LoggedOn()) {
+    delayMs = 0;
+    if (!IsOutlookAvailable()) {
+        return false;  // nothing can be judged: the documents stay
+    }
+    if (!IndexOutlookMailsSetting() || MailReaders::GetThreadMapiSession().LoggedOn()) {
         return true;
     }
     delayMs = NoMAPISessionRetryDelaySetting();
@@ -340,11 +335,7 @@ std::string TOutlookMailIndexingOperation::GetDoneText() {
 }
 
 bool TOutlookMailIndexingOperation::CanExecute(std::uint32_t& delayMs) {
-    delayMs = 0;
-    if (!IsOutlookAvailable()) {
-        return false;  // nothing can be judged: the documents stay
-    }
-    if (IndexOutlookMailsSetting() && !SessionReady(delayMs)) {
+    if (!SessionReady(delayMs)) {
         return false;
     }
     bool result = false;
@@ -389,7 +380,7 @@ bool TOutlookMailIndexingOperation::ProcessItem() {
 
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> words(
         new TDesktopIndexStringsAdapterWrapper(index.Definitions(), false));
-    TOperationStop stop(*this);
+    TOperationCancelCheck stop(*this);
     if (!words->AddText(text, nullptr, &stop)) {
         return false;
     }
@@ -507,11 +498,7 @@ std::string TOutlookMailAttachmentIndexingOperation::GetDoneText() {
 }
 
 bool TOutlookMailAttachmentIndexingOperation::CanExecute(std::uint32_t& delayMs) {
-    delayMs = 0;
-    if (!IsOutlookAvailable()) {
-        return false;
-    }
-    if (IndexOutlookMailsSetting() && !SessionReady(delayMs)) {
+    if (!SessionReady(delayMs)) {
         return false;
     }
     if (!TOutlookBaseIndexingOperation::CanExecute(delayMs)) {
@@ -569,7 +556,7 @@ bool TOutlookMailAttachmentIndexingOperation::IndexAttachedMessage(TZemMapiMessa
 
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> words(
         new TDesktopIndexStringsAdapterWrapper(index.Definitions(), false));
-    TOperationStop stop(*this);
+    TOperationCancelCheck stop(*this);
     if (!words->AddText(text, nullptr, &stop)) {
         return false;
     }
@@ -613,7 +600,7 @@ bool TOutlookMailAttachmentIndexingOperation::IndexFileAttachment(
 
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> words(
         new TDesktopIndexStringsAdapterWrapper(index.Definitions(), false));
-    TOperationStop stop(*this);
+    TOperationCancelCheck stop(*this);
     IndexEngine::TDesktopIndexKeywordSources sources;
     std::int32_t code = Readers::arNoExtractor;
     if (!readable) {

@@ -41,6 +41,8 @@ public:
 
 private:
     MailReaders::TZemMapiSession* Session();
+    std::unique_ptr<MailReaders::TZemMapiFolder> OpenFolder(const MailReaders::TZemEntryID& id);
+    void QueueFolderCleanup(MailReaders::TZemMapiFolder* folder);
     void IndexMessage(const MailReaders::TZemEntryID* folderID, const MailReaders::TZemEntryID& id);
     void CrawlFolder(const MailReaders::TZemEntryID& id, bool tree);
     void CrawlFolderTree(MailReaders::TZemMapiFolder& folder, int depth);

@@ -40,8 +40,9 @@ public:
     void SetMailAge(double age) { m_mailAge = age; }
 
 protected:
-    // Refuses without deleting anything while the thread's session is not logged on (the
-    // documents stay until the store can be read again).
+    // Refuses without deleting anything while Outlook is not available, or (with mail
+    // indexing on) while the thread's session is not logged on: then with the retry delay.
+    // The documents stay until the store can be read again.
     bool SessionReady(std::uint32_t& delayMs);
 
 private:

@@ -15,6 +15,7 @@
 
 #include "crawlers/mail/MailSourceChecks.h"
 #include "index/IndexingOperation.h"
+#include "index/WordSeparators.h"
 
 namespace MailReaders {
 class TZemMapiFolder;
@@ -52,6 +53,17 @@ public:
 
 private:
     std::unique_ptr<MailReaders::TZemMsgStores> m_fresh;
+};
+
+// The stop check of an operation's cancel state, as the keyword readers poll it.
+class TOperationCancelCheck : public IndexEngine::IStopCheck {
+public:
+    explicit TOperationCancelCheck(const IndexEngine::TIndexingOperation& operation)
+        : m_operation(operation) {}
+    bool StopRequested() override { return m_operation.IsCancelled(); }
+
+private:
+    const IndexEngine::TIndexingOperation& m_operation;
 };
 
 // The user settings of the Outlook sources.
