@@ -374,6 +374,45 @@ stream 0052 1000001E "backup words"
     EXPECT_NE(Find("outlook:0021"), -1);
 }
 
+TEST_F(OutlookCrawlingTest, InlinePicturesAreNoAttachmentsAndATooLargeFileKeepsItsName) {
+    // An HTML message whose only attachment is a picture shown in its body.
+    TFixtureMessage& html = Message("0022");
+    html.Set(MailReaders::PR_HASATTACH, true);
+    html.Set(MailReaders::PR_MSG_EDITOR_FORMAT, std::int32_t{2});
+    auto picture = html.AddAttachment();
+    picture->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    picture->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD1});
+    picture->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("logo.gif"));
+    picture->Set(MailReaders::PR_ATTACH_CONTENT_ID_W, std::u16string(u"logo@mail"));
+    picture->Set(MailReaders::PR_ATTACH_MIME_TAG, std::string("image/gif"));
+    picture->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "GIF89a");
+    // The plain message gets a text file above the size limit.
+    App::GetAppConfig().UserSection().SetInteger(App::UserKeys::SkipDocumentsLargerThanXMB, 1);
+    TFixtureMessage& plain = Message("0023");
+    plain.Set(MailReaders::PR_HASATTACH, true);
+    auto big = plain.AddAttachment();
+    big->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    big->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD2});
+    big->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("huge.txt"));
+    big->Set(MailReaders::PR_ATTACH_EXTENSION, std::string(".txt"));
+    std::string bytes;
+    while (bytes.size() < (2u << 20)) {
+        bytes += "overflowing ";
+    }
+    big->SetStream(MailReaders::PR_ATTACH_DATA_BIN, bytes);
+
+    CrawlAll();
+    EXPECT_EQ(Find("outlook:0022|D1"), -1);
+    EXPECT_EQ(FieldText(Find("outlook:0022"), 6013), "0");
+    const std::int32_t huge = Find("outlook:0023|D2");
+    ASSERT_NE(huge, -1);
+    EXPECT_EQ(FieldText(huge, 4004), "2");
+    EXPECT_EQ(FieldText(huge, 6003), "huge.txt");
+    EXPECT_EQ(Count("overflowing"), 0);
+    EXPECT_EQ(Count("huge"), 1);
+    EXPECT_EQ(FieldText(Find("outlook:0023"), 6013), "1");
+}
+
 TEST_F(OutlookCrawlingTest, AStoreAddedWhileTheSessionRunsIsCrawled) {
     CrawlAll();  // the session has read its store list
     Load(R"(
