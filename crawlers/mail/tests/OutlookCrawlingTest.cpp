@@ -796,5 +796,23 @@ TEST_F(ConfigUpdateTest, TheSnapshotTravelsInTheQueueFile) {
     EXPECT_TRUE(copy->OldConfig().IndexOutlookContactsGAL);
 }
 
+TEST_F(OutlookChangeMonitorTest, AnExchangeMailboxIsNeitherCrawledNorWatched) {
+    Load(R"(
+store 0004 "Mailbox - Boss"
+prop 0004 34140102 78B2FA70AFF711CD9BC800AA002FC45A
+folder 0061 0004 - "Inbox" IPF.Note
+message 0062 0061 IPM.Note
+prop 0062 30080040 133000000000000000
+stream 0062 1000001E "boss words"
+)");
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Mailbox - Boss\\"});
+    CrawlAll();
+    EXPECT_EQ(Count("boss"), 0);
+    TQuorOutlookChangeMonitor monitor;
+    monitor.Refresh();
+    EXPECT_EQ(monitor.SinkCount(), 1u);
+    EXPECT_TRUE((m_provider.session->stores[{0x00, 0x04}]->advises.empty()));
+}
+
 }  // namespace
 }  // namespace Crawlers::testing
