@@ -48,6 +48,7 @@ TQuorOutlookChangeMonitor::TQuorOutlookChangeMonitor(platform::TMainLoop* loop) 
 
 TQuorOutlookChangeMonitor::~TQuorOutlookChangeMonitor() {
     m_sinks.clear();
+    m_stores.reset();
     MailReaders::ReleaseThreadMapiSession();
 }
 
@@ -73,15 +74,19 @@ void TQuorOutlookChangeMonitor::QueueFolderCleanup(TZemMapiFolder* folder) {
 void TQuorOutlookChangeMonitor::Refresh() {
     m_mailDelay = OutlookMailMonitoringDelaySetting();
     m_folderDelay = OutlookFolderMonitoringDelaySetting();
+    // A fresh store list, so that stores added to the profile since are watched too; the
+    // sinks (declared after it) go before the stores they advise.
+    std::unique_ptr<MailReaders::TZemMsgStores> storeList;
     std::vector<std::unique_ptr<MailReaders::TZemMsgStoreAdviseSink>> sinks;
     MailReaders::TZemMapiSession* session = nullptr;
     if (IndexOutlookMailsSetting() && EnableOutlookMonitoringSetting()) {
         session = Session();
     }
     if (session != nullptr) {
+        storeList = session->NewMsgStores();
         // The sinks take their notifications on this thread's loop.
         MailReaders::SetNotificationLoop(m_loop);
-        MailReaders::TZemMsgStores& stores = session->GetMsgStores();
+        MailReaders::TZemMsgStores& stores = *storeList;
         for (std::int32_t i = 0; i < stores.GetCount(); ++i) {
             std::unique_ptr<MailReaders::TZemMsgStoreAdviseSink> sink;
             try {
@@ -103,6 +108,8 @@ void TQuorOutlookChangeMonitor::Refresh() {
         MailReaders::SetNotificationLoop(nullptr);
     }
     m_sinks.swap(sinks);
+    sinks.clear();  // the previous sinks unadvise while their stores still exist
+    m_stores.swap(storeList);
 }
 
 void TQuorOutlookChangeMonitor::SetHandlers(MailReaders::TZemMsgStoreAdviseSink& sink) {

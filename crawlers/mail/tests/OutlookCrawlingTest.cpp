@@ -9,6 +9,7 @@
 #include "OutlookTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
 #include "crawlers/mail/OutlookContacts.h"
@@ -692,6 +693,17 @@ TEST_F(OutlookChangeMonitorTest, MonitoringOffRemovesEverySink) {
     store->Notify({Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x21},
                          {0x00, 0x11})});
     EXPECT_TRUE(DelayedKeys().empty());
+    // A store added to the profile is watched from the next refresh on.
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::EnableOutlookMonitoring, true);
+    Load(R"(
+store 0002 "Archive"
+folder 0041 0002 - "Old" IPF.Note
+)");
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Archive\\"});
+    monitor.Refresh();
+    EXPECT_EQ(monitor.SinkCount(), 2u);
+    EXPECT_EQ(store->advises.size(), 1u);
+    EXPECT_EQ((m_provider.session->stores[{0x00, 0x02}]->advises.size()), 1u);
     // A store whose top folder the filter does not index is not watched either.
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::EnableOutlookMonitoring, true);
     IndexFolders({"\\\\Other\\"});
@@ -711,15 +723,12 @@ protected:
         snapshot = std::make_unique<TConfigSnapshot>();
         snapshot->LoadFromConfig();
     }
-    // Runs the update with the snapshot taken in SetUp; the class names it queued.
+    // Runs the update with the snapshot taken in SetUp; the keys (or class names) it queued.
     std::vector<std::string> Update() {
         TConfigUpdateOperation update(std::move(snapshot));
         std::uint32_t delay = 0;
         EXPECT_TRUE(update.Execute(delay));
-        std::vector<std::string> queued;
-        for (const TQueued& entry : m_queued) {
-            queued.push_back(entry.operation->ClassName());
-        }
+        std::vector<std::string> queued = QueuedKeys();
         m_queued.clear();
         return queued;
     }
@@ -768,6 +777,30 @@ TEST_F(ConfigUpdateTest, MailSwitchedOffDeletesItsDocumentsAndSwitchedOnCrawls) 
     snapshot->LoadFromConfig();
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexOutlookMails, true);
     EXPECT_EQ(Update(), (std::vector<std::string>{"TOutlookCrawlAllStores"}));
+}
+
+TEST_F(ConfigUpdateTest, FileOptionsQueueTheFoldersOfTheTopicsTheyReopen) {
+    TOptionFilesFrm::ResetIndexedFolders();
+    TOptionFilesFrm::SaveIndexLocalFolders({"/data/pics/002", "/data/songs/001"});
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::SkipSmallPicture, true);
+    snapshot = std::make_unique<TConfigSnapshot>();
+    snapshot->LoadFromConfig();
+    EXPECT_EQ(snapshot->Folders,
+              (TFolderTopicList{{"/data/pics/", 2}, {"/data/songs/", 1}}));
+    // Small pictures allowed again: the picture folders are crawled, the music ones are not.
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::SkipSmallPicture, false);
+    EXPECT_EQ(Update(), (std::vector<std::string>{"TFolderIndexingOperation/data/pics/"}));
+    // A folder that gains a topic is crawled again; an unchanged one is not.
+    snapshot = std::make_unique<TConfigSnapshot>();
+    snapshot->LoadFromConfig();
+    TOptionFilesFrm::SaveIndexLocalFolders({"/data/pics/003", "/data/songs/001"});
+    EXPECT_EQ(Update(), (std::vector<std::string>{"TFolderIndexingOperation/data/pics/"}));
+    // Nothing changed: nothing queued, nothing deleted.
+    const std::vector<std::string> before = URIs();
+    snapshot = std::make_unique<TConfigSnapshot>();
+    snapshot->LoadFromConfig();
+    EXPECT_TRUE(Update().empty());
+    EXPECT_EQ(URIs(), before);
 }
 
 TEST_F(ConfigUpdateTest, TheSnapshotTravelsInTheQueueFile) {

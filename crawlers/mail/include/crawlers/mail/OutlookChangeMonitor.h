@@ -20,6 +20,7 @@ class TMainLoop;
 namespace MailReaders {
 class TZemMapiSession;
 class TZemMapiFolder;
+class TZemMsgStores;
 }
 
 namespace Crawlers {
@@ -51,6 +52,8 @@ private:
     void SetHandlers(MailReaders::TZemMsgStoreAdviseSink& sink);
 
     platform::TMainLoop* m_loop;
+    // The stores the sinks advise (read afresh by each Refresh), then the sinks.
+    std::unique_ptr<MailReaders::TZemMsgStores> m_stores;
     std::vector<std::unique_ptr<MailReaders::TZemMsgStoreAdviseSink>> m_sinks;
     std::uint32_t m_mailDelay = 10000;
     std::uint32_t m_folderDelay = 60000;
