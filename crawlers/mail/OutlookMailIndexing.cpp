@@ -228,9 +228,7 @@ bool IsReadableAttachmentReference(const std::string& path) {
     if (::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    const std::string folder = real.substr(0, real.rfind('/') + 1);
-    return FileIndexingFilter().ShouldIndexFile(IndexEngine::otFiles, real) ||
-           FileIndexingFilter().IsIndexedFolder(folder);
+    return FileIndexingFilter().IsIndexedFolder(real.substr(0, real.rfind('/') + 1));
 }
 
 void InstallAttachmentReferenceFilter() {
