@@ -18,6 +18,7 @@
 #include "mapi/MapiSession.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
+#include "mapi/Attachments.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
@@ -296,6 +297,79 @@ MailReaders::fixture::TFixtureProp* OutlookTest::Object(const std::string& hex) 
 
 MailReaders::fixture::TFixtureFolder* OutlookTest::Folder(const std::string& hex) {
     return dynamic_cast<MailReaders::fixture::TFixtureFolder*>(Object(hex));
+}
+
+const char kOutlookStore[] = R"(
+store 0001 "Personal Folders" default
+folder 0011 0001 - "Inbox" IPF.Note
+folder 0012 0001 - "Sent Items" IPF.Note
+folder 0013 0001 0011 "Projects" IPF.Note
+folder 0014 0001 - "Junk E-mail" IPF.Note
+folder 0015 0001 - "Contacts" IPF.Contact
+message 0021 0011 IPM.Note
+prop 0021 0037001E "Budget review"
+prop 0021 0E1B000B 1
+prop 0021 30080040 133000000000000000
+prop 0021 0C1A001E "Ann Archer"
+prop 0021 0C1E001E "SMTP"
+prop 0021 0C1F001E "ann@example.org"
+rtf 0021 "{\\rtf1\\ansi Please review the \\b budget\\b0 figures.}"
+attach 0021 3707001E "figures.txt" 37050003 1 0FF90102 AB01 3703001E ".txt"
+recipient 0021 3001001E "Dana Dale" 39FE001E "dana@example.org" 0C150003 1
+embed 0021 0091 IPM.Note 0FF90102 AA01
+prop 0091 0037001E "Inner note"
+prop 0091 0E1B000B 1
+prop 0091 30080040 133000000000000000
+stream 0091 1000001E "innermost thoughts"
+attach 0091 3707001E "deep.txt" 37050003 1 0FF90102 AA02 3703001E ".txt"
+message 0022 0012 IPM.Note
+prop 0022 0037001E "Forecast"
+prop 0022 30080040 133000000000000000
+stream 0022 10130102 "<html><body><p>quarterly forecast</p></body></html>"
+message 0023 0013 IPM.Note.Custom
+prop 0023 0037001E "Plain one"
+prop 0023 30080040 133000000000000000
+stream 0023 1000001E "plainspoken words"
+message 0024 0014 IPM.Note
+prop 0024 0037001E "Win a prize"
+prop 0024 30080040 133000000000000000
+stream 0024 1000001E "spammy"
+message 0025 0011 IPM.Appointment
+prop 0025 0037001E "Dentist"
+prop 0025 30080040 133000000000000000
+message 0031 0015 IPM.Contact
+prop 0031 3001001E "Carl Contact"
+prop 0031 0E1D001E "Carl Contact"
+prop 0031 3A16001E "Acme Rockets"
+prop 0031 30080040 133000000000000000
+stream 0031 1000001E "met at the conference"
+message 0032 0015 IPM.DistList
+prop 0032 3001001E "Team list"
+prop 0032 30080040 133000000000000000
+message 0033 0015 IPM.Appointment
+prop 0033 3001001E "Not a contact"
+gal A001 "Global Address List"
+entry B001 3001001E "Eve Exchange" 3002001E "SMTP" 3003001E "eve@example.org" 3A17001E "Director"
+entry B002 3001001E "Finn" 3002001E "EX"
+)";
+
+const char kInbox[] = "\\\\Personal Folders\\Inbox\\";
+
+void OutlookStoreTest::SetUp() {
+    OutlookTest::SetUp();
+    Load(kOutlookStore);
+    IndexFolders({"\\\\Personal Folders\\"});
+    // The file attachments' contents.
+    Message("0021").attachments[0]->SetStream(MailReaders::PR_ATTACH_DATA_BIN,
+                                               "spreadsheet numbers");
+    Message("0021").attachments[1]->embedded->attachments[0]->SetStream(
+        MailReaders::PR_ATTACH_DATA_BIN, "deepest layer");
+}
+
+MailReaders::fixture::TFixtureMessage& OutlookStoreTest::Message(const std::string& hex) {
+    auto* message = dynamic_cast<MailReaders::fixture::TFixtureMessage*>(Object(hex));
+    EXPECT_NE(message, nullptr) << hex;
+    return *message;
 }
 
 }  // namespace Crawlers::testing

@@ -64,4 +64,18 @@ protected:
     std::vector<TQueued> m_delayed;
 };
 
+// One store with RTF, HTML and plain bodies, a message holding a file and an attached message
+// that holds a file of its own, a junk folder, a contacts folder with a contact, a
+// distribution list and an appointment, and a global address list; the folder filter indexes
+// the whole store.
+extern const char kOutlookStore[];
+// The path of the store's inbox.
+extern const char kInbox[];
+
+class OutlookStoreTest : public OutlookTest {
+protected:
+    void SetUp() override;
+    MailReaders::fixture::TFixtureMessage& Message(const std::string& hex);
+};
+
 }  // namespace Crawlers::testing
