@@ -127,24 +127,16 @@ TEST_F(ConfigUpdateTest, FileOptionsQueueTheFoldersOfTheTopicsTheyReopen) {
 TEST_F(ConfigUpdateTest, TheSnapshotTravelsInTheQueueFile) {
     snapshot->ThunderbirdFoldersFilter = {"thunderbird:Local Folders"};
     snapshot->Folders = {{"/data/a/", 9}, {"/data/b/", 2}};
-    auto* update = new TConfigUpdateOperation(std::move(snapshot));
-    IndexEngine::TActiveExecutionList active;
-    IndexEngine::TPendingExecutionList pending;
-    active.AddEntry({update, 1});
-    vcl::TMemoryStream stream;
-    IndexEngine::WriteQueueStream(stream, active, pending);
-    stream.SetPosition(0);
-    IndexEngine::TActiveExecutionList readActive;
-    IndexEngine::TPendingExecutionList readPending;
-    std::string error;
-    std::int32_t skipped = 0;
-    ASSERT_TRUE(IndexEngine::ReadQueueStream(stream, readActive, readPending, error, skipped))
-        << error;
-    ASSERT_EQ(readActive.Count(), 1);
-    auto* copy = dynamic_cast<TConfigUpdateOperation*>(readActive.Entry(0).operation);
+    TConfigSnapshot original;
+    original.LoadFromConfig();
+    original.ThunderbirdFoldersFilter = snapshot->ThunderbirdFoldersFilter;
+    original.Folders = snapshot->Folders;
+    std::unique_ptr<IndexEngine::TIndexingOperation> read =
+        RoundTrip(std::make_unique<TConfigUpdateOperation>(std::move(snapshot)));
+    auto* copy = dynamic_cast<TConfigUpdateOperation*>(read.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_TRUE(copy->OldConfig().SameAs(update->OldConfig()));
-    EXPECT_EQ(copy->OldConfig().Folders, update->OldConfig().Folders);
+    EXPECT_TRUE(copy->OldConfig().SameAs(original));
+    EXPECT_EQ(copy->OldConfig().Folders, original.Folders);
     EXPECT_EQ(copy->OldConfig().OutlookIncludedFoldersFilter,
               (std::vector<std::string>{"\\\\Personal Folders\\"}));
     EXPECT_TRUE(copy->OldConfig().IndexOutlookContactsGAL);

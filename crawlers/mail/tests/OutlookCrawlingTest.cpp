@@ -231,25 +231,8 @@ TEST_F(OutlookStoreTest, RelativePathsAndTheFolderFilter) {
 TEST_F(OutlookStoreTest, OperationsComeBackFromTheQueueFileWithTheirKind) {
     std::vector<std::unique_ptr<IndexEngine::TIndexingOperation>> read;
     const auto roundTrip = [&](IndexEngine::TIndexingOperation* operation) {
-        IndexEngine::TActiveExecutionList active;
-        IndexEngine::TPendingExecutionList pending;
-        active.AddEntry({operation, 1});
-        vcl::TMemoryStream stream;
-        IndexEngine::WriteQueueStream(stream, active, pending);
-        stream.SetPosition(0);
-        IndexEngine::TActiveExecutionList readActive;
-        IndexEngine::TPendingExecutionList readPending;
-        std::string error;
-        std::int32_t skipped = 0;
-        EXPECT_TRUE(IndexEngine::ReadQueueStream(stream, readActive, readPending, error, skipped))
-            << error;
-        EXPECT_EQ(readActive.Count(), 1);
-        if (readActive.Count() != 1) {
-            return static_cast<IndexEngine::TIndexingOperation*>(nullptr);
-        }
-        IndexEngine::TIndexingOperation* copy = readActive.Extract(0);
-        read.emplace_back(copy);
-        return copy;
+        read.push_back(RoundTrip(std::unique_ptr<IndexEngine::TIndexingOperation>(operation)));
+        return read.back().get();
     };
     auto* contacts = dynamic_cast<TOutlookCrawlAllStores*>(
         roundTrip(new TOutlookCrawlAllStores(octContacts)));

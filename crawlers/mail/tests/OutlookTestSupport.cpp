@@ -20,6 +20,9 @@
 #include "platform/RegistryStore.h"
 #include "mapi/Attachments.h"
 #include "platform/Utf16.h"
+#include "queue/ExecutionLists.h"
+#include "queue/QueueFile.h"
+#include "vcl/Stream.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
 #include "readers/FileInfo.h"
@@ -225,6 +228,28 @@ void OutlookTest::CrawlAll() {
 void OutlookTest::CrawlContacts() {
     Queue(new TOutlookContactsCrawlingOperation());
     RunQueued();
+}
+
+std::unique_ptr<TIndexingOperation> OutlookTest::RoundTrip(
+    std::unique_ptr<TIndexingOperation> operation) {
+    vcl::TMemoryStream stream;
+    {
+        TActiveExecutionList active;
+        TPendingExecutionList pending;
+        active.AddEntry({operation.release(), 1});
+        WriteQueueStream(stream, active, pending);
+    }
+    stream.SetPosition(0);
+    TActiveExecutionList readActive;
+    TPendingExecutionList readPending;
+    std::string error;
+    std::int32_t skipped = 0;
+    EXPECT_TRUE(ReadQueueStream(stream, readActive, readPending, error, skipped)) << error;
+    EXPECT_EQ(readActive.Count(), 1);
+    if (readActive.Count() != 1) {
+        return nullptr;
+    }
+    return std::unique_ptr<TIndexingOperation>(readActive.Extract(0));
 }
 
 std::int32_t OutlookTest::Count(const std::string& query) {

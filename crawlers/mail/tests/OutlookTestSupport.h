@@ -47,6 +47,10 @@ protected:
     void CrawlContacts();
     void Queue(IndexEngine::TIndexingOperation* operation) { m_queued.push_back({std::unique_ptr<IndexEngine::TIndexingOperation>(operation), 0}); }
 
+    // The operation (owned by the call) written into a queue file and read back; null when it
+    // does not come back.
+    std::unique_ptr<IndexEngine::TIndexingOperation> RoundTrip(
+        std::unique_ptr<IndexEngine::TIndexingOperation> operation);
     std::int32_t Count(const std::string& query);
     std::int32_t Find(const std::string& uri);
     std::string FieldText(std::int32_t id, std::int32_t fieldID);
