@@ -181,6 +181,16 @@ stream 0052 1000001E "backup words"
     EXPECT_NE(Find("outlook:0021"), -1);
 }
 
+// A store list that cannot be read must not count as a profile without stores.
+TEST_F(OutlookStoreTest, AnUnreadableStoreListDeletesNothing) {
+    CrawlAll();
+    const std::vector<std::string> before = URIs();
+    ASSERT_FALSE(before.empty());
+    m_provider.session->storesTableResult = MailReaders::MAPI_E_NO_ACCESS;
+    CrawlAll();
+    EXPECT_EQ(URIs(), before);
+}
+
 TEST_F(OutlookStoreTest, AStoreAddedWhileTheSessionRunsIsCrawled) {
     CrawlAll();  // the session has read its store list
     Load(R"(
