@@ -9,6 +9,7 @@
 #include "OutlookTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -23,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
+#include "platform/Utf16.h"
 #include "vcl/Stream.h"
 
 namespace Crawlers::testing {
@@ -122,6 +124,50 @@ TEST_F(ConfigUpdateTest, FileOptionsQueueTheFoldersOfTheTopicsTheyReopen) {
     snapshot->LoadFromConfig();
     EXPECT_TRUE(Update().empty());
     EXPECT_EQ(URIs(), before);
+}
+
+// The indexing modes of a changed extension list, by extension.
+class ModeFilter : public IFileIndexingFilter {
+public:
+    bool ShouldIndexFile(IndexEngine::TOperationTopic, const std::string&) override { return true; }
+    TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics,
+                                                        const std::string& extension) override {
+        return extension == ".xyz" ? fimNotIndexed : extension == ".ref" ? fimByReference
+                                                                         : fimContent;
+    }
+    bool IsIndexedFolder(const std::string&) override { return true; }
+    bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string&) override {
+        return true;
+    }
+    IndexEngine::TOperationTopics GetFolderTopics(const std::string&) override {
+        return kFileTopics;
+    }
+    void AddMusicGenre(const std::string&) override {}
+};
+
+TEST_F(ConfigUpdateTest, ChangedExtensionListsDeleteTheFilesNoLongerIndexedAsTheyWere) {
+    const auto add = [&](const std::string& uri, std::int64_t content) {
+        TDesktopIndexCustomFieldsListWrapper fields(m_index->Definitions(), {});
+        fields.AddField(Fields::kTopic, std::int64_t{IndexEngine::otFiles});
+        fields.AddField(Fields::kFileIndexedContent, content);
+        ASSERT_NE(m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields,
+                                       nullptr, nullptr),
+                  -1);
+    };
+    add("/data/docs/a.xyz", 3);   // its extension is no longer indexed
+    add("/data/docs/b.txt", 3);   // indexed as before
+    add("/data/docs/c.ref", 3);   // now by reference, so its content must go
+    add("/data/docs/d.ref", 1);   // by reference already
+    ModeFilter filter;
+    SetFileIndexingFilter(&filter);
+    App::GetAppConfig().UserSection().SetString(App::UserKeys::DontIndexFileExtList, ".xyz");
+    Update();
+    SetFileIndexingFilter(nullptr);
+    EXPECT_EQ(Find("/data/docs/a.xyz"), -1);
+    EXPECT_NE(Find("/data/docs/b.txt"), -1);
+    EXPECT_EQ(Find("/data/docs/c.ref"), -1);
+    EXPECT_NE(Find("/data/docs/d.ref"), -1);
+    EXPECT_NE(Find("outlook:0021"), -1);  // other topics are not looked at
 }
 
 TEST_F(ConfigUpdateTest, TheSnapshotTravelsInTheQueueFile) {
