@@ -42,15 +42,39 @@ std::u16string TrimBlanks(const std::u16string& text) {
     return text.substr(begin, end - begin);
 }
 
-void AddFolderTreeKeyword(const std::u16string& prefix, TWideWords& list) {
+void AddFolderTreeKeyword(const std::u16string& prefix, char16_t delimiter, TWideWords& list) {
     std::u16string folder = TrimBlanks(prefix);
     if (folder.empty()) {
         return;
     }
-    if (folder.back() != kFolderDelimiter) {
-        folder += kFolderDelimiter;
+    if (folder.back() != delimiter) {
+        folder += delimiter;
     }
     list.push_back(folder + u'*');
+}
+
+// The folder keywords of a location whose folders end with delimiter.
+void ExtractFolderKeywords(const std::u16string& text, char16_t delimiter, TWideWords& list) {
+    if (text.empty()) {
+        return;
+    }
+    if (text.back() != delimiter) {
+        list.push_back(text);
+    }
+    const std::size_t last = text.rfind(delimiter);
+    if (last == std::u16string::npos) {
+        return;
+    }
+    const std::u16string folder = text.substr(0, last + 1);
+    list.push_back(folder);
+    std::u16string prefix;
+    for (std::size_t i = 0; i + 1 < folder.size(); ++i) {
+        prefix += folder[i];
+        if (folder[i] == delimiter) {
+            AddFolderTreeKeyword(prefix, delimiter, list);
+        }
+    }
+    AddFolderTreeKeyword(prefix, delimiter, list);
 }
 
 }  // namespace
@@ -81,33 +105,15 @@ bool TOEIdentityKeywordExtractor::Extract(const std::u16string& text, IStopCheck
 
 bool TDocLocationKeywordExtractor::Extract(const std::u16string& text, IStopCheck*,
                                            TWideWords& list) {
-    if (text.empty()) {
-        return true;
-    }
-    if (text.back() != kFolderDelimiter) {
-        list.push_back(text);
-    }
-    const std::size_t last = text.rfind(kFolderDelimiter);
-    if (last == std::u16string::npos) {
-        return true;
-    }
-    const std::u16string folder = text.substr(0, last + 1);
-    list.push_back(folder);
-    std::u16string prefix;
-    for (std::size_t i = 0; i + 1 < folder.size(); ++i) {
-        prefix += folder[i];
-        if (folder[i] == kFolderDelimiter) {
-            AddFolderTreeKeyword(prefix, list);
-        }
-    }
-    AddFolderTreeKeyword(prefix, list);
+    ExtractFolderKeywords(text, kFolderDelimiter, list);
     return true;
 }
 
-bool TOutlookMailDocLocationKeywordExtractor::Extract(const std::u16string& text,
-                                                      IStopCheck* abort, TWideWords& list) {
-    TDocLocationKeywordExtractor::Extract(text, abort, list);
-    const std::size_t cut = text.find_last_of(u"/:");
+bool TOutlookMailDocLocationKeywordExtractor::Extract(const std::u16string& text, IStopCheck*,
+                                                      TWideWords& list) {
+    // Mail folder paths are not file-system paths: their folders end with a backslash.
+    ExtractFolderKeywords(text, u'\\', list);
+    const std::size_t cut = text.find_last_of(u"\\:");
     std::u16string element = cut == std::u16string::npos ? text : text.substr(cut + 1);
     element = element.substr(0, element.find(u'|'));
     if (!element.empty()) {

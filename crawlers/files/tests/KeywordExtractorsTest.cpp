@@ -60,8 +60,10 @@ TEST(KeywordExtractorsTest, EachExtractorGivesItsKeywords) {
         {kDocLocationKeywordExtractor, u"/home/u/My \"best\" docs/f",
          "/home/u/My \"best\" docs/f /home/u/My \"best\" docs/ /* /home/* /home/u/* "
          "/home/u/My \"best\" docs/*"},
-        {kOutlookMailDocLocationKeywordExtractor, u"outlook:/Inbox/00AB|2",
-         "outlook:/Inbox/00AB|2 outlook:/Inbox/ outlook:/* outlook:/Inbox/* 00AB|*"},
+        {kOutlookMailDocLocationKeywordExtractor, u"\\\\PST\\Inbox\\00AB|2",
+         "\\\\PST\\Inbox\\00AB|2 \\\\PST\\Inbox\\ \\* \\\\* \\\\PST\\* "
+         "\\\\PST\\Inbox\\* 00AB|*"},
+        {kOutlookMailDocLocationKeywordExtractor, u"outlook:00CD", "outlook:00CD 00CD|*"},
         {kMailDocLocationKeywordExtractor, u"/m/box.mbx|12", "/m/box.mbx|12 /m/ /* /m/* /m/box.mbx|*"},
         {kMailDocLocationKeywordExtractor, u"/m/box.mbx", "/m/box.mbx /m/ /* /m/* /m/box.mbx|*"},
     };

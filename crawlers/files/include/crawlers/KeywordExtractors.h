@@ -56,8 +56,9 @@ public:
     bool Extract(const std::u16string& text, IStopCheck* abort, TWideWords& list) override;
 };
 
-// The folder keywords, then the message keyword: the last element of the location (after its
-// last "/" or ":") up to its first "|", followed by "|*", when that is not empty.
+// The folder keywords of a mail folder location (its folders end with "\"), then the message
+// keyword: the last element of the location (after its last "\" or ":") up to its first "|",
+// followed by "|*", when that is not empty.
 class TOutlookMailDocLocationKeywordExtractor : public TDocLocationKeywordExtractor {
 public:
     bool Extract(const std::u16string& text, IStopCheck* abort, TWideWords& list) override;
