@@ -239,5 +239,57 @@ TEST_F(EudoraIndexingTest, MessagesAreKnownByOffsetAndTheCrawlByItsFolder) {
     EXPECT_EQ(attachment.GetPriority(), iopBelowNormal);
 }
 
+TEST_F(EudoraIndexingTest, TheOperationsComeBackFromTheQueueFile) {
+    TQueueRoundTrip trip;
+    auto* attachment = dynamic_cast<TEudoraMailAttachmentIndexingOperation*>(
+        trip.Run(new TEudoraMailAttachmentIndexingOperation(kForward, "Eudora\\In", "1|", 1,
+                                                            38838.25, "inner.txt", "In", m_inbox,
+                                                            860, EudoraFileTimeStamp(m_inbox))));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->GetMessageOffset(), kForward);
+    EXPECT_EQ(attachment->GetMessageSize(), 860u);
+    EXPECT_EQ(attachment->GetEudoraFolder(), "Eudora\\In");
+    EXPECT_EQ(attachment->GetAttachmentPrefix(), "1|");
+    EXPECT_EQ(attachment->GetAttachmentIndex(), 1);
+    EXPECT_EQ(attachment->GetMessageDateTime(), 38838.25);
+    EXPECT_EQ(attachment->GetAttachmentName(), "inner.txt");
+    EXPECT_EQ(attachment->GetFolder(), "In");
+    EXPECT_EQ(attachment->GetMessageFile(), m_inbox);
+    EXPECT_EQ(attachment->GetFilePath(), m_inbox);
+    EXPECT_EQ(attachment->GetFileTimeStamp(), EudoraFileTimeStamp(m_inbox));
+    EXPECT_EQ(attachment->GetPriority(), iopBelowNormal);
+    // Restored, the attachment inside the attached message is found through the prefix.
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(attachment->CanExecute(delay));
+    EXPECT_TRUE(attachment->Execute(delay));
+    EXPECT_EQ(Count("okapiloom"), 1);
+
+    TQueueRoundTrip second;
+    auto* crawl = dynamic_cast<TEudoraMBXCrawlingOperation*>(
+        second.Run(new TEudoraMBXCrawlingOperation(m_inbox, "Eudora\\In")));
+    ASSERT_NE(crawl, nullptr);
+    EXPECT_EQ(crawl->GetFilePath(), m_inbox);
+    EXPECT_EQ(crawl->GetEudoraFolder(), "Eudora\\In");
+    EXPECT_EQ(crawl->GetFileTimeStamp(), EudoraFileTimeStamp(m_inbox));
+}
+
+TEST_F(EudoraIndexingTest, AConvertedAttachmentInTheAttachFolderIsIndexed) {
+    fs::create_directories(m_mail + "Attach");
+    WriteFile(m_mail + "Attach/memo.txt", "The memo mentions axolotlword.");
+    // A marker naming a file outside the attachment folder stays text.
+    WriteFile(m_root + "secret.txt", "secretword");
+    const std::string box = m_mail + "Out.mbx";
+    WriteFile(box, std::string(kEudoraSeparator) + " Mon May 01 09:00:00 2006\r\n"
+                   "From: Ann Archer <ann@example.org>\r\nSubject: Memo\r\n\r\nSee the memo.\r\n"
+                   "Attachment Converted: \"" + m_mail + "Attach/memo.txt\"\r\n"
+                   "Attachment Converted: \"" + m_root + "secret.txt\"\r\n");
+    Crawl();
+    const std::int32_t memo = Find(EudoraMessageURI(box, 0) + "/memo.txt");
+    ASSERT_NE(memo, -1);
+    EXPECT_EQ(Count("axolotlword"), 1);
+    EXPECT_EQ(Count("secretword"), 0);
+    EXPECT_EQ(FieldText(Find(EudoraMessageURI(box, 0)), MailFields::kEmailHasAttachments), "1");
+}
+
 }  // namespace
 }  // namespace Crawlers::testing

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "MailCrawlerTestSupport.h"
 #include "MailTestRuns.h"
@@ -297,6 +299,75 @@ TEST_F(OutlookExpressIndexingTest, NothingRunsWhileOutlookExpressIsUnavailableOr
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_FALSE(runs[0].executed);
     EXPECT_EQ(Count("(@Topic=\"6\")"), 0);
+}
+
+// The fixture is read the same way by undbx (oracle.txt, made by oracle.sh) and by the store
+// reader the crawler uses.
+TEST_F(OutlookExpressIndexingTest, TheStoreReadsAsUndbxReadsIt) {
+    std::ifstream oracle(Fixture("oracle.txt"));
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(oracle, line);) {
+        expected.push_back(line);
+    }
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> read;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_TESTDATA_DIR "/oe-crawl")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".dbx" || name.rfind("Folders", 0) == 0 ||
+            name.find("-damaged") != std::string::npos) {
+            continue;
+        }
+        Readers::TDBXFileReader reader;
+        std::vector<std::unique_ptr<Readers::TOutlookExpressSMMessage>> messages;
+        reader.ReadMessages(entry.path().string(), messages, true, true);
+        for (const auto& message : messages) {
+            read.push_back(name + ": " + platform::Utf16ToUtf8(message->Subject));
+        }
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(OutlookExpressIndexingTest, ABodyThatCannotBeReadIsTriedAgainLater) {
+    auto* mail = new TOutlookExpressMailIndexingOperation();
+    mail->SetMessageID("OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
+    mail->SetDBXMessageFile(m_store + "Inbox.dbx");
+    mail->SetFolderFullPath("Local Folders\\Inbox");
+    mail->SetDBXFolderFile(m_store + "Folders.dbx");
+    mail->SetIDName(kIdentity);
+    std::unique_ptr<TIndexingOperation> owned(mail);
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(mail->CanExecute(delay));
+    // The message file goes away (it is being rewritten) after the message was found.
+    std::filesystem::remove(m_store + "Inbox.dbx");
+    EXPECT_FALSE(mail->Execute(delay));
+    EXPECT_EQ(delay, 10000u);
+    EXPECT_EQ(Count("(@Topic=\"6\")"), 0);
+}
+
+TEST_F(OutlookExpressIndexingTest, TheOperationsComeBackFromTheQueueFile) {
+    Readers::TOutlookExpressSMMessage message;
+    message.DBXFile = m_store + "Inbox.dbx";
+    message.MessageIDText = "<plain.1@example.org>";
+    TQueueRoundTrip trip;
+    auto* mail = dynamic_cast<TOutlookExpressMailIndexingOperation*>(
+        trip.Run(new TOutlookExpressMailIndexingOperation(message, kIdentity, 38838.5,
+                                                          m_store + "Folders.dbx",
+                                                          "Local Folders\\Inbox")));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->GetMessageID(), "OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
+    EXPECT_EQ(mail->GetDBXMessageFile(), m_store + "Inbox.dbx");
+    EXPECT_EQ(mail->GetFolderFullPath(), "Local Folders\\Inbox");
+    EXPECT_EQ(mail->GetDBXFolderFile(), m_store + "Folders.dbx");
+    EXPECT_EQ(mail->GetIDName(), kIdentity);
+    EXPECT_EQ(mail->GetMailAge(), 38838.5);
+    EXPECT_EQ(mail->GetTopics(), TopicBit(otEMails));
+    // Restored, it finds its message and indexes it.
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(mail->CanExecute(delay));
+    EXPECT_TRUE(mail->Execute(delay));
+    EXPECT_EQ(Count("zanzibarish"), 1);
+
 }
 
 TEST_F(OutlookExpressIndexingTest, NewerMailRunsFirstAcrossSources) {
