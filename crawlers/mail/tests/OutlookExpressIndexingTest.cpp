@@ -93,6 +93,18 @@ protected:
         return data;
     }
 
+    // The mail operation of the plain message as the queue file gives it back: properties
+    // only, no message or folder object.
+    TOutlookExpressMailIndexingOperation* RestoredPlainMail() {
+        auto* mail = new TOutlookExpressMailIndexingOperation();
+        mail->SetMessageID("OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
+        mail->SetDBXMessageFile(m_store + "Inbox.dbx");
+        mail->SetFolderFullPath("Local Folders\\Inbox");
+        mail->SetDBXFolderFile(m_store + "Folders.dbx");
+        mail->SetIDName(kIdentity);
+        return mail;
+    }
+
     std::string m_store;
 };
 
@@ -267,12 +279,7 @@ TEST_F(OutlookExpressIndexingTest, AnotherIdentitysFolderOfTheSameNameIsLeftAlon
 }
 
 TEST_F(OutlookExpressIndexingTest, ARestoredMailOperationFindsItsMessageAgain) {
-    auto* mail = new TOutlookExpressMailIndexingOperation();
-    mail->SetMessageID("OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
-    mail->SetDBXMessageFile(m_store + "Inbox.dbx");
-    mail->SetFolderFullPath("Local Folders\\Inbox");
-    mail->SetDBXFolderFile(m_store + "Folders.dbx");
-    mail->SetIDName(kIdentity);
+    auto* mail = RestoredPlainMail();
     Queue(mail);
     // A restored folder crawl has no folder object: it is dropped.
     auto* folder = new TOutlookExpressMailFolderCrawlingOperation();
@@ -329,12 +336,7 @@ TEST_F(OutlookExpressIndexingTest, TheStoreReadsAsUndbxReadsIt) {
 }
 
 TEST_F(OutlookExpressIndexingTest, ABodyThatCannotBeReadIsTriedAgainLater) {
-    auto* mail = new TOutlookExpressMailIndexingOperation();
-    mail->SetMessageID("OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
-    mail->SetDBXMessageFile(m_store + "Inbox.dbx");
-    mail->SetFolderFullPath("Local Folders\\Inbox");
-    mail->SetDBXFolderFile(m_store + "Folders.dbx");
-    mail->SetIDName(kIdentity);
+    auto* mail = RestoredPlainMail();
     std::unique_ptr<TIndexingOperation> owned(mail);
     std::uint32_t delay = 0;
     ASSERT_TRUE(mail->CanExecute(delay));
