@@ -100,13 +100,4 @@ void DeleteDocuments(const std::vector<std::int32_t>& ids) {
     }
 }
 
-bool DeleteMailQueryDocuments(const std::string& query) {
-    std::vector<std::int32_t> ids;
-    if (!CrawlerIndex().Search(platform::Utf8ToUtf16(query), &ids)) {
-        return false;
-    }
-    DeleteDocuments(ids);
-    return true;
-}
-
 }  // namespace Crawlers

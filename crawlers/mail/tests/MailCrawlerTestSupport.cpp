@@ -1,5 +1,9 @@
 #include "MailCrawlerTestSupport.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/KeywordExtractors.h"
 #include "crawlers/mail/CleanupOperations.h"
@@ -60,6 +64,30 @@ void MailCrawlerTest::SetUp() {
     m_index = std::make_unique<TDesktopIndex>(m_root + "mailindex/", MailFieldsSchema(), 0);
     TDesktopIndex* index = m_index.get();
     SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
+    const char* home = std::getenv("HOME");
+    m_hadHome = home != nullptr;
+    m_oldHome = home != nullptr ? home : "";
+    m_home = m_root + "home/";
+    std::filesystem::create_directories(m_home);
+    ::setenv("HOME", m_home.c_str(), 1);
+}
+
+void MailCrawlerTest::TearDown() {
+    if (m_hadHome) {
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+    CrawlerTest::TearDown();
+}
+
+std::string MailCrawlerTest::MakeThunderbirdProfile() {
+    WriteFile(m_home + ".thunderbird/profiles.ini",
+              "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default\nIsRelative=1\n"
+              "Path=test.default\nDefault=1\n");
+    const std::string profile = m_home + ".thunderbird/test.default/";
+    std::filesystem::create_directories(profile);
+    return profile;
 }
 
 std::int32_t MailCrawlerTest::AddMail(const std::string& uri, const std::string& location,

@@ -12,12 +12,23 @@ namespace Crawlers::testing {
 class MailCrawlerTest : public CrawlerTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // A Thunderbird profile folder (with a trailing "/") under the test's HOME, named the
+    // default one in profiles.ini.
+    std::string MakeThunderbirdProfile();
 
     // A mail document: its URI, its DocLocation (with the mail location keywords), topic 6,
     // the mail type, EmailIsAttachment from whether the URI holds "|"; an identity when given.
     std::int32_t AddMail(const std::string& uri, const std::string& location,
                          std::int32_t emailType = 3, const std::string& identity = {},
                          double emailDate = 0);
+
+    std::string m_home;  // HOME during the test, with a trailing "/"
+
+private:
+    std::string m_oldHome;
+    bool m_hadHome = false;
 };
 
 }  // namespace Crawlers::testing

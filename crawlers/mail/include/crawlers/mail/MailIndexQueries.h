@@ -1,7 +1,7 @@
 // What the mail crawlers and clean-ups ask of the index: the stored URI and location of a
 // document, the documents at or below a location prefix or directly in a location folder
 // (found through the location keywords, then each checked against its own stored location
-// byte for byte, so that no name can widen the selection), and deleting what a query finds.
+// byte for byte, so that no name can widen the selection).
 // Location folders are separated by "/"; the query texts are composed exactly
 // (IndexEngine::ComposeQuery), a value's quotation marks included.
 // Threading: the queue thread; the index guards itself.
@@ -36,8 +36,6 @@ std::vector<std::int32_t> FindDocumentsInLocationFolder(const std::string& folde
 std::vector<std::int32_t> FindQueryDocumentsBelow(const std::string& query,
                                                   const std::string& prefix);
 
-// Runs the query and deletes every document found; false when it does not parse.
-bool DeleteMailQueryDocuments(const std::string& query);
 void DeleteDocuments(const std::vector<std::int32_t>& ids);
 
 }  // namespace Crawlers

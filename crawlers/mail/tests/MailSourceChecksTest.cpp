@@ -1,0 +1,86 @@
+#include "crawlers/mail/MailSourceChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Zem/ZemRegistry.h"
+#include "platform/RegistryStore.h"
+
+namespace Crawlers {
+namespace {
+
+namespace reg = platform::registry;
+
+class MailSourceChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "mail-checks-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern + "/";
+        reg::SetStoreFolder(m_root + "registry");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    static void Write(reg::HKEY root, const std::string& key, const std::string& name,
+                      const std::string& value) {
+        Zem::TZemRegistry registry(root, reg::KEY_ALL_ACCESS);
+        registry.OpenKey(key, true);
+        registry.WriteString(name, value);
+    }
+    // An identity whose store root holds a folder database.
+    void MakeIdentity(bool withFolders) {
+        Write(reg::HKEY_CURRENT_USER, "Identities", "Default User ID", "{A}");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}", "Username", "Main Identity");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0",
+              "Store Root", m_root + "store");
+        std::filesystem::create_directories(m_root + "store");
+        if (withFolders) {
+            std::ofstream(m_root + "store/Folders.dbx") << "x";
+        }
+    }
+
+    std::string m_root;
+};
+
+TEST_F(MailSourceChecksTest, OutlookExpressVersionEntries) {
+    struct Case {
+        const char* current;
+        std::int32_t major;
+        std::int32_t minor;
+    } cases[] = {{"6,00,2900,5512", 6, 0}, {"5,6", 5, 6}, {"x,7", 0, 7}, {"4", 4, 0}, {"", 0, 0}};
+    for (const Case& c : cases) {
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
+              "Current", c.current);
+        std::int32_t major = -1;
+        std::int32_t minor = -1;
+        GetOutlookExpressVersion(major, minor);
+        EXPECT_EQ(major, c.major) << c.current;
+        EXPECT_EQ(minor, c.minor) << c.current;
+    }
+}
+
+TEST_F(MailSourceChecksTest, OutlookExpressNeedsVersionFiveIdentityAndFolders) {
+    EXPECT_FALSE(IsOutlookExpressAvailable());
+    MakeIdentity(false);
+    Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
+          "Current", "6,00");
+    EXPECT_FALSE(IsOutlookExpressAvailable());
+    std::ofstream(m_root + "store/Folders.dbx") << "x";
+    EXPECT_TRUE(IsOutlookExpressAvailable());
+    Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
+          "Current", "4,72");
+    EXPECT_FALSE(IsOutlookExpressAvailable());
+}
+
+TEST_F(MailSourceChecksTest, NoOutlookHere) {
+    EXPECT_FALSE(IsOutlookAvailable());
+}
+
+}  // namespace
+}  // namespace Crawlers
