@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -18,7 +17,7 @@
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/MailIndexingSupport.h"
-#include "Zem/ZemRegistry.h"
+#include "crawlers/mail/MailSourceChecks.h"
 #include "index/QueryComposer.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -81,30 +80,8 @@ bool HasMessageFileSignature(const std::string& path) {
            });
 }
 
-// The client's version of at least 5, an identity, a default identity and its folder database.
-bool OutlookExpressPresent() {
-    std::string version;
-    try {
-        Zem::TZemRegistry registry(platform::registry::HKEY_LOCAL_MACHINE,
-                                   platform::registry::KEY_READ);
-        if (!registry.TryOpenKey("\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info") ||
-            !registry.TryReadString("Current", version)) {
-            return false;
-        }
-    } catch (const vcl::Exception&) {
-        return false;
-    }
-    if (std::atoi(version.substr(0, version.find(',')).c_str()) < 5) {
-        return false;
-    }
-    Readers::TDBXFileReader reader;
-    const std::string id = reader.GetDefaultIdentityID();
-    return reader.GetIdentityCount(nullptr) > 0 && !id.empty() &&
-           IsFile(Readers::TDBXFileReader::GetFoldersFileName(reader.GetStoreRoot(id)));
-}
-
 bool OutlookExpressIndexingAllowed() {
-    return OutlookExpressPresent() && IndexOutlookExpressMailsSetting();
+    return IsOutlookExpressAvailable() && IndexOutlookExpressMailsSetting();
 }
 
 std::u16string Wide(const std::string& utf8) {
