@@ -248,6 +248,30 @@ TEST_F(OutlookExpressIndexingTest, AnExcludedFolderLosesItsOwnDocumentsWhateverI
     EXPECT_EQ(Count("sentword"), 1);
 }
 
+TEST_F(OutlookExpressIndexingTest, TheSubFoldersOfAnExcludedFolderAreStillWalked) {
+    Include({std::string(kIdentity) + "\\Local Folders\\Inbox\\Projects/2006"},
+            {std::string(kIdentity) + "\\Local Folders\\Inbox"});
+    Crawl();
+    EXPECT_EQ(Count("zanzibarish"), 0);
+    EXPECT_EQ(Count("ocelotbudget"), 1);
+    EXPECT_EQ(Count("(@Topic=\"6\")"), 1);
+}
+
+// Documents written before identities were recorded belong to the initial default identity:
+// its folder crawl takes them into its clean-up.
+TEST_F(OutlookExpressIndexingTest, DocumentsWithoutAnIdentityBelongToTheInitialDefaultOne) {
+    App::GetAppConfig().UserSection().SetString(App::UserKeys::InitialDefaultIdentity, kIdentity);
+    const std::int32_t legacy = AddMail(MailURI("Inbox", "Inbox.dbx", "<gone@example.org>"),
+                                        "Local Folders/Inbox/<gone@example.org>", 1);
+    // Another client's document at a location of the same form: untouched.
+    const std::int32_t other = AddMail("thunderbird:/elsewhere/1", "Local Folders/Elsewhere/1", 3);
+    ASSERT_NE(legacy, -1);
+    Crawl();
+    EXPECT_EQ(Find(MailURI("Inbox", "Inbox.dbx", "<gone@example.org>")), -1);
+    EXPECT_EQ(Find("thunderbird:/elsewhere/1"), other);
+    EXPECT_EQ(Count("(@Topic=\"6\")"), 9);
+}
+
 TEST_F(OutlookExpressIndexingTest, AFolderRemovedFromTheStoreLosesItsDocuments) {
     Crawl();
     EXPECT_EQ(Count("ocelotbudget"), 1);
