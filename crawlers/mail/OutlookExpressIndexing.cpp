@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "Zem/ClassRepository.h"
 #include "Zem/ErrorLog.h"
@@ -43,6 +44,8 @@ public:
     std::int32_t refCount = 1;
     Readers::TDBXFileReader reader;
     std::vector<std::unique_ptr<TOutlookExpressSMMessage>> messages;
+    // The messages by key (the first of a key wins, as a walk of the list would find it).
+    std::unordered_map<std::string, TOutlookExpressSMMessage*> byKey;
     std::set<std::string> messageFilesRead;
     std::set<std::string> folderFilesLoaded;
 };
@@ -142,6 +145,13 @@ std::vector<std::int32_t> FolderDocuments(const std::string& folderPath, const s
         }
     }
     return {kept.begin(), kept.end()};
+}
+
+// Adds the messages from position first on to the wrapper's keys.
+void IndexMessages(TDBXFileReaderWrapper& wrapper, std::size_t first) {
+    for (std::size_t i = first; i < wrapper.messages.size(); ++i) {
+        wrapper.byKey.emplace(wrapper.messages[i]->GetUniqueKey(), wrapper.messages[i].get());
+    }
 }
 
 TOutlookExpressFolder* FindFolder(const std::vector<std::unique_ptr<TOutlookExpressFolder>>& roots,
@@ -562,9 +572,16 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
     try {
         if (wrapper.messageFilesRead.count(m_dbxMessageFile) == 0) {
             wrapper.messageFilesRead.insert(m_dbxMessageFile);
+            const std::size_t first = wrapper.messages.size();
             if (IsFile(m_dbxMessageFile) && HasMessageFileSignature(m_dbxMessageFile)) {
-                wrapper.reader.ReadMessages(m_dbxMessageFile, wrapper.messages, false, false);
+                try {
+                    wrapper.reader.ReadMessages(m_dbxMessageFile, wrapper.messages, false, false);
+                } catch (const vcl::Exception&) {
+                    IndexMessages(wrapper, first);
+                    throw;
+                }
             }
+            IndexMessages(wrapper, first);
         }
         if (wrapper.folderFilesLoaded.count(m_dbxFolderFile) == 0) {
             std::lock_guard<std::recursive_mutex> hold(ModuleLock());
@@ -587,6 +604,13 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
     }
     const std::string byID = "messageid:";
     const std::string byIndex = "messageindex:";
+    if (!Zem::StartsWith(m_messageID, byID, false) && !Zem::StartsWith(m_messageID, byIndex, false)) {
+        const auto found = wrapper.byKey.find(m_messageID.substr(0, m_messageID.find('|')));
+        m_message = found != wrapper.byKey.end() && found->second->DBXFile == m_dbxMessageFile
+                        ? found->second
+                        : nullptr;
+        return m_message != nullptr;
+    }
     for (const auto& message : wrapper.messages) {
         if (message->DBXFile != m_dbxMessageFile) {
             continue;
@@ -596,10 +620,8 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
             const std::string wanted = m_messageID.substr(byID.size());
             match = !message->MessageIDText.empty() &&
                     Zem::StartsWith(wanted, message->MessageIDText, false);
-        } else if (Zem::StartsWith(m_messageID, byIndex, false)) {
-            match = m_messageID.substr(byIndex.size()) == std::to_string(message->MessageIndex);
         } else {
-            match = message->GetUniqueKey() == m_messageID.substr(0, m_messageID.find('|'));
+            match = m_messageID.substr(byIndex.size()) == std::to_string(message->MessageIndex);
         }
         if (match) {
             m_message = message.get();
@@ -610,7 +632,10 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
 }
 
 std::string TOutlookExpressIndexingOperation::MailURI() const {
-    return OutlookExpressMailURI(m_folderFullPath, m_messageID.substr(0, m_messageID.find('|')));
+    return OutlookExpressMailURI(m_folderFullPath,
+                                 m_message != nullptr
+                                     ? m_message->GetUniqueKey()
+                                     : m_messageID.substr(0, m_messageID.find('|')));
 }
 
 bool TOutlookExpressIndexingOperation::LoadBody(std::uint32_t& delayMs) {
@@ -745,7 +770,7 @@ bool TOutlookExpressMailIndexingOperation::Execute(std::uint32_t& delayMs) {
     fields.AddField(MailFields::kEmailIsAttachment, std::int64_t{0});
     fields.AddField(MailFields::kEmailIsMessage, std::int64_t{1});
     const std::string uri = MailURI();
-    const std::string blob = DataBlob(extension, body, message.DBXFile, GetMessageID());
+    const std::string blob = DataBlob(extension, body, message.DBXFile, message.GetUniqueKey());
     DeleteDocumentAt(index, uri);
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords(
         new TDesktopIndexStringsAdapterWrapper(index.Definitions(), false));
@@ -879,8 +904,9 @@ bool TOutlookExpressAttachmentIndexingOperation::Execute(std::uint32_t& delayMs)
         fields.AddField(MailFields::kEmailSubject, AttachedMessageSubject(part, message.Subject));
     }
     const std::string uri = MailURI() + "|" + std::to_string(m_attachmentIndex);
-    const std::string blob = DataBlob(extension, body, message.DBXFile,
-                                      GetMessageID() + "|" + std::to_string(m_attachmentIndex));
+    const std::string blob =
+        DataBlob(extension, body, message.DBXFile,
+                 message.GetUniqueKey() + "|" + std::to_string(m_attachmentIndex));
     DeleteDocumentAt(index, uri);
     keywords->AddWideText(CleanAddress(message.SenderAddress), kEmailMiniKeywordExtractor, nullptr);
     keywords->AddWideText(CleanAddress(message.ReceiverAddresses), kEmailMiniKeywordExtractor,

@@ -359,6 +359,27 @@ TEST_F(OutlookExpressIndexingTest, TheStoreReadsAsUndbxReadsIt) {
     EXPECT_EQ(read, expected);
 }
 
+// Operations of earlier versions name their message by its Message-ID or its index.
+TEST_F(OutlookExpressIndexingTest, AMessageIsFoundByItsMessageIDOrItsIndexToo) {
+    auto* byID = RestoredPlainMail();
+    byID->SetMessageID("messageid:<plain.1@example.org>");
+    auto* byIndex = RestoredPlainMail();
+    byIndex->SetMessageID("messageindex:3");
+    auto* missing = RestoredPlainMail();
+    missing->SetMessageID("messageindex:99");
+    Queue(byID);
+    Queue(byIndex);
+    Queue(missing);
+    const std::vector<TRun> runs = RunQueued();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_TRUE(runs[1].finished);
+    EXPECT_FALSE(runs[2].executed);
+    EXPECT_NE(Find(MailURI("Inbox", "Inbox.dbx", "<plain.1@example.org>")), -1);
+    EXPECT_NE(Find(MailURI("Inbox", "Inbox.dbx", "<html/3@example.org>")), -1);
+    EXPECT_EQ(Count("(@Topic=\"6\")"), 2);
+}
+
 TEST_F(OutlookExpressIndexingTest, ABodyThatCannotBeReadIsTriedAgainLater) {
     auto* mail = RestoredPlainMail();
     std::unique_ptr<TIndexingOperation> owned(mail);
