@@ -380,6 +380,36 @@ TEST_F(OutlookExpressIndexingTest, AMessageIsFoundByItsMessageIDOrItsIndexToo) {
     EXPECT_EQ(Count("(@Topic=\"6\")"), 2);
 }
 
+TEST_F(OutlookExpressIndexingTest, AnAttachmentOfAMessageWhosePartsChangedIndexesTheWholeMessage) {
+    auto* attachment = new TOutlookExpressAttachmentIndexingOperation();
+    attachment->SetMessageID("OE:" + m_store + "Inbox.dbx^<multi.2@example.org>|1");
+    attachment->SetDBXMessageFile(m_store + "Inbox.dbx");
+    attachment->SetFolderFullPath("Local Folders\\Inbox");
+    attachment->SetDBXFolderFile(m_store + "Folders.dbx");
+    attachment->SetIDName(kIdentity);
+    attachment->SetAttachmentIndex(1);
+    attachment->SetAttachmentCount(7);
+    Queue(attachment);
+    const std::vector<TRun> runs = RunQueued();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_EQ(Executed(runs, "TOutlookExpressMailIndexingOperation"), 1);
+    EXPECT_EQ(Executed(runs, "TOutlookExpressAttachmentIndexingOperation"), 3);
+    EXPECT_NE(Find(MailURI("Inbox", "Inbox.dbx", "<multi.2@example.org>")), -1);
+    EXPECT_NE(Find(MailURI("Inbox", "Inbox.dbx", "<multi.2@example.org>") + "|1"), -1);
+    EXPECT_EQ(Count("(@Topic=\"6\")"), 3);
+}
+
+TEST_F(OutlookExpressIndexingTest, ACancelledCrawlIsNotFinished) {
+    TOutlookExpressMailCrawlingOperation crawl;
+    crawl.Cancel();
+    std::uint32_t delay = 0;
+    EXPECT_FALSE(crawl.Execute(delay));
+    EXPECT_EQ(delay, 0u);
+    EXPECT_TRUE(m_queued.empty());
+    EXPECT_FALSE(SharedReaderExists());
+}
+
 TEST_F(OutlookExpressIndexingTest, ABodyThatCannotBeReadIsTriedAgainLater) {
     auto* mail = RestoredPlainMail();
     std::unique_ptr<TIndexingOperation> owned(mail);
