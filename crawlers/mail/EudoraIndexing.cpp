@@ -96,7 +96,8 @@ std::u16string PartsText(const TParts& parts) {
 }
 
 // "H" or "T", the descriptor, the length of the text and the text: from the first HTML part,
-// else the first plain-text part; fallback (the raw text) when there is neither.
+// else the first plain-text part; fallback (the raw text) when there is neither. The blob is
+// stored as UTF-8 and the length counts the text's bytes there, so that it cuts the text.
 std::u16string BlobText(const TParts& parts, const std::string& descriptor,
                         const std::u16string* fallback) {
     bool isHTML = false;
@@ -109,8 +110,8 @@ std::u16string BlobText(const TParts& parts, const std::string& descriptor,
     } else {
         return {};
     }
-    return FromAnsi((body >= 0 && isHTML ? "H" : "T") + descriptor + std::to_string(text.size()) +
-                    "|") +
+    return FromAnsi((body >= 0 && isHTML ? "H" : "T") + descriptor +
+                    std::to_string(platform::Utf16ToUtf8(text).size()) + "|") +
            text;
 }
 

@@ -144,9 +144,13 @@ TEST_F(EudoraIndexingTest, IndexesTheMessagesAndAttachmentsOfEveryMailbox) {
               helloStore.substr(0, helloStore.rfind('|')) + "|1|1");
 
     // The blobs: kind, descriptor, length and text.
+    // A message whose only part is its text: "T", "0|", the text's length, "|" and the text.
     const std::string plainText = BlobText(plain);
-    EXPECT_EQ(plainText.substr(0, 4), "T0|5");
-    EXPECT_NE(plainText.find("|The budget mentions capybaraword"), std::string::npos);
+    ASSERT_EQ(plainText.substr(0, 3), "T0|");
+    const std::size_t bar = plainText.find('|', 3);
+    ASSERT_NE(bar, std::string::npos);
+    EXPECT_EQ(std::stoul(plainText.substr(3, bar - 3)), plainText.size() - bar - 1);
+    EXPECT_EQ(plainText.substr(bar + 1, 32), "The budget mentions capybaraword");
     EXPECT_EQ(BlobText(attach).substr(0, 26), "T2|10|report.txt8|data.bin");
     EXPECT_EQ(BlobText(html).substr(0, 3), "H0|");
     EXPECT_EQ(BlobText(report), "0|");
