@@ -124,7 +124,13 @@ std::string MailFolderLocation(std::int32_t emailType, const std::string& folder
             return it->second(folderPath);
         }
     }
+    // The filters keep Thunderbird's and Eudora's folders after their scheme.
     std::string path = folderPath;
+    for (const char* scheme : {"thunderbird:", "eudora:"}) {
+        if (path.rfind(scheme, 0) == 0) {
+            path.erase(0, std::char_traits<char>::length(scheme));
+        }
+    }
     for (char& c : path) {
         if (c == '\\') {
             c = '/';
@@ -399,8 +405,13 @@ void SetDefaultOutlookExpressExcludeFolders() {
         const std::string root = reader.GetStoreRoot(id);
         TFolderList included;
         TFolderList excluded;
-        if (!root.empty() &&
-            reader.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(root), true)) {
+        // A store that cannot be read leaves the lists as they are.
+        if (root.empty() ||
+            !reader.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(root), true)) {
+            DisableOutlookExpressMails();
+            return;
+        }
+        {
             std::vector<const Readers::TOutlookExpressFolder*> stack;
             for (auto it = reader.RootFolders.rbegin(); it != reader.RootFolders.rend(); ++it) {
                 stack.push_back(it->get());

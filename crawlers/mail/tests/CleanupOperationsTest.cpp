@@ -56,12 +56,6 @@ protected:
         registry.WriteString("Username", name);
     }
 
-    bool Exists(std::int32_t id) {
-        std::u16string uri;
-        std::string data;
-        double date = 0;
-        return m_index->GetDocument(id, true, nullptr, data, false, date, uri);
-    }
 };
 
 TEST_F(CleanupOperationsTest, DeletesTheDocumentsNotMetAgain) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "MailCrawlerTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "Zem/ZemRegistry.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -24,13 +26,6 @@ protected:
 
     App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
 
-    bool Exists(std::int32_t id) {
-        std::u16string uri;
-        std::string data;
-        double date = 0;
-        return m_index->GetDocument(id, true, nullptr, data, false, date, uri);
-    }
-
     std::int32_t AddContact(const std::string& uri, std::int32_t contactType,
                             const std::string& displayFolder = {}) {
         TDesktopIndexCustomFieldsListWrapper fields(m_index->Definitions(),
@@ -42,6 +37,25 @@ protected:
         }
         return m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields,
                                     nullptr, nullptr);
+    }
+
+    // The default identity "Main Identity" whose store holds a copy of the fixture (or of
+    // another store file as its folder database).
+    void MakeOutlookExpressIdentity(const std::string& foldersFixture) {
+        namespace reg = platform::registry;
+        const auto write = [](const std::string& key, const std::string& name,
+                              const std::string& value) {
+            Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+            registry.OpenKey(key, true);
+            registry.WriteString(name, value);
+        };
+        write("Identities", "Default User ID", "{A}");
+        write("Identities\\{A}", "Username", "Main Identity");
+        write("Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
+              m_root + "store");
+        std::filesystem::create_directories(m_root + "store");
+        std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe/" + foldersFixture,
+                                   m_root + "store/Folders.dbx");
     }
 
     void Run(TIndexingOperation* operation) {
@@ -101,8 +115,9 @@ TEST_F(IndexCleanupOperationsTest, ASwitchedOffClientLosesAllItsMail) {
 TEST_F(IndexCleanupOperationsTest, AnExcludedFolderLosesItsOwnDocumentsOnly) {
     MakeThunderbirdProfile();
     User().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
-    TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"Local Folders"},
-                                                    {"Local Folders\\Trash", "Local Folders\\a\"b"});
+    TOptionEmailsFrm::SaveThunderbirdFoldersFilters(
+        {"thunderbird:Local Folders"},
+        {"thunderbird:Local Folders\\Trash", "thunderbird:Local Folders\\a\"b"});
     const std::int32_t trash = AddMail("m1", "thunderbird:Local Folders/Trash/1");
     const std::int32_t trashPart = AddMail("m1|x", "thunderbird:Local Folders/Trash/1|x");
     const std::int32_t below = AddMail("m2", "thunderbird:Local Folders/Trash/Old/2");
@@ -201,6 +216,36 @@ TEST_F(IndexCleanupOperationsTest, ACancelledFilesCleanupIsUnfinished) {
     std::uint32_t delay = 0;
     EXPECT_FALSE(operation.Execute(delay));
     EXPECT_TRUE(Exists(gone));
+}
+
+TEST_F(IndexCleanupOperationsTest, OutlookExpressFiltersStartWithEveryFolderOfTheIdentity) {
+    MakeOutlookExpressIdentity("Folders.dbx");
+    User().SetBoolean(App::UserKeys::IndexOutlookExpressMails, true);
+    SetDefaultOutlookExpressExcludeFolders();
+    TFolderList included;
+    TFolderList excluded;
+    TOptionEmailsFrm::LoadOutlookExpressFoldersFilters(included, excluded);
+    EXPECT_EQ(included, (TFolderList{"Main Identity\\", "Main Identity\\Local Folders",
+                                     "Main Identity\\Local Folders\\Inbox",
+                                     "Main Identity\\Local Folders\\Inbox\\Quote \" and \\ back",
+                                     "Main Identity\\Local Folders\\Sent Items"}));
+    EXPECT_TRUE(excluded.empty());
+    EXPECT_TRUE(User().GetBoolean(App::UserKeys::IndexOutlookExpressMails));
+
+    // Lists of an older version get the identity before every entry.
+    TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Inbox"}, {"Junk"});
+    PrefixOutlookExpressFoldersFilters();
+    TOptionEmailsFrm::LoadOutlookExpressFoldersFilters(included, excluded);
+    EXPECT_EQ(included, TFolderList{"Main Identity\\Inbox"});
+    EXPECT_EQ(excluded, TFolderList{"Main Identity\\Junk"});
+    EXPECT_EQ(User().GetString(App::UserKeys::InitialDefaultIdentity), "Main Identity");
+}
+
+TEST_F(IndexCleanupOperationsTest, ADamagedOutlookExpressStoreSwitchesItsMailOff) {
+    MakeOutlookExpressIdentity("loop.dbx");
+    User().SetBoolean(App::UserKeys::IndexOutlookExpressMails, true);
+    SetDefaultOutlookExpressExcludeFolders();
+    EXPECT_FALSE(User().GetBoolean(App::UserKeys::IndexOutlookExpressMails));
 }
 
 }  // namespace

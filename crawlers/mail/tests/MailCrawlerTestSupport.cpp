@@ -111,4 +111,11 @@ std::int32_t MailCrawlerTest::AddMail(const std::string& uri, const std::string&
                                 nullptr);
 }
 
+bool MailCrawlerTest::Exists(std::int32_t id) {
+    std::u16string uri;
+    std::string data;
+    double date = 0;
+    return m_index->GetDocument(id, true, nullptr, data, false, date, uri);
+}
+
 }  // namespace Crawlers::testing

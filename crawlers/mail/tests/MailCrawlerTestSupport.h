@@ -24,6 +24,9 @@ protected:
                          std::int32_t emailType = 3, const std::string& identity = {},
                          double emailDate = 0);
 
+    // The index still holds the document.
+    bool Exists(std::int32_t id);
+
     std::string m_home;  // HOME during the test, with a trailing "/"
 
 private:

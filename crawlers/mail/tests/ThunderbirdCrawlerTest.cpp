@@ -1,0 +1,306 @@
+// The Thunderbird crawl over a profile that Thunderbird made itself (testdata/thunderbird: its
+// profiles.ini, prefs.js, local-folder mbox files written by Python's email module and the
+// summaries Thunderbird built for them), indexed through the crawl, folder, message and
+// attachment operations and searched through the query language.
+#include "crawlers/mail/ThunderbirdCrawler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "MailCrawlerTestSupport.h"
+#include "Zem/ErrorLog.h"
+#include "appconfig/AppConfig.h"
+#include "crawlers/mail/CleanupOperations.h"
+#include "crawlers/mail/MailFields.h"
+#include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/ThunderbirdIndexing.h"
+#include "queue/ExecutionLists.h"
+#include "queue/QueueFile.h"
+#include "readers/mail/MailFolderTrees.h"
+#include "vcl/Stream.h"
+
+namespace Crawlers::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace IndexEngine;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ThunderbirdCrawlerTest : public MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        RegisterThunderbirdOperations();
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird",
+                 fs::copy_options::recursive);
+        m_profile = Readers::GetThunderbirdDefaultProfileFolder();
+        m_mail = m_profile + "Mail/Local Folders/";
+        App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
+        // Folders are indexed only where the filters say so.
+        TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"}, {});
+    }
+
+    // A refresh: the crawl and everything it queues, run to the end.
+    std::vector<TRun> Refresh() {
+        Queue(new TThunderbirdMailCrawlingOperation(m_profile));
+        return RunQueued();
+    }
+
+    static std::int32_t CountRuns(const std::vector<TRun>& runs, const std::string& className) {
+        std::int32_t count = 0;
+        for (const TRun& run : runs) {
+            count += run.className == className && run.executed ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::string m_profile;
+    std::string m_mail;
+};
+
+TEST_F(ThunderbirdCrawlerTest, TheProfileIsIndexedAndSearchable) {
+    ASSERT_FALSE(m_profile.empty());
+    const std::vector<TRun> runs = Refresh();
+    EXPECT_EQ(CountRuns(runs, "TThunderbirdMailIndexingOperation"), 5);
+    EXPECT_EQ(CountRuns(runs, "TThunderbirdMailAttachmentIndexingOperation"), 2);
+    EXPECT_FALSE(IsThunderbirdCrawlInProgress());
+
+    // Messages by their headers, through the fields and the free text.
+    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 1);
+    EXPECT_EQ(Count("@EmailFrom=\"alice@example.org\""), 1);
+    EXPECT_EQ(Count("@EmailSubject=\"harbour\""), 1);
+    EXPECT_EQ(Count("@EmailTo=\"dan\" AND @EmailIsAttachment=\"0\""), 1);
+    // The attachment carries its message's addresses.
+    EXPECT_EQ(Count("@EmailTo=\"dan\""), 2);
+    EXPECT_EQ(Count("ledger"), 1);
+    EXPECT_EQ(Count("zeppelin"), 1);
+    EXPECT_EQ(Count("boathouse"), 1);
+    // The HTML part's text.
+    EXPECT_EQ(Count("harbour AND report AND @EmailIsAttachment=\"0\""), 1);
+    // The text attachment: by name and by content, a document of its own.
+    EXPECT_EQ(Count("@EmailSubject=\"tides.txt\""), 1);
+    EXPECT_EQ(Count("lighthouse"), 1);
+    EXPECT_EQ(Count("lighthouse AND @EmailIsAttachment=\"1\" AND @EmailFrom=\"carol\""), 1);
+    // The attached message.
+    EXPECT_EQ(Count("marzipan AND @EmailIsAttachment=\"1\""), 1);
+    EXPECT_EQ(Count("@EmailSubject=\"original\" AND @EmailFrom=\"erin\""), 1);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+
+    // A message's stored location and URI.
+    std::vector<std::int32_t> ids;
+    m_index->Search(u"@EmailFrom=\"alice\"", &ids);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(FieldText(ids[0], Fields::kDocLocation), "thunderbird:Local Folders/Inbox/0");
+    EXPECT_EQ(FieldText(ids[0], Fields::kDisplayFolder), "Local Folders\\Inbox");
+    EXPECT_EQ(Find("thunderbird:/" + m_mail + "Inbox/0"), ids[0]);
+    ids.clear();
+    m_index->Search(u"zeppelin", &ids);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(FieldText(ids[0], Fields::kDocLocation), "thunderbird:Local Folders/Work/Projects/0");
+
+    // Nothing changed: a second refresh indexes nothing again and keeps everything.
+    const std::vector<TRun> again = Refresh();
+    EXPECT_EQ(CountRuns(again, "TThunderbirdMailIndexingOperation"), 0);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
+// A message that left its folder's summary loses its document and its attachments' at the next
+// refresh; the folder's other messages stay.
+TEST_F(ThunderbirdCrawlerTest, ARemovedMessageTakesItsDocumentsAlong) {
+    Refresh();
+    ASSERT_EQ(Count("lighthouse"), 1);
+    std::string summary = ReadAll(m_mail + "Inbox.msf");
+    // Thunderbird's rows of the second message (key 2), as it wrote them: the row of the
+    // messages table and its later update.
+    for (const char* start : {"[2(^88", "[2:m("}) {
+        const std::size_t row = summary.find(start);
+        ASSERT_NE(row, std::string::npos) << start;
+        summary.erase(row, summary.find(']', row) + 1 - row);
+    }
+    WriteFile(m_mail + "Inbox.msf", summary);
+    Refresh();
+    EXPECT_EQ(Count("@EmailSubject=\"harbour\""), 0);
+    EXPECT_EQ(Count("lighthouse"), 0);
+    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 1);
+    // The forwarding message holds the attached message's text, and that has its own document.
+    EXPECT_EQ(Count("marzipan"), 2);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 5);
+}
+
+// A folder that was deleted loses exactly its documents; a folder whose name holds a quotation
+// mark is selected exactly.
+TEST_F(ThunderbirdCrawlerTest, ARemovedFolderTakesExactlyItsDocuments) {
+    fs::copy_file(m_mail + "Work", m_mail + "Work \"old\"");
+    fs::copy_file(m_mail + "Work.msf", m_mail + "Work \"old\".msf");
+    Refresh();
+    ASSERT_EQ(Count("boathouse"), 2);
+    ASSERT_EQ(Count("zeppelin"), 1);
+    fs::remove(m_mail + "Work \"old\"");
+    fs::remove(m_mail + "Work \"old\".msf");
+    Refresh();
+    EXPECT_EQ(Count("boathouse"), 1);
+    EXPECT_EQ(Count("zeppelin"), 1);
+    fs::remove_all(m_mail + "Work.sbd");
+    Refresh();
+    EXPECT_EQ(Count("zeppelin"), 0);
+    EXPECT_EQ(Count("boathouse"), 1);
+    EXPECT_EQ(Count("ledger"), 1);
+}
+
+// A message whose summary date is later than the indexed copy's is indexed again.
+TEST_F(ThunderbirdCrawlerTest, ANewerSummaryDateIndexesTheMessageAgain) {
+    Refresh();
+    const std::string uri = "thunderbird:/" + m_mail + "Inbox/0";
+    const std::int32_t old = Find(uri);
+    ASSERT_GE(old, 0);
+    m_index->DeleteDocument(old);
+    AddMail(uri, "thunderbird:Local Folders/Inbox/0", 3, {}, 36526);
+    ASSERT_EQ(Count("@EmailFrom=\"alice\""), 0);
+    const std::vector<TRun> runs = Refresh();
+    EXPECT_EQ(CountRuns(runs, "TThunderbirdMailIndexingOperation"), 1);
+    EXPECT_EQ(Count("@EmailFrom=\"alice\""), 1);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
+// A summary that cannot be read is skipped with a log line; the folder's documents stay.
+TEST_F(ThunderbirdCrawlerTest, ADamagedSummaryKeepsItsDocuments) {
+    Refresh();
+    ASSERT_EQ(Count("@EmailType=\"3\""), 7);
+    for (const std::string& damage : {std::string("// <!-- <mdb:mork:z v=\"1.4\"/> -->\n{{{[(("),
+                                      std::string()}) {
+        WriteFile(m_mail + "Inbox.msf", damage);
+        const std::int32_t logged = Zem::GetErrorLogCount();
+        Refresh();
+        EXPECT_EQ(Count("@EmailType=\"3\""), 7) << damage;
+        EXPECT_GT(Zem::GetErrorLogCount(), logged) << damage;
+    }
+    fs::remove(m_mail + "Inbox.msf");
+    Refresh();
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
+// Messages appended after the summary was written are found by the scan of the mbox file's
+// tail, in LF and in CR LF files (Python's mailbox module wrote both).
+TEST_F(ThunderbirdCrawlerTest, MessagesBeyondTheSummaryAreFound) {
+    for (const char* name : {"sample-lf.mbox", "sample-crlf.mbox"}) {
+        const std::string folder = std::string("Py") + name;
+        fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/mail/" + name, m_mail + folder);
+        // The summary Thunderbird wrote for its empty Trash: it knows no message yet.
+        fs::copy_file(m_mail + "Trash.msf", m_mail + folder + ".msf");
+    }
+    const std::vector<TRun> runs = Refresh();
+    // Five messages each, and their attachments (two files and an attached message).
+    EXPECT_EQ(Count("@DisplayFolder=\"Local Folders\\Pysample-lf.mbox\" AND @EmailIsAttachment=\"0\""),
+              5);
+    EXPECT_EQ(Count("@DisplayFolder=\"Local Folders\\Pysample-crlf.mbox\" AND @EmailIsAttachment=\"0\""),
+              5);
+    EXPECT_EQ(Count("@EmailSubject=\"data.bin\" AND @EmailIsAttachment=\"1\""), 2);
+    // The first message, and the message attached to the fourth.
+    EXPECT_EQ(Count("@EmailFrom=\"juergen@example.org\""), 4);
+}
+
+// A crawl that never finishes (refused, or cleared from the queue) must not keep the message
+// operations from running once it is gone.
+TEST_F(ThunderbirdCrawlerTest, AnUnfinishedCrawlReleasesItsHold) {
+    auto* message = new TThunderbirdMailIndexingOperation(0, true, 0, "", "", "s",
+                                                          "Local Folders\\Inbox",
+                                                          m_mail + "Inbox", 100, 0);
+    std::unique_ptr<TIndexingOperation> owned(message);
+    std::uint32_t delay = 0;
+    {
+        TThunderbirdMailCrawlingOperation crawl(m_profile);
+        EXPECT_TRUE(IsThunderbirdCrawlInProgress());
+        EXPECT_FALSE(message->CanExecute(delay));
+        // A crawl read back from the queue file holds nothing of its own.
+        TThunderbirdMailCrawlingOperation restored;
+        EXPECT_TRUE(IsThunderbirdCrawlInProgress());
+    }
+    EXPECT_FALSE(IsThunderbirdCrawlInProgress());
+    // The mbox file's age differs from the one recorded: a new crawl is queued instead.
+    m_queued.clear();
+    EXPECT_FALSE(message->CanExecute(delay));
+    ASSERT_EQ(m_queued.size(), 1u);
+    EXPECT_EQ(m_queued.front()->ClassName(), "TThunderbirdMailCrawlingOperation");
+    m_queued.clear();
+    EXPECT_FALSE(IsThunderbirdCrawlInProgress());
+
+    // A cancelled crawl keeps its hold and runs again; finishing releases it.
+    auto* crawl = new TThunderbirdMailCrawlingOperation(m_profile);
+    crawl->Cancel();
+    EXPECT_FALSE(crawl->Execute(delay));
+    EXPECT_TRUE(IsThunderbirdCrawlInProgress());
+    crawl->ResetCancel();
+    EXPECT_TRUE(crawl->Execute(delay));
+    EXPECT_FALSE(IsThunderbirdCrawlInProgress());
+    delete crawl;
+}
+
+// An excluded folder is not scanned; the root of an account never is.
+TEST_F(ThunderbirdCrawlerTest, FolderFiltersDecideWhatIsScanned) {
+    TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"},
+                                                    {"thunderbird:Local Folders\\Work"});
+    const std::vector<TRun> runs = Refresh();
+    EXPECT_EQ(Count("boathouse"), 0);
+    EXPECT_EQ(Count("zeppelin"), 0);
+    EXPECT_EQ(Count("ledger"), 1);
+    for (const TRun& run : runs) {
+        if (run.className == "TThunderbirdFolderCrawlingOperation" && run.executed) {
+            EXPECT_EQ(run.key.find("/Work"), std::string::npos) << run.key;
+            EXPECT_NE(run.key.back(), '/') << run.key;
+        }
+    }
+}
+
+TEST_F(ThunderbirdCrawlerTest, OperationsSurviveTheQueueFile) {
+    TActiveExecutionList active;
+    TPendingExecutionList pending;
+    active.AddEntry({new TThunderbirdMailIndexingOperation(0x1A3F, true, 45000.5, "to", "from",
+                                                           "subject", "Local Folders\\Inbox",
+                                                           "/p/Inbox", 77, 45001.25),
+                     1});
+    active.AddEntry({new TThunderbirdMailAttachmentIndexingOperation(
+                         0x1A40, 88, "/p/Inbox", "a.pdf", "Local Folders\\Inbox", 45002, 3, "2|",
+                         "s", "r", 45003, 45004),
+                     2});
+    vcl::TMemoryStream stream;
+    WriteQueueStream(stream, active, pending);
+    stream.SetPosition(0);
+    TActiveExecutionList readActive;
+    TPendingExecutionList readPending;
+    std::string error;
+    std::int32_t skipped = 0;
+    ASSERT_TRUE(ReadQueueStream(stream, readActive, readPending, error, skipped)) << error;
+    ASSERT_EQ(readActive.Count(), 2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        if (auto* m = dynamic_cast<TThunderbirdMailIndexingOperation*>(readActive.Entry(i).operation)) {
+            EXPECT_EQ(m->GetKey(), "thunderbird://p/Inbox/1A3F");
+            EXPECT_EQ(m->GetRowID(), "1A3F");
+            EXPECT_EQ(m->GetFilePath(), "/p/Inbox.sbd");
+            EXPECT_EQ(m->GetMessageSize(), 77u);
+            EXPECT_EQ(m->GetDocDate(), 45000.5);
+            EXPECT_EQ(m->GetFileTimeStamp(), 45001.25);
+            EXPECT_TRUE(m->GetContentIsAvailable());
+            EXPECT_EQ(m->GetSender(), "from");
+        } else {
+            auto* a = dynamic_cast<TThunderbirdMailAttachmentIndexingOperation*>(
+                readActive.Entry(i).operation);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->GetKey(), "thunderbird://p/Inbox/1A40/2|a.pdf");
+            EXPECT_EQ(a->GetAttachmentIndex(), 3);
+            EXPECT_EQ(a->GetAttachmentPrefix(), "2|");
+            EXPECT_EQ(a->GetPriority(), iopBelowNormal);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Crawlers::testing
