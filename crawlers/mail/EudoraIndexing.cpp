@@ -24,6 +24,7 @@
 #include "readers/mail/MailFolderTrees.h"
 #include "readers/mail/MboxMessages.h"
 #include "readers/mail/MessageAddresses.h"
+#include "readers/media/FileInfoRegistration.h"
 #include "vcl/Exception.h"
 
 namespace Crawlers {
@@ -751,8 +752,11 @@ bool TEudoraMailAttachmentIndexingOperation::Execute(std::uint32_t& delayMs) {
         std::string title;
         const std::int32_t result =
             ExtractMailAttachment(binary->Content, extension, *this, sources, *keywords, fields, title);
-        if (result == 0) {
+        if (result == Readers::arCancelled) {
             return false;
+        }
+        if (result == Readers::arRejected) {
+            return true;
         }
         fields.AddField(Fields::kFileIndexedContent, static_cast<std::int64_t>(result));
         keywords->AddText(m_attachmentName, nullptr, nullptr);

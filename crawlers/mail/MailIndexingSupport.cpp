@@ -85,6 +85,7 @@ std::int32_t ExtractMailAttachment(vcl::TStream& content, const std::string& ext
     options.indexAsText = !extension.empty() &&
                           FileIndexingFilter().GetExtensionIndexingModeForTopics(
                               kFileTopics, extension) == fimAsText;
+    options.maxContentIndexingFileSize = SkipDocumentsLargerThanXMBSetting();
     options.skipShortAudio = SkipShortAudioSetting();
     options.skipSmallPicture = SkipSmallPictureSetting();
     std::int32_t cancelFlag = operation.IsCancelled() ? -1 : 0;

@@ -22,6 +22,7 @@
 #include "index/QueryComposer.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "readers/media/FileInfoRegistration.h"
 #include "readers/oe/OutlookExpressStore.h"
 #include "vcl/Exception.h"
 
@@ -878,8 +879,11 @@ bool TOutlookExpressAttachmentIndexingOperation::Execute(std::uint32_t& delayMs)
         std::string title;
         const std::int32_t result = ExtractMailAttachment(binary->Content, NameExtension(name),
                                                           *this, sources, *keywords, fields, title);
-        if (result == 0) {
+        if (result == Readers::arCancelled) {
             return false;
+        }
+        if (result == Readers::arRejected) {
+            return true;
         }
         fields.AddField(Fields::kFileIndexedContent, static_cast<std::int64_t>(result));
         keywords->AddWideText(m_attachmentName, nullptr, nullptr);

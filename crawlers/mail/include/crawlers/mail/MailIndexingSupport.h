@@ -48,7 +48,9 @@ std::string NameExtension(const std::string& name);
 // Hands an attachment's content to the attachment extractors: the content stream becomes a
 // keyword source of the document, each property named like an index field sets that field and
 // every other property value is added to the keywords. 0 when cancelled (nothing is to be
-// added then), else the extraction's result code (FileIndexedContent).
+// added then), Readers::arRejected when a property filter refused the item (a short piece of
+// music, a small picture: it is not indexed), else the extraction's result code
+// (FileIndexedContent).
 std::int32_t ExtractMailAttachment(vcl::TStream& content, const std::string& extension,
                                    const IndexEngine::TIndexingOperation& operation,
                                    IndexEngine::TDesktopIndexKeywordSources& sources,
