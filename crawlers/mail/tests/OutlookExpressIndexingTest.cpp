@@ -26,6 +26,7 @@ using namespace IndexEngine;
 namespace reg = platform::registry;
 
 constexpr char kIdentity[] = "Main Identity";
+constexpr std::int32_t kSentFromProfile = 6006;
 
 std::string Fixture(const std::string& name) {
     return std::string(VREL_TESTDATA_DIR) + "/oe-crawl/" + name;
@@ -50,8 +51,23 @@ protected:
               "Store Root", m_store);
         Write(reg::HKEY_CURRENT_USER,
               "Identities\\{A}\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001",
-              "SMTP Email Address", "Bob@Example.org");
+              "SMTP Email Address", "FAY@example.org");
         Include({std::string(kIdentity) + "\\Local Folders"}, {});
+        // The mail schema with the field that tells mail sent from the user's own accounts.
+        const TDesktopIndexCustomFieldsDefinitionsList& mail = m_index->Definitions();
+        auto schema = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
+        schema->SetFlags(mail.GetFlags());
+        for (std::int32_t i = 0; i < mail.Count(); ++i) {
+            const TDesktopIndexCustomFieldDefinition& field = mail.GetItem(i);
+            schema->AddDefinition(field.fieldID, field.name, field.kind, field.flags, field.indexed,
+                                  field.stored, field.fast);
+        }
+        schema->AddDefinition(kSentFromProfile, "EmailSentFromProfile", kIntegerKind, 0x1, true,
+                              true, false);
+        m_index.reset();
+        m_index = std::make_unique<TDesktopIndex>(m_root + "oeindex/", std::move(schema), 0);
+        TDesktopIndex* index = m_index.get();
+        SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
     }
 
     void TearDown() override {
@@ -150,6 +166,11 @@ TEST_F(OutlookExpressIndexingTest, IndexesTheMessagesAndAttachmentsOfIndexedFold
     // A "/" of a Message-ID does not make a folder of the location.
     EXPECT_EQ(FieldText(html, Fields::kDocLocation), "Local Folders/Inbox/<html\\3@example.org>");
     EXPECT_EQ(FieldText(plain, MailFields::kEmailImportance), "2");
+    // Sent from one of the default identity's accounts (its address compared without case).
+    EXPECT_EQ(FieldText(plain, kSentFromProfile), "0");
+    EXPECT_EQ(FieldText(Find(MailURI("Sent Items", "Sent.dbx", "<s.1@example.org>")),
+                        kSentFromProfile),
+              "1");
     EXPECT_EQ(FieldText(html, MailFields::kEmailImportance), "0");
     EXPECT_EQ(FieldText(plain, MailFields::kEmailType), "1");
     EXPECT_EQ(FieldText(multi, MailFields::kEmailHasAttachments), "1");
