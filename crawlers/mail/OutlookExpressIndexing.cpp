@@ -174,6 +174,13 @@ TOutlookExpressFolder* FindFolder(const std::vector<std::unique_ptr<TOutlookExpr
     return nullptr;
 }
 
+// Frees a loaded body; a later LoadBody reads it again.
+void UnloadBody(TOutlookExpressSMMessage& message) {
+    message.Parts.clear();
+    std::string().swap(message.Source);
+    message.BodyLoaded = false;
+}
+
 bool IsAttachedMessage(const TOutlookExpressBodyPart& part) {
     return dynamic_cast<const TOutlookExpressMessageBodyPart*>(&part) != nullptr;
 }
@@ -747,16 +754,19 @@ bool TOutlookExpressMailIndexingOperation::Execute(std::uint32_t& delayMs) {
     std::u16string mailText;
     bool hasAttachments = false;
     const std::int32_t count = static_cast<std::int32_t>(message.Parts.size());
+    bool queuedAttachments = false;
     for (std::int32_t i = 0; i < count; ++i) {
         TOutlookExpressBodyPart& part = *message.Parts[i];
         if (auto* binary = dynamic_cast<TOutlookExpressBinaryBodyPart*>(&part)) {
             hasAttachments = hasAttachments || HasDispositionHeader(part);
+            queuedAttachments = true;
             QueueOperation(new TOutlookExpressAttachmentIndexingOperation(
                                message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i,
                                count, binary->GetText()),
                            0);
         } else if (IsAttachedMessage(part)) {
             hasAttachments = hasAttachments || HasDispositionHeader(part);
+            queuedAttachments = true;
             QueueOperation(new TOutlookExpressAttachmentIndexingOperation(
                                message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i,
                                count, AttachedMessageSubject(part, message.Subject)),
@@ -785,6 +795,10 @@ bool TOutlookExpressMailIndexingOperation::Execute(std::uint32_t& delayMs) {
     const std::int32_t id = index.AddDocumentFromStrings(
         Wide(uri), blob.data(), message.DateReceived, static_cast<std::int32_t>(blob.size()),
         &fields, vcl::IPtr<IDesktopIndexStringsAdapter>(keywords.Get()), this);
+    if (id != -1 && !queuedAttachments) {
+        // No attachment operation needs the body: the shared reader does not keep it.
+        UnloadBody(message);
+    }
     return id != -1;
 }
 
