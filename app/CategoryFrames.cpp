@@ -9,6 +9,61 @@ namespace App {
 
 namespace {
 
+namespace shell = platform::shell;
+
+// The captions of the files tab's criteria, in the order of their kinds and entries.
+const char* const kFileTypeChoices[] = {
+    "Any type", "HTML documents", "PDF documents", "Word documents", "Rich text documents",
+    "WordPerfect documents", "Excel workbooks", "PowerPoint presentations", "Text documents"};
+const char* const kDateChoices[] = {"Any date", "Today", "Yesterday", "This week", "This month",
+                                    "This year"};
+const char* const kSizeChoices[] = {"Any size", "Small (under 100 KB)", "Medium (under 1 MB)",
+                                    "Large (1 MB or more)"};
+
+template <std::size_t N>
+shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], std::int32_t selected,
+                          std::function<void(std::int32_t, const std::string&)> changed) {
+    shell::TCriterion criterion;
+    criterion.caption = caption;
+    criterion.choices.assign(std::begin(choices), std::end(choices));
+    criterion.selected = selected;
+    criterion.changed = std::move(changed);
+    return criterion;
+}
+
+// The criteria a frame's host shows for it: none by default.
+template <typename Frame>
+void AddCriteria(Frame&, std::vector<shell::TCriterion>&) {}
+
+void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(Choices("Type", kFileTypeChoices, 0, [&frame](std::int32_t choice, const std::string& text) {
+        if (choice >= 0) {
+            frame.SelectFileTypeEntry(choice);
+        } else {
+            frame.SetFileTypeText(text);
+        }
+    }));
+    criteria.push_back(Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.DateSearchFrm().SetKind(choice);
+                               }));
+    criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.FileSizeSearchFrm().SetSizeKind(choice);
+                               }));
+    shell::TCriterion folder;
+    folder.caption = "Folder";
+    folder.editable = true;
+    folder.choices.push_back(std::string());
+    for (const std::string& item : frame.FolderSearchListFrm().Items()) {
+        folder.choices.push_back(item);
+    }
+    folder.changed = [&frame](std::int32_t, const std::string& text) {
+        frame.FolderSearchListFrm().TypeText(text);
+    };
+    criteria.push_back(std::move(folder));
+}
+
 // One search frame of the search screens seen through the window's frame seam: a search asked
 // for now runs at once, so that its results can be read straight after (the automation does).
 template <typename Frame>
@@ -34,6 +89,21 @@ public:
     std::string QueryText() const override {
         std::string text;
         const_cast<Frame&>(m_frame).GetQueryText(text);
+        return text;
+    }
+    bool Screen(shell::TCategoryScreen& screen) override {
+        screen.resultView = m_frame.ResultFrm().CustomView().Control().NativeWidget();
+        AddCriteria(m_frame, screen.criteria);
+        return true;
+    }
+    void QueryTyped(const std::string& text) override { m_frame.QuerySearchListFrm().TypeText(text); }
+    void QueryEntered(const std::string& text) override {
+        m_frame.QuerySearchListFrm().SetText(text);
+        m_frame.QuerySearchListFrm().PressEnter();
+    }
+    std::string StatusText() override {
+        std::string text;
+        m_frame.GetStatusText(text);
         return text;
     }
     std::vector<std::string> ResultLines() override {

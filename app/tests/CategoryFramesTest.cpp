@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "OffscreenWindowTest.h"
 #include "FileIndexFixture.h"
 #include "app/AutomationKernel.h"
@@ -66,10 +68,10 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
         return true;
     });
     EXPECT_EQ(locations, std::vector<std::string>{m_fixture.PathOf("notes/zebra plan.txt")});
-    // The window's files tab shows the frame's result.
-    const std::vector<std::string> shown = m_frm->Window().Results(m_frm->ActiveCategoryIndex());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("zebra plan.txt"), std::string::npos) << shown[0];
+    // The window's files tab shows the frame's own drawn screen, and the status bar its count.
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    EXPECT_TRUE(m_frm->Window().Results(m_frm->ActiveCategoryIndex()).empty());
+    EXPECT_EQ(m_frm->Window().StatusText(0), "1 matching files");
 
     // Both files have the word; the automation reads the same frame.
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
@@ -82,6 +84,64 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "zebra"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("zebra plan"), std::string::npos) << xml;
+}
+
+std::vector<std::string> Locations(IResultFrame& frame) {
+    std::vector<std::string> locations;
+    frame.ForEachResult([&locations](const TResultEntry& entry) {
+        if (!entry.group) {
+            locations.push_back(entry.location);
+        }
+        return true;
+    });
+    std::sort(locations.begin(), locations.end());
+    return locations;
+}
+
+// Runs the event loop until done holds; each round waits for the next event (the frame's own
+// search timers), never sleeping.
+template <typename Done>
+bool RunUntil(Done done) {
+    for (int round = 0; round < 2000 && !done(); ++round) {
+        platform::shell::WaitForEvents();
+    }
+    return done();
+}
+
+TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+    ASSERT_TRUE(m_frm->Window().HasCategoryScreen(files));
+    EXPECT_EQ(m_frm->Window().Criteria(files),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
+    // Placeholder tabs keep their lines.
+    m_frm->ExecuteCommandLine({"music"});
+    EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    m_frm->ExecuteCommandLine({"files"});
+    IResultFrame* frame = m_frm->FindResultFrame("files");
+    ASSERT_NE(frame, nullptr);
+
+    // Typing reaches the frame's own query; Enter runs its search, which the frame schedules.
+    m_frm->Window().TypeQuery(files, "striped");
+    m_frm->Window().PressEnter(files);
+    const std::vector<std::string> both = {m_fixture.PathOf("notes/other.txt"),
+                                           m_fixture.PathOf("notes/zebra plan.txt")};
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame) == both; }));
+    // The status bar follows the search's end notification.
+    ASSERT_TRUE(RunUntil([&] { return m_frm->Window().StatusText(0) == "2 matching files"; }));
+
+    // A criterion picked in the window narrows the frame's search: no PDF has the word.
+    m_frm->Window().ChooseCriterion(files, 0, 2);
+    EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "PDF documents");
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    // Text documents: both again.
+    m_frm->Window().ChooseCriterion(files, 0, 8);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame) == both; }));
+    // Out-of-range picks change nothing.
+    m_frm->Window().ChooseCriterion(files, 0, 99);
+    m_frm->Window().ChooseCriterion(files, 9, 0);
+    EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
 }
 
 }  // namespace
