@@ -284,6 +284,10 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
     shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
+    // The session ends (a termination signal): the window's placement is kept, as on exit.
+    if (shell::EndedBySignal()) {
+        window->StoreWindowPlacement();
+    }
 
     // The end: no client reaches the window any more, the monitor stops, the queue saves its
     // operations and stops its thread, the index is written and closed.

@@ -100,6 +100,7 @@ void Post(std::function<void()> fn, std::int32_t delayMs) {
 namespace {
 
 int g_signalSocket[2] = {-1, -1};
+bool g_endedBySignal = false;
 
 void OnTerminationSignal(int) {
     const char byte = 1;
@@ -121,6 +122,7 @@ void QuitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
         if (::read(g_signalSocket[1], &byte, 1) == 1) {
+            g_endedBySignal = true;
             QuitEventLoop(0);
         }
     });
@@ -131,6 +133,10 @@ void QuitOnTerminationSignals() {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool EndedBySignal() {
+    return g_endedBySignal;
 }
 
 void ProcessEvents() {

@@ -33,6 +33,8 @@ void ProcessEvents();
 void WaitForEvents();
 // SIGTERM, SIGINT and SIGHUP end the event loop (the program then ends in order).
 void QuitOnTerminationSignals();
+// True once such a signal ended the loop (the session is ending).
+bool EndedBySignal();
 // The loop of our own (posted calls and timers of the engine) runs inside the event loop.
 void DriveMainLoop(TMainLoop& loop);
 
