@@ -341,6 +341,11 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
         shell::TCategoryScreen screen;
         if (frame->Screen(screen)) {
             m_window->SetCategoryScreen(index, screen);
+            frame->SetPreviewHost([this, index](void* preview) {
+                if (!m_destroying) {
+                    m_window->SetCategoryPreview(index, preview);
+                }
+            });
         }
         m_frames.push_back(std::move(frame));
     }

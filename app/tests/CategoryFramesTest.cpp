@@ -11,6 +11,7 @@
 #include "FileIndexFixture.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
+#include "gui/Control.h"
 
 namespace App {
 namespace {
@@ -142,6 +143,50 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     m_frm->Window().ChooseCriterion(files, 0, 99);
     m_frm->Window().ChooseCriterion(files, 9, 0);
     EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
+}
+
+// A stand-in for a preview's widget: any windowed control of the gui layer.
+class TBlankControl : public gui::TControlHandler {
+public:
+    void Paint(gui::TCanvas&, const gui::TRect&) override {}
+};
+
+TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    TBlankControl handler;
+    gui::TWinControl first(&handler);
+    gui::TWinControl second(&handler);
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    // Another preview class's widget replaces it; the first is only hidden.
+    m_frm->Window().SetCategoryPreview(files, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), second.NativeWidget());
+    m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    m_frm->Window().SetCategoryPreview(files, nullptr);
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    // A tab without a screen of its own has no preview place.
+    m_frm->ExecuteCommandLine({"music"});
+    const std::int32_t music = m_frm->ActiveCategoryIndex();
+    m_frm->Window().SetCategoryPreview(music, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(music), nullptr);
+}
+
+// The window may outlive the widgets it hosts, and the widgets the window: neither frees the
+// other's.
+TEST_F(CategoryFramesTest, HostedWidgetsAndTheWindowEndInEitherOrder) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    TBlankControl handler;
+    auto early = std::make_unique<gui::TWinControl>(&handler);
+    auto late = std::make_unique<gui::TWinControl>(&handler);
+    m_frm->Window().SetCategoryPreview(files, early->NativeWidget());
+    early.reset();
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    m_frm->Window().SetCategoryPreview(files, late->NativeWidget());
+    m_frm.reset();
+    late->Invalidate();
+    late.reset();
 }
 
 }  // namespace

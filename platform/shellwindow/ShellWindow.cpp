@@ -67,6 +67,8 @@ void InitApplication(int argc, char** argv) {
         return;
     }
     static int count = argc;
+    // The embedded browser (previews) shares its contexts; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }
@@ -267,6 +269,7 @@ public:
         std::int32_t handle = 0;
         QWidget* screen = nullptr;
         QWidget* criteriaRow = nullptr;
+        QPointer<QWidget> preview;
         std::vector<TCriterionBox> criteria;
     };
 
@@ -444,14 +447,43 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         page.layout->replaceWidget(page.results, splitter);
         page.results->hide();
     }
-    auto* splitter = static_cast<QSplitter*>(page.screen);
-    for (void* widget : {screen.resultView, screen.preview}) {
-        if (widget != nullptr) {
-            auto* hosted = static_cast<QWidget*>(widget);
-            m_impl->Host(hosted, splitter);
-            splitter->addWidget(hosted);
-        }
+    if (screen.resultView != nullptr) {
+        auto* splitter = static_cast<QSplitter*>(page.screen);
+        auto* hosted = static_cast<QWidget*>(screen.resultView);
+        m_impl->Host(hosted, splitter);
+        splitter->insertWidget(0, hosted);
     }
+}
+
+void TShellMainWindow::SetCategoryPreview(std::int32_t index, void* preview) {
+    if (!HasCategoryScreen(index)) {
+        return;
+    }
+    Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    if (page.preview == preview) {
+        return;
+    }
+    if (!page.preview.isNull()) {
+        page.preview->hide();
+    }
+    page.preview = static_cast<QWidget*>(preview);
+    if (page.preview.isNull()) {
+        return;
+    }
+    auto* splitter = static_cast<QSplitter*>(page.screen);
+    if (page.preview->parentWidget() != splitter) {
+        m_impl->Host(page.preview, splitter);
+        splitter->addWidget(page.preview);
+    }
+    page.preview->show();
+}
+
+void* TShellMainWindow::CategoryPreview(std::int32_t index) const {
+    if (index < 0 || index >= CategoryCount()) {
+        return nullptr;
+    }
+    const QPointer<QWidget>& preview = m_impl->m_pages[static_cast<std::size_t>(index)].preview;
+    return preview.isNull() || preview->isHidden() ? nullptr : preview.data();
 }
 
 bool TShellMainWindow::HasCategoryScreen(std::int32_t index) const {

@@ -33,6 +33,9 @@ public:
     // The frame's own screen for its tab (its drawn result view, criteria, preview); false when
     // it has none and the tab shows its result lines.
     virtual bool Screen(platform::shell::TCategoryScreen&) { return false; }
+    // Where the frame shows its preview: the host gets the preview's widget (null: none) each
+    // time the selection changes it.
+    virtual void SetPreviewHost(std::function<void(void* preview)>) {}
     // What the user typed into the query line (the frame schedules its own search), and Enter.
     virtual void QueryTyped(const std::string&) {}
     virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }

@@ -74,12 +74,11 @@ struct TCriterion {
     std::function<void(std::int32_t choice, const std::string& text)> changed;
 };
 
-// A category's own search screen: the toolkit's drawn result view and, when there is one, its
-// preview (widgets of the platform's gui and web layers, as their NativeWidget gives them; they
-// stay owned by those layers), and its criteria. The tab shows them in place of its lines.
+// A category's own search screen: the toolkit's drawn result view (a widget of the platform's
+// gui layer, as its NativeWidget gives it; it stays owned by that layer) and its criteria. The
+// tab shows them in place of its lines.
 struct TCategoryScreen {
     void* resultView = nullptr;
-    void* preview = nullptr;
     std::vector<TCriterion> criteria;
 };
 
@@ -126,6 +125,10 @@ public:
     // The category's own screen in its tab (in place of the result lines).
     void SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen);
     bool HasCategoryScreen(std::int32_t index) const;
+    // The preview beside the result view (a widget as for the screen; null: no preview). The
+    // one shown before is hidden, not freed: its layer owns it.
+    void SetCategoryPreview(std::int32_t index, void* preview);
+    void* CategoryPreview(std::int32_t index) const;
     // Its criteria as shown: caption and the text of the current choice.
     std::vector<std::pair<std::string, std::string>> Criteria(std::int32_t index) const;
     // What the user's hand does (tests): pick a criterion's choice, type into a query line, press
