@@ -415,6 +415,9 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         row->addWidget(label);
         auto* box = new QComboBox(page.criteriaRow);
         box->setEditable(criterion.editable);
+        if (criterion.editable) {
+            box->setMinimumContentsLength(28);
+        }
         for (const std::string& choice : criterion.choices) {
             box->addItem(Text(choice));
         }
@@ -440,11 +443,13 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         row->addWidget(box);
     }
     row->addStretch(1);
+    page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     page.layout->insertWidget(1, page.criteriaRow);
     if (page.screen == nullptr) {
         auto* splitter = new QSplitter(Qt::Horizontal, page.page);
         page.screen = splitter;
         page.layout->replaceWidget(page.results, splitter);
+        page.layout->setStretchFactor(splitter, 1);
         page.results->hide();
     }
     if (screen.resultView != nullptr) {
