@@ -448,7 +448,8 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
     if (page.screen == nullptr) {
         auto* splitter = new QSplitter(Qt::Horizontal, page.page);
         page.screen = splitter;
-        page.layout->replaceWidget(page.results, splitter);
+        // The layout hands back the result list's item, which is ours to free.
+        delete page.layout->replaceWidget(page.results, splitter);
         page.layout->setStretchFactor(splitter, 1);
         page.results->hide();
     }
