@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -129,7 +130,10 @@ public:
             m_error = "The key cannot be named to the desktop.";
             return false;
         }
-        if (QCoreApplication::instance() == nullptr || !QDBusConnection::sessionBus().isConnected()) {
+        // Only the user's own bus, as its address names it (never one started on demand).
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (QCoreApplication::instance() == nullptr || address == nullptr || *address == '\0' ||
+            !QDBusConnection::sessionBus().isConnected()) {
             m_error = "There is no session bus, so no global hot key.";
             return false;
         }

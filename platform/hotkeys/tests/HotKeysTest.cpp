@@ -4,6 +4,10 @@
 #include "platform/HotKeys.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -114,6 +118,20 @@ TEST(HotKeysTest, NoPortalOnTheBusMeansNoKeyAndSaysWhy) {
     EXPECT_FALSE(engine->Add(0, kModWin, 'C', [] {}));
     EXPECT_NE(engine->LastError().find("portal"), std::string::npos) << engine->LastError();
     EXPECT_FALSE(engine->Add(0, kModWin, 0x0D, [] {}));
+}
+
+TEST(HotKeysTest, NoBusAddressMeansNoBusIsAsked) {
+    App();
+    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr
+                                    ? std::getenv("DBUS_SESSION_BUS_ADDRESS")
+                                    : std::string();
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    auto engine = CreateDesktopHotKeyEngine();
+    EXPECT_FALSE(engine->Add(0, kModWin, 'C', [] {}));
+    EXPECT_NE(engine->LastError().find("session bus"), std::string::npos) << engine->LastError();
+    if (!address.empty()) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
 }
 
 TEST(HotKeysTest, AKeyBoundThroughThePortalRunsItsHandlerWhenPressed) {
