@@ -9,19 +9,137 @@ namespace App {
 
 namespace {
 
+namespace shell = platform::shell;
+
+// The captions of the files tab's criteria, in the order of their kinds and entries.
+const char* const kFileTypeChoices[] = {
+    "Any type", "HTML documents", "PDF documents", "Word documents", "Rich text documents",
+    "WordPerfect documents", "Excel workbooks", "PowerPoint presentations", "Text documents"};
+const char* const kDateChoices[] = {"Any date", "Today", "Yesterday", "This week", "This month",
+                                    "This year"};
+const char* const kSizeChoices[] = {"Any size", "Small (under 100 KB)", "Medium (under 1 MB)",
+                                    "Large (1 MB or more)"};
+
+template <std::size_t N>
+shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], std::int32_t selected,
+                          std::function<void(std::int32_t, const std::string&)> changed) {
+    shell::TCriterion criterion;
+    criterion.caption = caption;
+    criterion.choices.assign(std::begin(choices), std::end(choices));
+    criterion.selected = selected;
+    criterion.changed = std::move(changed);
+    return criterion;
+}
+
+// The criteria a frame's host shows for it: none by default.
+template <typename Frame>
+void AddCriteria(Frame&, std::vector<shell::TCriterion>&) {}
+
+void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(Choices("Type", kFileTypeChoices, 0, [&frame](std::int32_t choice, const std::string& text) {
+        if (choice >= 0) {
+            frame.SelectFileTypeEntry(choice);
+        } else {
+            frame.SetFileTypeText(text);
+        }
+    }));
+    criteria.push_back(Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.DateSearchFrm().SetKind(choice);
+                               }));
+    criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.FileSizeSearchFrm().SetSizeKind(choice);
+                               }));
+    shell::TCriterion folder;
+    folder.caption = "Folder";
+    folder.editable = true;
+    folder.choices.push_back(std::string());
+    for (const std::string& item : frame.FolderSearchListFrm().Items()) {
+        folder.choices.push_back(item);
+    }
+    folder.changed = [&frame](std::int32_t, const std::string& text) {
+        frame.FolderSearchListFrm().TypeText(text);
+    };
+    criteria.push_back(std::move(folder));
+}
+
+// A preview's browser that tells the host when it shows something and when it is cleared.
+class THostedPreviewBrowser : public search::IPreviewBrowser {
+public:
+    THostedPreviewBrowser(std::unique_ptr<search::IPreviewBrowser> inner,
+                          const std::function<void(void*)>& host)
+        : m_inner(std::move(inner)), m_host(host) {}
+    bool IsReady() override { return m_inner->IsReady(); }
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+        Shown();
+        m_inner->LoadFromStream(stream, mimeType, count);
+    }
+    void LoadHtml(const std::string& html) override {
+        Shown();
+        m_inner->LoadHtml(html);
+    }
+    void Navigate(const std::string& url) override {
+        Shown();
+        m_inner->Navigate(url);
+    }
+    void ShowMessagePage(std::uint8_t kind) override {
+        Shown();
+        m_inner->ShowMessagePage(kind);
+    }
+    void Clear() override {
+        m_inner->Clear();
+        if (m_host) {
+            m_host(nullptr);
+        }
+    }
+    void* NativeWidget() override { return m_inner->NativeWidget(); }
+
+private:
+    void Shown() {
+        if (m_host) {
+            m_host(m_inner->NativeWidget());
+        }
+    }
+    std::unique_ptr<search::IPreviewBrowser> m_inner;
+    const std::function<void(void*)>& m_host;
+};
+
+}  // namespace
+
+// The program's search environment: previews are shown in the window that hosts the frames.
+class TCategoryFrames::THostedEnvironment : public search::TGuiSearchEnvironment {
+public:
+    using search::TGuiSearchEnvironment::TGuiSearchEnvironment;
+    std::unique_ptr<search::IPreviewBrowser> CreatePreviewBrowser(bool allowActiveContent) override {
+        auto inner = search::TGuiSearchEnvironment::CreatePreviewBrowser(allowActiveContent);
+        if (!inner) {
+            return inner;
+        }
+        return std::make_unique<THostedPreviewBrowser>(std::move(inner), previewHost);
+    }
+    // Where the previews of this environment's frames show (the files tab's place).
+    std::function<void(void*)> previewHost;
+};
+
+namespace {
+
 // One search frame of the search screens seen through the window's frame seam: a search asked
 // for now runs at once, so that its results can be read straight after (the automation does).
 template <typename Frame>
 class TSearchFrameAdapter : public ISearchFrame {
 public:
     TSearchFrameAdapter(std::string identifier, std::string caption,
-                        search::TSearchEnvironment& environment)
+                        TCategoryFrames::THostedEnvironment& environment)
         : m_identifier(std::move(identifier)), m_caption(std::move(caption)),
-          m_frame(nullptr, environment) {
+          m_frame(nullptr, environment), m_environment(&environment) {
         m_frame.InitializeFrame();
         m_frame.Activate(nullptr);
     }
-    ~TSearchFrameAdapter() override { m_frame.FinalizeFrame(); }
+    ~TSearchFrameAdapter() override {
+        m_frame.FinalizeFrame();
+        m_environment->previewHost = nullptr;
+    }
 
     std::string Identifier() const override { return m_identifier; }
     std::string Caption() const override { return m_caption; }
@@ -34,6 +152,24 @@ public:
     std::string QueryText() const override {
         std::string text;
         const_cast<Frame&>(m_frame).GetQueryText(text);
+        return text;
+    }
+    bool Screen(shell::TCategoryScreen& screen) override {
+        screen.resultView = m_frame.ResultFrm().CustomView().Control().NativeWidget();
+        AddCriteria(m_frame, screen.criteria);
+        return true;
+    }
+    void SetPreviewHost(std::function<void(void*)> host) override {
+        m_environment->previewHost = std::move(host);
+    }
+    void QueryTyped(const std::string& text) override { m_frame.QuerySearchListFrm().TypeText(text); }
+    void QueryEntered(const std::string& text) override {
+        m_frame.QuerySearchListFrm().SetText(text);
+        m_frame.QuerySearchListFrm().PressEnter();
+    }
+    std::string StatusText() override {
+        std::string text;
+        m_frame.GetStatusText(text);
         return text;
     }
     std::vector<std::string> ResultLines() override {
@@ -60,12 +196,13 @@ private:
     std::string m_identifier;
     std::string m_caption;
     Frame m_frame;
+    TCategoryFrames::THostedEnvironment* m_environment;
 };
 
 }  // namespace
 
 TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
-    : m_environment(std::make_unique<search::TGuiSearchEnvironment>(&index)) {
+    : m_environment(std::make_unique<THostedEnvironment>(&index)) {
     static std::once_flag registered;
     std::call_once(registered, [] { search::files::RegisterFilesViewItem(); });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });

@@ -13,6 +13,7 @@
 #include "index/DesktopIndex.h"
 #include "queue/QueueFile.h"
 #include "platform/AutostartEntry.h"
+#include "queue/IndexRefresh.h"
 
 namespace App {
 
@@ -132,6 +133,29 @@ void DeleteOldChunkFolders() {
             Zem::DelTree(folder);
         } catch (const Zem::EDelTreeError&) {
         }
+    }
+}
+
+void MigrateOldRefreshSettings(IndexEngine::TIndexRefreshCtrl& refresh) {
+    try {
+        Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+        if (!registry.TryOpenKey("\\" + GetBaseRegistryKey())) {
+            return;
+        }
+        refresh.SetDailyRefreshTime(registry.ReadFloatDef("RefreshEveryDayTime", 0));
+        const bool daily = registry.ReadBoolDef("RefreshEveryDayAt", false);
+        const bool enabled = daily || registry.ReadBoolDef("RefreshEveryXMinutes", true);
+        const std::int32_t interval = daily ? 1 : registry.ReadIntegerDef("AutomaticRefreshDelay", 1);
+        const std::int32_t unit = daily ? 0 : 1;  // days, else hours
+        for (int category = 0; category < IndexEngine::kRefreshCategoryCount; ++category) {
+            refresh.SetSchedule(category, enabled, unit, interval);
+        }
+        for (const char* name : {"RefreshEveryDayAt", "RefreshEveryDayTime", "RefreshEveryXMinutes",
+                                 "AutomaticRefreshDelay", "LastAutoIndexationStartupTime"}) {
+            registry.DeleteValue(name);
+        }
+        registry.CloseKey();
+    } catch (const Zem::EZemException&) {
     }
 }
 

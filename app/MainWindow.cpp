@@ -2,8 +2,17 @@
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "ResultSearchFrame.h"
+#include "Zem/ErrorLog.h"
+#include "Zem/FileHelpers.h"
+#include "Zem/NotificationCtrl.h"
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
+#include "app/IntegrationInstaller.h"
+#include "platform/AutostartEntry.h"
+#include "platform/Launch.h"
+#include "render/FormPlacement.h"
+#include "services/ExternalBrowsers.h"
 
 #include <ctime>
 #include "vcl/StringCompare.h"
@@ -46,7 +55,62 @@ std::string AppTitle() {
     return GetBrandingConfigLine(kBrandingAppTitle, kProductName);
 }
 
+// The window's placement as the placement text sees a form.
+class TPlacedWindow : public toolkit::IPlacedForm {
+public:
+    explicit TPlacedWindow(const shell::TWindowPlacement& placement) : m_placement(placement) {}
+    gui::TRect NormalBounds() const override {
+        return gui::TRect{m_placement.left, m_placement.top, m_placement.left + m_placement.width,
+                          m_placement.top + m_placement.height};
+    }
+    bool IsMaximized() const override { return m_placement.state == 2; }
+    bool IsSizeable() const override { return true; }
+    std::int32_t Left() const override { return m_placement.left; }
+    std::int32_t Top() const override { return m_placement.top; }
+    std::int32_t Width() const override { return m_placement.width; }
+    std::int32_t Height() const override { return m_placement.height; }
+
+private:
+    shell::TWindowPlacement m_placement;
+};
+
+// A menu entry hidden by the brand's [HelpMenu] key.
+bool Hidden(const char* key) {
+    return IsHelpMenuItemVisible(key);
+}
+
 }  // namespace
+
+std::vector<TCustomHelpItem> ReadCustomHelpMenu() {
+    std::vector<TCustomHelpItem> items;
+    std::vector<std::string> lines;
+    if (!ReadBrandingIniSection("CustomHelpMenu", lines)) {
+        return items;
+    }
+    for (const std::string& line : lines) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string value = line.substr(equals + 1);
+        const std::size_t bar = value.find('|');
+        if (bar == std::string::npos) {
+            continue;
+        }
+        TCustomHelpItem item;
+        item.caption = value.substr(0, bar);
+        std::string target = value.substr(bar + 1);
+        const std::size_t third = target.find('|');
+        const bool hasThird = third != std::string::npos;
+        if (hasThird) {
+            target.resize(third);
+        }
+        item.target = target;
+        item.separatorBefore = items.empty() || hasThird;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
 
 TMainFrm::TMainFrm(TMainFrmServices services)
     : m_services(std::move(services)),
@@ -65,10 +129,206 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
     LogIndexingStatus("Indexing started");
+    auto* notifier = new Zem::TNotifier(&m_notifySender);
+    m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
+    notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
+                            search::kNotifySearchCleared},
+                           Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
+    BuildToolbar();
+    RestoreWindowPlacement();
 }
 
 TMainFrm::~TMainFrm() {
     m_destroying = true;
+    if (m_services.hotKeys) {
+        m_services.hotKeys->Clear();
+    }
+    m_notifier = vcl::IPtr<Zem::INotifier>();
+}
+
+void TMainFrm::Later(std::function<void()> fn, std::int32_t delayMs) {
+    if (m_services.postLater) {
+        m_services.postLater(std::move(fn), delayMs);
+    } else {
+        shell::Post(std::move(fn), delayMs);
+    }
+}
+
+void TMainFrm::BuildToolbar() {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    const auto anyOn = [&user](std::int32_t first, std::int32_t last) {
+        for (std::int32_t key = first; key <= last; ++key) {
+            if (user.GetBoolean(key)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool mail = user.GetBoolean(UserKeys::IndexOutlookMails) ||
+                      user.GetBoolean(UserKeys::IndexOutlookExpressMails) ||
+                      user.GetBoolean(UserKeys::IndexThunderbirdMails) ||
+                      user.GetBoolean(UserKeys::IndexEudoraMails);
+    const bool contacts = anyOn(UserKeys::IndexContactsOutlook, UserKeys::IndexContactsThunderbird);
+    const bool favorites = anyOn(UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesOpera);
+    const bool history = anyOn(UserKeys::IndexHistoryIE, UserKeys::IndexHistoryOpera);
+    const auto refresh = [](std::int32_t topic, const std::string& caption, bool enabled) {
+        shell::TMenuItem item;
+        item.id = kMenuRefreshTopic + topic;
+        item.caption = caption;
+        item.enabled = enabled;
+        return item;
+    };
+    const auto entry = [](std::int32_t id, const std::string& caption, bool visible = true) {
+        shell::TMenuItem item;
+        item.id = id;
+        item.caption = caption;
+        item.visible = visible;
+        return item;
+    };
+    shell::TMenuItem pause = entry(kMenuPause, "Pause indexing");
+    pause.checkable = true;
+    pause.checked = m_pausedByUser;
+    const bool browserFirst = user.GetInteger(UserKeys::IndexBrowser) != 0;
+    m_window->SetToolbarButton(
+        kOptionsButton, "Options",
+        {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
+         entry(kMenuDetails, "Indexing details..."), entry(0, std::string()),
+         entry(kMenuRefreshAll, "Refresh the whole index"), refresh(3, "Refresh files", true),
+         refresh(0, "Refresh music", true), refresh(1, "Refresh pictures", true),
+         refresh(2, "Refresh videos", true), refresh(6, "Refresh e-mails", mail),
+         refresh(7, "Refresh contacts", contacts),
+         refresh(4, browserFirst ? "Refresh bookmarks" : "Refresh favorites", favorites),
+         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")});
+
+    // The Help menu, as the brand trims and extends it.
+    const bool privacy = !GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()).empty();
+    std::vector<shell::TMenuItem> help = {
+        entry(kMenuHelp, "Help contents", !Hidden("HideHelp")),
+        entry(0, std::string()),
+        entry(kMenuHomePage, "Home page", !Hidden("HideHomePage")),
+        entry(kMenuFeedback, "Send feedback", !Hidden("HideFeedBack")),
+        entry(kMenuSupport, "On-line support", !Hidden("HideOnlineSupport")),
+        entry(0, std::string()),
+        entry(kMenuSoftwareUpdate, "Check for updates", !Hidden("HideSoftwareUpdate")),
+        entry(kMenuPrivacy, "Privacy", privacy && !Hidden("HidePrivacy")),
+        entry(kMenuReportProblem, "Report a problem", !Hidden("HideReportProblem")),
+        entry(kMenuToolbarOptions, "Toolbar options...", (GetQuorInstalledComponents() & 0x80) != 0),
+        entry(0, std::string()),
+        entry(kMenuAbout, "About...", !Hidden("HideAbout")),
+    };
+    // A separator shows only between visible entries.
+    for (std::size_t i = 0; i < help.size(); ++i) {
+        if (help[i].id != 0) {
+            continue;
+        }
+        bool before = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            before = before || (help[j].id != 0 && help[j].visible);
+        }
+        bool after = false;
+        for (std::size_t j = i + 1; j < help.size() && help[j].id != 0; ++j) {
+            after = after || help[j].visible;
+        }
+        help[i].visible = before && after;
+    }
+    m_customHelp = ReadCustomHelpMenu();
+    for (std::size_t i = 0; i < m_customHelp.size(); ++i) {
+        if (m_customHelp[i].separatorBefore) {
+            help.push_back(entry(0, std::string()));
+        }
+        help.push_back(entry(kMenuCustomHelp + static_cast<std::int32_t>(i), m_customHelp[i].caption));
+    }
+    m_window->SetToolbarButton(kHelpButton, "Help", help);
+}
+
+void TMainFrm::RestoreWindowPlacement() {
+    const std::string stored = GetAppConfig().UserSection().GetString(UserKeys::WindowPos);
+    shell::TWindowPlacement placement;
+    if (stored.empty()) {
+        placement = m_window->Placement();
+        placement.width = 911;
+        placement.height = 608;
+        placement.state = 2;
+        m_window->SetPlacement(placement);
+        return;
+    }
+    TPlacedWindow current(m_window->Placement());
+    toolkit::TWindowState state = toolkit::TWindowState::wsNormal;
+    toolkit::ParseFormPlacementText(current, stored, placement.left, placement.top, placement.width,
+                                    placement.height, state);
+    placement.state = state == toolkit::TWindowState::wsMaximized ? 2 : 0;
+    m_window->SetPlacement(placement);
+}
+
+void TMainFrm::StoreWindowPlacement() {
+    TPlacedWindow placed(m_window->Placement());
+    GetAppConfig().UserSection().SetString(UserKeys::WindowPos, toolkit::GetFormPlacementText(placed));
+}
+
+void TMainFrm::RegisterHotKey() {
+    if (!m_services.hotKeys) {
+        return;
+    }
+    m_services.hotKeys->Clear();
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    if (!user.GetBoolean(UserKeys::UseRQMWinkeyShortcuts)) {
+        return;
+    }
+    const std::int32_t key = user.GetInteger(UserKeys::RQMWinKeyShortcut);
+    if (!m_services.hotKeys->Add(0, platform::kModWin, static_cast<std::uint32_t>(key),
+                                 [this] { ShowMainWindow(true); })) {
+        Zem::LogError("HotKey", m_services.hotKeys->LastError());
+    }
+}
+
+void TMainFrm::OpenOptions(std::int32_t page) {
+    if (m_optionsOpen || m_destroying) {
+        return;
+    }
+    m_optionsOpen = true;
+    TOptionsSnapshot before;
+    bool snapshot = true;
+    try {
+        before.LoadFromConfig();
+    } catch (const std::exception& error) {
+        snapshot = false;
+        LogIndexingStatus(std::string("The options could not be read: ") + error.what());
+    }
+    bool ok = false;
+    try {
+        ok = m_services.openOptions && m_services.openOptions(page);
+    } catch (const std::exception& error) {
+        LogIndexingStatus(std::string("The options dialog failed: ") + error.what());
+    }
+    if (ok) {
+        bool changed = !snapshot;
+        try {
+            TOptionsSnapshot after;
+            after.LoadFromConfig();
+            changed = !snapshot || !before.SameAs(after);
+        } catch (const std::exception&) {
+            changed = true;
+        }
+        if (changed && m_services.optionsChanged) {
+            m_services.optionsChanged(before);
+        }
+        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+        const std::string name = GetBrandingConfigLine(kBrandingProductName, kProductName);
+        if (user.GetBoolean(UserKeys::RunAtStartup)) {
+            platform::WriteAutostartEntry(name, "\"" + Zem::GetCurrentModuleFileName() + "\" /tray", false);
+        } else {
+            platform::RemoveAutostartEntry(name, false);
+        }
+        BuildToolbar();
+        if (changed && m_pausedByUser &&
+            shell::ShowMessageBox(AppTitle(), "Indexing is paused. Resume it now?",
+                                  shell::TBoxKind::kQuestion) == 1) {
+            SetPausedByUser(false);
+        }
+        UpdateStatus();
+        RegisterHotKey();
+    }
+    m_optionsOpen = false;
 }
 
 void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers) {
@@ -77,7 +337,16 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
             continue;
         }
         auto frame = CreateSearchFrame(identifier);
-        m_window->AddCategory(frame->Caption());
+        const std::int32_t index = m_window->AddCategory(frame->Caption());
+        shell::TCategoryScreen screen;
+        if (frame->Screen(screen)) {
+            m_window->SetCategoryScreen(index, screen);
+            frame->SetPreviewHost([this, index](void* preview) {
+                if (!m_destroying) {
+                    m_window->SetCategoryPreview(index, preview);
+                }
+            });
+        }
         m_frames.push_back(std::move(frame));
     }
 }
@@ -99,11 +368,36 @@ void TMainFrm::Start(bool tray) {
     const bool hideIcon = GetAppConfig().UserSection().GetBoolean(UserKeys::HideSysTrayIcon);
     m_tray->SetVisible(!hideIcon);
     UpdateStatus();
+    RegisterHotKey();
     if (tray) {
         MinimizeToTray(true);
     } else {
         ShowMainWindow(true);
     }
+}
+
+void TMainFrm::FormShown() {
+    if (m_shownOnce) {
+        return;
+    }
+    m_shownOnce = true;
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    if (!user.GetBoolean(UserKeys::DisplayWelcomePage)) {
+        return;
+    }
+    user.SetBoolean(UserKeys::DisplayWelcomePage, false);
+    Later([this] {
+        const std::string url =
+            ExpandBrandingPlaceholders(GetBrandingConfigLine(kBrandingWelcomeUrl, std::string()));
+        if (url.empty() || m_destroying) {
+            return;
+        }
+        if (m_services.openUrlInBrowser) {
+            m_services.openUrlInBrowser(url);
+        } else {
+            Services::OpenURLInBrowser(url);
+        }
+    }, 1500);
 }
 
 std::int32_t TMainFrm::IndexOf(const std::string& identifier) const {
@@ -127,6 +421,9 @@ std::string TMainFrm::ActiveCategory() const {
 }
 
 bool TMainFrm::TrayShown() const {
+    if (m_services.trayHostAvailable) {
+        return m_tray->IsWanted() && m_services.trayHostAvailable();
+    }
     return m_tray->IsVisible();
 }
 
@@ -143,6 +440,11 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
 void TMainFrm::ShowFrameResults(std::int32_t index) {
     ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
     m_window->SetQuery(index, frame.QueryText());
+    if (m_window->HasCategoryScreen(index)) {
+        // The frame draws its own results; the status bar names what it found.
+        UpdateStatusText();
+        return;
+    }
     const std::vector<std::string> lines = frame.ResultLines();
     m_window->SetResults(index, lines);
     m_window->SetStatusText(0, frame.ListsResults()
@@ -150,11 +452,41 @@ void TMainFrm::ShowFrameResults(std::int32_t index) {
                                    : std::string());
 }
 
+void TMainFrm::UpdateStatusText() {
+    const std::int32_t index = ActiveCategoryIndex();
+    if (m_destroying || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+        return;
+    }
+    ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
+    std::string text = frame.StatusText();
+    if (text.empty() && frame.ListsResults()) {
+        text = std::to_string(frame.ResultLines().size()) + " result(s)";
+    }
+    m_window->SetStatusText(0, text);
+}
+
+void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*, const std::vector<vcl::TObject*>& args) {
+    // An update run (its argument true) that begins leaves the text as it is.
+    if (id == search::kNotifySearchBegins && !args.empty()) {
+        const auto* update = dynamic_cast<const Zem::TBooleanWrapper*>(args[0]);
+        if (update != nullptr && update->value) {
+            return;
+        }
+    }
+    UpdateStatusText();
+}
+
 bool TMainFrm::IsFormVisible() const {
     return !m_destroying && m_window->IsShown() && !m_window->IsMinimized();
 }
 
-void TMainFrm::MinimizeToTray(bool) {
+void TMainFrm::MinimizeToTray(bool silent) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    if (!silent && TrayShown() && user.GetBoolean(UserKeys::ShowMinimizedToTrayWarning)) {
+        const bool dontShow = m_services.askMinimizedNotice ? m_services.askMinimizedNotice(false)
+                                                            : shell::AskMinimizedToTray(false);
+        user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, !dontShow);
+    }
     // The minimise notice and the animation need a notification area; without an icon there
     // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
     if (TrayShown()) {
@@ -183,7 +515,11 @@ void TMainFrm::Quit() {
 }
 
 void TMainFrm::ShowMainWindow(bool) {
+    if (m_closing || m_destroying) {
+        return;
+    }
     m_window->Show();
+    FormShown();
 }
 
 void TMainFrm::ExecuteCommandLineText(const std::string& text) {
@@ -273,14 +609,12 @@ bool TMainFrm::SearchWeb(std::int32_t, const std::string& query) {
 
 void TMainFrm::OpenOptionsLater(std::int32_t page) {
     LogIndexingStatus("Options page " + std::to_string(page) + " requested");
-    if (m_services.openOptions) {
-        shell::Post([this, page] { m_services.openOptions(page); }, 55);
-    }
+    Later([this, page] { OpenOptions(page); }, 55);
 }
 
 void TMainFrm::ShowAboutLater() {
     if (m_services.showAbout) {
-        shell::Post([this] { m_services.showAbout(); }, 50);
+        Later([this] { m_services.showAbout(); }, 50);
     }
 }
 
@@ -308,6 +642,7 @@ void TMainFrm::SetPausedByUser(bool paused) {
     m_pausedByUser = paused;
     GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
     m_tray->SetMenuItemChecked(kTrayPause, paused);
+    m_window->SetMenuItemChecked(kMenuPause, paused);
     if (m_services.applyPause) {
         m_services.applyPause(paused);
     }
@@ -389,8 +724,14 @@ void TMainFrm::SearchRequested(std::int32_t index, const std::string& query) {
     if (index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
         return;
     }
-    m_frames[static_cast<std::size_t>(index)]->SetEncodedQueryText(query);
+    m_frames[static_cast<std::size_t>(index)]->QueryEntered(query);
     ShowFrameResults(index);
+}
+
+void TMainFrm::QueryTyped(std::int32_t index, const std::string& text) {
+    if (index >= 0 && index < static_cast<std::int32_t>(m_frames.size())) {
+        m_frames[static_cast<std::size_t>(index)]->QueryTyped(text);
+    }
 }
 
 void TMainFrm::CloseRequested() {
@@ -429,7 +770,87 @@ void TMainFrm::TrayCommand(std::int32_t id) {
             ShowAboutLater();
             break;
         case kTrayExit:
+            StoreWindowPlacement();
             Quit();
+            break;
+        default:
+            break;
+    }
+}
+
+void TMainFrm::MenuCommand(std::int32_t id) {
+    const auto open = [this](const std::string& target) {
+        if (target.empty()) {
+            return;
+        }
+        if (m_services.openDocument) {
+            m_services.openDocument(target);
+        } else {
+            platform::SpawnDetached({"xdg-open", target});
+        }
+    };
+    const auto line = [](std::int32_t number) {
+        return ExpandBrandingPlaceholders(GetBrandingConfigLine(number, std::string()));
+    };
+    if (id >= kMenuCustomHelp && id < kMenuCustomHelp + static_cast<std::int32_t>(m_customHelp.size())) {
+        open(ResolveBrandingPath(m_customHelp[static_cast<std::size_t>(id - kMenuCustomHelp)].target));
+        return;
+    }
+    if (id >= kMenuRefreshTopic && id <= kMenuRefreshTopic + 7) {
+        RefreshTopic(id - kMenuRefreshTopic, true);
+        return;
+    }
+    switch (id) {
+        case kMenuOptions:
+            OpenOptions(0);
+            break;
+        case kMenuToolbarOptions:
+            OpenOptions(4);
+            break;
+        case kMenuPause:
+            TrayCommand(kTrayPause);
+            break;
+        case kMenuDetails:
+            ShowIndexStatusWindow();
+            break;
+        case kMenuRefreshAll:
+            RefreshTopic(-1, true);
+            break;
+        case kMenuExit:
+            StoreWindowPlacement();
+            Quit();
+            break;
+        case kMenuHelp: {
+            bool callHelp = false;
+            GetHelpCtrl().OnHelp(1, 10, callHelp);
+            break;
+        }
+        case kMenuHomePage:
+            open(line(kBrandingHomePageUrl));
+            break;
+        case kMenuFeedback:
+            open(line(kBrandingFeedbackUrl));
+            break;
+        case kMenuSupport:
+            open(line(kBrandingSupportUrl));
+            break;
+        case kMenuPrivacy:
+            open(GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()));
+            break;
+        case kMenuSoftwareUpdate:
+            if (m_services.checkForUpdates) {
+                m_services.checkForUpdates();
+            }
+            break;
+        case kMenuReportProblem:
+            if (m_services.reportProblem) {
+                m_services.reportProblem();
+            }
+            break;
+        case kMenuAbout:
+            if (m_services.showAbout) {
+                m_services.showAbout();
+            }
             break;
         default:
             break;

@@ -17,17 +17,21 @@
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "app/SingleInstance.h"
+#include "app/UpgradeSteps.h"
 #include "app/FileCrawl.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
 #include "index/IndexErrors.h"
+#include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
+#include "plugins/GDSPluginBridge.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ShellWindow.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionQueue.h"
 #include "queue/FileChangeMonitor.h"
+#include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
 #include "vcl/Exception.h"
 
@@ -111,43 +115,6 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
             return false;
     }
     return false;
-}
-
-void RunUpgradeSteps(std::int32_t current) {
-    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    std::int32_t last = user.GetInteger(UserKeys::LastVersionRun);
-    bool firstRun = false;
-    if (last == 0) {
-        last = GetAppConfig().GlobalSection().GetInteger(GlobalKeys::LastVersionInstalled);
-        firstRun = true;
-    }
-    const bool silent = user.GetBoolean(UserKeys::DoSilentSetup);
-    if (last <= 368 && !silent) {
-        user.SetBoolean(UserKeys::AppConfigured, false);
-    }
-    if (last <= 711 || firstRun) {
-        if (!silent) {
-            user.SetBoolean(UserKeys::AppConfigured, false);
-        }
-        user.DeleteValue("StartupTab");
-    }
-    if (last <= 369) {
-        DeleteOldDisplayLayoutValues();
-    }
-    if (last <= 411) {
-        DeleteOldChunkFolders();
-    }
-    if ((last <= 774 || firstRun) && GetBrandShortName() == kBrandShortName) {
-        RunIntegrationAction(iaUninstallOldFirefoxToolbar);
-    }
-    if (user.GetBoolean(UserKeys::AppConfigured) && last < current) {
-        RunIntegrationAction(iaInstallDeskbar);
-        if (user.GetBoolean(UserKeys::InstallIEToolbar) && !IsIEToolbarDisabledByBrand()) {
-            RunIntegrationAction(iaInstallIEToolbar);
-        } else if (IsIEToolbarDisabledByBrand()) {
-            RunIntegrationAction(iaUninstallIEToolbar);
-        }
-    }
 }
 
 bool AskRetryLockedFiles() {
@@ -259,6 +226,10 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     services.refreshTopic = [&queue, &crawl](std::int32_t, bool) {
         crawl.QueueIndexedFolders(queue);
     };
+    // Options that indexing depends on changed: the folders are crawled again under them.
+    services.optionsChanged = [&queue, &crawl](const TOptionsSnapshot&) {
+        crawl.QueueIndexedFolders(queue);
+    };
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
     services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
@@ -275,6 +246,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
             }
         }
     };
+    services.hotKeys = platform::CreateDesktopHotKeyEngine();
     window = std::make_unique<TMainFrm>(services);
     kernel.SetMainWindow(window.get());
     TMainFrm* frm = window.get();
@@ -312,6 +284,10 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
     shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
+    // The session ends (a termination signal): the window's placement is kept, as on exit.
+    if (shell::EndedBySignal()) {
+        window->StoreWindowPlacement();
+    }
 
     // The end: no client reaches the window any more, the monitor stops, the queue saves its
     // operations and stops its thread, the index is written and closed.
@@ -368,7 +344,16 @@ int RunProgram(int argc, char** argv) {
         TAppConfig& config = GetAppConfig();
         config.GlobalSection().SetString(GlobalKeys::RootFolder, GetProgramFolder());
         const std::int32_t current = CurrentBuildNumber();
-        RunUpgradeSteps(current);
+        {
+            // The schedules change through a refresh controller that is not started yet.
+            TAppIndexingSettings settings;
+            platform::TMainLoop loop;
+            TIndexRefreshCtrl refresh(loop, settings);
+            TUpgradeServices upgrade;
+            upgrade.refresh = &refresh;
+            RunUpgradeSteps(current, upgrade);
+            loop.Abandon();
+        }
         if (!OpenIndex()) {
             ReleaseRunningInstance();
             return 1;
@@ -383,6 +368,11 @@ int RunProgram(int argc, char** argv) {
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {
             user.SetBoolean(UserKeys::DoSilentSetup, false);
             startIndexing = true;
+        }
+        // The plug-ins' component registrar follows the bridge option; failures are swallowed.
+        try {
+            crawlers::plugins::UpdateComponentRegistrar(user.GetBoolean(UserKeys::UseGDSPluginBridge));
+        } catch (...) {
         }
         user.SetInteger(UserKeys::LastVersionRun, current);
         config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);

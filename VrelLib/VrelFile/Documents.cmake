@@ -10,6 +10,10 @@ target_sources(VrelFile170 PRIVATE
     src/TempFile.cpp)
 # Property values are the generic library's variants; code pages go through the charsets.
 target_link_libraries(VrelFile170 PUBLIC Vrel170 VrelCharset170 PRIVATE platform_folders)
+# The folder services (temporary files) stay inside: a program that finds them exported here
+# would call this copy, and the texts it returns would be made by this library's memory pool
+# and freed by the program's own allocator.
+target_link_options(VrelFile170 PRIVATE "LINKER:--exclude-libs,libplatform_folders.a")
 
 target_sources(VrelFile_tests PRIVATE
     tests/BinaryStreamParserTest.cpp

@@ -13,6 +13,7 @@
 #include "Zem/IniConfigStorage.h"
 #include "Zem/IniFile.h"
 #include "appconfig/Branding.h"
+#include "appconfig/ToolbarConfig.h"
 #include "platform/ProgramFolders.h"
 #include "vcl/Exception.h"
 #include "vcl/Filer.h"
@@ -208,6 +209,78 @@ const TKeyRow kSystemRows[] = {
     {"WinKeyShortcut", TKeyType::kInteger, 83},
     {"KeepSearchHistory", TKeyType::kBoolean, 1},
 };
+
+// The integration library's toolbar section: every key of the bands, with the library's
+// defaults (a key without a listed default reads false, 0 or empty).
+const TKeyRow kLibraryToolbarRows[] = {
+    {"SearchHistory", TKeyType::kString, 0},
+    {"InstalledComponents", TKeyType::kInteger, 131},
+    {"Language", TKeyType::kString, 0},
+    {"Country", TKeyType::kString, 0},
+    {"ZipCode", TKeyType::kString, 0},
+    {"ResultsPerPage", TKeyType::kInteger, 10},
+    {"AlwaysOpenSearchInNewWindow", TKeyType::kBoolean, 0},
+    {"KeepSearchHistory", TKeyType::kBoolean, 1},
+    {"CatVersion", TKeyType::kInteger, 11},
+    {"DeskbandActivated", TKeyType::kBoolean, 0},
+    {"AutoComplete", TKeyType::kBoolean, 0},
+    {"DontShowPopupForm", TKeyType::kBoolean, 0},
+    {"UseWinkeyShortcuts", TKeyType::kBoolean, 1},
+    {"WinKeyShortcut", TKeyType::kInteger, 83},
+    {"LastSelectedToolbarEngine", TKeyType::kString, 0},
+    {"LastSelectedToolbarEngineDS", TKeyType::kString, 0},
+    {"LastSelectedDeskbandEngine", TKeyType::kString, 0},
+    {"LastSelectedPopupEngine", TKeyType::kString, 0},
+    {"LastSelectedFlagsPopupEngine", TKeyType::kString, 0},
+    {"LastDeskbandQuery", TKeyType::kString, 0},
+    {"ClearQueryAfterSearch", TKeyType::kBoolean, 1},
+    {"ShowCategorySelectionOnInputChange", TKeyType::kBoolean, 1},
+    {"OutlookToolbarPosition", TKeyType::kString, 0},
+    {"ShowPopupOnGetFocus", TKeyType::kBoolean, 1},
+    {"SearchWebInDesktopIndexer", TKeyType::kBoolean, 1},
+    {"HighlightSingleColor", TKeyType::kInteger, 12187647},
+    {"HighlightCustomColors", TKeyType::kString, 0},
+    {"HighlightModeIE", TKeyType::kInteger, 2},
+    {"AutomaticHighlightIE", TKeyType::kBoolean, 1},
+    {"AutomaticHighlightConcepts", TKeyType::kBoolean, 0},
+    {"XML", TKeyType::kString, 0},
+    {"XSL", TKeyType::kString, 0},
+    {"XSLVersion", TKeyType::kInteger, 1},
+    {"TempXSLVersion", TKeyType::kInteger, 0},
+    {"ShowOptionsBtn", TKeyType::kBoolean, 1},
+    {"ShowHighlightBtn", TKeyType::kBoolean, 1},
+    {"ShowUpBtn", TKeyType::kBoolean, 0},
+    {"ShowBrowseBtn", TKeyType::kBoolean, 0},
+    {"ShowTrackBtn", TKeyType::kBoolean, 0},
+    {"ShowHideShowResultBarBtn", TKeyType::kBoolean, 0},
+    {"ShowKeywordsBtn", TKeyType::kBoolean, 1},
+    {"ShowAdvancedBtn", TKeyType::kBoolean, 0},
+    {"ShowAddEngineBtn", TKeyType::kBoolean, 1},
+    {"ShowPopupBlockerBtn", TKeyType::kBoolean, 1},
+    {"LiveSearchClickOption", TKeyType::kInteger, 1},
+    {"PreviousHomepageURL", TKeyType::kString, 0},
+    {"HomepageReplaced", TKeyType::kBoolean, 0},
+    {"SiteNotFoundURL", TKeyType::kString, 0},
+    {"NewVersionLocation", TKeyType::kString, 0},
+    {"NewVersionSilentLocation", TKeyType::kString, 0},
+    {"NewVersionSilentDonePage", TKeyType::kString, 0},
+    {"NewToolbarVersion", TKeyType::kInteger, 0},
+    {"UpdateTriggerTimestamp", TKeyType::kFloat, 0},
+    {"SearchBarFormXPos", TKeyType::kInteger, -1000},
+    {"SearchBarFormYPos", TKeyType::kInteger, -1000},
+    {"ShortCuts", TKeyType::kString, 0},
+    {"AlignToolbar", TKeyType::kBoolean, 1},
+    {"QuorResultsUrl", TKeyType::kString, 0},
+    {"QuorSearchUrl", TKeyType::kString, 0},
+    {"QuorMainPageUrl", TKeyType::kString, 0},
+    {"TalvorenMainPageUrl", TKeyType::kString, 0},
+    {"AutoDetectSearchSites", TKeyType::kBoolean, 1},
+    {"AutoDetectSearchSitesInPath", TKeyType::kBoolean, 0},
+    {"AutoDetectSearchSitesInPOSTData", TKeyType::kBoolean, 1},
+    {"BandActivatedForBuild", TKeyType::kInteger, 0},
+    {"AskedToDeactivateScriptErrorNotifs", TKeyType::kBoolean, 0},
+};
+static_assert(std::size(kLibraryToolbarRows) == Integration::ToolbarKeys::Count);
 
 const TKeyRow kRefreshRows[] = {
     {"Enabled", TKeyType::kBoolean, 1},       {"Interval", TKeyType::kInteger, 0},
@@ -408,15 +481,19 @@ namespace {
 std::mutex g_toolbarMutex;
 std::unique_ptr<TAppConfigGlobalSystemSection> g_toolbar;
 
-// Copies the INI file's "Config" values that differ from their keys' defaults.
-void ApplyToolbarIni(TAppConfigGlobalSystemSection& section, const std::string& file) {
+// Copies the INI file's "Config" values that differ from their keys' defaults; an integer or
+// Boolean key whose default is 0 or false is copied whenever the file names it. Keys the file
+// does not name keep what is stored.
+template <std::size_t N>
+void ApplyToolbarIni(Zem::TBaseConfigSection& section, const std::string& file, const TKeyRow (&rows)[N]) {
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
     }
     Zem::TMemIniFile ini(file);
-    for (std::int32_t i = 0; i < SystemKeys::Count; ++i) {
-        const TKeyRow& row = kSystemRows[i];
+    for (std::size_t n = 0; n < N; ++n) {
+        const TKeyRow& row = rows[n];
+        const auto i = static_cast<std::int32_t>(n);
         if (!ini.ValueExists("Config", row.name)) {
             continue;
         }
@@ -431,23 +508,33 @@ void ApplyToolbarIni(TAppConfigGlobalSystemSection& section, const std::string& 
             case TKeyType::kInteger: {
                 const std::int32_t value =
                     ini.ReadInteger("Config", row.name, static_cast<std::int32_t>(row.def));
-                if (value != row.def) {
+                if (value != row.def || row.def == 0) {
                     section.SetInteger(i, value);
                 }
                 break;
             }
             case TKeyType::kBoolean: {
                 const bool value = ini.ReadBool("Config", row.name, row.def != 0);
-                if (value != (row.def != 0)) {
+                if (value != (row.def != 0) || row.def == 0) {
                     section.SetBoolean(i, value);
                 }
                 break;
             }
-            case TKeyType::kFloat:
+            case TKeyType::kFloat: {
+                const std::string text = ini.ReadString("Config", row.name, "");
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                if (!text.empty() && end != nullptr && *end == '\0' && value != 0) {
+                    section.SetFloat(i, value);
+                }
                 break;
+            }
         }
     }
 }
+
+std::mutex g_libraryToolbarMutex;
+std::unique_ptr<Integration::TAppConfigGlobalSystemSection> g_libraryToolbar;
 
 }  // namespace
 
@@ -457,7 +544,7 @@ TAppConfigGlobalSystemSection& GetToolbarConfig() {
         auto section = std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
             new Zem::TRegistryConfigStorage(reg::HKEY_CURRENT_USER, true, GetQuorRegistryKey()),
             true));
-        ApplyToolbarIni(*section, GetBrandingConfigFile(kBrandingToolbarIniFile, ""));
+        ApplyToolbarIni(*section, GetBrandingConfigFile(kBrandingToolbarIniFile, ""), kSystemRows);
         g_toolbar = std::move(section);
     }
     return *g_toolbar;
@@ -467,6 +554,49 @@ void FreeToolbarConfig() {
     std::lock_guard<std::mutex> lock(g_toolbarMutex);
     g_toolbar.reset();
 }
+
+}  // namespace App
+
+namespace Integration {
+
+vcl::TClass TAppConfigGlobalSystemSection::StaticClass() {
+    return App::SectionClass<App::kLibraryToolbarRows>("TAppConfigGlobalSystemSection");
+}
+
+void TAppConfigGlobalSystemSection::InitDefaults() {
+    App::TAppConfigSection::InitDefaults();
+    const std::string category = App::ReadBrandingIniString("Application", "DeskbarDefaultSearchCategory");
+    if (category.empty()) {
+        SetStringDefault("LastSelectedPopupEngine", u"theweb");
+        return;
+    }
+    SetStringDefault("LastSelectedPopupEngine", Zem::Utf8ToWide(category));
+    if (category != "theweb") {
+        SetStringDefault("LastSelectedFlagsPopupEngine", u"quordesktopsearch");
+    }
+}
+
+TAppConfigGlobalSystemSection& GetToolbarConfig() {
+    std::lock_guard<std::mutex> lock(App::g_libraryToolbarMutex);
+    if (!App::g_libraryToolbar) {
+        auto section = std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
+            new Zem::TRegistryConfigStorage(App::reg::HKEY_CURRENT_USER, true, App::GetQuorRegistryKey()),
+            true));
+        App::ApplyToolbarIni(*section, App::GetBrandingConfigFile(App::kBrandingToolbarIniFile, ""),
+                             App::kLibraryToolbarRows);
+        App::g_libraryToolbar = std::move(section);
+    }
+    return *App::g_libraryToolbar;
+}
+
+void FreeToolbarConfig() {
+    std::lock_guard<std::mutex> lock(App::g_libraryToolbarMutex);
+    App::g_libraryToolbar.reset();
+}
+
+}  // namespace Integration
+
+namespace App {
 
 const char* RefreshCategoryName(std::int32_t category) {
     if (category < 0 || category >= kRefreshCategoryCount) {

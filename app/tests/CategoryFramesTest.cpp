@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "OffscreenWindowTest.h"
 #include "FileIndexFixture.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
+#include "gui/Control.h"
 
 namespace App {
 namespace {
@@ -66,10 +69,10 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
         return true;
     });
     EXPECT_EQ(locations, std::vector<std::string>{m_fixture.PathOf("notes/zebra plan.txt")});
-    // The window's files tab shows the frame's result.
-    const std::vector<std::string> shown = m_frm->Window().Results(m_frm->ActiveCategoryIndex());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("zebra plan.txt"), std::string::npos) << shown[0];
+    // The window's files tab shows the frame's own drawn screen, and the status bar its count.
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    EXPECT_TRUE(m_frm->Window().Results(m_frm->ActiveCategoryIndex()).empty());
+    EXPECT_EQ(m_frm->Window().StatusText(0), "1 matching files");
 
     // Both files have the word; the automation reads the same frame.
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
@@ -82,6 +85,108 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "zebra"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("zebra plan"), std::string::npos) << xml;
+}
+
+std::vector<std::string> Locations(IResultFrame& frame) {
+    std::vector<std::string> locations;
+    frame.ForEachResult([&locations](const TResultEntry& entry) {
+        if (!entry.group) {
+            locations.push_back(entry.location);
+        }
+        return true;
+    });
+    std::sort(locations.begin(), locations.end());
+    return locations;
+}
+
+// Runs the event loop until done holds; each round waits for the next event (the frame's own
+// search timers), never sleeping.
+template <typename Done>
+bool RunUntil(Done done) {
+    for (int round = 0; round < 2000 && !done(); ++round) {
+        platform::shell::WaitForEvents();
+    }
+    return done();
+}
+
+TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+    ASSERT_TRUE(m_frm->Window().HasCategoryScreen(files));
+    EXPECT_EQ(m_frm->Window().Criteria(files),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
+    // Placeholder tabs keep their lines.
+    m_frm->ExecuteCommandLine({"music"});
+    EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    m_frm->ExecuteCommandLine({"files"});
+    IResultFrame* frame = m_frm->FindResultFrame("files");
+    ASSERT_NE(frame, nullptr);
+
+    // Typing reaches the frame's own query; Enter runs its search, which the frame schedules.
+    m_frm->Window().TypeQuery(files, "striped");
+    m_frm->Window().PressEnter(files);
+    const std::vector<std::string> both = {m_fixture.PathOf("notes/other.txt"),
+                                           m_fixture.PathOf("notes/zebra plan.txt")};
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame) == both; }));
+    // The status bar follows the search's end notification.
+    ASSERT_TRUE(RunUntil([&] { return m_frm->Window().StatusText(0) == "2 matching files"; }));
+
+    // A criterion picked in the window narrows the frame's search: no PDF has the word.
+    m_frm->Window().ChooseCriterion(files, 0, 2);
+    EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "PDF documents");
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    // Text documents: both again.
+    m_frm->Window().ChooseCriterion(files, 0, 8);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame) == both; }));
+    // Out-of-range picks change nothing.
+    m_frm->Window().ChooseCriterion(files, 0, 99);
+    m_frm->Window().ChooseCriterion(files, 9, 0);
+    EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
+}
+
+// A stand-in for a preview's widget: any windowed control of the gui layer.
+class TBlankControl : public gui::TControlHandler {
+public:
+    void Paint(gui::TCanvas&, const gui::TRect&) override {}
+};
+
+TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    TBlankControl handler;
+    gui::TWinControl first(&handler);
+    gui::TWinControl second(&handler);
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    // Another preview class's widget replaces it; the first is only hidden.
+    m_frm->Window().SetCategoryPreview(files, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), second.NativeWidget());
+    m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    m_frm->Window().SetCategoryPreview(files, nullptr);
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    // A tab without a screen of its own has no preview place.
+    m_frm->ExecuteCommandLine({"music"});
+    const std::int32_t music = m_frm->ActiveCategoryIndex();
+    m_frm->Window().SetCategoryPreview(music, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(music), nullptr);
+}
+
+// The window may outlive the widgets it hosts, and the widgets the window: neither frees the
+// other's.
+TEST_F(CategoryFramesTest, HostedWidgetsAndTheWindowEndInEitherOrder) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    TBlankControl handler;
+    auto early = std::make_unique<gui::TWinControl>(&handler);
+    auto late = std::make_unique<gui::TWinControl>(&handler);
+    m_frm->Window().SetCategoryPreview(files, early->NativeWidget());
+    early.reset();
+    EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
+    m_frm->Window().SetCategoryPreview(files, late->NativeWidget());
+    m_frm.reset();
+    late->Invalidate();
+    late.reset();
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ protected:
             return found;
         });
         TMainFrmServices services;
-        services.openOptions = [this](std::int32_t page) { m_options.push_back(page); };
+        services.openOptions = [this](std::int32_t page) {
+            m_options.push_back(page);
+            return false;
+        };
         services.quit = [this] { ++m_quits; };
         services.applyPause = [this](bool paused) { m_pauses.push_back(paused); };
         m_frm = std::make_unique<TMainFrm>(services);

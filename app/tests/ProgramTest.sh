@@ -10,6 +10,9 @@ suppressions=lsan.supp
 source "$(dirname "$0")/ProgramTestLib.sh"
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# Under the sanitizers: the libraries' memory pools must not hand the program what they
+# allocated (or take back what it did), so the allocator pairing is checked here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}alloc_dealloc_mismatch=1"
 mkdir -p "$HOME/Documents/sub"
 printf 'alpha beta zebra\n' > "$HOME/Documents/notes.txt"
 printf 'gamma zebra caf\xc3\xa9 <&>\n' > "$HOME/Documents/sub/more & less.txt"

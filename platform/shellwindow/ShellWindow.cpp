@@ -2,7 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +18,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <signal.h>
@@ -57,6 +67,8 @@ void InitApplication(int argc, char** argv) {
         return;
     }
     static int count = argc;
+    // The embedded browser (previews) shares its contexts; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }
@@ -90,6 +102,7 @@ void Post(std::function<void()> fn, std::int32_t delayMs) {
 namespace {
 
 int g_signalSocket[2] = {-1, -1};
+bool g_endedBySignal = false;
 
 void OnTerminationSignal(int) {
     const char byte = 1;
@@ -111,6 +124,7 @@ void QuitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
         if (::read(g_signalSocket[1], &byte, 1) == 1) {
+            g_endedBySignal = true;
             QuitEventLoop(0);
         }
     });
@@ -121,6 +135,10 @@ void QuitOnTerminationSignals() {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool EndedBySignal() {
+    return g_endedBySignal;
 }
 
 void ProcessEvents() {
@@ -146,7 +164,7 @@ void DriveMainLoop(TMainLoop& loop) {
 std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind) {
     if (!ApplicationExists() || Offscreen()) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return kind == TBoxKind::kRetryCancel ? 0 : 1;
+        return kind == TBoxKind::kRetryCancel || kind == TBoxKind::kQuestion ? 0 : 1;
     }
     switch (kind) {
         case TBoxKind::kError:
@@ -155,6 +173,8 @@ std::int32_t ShowMessageBox(const std::string& caption, const std::string& text,
         case TBoxKind::kInformation:
             QMessageBox::information(nullptr, Text(caption), Text(text));
             return 1;
+        case TBoxKind::kQuestion:
+            return QMessageBox::question(nullptr, Text(caption), Text(text)) == QMessageBox::Yes ? 1 : 0;
         case TBoxKind::kRetryCancel:
             return QMessageBox::critical(nullptr, Text(caption), Text(text),
                                          QMessageBox::Retry | QMessageBox::Cancel) ==
@@ -163,6 +183,34 @@ std::int32_t ShowMessageBox(const std::string& caption, const std::string& text,
                        : 0;
     }
     return 1;
+}
+
+bool AskMinimizedToTray(bool dontShowAgain) {
+    if (!ApplicationExists() || Offscreen()) {
+        return dontShowAgain;
+    }
+    QDialog dialog;
+    dialog.setWindowTitle(QCoreApplication::applicationName());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout();
+    auto* icon = new QLabel(&dialog);
+    icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    auto* text = new QLabel(
+        QString::fromUtf8("The program goes on running in the notification area, where its icon "
+                          "brings the window back."),
+        &dialog);
+    text->setWordWrap(true);
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    layout->addLayout(row);
+    auto* box = new QCheckBox(QString::fromUtf8("Do not show this message again"), &dialog);
+    box->setChecked(dontShowAgain);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    return box->isChecked();
 }
 
 // ---- The main window --------------------------------------------------------------------------
@@ -177,9 +225,22 @@ public:
             statusBar()->addWidget(label, i == 1 ? 1 : 0);
             m_panels.push_back(label);
         }
+        m_toolbar = addToolBar(QString());
+        m_toolbar->setMovable(false);
+        m_toolbar->hide();
         resize(900, 600);
         QObject::connect(m_tabs, &QTabWidget::currentChanged,
                          [this](int index) { m_events.CategoryChanged(index); });
+    }
+
+    ~Impl() override {
+        // The hosted views belong to their layers, which delete them: give them back first.
+        for (QPointer<QWidget>& hosted : m_hosted) {
+            if (!hosted.isNull()) {
+                hosted->hide();
+                hosted->setParent(nullptr);
+            }
+        }
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -187,16 +248,52 @@ public:
         m_events.CloseRequested();
     }
 
-    struct TPage {
-        QLineEdit* query;
-        QListWidget* results;
-        std::int32_t handle;
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) {
+            m_maximized = (windowState() & Qt::WindowMaximized) != 0;
+        }
+        QMainWindow::changeEvent(event);
+    }
+
+    struct TCriterionBox {
+        QLabel* label;
+        QComboBox* box;
+        std::function<void(std::int32_t, const std::string&)> changed;
     };
+
+    struct TPage {
+        QWidget* page = nullptr;
+        QVBoxLayout* layout = nullptr;
+        QLineEdit* query = nullptr;
+        QListWidget* results = nullptr;
+        std::int32_t handle = 0;
+        QWidget* screen = nullptr;
+        QWidget* criteriaRow = nullptr;
+        QPointer<QWidget> preview;
+        std::vector<TCriterionBox> criteria;
+    };
+
+    struct TButton {
+        QToolButton* button;
+        QMenu* menu;
+        std::vector<TMenuItem> items;
+    };
+
+    void Host(QWidget* widget, QWidget* parent) {
+        widget->setParent(parent);
+        widget->show();
+        m_hosted.emplace_back(widget);
+    }
 
     TMainWindowEvents& m_events;
     QTabWidget* m_tabs;
+    QToolBar* m_toolbar;
     std::vector<QLabel*> m_panels;
     std::vector<TPage> m_pages;
+    std::map<std::int32_t, TButton> m_buttons;
+    std::map<std::int32_t, QAction*> m_menuActions;
+    std::vector<QPointer<QWidget>> m_hosted;
+    bool m_maximized = false;
     std::int32_t m_handle;
 };
 
@@ -213,9 +310,18 @@ std::int32_t TShellMainWindow::AddCategory(const std::string& caption) {
     layout->addWidget(query);
     layout->addWidget(results);
     const std::int32_t index = static_cast<std::int32_t>(m_impl->m_pages.size());
-    m_impl->m_pages.push_back({query, results, g_nextHandle++});
+    Impl::TPage entry;
+    entry.page = page;
+    entry.layout = layout;
+    entry.query = query;
+    entry.results = results;
+    entry.handle = g_nextHandle++;
+    m_impl->m_pages.push_back(std::move(entry));
     QObject::connect(query, &QLineEdit::returnPressed, [this, index, query] {
         m_impl->m_events.SearchRequested(index, Utf8(query->text()));
+    });
+    QObject::connect(query, &QLineEdit::textEdited, [this, index](const QString& text) {
+        m_impl->m_events.QueryTyped(index, Utf8(text));
     });
     const QSignalBlocker block(m_impl->m_tabs);
     m_impl->m_tabs->addTab(page, Text(caption));
@@ -294,8 +400,248 @@ std::string TShellMainWindow::Title() const {
     return Utf8(m_impl->windowTitle());
 }
 
+void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen) {
+    if (index < 0 || index >= CategoryCount()) {
+        return;
+    }
+    Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    delete page.criteriaRow;
+    page.criteria.clear();
+    page.criteriaRow = new QWidget(page.page);
+    auto* row = new QHBoxLayout(page.criteriaRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const TCriterion& criterion : screen.criteria) {
+        auto* label = new QLabel(Text(criterion.caption), page.criteriaRow);
+        row->addWidget(label);
+        auto* box = new QComboBox(page.criteriaRow);
+        box->setEditable(criterion.editable);
+        if (criterion.editable) {
+            box->setMinimumContentsLength(28);
+        }
+        for (const std::string& choice : criterion.choices) {
+            box->addItem(Text(choice));
+        }
+        box->setCurrentIndex(criterion.selected);
+        const std::size_t number = page.criteria.size();
+        page.criteria.push_back({label, box, criterion.changed});
+        QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
+            Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
+            const Impl::TCriterionBox& criterionBox = at.criteria[number];
+            if (criterionBox.changed) {
+                criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
+            }
+        });
+        if (criterion.editable) {
+            QObject::connect(box, &QComboBox::editTextChanged, [this, index, number](const QString& text) {
+                Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
+                const Impl::TCriterionBox& criterionBox = at.criteria[number];
+                if (criterionBox.changed && criterionBox.box->findText(text) < 0) {
+                    criterionBox.changed(-1, Utf8(text));
+                }
+            });
+        }
+        row->addWidget(box);
+    }
+    row->addStretch(1);
+    page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    page.layout->insertWidget(1, page.criteriaRow);
+    if (page.screen == nullptr) {
+        auto* splitter = new QSplitter(Qt::Horizontal, page.page);
+        page.screen = splitter;
+        // The layout hands back the result list's item, which is ours to free.
+        delete page.layout->replaceWidget(page.results, splitter);
+        page.layout->setStretchFactor(splitter, 1);
+        page.results->hide();
+    }
+    if (screen.resultView != nullptr) {
+        auto* splitter = static_cast<QSplitter*>(page.screen);
+        auto* hosted = static_cast<QWidget*>(screen.resultView);
+        m_impl->Host(hosted, splitter);
+        splitter->insertWidget(0, hosted);
+    }
+}
+
+void TShellMainWindow::SetCategoryPreview(std::int32_t index, void* preview) {
+    if (!HasCategoryScreen(index)) {
+        return;
+    }
+    Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    if (page.preview == preview) {
+        return;
+    }
+    if (!page.preview.isNull()) {
+        page.preview->hide();
+    }
+    page.preview = static_cast<QWidget*>(preview);
+    if (page.preview.isNull()) {
+        return;
+    }
+    auto* splitter = static_cast<QSplitter*>(page.screen);
+    if (page.preview->parentWidget() != splitter) {
+        m_impl->Host(page.preview, splitter);
+        splitter->addWidget(page.preview);
+    }
+    page.preview->show();
+}
+
+void* TShellMainWindow::CategoryPreview(std::int32_t index) const {
+    if (index < 0 || index >= CategoryCount()) {
+        return nullptr;
+    }
+    const QPointer<QWidget>& preview = m_impl->m_pages[static_cast<std::size_t>(index)].preview;
+    return preview.isNull() || preview->isHidden() ? nullptr : preview.data();
+}
+
+bool TShellMainWindow::HasCategoryScreen(std::int32_t index) const {
+    return index >= 0 && index < CategoryCount() &&
+           m_impl->m_pages[static_cast<std::size_t>(index)].screen != nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(std::int32_t index) const {
+    std::vector<std::pair<std::string, std::string>> shown;
+    if (index < 0 || index >= CategoryCount()) {
+        return shown;
+    }
+    const Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    if (page.criteriaRow == nullptr) {
+        return shown;
+    }
+    for (const Impl::TCriterionBox& criterion : page.criteria) {
+        shown.emplace_back(Utf8(criterion.label->text()), Utf8(criterion.box->currentText()));
+    }
+    return shown;
+}
+
+void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterion, std::int32_t choice) {
+    if (index < 0 || index >= CategoryCount()) {
+        return;
+    }
+    Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    if (criterion < 0 || criterion >= static_cast<std::int32_t>(page.criteria.size())) {
+        return;
+    }
+    QComboBox* box = page.criteria[static_cast<std::size_t>(criterion)].box;
+    if (choice < 0 || choice >= box->count()) {
+        return;
+    }
+    box->setCurrentIndex(choice);
+    Q_EMIT box->activated(choice);
+}
+
+void TShellMainWindow::TypeQuery(std::int32_t index, const std::string& text) {
+    if (index < 0 || index >= CategoryCount()) {
+        return;
+    }
+    QLineEdit* query = m_impl->m_pages[static_cast<std::size_t>(index)].query;
+    query->setText(Text(text));
+    Q_EMIT query->textEdited(query->text());
+}
+
+void TShellMainWindow::PressEnter(std::int32_t index) {
+    if (index >= 0 && index < CategoryCount()) {
+        Q_EMIT m_impl->m_pages[static_cast<std::size_t>(index)].query->returnPressed();
+    }
+}
+
+void TShellMainWindow::SetToolbarButton(std::int32_t button, const std::string& caption,
+                                        const std::vector<TMenuItem>& menu) {
+    auto at = m_impl->m_buttons.find(button);
+    if (at == m_impl->m_buttons.end()) {
+        auto* tool = new QToolButton(m_impl->m_toolbar);
+        tool->setPopupMode(QToolButton::InstantPopup);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* popup = new QMenu(tool);
+        tool->setMenu(popup);
+        m_impl->m_toolbar->addWidget(tool);
+        m_impl->m_toolbar->show();
+        at = m_impl->m_buttons.emplace(button, Impl::TButton{tool, popup, {}}).first;
+    }
+    Impl::TButton& entry = at->second;
+    entry.button->setText(Text(caption));
+    for (const TMenuItem& old : entry.items) {
+        m_impl->m_menuActions.erase(old.id);
+    }
+    entry.menu->clear();
+    entry.items = menu;
+    for (const TMenuItem& item : menu) {
+        if (item.id == 0) {
+            entry.menu->addSeparator()->setVisible(item.visible);
+            continue;
+        }
+        QAction* action = entry.menu->addAction(Text(item.caption));
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
+        action->setVisible(item.visible);
+        action->setEnabled(item.enabled);
+        const std::int32_t id = item.id;
+        QObject::connect(action, &QAction::triggered, [this, id] { m_impl->m_events.MenuCommand(id); });
+        m_impl->m_menuActions[id] = action;
+    }
+}
+
+std::vector<TMenuItem> TShellMainWindow::ToolbarMenu(std::int32_t button) const {
+    auto at = m_impl->m_buttons.find(button);
+    if (at == m_impl->m_buttons.end()) {
+        return {};
+    }
+    std::vector<TMenuItem> items = at->second.items;
+    for (TMenuItem& item : items) {
+        auto action = m_impl->m_menuActions.find(item.id);
+        if (item.id != 0 && action != m_impl->m_menuActions.end()) {
+            item.checked = action->second->isChecked();
+        }
+    }
+    return items;
+}
+
+void TShellMainWindow::SetMenuItemChecked(std::int32_t id, bool checked) {
+    auto at = m_impl->m_menuActions.find(id);
+    if (at != m_impl->m_menuActions.end()) {
+        at->second->setChecked(checked);
+    }
+}
+
+bool TShellMainWindow::TriggerMenuItem(std::int32_t id) {
+    auto at = m_impl->m_menuActions.find(id);
+    if (at == m_impl->m_menuActions.end() || !at->second->isVisible() || !at->second->isEnabled()) {
+        return false;
+    }
+    at->second->trigger();
+    return true;
+}
+
+TWindowPlacement TShellMainWindow::Placement() const {
+    const QRect bounds = m_impl->isMaximized() || m_impl->isMinimized() ? m_impl->normalGeometry()
+                                                                         : m_impl->geometry();
+    TWindowPlacement placement;
+    placement.left = bounds.left();
+    placement.top = bounds.top();
+    placement.width = bounds.width();
+    placement.height = bounds.height();
+    placement.state = m_impl->isMinimized() ? 1 : m_impl->m_maximized ? 2 : 0;
+    return placement;
+}
+
+void TShellMainWindow::SetPlacement(const TWindowPlacement& placement) {
+    if (placement.width > 0 && placement.height > 0) {
+        m_impl->setGeometry(placement.left, placement.top, placement.width, placement.height);
+    }
+    m_impl->m_maximized = placement.state == 2;
+    if (m_impl->isVisible()) {
+        if (m_impl->m_maximized) {
+            m_impl->showMaximized();
+        } else {
+            m_impl->showNormal();
+        }
+    }
+}
+
 void TShellMainWindow::Show() {
-    m_impl->showNormal();
+    if (m_impl->m_maximized) {
+        m_impl->showMaximized();
+    } else {
+        m_impl->showNormal();
+    }
     m_impl->raise();
     m_impl->activateWindow();
 }
@@ -419,6 +765,10 @@ void TTrayIcon::SetVisible(bool visible) {
 
 bool TTrayIcon::IsVisible() const {
     return m_impl->m_wanted && HostAvailable();
+}
+
+bool TTrayIcon::IsWanted() const {
+    return m_impl->m_wanted;
 }
 
 // ---- The index status window ------------------------------------------------------------------

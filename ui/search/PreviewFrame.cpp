@@ -22,6 +22,7 @@ public:
     void Navigate(const std::string& url) override { frame_.Navigate(url); }
     void ShowMessagePage(std::uint8_t kind) override { frame_.ShowMessagePage(kind); }
     void Clear() override { frame_.Clear(); }
+    void* NativeWidget() override { return frame_.Browser().View().NativeWidget(); }
 
 private:
     Services::TWebBrowserFrm frame_;

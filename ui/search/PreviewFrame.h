@@ -25,6 +25,8 @@ public:
     virtual void Navigate(const std::string& url) = 0;
     virtual void ShowMessagePage(std::uint8_t kind) = 0;
     virtual void Clear() = 0;
+    // The widget that shows it, for the window that hosts the preview; null when none.
+    virtual void* NativeWidget() { return nullptr; }
 };
 
 // The browser frame of the web services (scripts only with allowActiveContent).

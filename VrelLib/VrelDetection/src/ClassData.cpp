@@ -31,7 +31,10 @@ bool ReadValue(std::istream& in, T& value) {
 
 ClassData LoadBlock(const char* tag, const unsigned char* data, std::size_t size) {
     ClassData model(tag);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    // Copied by the stream itself, so that the stream frees what it allocated (a string of
+    // this library's memory pool moved into it would be freed by the standard library's).
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
     model.Load(in);
     return model;
 }

@@ -2,6 +2,7 @@
 
 #include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
+#include "appconfig/ToolbarConfig.h"
 #include "platform/RegistryStore.h"
 
 namespace App {
@@ -13,6 +14,7 @@ class ToolbarConfigTest : public testing::ConfigTest {
 protected:
     void TearDown() override {
         FreeToolbarConfig();
+        Integration::FreeToolbarConfig();
         ConfigTest::TearDown();
     }
     // The raw registry value, or -1 when absent.
@@ -60,6 +62,116 @@ TEST_F(ToolbarConfigTest, TheBrandsIniPresetsOnlyValuesOffTheirDefaults) {
 TEST_F(ToolbarConfigTest, ANamedIniThatIsMissingIsSkipped) {
     WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nabsent.ini\n");
     EXPECT_EQ(GetToolbarConfig().GetInteger(SystemKeys::WinKeyShortcut), 83);
+}
+
+// The integration library's view of the same key: every band key with the library's defaults.
+TEST_F(ToolbarConfigTest, TheLibrarysSectionHasEveryKeyWithItsDefault) {
+    using Integration::ToolbarKeys;
+    Integration::TAppConfigGlobalSystemSection& section = Integration::GetToolbarConfig();
+    EXPECT_EQ(&section, &Integration::GetToolbarConfig());
+    ASSERT_EQ(section.KeyCount(), 66);
+    struct Row {
+        std::int32_t key;
+        const char* name;
+        std::int64_t integer;  // integers and Booleans
+    };
+    const Row ordinals[] = {
+        {ToolbarKeys::InstalledComponents, "InstalledComponents", 131},
+        {ToolbarKeys::ResultsPerPage, "ResultsPerPage", 10},
+        {ToolbarKeys::AlwaysOpenSearchInNewWindow, "AlwaysOpenSearchInNewWindow", 0},
+        {ToolbarKeys::KeepSearchHistory, "KeepSearchHistory", 1},
+        {ToolbarKeys::CatVersion, "CatVersion", 11},
+        {ToolbarKeys::UseWinkeyShortcuts, "UseWinkeyShortcuts", 1},
+        {ToolbarKeys::WinKeyShortcut, "WinKeyShortcut", 83},
+        {ToolbarKeys::ClearQueryAfterSearch, "ClearQueryAfterSearch", 1},
+        {ToolbarKeys::HighlightSingleColor, "HighlightSingleColor", 12187647},
+        {ToolbarKeys::HighlightModeIE, "HighlightModeIE", 2},
+        {ToolbarKeys::XSLVersion, "XSLVersion", 1},
+        {ToolbarKeys::TempXSLVersion, "TempXSLVersion", 0},
+        {ToolbarKeys::ShowUpBtn, "ShowUpBtn", 0},
+        {ToolbarKeys::ShowPopupBlockerBtn, "ShowPopupBlockerBtn", 1},
+        {ToolbarKeys::LiveSearchClickOption, "LiveSearchClickOption", 1},
+        {ToolbarKeys::SearchBarFormXPos, "SearchBarFormXPos", -1000},
+        {ToolbarKeys::SearchBarFormYPos, "SearchBarFormYPos", -1000},
+        {ToolbarKeys::AlignToolbar, "AlignToolbar", 1},
+        {ToolbarKeys::AutoDetectSearchSitesInPath, "AutoDetectSearchSitesInPath", 0},
+        {ToolbarKeys::AutoDetectSearchSitesInPOSTData, "AutoDetectSearchSitesInPOSTData", 1},
+        {ToolbarKeys::BandActivatedForBuild, "BandActivatedForBuild", 0},
+        {ToolbarKeys::AskedToDeactivateScriptErrorNotifs, "AskedToDeactivateScriptErrorNotifs", 0},
+    };
+    for (const Row& row : ordinals) {
+        EXPECT_EQ(section.Key(row.key).name, row.name);
+        const bool boolean = section.Key(row.key).kind == vcl::TTypeKind::tkBoolean;
+        EXPECT_EQ(boolean ? std::int64_t{section.GetBoolean(row.key)} : section.GetInteger(row.key), row.integer)
+            << row.name;
+    }
+    EXPECT_EQ(section.Key(ToolbarKeys::UpdateTriggerTimestamp).name, "UpdateTriggerTimestamp");
+    EXPECT_EQ(section.GetFloat(ToolbarKeys::UpdateTriggerTimestamp), 0.0);
+    EXPECT_EQ(section.Key(ToolbarKeys::TalvorenMainPageUrl).name, "TalvorenMainPageUrl");
+    EXPECT_EQ(section.GetString(ToolbarKeys::XSL), "");
+    // Without branding the popup engine is the web, with no flags engine.
+    EXPECT_EQ(section.GetString(ToolbarKeys::LastSelectedPopupEngine), "theweb");
+    EXPECT_EQ(section.GetString(ToolbarKeys::LastSelectedFlagsPopupEngine), "");
+    // Both views read one store: the program's 159 reads 131 on the library's side once it is
+    // stored as the program's default (deleted).
+    GetToolbarConfig().SetInteger(SystemKeys::InstalledComponents, 159);
+    EXPECT_EQ(section.GetInteger(ToolbarKeys::InstalledComponents), 131);
+    section.SetInteger(ToolbarKeys::WinKeyShortcut, 70);
+    EXPECT_EQ(GetToolbarConfig().GetInteger(SystemKeys::WinKeyShortcut), 70);
+}
+
+TEST_F(ToolbarConfigTest, TheBrandsDefaultCategoryIsTheLibrarysPopupEngine) {
+    struct Row {
+        const char* category;
+        const char* popup;
+        const char* flags;
+    };
+    const Row rows[] = {{"music", "music", "quordesktopsearch"}, {"theweb", "theweb", ""}};
+    for (const Row& row : rows) {
+        WriteBrandingFile("branding.ini", std::string("[Application]\nDeskbarDefaultSearchCategory=") +
+                                              row.category + "\n");
+        SetBrandingFolderForTesting(m_branding);
+        Integration::FreeToolbarConfig();
+        Integration::TAppConfigGlobalSystemSection& section = Integration::GetToolbarConfig();
+        EXPECT_EQ(section.GetString(Integration::ToolbarKeys::LastSelectedPopupEngine), row.popup);
+        EXPECT_EQ(section.GetString(Integration::ToolbarKeys::LastSelectedFlagsPopupEngine), row.flags);
+    }
+}
+
+TEST_F(ToolbarConfigTest, TheBrandsIniPresetsTheLibrarysKeysItNames) {
+    WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\ntoolbar.ini\n");
+    // A value the user set before the first creation in this process.
+    {
+        Integration::TAppConfigGlobalSystemSection& before = Integration::GetToolbarConfig();
+        before.SetBoolean(Integration::ToolbarKeys::DeskbandActivated, true);
+        before.SetInteger(Integration::ToolbarKeys::ResultsPerPage, 30);
+        before.SetInteger(Integration::ToolbarKeys::CatVersion, 12);
+        before.SetInteger(Integration::ToolbarKeys::TempXSLVersion, 5);
+        before.SetBoolean(Integration::ToolbarKeys::ShowUpBtn, true);
+        Integration::FreeToolbarConfig();
+    }
+    WriteBrandingFile("toolbar.ini",
+                      "[Config]\nCountry=ch\nCatVersion=11\nTempXSLVersion=0\nShowUpBtn=0\n"
+                      "UpdateTriggerTimestamp=45000.5\n");
+    Integration::TAppConfigGlobalSystemSection& section = Integration::GetToolbarConfig();
+    EXPECT_EQ(section.GetString(Integration::ToolbarKeys::Country), "ch");
+    // Equal to its default: not copied, the stored value stays.
+    EXPECT_EQ(section.GetInteger(Integration::ToolbarKeys::CatVersion), 12);
+    // An integer or Boolean whose default is 0 or false is copied whenever the file names it.
+    EXPECT_EQ(section.GetInteger(Integration::ToolbarKeys::TempXSLVersion), 0);
+    EXPECT_FALSE(section.GetBoolean(Integration::ToolbarKeys::ShowUpBtn));
+    EXPECT_EQ(section.GetFloat(Integration::ToolbarKeys::UpdateTriggerTimestamp), 45000.5);
+    // Keys the file does not name keep what was stored.
+    EXPECT_TRUE(section.GetBoolean(Integration::ToolbarKeys::DeskbandActivated));
+    EXPECT_EQ(section.GetInteger(Integration::ToolbarKeys::ResultsPerPage), 30);
+    // A file that sets ResultsPerPage to 20 stores it on the next creation; 10 (the default)
+    // leaves it as stored.
+    WriteBrandingFile("toolbar.ini", "[Config]\nResultsPerPage=20\n");
+    Integration::FreeToolbarConfig();
+    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage), 20);
+    WriteBrandingFile("toolbar.ini", "[Config]\nResultsPerPage=10\n");
+    Integration::FreeToolbarConfig();
+    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage), 20);
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ public:
     // The frame of a category; null when it has none of its own.
     std::unique_ptr<ISearchFrame> Create(const std::string& identifier);
 
+    // The frames' search environment, whose previews show where the window places them.
+    class THostedEnvironment;
+
 private:
-    std::unique_ptr<search::TSearchEnvironment> m_environment;
+    std::unique_ptr<THostedEnvironment> m_environment;
 };
 
 }  // namespace App

@@ -4,6 +4,8 @@
 // Made and destroyed on the UI thread, outside the queue's run; the operations run on the queue.
 #pragma once
 
+#include <string>
+
 #include "crawlers/FileChangeServices.h"
 #include "crawlers/FileIndexingOperation.h"
 
@@ -12,7 +14,17 @@ class TExecutionQueue;
 class TDesktopIndex;
 }  // namespace IndexEngine
 
+namespace Readers {
+class TZemFileInfoRepository;
+}
+
 namespace App {
+
+// The user value naming the folder of the indexing plug-ins (empty, the default: none).
+inline constexpr char kPlugInFolderValue[] = "GDSPlugInFolder";
+std::string PlugInFolder();
+// The enabled plug-ins of that folder as extractors, when the bridge option is on; how many.
+int RegisterPlugInExtractors(Readers::TZemFileInfoRepository& repository);
 
 class TFileCrawl {
 public:

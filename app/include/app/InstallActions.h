@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace IndexEngine {
+class TIndexRefreshCtrl;
+}
+
 namespace App {
 
 // HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\<program file name>".
@@ -27,5 +31,10 @@ void DeleteUserFiles();
 // (a folder that cannot be deleted is skipped and the next number tried).
 void DeleteOldDisplayLayoutValues();
 void DeleteOldChunkFolders();
+// The old refresh values of the user's base key become the refresh schedules: the daily time;
+// a daily refresh of every category when "RefreshEveryDayAt" was on, else every category
+// enabled as "RefreshEveryXMinutes" said, every "AutomaticRefreshDelay" hours; then the five
+// old values go. A registry error ends the step silently.
+void MigrateOldRefreshSettings(IndexEngine::TIndexRefreshCtrl& refresh);
 
 }  // namespace App

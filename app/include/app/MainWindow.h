@@ -1,6 +1,9 @@
-// The main window: one tab per search category (frames from the search-frame seam), the status
-// bar with the indexing message, the notification-area icon with its menu, minimising to it,
-// the index status window, and the command words of a command line or a second start.
+// The main window: one tab per search category (frames from the search-frame seam, a frame's own
+// screen placed in its tab), the toolbar with the options and help menus, the status bar with
+// the indexing message, the notification-area icon with its menu, minimising to it with its
+// notice, the window's placement, the options dialog with its before-and-after snapshots, the
+// hot key, the welcome page, the index status window, and the command words of a command line
+// or a second start.
 // Where no notification-area host exists the window minimises instead of hiding, so that it
 // can always be brought back.
 // UI thread only.
@@ -15,8 +18,15 @@
 #include "app/CommandWords.h"
 #include "app/HelpCtrl.h"
 #include "app/MainWindowSeam.h"
+#include "app/OptionsSnapshot.h"
 #include "app/SearchFrames.h"
+#include "platform/HotKeys.h"
 #include "platform/ShellWindow.h"
+#include "vcl/Object.h"
+
+namespace Zem {
+class INotifier;
+}
 
 namespace App {
 
@@ -27,14 +37,54 @@ struct TMainFrmServices {
     std::function<void(bool paused)> applyPause;  // to the queue
     std::function<void(std::int32_t topic, bool fullCleanUp)> refreshTopic;
     std::function<void()> quit;                  // after the window closed: end the loop
-    std::function<void(std::int32_t page)> openOptions;  // the options dialog
+    // The options dialog, modal, on a page; true when it closed with OK.
+    std::function<bool(std::int32_t page)> openOptions;
+    // The options that indexing depends on changed while the dialog was open (the snapshot
+    // taken before it opened).
+    std::function<void(const TOptionsSnapshot& before)> optionsChanged;
     std::function<void()> showAbout;                    // the about box
     std::function<void(const std::string& event, bool paused)> notifyClients;
+    // A document or address opened as the desktop opens it (default: the desktop's opener).
+    std::function<void(const std::string& target)> openDocument;
+    // An address in the web browser (default: the external browsers' choice).
+    std::function<void(const std::string& url)> openUrlInBrowser;
+    std::function<void()> checkForUpdates;  // the updater: a forced, non-silent check
+    std::function<void()> reportProblem;    // the error report window
+    // Runs fn on the UI thread after delayMs (default: the event loop's timers).
+    std::function<void(std::function<void()> fn, std::int32_t delayMs)> postLater;
+    // The minimise notice: the do-not-show-again state in, its final state out (default: the
+    // shell's notice).
+    std::function<bool(bool dontShowAgain)> askMinimizedNotice;
+    // Whether a notification-area host shows the icon (default: the shell's answer).
+    std::function<bool()> trayHostAvailable;
+    // The global hot keys (none: no hot key; the program gives the desktop's).
+    std::shared_ptr<platform::IHotKeyEngine> hotKeys;
 };
 
 // Tray menu items.
 enum : std::int32_t { kTrayOpen = 1, kTrayDetails = 2, kTrayPause = 3, kTrayRefresh = 4,
                       kTrayAbout = 5, kTrayExit = 6, kTrayHelp = 7 };
+
+// The toolbar's buttons and their menu entries; a custom help entry n is kMenuCustomHelp + n, a
+// topic refresh kMenuRefreshTopic + topic.
+enum : std::int32_t { kOptionsButton = 0, kHelpButton = 1 };
+enum : std::int32_t {
+    kMenuOptions = 101, kMenuPause = 102, kMenuDetails = 103, kMenuRefreshAll = 104,
+    kMenuExit = 105, kMenuRefreshTopic = 110,
+    kMenuHelp = 201, kMenuHomePage = 202, kMenuFeedback = 203, kMenuSupport = 204,
+    kMenuSoftwareUpdate = 205, kMenuPrivacy = 206, kMenuReportProblem = 207, kMenuAbout = 208,
+    kMenuToolbarOptions = 209, kMenuCustomHelp = 300,
+};
+
+// What a [CustomHelpMenu] line adds to the Help menu.
+struct TCustomHelpItem {
+    std::string caption;
+    std::string target;
+    bool separatorBefore = false;
+};
+// The brand's custom help entries in file order: "name=caption|target[|third]"; a separator
+// goes before the first and before each later one that has a third field.
+std::vector<TCustomHelpItem> ReadCustomHelpMenu();
 
 class TMainFrm : public IMainWindow,
                  public platform::shell::TMainWindowEvents,
@@ -73,6 +123,17 @@ public:
     TIndexingState QueueState() const override;
     IResultFrame* FindResultFrame(const std::string& identifier) override;
 
+    // The options dialog now, on a page; the snapshots around it decide whether the index must
+    // follow the changed options.
+    void OpenOptions(std::int32_t page);
+    bool OptionsOpen() const { return m_optionsOpen; }
+    // The status bar's first panel: the active category's status text.
+    void UpdateStatusText();
+    // Stores the window's placement in WindowPos.
+    void StoreWindowPlacement();
+    // (Re)registers the hot key as UseRQMWinkeyShortcuts and RQMWinKeyShortcut say.
+    void RegisterHotKey();
+
     // The state of the queue changed (from the queue's notifications).
     void IndexingStateChanged();
     // Writes a line into the index status window.
@@ -82,6 +143,8 @@ public:
     void CategoryChanged(std::int32_t index) override;
     void SearchRequested(std::int32_t index, const std::string& query) override;
     void CloseRequested() override;
+    void QueryTyped(std::int32_t index, const std::string& text) override;
+    void MenuCommand(std::int32_t id) override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 
@@ -99,6 +162,11 @@ private:
     void ActivateCategory(std::int32_t index);
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
+    void BuildToolbar();
+    void RestoreWindowPlacement();
+    void FormShown();
+    void Later(std::function<void()> fn, std::int32_t delayMs);
+    void SearchNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
 
     TMainFrmServices m_services;
     std::unique_ptr<platform::shell::TShellMainWindow> m_window;
@@ -106,6 +174,11 @@ private:
     std::unique_ptr<platform::shell::TStatusWindow> m_status;
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
     TIndexStatusLog m_log;
+    vcl::TObject m_notifySender;
+    vcl::IPtr<Zem::INotifier> m_notifier;
+    std::vector<TCustomHelpItem> m_customHelp;
+    bool m_optionsOpen = false;
+    bool m_shownOnce = false;
     bool m_closing = false;
     bool m_destroying = false;
     bool m_pausedByUser = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MainWindowSeam.h"
+#include "platform/ShellWindow.h"
 
 namespace App {
 
@@ -29,6 +30,17 @@ public:
     virtual std::string QueryText() const = 0;
     // The lines the frame shows for its results.
     virtual std::vector<std::string> ResultLines() = 0;
+    // The frame's own screen for its tab (its drawn result view, criteria, preview); false when
+    // it has none and the tab shows its result lines.
+    virtual bool Screen(platform::shell::TCategoryScreen&) { return false; }
+    // Where the frame shows its preview: the host gets the preview's widget (null: none) each
+    // time the selection changes it.
+    virtual void SetPreviewHost(std::function<void(void* preview)>) {}
+    // What the user typed into the query line (the frame schedules its own search), and Enter.
+    virtual void QueryTyped(const std::string&) {}
+    virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }
+    // The category's status text (the status bar's first panel); empty: the window counts.
+    virtual std::string StatusText() { return std::string(); }
 };
 
 using TSearchFrameFactory = std::function<std::unique_ptr<ISearchFrame>(const std::string&)>;

@@ -1,6 +1,8 @@
-// The program's windows over Qt Widgets: the main window with one tab per search category, a
-// query line and a result list on each, a status bar; the notification-area icon with its menu;
-// the index status window; message boxes; the event loop and posting to it.
+// The program's windows over Qt Widgets: the main window with one tab per search category (a
+// query line and a result list, or the category's own screen: its drawn result view, criteria
+// and preview), a toolbar with drop-down menus, a status bar and its placement; the
+// notification-area icon with its menu; the minimise notice; the index status window; message
+// boxes; the event loop and posting to it.
 // No Qt header is visible above; UI thread only (Post from any thread).
 #pragma once
 
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -30,21 +33,73 @@ void ProcessEvents();
 void WaitForEvents();
 // SIGTERM, SIGINT and SIGHUP end the event loop (the program then ends in order).
 void QuitOnTerminationSignals();
+// True once such a signal ended the loop (the session is ending).
+bool EndedBySignal();
 // The loop of our own (posted calls and timers of the engine) runs inside the event loop.
 void DriveMainLoop(TMainLoop& loop);
 
-enum class TBoxKind { kError, kRetryCancel, kInformation };
-// 1 for OK or Retry, 0 for Cancel. Offscreen (tests, no display) the box is not shown: the
-// text goes to standard error and the answer is 0 (Cancel) for a Retry box, else 1.
+enum class TBoxKind { kError, kRetryCancel, kInformation, kQuestion };
+// 1 for OK, Retry or Yes, 0 for Cancel or No. Offscreen (tests, no display) the box is not
+// shown: the text goes to standard error and the answer is 0 (Cancel, No) for a Retry or a
+// question box, else 1.
 std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind);
+
+// The minimise notice: says that the program goes on in the notification area, with a
+// do-not-show-again box set as given; its final state. Offscreen the notice is not shown and
+// the box stays as given.
+bool AskMinimizedToTray(bool dontShowAgain);
 
 class TMainWindowEvents {
 public:
     virtual ~TMainWindowEvents() = default;
     virtual void CategoryChanged(std::int32_t index) = 0;
+    // Enter in a category's query line.
     virtual void SearchRequested(std::int32_t index, const std::string& query) = 0;
     // The window's close button: the owner decides (the window stays).
     virtual void CloseRequested() = 0;
+    // The user changed a category's query line (each keystroke).
+    virtual void QueryTyped(std::int32_t, const std::string&) {}
+    // A toolbar menu entry.
+    virtual void MenuCommand(std::int32_t) {}
+};
+
+// One criterion under a category's query line: a drop-down list of choices, editable when text
+// may be typed besides them.
+struct TCriterion {
+    std::string caption;
+    std::vector<std::string> choices;
+    std::int32_t selected = 0;
+    bool editable = false;
+    // A choice picked (its index; -1 for typed text) with the text shown.
+    std::function<void(std::int32_t choice, const std::string& text)> changed;
+};
+
+// A category's own search screen: the toolkit's drawn result view (a widget of the platform's
+// gui layer, as its NativeWidget gives it; it stays owned by that layer) and its criteria. The
+// tab shows them in place of its lines.
+struct TCategoryScreen {
+    void* resultView = nullptr;
+    std::vector<TCriterion> criteria;
+};
+
+// An entry of a toolbar button's drop-down menu; id 0 is a separator.
+struct TMenuItem {
+    std::int32_t id = 0;
+    std::string caption;
+    bool checkable = false;
+    bool checked = false;
+    bool visible = true;
+    bool enabled = true;
+};
+
+// Where the window stands: its normal bounds and its state (0 normal, 1 minimised, 2
+// maximised).
+struct TWindowPlacement {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t state = 0;
 };
 
 class TShellMainWindow {
@@ -66,6 +121,33 @@ public:
     std::string StatusText(std::int32_t panel) const;
     void SetTitle(const std::string& title);
     std::string Title() const;
+
+    // The category's own screen in its tab (in place of the result lines).
+    void SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen);
+    bool HasCategoryScreen(std::int32_t index) const;
+    // The preview beside the result view (a widget as for the screen; null: no preview). The
+    // one shown before is hidden, not freed: its layer owns it.
+    void SetCategoryPreview(std::int32_t index, void* preview);
+    void* CategoryPreview(std::int32_t index) const;
+    // Its criteria as shown: caption and the text of the current choice.
+    std::vector<std::pair<std::string, std::string>> Criteria(std::int32_t index) const;
+    // What the user's hand does (tests): pick a criterion's choice, type into a query line, press
+    // Enter in it.
+    void ChooseCriterion(std::int32_t index, std::int32_t criterion, std::int32_t choice);
+    void TypeQuery(std::int32_t index, const std::string& text);
+    void PressEnter(std::int32_t index);
+
+    // A toolbar button with a drop-down menu (buttons are numbered by the caller; a second call
+    // with the same number replaces the button's caption and menu).
+    void SetToolbarButton(std::int32_t button, const std::string& caption,
+                          const std::vector<TMenuItem>& menu);
+    std::vector<TMenuItem> ToolbarMenu(std::int32_t button) const;
+    void SetMenuItemChecked(std::int32_t id, bool checked);
+    // Runs a menu entry as a click does (tests); false when no visible, enabled entry has it.
+    bool TriggerMenuItem(std::int32_t id);
+
+    TWindowPlacement Placement() const;
+    void SetPlacement(const TWindowPlacement& placement);
 
     void Show();
     void Hide();
@@ -110,7 +192,9 @@ public:
     std::string Tip() const;
     void SetState(TTrayState state);
     void SetVisible(bool visible);
+    // Shown: wanted and a host there to show it.
     bool IsVisible() const;
+    bool IsWanted() const;
 
     class Impl;
 
