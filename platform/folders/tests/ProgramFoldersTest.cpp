@@ -32,10 +32,13 @@ private:
     bool m_had = false;
 };
 
+// A folder no earlier run left behind (a process id of an earlier run may come again).
 std::string FreshFolder(const std::string& name) {
-    const std::string folder = ::testing::TempDir() + name + "-" + std::to_string(getpid()) + "/";
-    EXPECT_TRUE(platform::CreateFolders(folder));
-    return folder;
+    std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary folder: " << pattern;
+    }
+    return pattern + "/";
 }
 
 TEST(ProgramFolders, DataAndSettingsFoldersFollowXdgAndAreCreated) {
