@@ -66,20 +66,6 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsAttachmentPart(const TMBOXMessageBodyPart& part) {
-    return dynamic_cast<const TMBOXMessageBinaryBodyPart*>(&part) != nullptr ||
-           dynamic_cast<const TMBOXMessageMessageBodyPart*>(&part) != nullptr;
-}
-
-bool HasAttachmentParts(const TParts& parts) {
-    for (const auto& part : parts) {
-        if (IsAttachmentPart(*part)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The text of each part in part order: HTML as plain text, every other text part (attached
 // messages included) as it is.
 std::u16string PartsText(const TParts& parts) {
@@ -132,14 +118,6 @@ std::string CompressedBlob(const std::u16string& text) {
                        static_cast<std::size_t>(target.GetSize()));
 }
 
-std::int64_t Importance(const std::string& value) {
-    const std::string text = Zem::Trim(value);
-    if (vcl::CompareText(text, "High") == 0) {
-        return 2;
-    }
-    return vcl::CompareText(text, "Low") == 0 ? 0 : 1;
-}
-
 // The fields of a message (or an attached message) from its headers.
 void FillEudoraMailFields(TDesktopIndexCustomFieldsListWrapper& fields, const std::string& from,
                           const std::string& to, const std::string& importance, double date,
@@ -160,14 +138,15 @@ void FillEudoraMailFields(TDesktopIndexCustomFieldsListWrapper& fields, const st
     fields.AddField(MailFields::kEmailDateSent, TDateValue{date});
     fields.AddField(Fields::kFileDate, TDateValue{date});
     fields.AddField(MailFields::kEmailDateReceived, TDateValue{date});
-    fields.AddField(MailFields::kEmailImportance, Importance(importance));
+    fields.AddField(MailFields::kEmailImportance, MailImportance(importance));
 }
 
 // The keywords of the subject, sender and receivers fields, then the mailbox name.
 void AddHeaderKeywords(TDesktopIndexStringsAdapterWrapper& keywords,
                        const TDesktopIndexCustomFieldsListWrapper& fields,
                        const std::string& mailboxName) {
-    for (std::int32_t id : {MailFields::kEmailSubject, MailFields::kEmailFrom, MailFields::kEmailTo}) {
+    for (std::int32_t id :
+         {MailFields::kEmailSubject, MailFields::kEmailFrom, MailFields::kEmailTo}) {
         const std::int32_t at = fields.IndexOfID(id);
         if (at >= 0) {
             keywords.AddCustomField(fields.GetItem(at));
@@ -190,7 +169,8 @@ double DocumentDate(double messageDate) {
 // The URI names a message of the mailbox ("eudora:/" + file + "/" + digits): the offset, or -1
 // for anything else (an attachment, another mailbox).
 std::int64_t MessageOffsetOf(const std::u16string& uri, const std::u16string& mailboxPrefix) {
-    if (uri.size() <= mailboxPrefix.size() || uri.compare(0, mailboxPrefix.size(), mailboxPrefix) != 0) {
+    if (uri.size() <= mailboxPrefix.size() ||
+        uri.compare(0, mailboxPrefix.size(), mailboxPrefix) != 0) {
         return -1;
     }
     std::int64_t offset = 0;
@@ -233,7 +213,8 @@ std::int64_t StoredMessageSize(TDesktopIndex& index, std::int32_t id) {
         return -1;
     }
     const std::string size = platform::Utf16ToUtf8(text.substr(text.rfind(u'|') + 1));
-    if (size.empty() || size.size() > 10 || size.find_first_not_of("0123456789") != std::string::npos) {
+    if (size.empty() || size.size() > 10 ||
+        size.find_first_not_of("0123456789") != std::string::npos) {
         return -1;
     }
     return std::stoll(size);
@@ -267,10 +248,9 @@ vcl::TClass TEudoraMailCrawlingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::StringProperty<Self>("BaseLocation", &Self::GetBaseLocation, &Self::SetBaseLocation),
     }};
-    static const vcl::TClassInfo info{"TEudoraMailCrawlingOperation",
-                                      TMailCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TEudoraMailCrawlingOperation", TMailCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
@@ -339,14 +319,12 @@ vcl::TClass TEudoraMBXCrawlingOperation::StaticClass() {
     using Self = TEudoraMBXCrawlingOperation;
     static const vcl::TPropertyTable props{{
         vcl::StringProperty<Self>("FilePath", &Self::GetFilePath, &Self::SetFilePath),
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp,
-                                 &Self::SetFileTimeStamp),
+        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
         vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
     }};
-    static const vcl::TClassInfo info{"TEudoraMBXCrawlingOperation",
-                                      TMailCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TEudoraMBXCrawlingOperation", TMailCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
@@ -373,14 +351,14 @@ bool TEudoraMBXCrawlingOperation::Execute(std::uint32_t& delayMs) {
     TDesktopIndex& index = CrawlerIndex();
     // The documents of this mailbox, each checked against its own URI: its messages, and the
     // attachments, which are kept exactly while their message is.
-    const std::string criteria =
-        ComposeQuery("", {{"Topic", std::to_string(static_cast<int>(otEMails)), false, false, false},
-                          {"EmailType", std::to_string(kEmailTypeEudora), false, false, false}});
+    const std::string criteria = ComposeQuery(
+        "", {{"Topic", std::to_string(static_cast<int>(otEMails)), false, false, false},
+             {"EmailType", std::to_string(kEmailTypeEudora), false, false, false}});
     const std::u16string mailboxPrefix = Wide("eudora:/" + m_filePath + "/");
     std::vector<std::int32_t> before;
     std::vector<std::pair<std::int32_t, std::u16string>> attachments;
-    for (std::int32_t id : FindDocumentsInLocationFolder("eudora:" + MailLocationFolder(m_eudoraFolder),
-                                                         criteria)) {
+    for (std::int32_t id :
+         FindDocumentsInLocationFolder("eudora:" + MailLocationFolder(m_eudoraFolder), criteria)) {
         std::u16string uri;
         if (!ReadDocumentURI(index, id, uri)) {
             continue;
@@ -514,11 +492,11 @@ std::string TEudoraMessageOperation::QueueAttachments(const TParts& parts,
         }
         ++count;
         entries += std::to_string(name.size()) + "|" + name;
-        QueueOperation(new TEudoraMailAttachmentIndexingOperation(
-                           m_messageOffset, m_eudoraFolder, prefix, static_cast<std::int32_t>(i),
-                           m_messageDateTime, name, m_folder, m_messageFile, m_messageSize,
-                           m_fileTimeStamp),
-                       0);
+        QueueOperation(
+            new TEudoraMailAttachmentIndexingOperation(
+                m_messageOffset, m_eudoraFolder, prefix, static_cast<std::int32_t>(i),
+                m_messageDateTime, name, m_folder, m_messageFile, m_messageSize, m_fileTimeStamp),
+            0);
     }
     return std::to_string(count) + "|" + entries;
 }
@@ -528,10 +506,12 @@ std::string TEudoraMessageOperation::QueueAttachments(const TParts& parts,
 
 TEudoraMailIndexingOperation::TEudoraMailIndexingOperation() = default;
 
-TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(
-    std::uint32_t offset, const std::string& subject, const std::string& eudoraFolder,
-    const std::string& mailboxName, const std::string& mailboxFile, std::uint32_t size,
-    double fileTimeStamp)
+TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(std::uint32_t offset,
+                                                           const std::string& subject,
+                                                           const std::string& eudoraFolder,
+                                                           const std::string& mailboxName,
+                                                           const std::string& mailboxFile,
+                                                           std::uint32_t size, double fileTimeStamp)
     : m_subject(subject) {
     SetMessageOffset(offset);
     SetEudoraFolder(eudoraFolder);
@@ -545,8 +525,7 @@ TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(
 vcl::TClass TEudoraMailIndexingOperation::StaticClass() {
     using Self = TEudoraMailIndexingOperation;
     static const vcl::TPropertyTable props{{
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp,
-                                 &Self::SetFileTimeStamp),
+        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
         vcl::IntegerProperty<Self, std::uint32_t>("MessageOffset", &Self::GetMessageOffset,
                                                   &Self::SetMessageOffset),
         vcl::IntegerProperty<Self, std::uint32_t>("MessageSize", &Self::GetMessageSize,
@@ -559,10 +538,9 @@ vcl::TClass TEudoraMailIndexingOperation::StaticClass() {
                                  &Self::SetMessageDateTime),
         vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
     }};
-    static const vcl::TClassInfo info{"TEudoraMailIndexingOperation",
-                                      TEudoraMessageOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TEudoraMailIndexingOperation", TEudoraMessageOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
@@ -602,7 +580,7 @@ bool TEudoraMailIndexingOperation::Execute(std::uint32_t& delayMs) {
     fields.AddField(MailFields::kEmailOffline, std::int64_t{0});
     TParts& parts = message->GetParts();
     fields.AddField(MailFields::kEmailHasAttachments,
-                    static_cast<std::int64_t>(HasAttachmentParts(parts)));
+                    static_cast<std::int64_t>(HasMailAttachmentParts(parts)));
     fields.AddField(MailFields::kEmailIsMessage, std::int64_t{1});
 
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords(
@@ -620,10 +598,10 @@ bool TEudoraMailIndexingOperation::Execute(std::uint32_t& delayMs) {
     DeleteDocumentAt(index, uri);
     const std::string descriptor = QueueAttachments(parts, "");
     const std::string blob = CompressedBlob(BlobText(parts, descriptor, &raw));
-    const std::int32_t id = index.AddDocumentFromStrings(
-        Wide(uri), blob.empty() ? nullptr : blob.data(), date,
-        static_cast<std::int32_t>(blob.size()), &fields,
-        vcl::IPtr<IDesktopIndexStringsAdapter>(keywords.Get()), this);
+    const std::int32_t id =
+        index.AddDocumentFromStrings(Wide(uri), blob.empty() ? nullptr : blob.data(), date,
+                                     static_cast<std::int32_t>(blob.size()), &fields,
+                                     vcl::IPtr<IDesktopIndexStringsAdapter>(keywords.Get()), this);
     return id != -1;
 }
 
@@ -662,8 +640,7 @@ vcl::TClass TEudoraMailAttachmentIndexingOperation::StaticClass() {
         vcl::FloatProperty<Self>("MessageDateTime", &Self::GetMessageDateTime,
                                  &Self::SetMessageDateTime),
         vcl::StringProperty<Self>("Folder", &Self::GetFolder, &Self::SetFolder),
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp,
-                                 &Self::SetFileTimeStamp),
+        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
         vcl::IntegerProperty<Self, std::uint32_t>("MessageOffset", &Self::GetMessageOffset,
                                                   &Self::SetMessageOffset),
         vcl::IntegerProperty<Self, std::uint32_t>("MessageSize", &Self::GetMessageSize,
@@ -674,10 +651,9 @@ vcl::TClass TEudoraMailAttachmentIndexingOperation::StaticClass() {
                                   &Self::SetAttachmentPrefix),
         vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
     }};
-    static const vcl::TClassInfo info{"TEudoraMailAttachmentIndexingOperation",
-                                      TEudoraMessageOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TEudoraMailAttachmentIndexingOperation", TEudoraMessageOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
@@ -713,7 +689,8 @@ bool TEudoraMailAttachmentIndexingOperation::Execute(std::uint32_t& delayMs) {
         }
         const std::string number = m_attachmentPrefix.substr(start, bar - start);
         start = bar + 1;
-        if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos) {
+        if (number.empty() || number.size() > 6 ||
+            number.find_first_not_of("0123456789") != std::string::npos) {
             return true;
         }
         const std::size_t at = std::stoul(number);
@@ -750,8 +727,8 @@ bool TEudoraMailAttachmentIndexingOperation::Execute(std::uint32_t& delayMs) {
         fields.AddField(MailFields::kEmailIsMessage, std::int64_t{0});
         fields.AddField(Fields::kFileSize, static_cast<std::int64_t>(binary->Content.GetSize()));
         std::string title;
-        const std::int32_t result =
-            ExtractMailAttachment(binary->Content, extension, *this, sources, *keywords, fields, title);
+        const std::int32_t result = ExtractMailAttachment(binary->Content, extension, *this,
+                                                          sources, *keywords, fields, title);
         if (result == Readers::arCancelled) {
             return false;
         }
@@ -777,7 +754,7 @@ bool TEudoraMailAttachmentIndexingOperation::Execute(std::uint32_t& delayMs) {
         fields.AddField(MailFields::kEmailIsAttachment, std::int64_t{1});
         fields.AddField(MailFields::kEmailOffline, std::int64_t{0});
         fields.AddField(MailFields::kEmailIsMessage, std::int64_t{1});
-        const bool nested = HasAttachmentParts(attached->Parts);
+        const bool nested = HasMailAttachmentParts(attached->Parts);
         fields.AddField(MailFields::kEmailHasAttachments, static_cast<std::int64_t>(nested));
         std::string descriptor = "0|";
         if (nested) {

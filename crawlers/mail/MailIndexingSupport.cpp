@@ -1,10 +1,12 @@
 #include "crawlers/mail/MailIndexingSupport.h"
 
+#include "Zem/StringHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/FileInfoKeywordSource.h"
 #include "platform/Locale.h"
 #include "readers/media/FileInfoRegistration.h"
+#include "vcl/StringCompare.h"
 
 namespace Crawlers {
 
@@ -67,6 +69,29 @@ std::u16string TrimWideText(const std::u16string& text) {
     return text.substr(begin, end - begin);
 }
 
+std::int64_t MailImportance(const std::string& header) {
+    const std::string text = Zem::Trim(header);
+    if (vcl::CompareText(text, "High") == 0) {
+        return 2;
+    }
+    return vcl::CompareText(text, "Low") == 0 ? 0 : 1;
+}
+
+bool IsMailAttachmentPart(const Readers::TMBOXMessageBodyPart& part) {
+    return dynamic_cast<const Readers::TMBOXMessageBinaryBodyPart*>(&part) != nullptr ||
+           dynamic_cast<const Readers::TMBOXMessageMessageBodyPart*>(&part) != nullptr;
+}
+
+bool HasMailAttachmentParts(
+    const std::vector<std::unique_ptr<Readers::TMBOXMessageBodyPart>>& parts) {
+    for (const auto& part : parts) {
+        if (IsMailAttachmentPart(*part)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string NameExtension(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) {
@@ -82,9 +107,9 @@ std::int32_t ExtractMailAttachment(vcl::TStream& content, const std::string& ext
                                    TDesktopIndexCustomFieldsListWrapper& fields,
                                    std::string& title) {
     Readers::TAttachmentOptions options;
-    options.indexAsText = !extension.empty() &&
-                          FileIndexingFilter().GetExtensionIndexingModeForTopics(
-                              kFileTopics, extension) == fimAsText;
+    options.indexAsText =
+        !extension.empty() &&
+        FileIndexingFilter().GetExtensionIndexingModeForTopics(kFileTopics, extension) == fimAsText;
     options.maxContentIndexingFileSize = SkipDocumentsLargerThanXMBSetting();
     options.skipShortAudio = SkipShortAudioSetting();
     options.skipSmallPicture = SkipSmallPictureSetting();

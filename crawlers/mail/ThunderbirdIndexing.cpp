@@ -16,6 +16,7 @@
 #include "crawlers/KeywordCollector.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/MailIndexingSupport.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -90,27 +91,6 @@ std::string WithoutExtension(const std::string& path) {
                : path.substr(0, dot);
 }
 
-std::int64_t ImportanceOf(const std::string& header) {
-    if (vcl::CompareText(header, "High") == 0) {
-        return 2;
-    }
-    return vcl::CompareText(header, "Low") == 0 ? 0 : 1;
-}
-
-bool IsAttachmentPart(const TMBOXMessageBodyPart& part) {
-    return dynamic_cast<const TMBOXMessageBinaryBodyPart*>(&part) != nullptr ||
-           dynamic_cast<const TMBOXMessageMessageBodyPart*>(&part) != nullptr;
-}
-
-bool HasAttachments(const TParts& parts) {
-    for (const auto& part : parts) {
-        if (IsAttachmentPart(*part)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string AttachmentNameOf(const TMBOXMessageBodyPart& part) {
     if (const auto* binary = dynamic_cast<const TMBOXMessageBinaryBodyPart*>(&part)) {
         return binary->Name;
@@ -153,7 +133,8 @@ std::string BlobText(const TParts& parts, const std::string& descriptor) {
     if (index < 0) {
         return descriptor.empty() ? std::string() : "T" + descriptor + "0|";
     }
-    const std::string body = platform::Utf16ToUtf8(parts[static_cast<std::size_t>(index)]->GetText());
+    const std::string body =
+        platform::Utf16ToUtf8(parts[static_cast<std::size_t>(index)]->GetText());
     return std::string(isHTML ? "H" : "T") + descriptor + std::to_string(body.size()) + "|" + body;
 }
 
@@ -178,8 +159,8 @@ void AddAddressFields(TDesktopIndexCustomFieldsListWrapper& fields, const std::s
     std::string name;
     std::string address;
     Readers::SplitEmailAddress(from, name, address);
-    fields.AddField(MailFields::kEmailFrom, Wide(name), kEmailMiniKeywordExtractor, false,
-                    nullptr, Wide(address));
+    fields.AddField(MailFields::kEmailFrom, Wide(name), kEmailMiniKeywordExtractor, false, nullptr,
+                    Wide(address));
     std::string addresses;
     std::string names;
     Readers::SplitEmailAddressList(to, addresses, names);
@@ -242,17 +223,17 @@ std::string QueueAttachments(std::uint32_t offset, std::uint32_t size, const std
     std::string descriptor;
     std::int32_t count = 0;
     for (std::size_t i = parts.size(); i-- > 0;) {
-        if (!IsAttachmentPart(*parts[i])) {
+        if (!IsMailAttachmentPart(*parts[i])) {
             continue;
         }
         const std::string name = AttachmentNameOf(*parts[i]);
         descriptor += std::to_string(name.size()) + "|" + name;
         ++count;
-        QueueOperation(new TThunderbirdMailAttachmentIndexingOperation(
-                           offset, size, mbox, name, folder, messageDate,
-                           static_cast<std::int32_t>(i), prefix, sender, recipients, summaryDate,
-                           fileTime),
-                       0);
+        QueueOperation(
+            new TThunderbirdMailAttachmentIndexingOperation(
+                offset, size, mbox, name, folder, messageDate, static_cast<std::int32_t>(i), prefix,
+                sender, recipients, summaryDate, fileTime),
+            0);
     }
     return std::to_string(count) + "|" + descriptor;
 }
@@ -263,10 +244,9 @@ std::string QueueAttachments(std::uint32_t offset, std::uint32_t size, const std
 // TThunderbirdMailIndexingOperation
 
 TThunderbirdMailIndexingOperation::TThunderbirdMailIndexingOperation(
-    std::uint32_t offset, bool contentAvailable, double summaryDate,
-    const std::string& recipients, const std::string& sender, const std::string& subject,
-    const std::string& folderPath, const std::string& mboxPath, std::uint32_t size,
-    double fileTime)
+    std::uint32_t offset, bool contentAvailable, double summaryDate, const std::string& recipients,
+    const std::string& sender, const std::string& subject, const std::string& folderPath,
+    const std::string& mboxPath, std::uint32_t size, double fileTime)
     : m_fileTimeStamp(fileTime),
       m_messageSize(size),
       m_subject(subject),
@@ -302,10 +282,9 @@ vcl::TClass TThunderbirdMailIndexingOperation::StaticClass() {
         vcl::BooleanProperty<T>("ContentIsAvailable", &T::GetContentIsAvailable,
                                 &T::SetContentIsAvailable),
     }};
-    static const vcl::TClassInfo info{"TThunderbirdMailIndexingOperation",
-                                      TMailIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TThunderbirdMailIndexingOperation", TMailIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>, &props};
     return &info;
 }
 
@@ -350,8 +329,8 @@ void TThunderbirdMailIndexingOperation::ReadMessage() {
         return;
     }
     m_messageRead = true;
-    m_message = Readers::LoadMBOXMessage(m_messageFile, m_messageOffset,
-                                         ReadLength(m_messageSize), kSeparator);
+    m_message = Readers::LoadMBOXMessage(m_messageFile, m_messageOffset, ReadLength(m_messageSize),
+                                         kSeparator);
     if (m_message == nullptr) {
         return;
     }
@@ -381,17 +360,16 @@ bool TThunderbirdMailIndexingOperation::Execute(std::uint32_t&) {
     fields.AddField(Fields::kTopic, kEmailTopic);
     fields.AddField(MailFields::kEmailType, kThunderbirdType);
     fields.AddField(MailFields::kEmailSubject, Wide(m_subject));
-    AddAddressFields(fields,
-                     !m_sender.empty() || m_message == nullptr ? m_sender : m_message->GetFrom(),
-                     !m_recipients.empty() || m_message == nullptr ? m_recipients
-                                                                    : m_message->GetTo());
+    AddAddressFields(
+        fields, !m_sender.empty() || m_message == nullptr ? m_sender : m_message->GetFrom(),
+        !m_recipients.empty() || m_message == nullptr ? m_recipients : m_message->GetTo());
     AddDates(fields, m_messageDateTime);
-    fields.AddField(MailFields::kEmailImportance,
-                    m_message != nullptr ? ImportanceOf(m_message->GetImportance())
-                                         : std::int64_t{1});
-    fields.AddField(MailFields::kEmailStoreID,
-                    platform::Utf8ToUtf16(StoreID(m_messageFile, m_fileTimeStamp, m_rowID,
-                                                  m_messageSize)));
+    fields.AddField(MailFields::kEmailImportance, m_message != nullptr
+                                                      ? MailImportance(m_message->GetImportance())
+                                                      : std::int64_t{1});
+    fields.AddField(
+        MailFields::kEmailStoreID,
+        platform::Utf8ToUtf16(StoreID(m_messageFile, m_fileTimeStamp, m_rowID, m_messageSize)));
     fields.AddField(Fields::kDisplayFolder, Wide(m_folder));
     fields.AddField(Fields::kDocLocation,
                     platform::Utf8ToUtf16(ThunderbirdFolderLocation(m_folder) + "/" + m_rowID),
@@ -399,8 +377,9 @@ bool TThunderbirdMailIndexingOperation::Execute(std::uint32_t&) {
     fields.AddField(MailFields::kEmailIsAttachment, std::int64_t{0});
     fields.AddField(MailFields::kEmailOffline, std::int64_t{m_message == nullptr ? 1 : 0});
     fields.AddField(MailFields::kEmailDate, TDateValue{m_docDate});
-    fields.AddField(MailFields::kEmailHasAttachments,
-                    std::int64_t{m_message != nullptr && HasAttachments(m_message->GetParts())});
+    fields.AddField(
+        MailFields::kEmailHasAttachments,
+        std::int64_t{m_message != nullptr && HasMailAttachmentParts(m_message->GetParts())});
     fields.AddField(MailFields::kEmailIsMessage, std::int64_t{1});
 
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords(
@@ -486,10 +465,9 @@ vcl::TClass TThunderbirdMailAttachmentIndexingOperation::StaticClass() {
         vcl::StringProperty<T>("Recipients", &T::GetRecipients, &T::SetRecipients),
         vcl::FloatProperty<T>("DocDate", &T::GetDocDate, &T::SetDocDate),
     }};
-    static const vcl::TClassInfo info{"TThunderbirdMailAttachmentIndexingOperation",
-                                      TMailIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TThunderbirdMailAttachmentIndexingOperation", TMailIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>, &props};
     return &info;
 }
 
@@ -542,8 +520,8 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         if (bar == std::string::npos || ++depth > kMaxPrefixDepth) {
             return true;
         }
-        const std::size_t index = std::strtoul(m_attachmentPrefix.substr(from, bar - from).c_str(),
-                                               nullptr, 10);
+        const std::size_t index =
+            std::strtoul(m_attachmentPrefix.substr(from, bar - from).c_str(), nullptr, 10);
         auto* inner = index < parts->size()
                           ? dynamic_cast<TMBOXMessageMessageBodyPart*>((*parts)[index].get())
                           : nullptr;
@@ -564,8 +542,8 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         index.DeleteDocument(existing);
     }
     const double date = m_messageDateTime > 0 ? m_messageDateTime : NowUTC();
-    const std::string location = ThunderbirdFolderLocation(m_folder) + "/" + m_rowID + "|" +
-                                 m_attachmentPrefix;
+    const std::string location =
+        ThunderbirdFolderLocation(m_folder) + "/" + m_rowID + "|" + m_attachmentPrefix;
     const std::string storeID = StoreID(m_messageFile, m_fileTimeStamp, m_rowID, m_messageSize) +
                                 "|" + m_attachmentPrefix + std::to_string(m_attachmentIndex);
 
@@ -582,7 +560,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         AddAddressFields(fields, !m_sender.empty() ? m_sender : message->GetFrom(),
                          !m_recipients.empty() ? m_recipients : message->GetTo());
         AddDates(fields, m_messageDateTime);
-        fields.AddField(MailFields::kEmailImportance, ImportanceOf(message->GetImportance()));
+        fields.AddField(MailFields::kEmailImportance, MailImportance(message->GetImportance()));
         fields.AddField(Fields::kDisplayFolder, Wide(m_folder));
         fields.AddField(Fields::kDocLocation,
                         platform::Utf8ToUtf16(location + LocationName(m_attachmentName)),
@@ -607,8 +585,8 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
                     sources.Add(std::make_unique<TZemFileInfoKeywordSourceAnsi>(owned, true));
                 }
             },
-            binary->Content, extension, &m_cancelFlag, false, values,
-            options, Readers::GetFileInfoRepository());
+            binary->Content, extension, &m_cancelFlag, false, values, options,
+            Readers::GetFileInfoRepository());
         if (outcome == Readers::arCancelled || outcome == Readers::arRejected) {
             return true;
         }
@@ -631,7 +609,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         fields.AddField(MailFields::kEmailSubject, Wide(attached.GetSubject()));
         AddAddressFields(fields, attached.GetFrom(), attached.GetTo());
         AddDates(fields, Readers::ParseMailDate(attached.GetDateText()));
-        fields.AddField(MailFields::kEmailImportance, ImportanceOf(attached.GetImportance()));
+        fields.AddField(MailFields::kEmailImportance, MailImportance(attached.GetImportance()));
         if (!keywords->AddWideText(attached.GetText(), nullptr, &stop)) {
             return true;
         }
@@ -643,15 +621,15 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         fields.AddField(MailFields::kEmailOffline, std::int64_t{0});
         fields.AddField(MailFields::kEmailIsMessage, std::int64_t{1});
         fields.AddField(MailFields::kEmailHasAttachments,
-                        std::int64_t{HasAttachments(attached.Parts)});
+                        std::int64_t{HasMailAttachmentParts(attached.Parts)});
         std::string descriptor = "0|";
-        if (HasAttachments(attached.Parts) && depth < kMaxPrefixDepth) {
+        if (HasMailAttachmentParts(attached.Parts) && depth < kMaxPrefixDepth) {
             // Kept in the outer message's coordinates: the chain of part indexes leads there.
-            descriptor = QueueAttachments(
-                m_messageOffset, m_messageSize, m_messageFile, m_folder, m_messageDateTime,
-                m_docDate, m_sender, m_recipients,
-                m_attachmentPrefix + std::to_string(m_attachmentIndex) + "|", m_fileTimeStamp,
-                attached.Parts);
+            descriptor =
+                QueueAttachments(m_messageOffset, m_messageSize, m_messageFile, m_folder,
+                                 m_messageDateTime, m_docDate, m_sender, m_recipients,
+                                 m_attachmentPrefix + std::to_string(m_attachmentIndex) + "|",
+                                 m_fileTimeStamp, attached.Parts);
         }
         blobText = BlobText(attached.Parts, descriptor);
     }

@@ -11,6 +11,7 @@
 #include "crawlers/KeywordCollector.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
+#include "readers/mail/MboxMessages.h"
 #include "vcl/Stream.h"
 
 namespace Crawlers {
@@ -41,6 +42,14 @@ void AddFieldKeywords(IDesktopIndexKeywordCollector& keywords,
 std::string MailLocationFolder(const std::string& folderPath);
 // Blanks and control characters removed from both ends.
 std::u16string TrimWideText(const std::u16string& text);
+
+// The importance field of an "Importance" header: 2 high, 0 low, else 1 (without case, blanks
+// around the word ignored).
+std::int64_t MailImportance(const std::string& header);
+// Binary parts and attached messages are attachments.
+bool IsMailAttachmentPart(const Readers::TMBOXMessageBodyPart& part);
+bool HasMailAttachmentParts(
+    const std::vector<std::unique_ptr<Readers::TMBOXMessageBodyPart>>& parts);
 
 // The extension of a file name with its dot ("" without one).
 std::string NameExtension(const std::string& name);
