@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "Zem/ClassRepository.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/mail/MailFolderFilters.h"
@@ -118,6 +119,25 @@ TEST_F(IndexingSourcesTest, EachTopicQueuesTheCrawlsOfItsEnabledSources) {
     RefreshAllSources([] {});
     EXPECT_EQ(std::count(m_queued.begin(), m_queued.end(), "TEmailsIndexCleanupOperation"), 0);
     EXPECT_EQ(std::count(m_queued.begin(), m_queued.end(), "TThunderbirdMailCrawlingOperation"), 1);
+}
+
+TEST_F(IndexingSourcesTest, EveryCrawlersOperationLoadsByItsSavedName) {
+    RegisterIndexingOperationClasses();
+    for (const char* name :
+         {"TThunderbirdMailCrawlingOperation", "TThunderbirdFolderCrawlingOperation",
+          "TThunderbirdMailIndexingOperation", "TThunderbirdMailAttachmentIndexingOperation",
+          "TMozillaCrawlingOperation", "TFirefoxFavoritesFolderIndexingOperation",
+          "TNetscapeFavoritesFileIndexingOperation", "TFirefoxHistoryCrawlingOperation",
+          "TMozillaHistoryIndexingOperation", "TIEHistoryCrawlingOperation",
+          "TTBContactsCrawlingOperation", "TWABContactsCrawlingOperation",
+          "TMSNContactsCrawlingOperation", "TOutlookCrawlAllStores", "TOutlookCrawlFolder",
+          "TOutlookMailIndexingOperation", "TOutlookContactsCrawlingOperation",
+          "TEmailsIndexCleanupOperation", "TContactsIndexCleanupOperation",
+          "TFavoritesIndexCleanupOperation", "THistoryIndexCleanupOperation",
+          "TFilesIndexCleanupOperation", "TDocumentsCleanupOperation",
+          "TFoldersCleanupOperation", "TConfigUpdateOperation"}) {
+        EXPECT_NE(Zem::GetRepositoryClass(name), nullptr) << name;
+    }
 }
 
 TEST_F(IndexingSourcesTest, SourcesThatAreNotThereQueueNothing) {
