@@ -13,6 +13,7 @@
 #include "Zem/ClassRepository.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
+#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "readers/mail/MailFolderTrees.h"
 
@@ -153,6 +154,12 @@ TEST_F(IndexingSourcesTest, SourcesThatAreNotThereQueueNothing) {
     EXPECT_FALSE(Get(Keys::IndexContactsOutlookExpress));
     EXPECT_FALSE(Get(Keys::IndexContactsThunderbird));
     EXPECT_FALSE(Get(Keys::IndexContactsOutlook));
+    // The Outlook change monitor made and refreshed at start watches nothing, and says nothing.
+    m_queued.clear();
+    Crawlers::TQuorOutlookChangeMonitor monitor;
+    monitor.Refresh();
+    EXPECT_EQ(monitor.SinkCount(), 0u);
+    EXPECT_TRUE(m_queued.empty());
 }
 
 TEST_F(IndexingSourcesTest, RemovedSourcesQueueNothing) {
