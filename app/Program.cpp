@@ -19,6 +19,8 @@
 #include "app/SingleInstance.h"
 #include "app/UpgradeSteps.h"
 #include "app/FileCrawl.h"
+#include "app/IndexingSources.h"
+#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
@@ -208,6 +210,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::DriveMainLoop(loop);
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
     TFileCrawl crawl(index);
+    TIndexingSources sources;
     TCategoryFrames frames(index);
     SetPlaceholderIndexSearch(SearchIndex);
 
@@ -223,8 +226,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
             queue.ResumeQueue();
         }
     };
-    services.refreshTopic = [&queue, &crawl](std::int32_t, bool) {
-        crawl.QueueIndexedFolders(queue);
+    const auto queueFolders = [&queue, &crawl] { crawl.QueueIndexedFolders(queue); };
+    services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
+        RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };
     // Options that indexing depends on changed: the folders are crawled again under them.
     services.optionsChanged = [&queue, &crawl](const TOptionsSnapshot&) {
@@ -268,7 +272,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     };
     queue.Start();
     if (startIndexing) {
-        crawl.QueueIndexedFolders(queue);
+        RefreshAllSources(queueFolders);
     }
     if (!window->IsIndexingPaused()) {
         queue.ResumeQueue();
@@ -276,6 +280,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     auto monitor = std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings,
                                                             crawl.IndexingCtrl());
     monitor->Refresh();
+    auto outlookMonitor = std::make_unique<Crawlers::TQuorOutlookChangeMonitor>(&loop);
+    outlookMonitor->Refresh();
 
     window->RegisterSearchFrames(SearchFramesInOrder());
     window->Start(tray);
@@ -294,6 +300,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     ReleaseRunningInstance();
     kernel.SetMainWindow(nullptr);
     alive->store(false);
+    outlookMonitor.reset();
     monitor.reset();
     FreeExecutionQueue();
     // What the queue posted on its way out runs now (and does nothing): none is left behind.
@@ -314,6 +321,7 @@ std::string RestartMarkerFile() {
 }
 
 void ApplyDefaultSetupChoices() {
+    ApplyDefaultMailFolderChoices();
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, true);
 }
 

@@ -80,13 +80,15 @@ std::vector<std::int32_t> FindDocumentsByLocationPrefix(const std::string& prefi
 
 std::vector<std::int32_t> FindDocumentsInLocationFolder(const std::string& folder,
                                                         const std::string& criteria) {
-    const std::string form = WithLocationDelimiter(folder);
+    // A folder ending with "\" (Outlook's folder paths) has "\" between its folders.
+    const char delimiter = !folder.empty() && folder.back() == '\\' ? '\\' : '/';
+    const std::string form = delimiter == '/' ? WithLocationDelimiter(folder) : folder;
     const std::string clause = ComposeQuery("", {{"DocLocation", form, false, false, false}});
     std::vector<std::int32_t> kept;
     for (std::int32_t id : FindQueryDocumentsBelow(WithCriteria(clause, criteria), form)) {
         std::string location;
         ReadDocumentLocation(CrawlerIndex(), id, location);
-        if (location.find('/', form.size()) == std::string::npos) {
+        if (location.find(delimiter, form.size()) == std::string::npos) {
             kept.push_back(id);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "Zem/ClassRepository.h"
 #include "crawlers/CrawlerServices.h"
+#include "crawlers/mail/IndexCleanupOperations.h"
 #include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookMailIndexing.h"
@@ -463,6 +464,10 @@ bool IsOutlookContactClass(const std::string& messageClass) {
 
 void RegisterOutlookOperations() {
     InstallAttachmentReferenceFilter();
+    // Outlook's documents lie in their folder's path as the filters keep it ("\\Store\Inbox\").
+    SetMailFolderLocationForm(kEmailTypeOutlook, [](const std::string& folderPath) {
+        return IncludeTrailingBackslash(folderPath);
+    });
     Zem::RegisterRepositoryClasses(
         {TOutlookCrawlFolder::StaticClass(), TOutlookSubFolderFolderCleanup::StaticClass(),
          TOutlookCrawlAllStores::StaticClass(), TOutlookMailIndexingOperation::StaticClass(),

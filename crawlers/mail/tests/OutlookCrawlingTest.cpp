@@ -11,6 +11,7 @@
 #include "Zem/ZemRegistry.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "crawlers/mail/IndexCleanupOperations.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookCrawling.h"
@@ -287,6 +288,25 @@ TEST_F(OutlookStoreTest, ACancelledFolderCrawlRemovesNothing) {
     // Run to its end, the crawl of the emptied folder removes its documents.
     crawl.ResetCancel();
     EXPECT_TRUE(crawl.Execute(delay));
+    RunQueued();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
+}
+
+TEST_F(OutlookStoreTest, AnExcludedFolderLosesExactlyItsOwnDocuments) {
+    CrawlAll();
+    ASSERT_EQ(URIs(), (std::vector<std::string>{"outlook:0021", "outlook:0021|AA01",
+                                                "outlook:0021|AA01|AA02", "outlook:0021|AB01",
+                                                "outlook:0022", "outlook:0023"}));
+    // The Inbox goes out; its sub-folder Projects and the sent items stay.
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Personal Folders\\Inbox\\Projects\\"},
+                 {kInbox});
+    EXPECT_EQ(MailFolderLocation(kEmailTypeOutlook, kInbox), kInbox);
+    Queue(new TEmailsIndexCleanupOperation(false));
+    RunQueued();
+    EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
+    // A folder whose name only begins another folder's name takes none of its documents.
+    IndexFolders({"\\\\Personal Folders\\"}, {"\\\\Personal Folders\\Sent"});
+    Queue(new TEmailsIndexCleanupOperation(false));
     RunQueued();
     EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
 }

@@ -28,8 +28,9 @@ std::string WithLocationDelimiter(const std::string& location);
 // prefix + "*" and the further criteria (query text, may be empty). Ascending.
 std::vector<std::int32_t> FindDocumentsByLocationPrefix(const std::string& prefix,
                                                         const std::string& criteria);
-// The documents lying directly in the location folder (folder + "/" and no further "/"), with
-// the further criteria. Ascending.
+// The documents lying directly in the location folder (folder + "/" and no further "/"; for a
+// folder ending with "\", as Outlook's do, folder and no further "\"), with the further
+// criteria. Ascending.
 std::vector<std::int32_t> FindDocumentsInLocationFolder(const std::string& folder,
                                                         const std::string& criteria);
 // The documents that the query finds and whose stored location begins with prefix.
