@@ -13,9 +13,13 @@
 #include "crawlers/contacts/ThunderbirdContacts.h"
 #include "crawlers/mail/CleanupOperations.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "crawlers/mail/EudoraIndexing.h"
 #include "crawlers/mail/IndexCleanupOperations.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/MailIndexingSupport.h"
+#include "crawlers/mail/MailSourceChecks.h"
 #include "crawlers/mail/OutlookCrawling.h"
+#include "crawlers/mail/OutlookExpressIndexing.h"
 #include "crawlers/mail/RefreshRequests.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "readers/mail/MailFolderTrees.h"
@@ -32,6 +36,7 @@ Crawlers::TRefreshSourceFactory Make() {
 }
 
 const TRefreshSource kInstalledSources[] = {
+    TRefreshSource::OutlookExpressMail,  TRefreshSource::EudoraMail,
     TRefreshSource::ThunderbirdMail,     TRefreshSource::MozillaFavorites,
     TRefreshSource::FirefoxFavorites,    TRefreshSource::NetscapeFavorites,
     TRefreshSource::MozillaHistory,      TRefreshSource::FirefoxHistory,
@@ -64,6 +69,8 @@ void RegisterIndexingOperationClasses() {
         Crawlers::RegisterHistoryOperations();
         Crawlers::RegisterContactsOperations();
         Crawlers::RegisterOutlookOperations();
+        Crawlers::RegisterOutlookExpressOperations();
+        Crawlers::RegisterEudoraOperations();
         Crawlers::RegisterConfigUpdateOperation();
     });
 }
@@ -80,6 +87,21 @@ TIndexingSources::TIndexingSources() {
             return new Crawlers::TThunderbirdMailCrawlingOperation(profile);
         },
         Readers::IsThunderbirdMailAvailable);
+    Crawlers::SetRefreshSource(TRefreshSource::OutlookExpressMail,
+                               Make<Crawlers::TOutlookExpressMailCrawlingOperation>(),
+                               Crawlers::IsOutlookExpressAvailable);
+    Crawlers::SetRefreshSource(
+        TRefreshSource::EudoraMail,
+        []() -> IndexEngine::TIndexingOperation* {
+            try {
+                return new Crawlers::TEudoraMailCrawlingOperation(
+                    Readers::GetEudoraMailFolder(Crawlers::EudoraProfileToIndexSetting()));
+            } catch (const vcl::Exception& error) {
+                Zem::LogError("TIndexingSources", "Eudora mail is not indexed: " + error.Message());
+                return nullptr;
+            }
+        },
+        Readers::IsEudoraAvailable);
     Crawlers::SetRefreshSource(TRefreshSource::MozillaFavorites,
                                Make<Crawlers::TMozillaCrawlingOperation>());
     Crawlers::SetRefreshSource(TRefreshSource::FirefoxFavorites,

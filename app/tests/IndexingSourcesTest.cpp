@@ -136,7 +136,11 @@ TEST_F(IndexingSourcesTest, EveryCrawlersOperationLoadsByItsSavedName) {
           "TEmailsIndexCleanupOperation", "TContactsIndexCleanupOperation",
           "TFavoritesIndexCleanupOperation", "THistoryIndexCleanupOperation",
           "TFilesIndexCleanupOperation", "TDocumentsCleanupOperation",
-          "TFoldersCleanupOperation", "TConfigUpdateOperation"}) {
+          "TFoldersCleanupOperation", "TConfigUpdateOperation",
+          "TOutlookExpressMailCrawlingOperation", "TOutlookExpressMailFolderCrawlingOperation",
+          "TOutlookExpressMailIndexingOperation", "TEudoraMailCrawlingOperation",
+          "TEudoraMBXCrawlingOperation", "TEudoraMailIndexingOperation",
+          "TEudoraMailAttachmentIndexingOperation"}) {
         EXPECT_NE(Zem::GetRepositoryClass(name), nullptr) << name;
     }
 }
