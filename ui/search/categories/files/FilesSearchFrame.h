@@ -29,6 +29,8 @@ public:
     void GetProperties(TItemPropertyList& list) override;
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     const TPreviewFrameClass* GetPreviewFrameClass() override;
+    // The files details frame (made in FileDetailsFrame.cpp).
+    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
