@@ -88,6 +88,7 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
     resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+    CreatePresentation();
 }
 
 void TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
@@ -140,8 +141,8 @@ TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
-    currentPreview_ = nullptr;
-    previewFrames_.clear();
+    presentationNotifier_.Reset();
+    FreePresentationFrames();
     resultFrm_.DetachView();
     pendingItems_.clear();
     resultFrm_.ClearList();
@@ -162,29 +163,22 @@ void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const 
     }
 }
 
-void TBaseResultSearchFrm::GetStatusText(std::string& text) {
-    std::string format;
-    GetMatchCountFormat(format);
-    const std::size_t count = GetAllResultItems().size();
-    const std::size_t at = format.find("%.0n");
-    text = at == std::string::npos ? format : format.replace(at, 4, std::to_string(count));
-}
-
 void TBaseResultSearchFrm::InitializeFrame() {
     TSearchFrm::InitializeFrame();
     RegisterSearchControl(querySearchListFrm_);
     SelectionChanged();
     searchTimer_->SetEnabled(false);
     searchTimer_->SetInterval(50);
-    grouped_ = GetDefaultGrouped();
-    layoutType_ = GetDefaultLayoutType() ? TLayoutType::ltDetailed : TLayoutType::ltStandard;
+    ReadLayoutSettings();
     const std::string key = FrameClass().ClassName() + "_SortField";
     arrangeBy_ = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
     ApplyTableDefinitions();
+    InitializeLayout();
 }
 
 void TBaseResultSearchFrm::FinalizeFrame() {
     TSearchFrm::FinalizeFrame();
+    SaveLayout();
     typingStats_.reset();
     const std::string key = FrameClass().ClassName() + "_SortField";
     // -1 is the default: writing it deletes the stored value.
@@ -215,9 +209,8 @@ void TBaseResultSearchFrm::Deactivate() {
     if (typingStats_) {
         UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
     }
-    // The preview is reset and the cached preview frames freed.
-    currentPreview_ = nullptr;
-    previewFrames_.clear();
+    // The preview is reset and the cached preview and details frames freed.
+    FreePresentationFrames();
     ClearResults(false);
     lastQuery_.clear();
     searchTimer_->SetEnabled(false);
@@ -282,6 +275,7 @@ void TBaseResultSearchFrm::ApplyTableDefinitions() {
 void TBaseResultSearchFrm::UpdateView() {
     ApplyTableDefinitions();
     RerunIfChanged();
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::GetTableDefinition(std::string& text) {
@@ -406,16 +400,19 @@ void TBaseResultSearchFrm::BeginSearch(bool update) {
     searching_ = true;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchBegins, Zem::TNotifyArgs{&argument});
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::EndSearch(bool update) {
     searching_ = false;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchEnds, Zem::TNotifyArgs{&argument});
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::SearchCleared() {
     Zem::SendNotificationNoArgs(this, kNotifySearchCleared);
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsageReport) {
@@ -665,6 +662,7 @@ void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     if (currentPreview_ != nullptr) {
         currentPreview_->SetItem(nullptr);
     }
+    ForgetSelection();
     resultFrm_.ClearList();
     pendingItems_.clear();
     while (!itemCache_.empty()) {
@@ -690,26 +688,6 @@ void TBaseResultSearchFrm::ClearQueryAndResults() {
 TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
     const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
     return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
-}
-
-void TBaseResultSearchFrm::SelectionChanged() {
-    TViewItem* item = GetSelectedItem();
-    const TPreviewFrameClass* cls = item != nullptr ? item->GetPreviewFrameClass() : nullptr;
-    TPreviewFrm* preview = nullptr;
-    if (cls != nullptr) {
-        std::unique_ptr<TPreviewFrm>& cached = previewFrames_[cls];
-        if (!cached) {
-            cached = cls->Create(environment_, environment_.PreviewThread());
-        }
-        preview = cached.get();
-    }
-    if (currentPreview_ != nullptr && currentPreview_ != preview) {
-        currentPreview_->SetItem(nullptr);
-    }
-    currentPreview_ = preview;
-    if (preview != nullptr) {
-        preview->SetItem(SharedItem(item));
-    }
 }
 
 std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {
@@ -788,30 +766,9 @@ void TBaseResultSearchFrm::ChangeArrangeBy(std::int32_t code) {
         ClearResults(true);
         UpdateView();
         ScheduleSearch(50, false, true);
+    } else {
+        UpdateView();
     }
-}
-
-void TBaseResultSearchFrm::SetGrouped(bool value) {
-    if (value == grouped_) {
-        return;
-    }
-    grouped_ = value;
-    const bool hadEntries = resultFrm_.List().GetCount() > 0;
-    if (hadEntries) {
-        ClearResults(true);
-    }
-    ApplyTableDefinitions();
-    if (hadEntries) {
-        ScheduleSearch(0, false, true);
-    }
-}
-
-void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
-    if (value == layoutType_) {
-        return;
-    }
-    layoutType_ = value;
-    ApplyTableDefinitions();
 }
 
 }  // namespace search

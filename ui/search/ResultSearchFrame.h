@@ -6,19 +6,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BaseViewItem.h"
+#include "DetailsFrame.h"
+#include "FileDetailCommanderOperationFrame.h"
 #include "PreviewFrame.h"
 #include "ResultFrame.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
 #include "SearchFrame.h"
+#include "ToolbarFrame.h"
 #include "Zem/NotificationCtrl.h"
 #include "appconfig/AppConfig.h"
+#include "gui/PopupMenu.h"
+#include "images/ShellIcons.h"
+#include "render/TableControlContainer.h"
 
 namespace search {
 
@@ -151,6 +158,74 @@ public:
     // The terms of the last query that the result rows highlight.
     virtual void GetHighlightTerms(THighlightTerms& terms);
 
+    // ---- Presentation (ResultSearchFrameLayout.cpp): the captions and the empty-list text, the
+    // details, preview and action strip of the selected result, the view menus, the two toolbars
+    // and the layout of result box and preview pane. ----
+    // Texts of the category.
+    virtual void GetAllItemsCaption(std::string& text);
+    virtual void GetItemsCaption(std::string& text);
+    virtual void GetMatchCountFormat2(std::string& format) { GetMatchCountFormat(format); }
+    virtual bool IsIndexingDisabled() { return false; }
+    virtual void GetIndexingDisabledText(std::string& text);
+    virtual void GetChangeSettingsText(std::string& text);
+    // Opens the options on the category's page (the empty list's link).
+    virtual void ShowCategoryOptions() {}
+    // Asks the main window to open the options dialog on a page.
+    void ShowOptionsPage(std::int32_t page);
+    std::function<void(std::int32_t page)> onShowOptionsPage;
+
+    // Result items in the list (group headers not counted when grouped) plus the pending ones.
+    std::int32_t ResultCount();
+    // The result box's caption and the empty-list text, refreshed.
+    void UpdateResultCaption(bool noQueryForced = false);
+    const std::string& ResultCaption() const { return resultCaption_; }
+    void ShowDetails(TViewItem& item);
+    void HideDetails();
+    void ShowPreview(TViewItem& item);
+    void ResetPreview();
+    void LayoutPreviewArea();
+    // The preview pane shown or hidden (notification 70006 with the new ShowPreviewPane).
+    void SetPreviewVisible(bool value);
+    bool PreviewVisible() const { return previewVisible_; }
+    // The preview's next and previous buttons: the neighbouring entry of the filter class (any
+    // entry without one), wrapping around.
+    void SelectNextItem(vcl::TClass filter = nullptr);
+    void SelectPreviousItem(vcl::TClass filter = nullptr);
+    void AddArrangeByItem(const std::string& caption, std::int32_t code);
+    void SetArrangeByCaption(const std::string& text);
+    // The view menus as they pop up (check marks set) and their commands.
+    const std::vector<gui::TPopupEntry>& LayoutPopupMenu();
+    const std::vector<gui::TPopupEntry>& ArrangeByPopupMenu();
+    void LayoutMenuCommand(std::int32_t command);
+    void ArrangeByMenuCommand(std::int32_t command);
+    // The action strip's colours from the system colours; the strip is rebuilt.
+    void UpdateActionStripColors();
+    // The frame's client size: the left column, then the container with result box and preview.
+    void SetClientSize(std::int32_t width, std::int32_t height);
+    // The frame as it shows, painted into the bitmap (sized to the client area).
+    void PaintTo(gui::TBitmap& bitmap);
+
+    TCustomFileDetailsFrm* CurrentDetails() const { return currentDetails_; }
+    TViewItem* LastSelectedItem() const { return lastSelectedItem_; }
+    TFileDetailCommanderOperationFrm& FileDetailCommanderOperationFrm() { return *actionStrip_; }
+    TToolbarFrm& ArrangeByTools() { return arrangeByTools_; }
+    TToolbarFrm& PreviewTools() { return previewTools_; }
+    toolkit::TZemTableControlContainer& TableContainer() { return container_; }
+    // Rectangles in frame coordinates.
+    gui::TRect ResultBoxRect() const { return Offset(resultBox_.Bounds(), containerRect_); }
+    gui::TRect PreviewPaneRect() const { return Offset(previewPane_.Bounds(), containerRect_); }
+    gui::TRect ResultListRect() const;
+    gui::TRect ActionStripRect() const;
+    gui::TRect DetailsPanelRect() const;
+    gui::TRect PreviewBevelRect() const;
+    gui::TRect PreviewFrameRect() const;
+    gui::TRect PreviewCaptionRect() const;
+    bool DetailsPanelVisible() const { return detailsPanelVisible_; }
+    const std::string& PreviewCaption() const { return previewCaption_; }
+    const std::string& PreviewCaptionHint() const { return previewCaptionHint_; }
+    const gui::TIcon& PreviewHeaderIcon() const { return previewHeaderIcon_; }
+    std::int32_t SpacerHeight() const { return spacerHeight_; }
+
 protected:
     std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
     // Steps of a run between its timers: the list bracket, the index, the items.
@@ -189,6 +264,56 @@ private:
     std::map<const TPreviewFrameClass*, std::unique_ptr<TPreviewFrm>> previewFrames_;
     TPreviewFrm* currentPreview_ = nullptr;
     vcl::IPtr<Zem::INotifier> notifier_;
+
+    // Presentation (ResultSearchFrameLayout.cpp).
+    void CreatePresentation();
+    void InitializeLayout();
+    void SaveLayout();
+    void FreePresentationFrames();
+    // The selection is forgotten (the items are freed next).
+    void ForgetSelection();
+    void LayoutResultBox(const gui::TRect& bounds);
+    void PlaceToolbars();
+    void PaintResultBand(gui::TCanvas& canvas, const gui::TRect& box);
+    void ReadLayoutSettings();
+    static gui::TRect Offset(const gui::TRect& r, const gui::TRect& by) {
+        return gui::OffsetRect(r, by.left, by.top);
+    }
+    std::string SettingName(const char* suffix) const;
+    void StepSelection(std::int32_t step, vcl::TClass filter);
+    void PreviewPaneSwitched(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+
+    toolkit::TZemTableControlContainer container_;
+    toolkit::TControlSlot resultBox_{"ResultGroupBox"};
+    toolkit::TControlSlot previewPane_{"PreviewWebFrm"};
+    gui::TRect containerRect_;
+    std::unique_ptr<TFileDetailCommanderOperationFrm> actionStrip_;
+    TToolbarFrm arrangeByTools_{"FArrangeByTools"};
+    TToolbarFrm previewTools_{"FPreviewTools"};
+    bool previewToolsVisible_ = false;
+    toolkit::TIconList iconsImageList_;
+    std::unique_ptr<TToolbarImageList> iconImages_;
+    std::vector<gui::TPopupEntry> layoutMenu_;
+    std::vector<gui::TPopupEntry> arrangeByMenu_;
+    std::vector<std::pair<std::string, std::int32_t>> arrangeByItems_;
+    std::vector<std::unique_ptr<TCustomFileDetailsFrm>> detailsFrames_;
+    TCustomFileDetailsFrm* currentDetails_ = nullptr;
+    TViewItem* lastSelectedItem_ = nullptr;
+    bool previewVisible_ = true;
+    bool detailsPanelVisible_ = false;
+    std::int32_t spacerHeight_ = 23;
+    std::string resultCaption_;
+    std::string previewCaption_;
+    std::string previewCaptionHint_;
+    gui::TIcon previewHeaderIcon_;
+    gui::TRect arrangeToolsRect_;
+    gui::TRect previewToolsRect_;
+    vcl::IPtr<Zem::INotifier> presentationNotifier_;
+    bool hasBorderColor_ = false;
+    gui::TColor borderColor_ = gui::clNone;
+    bool hasTaskColors_ = false;
+    gui::TColor taskColor1_ = gui::clNone;
+    gui::TColor taskColor2_ = gui::clNone;
 };
 
 }  // namespace search
