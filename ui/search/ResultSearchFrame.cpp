@@ -12,11 +12,12 @@ namespace search {
 namespace {
 
 const char kInvalidQueryText[] = "The query is not valid. Please check its syntax and try again.";
+// The group header: an expand button, the group's short identifier in bold and a separator line.
 const char kGroupRowDefinition[] =
-    "<table border=2 cellspacing=0 groupbgcolor=clBtnFace><col width=20><col width=*>\r\n"
-    "<tr><td valign=middle align=center><property name=Expanded groupbutton>\r\n"
-    "<td narrate nowrap style=[fsBold] color=clNavy><property name=ShortGroupIdentifier>"
-    " (<property name=SubGroupCount>)\r\n</table>";
+    "<table border=2 cellspacing=0 groupbgcolor=clWindow>\r\n<col><col width=3><col width=*>\r\n<tr height=10>\r\n"
+    "<td colspan=3><tr>\r\n  <td valign=middle><property name=expanded groupbutton>\r\n  <td>  <td valign=middle "
+    "style=[fsBold]><property name=ShortGroupIdentifier>\r\n<tr>\r\n<td colspan=3><separator color=clHighlight><tr "
+    "height=1>\r\n<td colspan=3></table>";
 
 std::size_t CodePoints(const std::string& text) {
     std::size_t count = 0;

@@ -226,6 +226,18 @@ public:
     const gui::TIcon& PreviewHeaderIcon() const { return previewHeaderIcon_; }
     std::int32_t SpacerHeight() const { return spacerHeight_; }
 
+    // Result frame events: the context menu (true: shown by the selected item, the event is
+    // handled), the begin of a drag, and the group menu's open-folder entry with its separator
+    // (inserted at the top of a menu of exactly two entries; removed from a longer one).
+    bool ResultFrmContextPopup(gui::TPoint screenPoint);
+    bool ResultFrmStartDrag(bool leftButtonDown);
+    void AddOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
+    void RemoveOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
+    // The folder the open-folder entry opens for the selection; empty when none.
+    std::string SelectionFolder();
+    void OpenSelectionFolder();
+    static constexpr std::int32_t kOpenFolderMenuCommand = 71101;
+
 protected:
     std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
     // Steps of a run between its timers: the list bracket, the index, the items.

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "ResultSearchFrame.h"
+#include "SearchTexts.h"
+#include "ShellOpen.h"
 #include "appconfig/Branding.h"
 #include "gui/Bitmap.h"
 #include "vcl/Stream.h"
@@ -207,6 +209,21 @@ void TBaseResultSearchFrm::CreatePresentation() {
     }
     UpdateActionStripColors();
 
+    resultFrm_.TableRenderer().onHotTrackShowHintOverGraphicalRenderer =
+        [this](toolkit::TZemCustomViewTableRenderer& renderer, std::int32_t index, toolkit::TZemTableCell*, bool& show) {
+            // A result shows its tip; a group header none.
+            toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+            if (index < 0 || index >= list.GetCount() || list.IsGroup(index)) {
+                show = false;
+                return;
+            }
+            show = true;
+            std::string definition;
+            static_cast<TViewItem*>(list.GetItem(index))->GetTableDefinition(definition);
+            if (renderer.TipTableDefinition() != definition) {
+                renderer.SetTipTableDefinition(definition);
+            }
+        };
     resultFrm_.TableRenderer().onEmptyTextLinkTextClick = [this](toolkit::TZemCustomViewTableRenderer&) {
         ShowCategoryOptions();
     };
@@ -787,6 +804,80 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
             canvas.MoveTo(bevel.left, bevel.top + 2);
             canvas.LineTo(bevel.right, bevel.top + 2);
         }
+    }
+}
+
+}  // namespace search
+
+namespace search {
+
+// ---- Result frame events ----
+
+namespace {
+
+TViewItem* SingleSelectedItem(TResultFrm& frame) {
+    const std::vector<std::int32_t> selected = frame.SelectedIndexes();
+    return selected.size() == 1 ? frame.ItemAt(selected[0]) : nullptr;
+}
+
+}  // namespace
+
+bool TBaseResultSearchFrm::ResultFrmContextPopup(gui::TPoint screenPoint) {
+    TViewItem* item = SingleSelectedItem(resultFrm_);
+    if (item == nullptr) {
+        return false;
+    }
+    item->ShowPopupMenu(screenPoint);
+    return true;
+}
+
+bool TBaseResultSearchFrm::ResultFrmStartDrag(bool leftButtonDown) {
+    TViewItem* item = leftButtonDown ? SingleSelectedItem(resultFrm_) : nullptr;
+    return item != nullptr && item->StartDrag();
+}
+
+void TBaseResultSearchFrm::AddOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu) {
+    if (menu.size() != 2) {
+        return;
+    }
+    gui::TPopupEntry separator;
+    separator.separator = true;
+    menu.insert(menu.begin(), separator);
+    menu.insert(menu.begin(), gui::TPopupEntry{texts::kMenuOpenFolder, kOpenFolderMenuCommand});
+}
+
+void TBaseResultSearchFrm::RemoveOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu) {
+    if (menu.size() > 2 && menu[0].command == kOpenFolderMenuCommand) {
+        menu.erase(menu.begin(), menu.begin() + 2);
+    }
+}
+
+std::string TBaseResultSearchFrm::SelectionFolder() {
+    const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
+    if (selected.size() != 1) {
+        return std::string();
+    }
+    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    const std::int32_t index = selected[0];
+    if (index < 0 || index >= list.GetCount()) {
+        return std::string();
+    }
+    const std::string prefix = texts::kFolderGroupPrefix;
+    if (list.IsGroup(index)) {
+        const std::string& identifier = static_cast<TViewGroupItem*>(list.GetItem(index))->GetGroupIdentifier();
+        const std::size_t at = identifier.find(prefix);
+        return at == std::string::npos ? std::string() : identifier.substr(at + prefix.size());
+    }
+    const std::string& identifier = static_cast<TViewItem*>(list.GetItem(index))->GetGroupIdentifier();
+    const std::size_t at = identifier.find(prefix);
+    return at == std::string::npos ? identifier : identifier.substr(at + prefix.size());
+}
+
+void TBaseResultSearchFrm::OpenSelectionFolder() {
+    const std::string folder = SelectionFolder();
+    if (!folder.empty()) {
+        // A folder that cannot be opened is not reported.
+        ShellOpen(folder);
     }
 }
 

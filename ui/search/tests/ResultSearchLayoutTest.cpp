@@ -9,6 +9,10 @@
 #include "FileDetailsFrame.h"
 #include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
+#include "SearchTexts.h"
+#include "ShellOpen.h"
+#include "gui/PopupMenu.h"
+#include "platform/DataTransfer.h"
 #include "SearchTestSettings.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
@@ -416,6 +420,74 @@ TEST_F(ResultSearchLayoutTest, TheActionStripTakesBlendsOfTheCaptionGradient) {
     EXPECT_NEAR(gui::GetRValue(top), gui::GetRValue(expected), 3);
     EXPECT_NEAR(gui::GetGValue(top), gui::GetGValue(expected), 3);
     EXPECT_NEAR(gui::GetBValue(top), gui::GetBValue(expected), 3);
+}
+
+TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntry) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarterForTesting([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    std::vector<std::vector<gui::TPopupEntry>> menus;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        menus.push_back(entries);
+        return 0;
+    });
+    std::string dragged;
+    platform::SetDragLoopForTesting([&](platform::TransferData& data, std::uint32_t) {
+        data.GetBytes("text/uri-list", dragged);
+        return platform::kDropEffectCopy;
+    });
+
+    // A group header selected: no item menu, no drag; the folder is the header's.
+    Select(0);
+    EXPECT_FALSE(frame->ResultFrmContextPopup(gui::TPoint{5, 5}));
+    EXPECT_FALSE(frame->ResultFrmStartDrag(true));
+    const std::string folder = fixture.PathOf("docs/");
+    EXPECT_EQ(frame->SelectionFolder(), folder);
+
+    const std::int32_t row = FirstResultRow();
+    Select(row);
+    auto* item = static_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    EXPECT_TRUE(frame->ResultFrmContextPopup(gui::TPoint{5, 5}));
+    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_FALSE(frame->ResultFrmStartDrag(false));
+    EXPECT_TRUE(frame->ResultFrmStartDrag(true));
+    EXPECT_EQ(platform::FilesFromUriList(dragged), std::vector<std::string>{item->URL()});
+    EXPECT_EQ(frame->SelectionFolder(), folder);
+    frame->OpenSelectionFolder();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].back(), folder);
+
+    // The open-folder entry goes on top of a two-entry menu, once, and comes off again.
+    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{"&Expand all", 1}, gui::TPopupEntry{"&Collapse all", 2}};
+    frame->AddOpenFolderMenuItems(menu);
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0].caption, texts::kMenuOpenFolder);
+    EXPECT_TRUE(menu[1].separator);
+    frame->AddOpenFolderMenuItems(menu);
+    EXPECT_EQ(menu.size(), 4u);
+    frame->RemoveOpenFolderMenuItems(menu);
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].command, 1);
+
+    // A result row's tip is the item's mark-up; a group header shows none.
+    toolkit::TZemCustomViewTableRenderer& renderer = frame->ResultFrm().TableRenderer();
+    bool show = false;
+    renderer.onHotTrackShowHintOverGraphicalRenderer(renderer, row, nullptr, show);
+    EXPECT_TRUE(show);
+    std::string tip;
+    item->GetTableDefinition(tip);
+    EXPECT_EQ(renderer.TipTableDefinition(), tip);
+    renderer.onHotTrackShowHintOverGraphicalRenderer(renderer, 0, nullptr, show);
+    EXPECT_FALSE(show);
+
+    platform::SetDragLoopForTesting(nullptr);
+    gui::SetPopupTrackerForTesting(nullptr);
+    SetProgramStarterForTesting(nullptr);
 }
 
 }  // namespace
