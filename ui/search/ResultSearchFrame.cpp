@@ -217,6 +217,7 @@ void TBaseResultSearchFrm::Deactivate() {
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
+    UpdateResultCaption(true);
 }
 
 void TBaseResultSearchFrm::ClearSearch() {

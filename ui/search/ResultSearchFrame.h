@@ -192,6 +192,10 @@ public:
     void SelectNextItem(vcl::TClass filter = nullptr);
     void SelectPreviousItem(vcl::TClass filter = nullptr);
     void AddArrangeByItem(const std::string& caption, std::int32_t code);
+    // The category's arrange-by entries (added once, at InitializeFrame) and the word that the
+    // arrange-by button names for a code (empty: the caption stays).
+    virtual void AddArrangeByItems() {}
+    virtual std::string ArrangeByWord(std::int32_t) { return std::string(); }
     void SetArrangeByCaption(const std::string& text);
     // The view menus as they pop up (check marks set) and their commands.
     const std::vector<gui::TPopupEntry>& LayoutPopupMenu();

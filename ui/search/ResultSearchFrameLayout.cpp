@@ -274,6 +274,13 @@ void TBaseResultSearchFrm::InitializeLayout() {
         SetPreviewVisible(false);
     }
     spacerHeight_ = kInnerTop + actionStrip_->Height() - kHeaderHeight;
+    if (arrangeByItems_.empty()) {
+        AddArrangeByItems();
+    }
+    const std::string word = ArrangeByWord(arrangeBy_);
+    if (!word.empty()) {
+        SetArrangeByCaption(word);
+    }
     UpdateActionStripColors();
     HideDetails();
     ResetPreview();
@@ -391,6 +398,10 @@ void TBaseResultSearchFrm::ArrangeByMenuCommand(std::int32_t command) {
     for (const auto& item : arrangeByItems_) {
         if (item.second == code && code != arrangeBy_) {
             ChangeArrangeBy(code);
+            const std::string word = ArrangeByWord(arrangeBy_);
+            if (!word.empty()) {
+                SetArrangeByCaption(word);
+            }
             return;
         }
     }

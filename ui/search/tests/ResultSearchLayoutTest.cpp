@@ -290,35 +290,38 @@ TEST_F(ResultSearchLayoutTest, ViewOptionsPersistPerFrameClassAndTheMenusShowThe
     EXPECT_FALSE(layout[0].checked);
     EXPECT_TRUE(layout[1].checked);
 
-    frame->AddArrangeByItem("&Folder", kArrangeByFolder);
-    frame->AddArrangeByItem("&Size", kArrangeBySize);
+    // The tab's entries, then the grouping switch; the button names the current one.
+    EXPECT_EQ(frame->ArrangeByTools().GetButton(0)->Caption(), "Arrange by: folder");
     SearchNow("report");
     const std::size_t listed = frame->ResultFrm().List().GetCount();
     ASSERT_GT(listed, 0u);
     std::vector<gui::TPopupEntry> arrange = frame->ArrangeByPopupMenu();
-    ASSERT_EQ(arrange.size(), 4u);
+    ASSERT_EQ(arrange.size(), 6u);
+    EXPECT_EQ(arrange[3].caption, "&Size");
     EXPECT_TRUE(arrange[0].checked);
     EXPECT_FALSE(arrange[1].checked);
-    EXPECT_TRUE(arrange[2].separator);
-    EXPECT_TRUE(arrange[3].checked);
+    EXPECT_FALSE(arrange[3].checked);
+    EXPECT_TRUE(arrange[4].separator);
+    EXPECT_TRUE(arrange[5].checked);
     // The entry already current does nothing.
     frame->ArrangeByMenuCommand(arrange[0].command);
     EXPECT_EQ(static_cast<std::size_t>(frame->ResultFrm().List().GetCount()), listed);
     // Another arranges anew.
-    frame->ArrangeByMenuCommand(arrange[1].command);
+    frame->ArrangeByMenuCommand(arrange[3].command);
     EXPECT_EQ(frame->ArrangeBy(), kArrangeBySize);
+    EXPECT_EQ(frame->ArrangeByTools().GetButton(0)->Caption(), "Arrange by: size");
     EXPECT_EQ(frame->ResultFrm().List().GetCount(), 0);
     environment.Advance(50);
     EXPECT_GT(frame->ResultFrm().List().GetCount(), 0);
-    EXPECT_TRUE(frame->ArrangeByPopupMenu()[1].checked);
+    EXPECT_TRUE(frame->ArrangeByPopupMenu()[3].checked);
 
     // Grouping off with results shown: the list is emptied and searched again at once.
-    frame->ArrangeByMenuCommand(frame->ArrangeByPopupMenu()[3].command);
+    frame->ArrangeByMenuCommand(frame->ArrangeByPopupMenu()[5].command);
     EXPECT_FALSE(frame->Grouped());
     EXPECT_FALSE(display.ReadBoolean("TFilesSearchFrm_GroupedState", true));
     EXPECT_EQ(frame->ResultCount(), 3);
     EXPECT_FALSE(frame->ResultFrm().Grouped());
-    EXPECT_FALSE(frame->ArrangeByPopupMenu()[3].checked);
+    EXPECT_FALSE(frame->ArrangeByPopupMenu()[5].checked);
     frame.reset();
 
     // A new frame of the class reads both; the defaults delete the stored values.
@@ -334,7 +337,7 @@ TEST_F(ResultSearchLayoutTest, ViewOptionsPersistPerFrameClassAndTheMenusShowThe
 TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
     MakeFrame();
     // Nothing searched, nothing shown.
-    EXPECT_EQ(frame->ResultCaption(), "Items");
+    EXPECT_EQ(frame->ResultCaption(), "Files");
     EXPECT_EQ(EmptyText(), "Type the words you are looking for in the search box.");
     std::string status;
     frame->GetStatusText(status);
@@ -366,11 +369,23 @@ TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
     // Indexing off: its text and the link to the options.
     frame->indexingDisabled = true;
     frame->UpdateResultCaption();
-    EXPECT_EQ(EmptyText(), "Indexing of this category is switched off.");
-    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(), "Click here to change the indexing settings.");
+    EXPECT_EQ(EmptyText(), "File indexing is switched off.");
+    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(), "Click here to change the file indexing settings.");
     frame->ResultFrm().TableRenderer().onEmptyTextLinkTextClick(frame->ResultFrm().TableRenderer());
     EXPECT_EQ(frame->optionsShown, 1);
-    EXPECT_EQ(frame->ResultCaption(), "Items");
+    EXPECT_EQ(frame->ResultCaption(), "Files");
+    // Results without a query: the all-items caption.
+    frame->indexingDisabled = false;
+    User().SetBoolean(App::UserKeys::ShowResultsWhenNoQuery, true);
+    frame->QuerySearchListFrm().TypeText("");
+    frame->ScheduleSearch(0, false, true);
+    environment.Advance(125 * 20);
+    EXPECT_GT(frame->ResultCount(), 1000);
+    EXPECT_EQ(frame->ResultCaption(), "All files");
+    // Leaving the tab: the caption without a query over an empty list.
+    frame->QuerySearchListFrm().TypeText("plural");
+    frame->Deactivate();
+    EXPECT_EQ(frame->ResultCaption(), "Files");
 }
 
 TEST_F(ResultSearchLayoutTest, NextAndPreviousWrapAroundAndSkipOtherClasses) {

@@ -97,6 +97,13 @@ public:
         return true;
     }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching files"; }
+    // Presentation of the tab (FilesSearchFrameTexts.cpp): its captions and arrange-by entries.
+    void GetAllItemsCaption(std::string& text) override;
+    void GetItemsCaption(std::string& text) override;
+    void GetIndexingDisabledText(std::string& text) override;
+    void GetChangeSettingsText(std::string& text) override;
+    void AddArrangeByItems() override;
+    std::string ArrangeByWord(std::int32_t code) override;
 
     // The file type criterion: an entry of the list (0 any type ... 8 text documents), or a
     // typed text (entry -1).
