@@ -4,14 +4,24 @@
 #include <cmath>
 
 #include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
 #include "gui/Screen.h"
+#include "images/ShellIcons.h"
+#include "viewbase/Drawing.h"
 #include "index/DesktopIndex.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "vcl/StringCompare.h"
 
 namespace search {
 namespace {
 
 const char kInvalidQueryText[] = "The query is not valid. Please check its syntax and try again.";
+const char kHighlightToggleHint[] = "Highlight the searched words in the preview";
+constexpr std::int32_t kHighlightToggleIcon = 36;
+constexpr std::int32_t kSearchBoxIcon = 37;
+constexpr std::int32_t kMoreResultsBoxIcon = 38;
+constexpr std::int32_t kSearchButtonWidth = 18;
 const char kGroupRowDefinition[] =
     "<table border=2 cellspacing=0 groupbgcolor=clBtnFace><col width=20><col width=*>\r\n"
     "<tr><td valign=middle align=center><property name=Expanded groupbutton>\r\n"
@@ -86,57 +96,162 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
     notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyOperationFinished,
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
+    notifier->Register(kNotifyHighlightSettingsChanged,
+                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
     resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+    // The preview toolbar: right-aligned buttons 20 high, the highlight toggle first.
+    previewTools_.SetRightAligned(true);
+    previewTools_.SetBounds(0, 2, 183, 20);
+    previewTools_.imageList = &highlightImages_;
+    previewTools_.imageWidth = highlightImages_.Width();
+    previewTools_.imageHeight = highlightImages_.Height();
+    TToolbarActionButton* toggle = previewTools_.GetButton(previewTools_.AddButton(std::string()));
+    toggle->SetKind(TToolbarButtonKind::tbkToggle);
+    toggle->hint = kHighlightToggleHint;
+    toggle->showHint = true;
+    toggle->onClick = [this](TToolbarActionButton&) { HighlightToggleClick(); };
+    keywordButtons_.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
+        KeywordButtonClick(record, backward);
+    };
+    LoadSearchButton();
 }
 
-void TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
-    terms = QueryHighlightTerms(lastQuery_.empty() ? std::string() : querySearchListFrm_.GetText());
+bool TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
+    terms.clear();
+    const std::string text = IndexEngine::TrimText(lastQuery_);
+    if (text.empty()) {
+        return true;
+    }
+    // The terms are made again only when the query text changed (the rows ask for each cell).
+    if (text != termsText_) {
+        terms_.clear();
+        IndexEngine::TTokenList tokens;
+        // The query language reads text in the system code page.
+        termsOk_ = IndexEngine::TokenizeQuery(platform::WideToAnsi(platform::Utf8ToUtf16(text)), tokens) &&
+                   CollectHighlightTerms(tokens, HighlightCustomFieldNames(), terms_);
+        if (!termsOk_) {
+            terms_.clear();
+        }
+        for (THighlightTerm& term : terms_) {
+            term.text = platform::Utf16ToUtf8(platform::AnsiToWide(term.text));
+        }
+        termsText_ = text;
+    }
+    terms = terms_;
+    return termsOk_;
+}
+
+void TBaseResultSearchFrm::SetHighlightCustomFieldNames(const std::vector<std::string>& names) {
+    hasCustomFieldNames_ = true;
+    customFieldNames_ = names;
+    std::sort(customFieldNames_.begin(), customFieldNames_.end(),
+              [](const std::string& a, const std::string& b) { return CompareTextUtf8(a, b) < 0; });
+    termsText_.clear();
+}
+
+namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// Only a term of more than one character that the list does not hold yet with the same phrase
+// flag (compared in upper case) is added.
+void AddTermIfNew(THighlightTerms& terms, std::string term, bool phrase) {
+    term = IndexEngine::TrimText(term);
+    // A prefix search's "*" is no part of the text to highlight.
+    while (!term.empty() && term.back() == '*') {
+        term.pop_back();
+    }
+    if (CodePoints(term) <= 1) {
+        return;
+    }
+    const std::string upper = UpperAscii(term);
+    for (const THighlightTerm& known : terms) {
+        if (known.phrase == phrase && UpperAscii(known.text) == upper) {
+            return;
+        }
+    }
+    terms.push_back(THighlightTerm{term, phrase});
+}
+
+bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return CompareTextUtf8(n, name) == 0; });
+}
+
+}  // namespace
+
+bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
+                           THighlightTerms& terms) {
+    using IndexEngine::TTokenKind;
+    std::vector<int> stack{1};
+    int polarity = 1;
+    for (const auto& token : tokens) {
+        switch (token->Kind()) {
+            case TTokenKind::kParenOpen:
+                stack.push_back(polarity);
+                break;
+            case TTokenKind::kParenClose:
+                if (stack.size() > 1) {
+                    stack.pop_back();
+                }
+                polarity = stack.back();
+                break;
+            case TTokenKind::kNot:
+                polarity = 1 - polarity;
+                break;
+            case TTokenKind::kExpression: {
+                const auto& expression = static_cast<const IndexEngine::TExpressionToken&>(*token);
+                if (polarity == 1) {
+                    AddTermIfNew(terms, expression.Text(), expression.Phrase() != 0);
+                }
+                polarity = stack.back();
+                break;
+            }
+            case TTokenKind::kCustomField: {
+                const auto& field = static_cast<const IndexEngine::TCustomFieldToken&>(*token);
+                if (polarity == 1 && customFieldNames != nullptr && HoldsName(*customFieldNames, field.FieldName())) {
+                    IndexEngine::TTokenList valueTokens;
+                    if (IndexEngine::TokenizeQuery(field.Value(), valueTokens)) {
+                        AddTermIfNew(terms, field.Value(), valueTokens.size() > 1);
+                    }
+                }
+                polarity = stack.back();
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return true;
 }
 
 THighlightTerms QueryHighlightTerms(const std::string& text) {
     THighlightTerms terms;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) {
-            ++i;
-        }
-        if (i >= text.size()) {
-            break;
-        }
-        THighlightTerm term;
-        if (text[i] == '"') {
-            const std::size_t end = text.find('"', i + 1);
-            term.text = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-            term.phrase = true;
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            std::size_t end = i;
-            while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
-                ++end;
-            }
-            term.text = text.substr(i, end - i);
-            i = end;
-            // Operators, field clauses and excluded words are not highlighted.
-            if (term.text == "AND" || term.text == "OR" || term.text == "NOT" || term.text == "EXCEPT" ||
-                term.text[0] == '@' || term.text[0] == '-') {
-                continue;
-            }
-            while (!term.text.empty() && (term.text.back() == '*' || term.text.back() == ')')) {
-                term.text.pop_back();
-            }
-            while (!term.text.empty() && term.text.front() == '(') {
-                term.text.erase(term.text.begin());
-            }
-        }
-        if (!term.text.empty()) {
-            terms.push_back(term);
-        }
+    IndexEngine::TTokenList tokens;
+    if (IndexEngine::TokenizeQuery(text, tokens)) {
+        CollectHighlightTerms(tokens, nullptr, terms);
     }
     return terms;
 }
 
+bool TResultSearchFrameClass::GetTopicClause(std::string& clause) const {
+    std::int32_t topic = 0;
+    if (!GetTopic(topic)) {
+        return false;
+    }
+    clause = "(@topic=" + std::to_string(topic) + ")";
+    return true;
+}
+
 TBaseResultSearchFrm::~TBaseResultSearchFrm() {
+    moreResultsTimer_.reset();
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
@@ -165,14 +280,18 @@ void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
     std::string format;
     GetMatchCountFormat(format);
-    const std::size_t count = GetAllResultItems().size();
-    const std::size_t at = format.find("%.0n");
-    text = at == std::string::npos ? format : format.replace(at, 4, std::to_string(count));
+    text = FormatCountIn(format, static_cast<std::int64_t>(GetAllResultItems().size()));
 }
 
 void TBaseResultSearchFrm::InitializeFrame() {
     TSearchFrm::InitializeFrame();
     RegisterSearchControl(querySearchListFrm_);
+    gui::TIcon toggleIcon;
+    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, highlightImages_.Width(), highlightImages_.Height());
+    keywordButtons_.highlightImageIndex = highlightImages_.SetTogglePicture(toggleIcon);
+    RebuildHighlightImages();
+    HighlightToggleButton()->SetImageIndex(keywordButtons_.highlightImageIndex);
+    HighlightToggleButton()->SetDown(UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
     SelectionChanged();
     searchTimer_->SetEnabled(false);
     searchTimer_->SetInterval(50);
@@ -208,6 +327,12 @@ void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
     refreshTimer_->SetEnabled(false);
     refreshTimer_->SetInterval(250);
     refreshTimer_->SetEnabled(true);
+    moreResultsTimer_ = environment_.CreateTimer();
+    moreResultsTimer_->SetEnabled(false);
+    moreResultsTimer_->onTimer = [this] {
+        moreResultsTimer_->SetEnabled(false);
+        RecountMoreResults();
+    };
 }
 
 void TBaseResultSearchFrm::Deactivate() {
@@ -218,6 +343,10 @@ void TBaseResultSearchFrm::Deactivate() {
     // The preview is reset and the cached preview frames freed.
     currentPreview_ = nullptr;
     previewFrames_.clear();
+    keywordButtons_.Clear();
+    moreResultsTimer_.reset();
+    moreResultsBox_.Hide();
+    moreResultsGroupBox_.visible = false;
     ClearResults(false);
     lastQuery_.clear();
     searchTimer_->SetEnabled(false);
@@ -247,6 +376,12 @@ void TBaseResultSearchFrm::SetQueryText(const std::string& text) {
 void TBaseResultSearchFrm::HandleShortcut(TKeyMessage& msg, bool& handled) {
     if (msg.key == kVkF5 && (msg.shift & gui::ssCtrl) == 0) {
         RerunIfChanged();
+        handled = true;
+        return;
+    }
+    // Ctrl+1 ... Ctrl+5: the next hit of a keyword; with Shift, the previous one.
+    if (msg.key >= '1' && msg.key <= '5' && (msg.shift & gui::ssCtrl) != 0 && (msg.shift & gui::ssAlt) == 0) {
+        PressKeywordButton(msg.key - '0', (msg.shift & gui::ssShift) != 0);
         handled = true;
         return;
     }
@@ -412,6 +547,12 @@ void TBaseResultSearchFrm::EndSearch(bool update) {
     searching_ = false;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchEnds, Zem::TNotifyArgs{&argument});
+    if (!update && moreResultsTimer_) {
+        moreResultsTimer_->SetEnabled(false);
+        moreResultsTimer_->SetInterval(
+            typingStats_ ? static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * 1.5)) : 375);
+        moreResultsTimer_->SetEnabled(true);
+    }
 }
 
 void TBaseResultSearchFrm::SearchCleared() {
@@ -685,6 +826,7 @@ void TBaseResultSearchFrm::ClearQueryAndResults() {
     ClearResults(false);
     lastQuery_.clear();
     SearchCleared();
+    RecountMoreResults();
 }
 
 TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
@@ -708,7 +850,15 @@ void TBaseResultSearchFrm::SelectionChanged() {
     }
     currentPreview_ = preview;
     if (preview != nullptr) {
+        RebuildKeywordButtons();
+        if (preview->ShowsKeywordToolbar()) {
+            if (IKeywordHighlight* highlight = preview->KeywordHighlight()) {
+                InstallKeywordHighlight(*highlight);
+            }
+        }
         preview->SetItem(SharedItem(item));
+    } else {
+        keywordButtons_.Clear();
     }
 }
 
@@ -812,6 +962,134 @@ void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
     }
     layoutType_ = value;
     ApplyTableDefinitions();
+}
+
+// ---- keyword buttons and highlighting ----
+
+void TBaseResultSearchFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+    RebuildHighlightImages();
+    RebuildKeywordButtons();
+}
+
+void TBaseResultSearchFrm::RebuildHighlightImages() {
+    std::array<std::uint32_t, 10> colors{};
+    App::GetHighlightColors(UserSettings(), colors);
+    std::array<gui::TColor, 10> swatches{};
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        swatches[i] = static_cast<gui::TColor>(colors[i]);
+    }
+    highlightImages_.RebuildSwatches(swatches);
+}
+
+void TBaseResultSearchFrm::RebuildKeywordButtons() {
+    THighlightTerms terms;
+    GetHighlightTerms(terms);
+    keywordButtons_.Rebuild(terms);
+}
+
+void TBaseResultSearchFrm::PressKeywordButton(std::int32_t n, bool backward) {
+    if (const TKeywordToolButtonData* record = keywordButtons_.RecordForShortcut(n)) {
+        const TKeywordToolButtonData copy = *record;
+        KeywordButtonClick(copy, backward);
+    }
+}
+
+void TBaseResultSearchFrm::KeywordButtonClick(const TKeywordToolButtonData& record, bool backward) {
+    if (currentPreview_ == nullptr) {
+        return;
+    }
+    if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+        highlight->FindKeyword(record.Text, record.IsPhrase, backward);
+    }
+}
+
+void TBaseResultSearchFrm::HighlightToggleClick() {
+    App::TAppConfigUserConfigSection& user = UserSettings();
+    const bool on = !user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview);
+    user.SetBoolean(App::UserKeys::UseKeywordsHighlightInPreview, on);
+    HighlightToggleButton()->SetDown(on);
+    if (currentPreview_ == nullptr) {
+        return;
+    }
+    if (!on) {
+        // The selected result is shown again, without highlighting.
+        const std::shared_ptr<TViewItem> item = currentPreview_->Item();
+        currentPreview_->SetItem(nullptr);
+        currentPreview_->SetItem(item);
+    } else if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+        highlight->ApplyHighlight();
+    }
+}
+
+void TBaseResultSearchFrm::InstallKeywordHighlight(IKeywordHighlight& highlight) {
+    highlight.SetHighlightHandlers(
+        [this](std::array<gui::TColor, 10>& colors) {
+            RebuildHighlightImages();
+            std::array<std::uint32_t, 10> values{};
+            App::GetHighlightColors(UserSettings(), values);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                colors[i] = static_cast<gui::TColor>(values[i]);
+            }
+        },
+        [this](THighlightTerms& terms) { GetHighlightTerms(terms); },
+        [this] { return UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview); },
+        [this] { return UserSettings().GetBoolean(App::UserKeys::AutoScrollToKeywordInPreview); });
+}
+
+// ---- the more-results box ----
+
+void TBaseResultSearchFrm::RecountMoreResults() {
+    std::string text;
+    GetQueryText(text);
+    text = IndexEngine::TrimText(text);
+    IndexEngine::TDesktopIndex* index = environment_.Index();
+    if (!App::GetAppConfig().DisplaySection().GetBoolean(App::DisplayKeys::UseMoreResultBox) ||
+        !SearchControlsAreEmpty() || text.empty() || index == nullptr) {
+        moreResultsBox_.Hide();
+    } else {
+        moreResultsBox_.Show(CountOtherCategories(FrameClass(), *index, text));
+        moreResultsGroupBox_.height = moreResultsBox_.ClientHeight();
+    }
+    moreResultsGroupBox_.visible = moreResultsBox_.Visible();
+    ArrangeGroupBoxes();
+}
+
+void TBaseResultSearchFrm::MoreResultsLinkClick(std::size_t row) {
+    if (row >= moreResultsBox_.Rows().size() || moreResultsBox_.Rows()[row].categoryIndex < 0) {
+        return;
+    }
+    std::string text;
+    GetQueryText(text);
+    SearchInCategory(moreResultsBox_.Rows()[row].categoryName, IndexEngine::TrimText(text));
+}
+
+// ---- the left column ----
+
+void TBaseResultSearchFrm::ArrangeGroupBoxes() {
+    const TSearchGroupBox& above = findGroupBox_.visible ? findGroupBox_ : searchGroupBox_;
+    moreResultsGroupBox_.top = above.Bottom() + 10;
+}
+
+void TBaseResultSearchFrm::SetColumnWidth(std::int32_t width) {
+    searchGroupBox_.width = width;
+    findGroupBox_.width = width;
+    moreResultsGroupBox_.width = width;
+    LayoutChanged();
+}
+
+void TBaseResultSearchFrm::LoadSearchButton() {
+    platform::Image picture;
+    App::LoadBrandedBitmap(picture, "SEARCHBUTTON", static_cast<std::uint32_t>(toolkit::ColorToRGB(gui::clWindow)));
+    const std::int32_t width = picture.IsNull() ? kSearchButtonWidth : picture.Width();
+    if (width != searchImageWidth_) {
+        // A wider button takes its room from the query box.
+        const std::int32_t difference = width - searchImageWidth_;
+        queryListWidth_ -= difference;
+        searchImageLeft_ -= difference;
+        searchImageWidth_ = width;
+    }
+    toolkit::LoadApplicationIcon(searchGroupBox_.headerIcon, kSearchBoxIcon, 16, 16);
+    toolkit::LoadApplicationIcon(moreResultsGroupBox_.headerIcon, kMoreResultsBoxIcon, 16, 16);
 }
 
 }  // namespace search

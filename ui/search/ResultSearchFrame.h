@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "BaseViewItem.h"
+#include "KeywordButtons.h"
+#include "KeywordHighlight.h"
+#include "MoreResultsBox.h"
 #include "PreviewFrame.h"
 #include "ResultFrame.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
 #include "SearchFrame.h"
+#include "SearchGroupBox.h"
+#include "ToolbarFrame.h"
 #include "Zem/NotificationCtrl.h"
+#include "index/QueryTokenizer.h"
 #include "appconfig/AppConfig.h"
 
 namespace search {
@@ -29,6 +35,7 @@ enum : std::int32_t {
     kNotifySearchEnds = 70004,
     kNotifySearchCleared = 70005,
     kNotifyShowPreviewPane = 70006,
+    kNotifyHighlightSettingsChanged = 71001,
 };
 
 enum class TLayoutType : std::uint8_t { ltStandard, ltDetailed };
@@ -49,9 +56,25 @@ private:
     std::uint32_t lastTick_ = 0;
 };
 
-// The words and quoted phrases of a query text, without operators, field clauses and excluded
-// words.
+// The terms of a query text that are highlighted: its words and phrases that no NOT (nor a
+// NOT before their group) excludes, and the values of the field clauses whose field names
+// customFieldNames holds (sorted, compared ignoring case); terms of one character are left out,
+// a term given twice with the same phrase flag is listed once. A trailing "*" (a prefix search)
+// is not part of the term. False, with no terms, when the text does not tokenise.
+bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
+                           THighlightTerms& terms);
+// The same from a query text.
 THighlightTerms QueryHighlightTerms(const std::string& text);
+
+// The class of a frame that searches the index: its topic and the clause that restricts a
+// query to its category.
+class TResultSearchFrameClass : public TIndexTabFrameClass {
+public:
+    using TIndexTabFrameClass::TIndexTabFrameClass;
+    virtual bool GetTopic(std::int32_t& topic) const = 0;
+    // "(@topic=<topic>)"; false without a topic.
+    bool GetTopicClause(std::string& clause) const;
+};
 
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
 public:
@@ -104,6 +127,8 @@ public:
     void LoadItemFields(TViewItem&) override {}
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     virtual void GetMatchCountFormat(std::string& format) = 0;
+    // The description of the selected result for the status bar; empty by default.
+    virtual void GetSelectionStatusText(std::string& text) { text.clear(); }
 
     // What the categories call.
     void ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport = false);
@@ -148,8 +173,56 @@ public:
     TUserTypingStats* TypingStats() { return typingStats_.get(); }
 
     static int CompareViewItems(TViewItem* a, TViewItem* b);
-    // The terms of the last query that the result rows highlight.
-    virtual void GetHighlightTerms(THighlightTerms& terms);
+    // The terms of the last query that the result rows and the preview highlight; false when it
+    // does not tokenise.
+    virtual bool GetHighlightTerms(THighlightTerms& terms);
+    // Names of index fields whose values count as terms when the query asks for them.
+    void SetHighlightCustomFieldNames(const std::vector<std::string>& names);
+    const std::vector<std::string>* HighlightCustomFieldNames() const {
+        return hasCustomFieldNames_ ? &customFieldNames_ : nullptr;
+    }
+
+    // The preview toolbar: the highlight toggle, then the keyword buttons of the last query.
+    TToolbarFrm& PreviewTools() { return previewTools_; }
+    THighlightImageList& HighlightImageList() { return highlightImages_; }
+    TKeywordButtons& KeywordButtons() { return keywordButtons_; }
+    TToolbarActionButton* HighlightToggleButton() { return previewTools_.GetButton(0); }
+    // Deletes the swatches after the toggle's picture and adds one per highlight colour.
+    void RebuildHighlightImages();
+    // One button per term of the last query (at most five) for the preview shown.
+    void RebuildKeywordButtons();
+    // Ctrl+N (backward: Ctrl+Shift+N): the button of term N - 1, when there is one.
+    void PressKeywordButton(std::int32_t n, bool backward);
+    // Steps the current preview to the next (previous) hit of the term.
+    void KeywordButtonClick(const TKeywordToolButtonData& record, bool backward);
+    // Switches the highlighting of the preview on or off.
+    void HighlightToggleClick();
+    // Hands the preview's highlighting the frame's colours, terms and switches.
+    void InstallKeywordHighlight(IKeywordHighlight& highlight);
+
+    // The more-results box: recounted after each new search (375 ms, or 1.5 times the typing
+    // interval, after its end) and when the query is cleared.
+    TMoreResultsBox& MoreResultsBox() { return moreResultsBox_; }
+    ISearchTimer* MoreResultsTimer() { return moreResultsTimer_.get(); }
+    void RecountMoreResults();
+    // The link of row i: searches that category for the query text.
+    void MoreResultsLinkClick(std::size_t row);
+
+    // The group boxes of the left column.
+    TSearchGroupBox& SearchGroupBox() { return searchGroupBox_; }
+    TSearchGroupBox& FindGroupBox() { return findGroupBox_; }
+    TSearchGroupBox& MoreResultsGroupBox() { return moreResultsGroupBox_; }
+    // Places the more-results box 10 pixels under the criteria box (under the search box when
+    // the criteria box is hidden); categories lay out their criteria first.
+    virtual void ArrangeGroupBoxes();
+    // The criteria column was resized: the three boxes take its width, then LayoutChanged.
+    void SetColumnWidth(std::int32_t width);
+    virtual void LayoutChanged() {}
+    // The search button picture ("SEARCHBUTTON", branded first) and the box header icons.
+    virtual void LoadSearchButton();
+    std::int32_t SearchImageLeft() const { return searchImageLeft_; }
+    std::int32_t SearchImageWidth() const { return searchImageWidth_; }
+    std::int32_t QueryListWidth() const { return queryListWidth_; }
 
 protected:
     std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
@@ -162,6 +235,7 @@ protected:
     void ResultLoadTimerTick();
     void ApplyTableDefinitions();
     void OperationFinished(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
     App::TAppConfigUserConfigSection& UserSettings() const;
 
 private:
@@ -189,6 +263,23 @@ private:
     std::map<const TPreviewFrameClass*, std::unique_ptr<TPreviewFrm>> previewFrames_;
     TPreviewFrm* currentPreview_ = nullptr;
     vcl::IPtr<Zem::INotifier> notifier_;
+    // The terms of the last query, kept with the text they were made from.
+    std::string termsText_;
+    bool termsOk_ = true;
+    THighlightTerms terms_;
+    bool hasCustomFieldNames_ = false;
+    std::vector<std::string> customFieldNames_;
+    TToolbarFrm previewTools_{"FPreviewTools"};
+    THighlightImageList highlightImages_;
+    TKeywordButtons keywordButtons_{previewTools_};
+    TMoreResultsBox moreResultsBox_;
+    std::unique_ptr<ISearchTimer> moreResultsTimer_;
+    TSearchGroupBox searchGroupBox_{"SearchGroupBox", 0, 66, true};
+    TSearchGroupBox findGroupBox_{"FindGroupBox", 76, 80, true};
+    TSearchGroupBox moreResultsGroupBox_{"MoreResultsGroupBox", 166, 85, false};
+    std::int32_t searchImageLeft_ = 177;
+    std::int32_t searchImageWidth_ = 18;
+    std::int32_t queryListWidth_ = 167;
 };
 
 }  // namespace search
