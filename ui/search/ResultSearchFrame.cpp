@@ -259,6 +259,7 @@ TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     previewFrames_.clear();
     resultFrm_.DetachView();
     pendingItems_.clear();
+    pendingSorted_ = 0;
     resultFrm_.ClearList();
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
@@ -280,7 +281,8 @@ void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
     std::string format;
     GetMatchCountFormat(format);
-    text = FormatCountIn(format, static_cast<std::int64_t>(GetAllResultItems().size()));
+    const std::size_t listed = resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems).size();
+    text = FormatCountIn(format, static_cast<std::int64_t>(listed + pendingItems_.size()));
 }
 
 void TBaseResultSearchFrm::InitializeFrame() {
@@ -642,6 +644,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         }
         if (ok) {
             pendingItems_.clear();
+            pendingSorted_ = 0;
             if (!update && onlyIfChanged) {
                 resultFrm_.ClearList();
             }
@@ -670,8 +673,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                     itemCache_.emplace(id, std::move(item));
                 }
             }
-            std::sort(pendingItems_.begin(), pendingItems_.end(),
-                      [](TViewItem* a, TViewItem* b) { return CompareViewItems(a, b) < 0; });
+            pendingSorted_ = 0;
             if (update && shown.size() > kept.size()) {
                 std::sort(kept.begin(), kept.end());
                 std::vector<vcl::TObject*> gone;
@@ -689,6 +691,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             }
         } else if (!update && !onlyIfChanged) {
             pendingItems_.clear();
+            pendingSorted_ = 0;
             environment_.ShowError(kInvalidQueryText);
         }
         if (!pendingItems_.empty()) {
@@ -737,9 +740,54 @@ int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
     return TResultFrm::CompareItems(a, b);
 }
 
+void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
+    count = std::min(count, pendingItems_.size());
+    if (pendingSorted_ >= count) {
+        return;
+    }
+    // The keys of the unsorted part read once, then compared as CompareViewItems does.
+    struct TSortEntry {
+        std::int32_t first;
+        const std::u16string* text;
+        std::int32_t second;
+        TViewItem* item;
+    };
+    std::vector<TSortEntry> entries;
+    entries.reserve(pendingItems_.size() - pendingSorted_);
+    for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
+        TViewItem* item = pendingItems_[i];
+        entries.push_back(TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
+    }
+    auto less = [](const TSortEntry& a, const TSortEntry& b) {
+        if (a.first != b.first) {
+            return a.first > b.first;
+        }
+        if (const int c = a.text->compare(*b.text); c != 0) {
+            return c < 0;
+        }
+        if (a.second != b.second) {
+            return a.second > b.second;
+        }
+        return std::less<const vcl::TObject*>()(a.item, b.item);
+    };
+    // Only the front that is asked for is put in order; the rest follows when it is needed.
+    const std::size_t needed = count - pendingSorted_;
+    if (needed < entries.size()) {
+        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
+        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), less);
+    } else {
+        std::sort(entries.begin(), entries.end(), less);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        pendingItems_[pendingSorted_ + i] = entries[i].item;
+    }
+    pendingSorted_ = needed < entries.size() ? count : pendingItems_.size();
+}
+
 void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
     toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
     const std::size_t n = std::min(count, pendingItems_.size());
+    SortPendingFront(n);
     list.BeginUpdate();
     try {
         for (std::size_t i = 0; i < n; ++i) {
@@ -747,10 +795,12 @@ void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
         }
     } catch (...) {
         pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+        pendingSorted_ -= n;
         list.EndUpdate();
         throw;
     }
     pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+    pendingSorted_ -= n;
     list.EndUpdate();
 }
 
@@ -762,6 +812,8 @@ void TBaseResultSearchFrm::ResultLoadTimerTick() {
         return;
     }
     resultLoadTimer_->SetEnabled(false);
+    // After the first screen the rest is put in order at once.
+    SortPendingFront(pendingItems_.size());
     MovePendingToList(300);
     if (!pendingItems_.empty()) {
         resultLoadTimer_->SetEnabled(true);
@@ -808,6 +860,7 @@ void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     }
     resultFrm_.ClearList();
     pendingItems_.clear();
+    pendingSorted_ = 0;
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
     }
@@ -875,6 +928,7 @@ std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
     for (vcl::TObject* object : resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
         items.push_back(static_cast<TViewItem*>(object));
     }
+    SortPendingFront(pendingItems_.size());
     items.insert(items.end(), pendingItems_.begin(), pendingItems_.end());
     return items;
 }

@@ -229,6 +229,8 @@ protected:
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);
+    // Puts the first count pending items in display order (each before every later one).
+    void SortPendingFront(std::size_t count);
     void UpdateRefreshInterval();
     void SearchTimerTick();
     void RefreshTimerTick();
@@ -251,6 +253,8 @@ private:
     // Shared: a preview job keeps its item alive until its result is delivered.
     std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
     std::vector<TViewItem*> pendingItems_;
+    // pendingItems_[0, pendingSorted_) is in display order and precedes the rest.
+    std::size_t pendingSorted_ = 0;
     bool searching_ = false;
     bool scheduledOnlyIfChanged_ = false;
     bool scheduledNoUsageReport_ = false;

@@ -141,6 +141,12 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     EXPECT_EQ(ListedItems(), 75u);
     EXPECT_EQ(frame->PendingCount(), 925u);
     EXPECT_EQ(environment.usage, std::vector<std::string>{"files"});
+    // The pending results are handed out in display order, after the listed ones.
+    const std::vector<TViewItem*> all = frame->GetAllResultItems();
+    ASSERT_EQ(all.size(), 1000u);
+    for (std::size_t i = 76; i < all.size(); ++i) {
+        ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(all[i - 1], all[i]), 0) << i;
+    }
     environment.Advance(124);
     EXPECT_EQ(ListedItems(), 75u);
     environment.Advance(1);
