@@ -587,6 +587,19 @@ TEST_F(KeywordFrameTest, ThePreviewGetsAButtonPerTermAndCtrlDigitsStepThroughThe
     handled = false;
     frame->HandleShortcut(ctrl3, handled);
     EXPECT_EQ(Finds(), (std::vector<std::string>{"find alpha 0 0", "find gamma delta 1 1"}));
+    // The strip as the preview pane shows it: the terms with their swatches, the toggle.
+    TToolbarFrm& tools = frame->PreviewTools();
+    tools.SetBounds(0, 0, tools.GetTotalWidth() + 8, 20);
+    gui::TBitmap strip(tools.Width(), tools.Height());
+    tools.Paint(strip.Canvas(), gui::Bounds(0, 0, tools.Width(), tools.Height()));
+    const TToolbarActionButton* first = frame->PreviewTools().GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const gui::TRect image = first->ImageRect();
+    const std::array<std::uint32_t, 10>& colors = frame->ResultFrm().HighlightColors();
+    EXPECT_EQ(strip.Pixel(first->BoundsRect().left + image.left + 8, first->BoundsRect().top + 10) & 0xFFFFFF,
+              static_cast<gui::TColor>(colors[0] & 0xFFFFFF));
+    const std::filesystem::path folder = UI_SEARCH_ARTIFACT_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(strip.SaveToPng((folder / "files-keyword-buttons.png").string()));
 
     // The toggle switches the preview's highlighting off (the result shows again) and on.
     EXPECT_TRUE(frame->HighlightToggleButton()->Down());
