@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 #include "DesktopClipboard.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
@@ -25,8 +27,17 @@ bool IsExistingFile(const std::string& path) {
 }
 
 Zem::TMD5Digest HashOfIdentifier(const std::string& text) {
+    // The items of a search share a few group identifiers: recent digests are kept, per thread.
+    thread_local std::unordered_map<std::string, Zem::TMD5Digest> recent;
+    if (auto it = recent.find(text); it != recent.end()) {
+        return it->second;
+    }
+    if (recent.size() >= 4096) {
+        recent.clear();
+    }
     Zem::TMD5Digest digest{};
     Zem::MD5OfString(LowerCaseUtf8(text), digest);
+    recent.emplace(text, digest);
     return digest;
 }
 

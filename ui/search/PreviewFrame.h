@@ -14,6 +14,8 @@
 
 namespace search {
 
+class IKeywordHighlight;
+
 // What a browser preview asks of the embedded browser (the browser frame of the web services,
 // or a fake in tests).
 class IPreviewBrowser {
@@ -25,6 +27,8 @@ public:
     virtual void Navigate(const std::string& url) = 0;
     virtual void ShowMessagePage(std::uint8_t kind) = 0;
     virtual void Clear() = 0;
+    // The browser's keyword highlighting; null when it has none.
+    virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
 };
 
 // The browser frame of the web services (scripts only with allowActiveContent).
@@ -57,6 +61,8 @@ public:
     virtual void ClearPreview() { timer_->SetEnabled(false); }
     void PreviewReady(vcl::TStream&, TPreviewStatus, const std::string&) override {}
     virtual bool ShowsKeywordToolbar() { return true; }
+    // The keyword highlighting of the page shown; null when the frame has none.
+    virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
 
     const std::shared_ptr<TViewItem>& Item() const { return item_; }
     ISearchTimer& Timer() { return *timer_; }
@@ -87,6 +93,8 @@ public:
     void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
     IPreviewBrowser& Browser() { return *browser_; }
     bool PanelVisible() const { return panelVisible_; }
+    // The browser's (made now when the frame has none yet).
+    IKeywordHighlight* KeywordHighlight() override;
 
 private:
     std::unique_ptr<IPreviewBrowser> browser_;

@@ -15,13 +15,18 @@
 #include "BaseViewItem.h"
 #include "DetailsFrame.h"
 #include "FileDetailCommanderOperationFrame.h"
+#include "KeywordButtons.h"
+#include "KeywordHighlight.h"
+#include "MoreResultsBox.h"
 #include "PreviewFrame.h"
 #include "ResultFrame.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
 #include "SearchFrame.h"
+#include "SearchGroupBox.h"
 #include "ToolbarFrame.h"
 #include "Zem/NotificationCtrl.h"
+#include "index/QueryTokenizer.h"
 #include "appconfig/AppConfig.h"
 #include "gui/PopupMenu.h"
 #include "images/ShellIcons.h"
@@ -36,6 +41,7 @@ enum : std::int32_t {
     kNotifySearchEnds = 70004,
     kNotifySearchCleared = 70005,
     kNotifyShowPreviewPane = 70006,
+    kNotifyHighlightSettingsChanged = 71001,
 };
 
 enum class TLayoutType : std::uint8_t { ltStandard, ltDetailed };
@@ -56,9 +62,25 @@ private:
     std::uint32_t lastTick_ = 0;
 };
 
-// The words and quoted phrases of a query text, without operators, field clauses and excluded
-// words.
+// The terms of a query text that are highlighted: its words and phrases that no NOT (nor a
+// NOT before their group) excludes, and the values of the field clauses whose field names
+// customFieldNames holds (sorted, compared ignoring case); terms of one character are left out,
+// a term given twice with the same phrase flag is listed once. A trailing "*" (a prefix search)
+// is not part of the term. False, with no terms, when the text does not tokenise.
+bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
+                           THighlightTerms& terms);
+// The same from a query text.
 THighlightTerms QueryHighlightTerms(const std::string& text);
+
+// The class of a frame that searches the index: its topic and the clause that restricts a
+// query to its category.
+class TResultSearchFrameClass : public TIndexTabFrameClass {
+public:
+    using TIndexTabFrameClass::TIndexTabFrameClass;
+    virtual bool GetTopic(std::int32_t& topic) const = 0;
+    // "(@topic=<topic>)"; false without a topic.
+    bool GetTopicClause(std::string& clause) const;
+};
 
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
 public:
@@ -111,6 +133,8 @@ public:
     void LoadItemFields(TViewItem&) override {}
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     virtual void GetMatchCountFormat(std::string& format) = 0;
+    // The description of the selected result for the status bar; empty by default.
+    virtual void GetSelectionStatusText(std::string& text) { text.clear(); }
 
     // What the categories call.
     void ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport = false);
@@ -155,8 +179,56 @@ public:
     TUserTypingStats* TypingStats() { return typingStats_.get(); }
 
     static int CompareViewItems(TViewItem* a, TViewItem* b);
-    // The terms of the last query that the result rows highlight.
-    virtual void GetHighlightTerms(THighlightTerms& terms);
+    // The terms of the last query that the result rows and the preview highlight; false when it
+    // does not tokenise.
+    virtual bool GetHighlightTerms(THighlightTerms& terms);
+    // Names of index fields whose values count as terms when the query asks for them.
+    void SetHighlightCustomFieldNames(const std::vector<std::string>& names);
+    const std::vector<std::string>* HighlightCustomFieldNames() const {
+        return hasCustomFieldNames_ ? &customFieldNames_ : nullptr;
+    }
+
+    // The preview toolbar: the highlight toggle, then the keyword buttons of the last query.
+    TToolbarFrm& PreviewTools() { return previewTools_; }
+    THighlightImageList& HighlightImageList() { return highlightImages_; }
+    TKeywordButtons& KeywordButtons() { return keywordButtons_; }
+    TToolbarActionButton* HighlightToggleButton() { return previewTools_.GetButton(0); }
+    // Deletes the swatches after the toggle's picture and adds one per highlight colour.
+    void RebuildHighlightImages();
+    // One button per term of the last query (at most five) for the preview shown.
+    void RebuildKeywordButtons();
+    // Ctrl+N (backward: Ctrl+Shift+N): the button of term N - 1, when there is one.
+    void PressKeywordButton(std::int32_t n, bool backward);
+    // Steps the current preview to the next (previous) hit of the term.
+    void KeywordButtonClick(const TKeywordToolButtonData& record, bool backward);
+    // Switches the highlighting of the preview on or off.
+    void HighlightToggleClick();
+    // Hands the preview's highlighting the frame's colours, terms and switches.
+    void InstallKeywordHighlight(IKeywordHighlight& highlight);
+
+    // The more-results box: recounted after each new search (375 ms, or 1.5 times the typing
+    // interval, after its end) and when the query is cleared.
+    TMoreResultsBox& MoreResultsBox() { return moreResultsBox_; }
+    ISearchTimer* MoreResultsTimer() { return moreResultsTimer_.get(); }
+    void RecountMoreResults();
+    // The link of row i: searches that category for the query text.
+    void MoreResultsLinkClick(std::size_t row);
+
+    // The group boxes of the left column.
+    TSearchGroupBox& SearchGroupBox() { return searchGroupBox_; }
+    TSearchGroupBox& FindGroupBox() { return findGroupBox_; }
+    TSearchGroupBox& MoreResultsGroupBox() { return moreResultsGroupBox_; }
+    // Places the more-results box 10 pixels under the criteria box (under the search box when
+    // the criteria box is hidden); categories lay out their criteria first.
+    virtual void ArrangeGroupBoxes();
+    // The criteria column was resized: the three boxes take its width, then LayoutChanged.
+    void SetColumnWidth(std::int32_t width);
+    virtual void LayoutChanged() {}
+    // The search button picture ("SEARCHBUTTON", branded first) and the box header icons.
+    virtual void LoadSearchButton();
+    std::int32_t SearchImageLeft() const { return searchImageLeft_; }
+    std::int32_t SearchImageWidth() const { return searchImageWidth_; }
+    std::int32_t QueryListWidth() const { return queryListWidth_; }
 
     // ---- Presentation (ResultSearchFrameLayout.cpp): the captions and the empty-list text, the
     // details, preview and action strip of the selected result, the view menus, the two toolbars
@@ -213,7 +285,6 @@ public:
     TViewItem* LastSelectedItem() const { return lastSelectedItem_; }
     TFileDetailCommanderOperationFrm& FileDetailCommanderOperationFrm() { return *actionStrip_; }
     TToolbarFrm& ArrangeByTools() { return arrangeByTools_; }
-    TToolbarFrm& PreviewTools() { return previewTools_; }
     toolkit::TZemTableControlContainer& TableContainer() { return container_; }
     // Rectangles in frame coordinates.
     gui::TRect ResultBoxRect() const { return Offset(resultBox_.Bounds(), containerRect_); }
@@ -247,12 +318,15 @@ protected:
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);
+    // Puts the first count pending items in display order (each before every later one).
+    void SortPendingFront(std::size_t count);
     void UpdateRefreshInterval();
     void SearchTimerTick();
     void RefreshTimerTick();
     void ResultLoadTimerTick();
     void ApplyTableDefinitions();
     void OperationFinished(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
     App::TAppConfigUserConfigSection& UserSettings() const;
 
 private:
@@ -268,6 +342,8 @@ private:
     // Shared: a preview job keeps its item alive until its result is delivered.
     std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
     std::vector<TViewItem*> pendingItems_;
+    // pendingItems_[0, pendingSorted_) is in display order and precedes the rest.
+    std::size_t pendingSorted_ = 0;
     bool searching_ = false;
     bool scheduledOnlyIfChanged_ = false;
     bool scheduledNoUsageReport_ = false;
@@ -330,6 +406,22 @@ private:
     bool hasTaskColors_ = false;
     gui::TColor taskColor1_ = gui::clNone;
     gui::TColor taskColor2_ = gui::clNone;
+    // The terms of the last query, kept with the text they were made from.
+    std::string termsText_;
+    bool termsOk_ = true;
+    THighlightTerms terms_;
+    bool hasCustomFieldNames_ = false;
+    std::vector<std::string> customFieldNames_;
+    THighlightImageList highlightImages_;
+    TKeywordButtons keywordButtons_{previewTools_};
+    TMoreResultsBox moreResultsBox_;
+    std::unique_ptr<ISearchTimer> moreResultsTimer_;
+    TSearchGroupBox searchGroupBox_{"SearchGroupBox", 0, 66, true};
+    TSearchGroupBox findGroupBox_{"FindGroupBox", 76, 80, true};
+    TSearchGroupBox moreResultsGroupBox_{"MoreResultsGroupBox", 166, 85, false};
+    std::int32_t searchImageLeft_ = 177;
+    std::int32_t searchImageWidth_ = 18;
+    std::int32_t queryListWidth_ = 167;
 };
 
 }  // namespace search

@@ -74,23 +74,6 @@ gui::TColor GradientColor() {
     return toolkit::ColorToRGB(gui::clGradientActiveCaption);
 }
 
-// A count with thousands separators and no decimals ("%.0n").
-std::string FormatCount(std::int64_t count) {
-    std::string digits = std::to_string(count < 0 ? -count : count);
-    for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return count < 0 ? "-" + digits : digits;
-}
-
-std::string FillCount(std::string format, std::int64_t count) {
-    const std::size_t at = format.find("%.0n");
-    if (at != std::string::npos) {
-        format.replace(at, 4, FormatCount(count));
-    }
-    return format;
-}
-
 // The pictures of a toolbar from an icon list.
 class TIconListImages : public TToolbarImageList {
 public:
@@ -134,7 +117,7 @@ void TBaseResultSearchFrm::ShowOptionsPage(std::int32_t page) {
 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
     const std::int32_t count = ResultCount();
-    text = count > 0 ? FillCount(count > 1 ? kItemsCountPluralFormat : kItemsCountFormat, count) : std::string();
+    text = count > 0 ? FormatCountIn(count > 1 ? kItemsCountPluralFormat : kItemsCountFormat, count) : std::string();
 }
 
 // ---- Creation and the frame's lifecycle ----
@@ -186,6 +169,10 @@ void TBaseResultSearchFrm::CreatePresentation() {
     view->onClick = [this](TToolbarActionButton&) { LayoutPopupMenu(); };
     view->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) { LayoutMenuCommand(command); };
 
+    // The preview toolbar: the highlight toggle first, the keyword buttons follow it.
+    previewTools_.imageList = &highlightImages_;
+    previewTools_.imageWidth = highlightImages_.Width();
+    previewTools_.imageHeight = highlightImages_.Height();
     previewTools_.SetRightAligned(true);
     previewTools_.SetBaseColor(gradient);
     previewTools_.SetBounds(0, kToolbarTop, previewTools_.Width(), kToolbarHeight);
@@ -193,6 +180,7 @@ void TBaseResultSearchFrm::CreatePresentation() {
     highlight->SetKind(TToolbarButtonKind::tbkToggle);
     highlight->hint = kHighlightHint;
     highlight->showHint = true;
+    highlight->onClick = [this](TToolbarActionButton&) { HighlightToggleClick(); };
 
     // Branding colours of the group boxes and the band.
     std::uint32_t value = 0;
@@ -435,7 +423,7 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
         } else {
             GetMatchCountFormat(format);
         }
-        resultCaption_ = FillCount(format, count);
+        resultCaption_ = FormatCountIn(format, count);
     }
 
     std::string emptyText;
@@ -479,6 +467,7 @@ void TBaseResultSearchFrm::SelectionChanged() {
         HideDetails();
         ResetPreview();
         actionStrip_->Clear();
+        keywordButtons_.Clear();
     }
     LayoutPreviewArea();
 }
@@ -522,6 +511,7 @@ void TBaseResultSearchFrm::HideDetails() {
 }
 
 void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
+    RebuildKeywordButtons();
     const TPreviewFrameClass* cls = item.GetPreviewFrameClass();
     if (cls == nullptr) {
         ResetPreview();
@@ -536,7 +526,13 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
     if (preview != currentPreview_) {
         ResetPreview();
         currentPreview_ = preview;
-        previewToolsVisible_ = preview->ShowsKeywordToolbar();
+        // The toolbar shows for a preview that highlights the terms; it gets the frame's colours,
+        // terms and switches.
+        IKeywordHighlight* highlight = preview->ShowsKeywordToolbar() ? preview->KeywordHighlight() : nullptr;
+        if (highlight != nullptr) {
+            InstallKeywordHighlight(*highlight);
+        }
+        previewToolsVisible_ = highlight != nullptr;
     }
     preview->SetItem(SharedItem(&item));
     item.GetTitle(previewCaption_);

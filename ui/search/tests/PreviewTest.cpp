@@ -10,6 +10,7 @@
 
 #include "FakeSearchEnvironment.h"
 #include "FilesSearchFrame.h"
+#include "readers/extractors/DocumentFileInfo.h"
 
 namespace search {
 namespace {
@@ -112,6 +113,7 @@ protected:
         folder_ = pattern;
         ::chmod(folder_.c_str(), 0700);
         thread_ = std::make_unique<TPreviewThread>(queue_.Poster(), folder_);
+        Readers::RegisterDocumentExtractors();
     }
     void TearDown() override {
         thread_.reset();
@@ -286,7 +288,7 @@ TEST_F(PreviewTest, MediaPagesEscapeThePathAndPickThePlayer) {
     EXPECT_EQ(log_.back(), "page 4");
 }
 
-TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
+TEST_F(PreviewTest, FilePreviewsNavigateToHtmlAndRefuseTheRest) {
     files::TFilePreviewFrm frame(environment_, *thread_, std::make_unique<TFakeBrowser>(log_));
     auto itemFor = [](const std::string& path) {
         auto item = std::make_shared<TViewItem>();
@@ -303,8 +305,9 @@ TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
         std::string path;
         std::string shown;
     };
+    // No index holds these files: a text file is shown only while its document is indexed.
     const Row rows[] = {
-        {text, "stream text/plain plain words"},
+        {text, "page 2"},
         {html, "navigate file://" + folder_ + "/page%20one.HTML"},
         {document, "page 2"},
         {folder_ + "/gone.txt", "page 3"},
