@@ -173,6 +173,62 @@ TEST_F(ResultSearchLayoutTest, ClearingTheResultsForgetsTheSelection) {
     EXPECT_EQ(frame->FileDetailCommanderOperationFrm().LinkCount(), 0);
 }
 
+// One preview toolbar: the presentation places it for a preview that highlights, with the
+// highlight toggle and the keyword buttons of the last query on it; the buttons go with the
+// selection and with the tab.
+TEST_F(ResultSearchLayoutTest, ThePreviewToolbarCarriesTheToggleAndTheKeywordButtonsOfTheSelectedResult) {
+    AddFiles();
+    MakeFrame();
+    TToolbarFrm& tools = frame->PreviewTools();
+    ASSERT_EQ(tools.ButtonCount(), 1);
+    EXPECT_EQ(frame->HighlightToggleButton(), tools.GetButton(0));
+    EXPECT_EQ(frame->HighlightToggleButton()->ImageIndex(), frame->KeywordButtons().highlightImageIndex);
+    SearchNow("report figures");
+    Select(FirstResultRow());
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+
+    // The toggle, a separator and a button per term, standing 10 pixels from the pane's right
+    // edge; the caption ends 10 pixels before it.
+    ASSERT_EQ(tools.ButtonCount(), 4);
+    ASSERT_EQ(frame->KeywordButtons().Records().size(), 3u);
+    const gui::TRect pane = frame->PreviewPaneRect();
+    EXPECT_EQ(tools.Width(), tools.GetTotalWidth());
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 10 - tools.GetTotalWidth() - 10);
+
+    // Clicks on the toolbar reach the preview: a term's button finds its next hit, the toggle
+    // switches the highlighting (the button's state follows the setting).
+    environment.browserLog.clear();
+    const TToolbarActionButton* first = tools.GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const gui::TRect at = first->BoundsRect();
+    tools.ClickAt(at.left + at.Width() / 2, at.top + at.Height() / 2);
+    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"find report 0 0"});
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    const bool highlighting = user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview);
+    const gui::TRect toggle = frame->HighlightToggleButton()->BoundsRect();
+    tools.MouseDown(gui::TMouseButton::mbLeft, 0, toggle.left + 2, toggle.top + 2);
+    tools.MouseUp(gui::TMouseButton::mbLeft, 0, toggle.left + 2, toggle.top + 2);
+    EXPECT_EQ(user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview), !highlighting);
+    EXPECT_EQ(frame->HighlightToggleButton()->Down(), !highlighting);
+
+    // Nothing selected: no keyword buttons, the toolbar hidden (the caption reaches the edge).
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->SelectionChanged();
+    EXPECT_EQ(tools.ButtonCount(), 1);
+    EXPECT_TRUE(frame->KeywordButtons().Records().empty());
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 2);
+
+    // Leaving the tab frees previews and details and drops buttons and the more-results box.
+    Select(FirstResultRow());
+    ASSERT_EQ(tools.ButtonCount(), 4);
+    frame->Deactivate();
+    EXPECT_EQ(tools.ButtonCount(), 1);
+    EXPECT_EQ(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentDetails(), nullptr);
+    EXPECT_EQ(frame->LastSelectedItem(), nullptr);
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    EXPECT_EQ(frame->MoreResultsTimer(), nullptr);
+}
+
 TEST_F(ResultSearchLayoutTest, TheContainerPlacesResultBoxStripListToolbarAndPreviewPane) {
     MakeFrame();
     const gui::TRect box = frame->ResultBoxRect();
