@@ -283,6 +283,7 @@ private:
 
     // Presentation (ResultSearchFrameLayout.cpp).
     void CreatePresentation();
+    void CreatePreviewTools();
     void InitializeLayout();
     void SaveLayout();
     void FreePresentationFrames();
