@@ -359,6 +359,7 @@ private:
 
     // Presentation (ResultSearchFrameLayout.cpp).
     void CreatePresentation();
+    void CreatePreviewTools();
     void InitializeLayout();
     void SaveLayout();
     void FreePresentationFrames();
@@ -375,9 +376,10 @@ private:
     void StepSelection(std::int32_t step, vcl::TClass filter);
     void PreviewPaneSwitched(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
 
-    toolkit::TZemTableControlContainer container_;
+    // The container's children outlive it.
     toolkit::TControlSlot resultBox_{"ResultGroupBox"};
     toolkit::TControlSlot previewPane_{"PreviewWebFrm"};
+    toolkit::TZemTableControlContainer container_;
     gui::TRect containerRect_;
     std::unique_ptr<TFileDetailCommanderOperationFrm> actionStrip_;
     TToolbarFrm arrangeByTools_{"FArrangeByTools"};

@@ -169,18 +169,7 @@ void TBaseResultSearchFrm::CreatePresentation() {
     view->onClick = [this](TToolbarActionButton&) { LayoutPopupMenu(); };
     view->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) { LayoutMenuCommand(command); };
 
-    // The preview toolbar: the highlight toggle first, the keyword buttons follow it.
-    previewTools_.imageList = &highlightImages_;
-    previewTools_.imageWidth = highlightImages_.Width();
-    previewTools_.imageHeight = highlightImages_.Height();
-    previewTools_.SetRightAligned(true);
-    previewTools_.SetBaseColor(gradient);
-    previewTools_.SetBounds(0, kToolbarTop, previewTools_.Width(), kToolbarHeight);
-    TToolbarActionButton* highlight = previewTools_.GetButton(previewTools_.AddButton(kHighlightCaption));
-    highlight->SetKind(TToolbarButtonKind::tbkToggle);
-    highlight->hint = kHighlightHint;
-    highlight->showHint = true;
-    highlight->onClick = [this](TToolbarActionButton&) { HighlightToggleClick(); };
+    CreatePreviewTools();
 
     // Branding colours of the group boxes and the band.
     std::uint32_t value = 0;
@@ -219,6 +208,21 @@ void TBaseResultSearchFrm::CreatePresentation() {
     presentationNotifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyShowPreviewPane, Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),
                        nullptr);
+}
+
+// The preview toolbar: right-aligned, the highlight toggle first (the keyword buttons follow it).
+void TBaseResultSearchFrm::CreatePreviewTools() {
+    previewTools_.imageList = &highlightImages_;
+    previewTools_.imageWidth = highlightImages_.Width();
+    previewTools_.imageHeight = highlightImages_.Height();
+    previewTools_.SetRightAligned(true);
+    previewTools_.SetBaseColor(GradientColor());
+    previewTools_.SetBounds(0, kToolbarTop, previewTools_.Width(), kToolbarHeight);
+    TToolbarActionButton* highlight = previewTools_.GetButton(previewTools_.AddButton(kHighlightCaption));
+    highlight->SetKind(TToolbarButtonKind::tbkToggle);
+    highlight->hint = kHighlightHint;
+    highlight->showHint = true;
+    highlight->onClick = [this](TToolbarActionButton&) { HighlightToggleClick(); };
 }
 
 void TBaseResultSearchFrm::PreviewPaneSwitched(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs& args) {

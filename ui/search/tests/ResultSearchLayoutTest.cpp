@@ -136,6 +136,19 @@ TEST_F(ResultSearchLayoutTest, ASelectedResultShowsItsDetailsPreviewAndActions) 
     EXPECT_EQ(strip.Separators().size(), 1u);
     SavePicture("result-frame-selected.png");
 
+    // Another result of the class reuses the frame; a taller frame pushes the preview down.
+    Select(row + 1);
+    auto* second = dynamic_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->CurrentDetails(), details);
+    EXPECT_EQ(details->SizeEdt().text, second->FileSize());
+    EXPECT_EQ(frame->PreviewCaption(), second->FileName());
+    details->SetBounds(0, 0, details->Width(), 60);
+    EXPECT_EQ(frame->DetailsPanelRect().Height(), 62);
+    EXPECT_EQ(frame->PreviewFrameRect().top, frame->DetailsPanelRect().bottom + 5);
+    Select(row);
+    environment.Advance(200);
+
     // The same result again changes nothing: its preview is not restarted.
     environment.browserLog.clear();
     frame->CurrentPreview()->Timer().SetEnabled(false);

@@ -44,9 +44,10 @@ private:
     void PlacePanel(TDetailPanel& panel, const gui::TRect& bounds);
     void PaintPanel(gui::TCanvas& canvas, const TDetailPanel& panel);
 
-    toolkit::TZemTableControlContainer container_;
+    // The container's children outlive it.
     toolkit::TControlSlot leftSlot_{"LeftPanel"};
     toolkit::TControlSlot rightSlot_{"RightPanel"};
+    toolkit::TZemTableControlContainer container_;
     TDetailPanel left_;
     TDetailPanel right_;
     gui::TBitmap measure_;
