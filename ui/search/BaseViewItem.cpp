@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "DesktopClipboard.h"
@@ -191,7 +192,19 @@ std::string TViewItem::URL() {
 const std::u16string& TViewItem::SortTextKey() const {
     if (sortKeySource_ != sortedFieldText) {
         sortKeySource_ = sortedFieldText;
-        sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
+        // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
+        // lower-casing.
+        const bool ascii = std::all_of(sortedFieldText.begin(), sortedFieldText.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            sortKey_.resize(sortedFieldText.size());
+            for (std::size_t i = 0; i < sortedFieldText.size(); ++i) {
+                const char c = sortedFieldText[i];
+                sortKey_[i] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            }
+        } else {
+            sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
+        }
     }
     return sortKey_;
 }

@@ -12,39 +12,37 @@ namespace {
 // A job's result is delivered only while the job is the newest one.
 class TConverterThreadAdapter : public IDocumentConverter {
 public:
+    TConverterThreadAdapter(Readers::TDocumentConverterThread& thread, TUiPoster poster)
+        : thread_(thread), poster_(std::move(poster)) {}
+
     void Cancel() override {
-        ++newest_;
-        if (Readers::DocumentConverterThreadExists()) {
-            Thread().Cancel();
-        }
+        ++*newest_;
+        thread_.Cancel();
     }
 
     void StartConversion(const std::string& fileName, const std::string& mimeType, TConvertedHandler onDone,
                          TErrorHandler onError) override {
-        const std::uint64_t id = ++newest_;
-        Readers::TDocumentConverterThread& thread = Thread();
-        std::atomic<std::uint64_t>* newest = &newest_;
-        thread.SetOnConverted([newest, id, onDone](const std::string&, const std::string& html,
-                                                   Zem::TZemStringValueMap& properties) {
+        const std::uint64_t id = ++*newest_;
+        thread_.SetOnConverted([newest = newest_, poster = poster_, id, onDone](
+                                   const std::string&, const std::string& html, Zem::TZemStringValueMap& properties) {
             std::string value;
             // Only the exact text "True" marks a copy-protected document.
             const bool copyProtected = properties.TryGetValue("IsCopyProtected", value) && value == "True";
-            gui::PostToUiThread([newest, id, onDone, html, copyProtected] {
+            poster([newest, id, onDone, html, copyProtected] {
                 if (newest->load() == id && onDone) {
                     onDone(html, copyProtected);
                 }
             });
         });
-        thread.SetOnError(ErrorPoster(id, std::move(onError)));
-        thread.Request(fileName, platform::Utf8ToUtf16(mimeType), false, true);
+        thread_.SetOnError(ErrorPoster(id, std::move(onError)));
+        thread_.Request(fileName, platform::Utf8ToUtf16(mimeType), false, true);
     }
 
     void StartTextExtraction(const std::string& fileName, std::unique_ptr<Readers::TZemFileInfo> fileInfo,
                              TTextHandler onText, TErrorHandler onError) override {
-        const std::uint64_t id = ++newest_;
-        Readers::TDocumentConverterThread& thread = Thread();
-        std::atomic<std::uint64_t>* newest = &newest_;
-        thread.SetOnFileInfoLoaded([newest, id, onText](vcl::TStream& stream, bool unicode) {
+        const std::uint64_t id = ++*newest_;
+        thread_.SetOnFileInfoLoaded([newest = newest_, poster = poster_, id, onText](vcl::TStream& stream,
+                                                                                     bool unicode) {
             std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.GetSize())), '\0');
             stream.SetPosition(0);
             if (!bytes.empty()) {
@@ -59,22 +57,20 @@ public:
                 }
                 text = platform::Utf16ToUtf8(wide);
             }
-            gui::PostToUiThread([newest, id, onText, text] {
+            poster([newest, id, onText, text] {
                 if (newest->load() == id && onText) {
                     onText(text);
                 }
             });
         });
-        thread.SetOnError(ErrorPoster(id, std::move(onError)));
-        thread.RequestFileInfo(fileName, std::move(fileInfo));
+        thread_.SetOnError(ErrorPoster(id, std::move(onError)));
+        thread_.RequestFileInfo(fileName, std::move(fileInfo));
     }
 
 private:
-    static Readers::TDocumentConverterThread& Thread() { return Readers::GetDocumentConverterThread(nullptr); }
     std::function<void()> ErrorPoster(std::uint64_t id, TErrorHandler onError) {
-        std::atomic<std::uint64_t>* newest = &newest_;
-        return [newest, id, onError] {
-            gui::PostToUiThread([newest, id, onError] {
+        return [newest = newest_, poster = poster_, id, onError] {
+            poster([newest, id, onError] {
                 if (newest->load() == id && onError) {
                     onError();
                 }
@@ -82,14 +78,25 @@ private:
         };
     }
 
-    std::atomic<std::uint64_t> newest_{0};
+    Readers::TDocumentConverterThread& thread_;
+    TUiPoster poster_;
+    // Shared with the deliveries, which may run after the adapter went.
+    std::shared_ptr<std::atomic<std::uint64_t>> newest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace
 
+std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(Readers::TDocumentConverterThread& thread,
+                                                                  TUiPoster poster) {
+    return std::make_unique<TConverterThreadAdapter>(thread, std::move(poster));
+}
+
 IDocumentConverter& GetPreviewDocumentConverter() {
-    // Never freed: deliveries posted at the end of the program may still read it.
-    static auto* converter = new TConverterThreadAdapter();
+    // Never freed: deliveries posted at the end of the program may still arrive.
+    static IDocumentConverter* converter =
+        CreateThreadDocumentConverter(Readers::GetDocumentConverterThread(nullptr),
+                                      [](std::function<void()> fn) { gui::PostToUiThread(std::move(fn)); })
+            .release();
     return *converter;
 }
 

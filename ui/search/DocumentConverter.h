@@ -10,6 +10,10 @@
 
 #include "readers/FileInfo.h"
 
+namespace Readers {
+class TDocumentConverterThread;
+}
+
 namespace search {
 
 class IDocumentConverter {
@@ -28,6 +32,12 @@ public:
                                      TTextHandler onText, TErrorHandler onError) = 0;
 };
 
+// Runs a delivery on the UI thread later.
+using TUiPoster = std::function<void(std::function<void()>)>;
+// A converter over a converter thread whose handlers run on its own thread: every result is
+// posted, and a result whose job is no longer the newest (a later job or Cancel) is dropped.
+std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(Readers::TDocumentConverterThread& thread,
+                                                                  TUiPoster poster);
 // The process-wide converter thread of the readers, its results posted to the UI thread.
 IDocumentConverter& GetPreviewDocumentConverter();
 

@@ -15,6 +15,7 @@
 #include "BaseViewItem.h"
 #include "DetailsFrame.h"
 #include "FileDetailCommanderOperationFrame.h"
+#include "HighlightTerms.h"
 #include "KeywordButtons.h"
 #include "KeywordHighlight.h"
 #include "MoreResultsBox.h"
@@ -61,16 +62,6 @@ private:
     std::string lastText_;
     std::uint32_t lastTick_ = 0;
 };
-
-// The terms of a query text that are highlighted: its words and phrases that no NOT (nor a
-// NOT before their group) excludes, and the values of the field clauses whose field names
-// customFieldNames holds (sorted, compared ignoring case); terms of one character are left out,
-// a term given twice with the same phrase flag is listed once. A trailing "*" (a prefix search)
-// is not part of the term. False, with no terms, when the text does not tokenise.
-bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
-                           THighlightTerms& terms);
-// The same from a query text.
-THighlightTerms QueryHighlightTerms(const std::string& text);
 
 // The class of a frame that searches the index: its topic and the clause that restricts a
 // query to its category.

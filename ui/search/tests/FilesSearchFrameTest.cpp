@@ -401,6 +401,16 @@ TEST_F(FilesSearchFrameTest, TheQueryNamesTopicTypeFolderDateAndSize) {
         frame->SetFileTypeText(row.typed);
         EXPECT_EQ(frame->FileTypeValue(), row.value) << row.typed;
     }
+    // Leaving the box empty selects "any type"; Enter searches at once.
+    frame->SetFileTypeText("  ");
+    frame->FileTypeComboExit();
+    EXPECT_EQ(frame->FileTypeValue(), "");
+    frame->SetFileTypeText("pdf");
+    frame->FileTypeComboExit();
+    EXPECT_EQ(frame->FileTypeValue(), "pdf");
+    frame->FileTypeComboEnter();
+    EXPECT_TRUE(frame->SearchTimer().Enabled());
+    EXPECT_EQ(frame->SearchTimer().Interval(), 50);
     // An unknown arrange-by code becomes folder.
     EXPECT_EQ(frame->SetArrangeBy(5), kArrangeByFolder);
 }

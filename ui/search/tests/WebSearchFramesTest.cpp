@@ -11,6 +11,8 @@
 #include "SearchTestSettings.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "gui/Bitmap.h"
+#include "gui/Screen.h"
 #include "platform/RegistryStore.h"
 
 namespace search {
@@ -214,6 +216,24 @@ TEST_F(WebSearchFramesTest, ACustomCategoryOpensItsOwnPagesWithThePlaceholdersEx
     SetWebSearchRequestBuilder(nullptr);
     news->TakeOverQuery();
     EXPECT_EQ(environment.openedUrls.back(), App::ExpandBrandingPlaceholders("https://n.example/%EDITION%"));
+}
+
+TEST_F(WebSearchFramesTest, ACustomCategoryShowsItsBrandedIconAtTheAskedSize) {
+    ASSERT_TRUE(gui::EnsureHeadlessApplication());
+    // The branding's "<icon name>.ico"; the picture format is read from the content.
+    gui::TBitmap picture(32, 32);
+    picture.Canvas().brush.SetColor(0x0000FF);
+    picture.Canvas().FillRect(gui::Bounds(0, 0, 32, 32));
+    ASSERT_TRUE(picture.SaveToPng(brandingFolder_ + "newsicon.ico"));
+    gui::TIcon icon;
+    EXPECT_TRUE(CustomCategoryWebFrameClass().GetTabIcon(icon, 16, "newsicon", 16));
+    ASSERT_EQ(icon.Width(), 16);
+    ASSERT_EQ(icon.Height(), 16);
+    EXPECT_EQ(icon.Picture().Pixel(8, 8) & 0xFFFFFF, 0x0000FF);
+    // Without the file (or with no name) the web icon is asked for; the answer is still true.
+    gui::TIcon other;
+    EXPECT_TRUE(CustomCategoryWebFrameClass().GetTabIcon(other, 16, "missing", 16));
+    EXPECT_TRUE(CustomCategoryWebFrameClass().GetTabIcon(other, 16, "", 16));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "vcl/Stream.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
+#include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
 #include "render/PublishedTableBuilder.h"
 #include "vcl/StringCompare.h"
@@ -600,6 +601,12 @@ void TFilesSearchFrm::SetFileTypeText(const std::string& text) {
     fileTypeEntry_ = -1;
     fileTypeText_ = text;
     OnQueryTyping(false, std::string());
+}
+
+void TFilesSearchFrm::FileTypeComboExit() {
+    if (fileTypeEntry_ < 0 && IndexEngine::TrimText(fileTypeText_).empty()) {
+        SelectFileTypeEntry(0);
+    }
 }
 
 std::string TFilesSearchFrm::FileTypeValue() const {

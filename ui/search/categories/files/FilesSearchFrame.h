@@ -128,6 +128,9 @@ public:
     // typed text (entry -1).
     void SelectFileTypeEntry(std::int32_t entry);
     void SetFileTypeText(const std::string& text);
+    // Enter in the file type box searches at once; leaving it empty selects "any type".
+    void FileTypeComboEnter() { ScheduleSearch(50, false); }
+    void FileTypeComboExit();
     // The extensions the criterion passes on (empty: no criterion).
     std::string FileTypeValue() const;
     // The folder criterion's value: the folder with "/" and "*" (all its subfolders).
