@@ -394,6 +394,9 @@ private:
     gui::TRect arrangeToolsRect_;
     gui::TRect previewToolsRect_;
     vcl::IPtr<Zem::INotifier> presentationNotifier_;
+    bool hasHeaderColors_ = false;
+    gui::TColor headerColor1_ = gui::clNone;
+    gui::TColor headerColor2_ = gui::clNone;
     bool hasBorderColor_ = false;
     gui::TColor borderColor_ = gui::clNone;
     bool hasTaskColors_ = false;

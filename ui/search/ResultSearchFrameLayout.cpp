@@ -172,6 +172,13 @@ void TBaseResultSearchFrm::CreatePresentation() {
     CreatePreviewTools();
 
     // Branding colours of the group boxes and the band.
+    std::uint32_t header1 = 0;
+    std::uint32_t header2 = 0;
+    if (App::ReadBrandingColor("GroupBoxHeaderColor1", header1) && App::ReadBrandingColor("GroupBoxHeaderColor2", header2)) {
+        hasHeaderColors_ = true;
+        headerColor1_ = static_cast<gui::TColor>(header1);
+        headerColor2_ = static_cast<gui::TColor>(header2);
+    }
     std::uint32_t value = 0;
     if (App::ReadBrandingColor("GroupBoxBorderColor", value)) {
         hasBorderColor_ = true;
@@ -737,16 +744,22 @@ void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRec
 
 namespace {
 
+// The colours of a group box: the header gradient's two and the frame's.
+struct TBoxColors {
+    gui::TColor header1;
+    gui::TColor header2;
+    gui::TColor frame;
+};
+
 // A group box as the frame draws it: frame, header gradient and bold caption.
-void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const std::string& caption, const gui::TIcon* icon,
-                   std::int32_t captionRight) {
-    const gui::TColor g = GradientColor();
+void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const TBoxColors& colors, const std::string& caption,
+                   const gui::TIcon* icon, std::int32_t captionRight) {
+    const gui::TColor g = colors.header2;
     canvas.brush.SetColor(gui::clWindow);
     canvas.FillRect(box);
     toolkit::GradientFillRect(canvas, gui::TRect{box.left, box.top, box.right, box.top + kHeaderHeight},
-                              toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40),
-                              toolkit::TGradientDirection::gdVertical, g);
-    canvas.pen.color = g;
+                              colors.header1, toolkit::TGradientDirection::gdVertical, colors.header2);
+    canvas.pen.color = colors.frame;
     canvas.brush.style = gui::TBrushStyle::bsClear;
     canvas.Rectangle(box);
     if (icon != nullptr && !icon->Empty()) {
@@ -779,9 +792,18 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     canvas.brush.SetColor(gui::clBtnFace);
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
+    const gui::TColor g = GradientColor();
+    TBoxColors colors{toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40), g, g};
+    if (hasHeaderColors_) {
+        colors.header1 = headerColor1_;
+        colors.header2 = headerColor2_;
+    }
+    if (hasBorderColor_) {
+        colors.frame = borderColor_;
+    }
     const gui::TRect box = ResultBoxRect();
     if (resultBox_.Visible()) {
-        PaintGroupBox(canvas, box, resultCaption_, nullptr, box.left + arrangeToolsRect_.left - 4);
+        PaintGroupBox(canvas, box, colors, resultCaption_, nullptr, box.left + arrangeToolsRect_.left - 4);
         PaintResultBand(canvas, box);
         PaintControl(canvas, ActionStripRect(), [this](gui::TCanvas& c) {
             actionStrip_->Paint(c, gui::Bounds(0, 0, actionStrip_->Width(), actionStrip_->Height()));
@@ -798,7 +820,7 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     }
     if (previewPane_.Visible()) {
         const gui::TRect pane = PreviewPaneRect();
-        PaintGroupBox(canvas, pane, previewCaption_, &previewHeaderIcon_, PreviewCaptionRect().right);
+        PaintGroupBox(canvas, pane, colors, previewCaption_, &previewHeaderIcon_, PreviewCaptionRect().right);
         if (previewToolsVisible_) {
             PaintControl(canvas, gui::OffsetRect(previewToolsRect_, pane.left, pane.top), [this](gui::TCanvas& c) {
                 previewTools_.Paint(c, gui::Bounds(0, 0, previewTools_.Width(), previewTools_.Height()));

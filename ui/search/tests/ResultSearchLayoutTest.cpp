@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"
 #include "SearchTestSettings.h"
+#include "appconfig/Branding.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "vcl/Stream.h"
@@ -572,6 +574,42 @@ TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntr
     platform::SetDragLoopForTesting(nullptr);
     gui::SetPopupTrackerForTesting(nullptr);
     SetProgramStarterForTesting(nullptr);
+}
+
+TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
+    const std::string branding = root_ + "branding/";
+    std::filesystem::create_directories(branding);
+    std::ofstream(branding + "branding.ini") << "[ApplicationColors]\nGroupBoxHeaderColor1=200,0,0\n"
+                                                "GroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n"
+                                                "GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n";
+    App::SetBrandingFolderForTesting(branding);
+    MakeFrame();
+    gui::TBitmap picture;
+    frame->PaintTo(picture);
+    App::SetBrandingFolderForTesting(std::string());
+    const gui::TRect box = frame->ResultBoxRect();
+    const gui::TRect strip = frame->ActionStripRect();
+    const std::int32_t x = strip.right - 1;
+    // The frame and the band's lines in the border colour.
+    EXPECT_EQ(picture.Pixel(box.left, box.top + 100), gui::RGB(0, 0, 160));
+    EXPECT_EQ(picture.Pixel(x, box.top + 22), gui::RGB(0, 0, 160));
+    EXPECT_EQ(picture.Pixel(x, box.top + 22 + strip.Height() + 1), gui::RGB(0, 0, 160));
+    // The header from the first colour to the second.
+    EXPECT_GT(gui::GetRValue(picture.Pixel(x, box.top + 1)), 180);
+    EXPECT_LT(gui::GetRValue(picture.Pixel(x, box.top + 20)), 120);
+    EXPECT_EQ(gui::GetGValue(picture.Pixel(x, box.top + 10)), 0);
+    // The band from 70 % window + 30 % of the first task colour to 70 % of the second + 30 % window
+    // (its first and last rows lie a band's step inside the gradient).
+    const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
+    const gui::TColor top = picture.Pixel(x, box.top + 23);
+    const gui::TColor expectedTop = toolkit::BlendColors(window, gui::RGB(0, 255, 0), 70);
+    EXPECT_NEAR(gui::GetRValue(top), gui::GetRValue(expectedTop), 10);
+    EXPECT_NEAR(gui::GetGValue(top), gui::GetGValue(expectedTop), 10);
+    const gui::TColor bottom = picture.Pixel(x, box.top + 22 + strip.Height());
+    const gui::TColor expectedBottom = toolkit::BlendColors(gui::RGB(0, 0, 255), window, 70);
+    EXPECT_NEAR(gui::GetRValue(bottom), gui::GetRValue(expectedBottom), 10);
+    EXPECT_NEAR(gui::GetBValue(bottom), gui::GetBValue(expectedBottom), 10);
+    SavePicture("result-frame-branded.png");
 }
 
 }  // namespace
