@@ -2,7 +2,7 @@
 // index): the time from a search that the typing delay starts to the first painted screen
 // (query, ids to items, list and groups, layout, paint off screen), with new items (cold) and
 // with items from the tab's cache (warm), as ratios to the aim of 50 ms.
-// Usage: bench_ui_search [--documents N]
+// Usage: bench_ui_search [--documents N] [--rounds R] (R rounds of each query, median; 5)
 #include <stdlib.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ double Median(std::vector<double> v) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_ui_search [--documents N]\n");
+    std::fprintf(stderr, "usage: bench_ui_search [--documents N] [--rounds R]\n");
     return 2;
 }
 
@@ -40,14 +40,20 @@ int Usage() {
 
 int main(int argc, char** argv) {
     long documents = 100000;
+    long rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc) {
             documents = std::strtol(argv[++i], nullptr, 10);
             if (documents <= 0) {
                 return Usage();
             }
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::strtol(argv[++i], nullptr, 10);
+            if (rounds <= 0) {
+                return Usage();
+            }
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: bench_ui_search [--documents N]\n");
+            std::printf("usage: bench_ui_search [--documents N] [--rounds R]\n");
             return 0;
         } else {
             return Usage();
@@ -99,14 +105,14 @@ int main(int argc, char** argv) {
 
     std::printf("files tab, %ld documents (indexed in %.1f s), first screen 800 x 600, RelWithDebInfo\n", documents,
                 indexSeconds);
-    std::printf("| query | hits | cold ms (median of 5) | warm ms | aim 50 ms / cold | aim / warm |\n");
+    std::printf("| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm |\n", rounds);
     std::printf("|---|---|---|---|---|---|\n");
     gui::TBitmap picture;
     for (const char* word : {"rare", "medium", "common"}) {
         std::vector<double> cold;
         std::vector<double> warm;
         std::size_t hits = 0;
-        for (int round = 0; round < 5; ++round) {
+        for (long round = 0; round < rounds; ++round) {
             frame->ClearResults(false);
             frame->QuerySearchListFrm().SetText(word);
             auto start = Clock::now();

@@ -35,6 +35,10 @@ std::int32_t TrackPopupMenu(const std::vector<TPopupEntry>& entries, TPoint scre
         }
         QAction* action = menu.addAction(QString::fromUtf8(entry.caption.c_str()));
         action->setEnabled(entry.enabled);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
         action->setData(entry.command);
     }
     QAction* chosen = menu.exec(QPoint(screenPoint.x, screenPoint.y));

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "DesktopClipboard.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
@@ -25,8 +28,17 @@ bool IsExistingFile(const std::string& path) {
 }
 
 Zem::TMD5Digest HashOfIdentifier(const std::string& text) {
+    // The items of a search share a few group identifiers: recent digests are kept, per thread.
+    thread_local std::unordered_map<std::string, Zem::TMD5Digest> recent;
+    if (auto it = recent.find(text); it != recent.end()) {
+        return it->second;
+    }
+    if (recent.size() >= 4096) {
+        recent.clear();
+    }
     Zem::TMD5Digest digest{};
     Zem::MD5OfString(LowerCaseUtf8(text), digest);
+    recent.emplace(text, digest);
     return digest;
 }
 
@@ -180,7 +192,19 @@ std::string TViewItem::URL() {
 const std::u16string& TViewItem::SortTextKey() const {
     if (sortKeySource_ != sortedFieldText) {
         sortKeySource_ = sortedFieldText;
-        sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
+        // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
+        // lower-casing.
+        const bool ascii = std::all_of(sortedFieldText.begin(), sortedFieldText.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            sortKey_.resize(sortedFieldText.size());
+            for (std::size_t i = 0; i < sortedFieldText.size(); ++i) {
+                const char c = sortedFieldText[i];
+                sortKey_[i] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            }
+        } else {
+            sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
+        }
     }
     return sortKey_;
 }

@@ -5,27 +5,79 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "KeywordHighlight.h"
 #include "services/WebBrowserFrame.h"
 #include "viewbase/Drawing.h"
 
 namespace search {
 namespace {
 
-class TWebPreviewBrowser : public IPreviewBrowser {
+// Colours of the toolkit (0x00BBGGRR) as the browser frame takes them (0xRRGGBB).
+std::uint32_t ToBrowserColor(gui::TColor color) {
+    const auto rgb = static_cast<std::uint32_t>(toolkit::ColorToRGB(color));
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+class TWebPreviewBrowser : public IPreviewBrowser, public IKeywordHighlight {
 public:
     explicit TWebPreviewBrowser(bool allowActiveContent) : frame_(allowActiveContent) {}
+    IKeywordHighlight* KeywordHighlight() override { return this; }
+    void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords, TSwitchHandler highlight,
+                              TSwitchHandler) override {
+        // The browser frame has no automatic scrolling to the first hit: that switch is not used.
+        frame_.OnGetHighlightColors = [colors](std::vector<std::uint32_t>& out) {
+            out.clear();
+            if (colors) {
+                std::array<gui::TColor, 10> values{};
+                colors(values);
+                for (gui::TColor c : values) {
+                    out.push_back(ToBrowserColor(c));
+                }
+            }
+        };
+        frame_.OnGetKeyWords = [keywords](std::vector<std::string>& words) {
+            words.clear();
+            if (keywords) {
+                THighlightTerms terms;
+                keywords(terms);
+                for (const THighlightTerm& term : terms) {
+                    words.push_back(term.text);
+                }
+            }
+        };
+        frame_.OnHighlight = [highlight](bool& allow) { allow = !highlight || highlight(); };
+    }
+    void ApplyHighlight() override {
+        // The page is shown again: the browser frame highlights a page once it is complete.
+        if (!lastUrl_.empty()) {
+            frame_.Navigate(lastUrl_);
+        }
+    }
+    void FindKeyword(const std::string& term, bool phrase, bool backward) override {
+        frame_.FindKeyword(term, phrase, backward);
+    }
     bool IsReady() override { return frame_.IsReady(); }
     void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
         frame_.LoadFromStream(stream, mimeType, count);
     }
     void LoadHtml(const std::string& html) override { frame_.LoadHtml(html); }
-    void Navigate(const std::string& url) override { frame_.Navigate(url); }
-    void ShowMessagePage(std::uint8_t kind) override { frame_.ShowMessagePage(kind); }
-    void Clear() override { frame_.Clear(); }
+    void Navigate(const std::string& url) override {
+        lastUrl_ = url;
+        frame_.Navigate(url);
+    }
+    void ShowMessagePage(std::uint8_t kind) override {
+        lastUrl_.clear();
+        frame_.ShowMessagePage(kind);
+    }
+    void Clear() override {
+        lastUrl_.clear();
+        frame_.Clear();
+    }
     void* NativeWidget() override { return frame_.Browser().View().NativeWidget(); }
 
 private:
     Services::TWebBrowserFrm frame_;
+    std::string lastUrl_;
 };
 
 bool FileExists(const std::string& path) {
@@ -120,6 +172,13 @@ bool TPreviewBrowserFrm::CanStartPreview() {
         browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
     }
     return browser_ != nullptr && browser_->IsReady();
+}
+
+IKeywordHighlight* TPreviewBrowserFrm::KeywordHighlight() {
+    if (!browser_) {
+        browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
+    }
+    return browser_ ? browser_->KeywordHighlight() : nullptr;
 }
 
 void TPreviewBrowserFrm::ClearPreview() {

@@ -14,6 +14,8 @@
 
 namespace search {
 
+class IKeywordHighlight;
+
 // What a browser preview asks of the embedded browser (the browser frame of the web services,
 // or a fake in tests).
 class IPreviewBrowser {
@@ -27,6 +29,8 @@ public:
     virtual void Clear() = 0;
     // The widget that shows it, for the window that hosts the preview; null when none.
     virtual void* NativeWidget() { return nullptr; }
+    // The browser's keyword highlighting; null when it has none.
+    virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
 };
 
 // The browser frame of the web services (scripts only with allowActiveContent).
@@ -59,6 +63,8 @@ public:
     virtual void ClearPreview() { timer_->SetEnabled(false); }
     void PreviewReady(vcl::TStream&, TPreviewStatus, const std::string&) override {}
     virtual bool ShowsKeywordToolbar() { return true; }
+    // The keyword highlighting of the page shown; null when the frame has none.
+    virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
 
     const std::shared_ptr<TViewItem>& Item() const { return item_; }
     ISearchTimer& Timer() { return *timer_; }
@@ -89,6 +95,8 @@ public:
     void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
     IPreviewBrowser& Browser() { return *browser_; }
     bool PanelVisible() const { return panelVisible_; }
+    // The browser's (made now when the frame has none yet).
+    IKeywordHighlight* KeywordHighlight() override;
 
 private:
     std::unique_ptr<IPreviewBrowser> browser_;

@@ -1,6 +1,7 @@
 #include "RegisteredSearchFrames.h"
 
 #include "BaseViewItem.h"
+#include "WebSearchFrames.h"
 
 namespace search {
 
@@ -22,6 +23,21 @@ TSearchFrm* TRegisteredSearchFrame::GetFrame() {
         }
     }
     return frame_.get();
+}
+
+bool TRegisteredSearchFrame::GetVisible() const {
+    if (&frameClass_ == &CustomCategoryWebFrameClass()) {
+        return GetCustomWebCategoryVisible(CategoryName);
+    }
+    return frameClass_.GetTabVisible();
+}
+
+void TRegisteredSearchFrame::SetVisible(bool visible) {
+    if (&frameClass_ == &CustomCategoryWebFrameClass()) {
+        SetCustomWebCategoryVisible(CategoryName, visible);
+    } else {
+        frameClass_.SetTabVisible(visible);
+    }
 }
 
 std::string TRegisteredSearchFrame::GetCaption() const {

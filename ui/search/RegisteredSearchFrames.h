@@ -28,8 +28,9 @@ public:
     // The class's tab caption, or the stored one when the class gives none.
     std::string GetCaption() const;
     void SetCaption(const std::string& caption) { caption_ = caption; }
-    bool GetVisible() const { return frameClass_.GetTabVisible(); }
-    void SetVisible(bool visible) { frameClass_.SetTabVisible(visible); }
+    // A custom web category's visibility is kept per category name, others by their class.
+    bool GetVisible() const;
+    void SetVisible(bool visible);
 
     std::int32_t Group;
     std::string IconName;

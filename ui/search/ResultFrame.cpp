@@ -97,16 +97,14 @@ void TResultFrameTableBuilder::HighlightCell(toolkit::TBuilderCallbackObject& ca
     if (measuring || BuildingGroupRow() || resultFrame == nullptr || callback.renderer == nullptr) {
         return;
     }
-    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
-    if (user.GetInteger(App::UserKeys::HighlightMode) == 0) {
+    if (resultFrame->HighlightMode() == 0) {
         return;
     }
     resultFrame->GetHighlightTerms(highlightTerms);
     if (highlightTerms.empty()) {
         return;
     }
-    std::array<std::uint32_t, 10> colors{};
-    App::GetHighlightColors(user, colors);
+    const std::array<std::uint32_t, 10>& colors = resultFrame->HighlightColors();
     std::vector<IndexEngine::THighlightWord> words;
     for (const THighlightTerm& term : highlightTerms) {
         // The index's words are 8-bit text in the system code page.
@@ -162,7 +160,24 @@ TResultFrm::~TResultFrm() {
 }
 
 void TResultFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+    highlightRead_ = false;
     renderer_.InvalidateView();
+}
+
+std::int32_t TResultFrm::HighlightMode() {
+    HighlightColors();
+    return highlightMode_;
+}
+
+const std::array<std::uint32_t, 10>& TResultFrm::HighlightColors() {
+    // Read once: every painted cell asks.
+    if (!highlightRead_) {
+        App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+        highlightMode_ = user.GetInteger(App::UserKeys::HighlightMode);
+        App::GetHighlightColors(user, highlightColors_);
+        highlightRead_ = true;
+    }
+    return highlightColors_;
 }
 
 void TResultFrm::DetachView() {

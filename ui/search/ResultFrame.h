@@ -4,6 +4,7 @@
 // UI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +78,10 @@ public:
     void SetAllExpanded(bool value);
     void OpenSelectedItems();
     void GetHighlightTerms(THighlightTerms& terms);
+    // The highlight mode (0: none) and the ten colours of the user settings, read once and
+    // again after the highlight settings changed (notification 71001).
+    std::int32_t HighlightMode();
+    const std::array<std::uint32_t, 10>& HighlightColors();
     void DetachView();
     // Empties the list (and forgets the groups made for it).
     void ClearList();
@@ -110,6 +115,9 @@ private:
     bool grouped_ = false;
     bool savedGrouped_ = false;
     vcl::IPtr<Zem::INotifier> notifier_;
+    bool highlightRead_ = false;
+    std::int32_t highlightMode_ = 0;
+    std::array<std::uint32_t, 10> highlightColors_{};
 };
 
 // The text shown in a group header's popup menu.

@@ -4,19 +4,29 @@
 #include <cmath>
 
 #include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
 #include "gui/Screen.h"
+#include "images/ShellIcons.h"
+#include "viewbase/Drawing.h"
 #include "index/DesktopIndex.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "vcl/StringCompare.h"
 
 namespace search {
 namespace {
 
 const char kInvalidQueryText[] = "The query is not valid. Please check its syntax and try again.";
+constexpr std::int32_t kHighlightToggleIcon = 36;
+constexpr std::int32_t kSearchBoxIcon = 37;
+constexpr std::int32_t kMoreResultsBoxIcon = 38;
+constexpr std::int32_t kSearchButtonWidth = 18;
+// The group header: an expand button, the group's short identifier in bold and a separator line.
 const char kGroupRowDefinition[] =
-    "<table border=2 cellspacing=0 groupbgcolor=clBtnFace><col width=20><col width=*>\r\n"
-    "<tr><td valign=middle align=center><property name=Expanded groupbutton>\r\n"
-    "<td narrate nowrap style=[fsBold] color=clNavy><property name=ShortGroupIdentifier>"
-    " (<property name=SubGroupCount>)\r\n</table>";
+    "<table border=2 cellspacing=0 groupbgcolor=clWindow>\r\n<col><col width=3><col width=*>\r\n<tr height=10>\r\n"
+    "<td colspan=3><tr>\r\n  <td valign=middle><property name=expanded groupbutton>\r\n  <td>  <td valign=middle "
+    "style=[fsBold]><property name=ShortGroupIdentifier>\r\n<tr>\r\n<td colspan=3><separator color=clHighlight><tr "
+    "height=1>\r\n<td colspan=3></table>";
 
 std::size_t CodePoints(const std::string& text) {
     std::size_t count = 0;
@@ -86,64 +96,69 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
     notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyOperationFinished,
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
+    notifier->Register(kNotifyHighlightSettingsChanged,
+                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
     resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+    CreatePresentation();
+    keywordButtons_.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
+        KeywordButtonClick(record, backward);
+    };
+    LoadSearchButton();
 }
 
-void TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
-    terms = QueryHighlightTerms(lastQuery_.empty() ? std::string() : querySearchListFrm_.GetText());
-}
-
-THighlightTerms QueryHighlightTerms(const std::string& text) {
-    THighlightTerms terms;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) {
-            ++i;
-        }
-        if (i >= text.size()) {
-            break;
-        }
-        THighlightTerm term;
-        if (text[i] == '"') {
-            const std::size_t end = text.find('"', i + 1);
-            term.text = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-            term.phrase = true;
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            std::size_t end = i;
-            while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) {
-                ++end;
-            }
-            term.text = text.substr(i, end - i);
-            i = end;
-            // Operators, field clauses and excluded words are not highlighted.
-            if (term.text == "AND" || term.text == "OR" || term.text == "NOT" || term.text == "EXCEPT" ||
-                term.text[0] == '@' || term.text[0] == '-') {
-                continue;
-            }
-            while (!term.text.empty() && (term.text.back() == '*' || term.text.back() == ')')) {
-                term.text.pop_back();
-            }
-            while (!term.text.empty() && term.text.front() == '(') {
-                term.text.erase(term.text.begin());
-            }
-        }
-        if (!term.text.empty()) {
-            terms.push_back(term);
-        }
+bool TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
+    terms.clear();
+    const std::string text = IndexEngine::TrimText(lastQuery_);
+    if (text.empty()) {
+        return true;
     }
-    return terms;
+    // The terms are made again only when the query text changed (the rows ask for each cell).
+    if (text != termsText_) {
+        terms_.clear();
+        IndexEngine::TTokenList tokens;
+        // The query language reads text in the system code page.
+        termsOk_ = IndexEngine::TokenizeQuery(platform::WideToAnsi(platform::Utf8ToUtf16(text)), tokens) &&
+                   CollectHighlightTerms(tokens, HighlightCustomFieldNames(), terms_);
+        if (!termsOk_) {
+            terms_.clear();
+        }
+        for (THighlightTerm& term : terms_) {
+            term.text = platform::Utf16ToUtf8(platform::AnsiToWide(term.text));
+        }
+        termsText_ = text;
+    }
+    terms = terms_;
+    return termsOk_;
+}
+
+void TBaseResultSearchFrm::SetHighlightCustomFieldNames(const std::vector<std::string>& names) {
+    hasCustomFieldNames_ = true;
+    customFieldNames_ = names;
+    std::sort(customFieldNames_.begin(), customFieldNames_.end(),
+              [](const std::string& a, const std::string& b) { return CompareTextUtf8(a, b) < 0; });
+    termsText_.clear();
+}
+
+bool TResultSearchFrameClass::GetTopicClause(std::string& clause) const {
+    std::int32_t topic = 0;
+    if (!GetTopic(topic)) {
+        return false;
+    }
+    clause = "(@topic=" + std::to_string(topic) + ")";
+    return true;
 }
 
 TBaseResultSearchFrm::~TBaseResultSearchFrm() {
+    moreResultsTimer_.reset();
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
-    currentPreview_ = nullptr;
-    previewFrames_.clear();
+    presentationNotifier_.Reset();
+    FreePresentationFrames();
     resultFrm_.DetachView();
     pendingItems_.clear();
+    pendingSorted_ = 0;
     resultFrm_.ClearList();
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
@@ -162,29 +177,28 @@ void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const 
     }
 }
 
-void TBaseResultSearchFrm::GetStatusText(std::string& text) {
-    std::string format;
-    GetMatchCountFormat(format);
-    const std::size_t count = GetAllResultItems().size();
-    const std::size_t at = format.find("%.0n");
-    text = at == std::string::npos ? format : format.replace(at, 4, std::to_string(count));
-}
-
 void TBaseResultSearchFrm::InitializeFrame() {
     TSearchFrm::InitializeFrame();
     RegisterSearchControl(querySearchListFrm_);
+    gui::TIcon toggleIcon;
+    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, highlightImages_.Width(), highlightImages_.Height());
+    keywordButtons_.highlightImageIndex = highlightImages_.SetTogglePicture(toggleIcon);
+    RebuildHighlightImages();
+    HighlightToggleButton()->SetImageIndex(keywordButtons_.highlightImageIndex);
+    HighlightToggleButton()->SetDown(UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
     SelectionChanged();
     searchTimer_->SetEnabled(false);
     searchTimer_->SetInterval(50);
-    grouped_ = GetDefaultGrouped();
-    layoutType_ = GetDefaultLayoutType() ? TLayoutType::ltDetailed : TLayoutType::ltStandard;
+    ReadLayoutSettings();
     const std::string key = FrameClass().ClassName() + "_SortField";
     arrangeBy_ = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
     ApplyTableDefinitions();
+    InitializeLayout();
 }
 
 void TBaseResultSearchFrm::FinalizeFrame() {
     TSearchFrm::FinalizeFrame();
+    SaveLayout();
     typingStats_.reset();
     const std::string key = FrameClass().ClassName() + "_SortField";
     // -1 is the default: writing it deletes the stored value.
@@ -208,6 +222,12 @@ void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
     refreshTimer_->SetEnabled(false);
     refreshTimer_->SetInterval(250);
     refreshTimer_->SetEnabled(true);
+    moreResultsTimer_ = environment_.CreateTimer();
+    moreResultsTimer_->SetEnabled(false);
+    moreResultsTimer_->onTimer = [this] {
+        moreResultsTimer_->SetEnabled(false);
+        RecountMoreResults();
+    };
 }
 
 void TBaseResultSearchFrm::Deactivate() {
@@ -215,14 +235,18 @@ void TBaseResultSearchFrm::Deactivate() {
     if (typingStats_) {
         UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
     }
-    // The preview is reset and the cached preview frames freed.
-    currentPreview_ = nullptr;
-    previewFrames_.clear();
+    // The preview is reset and the cached preview and details frames freed.
+    FreePresentationFrames();
+    keywordButtons_.Clear();
+    moreResultsTimer_.reset();
+    moreResultsBox_.Hide();
+    moreResultsGroupBox_.visible = false;
     ClearResults(false);
     lastQuery_.clear();
     searchTimer_->SetEnabled(false);
     refreshTimer_->SetEnabled(false);
     resultLoadTimer_->SetEnabled(false);
+    UpdateResultCaption(true);
 }
 
 void TBaseResultSearchFrm::ClearSearch() {
@@ -247,6 +271,12 @@ void TBaseResultSearchFrm::SetQueryText(const std::string& text) {
 void TBaseResultSearchFrm::HandleShortcut(TKeyMessage& msg, bool& handled) {
     if (msg.key == kVkF5 && (msg.shift & gui::ssCtrl) == 0) {
         RerunIfChanged();
+        handled = true;
+        return;
+    }
+    // Ctrl+1 ... Ctrl+5: the next hit of a keyword; with Shift, the previous one.
+    if (msg.key >= '1' && msg.key <= '5' && (msg.shift & gui::ssCtrl) != 0 && (msg.shift & gui::ssAlt) == 0) {
+        PressKeywordButton(msg.key - '0', (msg.shift & gui::ssShift) != 0);
         handled = true;
         return;
     }
@@ -282,6 +312,7 @@ void TBaseResultSearchFrm::ApplyTableDefinitions() {
 void TBaseResultSearchFrm::UpdateView() {
     ApplyTableDefinitions();
     RerunIfChanged();
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::GetTableDefinition(std::string& text) {
@@ -406,16 +437,25 @@ void TBaseResultSearchFrm::BeginSearch(bool update) {
     searching_ = true;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchBegins, Zem::TNotifyArgs{&argument});
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::EndSearch(bool update) {
     searching_ = false;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchEnds, Zem::TNotifyArgs{&argument});
+    UpdateResultCaption();
+    if (!update && moreResultsTimer_) {
+        moreResultsTimer_->SetEnabled(false);
+        moreResultsTimer_->SetInterval(
+            typingStats_ ? static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * 1.5)) : 375);
+        moreResultsTimer_->SetEnabled(true);
+    }
 }
 
 void TBaseResultSearchFrm::SearchCleared() {
     Zem::SendNotificationNoArgs(this, kNotifySearchCleared);
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsageReport) {
@@ -501,6 +541,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         }
         if (ok) {
             pendingItems_.clear();
+            pendingSorted_ = 0;
             if (!update && onlyIfChanged) {
                 resultFrm_.ClearList();
             }
@@ -529,8 +570,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                     itemCache_.emplace(id, std::move(item));
                 }
             }
-            std::sort(pendingItems_.begin(), pendingItems_.end(),
-                      [](TViewItem* a, TViewItem* b) { return CompareViewItems(a, b) < 0; });
+            pendingSorted_ = 0;
             if (update && shown.size() > kept.size()) {
                 std::sort(kept.begin(), kept.end());
                 std::vector<vcl::TObject*> gone;
@@ -548,6 +588,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             }
         } else if (!update && !onlyIfChanged) {
             pendingItems_.clear();
+            pendingSorted_ = 0;
             environment_.ShowError(kInvalidQueryText);
         }
         if (!pendingItems_.empty()) {
@@ -596,9 +637,54 @@ int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
     return TResultFrm::CompareItems(a, b);
 }
 
+void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
+    count = std::min(count, pendingItems_.size());
+    if (pendingSorted_ >= count) {
+        return;
+    }
+    // The keys of the unsorted part read once, then compared as CompareViewItems does.
+    struct TSortEntry {
+        std::int32_t first;
+        const std::u16string* text;
+        std::int32_t second;
+        TViewItem* item;
+    };
+    std::vector<TSortEntry> entries;
+    entries.reserve(pendingItems_.size() - pendingSorted_);
+    for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
+        TViewItem* item = pendingItems_[i];
+        entries.push_back(TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
+    }
+    auto less = [](const TSortEntry& a, const TSortEntry& b) {
+        if (a.first != b.first) {
+            return a.first > b.first;
+        }
+        if (const int c = a.text->compare(*b.text); c != 0) {
+            return c < 0;
+        }
+        if (a.second != b.second) {
+            return a.second > b.second;
+        }
+        return std::less<const vcl::TObject*>()(a.item, b.item);
+    };
+    // Only the front that is asked for is put in order; the rest follows when it is needed.
+    const std::size_t needed = count - pendingSorted_;
+    if (needed < entries.size()) {
+        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
+        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), less);
+    } else {
+        std::sort(entries.begin(), entries.end(), less);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        pendingItems_[pendingSorted_ + i] = entries[i].item;
+    }
+    pendingSorted_ = needed < entries.size() ? count : pendingItems_.size();
+}
+
 void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
     toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
     const std::size_t n = std::min(count, pendingItems_.size());
+    SortPendingFront(n);
     list.BeginUpdate();
     try {
         for (std::size_t i = 0; i < n; ++i) {
@@ -606,10 +692,12 @@ void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
         }
     } catch (...) {
         pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+        pendingSorted_ -= n;
         list.EndUpdate();
         throw;
     }
     pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+    pendingSorted_ -= n;
     list.EndUpdate();
 }
 
@@ -621,6 +709,8 @@ void TBaseResultSearchFrm::ResultLoadTimerTick() {
         return;
     }
     resultLoadTimer_->SetEnabled(false);
+    // After the first screen the rest is put in order at once.
+    SortPendingFront(pendingItems_.size());
     MovePendingToList(300);
     if (!pendingItems_.empty()) {
         resultLoadTimer_->SetEnabled(true);
@@ -665,8 +755,10 @@ void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     if (currentPreview_ != nullptr) {
         currentPreview_->SetItem(nullptr);
     }
+    ForgetSelection();
     resultFrm_.ClearList();
     pendingItems_.clear();
+    pendingSorted_ = 0;
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
     }
@@ -685,31 +777,12 @@ void TBaseResultSearchFrm::ClearQueryAndResults() {
     ClearResults(false);
     lastQuery_.clear();
     SearchCleared();
+    RecountMoreResults();
 }
 
 TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
     const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
     return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
-}
-
-void TBaseResultSearchFrm::SelectionChanged() {
-    TViewItem* item = GetSelectedItem();
-    const TPreviewFrameClass* cls = item != nullptr ? item->GetPreviewFrameClass() : nullptr;
-    TPreviewFrm* preview = nullptr;
-    if (cls != nullptr) {
-        std::unique_ptr<TPreviewFrm>& cached = previewFrames_[cls];
-        if (!cached) {
-            cached = cls->Create(environment_, environment_.PreviewThread());
-        }
-        preview = cached.get();
-    }
-    if (currentPreview_ != nullptr && currentPreview_ != preview) {
-        currentPreview_->SetItem(nullptr);
-    }
-    currentPreview_ = preview;
-    if (preview != nullptr) {
-        preview->SetItem(SharedItem(item));
-    }
 }
 
 std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {
@@ -725,6 +798,7 @@ std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
     for (vcl::TObject* object : resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
         items.push_back(static_cast<TViewItem*>(object));
     }
+    SortPendingFront(pendingItems_.size());
     items.insert(items.end(), pendingItems_.begin(), pendingItems_.end());
     return items;
 }
@@ -788,30 +862,138 @@ void TBaseResultSearchFrm::ChangeArrangeBy(std::int32_t code) {
         ClearResults(true);
         UpdateView();
         ScheduleSearch(50, false, true);
+    } else {
+        UpdateView();
     }
 }
 
-void TBaseResultSearchFrm::SetGrouped(bool value) {
-    if (value == grouped_) {
-        return;
+// ---- keyword buttons and highlighting ----
+
+void TBaseResultSearchFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+    RebuildHighlightImages();
+    RebuildKeywordButtons();
+}
+
+void TBaseResultSearchFrm::RebuildHighlightImages() {
+    std::array<std::uint32_t, 10> colors{};
+    App::GetHighlightColors(UserSettings(), colors);
+    std::array<gui::TColor, 10> swatches{};
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        swatches[i] = static_cast<gui::TColor>(colors[i]);
     }
-    grouped_ = value;
-    const bool hadEntries = resultFrm_.List().GetCount() > 0;
-    if (hadEntries) {
-        ClearResults(true);
-    }
-    ApplyTableDefinitions();
-    if (hadEntries) {
-        ScheduleSearch(0, false, true);
+    highlightImages_.RebuildSwatches(swatches);
+}
+
+void TBaseResultSearchFrm::RebuildKeywordButtons() {
+    THighlightTerms terms;
+    GetHighlightTerms(terms);
+    keywordButtons_.Rebuild(terms);
+    PlaceToolbars();
+}
+
+void TBaseResultSearchFrm::PressKeywordButton(std::int32_t n, bool backward) {
+    if (const TKeywordToolButtonData* record = keywordButtons_.RecordForShortcut(n)) {
+        const TKeywordToolButtonData copy = *record;
+        KeywordButtonClick(copy, backward);
     }
 }
 
-void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
-    if (value == layoutType_) {
+void TBaseResultSearchFrm::KeywordButtonClick(const TKeywordToolButtonData& record, bool backward) {
+    if (currentPreview_ == nullptr) {
         return;
     }
-    layoutType_ = value;
-    ApplyTableDefinitions();
+    if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+        highlight->FindKeyword(record.Text, record.IsPhrase, backward);
+    }
+}
+
+void TBaseResultSearchFrm::HighlightToggleClick() {
+    App::TAppConfigUserConfigSection& user = UserSettings();
+    const bool on = !user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview);
+    user.SetBoolean(App::UserKeys::UseKeywordsHighlightInPreview, on);
+    HighlightToggleButton()->SetDown(on);
+    if (currentPreview_ == nullptr) {
+        return;
+    }
+    if (!on) {
+        // The selected result is shown again, without highlighting.
+        const std::shared_ptr<TViewItem> item = currentPreview_->Item();
+        currentPreview_->SetItem(nullptr);
+        currentPreview_->SetItem(item);
+    } else if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+        highlight->ApplyHighlight();
+    }
+}
+
+void TBaseResultSearchFrm::InstallKeywordHighlight(IKeywordHighlight& highlight) {
+    highlight.SetHighlightHandlers(
+        [this](std::array<gui::TColor, 10>& colors) {
+            RebuildHighlightImages();
+            std::array<std::uint32_t, 10> values{};
+            App::GetHighlightColors(UserSettings(), values);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                colors[i] = static_cast<gui::TColor>(values[i]);
+            }
+        },
+        [this](THighlightTerms& terms) { GetHighlightTerms(terms); },
+        [this] { return UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview); },
+        [this] { return UserSettings().GetBoolean(App::UserKeys::AutoScrollToKeywordInPreview); });
+}
+
+// ---- the more-results box ----
+
+void TBaseResultSearchFrm::RecountMoreResults() {
+    std::string text;
+    GetQueryText(text);
+    text = IndexEngine::TrimText(text);
+    IndexEngine::TDesktopIndex* index = environment_.Index();
+    if (!App::GetAppConfig().DisplaySection().GetBoolean(App::DisplayKeys::UseMoreResultBox) ||
+        !SearchControlsAreEmpty() || text.empty() || index == nullptr) {
+        moreResultsBox_.Hide();
+    } else {
+        moreResultsBox_.Show(CountOtherCategories(FrameClass(), *index, text));
+        moreResultsGroupBox_.height = moreResultsBox_.ClientHeight();
+    }
+    moreResultsGroupBox_.visible = moreResultsBox_.Visible();
+    ArrangeGroupBoxes();
+}
+
+void TBaseResultSearchFrm::MoreResultsLinkClick(std::size_t row) {
+    if (row >= moreResultsBox_.Rows().size() || moreResultsBox_.Rows()[row].categoryIndex < 0) {
+        return;
+    }
+    std::string text;
+    GetQueryText(text);
+    SearchInCategory(moreResultsBox_.Rows()[row].categoryName, IndexEngine::TrimText(text));
+}
+
+// ---- the left column ----
+
+void TBaseResultSearchFrm::ArrangeGroupBoxes() {
+    const TSearchGroupBox& above = findGroupBox_.visible ? findGroupBox_ : searchGroupBox_;
+    moreResultsGroupBox_.top = above.Bottom() + 10;
+}
+
+void TBaseResultSearchFrm::SetColumnWidth(std::int32_t width) {
+    searchGroupBox_.width = width;
+    findGroupBox_.width = width;
+    moreResultsGroupBox_.width = width;
+    LayoutChanged();
+}
+
+void TBaseResultSearchFrm::LoadSearchButton() {
+    platform::Image picture;
+    App::LoadBrandedBitmap(picture, "SEARCHBUTTON", static_cast<std::uint32_t>(toolkit::ColorToRGB(gui::clWindow)));
+    const std::int32_t width = picture.IsNull() ? kSearchButtonWidth : picture.Width();
+    if (width != searchImageWidth_) {
+        // A wider button takes its room from the query box.
+        const std::int32_t difference = width - searchImageWidth_;
+        queryListWidth_ -= difference;
+        searchImageLeft_ -= difference;
+        searchImageWidth_ = width;
+    }
+    toolkit::LoadApplicationIcon(searchGroupBox_.headerIcon, kSearchBoxIcon, 16, 16);
+    toolkit::LoadApplicationIcon(moreResultsGroupBox_.headerIcon, kMoreResultsBoxIcon, 16, 16);
 }
 
 }  // namespace search

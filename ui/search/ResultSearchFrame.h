@@ -6,19 +6,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BaseViewItem.h"
+#include "DetailsFrame.h"
+#include "FileDetailCommanderOperationFrame.h"
+#include "HighlightTerms.h"
+#include "KeywordButtons.h"
+#include "KeywordHighlight.h"
+#include "MoreResultsBox.h"
 #include "PreviewFrame.h"
 #include "ResultFrame.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
 #include "SearchFrame.h"
+#include "SearchGroupBox.h"
+#include "ToolbarFrame.h"
 #include "Zem/NotificationCtrl.h"
+#include "index/QueryTokenizer.h"
 #include "appconfig/AppConfig.h"
+#include "gui/PopupMenu.h"
+#include "images/ShellIcons.h"
+#include "render/TableControlContainer.h"
 
 namespace search {
 
@@ -29,6 +42,7 @@ enum : std::int32_t {
     kNotifySearchEnds = 70004,
     kNotifySearchCleared = 70005,
     kNotifyShowPreviewPane = 70006,
+    kNotifyHighlightSettingsChanged = 71001,
 };
 
 enum class TLayoutType : std::uint8_t { ltStandard, ltDetailed };
@@ -49,9 +63,15 @@ private:
     std::uint32_t lastTick_ = 0;
 };
 
-// The words and quoted phrases of a query text, without operators, field clauses and excluded
-// words.
-THighlightTerms QueryHighlightTerms(const std::string& text);
+// The class of a frame that searches the index: its topic and the clause that restricts a
+// query to its category.
+class TResultSearchFrameClass : public TIndexTabFrameClass {
+public:
+    using TIndexTabFrameClass::TIndexTabFrameClass;
+    virtual bool GetTopic(std::int32_t& topic) const = 0;
+    // "(@topic=<topic>)"; false without a topic.
+    bool GetTopicClause(std::string& clause) const;
+};
 
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
 public:
@@ -104,6 +124,8 @@ public:
     void LoadItemFields(TViewItem&) override {}
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     virtual void GetMatchCountFormat(std::string& format) = 0;
+    // The description of the selected result for the status bar; empty by default.
+    virtual void GetSelectionStatusText(std::string& text) { text.clear(); }
 
     // What the categories call.
     void ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport = false);
@@ -148,20 +170,154 @@ public:
     TUserTypingStats* TypingStats() { return typingStats_.get(); }
 
     static int CompareViewItems(TViewItem* a, TViewItem* b);
-    // The terms of the last query that the result rows highlight.
-    virtual void GetHighlightTerms(THighlightTerms& terms);
+    // The terms of the last query that the result rows and the preview highlight; false when it
+    // does not tokenise.
+    virtual bool GetHighlightTerms(THighlightTerms& terms);
+    // Names of index fields whose values count as terms when the query asks for them.
+    void SetHighlightCustomFieldNames(const std::vector<std::string>& names);
+    const std::vector<std::string>* HighlightCustomFieldNames() const {
+        return hasCustomFieldNames_ ? &customFieldNames_ : nullptr;
+    }
+
+    // The preview toolbar: the highlight toggle, then the keyword buttons of the last query.
+    TToolbarFrm& PreviewTools() { return previewTools_; }
+    THighlightImageList& HighlightImageList() { return highlightImages_; }
+    TKeywordButtons& KeywordButtons() { return keywordButtons_; }
+    TToolbarActionButton* HighlightToggleButton() { return previewTools_.GetButton(0); }
+    // Deletes the swatches after the toggle's picture and adds one per highlight colour.
+    void RebuildHighlightImages();
+    // One button per term of the last query (at most five) for the preview shown.
+    void RebuildKeywordButtons();
+    // Ctrl+N (backward: Ctrl+Shift+N): the button of term N - 1, when there is one.
+    void PressKeywordButton(std::int32_t n, bool backward);
+    // Steps the current preview to the next (previous) hit of the term.
+    void KeywordButtonClick(const TKeywordToolButtonData& record, bool backward);
+    // Switches the highlighting of the preview on or off.
+    void HighlightToggleClick();
+    // Hands the preview's highlighting the frame's colours, terms and switches.
+    void InstallKeywordHighlight(IKeywordHighlight& highlight);
+
+    // The more-results box: recounted after each new search (375 ms, or 1.5 times the typing
+    // interval, after its end) and when the query is cleared.
+    TMoreResultsBox& MoreResultsBox() { return moreResultsBox_; }
+    ISearchTimer* MoreResultsTimer() { return moreResultsTimer_.get(); }
+    void RecountMoreResults();
+    // The link of row i: searches that category for the query text.
+    void MoreResultsLinkClick(std::size_t row);
+
+    // The group boxes of the left column.
+    TSearchGroupBox& SearchGroupBox() { return searchGroupBox_; }
+    TSearchGroupBox& FindGroupBox() { return findGroupBox_; }
+    TSearchGroupBox& MoreResultsGroupBox() { return moreResultsGroupBox_; }
+    // Places the more-results box 10 pixels under the criteria box (under the search box when
+    // the criteria box is hidden); categories lay out their criteria first.
+    virtual void ArrangeGroupBoxes();
+    // The criteria column was resized: the three boxes take its width, then LayoutChanged.
+    void SetColumnWidth(std::int32_t width);
+    virtual void LayoutChanged() {}
+    // The search button picture ("SEARCHBUTTON", branded first) and the box header icons.
+    virtual void LoadSearchButton();
+    std::int32_t SearchImageLeft() const { return searchImageLeft_; }
+    std::int32_t SearchImageWidth() const { return searchImageWidth_; }
+    std::int32_t QueryListWidth() const { return queryListWidth_; }
+
+    // ---- Presentation (ResultSearchFrameLayout.cpp): the captions and the empty-list text, the
+    // details, preview and action strip of the selected result, the view menus, the two toolbars
+    // and the layout of result box and preview pane. ----
+    // Texts of the category.
+    virtual void GetAllItemsCaption(std::string& text);
+    virtual void GetItemsCaption(std::string& text);
+    virtual void GetMatchCountFormat2(std::string& format) { GetMatchCountFormat(format); }
+    virtual bool IsIndexingDisabled() { return false; }
+    virtual void GetIndexingDisabledText(std::string& text);
+    virtual void GetChangeSettingsText(std::string& text);
+    // Opens the options on the category's page (the empty list's link).
+    virtual void ShowCategoryOptions() {}
+    // Asks the main window to open the options dialog on a page.
+    void ShowOptionsPage(std::int32_t page);
+    std::function<void(std::int32_t page)> onShowOptionsPage;
+
+    // Result items in the list (group headers not counted when grouped) plus the pending ones.
+    std::int32_t ResultCount();
+    // The result box's caption and the empty-list text, refreshed.
+    void UpdateResultCaption(bool noQueryForced = false);
+    const std::string& ResultCaption() const { return resultCaption_; }
+    void ShowDetails(TViewItem& item);
+    void HideDetails();
+    void ShowPreview(TViewItem& item);
+    void ResetPreview();
+    void LayoutPreviewArea();
+    // The preview pane shown or hidden (notification 70006 with the new ShowPreviewPane).
+    void SetPreviewVisible(bool value);
+    bool PreviewVisible() const { return previewVisible_; }
+    // The preview's next and previous buttons: the neighbouring entry of the filter class (any
+    // entry without one), wrapping around.
+    void SelectNextItem(vcl::TClass filter = nullptr);
+    void SelectPreviousItem(vcl::TClass filter = nullptr);
+    void AddArrangeByItem(const std::string& caption, std::int32_t code);
+    // The category's arrange-by entries (added once, at InitializeFrame) and the word that the
+    // arrange-by button names for a code (empty: the caption stays).
+    virtual void AddArrangeByItems() {}
+    virtual std::string ArrangeByWord(std::int32_t) { return std::string(); }
+    void SetArrangeByCaption(const std::string& text);
+    // The view menus as they pop up (check marks set) and their commands.
+    const std::vector<gui::TPopupEntry>& LayoutPopupMenu();
+    const std::vector<gui::TPopupEntry>& ArrangeByPopupMenu();
+    void LayoutMenuCommand(std::int32_t command);
+    void ArrangeByMenuCommand(std::int32_t command);
+    // The action strip's colours from the system colours; the strip is rebuilt.
+    void UpdateActionStripColors();
+    // The frame's client size: the left column, then the container with result box and preview.
+    void SetClientSize(std::int32_t width, std::int32_t height);
+    // The frame as it shows, painted into the bitmap (sized to the client area).
+    void PaintTo(gui::TBitmap& bitmap);
+
+    TCustomFileDetailsFrm* CurrentDetails() const { return currentDetails_; }
+    TViewItem* LastSelectedItem() const { return lastSelectedItem_; }
+    TFileDetailCommanderOperationFrm& FileDetailCommanderOperationFrm() { return *actionStrip_; }
+    TToolbarFrm& ArrangeByTools() { return arrangeByTools_; }
+    toolkit::TZemTableControlContainer& TableContainer() { return container_; }
+    // Rectangles in frame coordinates.
+    gui::TRect ResultBoxRect() const { return Offset(resultBox_.Bounds(), containerRect_); }
+    gui::TRect PreviewPaneRect() const { return Offset(previewPane_.Bounds(), containerRect_); }
+    gui::TRect ResultListRect() const;
+    gui::TRect ActionStripRect() const;
+    gui::TRect DetailsPanelRect() const;
+    gui::TRect PreviewBevelRect() const;
+    gui::TRect PreviewFrameRect() const;
+    gui::TRect PreviewCaptionRect() const;
+    bool DetailsPanelVisible() const { return detailsPanelVisible_; }
+    const std::string& PreviewCaption() const { return previewCaption_; }
+    const std::string& PreviewCaptionHint() const { return previewCaptionHint_; }
+    const gui::TIcon& PreviewHeaderIcon() const { return previewHeaderIcon_; }
+    std::int32_t SpacerHeight() const { return spacerHeight_; }
+
+    // Result frame events: the context menu (true: shown by the selected item, the event is
+    // handled), the begin of a drag, and the group menu's open-folder entry with its separator
+    // (inserted at the top of a menu of exactly two entries; removed from a longer one).
+    bool ResultFrmContextPopup(gui::TPoint screenPoint);
+    bool ResultFrmStartDrag(bool leftButtonDown);
+    void AddOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
+    void RemoveOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
+    // The folder the open-folder entry opens for the selection; empty when none.
+    std::string SelectionFolder();
+    void OpenSelectionFolder();
+    static constexpr std::int32_t kOpenFolderMenuCommand = 71101;
 
 protected:
     std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);
+    // Puts the first count pending items in display order (each before every later one).
+    void SortPendingFront(std::size_t count);
     void UpdateRefreshInterval();
     void SearchTimerTick();
     void RefreshTimerTick();
     void ResultLoadTimerTick();
     void ApplyTableDefinitions();
     void OperationFinished(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
     App::TAppConfigUserConfigSection& UserSettings() const;
 
 private:
@@ -177,6 +333,8 @@ private:
     // Shared: a preview job keeps its item alive until its result is delivered.
     std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
     std::vector<TViewItem*> pendingItems_;
+    // pendingItems_[0, pendingSorted_) is in display order and precedes the rest.
+    std::size_t pendingSorted_ = 0;
     bool searching_ = false;
     bool scheduledOnlyIfChanged_ = false;
     bool scheduledNoUsageReport_ = false;
@@ -189,6 +347,77 @@ private:
     std::map<const TPreviewFrameClass*, std::unique_ptr<TPreviewFrm>> previewFrames_;
     TPreviewFrm* currentPreview_ = nullptr;
     vcl::IPtr<Zem::INotifier> notifier_;
+
+    // Presentation (ResultSearchFrameLayout.cpp).
+    void CreatePresentation();
+    void CreatePreviewTools();
+    void InitializeLayout();
+    void SaveLayout();
+    void FreePresentationFrames();
+    // The selection is forgotten (the items are freed next).
+    void ForgetSelection();
+    void LayoutResultBox(const gui::TRect& bounds);
+    void PlaceToolbars();
+    void PaintResultBand(gui::TCanvas& canvas, const gui::TRect& box);
+    void ReadLayoutSettings();
+    static gui::TRect Offset(const gui::TRect& r, const gui::TRect& by) {
+        return gui::OffsetRect(r, by.left, by.top);
+    }
+    std::string SettingName(const char* suffix) const;
+    void StepSelection(std::int32_t step, vcl::TClass filter);
+    void PreviewPaneSwitched(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+
+    // The container's children outlive it.
+    toolkit::TControlSlot resultBox_{"ResultGroupBox"};
+    toolkit::TControlSlot previewPane_{"PreviewWebFrm"};
+    toolkit::TZemTableControlContainer container_;
+    gui::TRect containerRect_;
+    std::unique_ptr<TFileDetailCommanderOperationFrm> actionStrip_;
+    TToolbarFrm arrangeByTools_{"FArrangeByTools"};
+    TToolbarFrm previewTools_{"FPreviewTools"};
+    bool previewToolsVisible_ = false;
+    toolkit::TIconList iconsImageList_;
+    std::unique_ptr<TToolbarImageList> iconImages_;
+    std::vector<gui::TPopupEntry> layoutMenu_;
+    std::vector<gui::TPopupEntry> arrangeByMenu_;
+    std::vector<std::pair<std::string, std::int32_t>> arrangeByItems_;
+    std::vector<std::unique_ptr<TCustomFileDetailsFrm>> detailsFrames_;
+    TCustomFileDetailsFrm* currentDetails_ = nullptr;
+    TViewItem* lastSelectedItem_ = nullptr;
+    bool previewVisible_ = true;
+    bool detailsPanelVisible_ = false;
+    std::int32_t spacerHeight_ = 23;
+    std::string resultCaption_;
+    std::string previewCaption_;
+    std::string previewCaptionHint_;
+    gui::TIcon previewHeaderIcon_;
+    gui::TRect arrangeToolsRect_;
+    gui::TRect previewToolsRect_;
+    vcl::IPtr<Zem::INotifier> presentationNotifier_;
+    bool hasHeaderColors_ = false;
+    gui::TColor headerColor1_ = gui::clNone;
+    gui::TColor headerColor2_ = gui::clNone;
+    bool hasBorderColor_ = false;
+    gui::TColor borderColor_ = gui::clNone;
+    bool hasTaskColors_ = false;
+    gui::TColor taskColor1_ = gui::clNone;
+    gui::TColor taskColor2_ = gui::clNone;
+    // The terms of the last query, kept with the text they were made from.
+    std::string termsText_;
+    bool termsOk_ = true;
+    THighlightTerms terms_;
+    bool hasCustomFieldNames_ = false;
+    std::vector<std::string> customFieldNames_;
+    THighlightImageList highlightImages_;
+    TKeywordButtons keywordButtons_{previewTools_};
+    TMoreResultsBox moreResultsBox_;
+    std::unique_ptr<ISearchTimer> moreResultsTimer_;
+    TSearchGroupBox searchGroupBox_{"SearchGroupBox", 0, 66, true};
+    TSearchGroupBox findGroupBox_{"FindGroupBox", 76, 80, true};
+    TSearchGroupBox moreResultsGroupBox_{"MoreResultsGroupBox", 166, 85, false};
+    std::int32_t searchImageLeft_ = 177;
+    std::int32_t searchImageWidth_ = 18;
+    std::int32_t queryListWidth_ = 167;
 };
 
 }  // namespace search

@@ -109,11 +109,22 @@ std::string TSearchListFrm::GetText() const {
 
 void TSearchListFrm::TypeText(const std::string& text) {
     text_ = CapCodePoints(text);
+    itemIndex_ = -1;
     DoChange(1, text_, false);
 }
 
 void TSearchListFrm::SetText(const std::string& text) {
     text_ = CapCodePoints(text);
+    itemIndex_ = -1;
+}
+
+void TSearchListFrm::SetItemIndex(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
+        itemIndex_ = -1;
+        return;
+    }
+    itemIndex_ = index;
+    text_ = items_[static_cast<std::size_t>(index)];
 }
 
 void TSearchListFrm::LoadHistory(const std::string& commaText, std::int32_t maximum) {

@@ -53,8 +53,16 @@ public:
     // The text set by the program (no change is reported).
     void SetText(const std::string& text);
     const std::vector<std::string>& Items() const { return items_; }
+    // Appends an entry to the drop-down list.
+    void AddItem(const std::string& item) { items_.push_back(item); }
+    // The entry picked from the list; -1 when the text was typed or set.
+    std::int32_t ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(std::int32_t index);
     bool IsEmpty() const override { return GetText().empty(); }
-    void Reset() override { text_.clear(); }
+    void Reset() override {
+        text_.clear();
+        itemIndex_ = -1;
+    }
     // Entries of a comma text, the first maximum of them (0: all), when RememberSearchedWords.
     void LoadHistory(const std::string& commaText, std::int32_t maximum) override;
     // The entries with the trimmed text moved (or added) to the front.
@@ -63,6 +71,7 @@ public:
 private:
     std::string text_;
     std::vector<std::string> items_;
+    std::int32_t itemIndex_ = -1;
 };
 
 // Kinds: 0 any date, 1 today, 2 yesterday, 3 this week, 4 this month, 5 this year, 6 on the

@@ -1,6 +1,10 @@
 #include "SearchEnvironment.h"
 
+#include "DocumentConverter.h"
 #include "PreviewFrame.h"
+#include "ShellOpen.h"
+#include "controls/BrowseFolder.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
 #include "PreviewThread.h"
 #include "Zem/DateTimeHelpers.h"
 #include "gui/Control.h"
@@ -48,6 +52,29 @@ std::unique_ptr<IPreviewBrowser> TSearchEnvironment::CreatePreviewBrowser(bool a
 
 TPreviewThread& TSearchEnvironment::PreviewThread() {
     return GetPreviewThread();
+}
+
+IDocumentConverter& TSearchEnvironment::DocumentConverter() {
+    return GetPreviewDocumentConverter();
+}
+
+std::int32_t TSearchEnvironment::ExtensionIndexingMode(const std::string& extension) {
+    return Crawlers::GetFileIndexingCtrl().GetExtensionIndexingMode(extension);
+}
+
+bool TSearchEnvironment::BrowseForFolder(const std::string& title, std::string& folder) {
+    toolkit::TBrowseFolder browser;
+    browser.title = title;
+    browser.showPathInStatusArea = true;
+    if (!browser.Execute()) {
+        return false;
+    }
+    folder = browser.directory;
+    return !folder.empty();
+}
+
+void TSearchEnvironment::OpenURLInBrowser(const std::string& url) {
+    ShellOpen(url);
 }
 
 TSearchEnvironment* DefaultSearchEnvironment() {

@@ -15,6 +15,7 @@ class TDesktopIndex;
 
 namespace search {
 
+class IDocumentConverter;
 class IPreviewBrowser;
 class TPreviewThread;
 
@@ -52,6 +53,15 @@ public:
     // preview thread (the process's one by default).
     virtual std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool allowActiveContent);
     virtual TPreviewThread& PreviewThread();
+    // The document converter of the previews (the process's converter thread by default).
+    virtual IDocumentConverter& DocumentConverter();
+    // How files of the extension (with its ".") are indexed: 0 content, 1 as text, 2 by
+    // reference, 3 not indexed (the program's indexing filter by default).
+    virtual std::int32_t ExtensionIndexingMode(const std::string& extension);
+    // The folder browser (file-system folders only): true with the folder chosen.
+    virtual bool BrowseForFolder(const std::string& title, std::string& folder);
+    // Opens a web page in the user's browser.
+    virtual void OpenURLInBrowser(const std::string& url);
 };
 
 // The environment that frame classes give the frames they create (set by the program).

@@ -127,6 +127,26 @@ TEST(ViewGroupTest, FolderGroupsShowTheFolderFromTheUsersOwnFolderOn) {
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(ViewItemTest, SortTextIsComparedIgnoringCaseInAndOutsideAscii) {
+    struct Row {
+        const char* text;
+        const char16_t* key;
+    };
+    const Row rows[] = {
+        {"/Home/Docs/ Report-2.TXT", u"/home/docs/ report-2.txt"},
+        {"\xC3\x89T\xC3\x89 Plan", u"\u00e9t\u00e9 plan"},
+        {"", u""},
+    };
+    TViewItem item;
+    for (const Row& row : rows) {
+        item.sortedFieldText = row.text;
+        EXPECT_EQ(item.SortTextKey(), std::u16string(row.key)) << row.text;
+    }
+    // The key follows a changed text.
+    item.sortedFieldText = "B";
+    EXPECT_EQ(item.SortTextKey(), u"b");
+}
+
 TEST(ViewItemTest, CtrlCRunsCopyOnlyWhenTheCommanderOffersIt) {
     TTestItem offering({kActionCopy});
     TKeyMessage ctrlC{kVkLetterC, gui::ssCtrl};

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DocumentConverter.h"
+#include "KeywordHighlight.h"
 #include "PreviewFrame.h"
 #include "SearchEnvironment.h"
 
@@ -15,10 +17,27 @@ namespace search::testing {
 
 class TFakeClockEnvironment;
 
-// A browser that records what it was asked to show, one line per call.
-class TRecordingBrowser : public IPreviewBrowser {
+// A browser that records what it was asked to show, one line per call, and the steps of its
+// keyword highlighting ("find <term> <phrase> <backward>", "apply").
+class TRecordingBrowser : public IPreviewBrowser, public IKeywordHighlight {
 public:
     explicit TRecordingBrowser(std::vector<std::string>& log) : log_(log) {}
+    IKeywordHighlight* KeywordHighlight() override { return this; }
+    void SetHighlightHandlers(TColorsHandler colorsHandler, TKeywordsHandler keywordsHandler,
+                              TSwitchHandler highlightHandler, TSwitchHandler autoScrollHandler) override {
+        colors = std::move(colorsHandler);
+        keywords = std::move(keywordsHandler);
+        highlight = std::move(highlightHandler);
+        autoScroll = std::move(autoScrollHandler);
+    }
+    void ApplyHighlight() override { log_.push_back("apply"); }
+    void FindKeyword(const std::string& term, bool phrase, bool backward) override {
+        log_.push_back("find " + term + " " + std::to_string(phrase) + " " + std::to_string(backward));
+    }
+    TColorsHandler colors;
+    TKeywordsHandler keywords;
+    TSwitchHandler highlight;
+    TSwitchHandler autoScroll;
     bool IsReady() override { return ready; }
     void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
         std::string bytes(static_cast<std::size_t>(count), '\0');
@@ -33,6 +52,34 @@ public:
 
 private:
     std::vector<std::string>& log_;
+};
+
+// A converter that records the jobs it was given; the test delivers their results.
+class TFakeDocumentConverter : public IDocumentConverter {
+public:
+    void Cancel() override {
+        ++cancels;
+        onDone = nullptr;
+        onText = nullptr;
+        onError = nullptr;
+    }
+    void StartConversion(const std::string& fileName, const std::string& mimeType, TConvertedHandler done,
+                         TErrorHandler error) override {
+        jobs.push_back("convert " + fileName + " " + mimeType);
+        onDone = std::move(done);
+        onError = std::move(error);
+    }
+    void StartTextExtraction(const std::string& fileName, std::unique_ptr<Readers::TZemFileInfo> fileInfo,
+                             TTextHandler text, TErrorHandler error) override {
+        jobs.push_back("extract " + fileName + " " + (fileInfo ? fileInfo->ClassName() : std::string()));
+        onText = std::move(text);
+        onError = std::move(error);
+    }
+    std::vector<std::string> jobs;
+    int cancels = 0;
+    TConvertedHandler onDone;
+    TTextHandler onText;
+    TErrorHandler onError;
 };
 
 class TFakeTimer : public ISearchTimer {
@@ -70,6 +117,16 @@ public:
     std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool) override {
         return std::make_unique<TRecordingBrowser>(browserLog);
     }
+    IDocumentConverter& DocumentConverter() override { return converter; }
+    std::int32_t ExtensionIndexingMode(const std::string& extension) override {
+        return extension == asTextExtension ? 1 : 0;
+    }
+    bool BrowseForFolder(const std::string& title, std::string& folder) override {
+        browseTitles.push_back(title);
+        folder = browseAnswer;
+        return !browseAnswer.empty();
+    }
+    void OpenURLInBrowser(const std::string& url) override { openedUrls.push_back(url); }
 
     // Moves the clock on, firing every timer that falls due on the way, in time order.
     void Advance(std::uint64_t ms) {
@@ -102,6 +159,13 @@ public:
     std::vector<std::string> usage;
     std::vector<std::string> errors;
     std::vector<std::string> browserLog;
+    TFakeDocumentConverter converter;
+    // Files of this extension are indexed as text.
+    std::string asTextExtension;
+    // What the folder browser answers (empty: cancelled).
+    std::string browseAnswer;
+    std::vector<std::string> browseTitles;
+    std::vector<std::string> openedUrls;
 };
 
 inline TFakeTimer::~TFakeTimer() {

@@ -71,6 +71,7 @@ struct TFixtureFile {
     std::string content;
     std::int64_t size;  // on disk (a sparse file when larger than the content)
     double utcDate;
+    std::int32_t topic = 3;
 };
 
 class FileIndexFixture {
@@ -101,7 +102,7 @@ public:
         }
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(0, kTextKind, platform::Utf8ToUtf16(folder));
-        fields.AddValue(1, kIntegerKind, std::int32_t{3});
+        fields.AddValue(1, kIntegerKind, file.topic);
         fields.AddValue(2, kTextKind, IndexWords(locations));
         fields.AddValue(4000, kDateKind, TDateValue{file.utcDate});
         // The index keeps a 32-bit size: larger files are stored at its largest value.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "FakeSearchEnvironment.h"
+#include "RegisteredSearchFrames.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "FileIndexFixture.h"
 #include "SearchTestSettings.h"
 #include "SearchTexts.h"
@@ -53,6 +55,7 @@ protected:
         fixture.Open(root_.substr(0, root_.size() - 1));
         environment.index = fixture.index.get();
         RegisterFilesViewItem();
+        Readers::RegisterDocumentExtractors();
     }
     void TearDown() override {
         frame.reset();
@@ -138,6 +141,12 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     EXPECT_EQ(ListedItems(), 75u);
     EXPECT_EQ(frame->PendingCount(), 925u);
     EXPECT_EQ(environment.usage, std::vector<std::string>{"files"});
+    // The pending results are handed out in display order, after the listed ones.
+    const std::vector<TViewItem*> all = frame->GetAllResultItems();
+    ASSERT_EQ(all.size(), 1000u);
+    for (std::size_t i = 76; i < all.size(); ++i) {
+        ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(all[i - 1], all[i]), 0) << i;
+    }
     environment.Advance(124);
     EXPECT_EQ(ListedItems(), 75u);
     environment.Advance(1);
@@ -392,8 +401,414 @@ TEST_F(FilesSearchFrameTest, TheQueryNamesTopicTypeFolderDateAndSize) {
         frame->SetFileTypeText(row.typed);
         EXPECT_EQ(frame->FileTypeValue(), row.value) << row.typed;
     }
+    // Leaving the box empty selects "any type"; Enter searches at once.
+    frame->SetFileTypeText("  ");
+    frame->FileTypeComboExit();
+    EXPECT_EQ(frame->FileTypeValue(), "");
+    frame->SetFileTypeText("pdf");
+    frame->FileTypeComboExit();
+    EXPECT_EQ(frame->FileTypeValue(), "pdf");
+    frame->FileTypeComboEnter();
+    EXPECT_TRUE(frame->SearchTimer().Enabled());
+    EXPECT_EQ(frame->SearchTimer().Interval(), 50);
     // An unknown arrange-by code becomes folder.
     EXPECT_EQ(frame->SetArrangeBy(5), kArrangeByFolder);
+}
+
+// A category of another topic, registered beside the files tab for the more-results box.
+class TOtherCategoryClass : public TResultSearchFrameClass {
+public:
+    TOtherCategoryClass(std::string className, std::int32_t showTabKey, std::int32_t topic, std::string category,
+                        std::string caption)
+        : TResultSearchFrameClass(showTabKey), className_(std::move(className)), topic_(topic),
+          category_(std::move(category)), caption_(std::move(caption)) {}
+    std::string ClassName() const override { return className_; }
+    std::unique_ptr<TSearchFrm> Create(vcl::TObject*) const override { return nullptr; }
+    void GetCategoryName(std::string& name) const override { name = category_; }
+    void GetTabCaption(std::string& caption) const override { caption = caption_; }
+    std::int32_t GetTabOrder() const override { return 1; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTopic(std::int32_t& topic) const override {
+        topic = topic_;
+        return true;
+    }
+
+private:
+    std::string className_;
+    std::int32_t topic_;
+    std::string category_;
+    std::string caption_;
+};
+
+class MoreResultsFrameTest : public FilesSearchFrameTest {
+protected:
+    void SetUp() override {
+        FilesSearchFrameTest::SetUp();
+        ClearRegisteredSearchFrames();
+        RegisterSearchFrame(FilesSearchFrameClass(), 0);
+        RegisterSearchFrame(music, 0);
+        RegisterSearchFrame(videos, 0);
+        RegisterSearchFrame(pictures, 0);
+    }
+    void TearDown() override {
+        ClearRegisteredSearchFrames();
+        FilesSearchFrameTest::TearDown();
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (const TMoreResultsRow& row : frame->MoreResultsBox().Rows()) {
+            rows.push_back(row.caption);
+        }
+        return rows;
+    }
+    TOtherCategoryClass music{"TMusicSearchFrm", App::UserKeys::ShowTabMusic, 0, "music", "&Music"};
+    TOtherCategoryClass videos{"TVideosSearchFrm", App::UserKeys::ShowTabVideos, 2, "videos", "&Videos"};
+    TOtherCategoryClass pictures{"TPicturesSearchFrm", App::UserKeys::ShowTabPictures, 1, "pictures", "&Pictures"};
+};
+
+TEST_F(MoreResultsFrameTest, OtherCategoriesWithMatchesAreCountedAfterTheSearch) {
+    fixture.Add({"docs/report.txt", "report one", 10, 40000});
+    for (int i = 0; i < 1200; ++i) {
+        fixture.Add({"music/song" + std::to_string(i) + ".mp3", "report song", 10, 40000, 0}, false);
+    }
+    fixture.Add({"videos/clip.avi", "report clip", 10, 40000, 2});
+    fixture.Add({"pictures/photo.jpg", "photo", 10, 40000, 1});
+    fixture.index->Commit();
+    // A hidden tab is not counted.
+    User().SetBoolean(App::UserKeys::ShowTabVideos, false);
+    MakeFrame();
+    std::vector<std::pair<std::string, std::string>> requests;
+    frame->OnSearchInCategory = [&](TSearchFrm*, const std::string& category, const std::string& query) {
+        requests.emplace_back(category, query);
+    };
+    frame->QuerySearchListFrm().TypeText("report");
+    environment.Advance(3000);
+    ASSERT_NE(frame->MoreResultsTimer(), nullptr);
+    // 1.5 times the typing interval after the search ended.
+    EXPECT_TRUE(frame->MoreResultsTimer()->Enabled());
+    EXPECT_EQ(frame->MoreResultsTimer()->Interval(), 1500);
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    environment.Advance(1500);
+    EXPECT_FALSE(frame->MoreResultsTimer()->Enabled());
+    ASSERT_TRUE(frame->MoreResultsBox().Visible());
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Music (1,200)"});
+    EXPECT_EQ(frame->MoreResultsBox().ClientHeight(), 20);
+    EXPECT_TRUE(frame->MoreResultsGroupBox().visible);
+    EXPECT_EQ(frame->MoreResultsGroupBox().top, frame->FindGroupBox().Bottom() + 10);
+    frame->MoreResultsLinkClick(0);
+    EXPECT_EQ(requests, (std::vector<std::pair<std::string, std::string>>{{"music", "report"}}));
+
+    User().SetBoolean(App::UserKeys::ShowTabVideos, true);
+    frame->RecountMoreResults();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Music (1,200)", "Videos (1)"}));
+    // Without the criteria box the more-results box stands under the search box.
+    frame->FindGroupBox().visible = false;
+    frame->ArrangeGroupBoxes();
+    EXPECT_EQ(frame->MoreResultsGroupBox().top, frame->SearchGroupBox().Bottom() + 10);
+
+    // No other category matches: one grey row without a link.
+    frame->QuerySearchListFrm().SetText("one");
+    frame->RecountMoreResults();
+    EXPECT_EQ(Rows(), std::vector<std::string>{kNoOtherResultsText});
+    frame->MoreResultsLinkClick(0);
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(MoreResultsFrameTest, TheBoxStaysHiddenWithCriteriaSetOrSwitchedOffOrWithoutAQuery) {
+    fixture.Add({"music/song.mp3", "report song", 10, 40000, 0});
+    fixture.index->Commit();
+    MakeFrame();
+    frame->QuerySearchListFrm().SetText("report");
+    frame->RecountMoreResults();
+    EXPECT_TRUE(frame->MoreResultsBox().Visible());
+    // A criterion other than the query is set.
+    frame->DateSearchFrm().SetKind(1);
+    frame->RecountMoreResults();
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    EXPECT_FALSE(frame->MoreResultsGroupBox().visible);
+    frame->DateSearchFrm().Reset();
+    App::GetAppConfig().DisplaySection().SetBoolean(App::DisplayKeys::UseMoreResultBox, false);
+    frame->RecountMoreResults();
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    App::GetAppConfig().DisplaySection().SetBoolean(App::DisplayKeys::UseMoreResultBox, true);
+    frame->RecountMoreResults();
+    EXPECT_TRUE(frame->MoreResultsBox().Visible());
+    // Clearing the query recounts: the box goes.
+    frame->ClearMainSearchLinkClick();
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    // A hidden tab keeps no box and no timer.
+    frame->QuerySearchListFrm().SetText("report");
+    frame->RecountMoreResults();
+    frame->Deactivate();
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    EXPECT_EQ(frame->MoreResultsTimer(), nullptr);
+}
+
+class KeywordFrameTest : public FilesSearchFrameTest {
+protected:
+    search::testing::TRecordingBrowser* SelectFirstResult() {
+        frame->ResultFrm().CustomView().ClearSelection();
+        frame->ResultFrm().CustomView().SelectItem(1, true);
+        frame->SelectionChanged();
+        auto* preview = dynamic_cast<TPreviewBrowserFrm*>(frame->CurrentPreview());
+        return preview == nullptr ? nullptr : dynamic_cast<search::testing::TRecordingBrowser*>(&preview->Browser());
+    }
+    std::vector<std::string> Finds() {
+        std::vector<std::string> finds;
+        for (const std::string& line : environment.browserLog) {
+            if (line.rfind("find ", 0) == 0 || line == "apply") {
+                finds.push_back(line);
+            }
+        }
+        return finds;
+    }
+};
+
+TEST_F(KeywordFrameTest, ThePreviewGetsAButtonPerTermAndCtrlDigitsStepThroughTheHits) {
+    fixture.Add({"docs/plan.txt", "alpha gamma delta beta", 30, 40000});
+    fixture.index->Commit();
+    MakeFrame();
+    SearchNow("alpha \"gamma delta\" NOT beta");
+    ASSERT_EQ(ListedItems(), 0u);
+    SearchNow("alpha \"gamma delta\" NOT zeta");
+    ASSERT_EQ(ListedItems(), 1u);
+    THighlightTerms terms;
+    ASSERT_TRUE(frame->GetHighlightTerms(terms));
+    ASSERT_EQ(terms.size(), 2u);
+    search::testing::TRecordingBrowser* browser = SelectFirstResult();
+    ASSERT_NE(browser, nullptr);
+    // A separator and the two terms, after the highlight toggle.
+    EXPECT_EQ(frame->KeywordButtons().Records().size(), 3u);
+    EXPECT_EQ(frame->PreviewTools().ButtonCount(), 4);
+    // The preview asks the frame for its terms and colours.
+    ASSERT_TRUE(browser->keywords && browser->colors && browser->highlight);
+    THighlightTerms asked;
+    browser->keywords(asked);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(browser->highlight());
+    TKeyMessage ctrl1{'1', gui::ssCtrl};
+    bool handled = false;
+    frame->HandleShortcut(ctrl1, handled);
+    EXPECT_TRUE(handled);
+    TKeyMessage back2{'2', gui::ssCtrl | gui::ssShift};
+    handled = false;
+    frame->HandleShortcut(back2, handled);
+    TKeyMessage ctrl3{'3', gui::ssCtrl};
+    handled = false;
+    frame->HandleShortcut(ctrl3, handled);
+    EXPECT_EQ(Finds(), (std::vector<std::string>{"find alpha 0 0", "find gamma delta 1 1"}));
+    // The strip as the preview pane shows it: the terms with their swatches, the toggle.
+    TToolbarFrm& tools = frame->PreviewTools();
+    tools.SetBounds(0, 0, tools.GetTotalWidth() + 8, 20);
+    gui::TBitmap strip(tools.Width(), tools.Height());
+    tools.Paint(strip.Canvas(), gui::Bounds(0, 0, tools.Width(), tools.Height()));
+    const TToolbarActionButton* first = frame->PreviewTools().GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const gui::TRect image = first->ImageRect();
+    const std::array<std::uint32_t, 10>& colors = frame->ResultFrm().HighlightColors();
+    EXPECT_EQ(strip.Pixel(first->BoundsRect().left + image.left + 8, first->BoundsRect().top + 10) & 0xFFFFFF,
+              static_cast<gui::TColor>(colors[0] & 0xFFFFFF));
+    const std::filesystem::path folder = UI_SEARCH_ARTIFACT_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(strip.SaveToPng((folder / "files-keyword-buttons.png").string()));
+
+    // The toggle switches the preview's highlighting off (the result shows again) and on.
+    EXPECT_TRUE(frame->HighlightToggleButton()->Down());
+    frame->HighlightToggleClick();
+    EXPECT_FALSE(User().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
+    EXPECT_FALSE(browser->highlight());
+    EXPECT_EQ(environment.browserLog.back(), "clear");
+    EXPECT_TRUE(frame->CurrentPreview()->Timer().Enabled());
+    frame->HighlightToggleClick();
+    EXPECT_TRUE(User().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
+    EXPECT_EQ(environment.browserLog.back(), "apply");
+    EXPECT_TRUE(frame->HighlightToggleButton()->Down());
+}
+
+TEST_F(KeywordFrameTest, ChangedHighlightSettingsRebuildTheSwatches) {
+    MakeFrame();
+    User().SetInteger(App::UserKeys::HighlightMode, 1);
+    User().SetInteger(App::UserKeys::HighlightSingleColor, 0x00FF00);
+    Zem::SendNotificationNoArgs(nullptr, kNotifyHighlightSettingsChanged);
+    ASSERT_EQ(frame->HighlightImageList().Count(), 11);
+    for (std::int32_t i = 1; i <= 10; ++i) {
+        EXPECT_EQ(frame->HighlightImageList().Picture(i).Pixel(8, 8), 0x00FF00) << i;
+    }
+}
+
+TEST_F(KeywordFrameTest, ValuesOfTheNamedFieldsAreTermsOfTheLastQuery) {
+    fixture.Add({"docs/plan.txt", "alpha", 30, 40000});
+    fixture.index->Commit();
+    MakeFrame();
+    frame->FolderSearchListFrm().SetText(fixture.PathOf("docs"));
+    SearchNow("alpha");
+    ASSERT_EQ(ListedItems(), 1u);
+    THighlightTerms terms;
+    ASSERT_TRUE(frame->GetHighlightTerms(terms));
+    ASSERT_EQ(terms.size(), 1u);
+    // The names are set later: the terms are made again.
+    frame->SetHighlightCustomFieldNames({"doclocation"});
+    ASSERT_TRUE(frame->GetHighlightTerms(terms));
+    ASSERT_EQ(terms.size(), 2u);
+    EXPECT_EQ(terms[1].text, fixture.PathOf("docs/*").substr(0, fixture.PathOf("docs/*").size() - 1));
+    SelectFirstResult();
+    EXPECT_EQ(frame->KeywordButtons().Records().size(), 3u);
+}
+
+TEST_F(FilesSearchFrameTest, TheBrowseEntryOpensTheFolderBrowserAndACancelSearchesNothing) {
+    MakeFrame();
+    frame->FolderSearchListFrm().LoadHistory("/srv/share", 10);
+    frame->FolderListDropDown();
+    frame->FolderListDropDown();
+    EXPECT_EQ(frame->FolderSearchListFrm().Items(), (std::vector<std::string>{"/srv/share", kBrowseFolderEntry}));
+    // Cancelled: no entry stays selected and no search is scheduled.
+    frame->FolderListSelect(1);
+    EXPECT_TRUE(environment.browseTitles.empty());
+    environment.Advance(1);
+    EXPECT_EQ(environment.browseTitles.size(), 1u);
+    EXPECT_EQ(frame->FolderSearchListFrm().ItemIndex(), -1);
+    EXPECT_EQ(frame->FolderValue(), "");
+    EXPECT_FALSE(frame->SearchTimer().Enabled());
+    // A folder chosen: it becomes the criterion, is remembered and searched.
+    environment.browseAnswer = "/home/me/Documents";
+    frame->FolderListDropDown();
+    frame->FolderListSelect(1);
+    environment.Advance(1);
+    EXPECT_EQ(frame->FolderValue(), "/home/me/Documents/*");
+    EXPECT_TRUE(frame->SearchTimer().Enabled());
+    EXPECT_EQ(frame->SearchTimer().Interval(), 50);
+    EXPECT_EQ(App::GetAppConfig().SearchHistorySection().ReadString("TFilesSearchFrm_FolderSearchListFrm", ""),
+              "/home/me/Documents");
+    environment.Advance(50);
+    EXPECT_NE(frame->LastQuery().find("@DocLocation=\"/home/me/Documents/*\""), std::string::npos);
+    // Another entry is searched without the browser.
+    frame->FolderListSelect(0);
+    environment.Advance(1);
+    EXPECT_EQ(environment.browseTitles.size(), 2u);
+    EXPECT_TRUE(frame->SearchTimer().Enabled());
+}
+
+TEST_F(FilesSearchFrameTest, TheSelectedResultIsDescribedByTheLayout) {
+    fixture.Add({"docs/plan.txt", "alpha", 2048, 40000});
+    fixture.index->Commit();
+    MakeFrame();
+    SearchNow("alpha");
+    std::string text = "stale";
+    frame->GetSelectionStatusText(text);
+    EXPECT_EQ(text, "");
+    frame->ResultFrm().CustomView().SelectItem(1, true);
+    frame->GetSelectionStatusText(text);
+    auto* item = static_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(text, "plan.txt in " + item->ShortFolder());
+    frame->SetLayoutType(TLayoutType::ltDetailed);
+    frame->ResultFrm().CustomView().SelectItem(1, true);
+    frame->GetSelectionStatusText(text);
+    EXPECT_EQ(text, "plan.txt in " + item->ShortFolder() + "; " + item->FileType() + ", modified " +
+                        item->DateModified() + ", 2.0 KB");
+    // A group header selected describes nothing.
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->ResultFrm().CustomView().SelectItem(0, true);
+    frame->GetSelectionStatusText(text);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(FilesSearchFrameTest, TheCriteriaStackUnderEachOtherAndHidingThemResetsThem) {
+    MakeFrame();
+    EXPECT_EQ(frame->DatePlace().top, 44 + 66 + 4);
+    EXPECT_EQ(frame->FolderPlace().top, frame->DatePlace().Bottom() + 4);
+    EXPECT_EQ(frame->FindGroupBox().height, frame->FolderPlace().Bottom() + 10);
+    EXPECT_TRUE(frame->FindGroupBox().visible);
+    EXPECT_EQ(frame->OptionsLinkCaption(), "Hide options");
+    frame->DateSearchFrm().SetKind(1);
+    frame->OptionsLinkClick();
+    EXPECT_FALSE(frame->FindGroupBox().visible);
+    EXPECT_EQ(frame->OptionsLinkCaption(), "Show more options");
+    EXPECT_FALSE(User().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable));
+    // No hidden criterion filters.
+    EXPECT_EQ(frame->DateSearchFrm().GetKind(), 0);
+    EXPECT_EQ(frame->MoreResultsGroupBox().top, frame->SearchGroupBox().Bottom() + 10);
+    // A frame made now starts with the criteria hidden.
+    TFilesSearchFrm other(nullptr, environment);
+    other.InitializeFrame();
+    EXPECT_FALSE(other.FindGroupBox().visible);
+    frame->OptionsLinkClick();
+    EXPECT_TRUE(frame->FindGroupBox().visible);
+    EXPECT_EQ(frame->MoreResultsGroupBox().top, frame->FindGroupBox().Bottom() + 10);
+    // The column's width reaches the three boxes.
+    frame->SetColumnWidth(240);
+    EXPECT_EQ(frame->SearchGroupBox().width, 240);
+    EXPECT_EQ(frame->MoreResultsGroupBox().width, 240);
+}
+
+class DocumentPreviewTest : public FilesSearchFrameTest {
+protected:
+    // The item of a document; one that left the index keeps the path it was shown with.
+    std::shared_ptr<TViewItem> ItemOf(std::int32_t id, const std::string& relativePath) {
+        auto item = std::make_shared<TFilesViewItem>();
+        item->SetDocumentId(id);
+        item->SetSearchFrame(frame.get());
+        if (item->URL().empty()) {
+            item->SetURL(fixture.PathOf(relativePath));
+        }
+        return item;
+    }
+    std::vector<std::string> Preview(TFilePreviewFrm& preview, const std::shared_ptr<TViewItem>& item) {
+        environment.browserLog.clear();
+        EXPECT_EQ(preview.StartPreview(item), kPreviewFailed);
+        return environment.browserLog;
+    }
+};
+
+TEST_F(DocumentPreviewTest, DocumentsAreConvertedOnTheConverterThreadAndOnlyTheLastJobShows) {
+    const std::int32_t doc = fixture.Add({"docs/report.doc", "binary", 100, 40000});
+    const std::int32_t rtf = fixture.Add({"docs/letter.rtf", "{\\rtf1}", 100, 40000});
+    fixture.index->Commit();
+    MakeFrame();
+    TFilePreviewFrm preview(environment, environment.PreviewThread());
+    EXPECT_EQ(Preview(preview, ItemOf(doc, "docs/report.doc")), (std::vector<std::string>{"page 1", "page 6"}));
+    ASSERT_EQ(environment.converter.jobs.size(), 1u);
+    EXPECT_EQ(environment.converter.jobs[0], "convert " + fixture.PathOf("docs/report.doc") + " application/msword");
+    environment.browserLog.clear();
+    environment.converter.onDone("/tmp/preview/FilePreview01.htm", false);
+    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"navigate file:///tmp/preview/FilePreview01.htm"});
+    // Only the exact "True" refuses a document; the converter tells the frame.
+    Preview(preview, ItemOf(doc, "docs/report.doc"));
+    environment.browserLog.clear();
+    environment.converter.onDone("/tmp/x.htm", true);
+    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"page 5"});
+    Preview(preview, ItemOf(rtf, "docs/letter.rtf"));
+    EXPECT_EQ(environment.converter.jobs.back(), "convert " + fixture.PathOf("docs/letter.rtf") + " application/rtf");
+    environment.browserLog.clear();
+    environment.converter.onError();
+    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"page 4"});
+    // Each preview cancels the job before it; clearing the preview cancels the running one.
+    const int cancels = environment.converter.cancels;
+    Preview(preview, ItemOf(doc, "docs/report.doc"));
+    EXPECT_EQ(environment.converter.cancels, cancels + 1);
+    preview.SetItem(nullptr);
+    EXPECT_EQ(environment.converter.cancels, cancels + 2);
+    EXPECT_EQ(environment.converter.onDone, nullptr);
+}
+
+TEST_F(DocumentPreviewTest, TextIsShownOnlyWhileItsDocumentIsIndexedAndNeverAsAnApplicationType) {
+    const std::int32_t kept = fixture.Add({"docs/notes.txt", "kept words", 10, 40000});
+    const std::int32_t gone = fixture.Add({"docs/gone.txt", "gone words", 10, 40000});
+    const std::int32_t markdown = fixture.Add({"docs/readme.md", "marked words", 12, 40000});
+    const std::int32_t json = fixture.Add({"docs/data.json", "{\"a\":1}", 7, 40000});
+    fixture.index->DeleteDocument(gone);
+    fixture.index->Commit();
+    MakeFrame();
+    TFilePreviewFrm preview(environment, environment.PreviewThread());
+    EXPECT_EQ(Preview(preview, ItemOf(kept, "docs/notes.txt")), (std::vector<std::string>{"page 1", "stream text/plain kept words"}));
+    EXPECT_EQ(Preview(preview, ItemOf(gone, "docs/gone.txt")), (std::vector<std::string>{"page 1", "page 2"}));
+    // Without an extractor a file has no quick preview, unless its type is indexed as text.
+    EXPECT_EQ(Preview(preview, ItemOf(markdown, "docs/readme.md")), (std::vector<std::string>{"page 1", "page 2"}));
+    environment.asTextExtension = ".md";
+    EXPECT_EQ(Preview(preview, ItemOf(markdown, "docs/readme.md")),
+              (std::vector<std::string>{"page 1", "stream text/markdown marked words"}));
+    environment.asTextExtension = ".json";
+    EXPECT_EQ(Preview(preview, ItemOf(json, "docs/data.json")), (std::vector<std::string>{"page 1", "page 2"}));
+    EXPECT_TRUE(environment.converter.jobs.empty());
 }
 
 }  // namespace

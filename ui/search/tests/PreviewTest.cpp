@@ -9,7 +9,11 @@
 #include <mutex>
 
 #include "FakeSearchEnvironment.h"
+#include "DocumentConverter.h"
 #include "FilesSearchFrame.h"
+#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/DocumentConverterThread.h"
+#include "readers/extractors/DocumentFileInfo.h"
 
 namespace search {
 namespace {
@@ -19,9 +23,18 @@ class TPostQueue {
 public:
     TPreviewThread::TPoster Poster() {
         return [this](std::function<void()> fn) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(fn));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                queue_.push_back(std::move(fn));
+                ++posted_;
+            }
+            postedChanged_.notify_all();
         };
+    }
+    // Waits until count deliveries were posted in all (false after two minutes).
+    bool WaitForPosted(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return postedChanged_.wait_for(lock, std::chrono::seconds(120), [&] { return posted_ >= count; });
     }
     std::size_t Drain() {
         std::vector<std::function<void()>> run;
@@ -37,7 +50,9 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable postedChanged_;
     std::vector<std::function<void()>> queue_;
+    std::size_t posted_ = 0;
 };
 
 // A gate an extraction waits at until the test opens it (or the job is cancelled).
@@ -112,6 +127,7 @@ protected:
         folder_ = pattern;
         ::chmod(folder_.c_str(), 0700);
         thread_ = std::make_unique<TPreviewThread>(queue_.Poster(), folder_);
+        Readers::RegisterDocumentExtractors();
     }
     void TearDown() override {
         thread_.reset();
@@ -286,7 +302,7 @@ TEST_F(PreviewTest, MediaPagesEscapeThePathAndPickThePlayer) {
     EXPECT_EQ(log_.back(), "page 4");
 }
 
-TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
+TEST_F(PreviewTest, FilePreviewsNavigateToHtmlAndRefuseTheRest) {
     files::TFilePreviewFrm frame(environment_, *thread_, std::make_unique<TFakeBrowser>(log_));
     auto itemFor = [](const std::string& path) {
         auto item = std::make_shared<TViewItem>();
@@ -303,8 +319,9 @@ TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
         std::string path;
         std::string shown;
     };
+    // No index holds these files: a text file is shown only while its document is indexed.
     const Row rows[] = {
-        {text, "stream text/plain plain words"},
+        {text, "page 2"},
         {html, "navigate file://" + folder_ + "/page%20one.HTML"},
         {document, "page 2"},
         {folder_ + "/gone.txt", "page 3"},
@@ -316,6 +333,47 @@ TEST_F(PreviewTest, FilePreviewsNavigateToHtmlShowTextAndRefuseTheRest) {
         EXPECT_EQ(log_[0], "page 1");
         EXPECT_EQ(log_[1], row.shown);
     }
+}
+
+// The converter thread of the readers behind the previews' converter: its results reach the
+// UI thread's queue, and only the newest job's.
+TEST_F(PreviewTest, OnlyTheNewestConversionReportsToThePreview) {
+    Readers::TVrelConversionTools& tools = Readers::GetConversionTools();
+    const std::string libraries = tools.LibraryFolder();
+    // Without the conversion library every conversion fails: each job reports an error.
+    tools.SetLibraryFolder(folder_ + "/no-libraries");
+    const std::string document = folder_ + "/report.doc";
+    std::ofstream(document) << "not a document";
+    {
+        Readers::TDocumentConverterThread thread(nullptr);
+        std::unique_ptr<IDocumentConverter> converter = CreateThreadDocumentConverter(thread, queue_.Poster());
+        std::vector<std::string> seen;
+        auto job = [&](const std::string& name) {
+            converter->StartConversion(
+                document, "application/msword", [&seen, name](const std::string&, bool) { seen.push_back(name + " done"); },
+                [&seen, name] { seen.push_back(name + " error"); });
+        };
+        job("first");
+        ASSERT_TRUE(queue_.WaitForPosted(1));
+        // A newer job started before the first one's report ran: that report is dropped.
+        job("second");
+        ASSERT_TRUE(queue_.WaitForPosted(2));
+        EXPECT_EQ(queue_.Drain(), 2u);
+        EXPECT_EQ(seen, std::vector<std::string>{"second error"});
+        // Cancelled after its report was posted: nothing arrives.
+        job("third");
+        ASSERT_TRUE(queue_.WaitForPosted(3));
+        converter->Cancel();
+        queue_.Drain();
+        EXPECT_EQ(seen, std::vector<std::string>{"second error"});
+        // The converter may go before its posted reports run.
+        job("fourth");
+        ASSERT_TRUE(queue_.WaitForPosted(4));
+        converter.reset();
+        queue_.Drain();
+        EXPECT_EQ(seen, (std::vector<std::string>{"second error", "fourth error"}));
+    }
+    tools.SetLibraryFolder(libraries);
 }
 
 }  // namespace

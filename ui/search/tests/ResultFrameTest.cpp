@@ -146,8 +146,10 @@ TEST_F(ResultFrameTest, RowsAreBuiltFromThePublishedPropertiesOfItemsAndGroups) 
     gui::TBitmap picture;
     frame->CustomView().PaintTo(picture);
     EXPECT_GT(asked, 0);
-    // HighlightMode 0: the terms are not even asked for.
+    // HighlightMode 0 (the program announces changed highlight settings): the terms are not
+    // even asked for.
     User().SetInteger(App::UserKeys::HighlightMode, 0);
+    Zem::SendNotificationNoArgs(nullptr, 71001);
     asked = 0;
     renderer.InvalidateView();
     renderer.RefreshTables();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolbarTestSupport.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "viewbase/Drawing.h"
@@ -46,18 +47,7 @@ std::int32_t TextWidthOf(const std::string& text) {
     return bitmap.Canvas().TextWidth(text);
 }
 
-std::vector<std::string> CaptionsLeftToRight(const TToolbarFrm& strip) {
-    std::vector<const TToolbarActionButton*> buttons;
-    for (std::int32_t i = 0; i < strip.ButtonCount(); ++i) {
-        buttons.push_back(strip.GetButton(i));
-    }
-    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->BoundsRect().left < b->BoundsRect().left; });
-    std::vector<std::string> captions;
-    for (const auto* button : buttons) {
-        captions.push_back(button->Kind() == TToolbarButtonKind::tbkSeparator ? "|" : button->Caption());
-    }
-    return captions;
-}
+using search::testing::CaptionsLeftToRight;
 
 TEST_F(ToolbarButtonTest, WidthsFollowMarginImageCaptionAndMenu) {
     SolidImages images({gui::clRed, gui::clBlue}, 16);

@@ -18,6 +18,8 @@ struct TPopupEntry {
     std::int32_t command = 0;
     bool enabled = true;
     bool separator = false;
+    // Shown with a check mark.
+    bool checked = false;
 };
 
 // Shows the entries at the screen point and waits until the user chose one or closed the menu;

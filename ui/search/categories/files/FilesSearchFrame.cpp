@@ -11,11 +11,14 @@
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "DesktopClipboard.h"
+#include "DocumentConverter.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "images/ShellIcons.h"
 #include "platform/ShellIcons.h"
 #include "vcl/Stream.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
+#include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
 #include "render/PublishedTableBuilder.h"
 #include "vcl/StringCompare.h"
@@ -26,6 +29,7 @@ namespace {
 constexpr std::int32_t kDisplayFolderField = 0;
 constexpr std::int32_t kFileDateField = 4000;
 constexpr std::int32_t kFileSizeField = 4001;
+constexpr std::int32_t kFileIndexedContentField = 4004;
 
 const char kDateGroupPrefix[] = "Date: ";
 const char kTypeGroupPrefix[] = "Type: ";
@@ -36,6 +40,9 @@ const char kFileWord[] = "The file";
 const char kFolderWord[] = "The containing folder";
 const char kNotFoundFormat[] =
     " does not exist. It may have been deleted from the disk since the last index refresh.";
+const char kBrowseFolderTitle[] = "Choose the folder to search in";
+const char kShowOptionsText[] = "Show more options";
+const char kHideOptionsText[] = "Hide options";
 const char kDriveNotAvailable[] =
     "The selected file is on a network or removable drive that is not available now.";
 
@@ -294,13 +301,41 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
 
 // ---- TFilePreviewFrm ----
 
+TFilePreviewFrm::~TFilePreviewFrm() {
+    // A conversion this frame started must not report to it any more.
+    if (converting_) {
+        Environment().DocumentConverter().Cancel();
+    }
+}
+
+bool TFilePreviewFrm::DocumentStillIndexed(const TViewItem& item) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return false;
+    }
+    IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (index->GetDocumentFields(item.DocumentId(), false, values, {kFileIndexedContentField}, data, false, date,
+                                 uri)) {
+        return true;
+    }
+    // The item's id may be stale (the index was shrunk): look the document up by its location.
+    const std::int32_t id = index->FindDocument(platform::Utf8ToUtf16(const_cast<TViewItem&>(item).URL()));
+    return id >= 0 && index->GetDocumentFields(id, false, values, {kFileIndexedContentField}, data, false, date, uri);
+}
+
 TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
     constexpr std::int64_t kMaxPreviewBytes = 4 * 1024 * 1024;
     if (!CanStartPreview()) {
         return kPreviewFailed;
     }
     IPreviewBrowser& browser = Browser();
+    IDocumentConverter& converter = Environment().DocumentConverter();
     browser.ShowMessagePage(kPageLoading);
+    converter.Cancel();
+    converting_ = false;
     Thread().Cancel();
     const std::string path = item->URL();
     switch (CheckFileExists(path)) {
@@ -319,26 +354,98 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    if (ext == "htm" || ext == "html" || ext == "xml" || ext == "mht") {
+    ext = "." + ext;
+    std::unique_ptr<Readers::TZemFileInfo> info;
+    if (Environment().ExtensionIndexingMode(ext) == 1) {
+        info = std::make_unique<Readers::TZemFileInfoDocumentText>();
+    } else {
+        info = Readers::CreateFileInfo(ext);
+    }
+    if (dynamic_cast<Readers::TZemFileInfoDocumentHTML*>(info.get()) != nullptr || ext == ".xml" || ext == ".mht") {
         browser.Navigate(FileUrlOfPath(path));
         return kPreviewFailed;
     }
-    std::string mimeType = platform::GetFileMimeType(path, false);
-    const bool text = mimeType.rfind("text/", 0) == 0;
-    if (text) {
-        if (mimeType == "text/css" || mimeType == "text/asp") {
-            mimeType = "text/plain";
-        }
-        try {
+    const bool text = dynamic_cast<Readers::TZemFileInfoDocumentText*>(info.get()) != nullptr;
+    bool shown = false;
+    bool started = false;
+    const std::weak_ptr<char> alive = alive_;
+    try {
+        if (text || !info) {
             vcl::TFileStream stream(path, vcl::fmOpenRead);
-            browser.LoadFromStream(stream, mimeType, std::min(stream.GetSize(), kMaxPreviewBytes));
-            return kPreviewFailed;
-        } catch (const vcl::Exception&) {
-            // An unreadable file: no quick preview.
+            if (text && DocumentStillIndexed(*item)) {
+                std::string mimeType = platform::GetFileMimeType(path, false);
+                std::string lower = mimeType;
+                for (char& c : lower) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                if (lower.rfind("application/", 0) != 0) {
+                    if (mimeType.empty() || lower == "text/css" || lower == "text/asp") {
+                        mimeType = "text/plain";
+                    }
+                    browser.LoadFromStream(stream, mimeType, std::min(stream.GetSize(), kMaxPreviewBytes));
+                    shown = true;
+                }
+            }
+        } else if (auto* document = dynamic_cast<Readers::TZemFileInfoDocument*>(info.get())) {
+            converter.StartConversion(
+                path, document->GetMimeType(),
+                [this, alive](const std::string& htmlFile, bool copyProtected) {
+                    if (alive.expired()) {
+                        return;
+                    }
+                    converting_ = false;
+                    if (copyProtected) {
+                        Browser().ShowMessagePage(kPageCopyProtected);
+                    } else {
+                        Browser().Navigate(FileUrlOfPath(htmlFile));
+                    }
+                },
+                [this, alive] {
+                    if (!alive.expired()) {
+                        converting_ = false;
+                        Browser().ShowMessagePage(kPageError);
+                    }
+                });
+            started = true;
+        } else if (info->GetKind() == Readers::TZemFileInfoKind::fikDocument) {
+            converter.StartTextExtraction(
+                path, std::move(info),
+                [this, alive](const std::string& extracted) {
+                    if (alive.expired()) {
+                        return;
+                    }
+                    converting_ = false;
+                    vcl::TMemoryStream stream;
+                    if (!extracted.empty()) {
+                        stream.WriteBuffer(extracted.data(), static_cast<std::int32_t>(extracted.size()));
+                    }
+                    stream.SetPosition(0);
+                    Browser().LoadFromStream(stream, "text/plain", stream.GetSize());
+                },
+                [this, alive] {
+                    if (!alive.expired()) {
+                        converting_ = false;
+                        Browser().ShowMessagePage(kPageError);
+                    }
+                });
+            started = true;
         }
+    } catch (const vcl::Exception&) {
+        // An unreadable file: no quick preview.
     }
-    browser.ShowMessagePage(kPageNoQuickPreview);
+    converting_ = started;
+    if (!shown) {
+        browser.ShowMessagePage(started ? kPageLoadingConversion : kPageNoQuickPreview);
+    }
     return kPreviewFailed;
+}
+
+void TFilePreviewFrm::ClearPreview() {
+    if (converting_) {
+        Environment().DocumentConverter().Cancel();
+        converting_ = false;
+    }
+    TPreviewBrowserFrm::ClearPreview();
 }
 
 // ---- TFilesTableBuilder ----
@@ -354,9 +461,105 @@ vcl::TClass TFilesTableBuilder::GetItemClass() {
 
 // ---- TFilesSearchFrm ----
 
+const char kBrowseFolderEntry[] = "Browse...";
+
 TFilesSearchFrm::TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
     : TBaseResultSearchFrm(owner, environment) {
     RegisterFilesViewItem();
+    browseForFolderTimer_ = environment.CreateTimer();
+    browseForFolderTimer_->SetEnabled(false);
+    browseForFolderTimer_->SetInterval(1);
+    browseForFolderTimer_->onTimer = [this] { BrowseForFolderTimerTick(); };
+    // The base made its search button and box icons before this frame's part existed.
+    LoadSearchButton();
+}
+
+TFilesSearchFrm::~TFilesSearchFrm() {
+    destroying_ = true;
+    browseForFolderTimer_->SetEnabled(false);
+}
+
+void TFilesSearchFrm::FinalizeFrame() {
+    TBaseResultSearchFrm::FinalizeFrame();
+    browseForFolderTimer_->SetEnabled(false);
+}
+
+void TFilesSearchFrm::FolderListDropDown() {
+    const std::vector<std::string>& items = folderSearchListFrm_.Items();
+    if (std::find(items.begin(), items.end(), kBrowseFolderEntry) == items.end()) {
+        folderSearchListFrm_.AddItem(kBrowseFolderEntry);
+    }
+}
+
+void TFilesSearchFrm::FolderListSelect(std::int32_t index) {
+    folderSearchListFrm_.SetItemIndex(index);
+    // The selection completes before anything runs.
+    browseForFolderTimer_->SetEnabled(false);
+    browseForFolderTimer_->SetEnabled(true);
+}
+
+void TFilesSearchFrm::BrowseForFolderTimerTick() {
+    browseForFolderTimer_->SetEnabled(false);
+    if (destroying_) {
+        return;
+    }
+    if (folderSearchListFrm_.RawText() == kBrowseFolderEntry) {
+        std::string folder;
+        if (!Environment().BrowseForFolder(kBrowseFolderTitle, folder)) {
+            // Cancelled: no entry stays selected and nothing is searched.
+            folderSearchListFrm_.Reset();
+            return;
+        }
+        folderSearchListFrm_.SetText(folder);
+        SaveSearchHistory();
+    }
+    ScheduleSearch(50, false);
+}
+
+void TFilesSearchFrm::GetSelectionStatusText(std::string& text) {
+    text.clear();
+    auto* item = dynamic_cast<TFilesViewItem*>(GetSelectedItem());
+    if (item == nullptr) {
+        return;
+    }
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text = item->FileName() + " in " + item->ShortFolder();
+    } else {
+        text = item->FileName() + " in " + item->ShortFolder() + "; " + item->FileType() + ", modified " +
+               item->DateModified() + ", " + item->FileSize();
+    }
+}
+
+void TFilesSearchFrm::ArrangeGroupBoxes() {
+    datePlace_.top = sizePlace_.Bottom() + 4;
+    folderPlace_.top = datePlace_.Bottom() + 4;
+    FindGroupBox().height = folderPlace_.Bottom() + 10;
+    TBaseResultSearchFrm::ArrangeGroupBoxes();
+}
+
+void TFilesSearchFrm::LoadSearchButton() {
+    TBaseResultSearchFrm::LoadSearchButton();
+    toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, 0, 16, 16);
+}
+
+void TFilesSearchFrm::ShowCriteria(bool show) {
+    optionsLinkCaption_ = show ? kHideOptionsText : kShowOptionsText;
+    if (show) {
+        ArrangeGroupBoxes();
+    }
+    FindGroupBox().visible = show;
+    TBaseResultSearchFrm::ArrangeGroupBoxes();
+}
+
+void TFilesSearchFrm::OptionsLinkClick() {
+    const bool show = !FindGroupBox().visible;
+    ShowCriteria(show);
+    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::FilesMoreOptionsAvailable, show);
+    // No hidden criterion may filter.
+    if (!show) {
+        ResetSearchControls();
+    }
+    ArrangeGroupBoxes();
 }
 
 const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
@@ -370,6 +573,8 @@ void TFilesSearchFrm::InitializeFrame() {
     RegisterSearchControl(fileSizeSearchFrm_);
     const double now = Zem::NowLocal();
     dateSearchFrm_.SetRange(2, 2958446, now, now);
+    ArrangeGroupBoxes();
+    ShowCriteria(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable));
     searchSubfolders_ = true;
 }
 
@@ -396,6 +601,12 @@ void TFilesSearchFrm::SetFileTypeText(const std::string& text) {
     fileTypeEntry_ = -1;
     fileTypeText_ = text;
     OnQueryTyping(false, std::string());
+}
+
+void TFilesSearchFrm::FileTypeComboExit() {
+    if (fileTypeEntry_ < 0 && IndexEngine::TrimText(fileTypeText_).empty()) {
+        SelectFileTypeEntry(0);
+    }
 }
 
 std::string TFilesSearchFrm::FileTypeValue() const {
@@ -472,6 +683,10 @@ void TFilesSearchFrm::ResetSearchControls() {
     fileTypeEntry_ = 0;
     fileTypeText_ = kFileTypes[0].caption;
     dateSearchFrm_.Reset();
+    if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable)) {
+        ArrangeGroupBoxes();
+        ShowCriteria(true);
+    }
 }
 
 bool TFilesSearchFrm::SearchControlsAreEmpty() {
@@ -535,7 +750,7 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
 
 // ---- the class ----
 
-TFilesSearchFrameClass::TFilesSearchFrameClass() : TIndexTabFrameClass(App::UserKeys::ShowTabFiles) {}
+TFilesSearchFrameClass::TFilesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
 
 std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
     TSearchEnvironment* environment = DefaultSearchEnvironment();

@@ -29,6 +29,8 @@ public:
     void GetProperties(TItemPropertyList& list) override;
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     const TPreviewFrameClass* GetPreviewFrameClass() override;
+    // The files details frame (made in FileDetailsFrame.cpp).
+    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
@@ -58,14 +60,25 @@ public:
 };
 
 // The preview of a file: HTML files are navigated to, text files shown from their bytes (at most
-// the first 4 MiB), other files get the page that no quick preview is available.
+// the first 4 MiB) while their document is still indexed, documents converted to HTML on the
+// converter thread (text extractors' text shown as text), other files get the page that no
+// quick preview is available.
 class TFilePreviewFrm : public TPreviewBrowserFrm {
 public:
     TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
                     std::unique_ptr<IPreviewBrowser> browser = nullptr)
         : TPreviewBrowserFrm(environment, thread, std::move(browser)) {}
+    ~TFilePreviewFrm() override;
     // Shows every outcome itself; 1.
     TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>& item) override;
+    void ClearPreview() override;
+
+private:
+    // The item's document is still in the index (by its id, else by its location).
+    bool DocumentStillIndexed(const TViewItem& item);
+    // Expires with the frame: a conversion's result then goes nowhere.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    bool converting_ = false;
 };
 
 class TFilesTableBuilder : public TResultFrameTableBuilder {
@@ -74,9 +87,17 @@ public:
     vcl::TClass GetItemClass() override;
 };
 
+// Places of the criteria in the criteria box (top and height).
+struct TCriteriaPlace {
+    std::int32_t top = 0;
+    std::int32_t height = 0;
+    std::int32_t Bottom() const { return top + height; }
+};
+
 class TFilesSearchFrm : public TBaseResultSearchFrm {
 public:
     TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment);
+    ~TFilesSearchFrm() override;
 
     const TSearchFrameClass& FrameClass() const override;
     void InitializeFrame() override;
@@ -95,15 +116,43 @@ public:
         return true;
     }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching files"; }
+    // Presentation of the tab (FilesSearchFrameTexts.cpp): its captions and arrange-by entries.
+    void GetAllItemsCaption(std::string& text) override;
+    void GetItemsCaption(std::string& text) override;
+    void GetIndexingDisabledText(std::string& text) override;
+    void GetChangeSettingsText(std::string& text) override;
+    void AddArrangeByItems() override;
+    std::string ArrangeByWord(std::int32_t code) override;
 
     // The file type criterion: an entry of the list (0 any type ... 8 text documents), or a
     // typed text (entry -1).
     void SelectFileTypeEntry(std::int32_t entry);
     void SetFileTypeText(const std::string& text);
+    // Enter in the file type box searches at once; leaving it empty selects "any type".
+    void FileTypeComboEnter() { ScheduleSearch(50, false); }
+    void FileTypeComboExit();
     // The extensions the criterion passes on (empty: no criterion).
     std::string FileTypeValue() const;
     // The folder criterion's value: the folder with "/" and "*" (all its subfolders).
     std::string FolderValue();
+
+    void FinalizeFrame() override;
+    // The description of the one selected result (empty without one) for the status bar.
+    void GetSelectionStatusText(std::string& text) override;
+    // The criteria stacked under the size criterion, the criteria box as high as they need.
+    void ArrangeGroupBoxes() override;
+    void LoadSearchButton() override;
+
+    // The folder list dropped down: its last entry browses for a folder.
+    void FolderListDropDown();
+    // An entry of the folder list was picked; what it does runs on the next timer tick.
+    void FolderListSelect(std::int32_t index);
+    ISearchTimer& BrowseForFolderTimer() { return *browseForFolderTimer_; }
+    // Shows or hides the criteria box (the option is stored; hidden criteria are reset).
+    void OptionsLinkClick();
+    const std::string& OptionsLinkCaption() const { return optionsLinkCaption_; }
+    const TCriteriaPlace& DatePlace() const { return datePlace_; }
+    const TCriteriaPlace& FolderPlace() const { return folderPlace_; }
 
     TSearchListFrm& FolderSearchListFrm() { return folderSearchListFrm_; }
     TDateSearchFrm& DateSearchFrm() { return dateSearchFrm_; }
@@ -113,14 +162,30 @@ private:
     TSearchListFrm folderSearchListFrm_{"FolderSearchListFrm"};
     TDateSearchFrm dateSearchFrm_{"DateSearchFrm"};
     TFileSizeSearchFrm fileSizeSearchFrm_{"FileSizeSearchFrm"};
+    void BrowseForFolderTimerTick();
+    void ShowCriteria(bool show);
+
     std::int32_t fileTypeEntry_ = 0;
     std::string fileTypeText_;
     bool searchSubfolders_ = true;
+    std::unique_ptr<ISearchTimer> browseForFolderTimer_;
+    bool destroying_ = false;
+    std::string optionsLinkCaption_;
+    TCriteriaPlace sizePlace_{44, 66};
+    TCriteriaPlace datePlace_{114, 66};
+    TCriteriaPlace folderPlace_{184, 44};
 };
 
-class TFilesSearchFrameClass : public TIndexTabFrameClass {
+// The last entry of the folder list, which opens the folder browser.
+extern const char kBrowseFolderEntry[];
+
+class TFilesSearchFrameClass : public TResultSearchFrameClass {
 public:
     TFilesSearchFrameClass();
+    bool GetTopic(std::int32_t& topic) const override {
+        topic = kFilesTopic;
+        return true;
+    }
     std::string ClassName() const override { return "TFilesSearchFrm"; }
     // A frame over the default search environment.
     std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;

@@ -1,0 +1,124 @@
+#include "KeywordButtons.h"
+
+#include <algorithm>
+
+#include "viewbase/Drawing.h"
+
+namespace search {
+namespace {
+
+const char kNextMatchHint[] = "Go to the next match of this word; with Shift, the previous one";
+
+std::uint32_t Argb(gui::TColor color) {
+    const gui::TColor rgb = toolkit::ColorToRGB(color);
+    const std::uint32_t r = static_cast<std::uint32_t>(rgb) & 0xFF;
+    const std::uint32_t g = (static_cast<std::uint32_t>(rgb) >> 8) & 0xFF;
+    const std::uint32_t b = (static_cast<std::uint32_t>(rgb) >> 16) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+// ---- THighlightImageList ----
+
+THighlightImageList::THighlightImageList(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+
+void THighlightImageList::Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const {
+    if (index >= 0 && index < Count()) {
+        canvas.Draw(x, y, *images_[static_cast<std::size_t>(index)]);
+    }
+}
+
+std::int32_t THighlightImageList::SetTogglePicture(const gui::TIcon& icon) {
+    images_.clear();
+    auto picture = std::make_unique<gui::TBitmap>(width_, height_);
+    picture->SetPixels(width_, height_, std::vector<std::uint32_t>(static_cast<std::size_t>(width_ * height_), 0).data());
+    if (!icon.Empty()) {
+        picture->Canvas().StretchDraw(gui::Bounds(0, 0, width_, height_), icon.Picture());
+    }
+    images_.push_back(std::move(picture));
+    return 0;
+}
+
+void THighlightImageList::RebuildSwatches(const std::array<gui::TColor, 10>& colors) {
+    if (images_.empty()) {
+        SetTogglePicture(gui::TIcon());
+    }
+    images_.resize(1);
+    // A square of the colour with a darker frame; the margin around it is see-through, as the
+    // mask of the swatch picture leaves it.
+    for (gui::TColor color : colors) {
+        const std::uint32_t fill = Argb(color);
+        const std::uint32_t frame = Argb(toolkit::BlendColors(toolkit::ColorToRGB(color), 0, 55));
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_ * height_), 0);
+        for (std::int32_t y = 1; y < height_ - 1; ++y) {
+            for (std::int32_t x = 1; x < width_ - 1; ++x) {
+                const bool edge = x == 1 || y == 1 || x == width_ - 2 || y == height_ - 2;
+                pixels[static_cast<std::size_t>(y * width_ + x)] = edge ? frame : fill;
+            }
+        }
+        auto swatch = std::make_unique<gui::TBitmap>(width_, height_);
+        swatch->SetPixels(width_, height_, pixels.data());
+        images_.push_back(std::move(swatch));
+    }
+}
+
+std::string KeywordButtonHint(std::int32_t n) {
+    return std::string(kNextMatchHint) + " (Ctrl+" + std::to_string(n) + ")";
+}
+
+// ---- TKeywordButtons ----
+
+void TKeywordButtons::Clear() {
+    while (!records_.empty()) {
+        const std::int32_t index = records_.back()->ButtonIndex;
+        records_.pop_back();
+        if (index >= 0 && index < toolbar_.ButtonCount()) {
+            toolbar_.RemoveButton(index);
+        }
+    }
+}
+
+void TKeywordButtons::Rebuild(const THighlightTerms& terms) {
+    Clear();
+    if (terms.empty()) {
+        return;
+    }
+    auto separator = std::make_unique<TKeywordToolButtonData>();
+    separator->ButtonIndex = toolbar_.AddSeparator();
+    records_.push_back(std::move(separator));
+    const std::size_t count = std::min(terms.size(), kMaxButtons);
+    for (std::size_t i = count; i-- > 0;) {
+        auto record = std::make_unique<TKeywordToolButtonData>();
+        record->Text = terms[i].text;
+        record->IsPhrase = terms[i].phrase;
+        const std::string caption = record->IsPhrase ? "\"" + record->Text + "\"" : record->Text;
+        record->ButtonIndex = toolbar_.AddButton(caption);
+        TToolbarActionButton* button = toolbar_.GetButton(record->ButtonIndex);
+        button->SetImageIndex(highlightImageIndex + static_cast<std::int32_t>(i) + 1);
+        button->hint = KeywordButtonHint(static_cast<std::int32_t>(i) + 1);
+        button->showHint = true;
+        button->data = record.get();
+        button->onMouseUp = [this](TToolbarActionButton&, gui::TMouseButton, gui::TShiftState shift, std::int32_t,
+                                   std::int32_t) { releaseShift_ = shift; };
+        button->onClick = [this](TToolbarActionButton& sender) {
+            const bool backward = (releaseShift_ & gui::ssShift) != 0;
+            releaseShift_ = 0;
+            // The handler may rebuild the buttons: it gets a copy of the record.
+            const TKeywordToolButtonData record = *static_cast<TKeywordToolButtonData*>(sender.data);
+            if (onKeywordClick) {
+                onKeywordClick(record, backward);
+            }
+        };
+        records_.push_back(std::move(record));
+    }
+}
+
+const TKeywordToolButtonData* TKeywordButtons::RecordForShortcut(std::int32_t n) const {
+    if (n < 1 || records_.size() < static_cast<std::size_t>(n) + 1) {
+        return nullptr;
+    }
+    return records_[records_.size() - static_cast<std::size_t>(n)].get();
+}
+
+}  // namespace search

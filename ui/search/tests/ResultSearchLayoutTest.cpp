@@ -1,0 +1,616 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeSearchEnvironment.h"
+#include "FileDetailsFrame.h"
+#include "FileIndexFixture.h"
+#include "FilesSearchFrame.h"
+#include "SearchTexts.h"
+#include "ShellOpen.h"
+#include "gui/PopupMenu.h"
+#include "platform/DataTransfer.h"
+#include "SearchTestSettings.h"
+#include "appconfig/Branding.h"
+#include "gui/Bitmap.h"
+#include "gui/Screen.h"
+#include "vcl/Stream.h"
+#include "viewbase/Drawing.h"
+
+namespace search::files {
+namespace {
+
+// A files frame whose indexing can be switched off and whose options link is counted.
+class TProbeFilesSearchFrm : public TFilesSearchFrm {
+public:
+    using TFilesSearchFrm::TFilesSearchFrm;
+    bool IsIndexingDisabled() override { return indexingDisabled; }
+    void ShowCategoryOptions() override { ++optionsShown; }
+    bool indexingDisabled = false;
+    int optionsShown = 0;
+};
+
+class ResultSearchLayoutTest : public search::testing::SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        fixture.Open(root_.substr(0, root_.size() - 1));
+        environment.index = fixture.index.get();
+        RegisterFilesViewItem();
+    }
+    void TearDown() override {
+        frame.reset();
+        fixture.index.reset();
+        SettingsTest::TearDown();
+    }
+    void AddFiles() {
+        fixture.Add({"docs/report-one.txt", "quarterly report figures", 1536, 45426.5});
+        fixture.Add({"docs/report-two.txt", "annual report summary", 2048, 45427.25});
+        fixture.Add({"docs/notes.txt", "meeting notes and report draft", 5000, 45400.0});
+        fixture.index->Commit();
+    }
+    void MakeFrame() {
+        frame = std::make_unique<TProbeFilesSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->SetClientSize(900, 700);
+    }
+    void SearchNow(const std::string& text) {
+        frame->QuerySearchListFrm().TypeText(text);
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    // Selects the entry (only it) and tells the frame.
+    void Select(std::int32_t index) {
+        toolkit::TCustomView& view = frame->ResultFrm().CustomView();
+        view.ClearSelection();
+        view.SelectItem(index, true);
+        frame->SelectionChanged();
+    }
+    std::int32_t FirstResultRow() {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (!list.IsGroup(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    std::string EmptyText() { return frame->ResultFrm().TableRenderer().EmptyText(); }
+    void SavePicture(const std::string& name) {
+        gui::TBitmap picture;
+        frame->PaintTo(picture);
+        const std::filesystem::path folder = UI_SEARCH_ARTIFACT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(picture.SaveToPng((folder / name).string()));
+    }
+
+    search::testing::TFakeClockEnvironment environment;
+    search::testing::FileIndexFixture fixture;
+    std::unique_ptr<TProbeFilesSearchFrm> frame;
+};
+
+TEST_F(ResultSearchLayoutTest, ASelectedResultShowsItsDetailsPreviewAndActions) {
+    AddFiles();
+    MakeFrame();
+    EXPECT_EQ(frame->PreviewCaption(), "Preview");
+    EXPECT_FALSE(frame->DetailsPanelVisible());
+    SearchNow("report");
+    const std::int32_t row = FirstResultRow();
+    ASSERT_GE(row, 0);
+    Select(row);
+    auto* item = dynamic_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    ASSERT_NE(item, nullptr);
+
+    auto* details = dynamic_cast<TFileDetailsFrm*>(frame->CurrentDetails());
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(frame->DetailsPanelVisible());
+    EXPECT_EQ(details->ModifiedEdt().text, item->DateModified());
+    EXPECT_EQ(details->SizeEdt().text, item->FileSize());
+    EXPECT_FALSE(details->SizeEdt().text.empty());
+    EXPECT_EQ(frame->PreviewCaption(), item->FileName());
+    EXPECT_EQ(frame->PreviewCaptionHint(), item->FileName());
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentPreview()->Item().get(), item);
+
+    // The details take the inner panel's width, the preview the rest under the bevel.
+    const gui::TRect pane = frame->PreviewPaneRect();
+    const gui::TRect panel = frame->DetailsPanelRect();
+    EXPECT_EQ(details->Width(), panel.Width());
+    EXPECT_EQ(panel.Height(), details->Height() + 2);
+    EXPECT_EQ(frame->PreviewBevelRect().top, panel.bottom);
+    EXPECT_EQ(frame->PreviewFrameRect().top, panel.bottom + 5);
+    EXPECT_EQ(frame->PreviewFrameRect().bottom, pane.bottom - 2);
+
+    // The action strip is built after its delay: open and open folder.
+    TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
+    EXPECT_EQ(strip.Item(), item);
+    EXPECT_EQ(strip.LinkCount(), 0);
+    environment.Advance(200);
+    ASSERT_EQ(strip.LinkCount(), 2);
+    EXPECT_EQ(strip.Link(0).ActionId(), kActionOpen);
+    EXPECT_EQ(strip.Link(1).ActionId(), kActionOpenFolder);
+    EXPECT_EQ(strip.Separators().size(), 1u);
+    SavePicture("result-frame-selected.png");
+
+    // Another result of the class reuses the frame; a taller frame pushes the preview down.
+    Select(row + 1);
+    auto* second = dynamic_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(frame->CurrentDetails(), details);
+    EXPECT_EQ(details->SizeEdt().text, second->FileSize());
+    EXPECT_EQ(frame->PreviewCaption(), second->FileName());
+    details->SetBounds(0, 0, details->Width(), 60);
+    EXPECT_EQ(frame->DetailsPanelRect().Height(), 62);
+    EXPECT_EQ(frame->PreviewFrameRect().top, frame->DetailsPanelRect().bottom + 5);
+    Select(row);
+    environment.Advance(200);
+
+    // The same result again changes nothing: its preview is not restarted.
+    environment.browserLog.clear();
+    frame->CurrentPreview()->Timer().SetEnabled(false);
+    Select(row);
+    EXPECT_FALSE(frame->CurrentPreview()->Timer().Enabled());
+    EXPECT_EQ(strip.LinkCount(), 2);
+
+    // Nothing selected: details hidden, the preview reset, the strip empty.
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->SelectionChanged();
+    EXPECT_FALSE(frame->DetailsPanelVisible());
+    EXPECT_EQ(frame->CurrentDetails(), details);
+    EXPECT_EQ(details->ModifiedEdt().text, "");
+    EXPECT_EQ(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->PreviewCaption(), "Preview");
+    EXPECT_EQ(strip.LinkCount(), 0);
+    EXPECT_EQ(strip.Item(), nullptr);
+    EXPECT_EQ(frame->PreviewFrameRect().top, pane.top + 24);
+}
+
+// The selection pointed at freed items after the results were cleared: the strip built for
+// a freed item and a new item at the same address was taken for the old one.
+TEST_F(ResultSearchLayoutTest, ClearingTheResultsForgetsTheSelection) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    Select(FirstResultRow());
+    ASSERT_NE(frame->LastSelectedItem(), nullptr);
+    frame->ClearResults(false);
+    EXPECT_EQ(frame->LastSelectedItem(), nullptr);
+    EXPECT_EQ(frame->FileDetailCommanderOperationFrm().Item(), nullptr);
+    EXPECT_FALSE(frame->FileDetailCommanderOperationFrm().BuildTimer().Enabled());
+    EXPECT_EQ(frame->CurrentDetails()->Item(), nullptr);
+    environment.Advance(1000);
+    EXPECT_EQ(frame->FileDetailCommanderOperationFrm().LinkCount(), 0);
+}
+
+// One preview toolbar: the presentation places it for a preview that highlights, with the
+// highlight toggle and the keyword buttons of the last query on it; the buttons go with the
+// selection and with the tab.
+TEST_F(ResultSearchLayoutTest, ThePreviewToolbarCarriesTheToggleAndTheKeywordButtonsOfTheSelectedResult) {
+    AddFiles();
+    MakeFrame();
+    TToolbarFrm& tools = frame->PreviewTools();
+    ASSERT_EQ(tools.ButtonCount(), 1);
+    EXPECT_EQ(frame->HighlightToggleButton(), tools.GetButton(0));
+    EXPECT_EQ(frame->HighlightToggleButton()->ImageIndex(), frame->KeywordButtons().highlightImageIndex);
+    SearchNow("report figures");
+    Select(FirstResultRow());
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+
+    // The toggle, a separator and a button per term, standing 10 pixels from the pane's right
+    // edge; the caption ends 10 pixels before it.
+    ASSERT_EQ(tools.ButtonCount(), 4);
+    ASSERT_EQ(frame->KeywordButtons().Records().size(), 3u);
+    const gui::TRect pane = frame->PreviewPaneRect();
+    EXPECT_EQ(tools.Width(), tools.GetTotalWidth());
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 10 - tools.GetTotalWidth() - 10);
+
+    // Clicks on the toolbar reach the preview: a term's button finds its next hit, the toggle
+    // switches the highlighting (the button's state follows the setting).
+    environment.browserLog.clear();
+    const TToolbarActionButton* first = tools.GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const gui::TRect at = first->BoundsRect();
+    tools.ClickAt(at.left + at.Width() / 2, at.top + at.Height() / 2);
+    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"find report 0 0"});
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    const bool highlighting = user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview);
+    const gui::TRect toggle = frame->HighlightToggleButton()->BoundsRect();
+    tools.MouseDown(gui::TMouseButton::mbLeft, 0, toggle.left + 2, toggle.top + 2);
+    tools.MouseUp(gui::TMouseButton::mbLeft, 0, toggle.left + 2, toggle.top + 2);
+    EXPECT_EQ(user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview), !highlighting);
+    EXPECT_EQ(frame->HighlightToggleButton()->Down(), !highlighting);
+
+    // Nothing selected: no keyword buttons, the toolbar hidden (the caption reaches the edge).
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->SelectionChanged();
+    EXPECT_EQ(tools.ButtonCount(), 1);
+    EXPECT_TRUE(frame->KeywordButtons().Records().empty());
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 2);
+
+    // Leaving the tab frees previews and details and drops buttons and the more-results box.
+    Select(FirstResultRow());
+    ASSERT_EQ(tools.ButtonCount(), 4);
+    frame->Deactivate();
+    EXPECT_EQ(tools.ButtonCount(), 1);
+    EXPECT_EQ(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentDetails(), nullptr);
+    EXPECT_EQ(frame->LastSelectedItem(), nullptr);
+    EXPECT_FALSE(frame->MoreResultsBox().Visible());
+    EXPECT_EQ(frame->MoreResultsTimer(), nullptr);
+}
+
+TEST_F(ResultSearchLayoutTest, TheContainerPlacesResultBoxStripListToolbarAndPreviewPane) {
+    MakeFrame();
+    const gui::TRect box = frame->ResultBoxRect();
+    const gui::TRect pane = frame->PreviewPaneRect();
+    // The left column (201) and the spacer (10), then the table with cell spacing 10.
+    EXPECT_EQ(box.left, 221);
+    EXPECT_EQ(box.top, 10);
+    EXPECT_EQ(box.right, 890);
+    EXPECT_EQ(pane.left, 221);
+    EXPECT_EQ(pane.top, box.bottom + 10);
+    EXPECT_EQ(pane.bottom, 690);
+    // Rows of 4* and 3*.
+    EXPECT_NEAR(box.Height() * 3.0 / pane.Height(), 4.0, 0.05);
+    // The strip lies over the band under the header; the list starts below the spacer.
+    const gui::TRect strip = frame->ActionStripRect();
+    EXPECT_EQ(strip.left, box.left + 5);
+    EXPECT_EQ(strip.top, box.top + 22);
+    // Left 5, as wide as the inner area less 5.
+    EXPECT_EQ(strip.right, box.left + box.Width() - 4);
+    EXPECT_EQ(frame->SpacerHeight(), 24 + strip.Height() - 22);
+    const gui::TRect list = frame->ResultListRect();
+    EXPECT_EQ(list.top, box.top + 24 + frame->SpacerHeight());
+    EXPECT_EQ(list.bottom, box.bottom - 2);
+    EXPECT_EQ(frame->ResultFrm().CustomView().ClientHeight(), list.Height());
+    // The caption of the preview ends at the pane's inner edge while its toolbar is hidden.
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 2);
+
+    // Without the preview pane the result box takes the whole height.
+    frame->SetPreviewVisible(false);
+    EXPECT_FALSE(frame->PreviewVisible());
+    EXPECT_EQ(frame->ResultBoxRect().bottom, 690);
+    frame->SetPreviewVisible(true);
+    EXPECT_EQ(frame->ResultBoxRect(), box);
+}
+
+TEST_F(ResultSearchLayoutTest, ThePreviewPaneSwitchHidesAndReShowsTheSelectedResult) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    Select(FirstResultRow());
+    TViewItem* item = frame->GetSelectedItem();
+    Zem::TBooleanWrapper hidden(false);
+    Zem::SendNotification(nullptr, kNotifyShowPreviewPane, Zem::TNotifyArgs{&hidden});
+    EXPECT_FALSE(frame->PreviewVisible());
+    EXPECT_NE(frame->TableContainer().TableDefinition().find("height=*><td>ResultGroupBox</table>"), std::string::npos);
+    // The cached frames stay.
+    TCustomFileDetailsFrm* details = frame->CurrentDetails();
+    frame->HideDetails();
+    frame->ResetPreview();
+    Zem::TBooleanWrapper shown(true);
+    Zem::SendNotification(nullptr, kNotifyShowPreviewPane, Zem::TNotifyArgs{&shown});
+    EXPECT_TRUE(frame->PreviewVisible());
+    EXPECT_EQ(frame->CurrentDetails(), details);
+    EXPECT_TRUE(frame->DetailsPanelVisible());
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentPreview()->Item().get(), item);
+    // The same state again does nothing.
+    Zem::SendNotification(nullptr, kNotifyShowPreviewPane, Zem::TNotifyArgs{&shown});
+    EXPECT_TRUE(frame->PreviewVisible());
+}
+
+TEST_F(ResultSearchLayoutTest, TheLayoutIsSavedAndADamagedOrHiddenPaneLayoutIsNotApplied) {
+    App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
+    const std::string name = "TFilesSearchFrm_SavedLayout";
+    const std::string twoRows = "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox";
+    {
+        MakeFrame();
+        frame->TableContainer().SetTableDefinition(
+            "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox<tr height=150><td>"
+            "PreviewWebFrm</table>");
+        frame->FinalizeFrame();
+        frame.reset();
+    }
+    vcl::TMemoryStream saved;
+    ASSERT_TRUE(display.ReadStream(name, saved));
+    saved.SetPosition(0);
+    std::uint8_t first = 0;
+    saved.ReadBuffer(&first, 1);
+    EXPECT_EQ(first, 1);
+    MakeFrame();
+    EXPECT_NE(frame->TableContainer().TableDefinition().find("height=150"), std::string::npos);
+    frame.reset();
+
+    struct TCase {
+        std::string bytes;
+        bool deleted;
+    };
+    // A layout saved while the pane was hidden; a damaged table.
+    for (const TCase& c : {TCase{std::string("\0garbage", 8), false}, TCase{std::string("\x01\xff\xff\xff\x7f", 5), true}}) {
+        vcl::TMemoryStream stream;
+        stream.WriteBuffer(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size()));
+        stream.SetPosition(0);
+        ASSERT_TRUE(display.WriteStream(name, &stream));
+        MakeFrame();
+        EXPECT_EQ(frame->TableContainer().TableDefinition().rfind(twoRows, 0), 0u) << c.deleted;
+        vcl::TMemoryStream after;
+        EXPECT_EQ(display.ReadStream(name, after), !c.deleted);
+        frame.reset();
+    }
+}
+
+TEST_F(ResultSearchLayoutTest, ViewOptionsPersistPerFrameClassAndTheMenusShowThem) {
+    App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
+    AddFiles();
+    MakeFrame();
+    EXPECT_EQ(frame->LayoutType(), TLayoutType::ltStandard);
+    EXPECT_TRUE(frame->Grouped());
+    std::vector<gui::TPopupEntry> layout = frame->LayoutPopupMenu();
+    EXPECT_TRUE(layout[0].checked);
+    EXPECT_FALSE(layout[1].checked);
+    frame->LayoutMenuCommand(layout[1].command);
+    EXPECT_EQ(frame->LayoutType(), TLayoutType::ltDetailed);
+    EXPECT_EQ(display.ReadInteger("TFilesSearchFrm_LayoutType", -1), 1);
+    layout = frame->LayoutPopupMenu();
+    EXPECT_FALSE(layout[0].checked);
+    EXPECT_TRUE(layout[1].checked);
+
+    // The tab's entries, then the grouping switch; the button names the current one.
+    EXPECT_EQ(frame->ArrangeByTools().GetButton(0)->Caption(), "Arrange by: folder");
+    SearchNow("report");
+    const std::size_t listed = frame->ResultFrm().List().GetCount();
+    ASSERT_GT(listed, 0u);
+    std::vector<gui::TPopupEntry> arrange = frame->ArrangeByPopupMenu();
+    ASSERT_EQ(arrange.size(), 6u);
+    EXPECT_EQ(arrange[3].caption, "&Size");
+    EXPECT_TRUE(arrange[0].checked);
+    EXPECT_FALSE(arrange[1].checked);
+    EXPECT_FALSE(arrange[3].checked);
+    EXPECT_TRUE(arrange[4].separator);
+    EXPECT_TRUE(arrange[5].checked);
+    // The entry already current does nothing.
+    frame->ArrangeByMenuCommand(arrange[0].command);
+    EXPECT_EQ(static_cast<std::size_t>(frame->ResultFrm().List().GetCount()), listed);
+    // Another arranges anew.
+    frame->ArrangeByMenuCommand(arrange[3].command);
+    EXPECT_EQ(frame->ArrangeBy(), kArrangeBySize);
+    EXPECT_EQ(frame->ArrangeByTools().GetButton(0)->Caption(), "Arrange by: size");
+    EXPECT_EQ(frame->ResultFrm().List().GetCount(), 0);
+    environment.Advance(50);
+    EXPECT_GT(frame->ResultFrm().List().GetCount(), 0);
+    EXPECT_TRUE(frame->ArrangeByPopupMenu()[3].checked);
+
+    // Grouping off with results shown: the list is emptied and searched again at once.
+    frame->ArrangeByMenuCommand(frame->ArrangeByPopupMenu()[5].command);
+    EXPECT_FALSE(frame->Grouped());
+    EXPECT_FALSE(display.ReadBoolean("TFilesSearchFrm_GroupedState", true));
+    EXPECT_EQ(frame->ResultCount(), 3);
+    EXPECT_FALSE(frame->ResultFrm().Grouped());
+    EXPECT_FALSE(frame->ArrangeByPopupMenu()[5].checked);
+    frame.reset();
+
+    // A new frame of the class reads both; the defaults delete the stored values.
+    MakeFrame();
+    EXPECT_EQ(frame->LayoutType(), TLayoutType::ltDetailed);
+    EXPECT_FALSE(frame->Grouped());
+    frame->SetLayoutType(TLayoutType::ltStandard);
+    frame->SetGrouped(true);
+    EXPECT_EQ(display.ReadInteger("TFilesSearchFrm_LayoutType", -1), -1);
+    EXPECT_TRUE(display.ReadBoolean("TFilesSearchFrm_GroupedState", false) == false);
+}
+
+TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
+    MakeFrame();
+    // Nothing searched, nothing shown.
+    EXPECT_EQ(frame->ResultCaption(), "Files");
+    EXPECT_EQ(EmptyText(), "Type the words you are looking for in the search box.");
+    std::string status;
+    frame->GetStatusText(status);
+    EXPECT_EQ(status, "");
+
+    fixture.Add({"one/only.txt", "singular word", 10, 45427.0});
+    for (int i = 0; i < 1200; ++i) {
+        fixture.Add({"many/f" + std::to_string(i) + ".txt", "plural word", 10, 45427.0}, false);
+    }
+    fixture.index->Commit();
+    SearchNow("singular");
+    EXPECT_EQ(frame->ResultCaption(), "1 matching files");
+    frame->GetStatusText(status);
+    EXPECT_EQ(status, "1 item");
+    SearchNow("plural");
+    EXPECT_EQ(frame->ResultCaption(), "1,200 matching files");
+    frame->GetStatusText(status);
+    EXPECT_EQ(status, "1,200 items");
+
+    // No match: the index is still being built, then it is not.
+    SearchNow("absentword");
+    EXPECT_EQ(frame->ResultCount(), 0);
+    EXPECT_EQ(EmptyText(), "No results match your search yet. The index is still being built: more results will follow.");
+    User().SetBoolean(App::UserKeys::AppInitialIndexingDone, true);
+    frame->UpdateResultCaption();
+    EXPECT_EQ(EmptyText(), "No results match your search.");
+    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(), "");
+
+    // Indexing off: its text and the link to the options.
+    frame->indexingDisabled = true;
+    frame->UpdateResultCaption();
+    EXPECT_EQ(EmptyText(), "File indexing is switched off.");
+    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(), "Click here to change the file indexing settings.");
+    frame->ResultFrm().TableRenderer().onEmptyTextLinkTextClick(frame->ResultFrm().TableRenderer());
+    EXPECT_EQ(frame->optionsShown, 1);
+    EXPECT_EQ(frame->ResultCaption(), "Files");
+    // Results without a query: the all-items caption.
+    frame->indexingDisabled = false;
+    User().SetBoolean(App::UserKeys::ShowResultsWhenNoQuery, true);
+    frame->QuerySearchListFrm().TypeText("");
+    frame->ScheduleSearch(0, false, true);
+    environment.Advance(125 * 20);
+    EXPECT_GT(frame->ResultCount(), 1000);
+    EXPECT_EQ(frame->ResultCaption(), "All files");
+    // Leaving the tab: the caption without a query over an empty list.
+    frame->QuerySearchListFrm().TypeText("plural");
+    frame->Deactivate();
+    EXPECT_EQ(frame->ResultCaption(), "Files");
+}
+
+TEST_F(ResultSearchLayoutTest, NextAndPreviousWrapAroundAndSkipOtherClasses) {
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+    ASSERT_EQ(list.GetCount(), 3);
+    Select(2);
+    frame->SelectNextItem(TFilesViewItem::StaticClass());
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(0));
+    frame->SelectPreviousItem(nullptr);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{2});
+    frame->SelectPreviousItem(nullptr);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{1});
+    // No entry of the filter class but the selected one: the selection stays.
+    frame->SelectNextItem(TViewGroupItem::StaticClass());
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{1});
+    // Two selected entries: nothing moves.
+    frame->ResultFrm().CustomView().SelectItem(2, true);
+    frame->SelectNextItem(nullptr);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(ResultSearchLayoutTest, TheActionStripTakesBlendsOfTheCaptionGradient) {
+    MakeFrame();
+    const gui::TColor g = toolkit::ColorToRGB(gui::clGradientActiveCaption);
+    const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
+    const TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
+    EXPECT_EQ(strip.CaptionColor,
+              toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), toolkit::BlendColors(window, g, 50)));
+    EXPECT_EQ(strip.HoverColor, toolkit::BlendColors(window, g, 75));
+    EXPECT_EQ(strip.HoverEndColor, toolkit::BlendColors(window, g, 50));
+    EXPECT_EQ(strip.BorderColor, toolkit::BlendColors(g, strip.CaptionColor, 50));
+
+    // The band under the result box's header: lines in the gradient colour, a blend between.
+    gui::TBitmap picture;
+    frame->PaintTo(picture);
+    const gui::TRect box = frame->ResultBoxRect();
+    const gui::TRect strip2 = frame->ActionStripRect();
+    EXPECT_EQ(picture.Pixel(strip2.right - 1, box.top + 22), g);
+    EXPECT_EQ(picture.Pixel(strip2.right - 1, box.top + 22 + strip.Height() + 1), g);
+    const gui::TColor top = picture.Pixel(strip2.right - 1, box.top + 23);
+    const gui::TColor expected = toolkit::BlendColors(window, g, 70);
+    EXPECT_NEAR(gui::GetRValue(top), gui::GetRValue(expected), 3);
+    EXPECT_NEAR(gui::GetGValue(top), gui::GetGValue(expected), 3);
+    EXPECT_NEAR(gui::GetBValue(top), gui::GetBValue(expected), 3);
+}
+
+TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntry) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarterForTesting([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    std::vector<std::vector<gui::TPopupEntry>> menus;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        menus.push_back(entries);
+        return 0;
+    });
+    std::string dragged;
+    platform::SetDragLoopForTesting([&](platform::TransferData& data, std::uint32_t) {
+        data.GetBytes("text/uri-list", dragged);
+        return platform::kDropEffectCopy;
+    });
+
+    // A group header selected: no item menu, no drag; the folder is the header's.
+    Select(0);
+    EXPECT_FALSE(frame->ResultFrmContextPopup(gui::TPoint{5, 5}));
+    EXPECT_FALSE(frame->ResultFrmStartDrag(true));
+    const std::string folder = fixture.PathOf("docs/");
+    EXPECT_EQ(frame->SelectionFolder(), folder);
+
+    const std::int32_t row = FirstResultRow();
+    Select(row);
+    auto* item = static_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    EXPECT_TRUE(frame->ResultFrmContextPopup(gui::TPoint{5, 5}));
+    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_FALSE(frame->ResultFrmStartDrag(false));
+    EXPECT_TRUE(frame->ResultFrmStartDrag(true));
+    EXPECT_EQ(platform::FilesFromUriList(dragged), std::vector<std::string>{item->URL()});
+    EXPECT_EQ(frame->SelectionFolder(), folder);
+    frame->OpenSelectionFolder();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].back(), folder);
+
+    // The open-folder entry goes on top of a two-entry menu, once, and comes off again.
+    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{"&Expand all", 1}, gui::TPopupEntry{"&Collapse all", 2}};
+    frame->AddOpenFolderMenuItems(menu);
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0].caption, texts::kMenuOpenFolder);
+    EXPECT_TRUE(menu[1].separator);
+    frame->AddOpenFolderMenuItems(menu);
+    EXPECT_EQ(menu.size(), 4u);
+    frame->RemoveOpenFolderMenuItems(menu);
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].command, 1);
+
+    // A result row's tip is the item's mark-up; a group header shows none.
+    toolkit::TZemCustomViewTableRenderer& renderer = frame->ResultFrm().TableRenderer();
+    bool show = false;
+    renderer.onHotTrackShowHintOverGraphicalRenderer(renderer, row, nullptr, show);
+    EXPECT_TRUE(show);
+    std::string tip;
+    item->GetTableDefinition(tip);
+    EXPECT_EQ(renderer.TipTableDefinition(), tip);
+    renderer.onHotTrackShowHintOverGraphicalRenderer(renderer, 0, nullptr, show);
+    EXPECT_FALSE(show);
+
+    platform::SetDragLoopForTesting(nullptr);
+    gui::SetPopupTrackerForTesting(nullptr);
+    SetProgramStarterForTesting(nullptr);
+}
+
+TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
+    const std::string branding = root_ + "branding/";
+    std::filesystem::create_directories(branding);
+    std::ofstream(branding + "branding.ini") << "[ApplicationColors]\nGroupBoxHeaderColor1=200,0,0\n"
+                                                "GroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n"
+                                                "GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n";
+    App::SetBrandingFolderForTesting(branding);
+    MakeFrame();
+    gui::TBitmap picture;
+    frame->PaintTo(picture);
+    App::SetBrandingFolderForTesting(std::string());
+    const gui::TRect box = frame->ResultBoxRect();
+    const gui::TRect strip = frame->ActionStripRect();
+    const std::int32_t x = strip.right - 1;
+    // The frame and the band's lines in the border colour.
+    EXPECT_EQ(picture.Pixel(box.left, box.top + 100), gui::RGB(0, 0, 160));
+    EXPECT_EQ(picture.Pixel(x, box.top + 22), gui::RGB(0, 0, 160));
+    EXPECT_EQ(picture.Pixel(x, box.top + 22 + strip.Height() + 1), gui::RGB(0, 0, 160));
+    // The header from the first colour to the second.
+    EXPECT_GT(gui::GetRValue(picture.Pixel(x, box.top + 1)), 180);
+    EXPECT_LT(gui::GetRValue(picture.Pixel(x, box.top + 20)), 120);
+    EXPECT_EQ(gui::GetGValue(picture.Pixel(x, box.top + 10)), 0);
+    // The band from 70 % window + 30 % of the first task colour to 70 % of the second + 30 % window
+    // (its first and last rows lie a band's step inside the gradient).
+    const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
+    const gui::TColor top = picture.Pixel(x, box.top + 23);
+    const gui::TColor expectedTop = toolkit::BlendColors(window, gui::RGB(0, 255, 0), 70);
+    EXPECT_NEAR(gui::GetRValue(top), gui::GetRValue(expectedTop), 10);
+    EXPECT_NEAR(gui::GetGValue(top), gui::GetGValue(expectedTop), 10);
+    const gui::TColor bottom = picture.Pixel(x, box.top + 22 + strip.Height());
+    const gui::TColor expectedBottom = toolkit::BlendColors(gui::RGB(0, 0, 255), window, 70);
+    EXPECT_NEAR(gui::GetRValue(bottom), gui::GetRValue(expectedBottom), 10);
+    EXPECT_NEAR(gui::GetBValue(bottom), gui::GetBValue(expectedBottom), 10);
+    SavePicture("result-frame-branded.png");
+}
+
+}  // namespace
+}  // namespace search::files
