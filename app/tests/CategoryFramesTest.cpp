@@ -72,7 +72,7 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     // The window's files tab shows the frame's own drawn screen, and the status bar its count.
     EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
     EXPECT_TRUE(m_frm->Window().Results(m_frm->ActiveCategoryIndex()).empty());
-    EXPECT_EQ(m_frm->Window().StatusText(0), "1 matching files");
+    EXPECT_EQ(m_frm->Window().StatusText(0), "1 item");
 
     // Both files have the word; the automation reads the same frame.
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
@@ -130,7 +130,7 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
                                            m_fixture.PathOf("notes/zebra plan.txt")};
     ASSERT_TRUE(RunUntil([&] { return Locations(*frame) == both; }));
     // The status bar follows the search's end notification.
-    ASSERT_TRUE(RunUntil([&] { return m_frm->Window().StatusText(0) == "2 matching files"; }));
+    ASSERT_TRUE(RunUntil([&] { return m_frm->Window().StatusText(0) == "2 items"; }));
 
     // A criterion picked in the window narrows the frame's search: no PDF has the word.
     m_frm->Window().ChooseCriterion(files, 0, 2);
