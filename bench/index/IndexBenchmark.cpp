@@ -91,6 +91,19 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
+// FNV-1a over the documents in ascending order: equal digests, equal results.
+std::uint64_t Digest(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::int64_t id : ids) {
+        for (int b = 0; b < 8; ++b) {
+            hash = (hash ^ static_cast<std::uint8_t>(static_cast<std::uint64_t>(id) >> (8 * b))) *
+                   0x100000001b3ull;
+        }
+    }
+    return hash;
+}
+
 // One engine: index N documents, reopen, run the queries; the figures go to output as
 // "key value" lines.
 int RunChild(const std::string& engineName, std::int32_t count, const std::string& folder,
@@ -120,6 +133,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     std::vector<std::int64_t> ids;
     for (std::size_t q = 0; q < queries.size(); ++q) {
         out << "hits " << q << " " << engine->Run(queries[q], ids) << "\n";
+        out << "digest " << q << " " << Digest(ids) << "\n";
         out << "query " << q << " " << engine->Describe(queries[q]) << "\n";
     }
     std::vector<std::vector<double>> latencies(kQueryClassCount);
@@ -148,6 +162,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
 struct EngineFigures {
     std::map<std::string, double> values;
     std::vector<std::int64_t> hits;
+    std::vector<std::uint64_t> digests;
     std::vector<std::string> texts;
     double median[kQueryClassCount] = {};
     double p99[kQueryClassCount] = {};
@@ -161,15 +176,18 @@ EngineFigures ReadFigures(const std::string& path) {
         std::istringstream words(line);
         std::string key;
         words >> key;
-        if (key == "hits" || key == "query") {
+        if (key == "hits" || key == "query" || key == "digest") {
             std::size_t q = 0;
             words >> q;
             if (figures.hits.size() <= q) {
                 figures.hits.resize(q + 1, -1);
+                figures.digests.resize(q + 1, 0);
                 figures.texts.resize(q + 1);
             }
             if (key == "hits") {
                 words >> figures.hits[q];
+            } else if (key == "digest") {
+                words >> figures.digests[q];
             } else {
                 std::getline(words >> std::ws, figures.texts[q]);
             }
@@ -263,6 +281,8 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
     // Hit counts: every query should find as many documents in each engine.
     const std::size_t queries = figures[0].hits.size();
     std::vector<int> differing(kQueryClassCount, 0);
+    // Results: the very documents, compared with each other engine by digest.
+    std::vector<std::array<int, kEngineCount>> sameDocuments(kQueryClassCount);
     std::vector<std::array<std::int64_t, kEngineCount>> totals(kQueryClassCount);
     const int perClass = static_cast<int>(queries) / kQueryClassCount;
     for (std::size_t q = 0; q < queries; ++q) {
@@ -272,6 +292,9 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
             const std::int64_t hits = q < figures[e].hits.size() ? figures[e].hits[q] : -1;
             totals[c][e] += hits;
             same = same && hits == figures[0].hits[q];
+            if (q < figures[e].digests.size() && figures[e].digests[q] == figures[0].digests[q]) {
+                ++sameDocuments[c][e];
+            }
         }
         if (!same) {
             ++differing[c];
@@ -281,13 +304,14 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
                         static_cast<long long>(figures[2].hits[q]));
         }
     }
-    std::printf("  %-26s%12s%12s%12s  %10s\n", "hits summed per class", "ours", "Xapian", "FTS5",
-                "differing");
+    std::printf("  %-26s%12s%12s%12s  %10s  %18s\n", "hits summed per class", "ours", "Xapian",
+                "FTS5", "differing", "same docs Xap/FTS5");
     for (int c = 0; c < kQueryClassCount; ++c) {
-        std::printf("  %-26s%12lld%12lld%12lld  %6d/%d\n",
+        std::printf("  %-26s%12lld%12lld%12lld  %6d/%d  %10d/%d %d/%d\n",
                     QueryClassName(static_cast<QueryClass>(c)),
                     static_cast<long long>(totals[c][0]), static_cast<long long>(totals[c][1]),
-                    static_cast<long long>(totals[c][2]), differing[c], perClass);
+                    static_cast<long long>(totals[c][2]), differing[c], perClass,
+                    sameDocuments[c][1], perClass, sameDocuments[c][2], perClass);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "index/IndexChunk.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "Zem/EscapeString.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
@@ -34,12 +37,56 @@ void TDesktopIndexChunkVersionFile::SaveToStream(vcl::TStream& stream) {
     stream.WriteBuffer(bytes, 8);
 }
 
-void TDesktopIndexKeywordsWithPositions::Add(const std::string& key, bool withPosition) {
-    Item& item = m_items[key];
-    if (withPosition) {
-        item.hasPositions = true;
-        item.positions.push_back(m_nextPosition++);
+void TDesktopIndexKeywordsWithPositions::Grow() {
+    m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        std::size_t at = m_hashes[i] & mask;
+        while (m_slots[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        m_slots[at] = static_cast<std::uint32_t>(i + 1);
     }
+}
+
+void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosition) {
+    // At most half the slots are used, so a probe always ends at a free one.
+    if ((m_items.size() + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    Item* item = nullptr;
+    for (; m_slots[at] != 0; at = (at + 1) & mask) {
+        const std::uint32_t i = m_slots[at] - 1;
+        if (m_hashes[i] == hash && m_items[i].key == key) {
+            item = &m_items[i];
+            break;
+        }
+    }
+    if (item == nullptr) {
+        m_items.push_back(Item{std::string(key), false, {}});
+        m_hashes.push_back(hash);
+        m_slots[at] = static_cast<std::uint32_t>(m_items.size());
+        item = &m_items.back();
+    }
+    if (withPosition) {
+        item->hasPositions = true;
+        item->positions.push_back(m_nextPosition++);
+    }
+}
+
+std::vector<const TDesktopIndexKeywordsWithPositions::Item*>
+TDesktopIndexKeywordsWithPositions::Sorted() const {
+    std::vector<const Item*> sorted;
+    sorted.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        sorted.push_back(&item);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Item* a, const Item* b) { return a->key < b->key; });
+    return sorted;
 }
 
 // ---- the chunk ----
@@ -153,15 +200,15 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                TDesktopIndexKeywordsWithPositions& table,
                                const IIndexingCancel* operation, bool& cancelled) {
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
-    for (const auto& [key, item] : table.Items()) {
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : table.Sorted()) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;
             return;
         }
-        if (item.hasPositions) {
-            m_keywords->AddKeywordWithPositions(documentID, item.positions, key, fieldID);
+        if (item->hasPositions) {
+            m_keywords->AddKeywordWithPositions(documentID, item->positions, item->key, fieldID);
         } else {
-            m_keywords->AddKeyword(documentID, fieldID, key);
+            m_keywords->AddKeyword(documentID, fieldID, item->key);
         }
     }
 }
@@ -380,6 +427,34 @@ bool TDesktopIndexChunk::QueryField(std::int32_t fieldID, const std::u16string& 
         return false;
     }
     m_keywords->FindKeywordDocs(fieldID, key, op, documents);
+    return true;
+}
+
+bool TDesktopIndexChunk::PrepareField(std::int32_t fieldID, const std::u16string& text,
+                                      std::int32_t op, bool withPositions,
+                                      TKeywordPostings& postings) {
+    postings.values.clear();
+    postings.pending.clear();
+    if (fieldID == kDocumentTextFieldID) {
+        m_keywords->PrepareKeywordDocs(fieldID, platform::Utf16ToUtf8(text), withPositions ? 0 : op,
+                                       postings);
+        return true;
+    }
+    const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
+    if (withPositions) {
+        if (def != nullptr && def->indexed && def->kind == kTextKind) {
+            m_keywords->PrepareKeywordDocs(fieldID, platform::Utf16ToUtf8(text), 0, postings);
+        }
+        return true;
+    }
+    if (fieldID == kAbsentFieldID || def == nullptr || !def->indexed) {
+        return true;
+    }
+    TLexiconKey key;
+    if (!TDesktopIndexKeywordsDB::ParseFieldValue(text, def->kind, key)) {
+        return false;
+    }
+    m_keywords->PrepareKeywordDocs(fieldID, key, op, postings);
     return true;
 }
 

@@ -121,38 +121,64 @@ private:
 
 struct TCodesCutShort {};
 
+// Reads 64 bits at a time: a code has at most 5 zeros, 6 length bits and 31 value bits.
 class TDeltaCodeReader {
 public:
     TDeltaCodeReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
     std::uint32_t Code() {
-        std::int32_t zeros = 0;
-        while (!Bit()) {
-            if (++zeros > 5) {
-                throw Zem::EEliasDeltaCodesError();
+        const std::uint64_t bits = Peek();
+        const std::size_t available = m_size * 8 - m_bit;
+        const std::int32_t zeros = std::countl_zero(bits);
+        if (zeros > 5) {
+            if (available < 6) {
+                throw TCodesCutShort{};
             }
+            throw Zem::EEliasDeltaCodesError();
         }
-        std::uint32_t l = 1;
-        for (std::int32_t i = 0; i < zeros; ++i) {
-            l = (l << 1) | (Bit() ? 1u : 0u);
+        const auto lengthBits = static_cast<std::size_t>(2 * zeros + 1);
+        if (lengthBits > available) {
+            throw TCodesCutShort{};
         }
+        const auto l = static_cast<std::uint32_t>((bits << zeros) >> (64 - (zeros + 1)));
         if (l > 32) {
             throw Zem::EEliasDeltaCodesError();
         }
-        std::uint64_t value = 1;
-        for (std::uint32_t i = 1; i < l; ++i) {
-            value = (value << 1) | (Bit() ? 1u : 0u);
+        const std::size_t total = lengthBits + l - 1;
+        if (total > available) {
+            throw TCodesCutShort{};
         }
+        std::uint64_t value = 1;
+        if (l > 1) {
+            value = (std::uint64_t{1} << (l - 1)) |
+                    ((bits << lengthBits) >> (64 - static_cast<std::int32_t>(l - 1)));
+        }
+        m_bit += total;
         return static_cast<std::uint32_t>(value);
     }
 
 private:
-    bool Bit() {
-        if (m_bit >= m_size * 8) {
-            throw TCodesCutShort{};
+    // The next 64 bits from the current one, most significant first, zeros past the end.
+    std::uint64_t Peek() const {
+        const std::size_t byte = m_bit / 8;
+        std::uint64_t word = 0;
+        if (byte + 8 <= m_size) {
+            std::uint8_t eight[8];
+            std::memcpy(eight, m_bytes + byte, 8);
+            for (std::uint8_t b : eight) {
+                word = (word << 8) | b;
+            }
+        } else {
+            for (std::size_t i = 0; i < 8; ++i) {
+                word = (word << 8) | (byte + i < m_size ? m_bytes[byte + i] : 0u);
+            }
         }
-        const bool set = ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1u) != 0;
-        ++m_bit;
-        return set;
+        const std::uint32_t shift = m_bit % 8;
+        if (shift == 0) {
+            return word;
+        }
+        // The byte after the eight fills the low bits the shift frees.
+        const std::uint8_t ninth = byte + 8 < m_size ? m_bytes[byte + 8] : 0u;
+        return (word << shift) | (ninth >> (8 - shift));
     }
     const std::uint8_t* m_bytes;
     std::size_t m_size;
@@ -808,12 +834,7 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     const std::size_t firstEntry = entries.size();
     while (position >= 0 && size != 0) {
         segments.push_back(entries.size());
-        if (size < kBlockHeaderSize ||
-            size > std::max<std::int64_t>(kMaxBlockSize, count * entrySize + 8) ||
-            position + size > fileSize || used < kBlockHeaderSize || used > size ||
-            (used - kBlockHeaderSize) % entrySize != 0) {
-            Damaged("a document block lies outside the file");
-        }
+        CheckBlock(position, size, used, count, entrySize, fileSize);
         block.resize(static_cast<std::size_t>(size));
         m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(size));
         const std::int64_t n = (used - kBlockHeaderSize) / entrySize;
@@ -855,6 +876,327 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     }
 }
 
+void TDesktopIndexKeywordsDB::CheckBlock(std::int64_t position, std::int64_t size,
+                                         std::int64_t used, std::int64_t count,
+                                         std::int32_t entrySize, std::int64_t fileSize) const {
+    if (size < kBlockHeaderSize ||
+        size > std::max<std::int64_t>(kMaxBlockSize, count * entrySize + 8) || position < 0 ||
+        position + size > fileSize || used < kBlockHeaderSize || used > size ||
+        (used - kBlockHeaderSize) % entrySize != 0) {
+        Damaged("a document block lies outside the file");
+    }
+}
+
+namespace {
+
+// Blocks closer than this are read together: one read of the gap costs less than a second call.
+constexpr std::int64_t kJoinGap = 8192;
+constexpr std::int64_t kMaxJoinedRead = 1 << 20;
+// Blocks up to this size are read whole at once; larger ones first by their first and last entry.
+constexpr std::int64_t kSmallBlock = 4096;
+
+bool IsBlockForm(const TLexiconValue& value) {
+    const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+    return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
+}
+
+}  // namespace
+
+std::int64_t TKeywordPostings::Count() const {
+    std::int64_t count = static_cast<std::int64_t>(pending.size());
+    for (const TLexiconValue& value : values) {
+        count += value.words[0] & ~kPositionsFlag;
+    }
+    return count;
+}
+
+void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexiconValue>& values,
+                                                      TDocIDWithPositions& entries) {
+    struct Block {
+        std::size_t value;
+        std::int64_t position, size, used;
+    };
+    std::vector<Block> round;
+    std::vector<std::int64_t> read(values.size(), 0);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        const TLexiconValue& value = values[v];
+        if (!IsBlockForm(value)) {
+            ReadEntries(value, entries);
+            continue;
+        }
+        round.push_back(Block{v, static_cast<std::int32_t>(value.words[1]),
+                              static_cast<std::int32_t>(value.words[2]),
+                              static_cast<std::int32_t>(value.words[3])});
+    }
+    const std::int64_t fileSize = m_docLists->DataSize();
+    std::vector<Block> next;
+    std::vector<std::uint8_t> bytes;
+    while (!round.empty()) {
+        std::sort(round.begin(), round.end(),
+                  [](const Block& a, const Block& b) { return a.position < b.position; });
+        next.clear();
+        for (std::size_t i = 0; i < round.size();) {
+            // One read from the first block of the run to the end of the last one joined to it.
+            const std::int64_t start = round[i].position;
+            std::int64_t end = start;
+            std::size_t j = i;
+            for (; j < round.size(); ++j) {
+                const Block& b = round[j];
+                const TLexiconValue& value = values[b.value];
+                const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+                CheckBlock(b.position, b.size, b.used, value.words[0] & ~kPositionsFlag,
+                           withPositions ? 8 : 4, fileSize);
+                if (j > i && (b.position - end > kJoinGap ||
+                              b.position + b.size - start > kMaxJoinedRead)) {
+                    break;
+                }
+                end = std::max(end, b.position + b.size);
+            }
+            bytes.resize(static_cast<std::size_t>(end - start));
+            m_docLists->ReadAt(bytes.data(), start, static_cast<std::int32_t>(end - start));
+            for (; i < j; ++i) {
+                const Block& b = round[i];
+                const TLexiconValue& value = values[b.value];
+                const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+                const std::int32_t entrySize = withPositions ? 8 : 4;
+                const std::uint8_t* block = bytes.data() + (b.position - start);
+                const std::int64_t n = (b.used - kBlockHeaderSize) / entrySize;
+                read[b.value] += n;
+                if (read[b.value] > static_cast<std::int64_t>(value.words[0] & ~kPositionsFlag)) {
+                    Damaged("a keyword holds more documents than its count");
+                }
+                for (std::int64_t k = 0; k < n; ++k) {
+                    const std::uint8_t* e = block + kBlockHeaderSize + k * entrySize;
+                    entries.emplace_back(GetInt32(e),
+                                         withPositions
+                                             ? static_cast<std::uint32_t>(GetInt32(e + 4))
+                                             : kNoPositions);
+                }
+                const std::int64_t previous = GetInt32(block);
+                const std::int64_t previousSize = GetInt32(block + 4);
+                if (previous >= b.position) {
+                    Damaged("a document block chain does not run backwards");
+                }
+                if (previous >= 0 && previousSize != 0) {
+                    next.push_back(Block{b.value, previous, previousSize, previousSize});
+                }
+            }
+        }
+        round.swap(next);
+    }
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (IsBlockForm(values[v]) &&
+            read[v] != static_cast<std::int64_t>(values[v].words[0] & ~kPositionsFlag)) {
+            Damaged("a keyword's blocks hold another number of documents than its count");
+        }
+    }
+}
+
+void TDesktopIndexKeywordsDB::PrepareKeywordDocs(std::int32_t fieldID, const TLexiconKey& key,
+                                                 std::int32_t op, TKeywordPostings& postings) {
+    postings.values.clear();
+    postings.pending.clear();
+    TDesktopIndexLexiconValueList values;
+    Lookup(fieldID, key, op, values);
+    postings.values = std::move(values.values);
+    FindPending(fieldID, key, op, postings.pending);
+}
+
+void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
+                                              std::vector<std::int32_t>& documents,
+                                              std::vector<std::uint32_t>* positions) {
+    documents.clear();
+    if (positions != nullptr) {
+        positions->clear();
+    }
+    TDocIDWithPositions entries;
+    if (postings.values.size() == 1) {
+        ReadEntries(postings.values[0], entries);
+    } else {
+        ReadEntriesInBlockOrder(postings.values, entries);
+    }
+    entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
+    if (!std::is_sorted(entries.begin(), entries.end())) {
+        std::sort(entries.begin(), entries.end());
+    }
+    documents.reserve(entries.size());
+    for (const auto& [id, coded] : entries) {
+        if (positions != nullptr && coded == kNoPositions) {
+            continue;
+        }
+        // A document under two keys counts once.
+        if (!documents.empty() && documents.back() == id) {
+            continue;
+        }
+        documents.push_back(id);
+        if (positions != nullptr) {
+            positions->push_back(coded);
+        }
+    }
+}
+
+void TDesktopIndexKeywordsDB::FilterByPostings(
+    const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
+    std::vector<std::uint32_t>* positions,
+    const std::vector<std::vector<std::uint32_t>*>& alongside) {
+    const std::size_t n = candidates.size();
+    if (n == 0) {
+        return;
+    }
+    // found[i]: 0 not found, else 1 + whether the entry had positions; coded[i] its value.
+    std::vector<std::uint8_t> found(n, 0);
+    std::vector<std::uint32_t> coded(positions != nullptr ? n : 0, kNoPositions);
+    auto mark = [&](std::int32_t id, std::uint32_t value) {
+        auto it = std::lower_bound(candidates.begin(), candidates.end(), id);
+        if (it != candidates.end() && *it == id) {
+            const std::size_t i = static_cast<std::size_t>(it - candidates.begin());
+            if (found[i] == 0 || (found[i] == 1 && value != kNoPositions)) {
+                found[i] = value != kNoPositions ? 2 : 1;
+                if (positions != nullptr) {
+                    coded[i] = value;
+                }
+            }
+        }
+    };
+    // Marks the candidates in [lo, hi) that the sorted entries hold.
+    auto markRange = [&](const std::uint8_t* first, std::int64_t count, std::int32_t entrySize,
+                         bool withPositions, std::size_t lo, std::size_t hi) {
+        auto idAt = [&](std::int64_t k) { return GetInt32(first + k * entrySize); };
+        std::int64_t k = 0;
+        for (std::size_t i = lo; i < hi && k < count; ++i) {
+            // Gallop from k to the first entry not below the candidate, then halve.
+            const std::int32_t c = candidates[i];
+            if (idAt(k) < c) {
+                std::int64_t below = k;  // idAt(below) < c
+                std::int64_t step = 1;
+                while (below + step < count && idAt(below + step) < c) {
+                    below += step;
+                    step *= 2;
+                }
+                std::int64_t l = below + 1;
+                std::int64_t h = std::min(below + step, count);
+                while (l < h) {
+                    const std::int64_t mid = l + (h - l) / 2;
+                    if (idAt(mid) < c) {
+                        l = mid + 1;
+                    } else {
+                        h = mid;
+                    }
+                }
+                k = l;
+            }
+            if (k < count && idAt(k) == candidates[i]) {
+                const std::uint32_t value =
+                    withPositions ? static_cast<std::uint32_t>(GetInt32(first + k * entrySize + 4))
+                                  : kNoPositions;
+                if (found[i] == 0 || (found[i] == 1 && value != kNoPositions)) {
+                    found[i] = value != kNoPositions ? 2 : 1;
+                    if (positions != nullptr) {
+                        coded[i] = value;
+                    }
+                }
+            }
+        }
+    };
+    const std::int64_t fileSize = m_docLists->DataSize();
+    std::vector<std::uint8_t> bytes;
+    TDocIDWithPositions inlineEntries;
+    for (const TLexiconValue& value : postings.values) {
+        const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+        const std::int64_t count = value.words[0] & ~kPositionsFlag;
+        if (!IsBlockForm(value)) {
+            inlineEntries.clear();
+            ReadEntries(value, inlineEntries);
+            for (const auto& [id, coded] : inlineEntries) {
+                mark(id, coded);
+            }
+            continue;
+        }
+        const std::int32_t entrySize = withPositions ? 8 : 4;
+        std::int64_t position = static_cast<std::int32_t>(value.words[1]);
+        std::int64_t size = static_cast<std::int32_t>(value.words[2]);
+        std::int64_t used = static_cast<std::int32_t>(value.words[3]);
+        std::int64_t seen = 0;
+        // Newest block first: each older block holds smaller IDs.
+        while (position >= 0 && size != 0) {
+            CheckBlock(position, size, used, count, entrySize, fileSize);
+            const std::int64_t entries = (used - kBlockHeaderSize) / entrySize;
+            seen += entries;
+            if (seen > count) {
+                Damaged("a keyword holds more documents than its count");
+            }
+            const bool whole = size <= kSmallBlock;
+            bytes.resize(static_cast<std::size_t>(whole ? used : kBlockHeaderSize + entrySize));
+            m_docLists->ReadAt(bytes.data(), position, static_cast<std::int32_t>(bytes.size()));
+            const std::int64_t previous = GetInt32(bytes.data());
+            const std::int64_t previousSize = GetInt32(bytes.data() + 4);
+            if (previous >= position) {
+                Damaged("a document block chain does not run backwards");
+            }
+            if (entries > 0) {
+                const std::int32_t firstID = GetInt32(bytes.data() + kBlockHeaderSize);
+                std::int32_t lastID = 0;
+                if (whole) {
+                    lastID = GetInt32(bytes.data() + used - entrySize);
+                } else {
+                    std::uint8_t last[4];
+                    m_docLists->ReadAt(last, position + used - entrySize, 4);
+                    lastID = GetInt32(last);
+                }
+                const auto lo = static_cast<std::size_t>(
+                    std::lower_bound(candidates.begin(), candidates.end(), firstID) -
+                    candidates.begin());
+                const auto hi = static_cast<std::size_t>(
+                    std::upper_bound(candidates.begin(), candidates.end(), lastID) -
+                    candidates.begin());
+                if (lo < hi) {
+                    if (!whole) {
+                        bytes.resize(static_cast<std::size_t>(used));
+                        m_docLists->ReadAt(bytes.data() + kBlockHeaderSize + entrySize,
+                                           position + kBlockHeaderSize + entrySize,
+                                           static_cast<std::int32_t>(used - kBlockHeaderSize -
+                                                                     entrySize));
+                    }
+                    markRange(bytes.data() + kBlockHeaderSize, entries, entrySize, withPositions,
+                              lo, hi);
+                }
+                if (firstID <= candidates.front()) {
+                    break;  // the older blocks hold only smaller IDs
+                }
+            }
+            position = previous;
+            size = previousSize;
+            used = previousSize;
+        }
+    }
+    for (const auto& [id, value] : postings.pending) {
+        mark(id, value);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool keep = positions != nullptr ? found[i] == 2 : found[i] != 0;
+        if (!keep) {
+            continue;
+        }
+        candidates[kept] = candidates[i];
+        for (std::vector<std::uint32_t>* other : alongside) {
+            (*other)[kept] = (*other)[i];
+        }
+        if (positions != nullptr) {
+            coded[kept] = coded[i];
+        }
+        ++kept;
+    }
+    candidates.resize(kept);
+    for (std::vector<std::uint32_t>* other : alongside) {
+        other->resize(kept);
+    }
+    if (positions != nullptr) {
+        coded.resize(kept);
+        *positions = std::move(coded);
+    }
+}
+
 void TDesktopIndexKeywordsDB::Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                                      TDesktopIndexLexiconValueList& values) {
     using LexiconLibrary::TLookup;
@@ -875,14 +1217,7 @@ void TDesktopIndexKeywordsDB::FindKeywordDocs(std::int32_t fieldID, const TLexic
     TDesktopIndexLexiconValueList values;
     Lookup(fieldID, key, op, values);
     TDocIDWithPositions entries;
-    for (const TLexiconValue& value : values.values) {
-        entries.clear();
-        ReadEntries(value, entries);
-        for (const auto& entry : entries) {
-            documents.push_back(entry.first);
-        }
-    }
-    entries.clear();
+    ReadEntriesInBlockOrder(values.values, entries);
     FindPending(fieldID, key, op, entries);
     for (const auto& entry : entries) {
         documents.push_back(entry.first);

@@ -20,6 +20,7 @@
 #include "index/CustomFieldClause.h"
 #include "Zem/DateTimeHelpers.h"
 #include "index/WordSeparators.h"
+#include "platform/Utf16.h"
 
 namespace IndexEngine {
 namespace {
@@ -341,6 +342,36 @@ TEST_P(DesktopIndexTest, ComposedValuesFindTheirDocumentsExactly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ids(c.criteria), c.ids) << search(c.criteria);
+    }
+}
+
+// The size classes small, medium and large overlapped at 100 KiB (a file of exactly 102,400 bytes
+// was small and medium) and left a file of exactly 1 MiB in none.
+TEST_P(DesktopIndexTest, SizeClassesAreDisjointAtEveryBoundary) {
+    auto index = Open();
+    const std::int32_t sizes[] = {0, 102399, 102400, 102401, 1048575, 1048576, 1048577, 0x7FFFFFFF};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        TDesktopIndexCustomFieldsList fields;
+        fields.AddValue(4001, kIntegerKind, sizes[i]);
+        TWordsSource source(u"sized");
+        ASSERT_EQ(index->AddDocument(u"/s/" + platform::Utf8ToUtf16(std::to_string(i)), nullptr,
+                                     1, 0, &fields, &source, nullptr),
+                  static_cast<std::int32_t>(i));
+    }
+    index->Commit();
+    auto search = [&](std::int32_t kind) {
+        const std::string query = ComposeSizeClause("sized", "FileSize", kind, 0, 0);
+        return Ids(*index, std::u16string(query.begin(), query.end()));
+    };
+    EXPECT_EQ(search(1), "[0,1]");
+    EXPECT_EQ(search(2), "[2,3,4]");
+    EXPECT_EQ(search(3), "[5,6,7]");
+    // The custom bounds keep their operators.
+    const std::pair<std::int32_t, const char*> custom[] = {
+        {0, "[2,3,4,5,6,7]"}, {1, "[0,1,2]"}, {2, "[3,4,5,6,7]"}, {3, "[0,1]"}};
+    for (const auto& [bound, ids] : custom) {
+        const std::string query = ComposeSizeClause("sized", "FileSize", 4, bound, 102400);
+        EXPECT_EQ(Ids(*index, std::u16string(query.begin(), query.end())), ids) << query;
     }
 }
 

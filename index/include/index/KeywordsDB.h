@@ -57,6 +57,15 @@ public:
     std::vector<TLexiconValue> values;
 };
 
+// The keys of one look-up as the lexicon and the gathered documents hold them, before any list
+// is read: what a query needs to order its words from the rarest up.
+struct TKeywordPostings {
+    std::vector<TLexiconValue> values;
+    TDocIDWithPositions pending;  // gathered documents, ascending within each key
+    // The documents counted over every key (the distinct documents are at most this many).
+    std::int64_t Count() const;
+};
+
 class TDesktopIndexKeywordsDB {
 public:
     TDesktopIndexKeywordsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
@@ -85,6 +94,22 @@ public:
     // Entries of keys without positions come as (ID, 1), kept only when accepted.
     void FindKeywordDocsWithPositions(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                                       TDocIDWithPositions& documents, bool acceptWithoutPositions);
+    // The keys of the field that match under the operator, their lists not read yet. REQUIRES: a
+    // read hold (BeginRead) until the postings are read.
+    void PrepareKeywordDocs(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                            TKeywordPostings& postings);
+    // Every document of the postings, ascending and distinct; with positions given, each one's
+    // positions value beside it, and the documents without positions left out.
+    void ReadPostingDocs(const TKeywordPostings& postings, std::vector<std::int32_t>& documents,
+                         std::vector<std::uint32_t>* positions);
+    // Keeps the candidates (ascending, distinct) that the postings hold, reading only the blocks
+    // whose first and last entries enclose a candidate and stopping at the first block older than
+    // every candidate. With positions given (one per candidate, kept in step), the positions
+    // value of each kept candidate is appended and candidates without positions are dropped;
+    // every other vector in alongside is compacted in step with the candidates.
+    void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
+                          std::vector<std::uint32_t>* positions,
+                          const std::vector<std::vector<std::uint32_t>*>& alongside);
     // readHeld: the caller holds a read hold (BeginRead) for the whole of its reads.
     void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions,
                        bool readHeld = false);
@@ -160,6 +185,13 @@ private:
                         std::int32_t entrySize);
     // The entries of a value: IDs, or (ID, positions value) pairs.
     void ReadEntries(const TLexiconValue& value, TDocIDWithPositions& entries);
+    // The entries of several values, their blocks read in ascending order of position with
+    // neighbouring blocks joined into one read; the entries come in no particular order.
+    void ReadEntriesInBlockOrder(const std::vector<TLexiconValue>& values,
+                                 TDocIDWithPositions& entries);
+    // Checks a block's place and use against the file and the value's count.
+    void CheckBlock(std::int64_t position, std::int64_t size, std::int64_t used,
+                    std::int64_t count, std::int32_t entrySize, std::int64_t fileSize) const;
     void Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                 TDesktopIndexLexiconValueList& values);
     [[noreturn]] void Damaged(const char* what) const;
