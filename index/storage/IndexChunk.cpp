@@ -7,6 +7,7 @@
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "index/IndexLocks.h"
 #include "index/Stemmer.h"
 #include "Zem/WideLowerCase.h"
 #include "platform/Utf16.h"
@@ -37,43 +38,18 @@ void TDesktopIndexChunkVersionFile::SaveToStream(vcl::TStream& stream) {
     stream.WriteBuffer(bytes, 8);
 }
 
-void TDesktopIndexKeywordsWithPositions::Grow() {
-    m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        std::size_t at = m_hashes[i] & mask;
-        while (m_slots[at] != 0) {
-            at = (at + 1) & mask;
-        }
-        m_slots[at] = static_cast<std::uint32_t>(i + 1);
-    }
-}
-
 void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosition) {
-    // At most half the slots are used, so a probe always ends at a free one.
-    if ((m_items.size() + 1) * 2 > m_slots.size()) {
-        Grow();
-    }
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = hash & mask;
-    Item* item = nullptr;
-    for (; m_slots[at] != 0; at = (at + 1) & mask) {
-        const std::uint32_t i = m_slots[at] - 1;
-        if (m_hashes[i] == hash && m_items[i].key == key) {
-            item = &m_items[i];
-            break;
-        }
-    }
-    if (item == nullptr) {
-        m_items.push_back(Item{std::string(key), false, {}});
-        m_hashes.push_back(hash);
-        m_slots[at] = static_cast<std::uint32_t>(m_items.size());
-        item = &m_items.back();
-    }
+    const std::size_t number =
+        m_index
+            .FindOrAppend(
+                m_items, hash, [&](std::uint32_t i) { return m_items[i].key == key; },
+                [&] { return Item{std::string(key), false, {}}; })
+            .first;
+    Item& item = m_items[number];
     if (withPosition) {
-        item->hasPositions = true;
-        item->positions.push_back(m_nextPosition++);
+        item.hasPositions = true;
+        item.positions.push_back(m_nextPosition++);
     }
 }
 
@@ -414,19 +390,12 @@ void TDesktopIndexChunk::EndRead() {
 bool TDesktopIndexChunk::QueryField(std::int32_t fieldID, const std::u16string& text,
                                     std::vector<std::int32_t>& documents, std::int32_t op) {
     documents.clear();
-    if (fieldID == kDocumentTextFieldID) {
-        m_keywords->FindKeywordDocs(fieldID, platform::Utf16ToUtf8(text), op, documents);
-        return true;
-    }
-    const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
-    if (fieldID == kAbsentFieldID || def == nullptr || !def->indexed) {
-        return true;
-    }
-    TLexiconKey key;
-    if (!TDesktopIndexKeywordsDB::ParseFieldValue(text, def->kind, key)) {
+    TReadHold<TDesktopIndexKeywordsDB> read(*m_keywords);
+    TKeywordPostings postings;
+    if (!PrepareField(fieldID, text, op, false, postings)) {
         return false;
     }
-    m_keywords->FindKeywordDocs(fieldID, key, op, documents);
+    m_keywords->ReadPostingDocs(postings, documents, nullptr);
     return true;
 }
 
@@ -442,6 +411,7 @@ bool TDesktopIndexChunk::PrepareField(std::int32_t fieldID, const std::u16string
     }
     const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
     if (withPositions) {
+        // Positions are kept for text keys only.
         if (def != nullptr && def->indexed && def->kind == kTextKind) {
             m_keywords->PrepareKeywordDocs(fieldID, platform::Utf16ToUtf8(text), 0, postings);
         }
@@ -461,14 +431,15 @@ bool TDesktopIndexChunk::PrepareField(std::int32_t fieldID, const std::u16string
 bool TDesktopIndexChunk::QueryFieldWithPositions(std::int32_t fieldID, const std::u16string& text,
                                                  TDocIDWithPositions& documents) {
     documents.clear();
-    if (fieldID != kDocumentTextFieldID) {
-        const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
-        if (def == nullptr || !def->indexed || def->kind != kTextKind) {
-            return true;
-        }
+    TReadHold<TDesktopIndexKeywordsDB> read(*m_keywords);
+    TKeywordPostings postings;
+    PrepareField(fieldID, text, 0, true, postings);
+    std::vector<std::int32_t> ids;
+    std::vector<std::uint32_t> positions;
+    m_keywords->ReadPostingDocs(postings, ids, &positions);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        documents.emplace_back(ids[i], positions[i]);
     }
-    m_keywords->FindKeywordDocsWithPositions(fieldID, platform::Utf16ToUtf8(text), 0, documents,
-                                             false);
     return true;
 }
 

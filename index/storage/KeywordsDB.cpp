@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
+#include "index/DesktopIndexBits.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
@@ -184,6 +185,21 @@ private:
     std::size_t m_size;
     std::size_t m_bit = 0;
 };
+
+// The place of a block-form value's newest block: position, size and bytes used.
+struct TBlockPlace {
+    std::int64_t position, size, used;
+};
+TBlockPlace NewestBlock(const TLexiconValue& value) {
+    return TBlockPlace{static_cast<std::int32_t>(value.words[1]),
+                       static_cast<std::int32_t>(value.words[2]),
+                       static_cast<std::int32_t>(value.words[3])};
+}
+
+bool IsBlockForm(const TLexiconValue& value) {
+    const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+    return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
+}
 
 }  // namespace
 
@@ -579,15 +595,26 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     m_info->MarkChanged();
 }
 
-std::size_t TDesktopIndexKeywordsDB::PendingKeyHash::operator()(const PendingKey& key) const {
-    std::size_t h = std::hash<std::int32_t>()(key.fieldID) * 0x9E3779B97F4A7C15ull;
-    if (const auto* s = std::get_if<std::string>(&key.key)) {
-        return h ^ std::hash<std::string>()(*s);
+std::uint32_t TDesktopIndexKeywordsDB::PendingHash(std::int32_t fieldID, const TLexiconKey& key) {
+    std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
+    if (const auto* s = std::get_if<std::string>(&key)) {
+        h ^= std::hash<std::string_view>()(*s);
+    } else if (const auto* i = std::get_if<std::int32_t>(&key)) {
+        h ^= std::hash<std::int32_t>()(*i) + 1;
+    } else {
+        h ^= std::hash<double>()(std::get<TLexiconDate>(key).days) + 2;
     }
-    if (const auto* i = std::get_if<std::int32_t>(&key.key)) {
-        return h ^ (std::hash<std::int32_t>()(*i) + 1);
-    }
-    return h ^ (std::hash<double>()(std::get<TLexiconDate>(key.key).days) + 2);
+    // The high half of a multiplicative mix: every bit of the key reaches the table's low bits.
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+const TDesktopIndexKeywordsDB::PendingList* TDesktopIndexKeywordsDB::FindPendingList(
+    std::int32_t fieldID, const TLexiconKey& key) const {
+    const std::int64_t number =
+        m_pendingIndex.Find(PendingHash(fieldID, key), [&](std::uint32_t i) {
+            return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == key;
+        });
+    return number < 0 ? nullptr : &m_pending[static_cast<std::size_t>(number)].list;
 }
 
 namespace {
@@ -664,19 +691,29 @@ void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t f
     }
     PendingList* list = nullptr;
     try {
-        TLexiconKey local = key;
-        if (auto* d = std::get_if<TLexiconDate>(&local)) {
-            d->days = std::floor(UtcToLocalDateTime(d->days));
+        // The lexicon keeps a date as its local day.
+        std::optional<TLexiconKey> localDate;
+        const TLexiconKey* lexiconKey = &key;
+        if (const auto* d = std::get_if<TLexiconDate>(&key)) {
+            localDate = TLexiconDate{std::floor(UtcToLocalDateTime(d->days))};
+            lexiconKey = &*localDate;
         }
-        const std::size_t textBytes =
-            local.index() == 0 ? std::get<std::string>(local).size() : 0;
-        auto [it, inserted] = m_pending.try_emplace(PendingKey{fieldID, std::move(local)});
-        list = &it->second;
-        if (inserted) {
+        const std::uint32_t hash = PendingHash(fieldID, *lexiconKey);
+        const auto [number, added] = m_pendingIndex.FindOrAppend(
+            m_pending, hash,
+            [&](std::uint32_t i) {
+                return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == *lexiconKey;
+            },
+            [&] { return PendingItem{PendingKey{fieldID, *lexiconKey}, PendingList{}}; });
+        if (added) {
+            list = &m_pending.back().list;
             list->withPositions = positions != nullptr;
+            const std::size_t textBytes =
+                lexiconKey->index() == 0 ? std::get<std::string>(*lexiconKey).size() : 0;
             m_pendingBytes += kPendingKeyBytes + textBytes;
-            m_uncountedKeys.push_back(&it->first);
+            m_uncountedKeys.push_back(static_cast<std::uint32_t>(number));
         }
+        list = &m_pending[number].list;
         // Documents come in ascending ID order; adding one again does nothing.
         if (!list->entries.empty() && list->entries.back().first >= documentID) {
             return;
@@ -708,12 +745,14 @@ void TDesktopIndexKeywordsDB::FlushPending() {
         return;
     }
     // In key order, so that the lexicon's updates walk its pages in order.
-    std::vector<const PendingKey*> keys;
+    std::vector<const PendingItem*> keys;
     keys.reserve(m_pending.size());
-    for (const auto& entry : m_pending) {
-        keys.push_back(&entry.first);
+    for (const PendingItem& item : m_pending) {
+        keys.push_back(&item);
     }
-    std::sort(keys.begin(), keys.end(), [](const PendingKey* a, const PendingKey* b) {
+    std::sort(keys.begin(), keys.end(), [](const PendingItem* x, const PendingItem* y) {
+        const PendingKey* a = &x->key;
+        const PendingKey* b = &y->key;
         if (a->key.index() != b->key.index()) {
             return a->key.index() < b->key.index();
         }
@@ -724,8 +763,9 @@ void TDesktopIndexKeywordsDB::FlushPending() {
     });
     try {
         std::vector<Entry> entries;
-        for (const PendingKey* key : keys) {
-            const PendingList& list = m_pending.at(*key);
+        for (const PendingItem* item : keys) {
+            const PendingKey* key = &item->key;
+            const PendingList& list = item->list;
             entries.clear();
             entries.reserve(list.entries.size());
             for (const auto& [id, coded] : list.entries) {
@@ -745,6 +785,7 @@ void TDesktopIndexKeywordsDB::ClearPending() {
     m_uncountedKeys.clear();
     m_pendingNewKeys = 0;
     m_pending.clear();
+    m_pendingIndex.Clear();
     m_pendingBytes = 0;
 }
 
@@ -758,15 +799,14 @@ void TDesktopIndexKeywordsDB::FindPending(std::int32_t fieldID, const TLexiconKe
         entries.insert(entries.end(), list.entries.begin(), list.entries.end());
     };
     if (op == 0 || (op == 6 && searched.index() != 0)) {
-        auto it = m_pending.find(PendingKey{fieldID, searched});
-        if (it != m_pending.end()) {
-            append(it->second);
+        if (const PendingList* list = FindPendingList(fieldID, searched)) {
+            append(*list);
         }
         return;
     }
-    for (const auto& [pendingKey, list] : m_pending) {
-        if (pendingKey.fieldID == fieldID && KeyMatches(pendingKey.key, searched, op)) {
-            append(list);
+    for (const PendingItem& item : m_pending) {
+        if (item.key.fieldID == fieldID && KeyMatches(item.key.key, searched, op)) {
+            append(item.list);
         }
     }
 }
@@ -823,9 +863,7 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
         return;
     }
     const std::int32_t entrySize = withPositions ? 8 : 4;
-    std::int64_t position = static_cast<std::int32_t>(value.words[1]);
-    std::int64_t size = static_cast<std::int32_t>(value.words[2]);
-    std::int64_t used = static_cast<std::int32_t>(value.words[3]);
+    auto [position, size, used] = NewestBlock(value);
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
     std::vector<std::uint8_t> block;
@@ -895,11 +933,6 @@ constexpr std::int64_t kMaxJoinedRead = 1 << 20;
 // Blocks up to this size are read whole at once; larger ones first by their first and last entry.
 constexpr std::int64_t kSmallBlock = 4096;
 
-bool IsBlockForm(const TLexiconValue& value) {
-    const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
-    return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
-}
-
 }  // namespace
 
 std::int64_t TKeywordPostings::Count() const {
@@ -924,9 +957,8 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
             ReadEntries(value, entries);
             continue;
         }
-        round.push_back(Block{v, static_cast<std::int32_t>(value.words[1]),
-                              static_cast<std::int32_t>(value.words[2]),
-                              static_cast<std::int32_t>(value.words[3])});
+        const TBlockPlace newest = NewestBlock(value);
+        round.push_back(Block{v, newest.position, newest.size, newest.used});
     }
     const std::int64_t fileSize = m_docLists->DataSize();
     std::vector<Block> next;
@@ -1016,6 +1048,23 @@ void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
         ReadEntriesInBlockOrder(postings.values, entries);
     }
     entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
+    if (positions == nullptr && !std::is_sorted(entries.begin(), entries.end())) {
+        // The documents of several keys: ordered and made distinct through a bit set, in time
+        // linear in the entries and the highest ID.
+        std::int32_t highest = -1;
+        for (const auto& entry : entries) {
+            highest = std::max(highest, entry.first);
+        }
+        TDesktopIndexBits bits;
+        bits.SetSize(highest + 1);
+        for (const auto& entry : entries) {
+            if (entry.first >= 0) {
+                bits.SetBit(entry.first, true);
+            }
+        }
+        bits.ToList(documents);
+        return;
+    }
     if (!std::is_sorted(entries.begin(), entries.end())) {
         std::sort(entries.begin(), entries.end());
     }
@@ -1113,9 +1162,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
             continue;
         }
         const std::int32_t entrySize = withPositions ? 8 : 4;
-        std::int64_t position = static_cast<std::int32_t>(value.words[1]);
-        std::int64_t size = static_cast<std::int32_t>(value.words[2]);
-        std::int64_t used = static_cast<std::int32_t>(value.words[3]);
+        auto [position, size, used] = NewestBlock(value);
         std::int64_t seen = 0;
         // Newest block first: each older block holds smaller IDs.
         while (position >= 0 && size != 0) {
@@ -1258,7 +1305,7 @@ bool TDesktopIndexKeywordsDB::TryGetKeywordCount(std::int32_t& count) {
     if (m_lexiconSemaphore->TryWait()) {
         try {
             for (; !m_uncountedKeys.empty(); m_uncountedKeys.pop_back()) {
-                const PendingKey& key = *m_uncountedKeys.back();
+                const PendingKey& key = m_pending[m_uncountedKeys.back()].key;
                 TDesktopIndexLexiconValueList found;
                 LexiconLibrary::Find(m_lexicon, LexiconLibrary::TLookup::kFind, key.fieldID,
                                      key.key, &found);

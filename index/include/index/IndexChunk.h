@@ -27,6 +27,7 @@
 #include "index/CustomFields.h"
 #include "index/DesktopIndexBits.h"
 #include "index/DocumentsDB.h"
+#include "index/FlatHashIndex.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
 #include "index/KeywordsDB.h"
@@ -63,11 +64,8 @@ public:
     std::vector<const Item*> Sorted() const;
 
 private:
-    void Grow();
-
     std::vector<Item> m_items;
-    std::vector<std::uint32_t> m_hashes;  // of each item's key
-    std::vector<std::uint32_t> m_slots;   // item number + 1, 0 for a free slot; a power of two
+    TFlatHashIndex m_index;
     std::int32_t m_nextPosition = 0;
 };
 

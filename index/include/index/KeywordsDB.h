@@ -28,12 +28,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Zem/ReadWriteSemaphore.h"
 #include "index/DataFile.h"
+#include "index/FlatHashIndex.h"
 #include "index/IndexingOperation.h"
 #include "index/LexiconLibrary.h"
 #include "index/RecoverableFile.h"
@@ -159,13 +159,17 @@ private:
         TLexiconKey key;  // a date cut to its day, as the lexicon stores it
         bool operator==(const PendingKey&) const = default;
     };
-    struct PendingKeyHash {
-        std::size_t operator()(const PendingKey& key) const;
-    };
+    static std::uint32_t PendingHash(std::int32_t fieldID, const TLexiconKey& key);
     struct PendingList {
         bool withPositions = false;  // how the first gathered document came
         TDocIDWithPositions entries;  // ascending IDs; positions values, 1 for none
     };
+    struct PendingItem {
+        PendingKey key;
+        PendingList list;
+    };
+    // The gathered list of the key (in its lexicon form), or null.
+    const PendingList* FindPendingList(std::int32_t fieldID, const TLexiconKey& key) const;
     void AddPending(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key,
                     const TDesktopIndexPositionsList* positions);
     void ClearPending();
@@ -203,7 +207,9 @@ private:
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_docLists;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_positions;
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
-    std::unordered_map<PendingKey, PendingList, PendingKeyHash> m_pending;
+    // The gathered keys in the order of their first document, found through their hashes.
+    std::vector<PendingItem> m_pending;
+    TFlatHashIndex m_pendingIndex;
     std::size_t m_pendingBytes = 0;
     bool m_batchHeld = false;  // the writer holds the write hold through a TAddBatch
     std::vector<std::uint8_t> m_codeBuffer;
@@ -213,7 +219,7 @@ private:
     void WritePositionsTail();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.
-    std::vector<const PendingKey*> m_uncountedKeys;
+    std::vector<std::uint32_t> m_uncountedKeys;  // numbers in m_pending
     std::int32_t m_pendingNewKeys = 0;
     std::size_t m_pendingBudget = 32u << 20;
 };
