@@ -2,7 +2,8 @@
 // engine runs in a child process of its own (so that its peak memory is its own) and reports its
 // indexing rate, index size, peak memory, query latencies and hit counts; the parent prints them.
 // Usage: bench_index [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]
-//        bench_index --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for profiling)
+//        bench_index [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for
+//        profiling; --only times the queries of class number C alone)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ struct Options {
     std::string folder;
     int queriesPerClass = 100;
     int repeat = 5;
+    int onlyClass = -1;  // every class
     std::vector<std::int32_t> sizes;
 };
 
@@ -139,6 +141,9 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     std::vector<std::vector<double>> latencies(kQueryClassCount);
     for (int r = 0; r < options.repeat; ++r) {
         for (const BenchQuery& query : queries) {
+            if (options.onlyClass >= 0 && static_cast<int>(query.queryClass) != options.onlyClass) {
+                continue;
+            }
             const auto start = Clock::now();
             engine->Run(query, ids);
             latencies[static_cast<int>(query.queryClass)].push_back(Seconds(Clock::now() - start) *
@@ -377,7 +382,7 @@ std::int32_t PositiveNumber(const std::string& text) {
 int Usage(const char* program, bool asked) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]\n"
-                 "       %s --child ours|xapian|fts5 N FOLDER OUTPUT\n"
+                 "       %s [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
                  "  N: documents per run (10000 and 100000 unless given)\n",
                  program, program);
     return asked ? 0 : 2;
@@ -394,6 +399,19 @@ int main(int argc, char** argv) {
             const bool hasValue = i + 1 < argc;
             if (arg == "--help" || arg == "-h") {
                 return Usage(argv[0], true);
+            }
+            if (arg == "--only" && hasValue && std::strcmp(argv[i + 1], "0") == 0) {
+                options.onlyClass = 0;
+                ++i;
+                continue;
+            }
+            if (arg == "--only" && (!hasValue || PositiveNumber(argv[i + 1]) == 0 ||
+                                    PositiveNumber(argv[i + 1]) >= kQueryClassCount)) {
+                return Usage(argv[0], false);
+            }
+            if (arg == "--only") {
+                options.onlyClass = PositiveNumber(argv[++i]);
+                continue;
             }
             if ((arg == "--queries" || arg == "--repeat") &&
                 (!hasValue || PositiveNumber(argv[i + 1]) == 0)) {

@@ -353,9 +353,13 @@ bool TMiniParentSyntaxNode::EvaluateAnd(const TQueryContext& context, TQueryWord
         }
         return true;
     }
-    std::vector<std::int32_t> documents;
-    IntersectTerms(*context.chunk, prepared, documents);
-    SetFromList(m_bits, documents);
+    if (prepared.size() == 1 && !prepared[0]->phrase) {
+        context.chunk->ReadPostingBits(prepared[0]->words[0], m_bits);
+    } else {
+        std::vector<std::int32_t> documents;
+        IntersectTerms(*context.chunk, prepared, documents);
+        SetFromList(m_bits, documents);
+    }
     for (const TMiniSyntaxNode* node : evaluated) {
         m_bits.AndWith(node->Bits());
     }
@@ -546,6 +550,10 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
             return true;
         case TPrepared::kPostings:
             break;
+    }
+    if (!term.phrase) {
+        context.chunk->ReadPostingBits(term.words[0], m_bits);
+        return true;
     }
     std::vector<std::int32_t> documents;
     IntersectTerms(*context.chunk, {&term}, documents);

@@ -399,10 +399,13 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         }
         return;
     }
-    std::vector<std::uint8_t> bytes;
-    // Most lists are short: read a little, and more only when the codes run past it.
-    for (std::int64_t want = 64;; want *= 4) {
+    // Most lists are short: read a little (into a buffer on the stack), and more only when the
+    // codes run past it.
+    std::uint8_t small[64];
+    std::vector<std::uint8_t> large;
+    for (std::int64_t want = sizeof small;; want *= 4) {
         std::int64_t available = 0;
+        std::uint8_t* bytes = small;
         m_positions->Lock();
         try {
             available = m_positions->DataSize() - at;
@@ -410,14 +413,17 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
                 Damaged("a position list lies outside its file");
             }
             want = std::min(want, available);
-            bytes.resize(static_cast<std::size_t>(want));
-            m_positions->ReadAt(bytes.data(), at, static_cast<std::int32_t>(want));
+            if (want > static_cast<std::int64_t>(sizeof small)) {
+                large.resize(static_cast<std::size_t>(want));
+                bytes = large.data();
+            }
+            m_positions->ReadAt(bytes, at, static_cast<std::int32_t>(want));
         } catch (...) {
             m_positions->Unlock();
             throw;
         }
         m_positions->Unlock();
-        if (decode(bytes.data(), bytes.size(), available)) {
+        if (decode(bytes, static_cast<std::size_t>(want), available)) {
             return;
         }
         if (want >= available) {
@@ -1034,6 +1040,32 @@ void TDesktopIndexKeywordsDB::PrepareKeywordDocs(std::int32_t fieldID, const TLe
     FindPending(fieldID, key, op, postings.pending);
 }
 
+namespace {
+
+void EntriesToBits(const TDocIDWithPositions& entries, TDesktopIndexBits& bits) {
+    std::int32_t highest = -1;
+    for (const auto& entry : entries) {
+        highest = std::max(highest, entry.first);
+    }
+    bits.SetSize(0);
+    bits.SetSize(highest + 1);
+    for (const auto& entry : entries) {
+        if (entry.first >= 0) {
+            bits.SetBit(entry.first, true);
+        }
+    }
+}
+
+}  // namespace
+
+void TDesktopIndexKeywordsDB::ReadPostingBits(const TKeywordPostings& postings,
+                                              TDesktopIndexBits& bits) {
+    TDocIDWithPositions entries;
+    ReadEntriesInBlockOrder(postings.values, entries);
+    entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
+    EntriesToBits(entries, bits);
+}
+
 void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
                                               std::vector<std::int32_t>& documents,
                                               std::vector<std::uint32_t>* positions) {
@@ -1051,17 +1083,8 @@ void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
     if (positions == nullptr && !std::is_sorted(entries.begin(), entries.end())) {
         // The documents of several keys: ordered and made distinct through a bit set, in time
         // linear in the entries and the highest ID.
-        std::int32_t highest = -1;
-        for (const auto& entry : entries) {
-            highest = std::max(highest, entry.first);
-        }
         TDesktopIndexBits bits;
-        bits.SetSize(highest + 1);
-        for (const auto& entry : entries) {
-            if (entry.first >= 0) {
-                bits.SetBit(entry.first, true);
-            }
-        }
+        EntriesToBits(entries, bits);
         bits.ToList(documents);
         return;
     }

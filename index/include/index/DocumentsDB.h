@@ -92,6 +92,7 @@ public:
                            bool withData, double& date, std::u16string& uri);
     bool GetDocumentDate(std::int32_t id, double& date);
     // Intersects the set with the complement of the deleted IDs.
+    // Clears the deleted IDs in the set; its size stays.
     void RemoveDeleted(TDesktopIndexBits& bits);
 
     // Fields given with their fast flag already decided by the chunk.

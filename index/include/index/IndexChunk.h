@@ -125,6 +125,9 @@ public:
                          std::vector<std::uint32_t>* positions) {
         m_keywords->ReadPostingDocs(postings, documents, positions);
     }
+    void ReadPostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits) {
+        m_keywords->ReadPostingBits(postings, bits);
+    }
     void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
                           std::vector<std::uint32_t>* positions,
                           const std::vector<std::vector<std::uint32_t>*>& alongside) {

@@ -33,6 +33,7 @@
 
 #include "Zem/ReadWriteSemaphore.h"
 #include "index/DataFile.h"
+#include "index/DesktopIndexBits.h"
 #include "index/FlatHashIndex.h"
 #include "index/IndexingOperation.h"
 #include "index/LexiconLibrary.h"
@@ -102,6 +103,8 @@ public:
     // positions value beside it, and the documents without positions left out.
     void ReadPostingDocs(const TKeywordPostings& postings, std::vector<std::int32_t>& documents,
                          std::vector<std::uint32_t>* positions);
+    // The documents of the postings as a bit set sized to the highest one + 1.
+    void ReadPostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits);
     // Keeps the candidates (ascending, distinct) that the postings hold, reading only the blocks
     // whose first and last entries enclose a candidate and stopping at the first block older than
     // every candidate. With positions given (one per candidate, kept in step), the positions
