@@ -318,50 +318,100 @@ bool TMiniParentSyntaxNode::Evaluate(const TQueryContext& context, TQueryWordLis
     return true;
 }
 
-// An AND prepares every keyword child (in order, so that highlighting and failures stay as
-// they were), intersects their postings from the rarest up and combines the result with the
-// bits of the other children.
+// An AND prepares every keyword child and every negated one (in order, so that highlighting and
+// failures stay as they were), intersects the postings from the rarest up, drops the documents
+// of the negated words, and combines the result with the bits of the other children.
 bool TMiniParentSyntaxNode::EvaluateAnd(const TQueryContext& context, TQueryWordList* highlight,
                                         TQueryWordList* negated) {
+    using TPrepared = TMiniCustomFieldSyntaxNode::TPrepared;
     std::vector<TPreparedTerm> terms(m_children.size());
     std::vector<const TPreparedTerm*> prepared;
-    std::vector<const TMiniSyntaxNode*> evaluated;
+    std::vector<const TPreparedTerm*> excluded;
+    // The complements computed here for negated words whose bits were at hand.
+    std::vector<TDesktopIndexBits> complements(m_children.size());
+    std::vector<const TDesktopIndexBits*> evaluated;
+    auto complement = [&](TDesktopIndexBits& bits) {
+        bits.SetSize(std::max(bits.Size(), context.chunk->GetDocumentIDCount()));
+        bits.Invert();
+    };
     for (std::size_t i = 0; i < m_children.size(); ++i) {
-        auto* keyword = dynamic_cast<TMiniCustomFieldSyntaxNode*>(m_children[i].get());
-        if (keyword != nullptr) {
+        TMiniSyntaxNode* child = m_children[i].get();
+        if (auto* keyword = dynamic_cast<TMiniCustomFieldSyntaxNode*>(child)) {
             switch (keyword->Prepare(context, highlight, terms[i])) {
-                case TMiniCustomFieldSyntaxNode::TPrepared::kFailed:
+                case TPrepared::kFailed:
                     return false;
-                case TMiniCustomFieldSyntaxNode::TPrepared::kEvaluated:
-                    evaluated.push_back(keyword);
+                case TPrepared::kEvaluated:
+                    evaluated.push_back(&keyword->Bits());
                     break;
-                case TMiniCustomFieldSyntaxNode::TPrepared::kPostings:
+                case TPrepared::kPostings:
                     prepared.push_back(&terms[i]);
                     break;
             }
             continue;
         }
-        if (!m_children[i]->Evaluate(context, highlight, negated)) {
+        auto* negation = dynamic_cast<TMiniNotSyntaxNode*>(child);
+        auto* keyword = negation != nullptr
+                            ? dynamic_cast<TMiniCustomFieldSyntaxNode*>(negation->Child())
+                            : nullptr;
+        if (keyword != nullptr) {
+            // As the NOT node does: the word's highlighting goes to the negation list.
+            TQueryWordList childHighlight;
+            const TPrepared result = keyword->Prepare(context, &childHighlight, terms[i]);
+            if (result == TPrepared::kFailed) {
+                return false;
+            }
+            if (negated != nullptr) {
+                negated->insert(negated->end(), childHighlight.begin(), childHighlight.end());
+            }
+            if (result == TPrepared::kPostings && !terms[i].phrase) {
+                excluded.push_back(&terms[i]);
+                continue;
+            }
+            if (result == TPrepared::kEvaluated) {
+                complements[i].Assign(&keyword->Bits());
+            } else {
+                std::vector<std::int32_t> documents;
+                IntersectTerms(*context.chunk, {&terms[i]}, documents);
+                SetFromList(complements[i], documents);
+            }
+            complement(complements[i]);
+            evaluated.push_back(&complements[i]);
+            continue;
+        }
+        if (!child->Evaluate(context, highlight, negated)) {
             return false;
         }
-        evaluated.push_back(m_children[i].get());
+        evaluated.push_back(&child->Bits());
     }
     if (prepared.empty()) {
-        m_bits.Assign(&evaluated[0]->Bits());
+        // Nothing to start the intersection from: the negated words become complements.
+        for (const TPreparedTerm* term : excluded) {
+            TDesktopIndexBits& bits = complements[static_cast<std::size_t>(term - terms.data())];
+            context.chunk->ReadPostingBits(term->words[0], bits);
+            complement(bits);
+            evaluated.push_back(&bits);
+        }
+        m_bits.Assign(evaluated[0]);
         for (std::size_t i = 1; i < evaluated.size(); ++i) {
-            m_bits.AndWith(evaluated[i]->Bits());
+            m_bits.AndWith(*evaluated[i]);
         }
         return true;
     }
-    if (prepared.size() == 1 && !prepared[0]->phrase) {
+    if (prepared.size() == 1 && !prepared[0]->phrase && excluded.empty()) {
         context.chunk->ReadPostingBits(prepared[0]->words[0], m_bits);
     } else {
         std::vector<std::int32_t> documents;
         IntersectTerms(*context.chunk, prepared, documents);
+        for (const TPreparedTerm* term : excluded) {
+            if (documents.empty()) {
+                break;
+            }
+            context.chunk->FilterByPostings(term->words[0], documents, nullptr, {}, false);
+        }
         SetFromList(m_bits, documents);
     }
-    for (const TMiniSyntaxNode* node : evaluated) {
-        m_bits.AndWith(node->Bits());
+    for (const TDesktopIndexBits* bits : evaluated) {
+        m_bits.AndWith(*bits);
     }
     return true;
 }

@@ -879,8 +879,9 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     while (position >= 0 && size != 0) {
         segments.push_back(entries.size());
         CheckBlock(position, size, used, count, entrySize, fileSize);
-        block.resize(static_cast<std::size_t>(size));
-        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(size));
+        // The used part only: the newest block's tail holds no entries yet.
+        block.resize(static_cast<std::size_t>(used));
+        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(used));
         const std::int64_t n = (used - kBlockHeaderSize) / entrySize;
         if (read + n > count) {
             Damaged("a keyword holds more documents than its count");
@@ -985,10 +986,10 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
                 CheckBlock(b.position, b.size, b.used, value.words[0] & ~kPositionsFlag,
                            withPositions ? 8 : 4, fileSize);
                 if (j > i && (b.position - end > kJoinGap ||
-                              b.position + b.size - start > kMaxJoinedRead)) {
+                              b.position + b.used - start > kMaxJoinedRead)) {
                     break;
                 }
-                end = std::max(end, b.position + b.size);
+                end = std::max(end, b.position + b.used);
             }
             bytes.resize(static_cast<std::size_t>(end - start));
             m_docLists->ReadAt(bytes.data(), start, static_cast<std::int32_t>(end - start));
@@ -1110,7 +1111,7 @@ void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
 void TDesktopIndexKeywordsDB::FilterByPostings(
     const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
     std::vector<std::uint32_t>* positions,
-    const std::vector<std::vector<std::uint32_t>*>& alongside) {
+    const std::vector<std::vector<std::uint32_t>*>& alongside, bool keep) {
     const std::size_t n = candidates.size();
     if (n == 0) {
         return;
@@ -1244,8 +1245,8 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const bool keep = positions != nullptr ? found[i] == 2 : found[i] != 0;
-        if (!keep) {
+        const bool held = positions != nullptr ? found[i] == 2 : found[i] != 0;
+        if (held != keep) {
             continue;
         }
         candidates[kept] = candidates[i];

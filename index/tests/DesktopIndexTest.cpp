@@ -250,6 +250,20 @@ TEST_P(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
     ASSERT_TRUE(index->Search(u"cat -dog", nullptr, &highlight, &negated));
     EXPECT_EQ(highlight, (TQueryWordList{"cat"}));
     EXPECT_EQ(negated, (TQueryWordList{"dog"}));
+    // Words and negated words in an AND keep their lists and their order.
+    const std::tuple<const char16_t*, TQueryWordList, TQueryWordList> lists[] = {
+        {u"cat -dog fish", {"cat", "fish"}, {"dog"}},
+        {u"-\"black cat\" dog -\"won\"", {"dog"}, {"black", "cat", "won"}},
+        {u"cat -(dog -fish)", {"cat", "fish"}, {"dog"}},
+        {u"-cat -dog", {}, {"cat", "dog"}},
+    };
+    for (const auto& [query, words, negatedWords] : lists) {
+        TQueryWordList found;
+        TQueryWordList foundNegated;
+        ASSERT_TRUE(index->Search(query, nullptr, &found, &foundNegated));
+        EXPECT_EQ(found, words);
+        EXPECT_EQ(foundNegated, negatedWords);
+    }
     // The reported words are what a result cell then paints.
     const auto ranges = FindHighlightRanges("A Cat, two cats and a category", ToHighlightWords(highlight),
                                             {0x10}, MakeIndexWordsScanner, true, false);
@@ -441,6 +455,13 @@ TEST_P(DesktopIndexTest, QueriesAgreeWithAModelOverLongLists) {
              [=](int d) { return holds(d, rare) && phrase(d, {0, c}); }});
         queries.push_back({quoted(a) + u" -" + quoted(c),
                            [=](int d) { return holds(d, a) && !holds(d, c); }});
+        queries.push_back({quoted(rare) + u" -" + quoted(a) + u" -" + quoted(b),
+                           [=](int d) { return holds(d, rare) && !holds(d, a) && !holds(d, b); }});
+        queries.push_back({u"-" + quoted(a) + u" -" + quoted(c),
+                           [=](int d) { return !holds(d, a) && !holds(d, c); }});
+        queries.push_back(
+            {quoted(b) + u" -\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"",
+             [=](int d) { return holds(d, b) && !phrase(d, {a, c}); }});
         queries.push_back({quoted(rare) + u" (" + quoted(b) + u" OR " + quoted(c) + u")",
                            [=](int d) { return holds(d, rare) && (holds(d, b) || holds(d, c)); }});
         // A prefix of four keys, and ranges over many integer keys, alone and in an AND.

@@ -130,8 +130,9 @@ public:
     }
     void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
                           std::vector<std::uint32_t>* positions,
-                          const std::vector<std::vector<std::uint32_t>*>& alongside) {
-        m_keywords->FilterByPostings(postings, candidates, positions, alongside);
+                          const std::vector<std::vector<std::uint32_t>*>& alongside,
+                          bool keep = true) {
+        m_keywords->FilterByPostings(postings, candidates, positions, alongside, keep);
     }
     // readHeld: the caller holds BeginRead for the whole of its reads.
     void ReadPositions(std::uint32_t value, TDesktopIndexPositionsList& positions,

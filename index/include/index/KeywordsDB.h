@@ -109,10 +109,12 @@ public:
     // whose first and last entries enclose a candidate and stopping at the first block older than
     // every candidate. With positions given (one per candidate, kept in step), the positions
     // value of each kept candidate is appended and candidates without positions are dropped;
-    // every other vector in alongside is compacted in step with the candidates.
+    // every other vector in alongside is compacted in step with the candidates. With keep false
+    // the candidates that the postings hold are dropped instead (no positions then).
     void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
                           std::vector<std::uint32_t>* positions,
-                          const std::vector<std::vector<std::uint32_t>*>& alongside);
+                          const std::vector<std::vector<std::uint32_t>*>& alongside,
+                          bool keep = true);
     // readHeld: the caller holds a read hold (BeginRead) for the whole of its reads.
     void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions,
                        bool readHeld = false);

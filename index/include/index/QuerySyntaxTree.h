@@ -117,6 +117,7 @@ public:
     bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
                   TQueryWordList* negated) override;
     std::string Describe() const override { return "NOT(" + m_child->Describe() + ")"; }
+    TMiniSyntaxNode* Child() const { return m_child.get(); }
 
 private:
     std::unique_ptr<TMiniSyntaxNode> m_child;
