@@ -219,11 +219,25 @@ void IntersectTerms(TDesktopIndexChunk& chunk, const std::vector<const TPrepared
             alongside.push_back(wanted);
         }
     }
-    // Only the documents that every word holds get their positions read. The evaluation holds
-    // the chunk's read access throughout.
+    // Only the documents that every word holds get their positions read, a run of documents'
+    // lists at a time in file order. The evaluation holds the chunk's read access throughout.
+    constexpr std::size_t kPrefetchDocuments = 512;
     std::vector<TDesktopIndexPositionsList> decoded;
+    TPositionsPrefetch prefetch;
+    std::vector<std::uint32_t> values;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (i % kPrefetchDocuments == 0) {
+            values.clear();
+            const std::size_t last = std::min(documents.size(), i + kPrefetchDocuments);
+            for (std::size_t t = 0; t < terms.size(); ++t) {
+                for (const std::vector<std::uint32_t>& coded : positions[t]) {
+                    values.insert(values.end(), coded.begin() + static_cast<std::ptrdiff_t>(i),
+                                  coded.begin() + static_cast<std::ptrdiff_t>(last));
+                }
+            }
+            chunk.PrefetchPositions(std::move(values), prefetch);
+        }
         bool match = true;
         for (std::size_t t = 0; t < terms.size() && match; ++t) {
             if (!terms[t]->phrase) {
@@ -231,7 +245,7 @@ void IntersectTerms(TDesktopIndexChunk& chunk, const std::vector<const TPrepared
             }
             decoded.resize(terms[t]->words.size());
             for (std::size_t w = 0; w < decoded.size(); ++w) {
-                chunk.ReadPositions(positions[t][w][i], decoded[w], true);
+                chunk.ReadPositions(positions[t][w][i], prefetch, decoded[w]);
             }
             match = PositionsFollow(decoded);
         }

@@ -340,6 +340,100 @@ void TDesktopIndexKeywordsDB::WritePositionsTail() {
     m_positionsTail.clear();
 }
 
+bool TDesktopIndexKeywordsDB::DecodePositions(const std::uint8_t* bytes, std::size_t size,
+                                              std::int64_t availableBytes,
+                                              TDesktopIndexPositionsList& positions) const {
+    positions.clear();
+    TDeltaCodeReader reader(bytes, size);
+    try {
+        const std::uint32_t count = reader.Code();
+        // Each position takes at least one bit.
+        if (static_cast<std::int64_t>(count) > availableBytes * 8) {
+            Damaged("a position list is longer than its file");
+        }
+        positions.reserve(count);
+        std::uint32_t previous = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t code = reader.Code();
+            const std::uint32_t value = i == 0 ? code - 1 : previous + code;
+            positions.push_back(static_cast<std::int32_t>(value));
+            previous = value;
+        }
+    } catch (const TCodesCutShort&) {
+        return false;
+    } catch (const Zem::EEliasDeltaCodesError&) {
+        Damaged("a position list does not decode");
+    }
+    return true;
+}
+
+namespace {
+
+// A prefetched list is read with this many bytes after its start; longer ones are read again.
+constexpr std::int64_t kPrefetchListBytes = 64;
+constexpr std::int64_t kPrefetchGap = 4096;
+constexpr std::int64_t kMaxPrefetchSpan = 1 << 20;
+
+}  // namespace
+
+void TDesktopIndexKeywordsDB::PrefetchPositions(std::vector<std::uint32_t> values,
+                                                TPositionsPrefetch& prefetch) {
+    prefetch.m_starts.clear();
+    prefetch.m_ends.clear();
+    prefetch.m_at.clear();
+    prefetch.m_bytes.clear();
+    TFileLockHold<TOpenAlwaysFileDesktopIndexDataFile> lock(*m_positions);
+    const std::int64_t fileSize = m_positions->DataSize();
+    prefetch.m_fileSize = fileSize;
+    std::vector<std::int64_t> offsets;
+    offsets.reserve(values.size());
+    for (std::uint32_t value : values) {
+        if (value != kNoPositions && (value & 1u) == 0 && value / 2 < fileSize) {
+            offsets.push_back(value / 2);
+        }
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (std::size_t i = 0; i < offsets.size();) {
+        const std::int64_t start = offsets[i];
+        std::int64_t end = std::min(start + kPrefetchListBytes, fileSize);
+        std::size_t j = i + 1;
+        for (; j < offsets.size() && offsets[j] <= end + kPrefetchGap &&
+               offsets[j] + kPrefetchListBytes - start <= kMaxPrefetchSpan;
+             ++j) {
+            end = std::max(end, std::min(offsets[j] + kPrefetchListBytes, fileSize));
+        }
+        const std::size_t at = prefetch.m_bytes.size();
+        prefetch.m_bytes.resize(at + static_cast<std::size_t>(end - start));
+        m_positions->ReadAt(prefetch.m_bytes.data() + at, start,
+                            static_cast<std::int32_t>(end - start));
+        prefetch.m_starts.push_back(start);
+        prefetch.m_ends.push_back(end);
+        prefetch.m_at.push_back(at);
+        i = j;
+    }
+}
+
+void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
+                                            const TPositionsPrefetch& prefetch,
+                                            TDesktopIndexPositionsList& positions) {
+    if (positionsValue != kNoPositions && (positionsValue & 1u) == 0) {
+        const std::int64_t at = positionsValue / 2;
+        const auto span = std::upper_bound(prefetch.m_starts.begin(), prefetch.m_starts.end(), at);
+        if (span != prefetch.m_starts.begin()) {
+            const auto k = static_cast<std::size_t>(span - prefetch.m_starts.begin() - 1);
+            if (at < prefetch.m_ends[k] &&
+                DecodePositions(prefetch.m_bytes.data() + prefetch.m_at[k] +
+                                    (at - prefetch.m_starts[k]),
+                                static_cast<std::size_t>(prefetch.m_ends[k] - at),
+                                prefetch.m_fileSize - at, positions)) {
+                return;
+            }
+        }
+    }
+    ReadPositions(positionsValue, positions, true);
+}
+
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
                                             TDesktopIndexPositionsList& positions,
                                             bool readHeld) {
@@ -347,30 +441,8 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
     if (positionsValue == kNoPositions) {
         return;
     }
-    // False when the codes run past the bytes given.
     auto decode = [&](const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes) {
-        positions.clear();
-        TDeltaCodeReader reader(bytes, size);
-        try {
-            const std::uint32_t count = reader.Code();
-            // Each position takes at least one bit.
-            if (static_cast<std::int64_t>(count) > availableBytes * 8) {
-                Damaged("a position list is longer than its file");
-            }
-            positions.reserve(count);
-            std::uint32_t previous = 0;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t code = reader.Code();
-                const std::uint32_t value = i == 0 ? code - 1 : previous + code;
-                positions.push_back(static_cast<std::int32_t>(value));
-                previous = value;
-            }
-        } catch (const TCodesCutShort&) {
-            return false;
-        } catch (const Zem::EEliasDeltaCodesError&) {
-            Damaged("a position list does not decode");
-        }
-        return true;
+        return DecodePositions(bytes, size, availableBytes, positions);
     };
     if ((positionsValue & 1u) != 0) {
         const std::uint8_t four[4] = {static_cast<std::uint8_t>(positionsValue >> 24),

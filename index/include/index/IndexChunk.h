@@ -139,6 +139,13 @@ public:
                        bool readHeld = false) {
         m_keywords->ReadPositions(value, positions, readHeld);
     }
+    void PrefetchPositions(std::vector<std::uint32_t> values, TPositionsPrefetch& prefetch) {
+        m_keywords->PrefetchPositions(std::move(values), prefetch);
+    }
+    void ReadPositions(std::uint32_t value, const TPositionsPrefetch& prefetch,
+                       TDesktopIndexPositionsList& positions) {
+        m_keywords->ReadPositions(value, prefetch, positions);
+    }
     void RemoveDeleted(TDesktopIndexBits& bits) { m_documents->RemoveDeleted(bits); }
     const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }
 

@@ -67,6 +67,16 @@ struct TKeywordPostings {
     std::int64_t Count() const;
 };
 
+// The coded position lists of many positions values read at once (PrefetchPositions).
+class TPositionsPrefetch {
+    friend class TDesktopIndexKeywordsDB;
+    std::vector<std::int64_t> m_starts;  // the spans read, in ascending order of file offset
+    std::vector<std::int64_t> m_ends;
+    std::vector<std::size_t> m_at;  // where each span's bytes begin in m_bytes
+    std::vector<std::uint8_t> m_bytes;
+    std::int64_t m_fileSize = 0;
+};
+
 class TDesktopIndexKeywordsDB {
 public:
     TDesktopIndexKeywordsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
@@ -118,6 +128,12 @@ public:
     // readHeld: the caller holds a read hold (BeginRead) for the whole of its reads.
     void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions,
                        bool readHeld = false);
+    // Reads the lists of the values that lie in ".kpf" in ascending order of offset, neighbouring
+    // lists joined into one read, so that ReadPositions with the prefetch decodes them without a
+    // call. REQUIRES: a read hold (BeginRead) while the prefetch is used.
+    void PrefetchPositions(std::vector<std::uint32_t> values, TPositionsPrefetch& prefetch);
+    void ReadPositions(std::uint32_t positionsValue, const TPositionsPrefetch& prefetch,
+                       TDesktopIndexPositionsList& positions);
     bool TryGetKeywordCount(std::int32_t& count);
 
     // Query text to a key of the field's kind: 1 text, 2 integer, 3 date (query date syntax).
@@ -204,6 +220,9 @@ private:
     void Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                 TDesktopIndexLexiconValueList& values);
     [[noreturn]] void Damaged(const char* what) const;
+    // Decodes a coded list from the bytes given; false when the codes run past them.
+    bool DecodePositions(const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes,
+                         TDesktopIndexPositionsList& positions) const;
 
     std::string m_base;
     vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
