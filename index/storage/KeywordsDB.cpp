@@ -1010,7 +1010,7 @@ namespace {
 constexpr std::int64_t kJoinGap = 8192;
 constexpr std::int64_t kMaxJoinedRead = 1 << 20;
 // Blocks up to this size are read whole at once; larger ones first by their first and last entry.
-constexpr std::int64_t kSmallBlock = 4096;
+constexpr std::int64_t kSmallBlock = 16384;
 
 }  // namespace
 
