@@ -20,9 +20,13 @@ public:
         }
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask; m_slots[at] != 0; at = (at + 1) & mask) {
-            const std::uint32_t item = m_slots[at] - 1;
-            if (m_hashes[item] == hash && equal(item)) {
-                return item;
+            // The slot holds the hash beside the number: most other keys are passed over
+            // without reading their item.
+            if (static_cast<std::uint32_t>(m_slots[at] >> 32) == hash) {
+                const auto item = static_cast<std::uint32_t>(m_slots[at]) - 1;
+                if (equal(item)) {
+                    return item;
+                }
             }
         }
         return -1;
@@ -31,16 +35,11 @@ public:
     // item, after a Find that did not find it). On an exception nothing is recorded.
     void Add(std::uint32_t hash) {
         // At most half the slots are used, so that a probe always ends at a free one.
-        if ((m_hashes.size() + 1) * 2 > m_slots.size()) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
             Grow();
         }
-        m_hashes.push_back(hash);
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t at = hash & mask;
-        while (m_slots[at] != 0) {
-            at = (at + 1) & mask;
-        }
-        m_slots[at] = static_cast<std::uint32_t>(m_hashes.size());
+        Place(m_slots, (static_cast<std::uint64_t>(hash) << 32) | (m_count + 1));
+        ++m_count;
     }
     // The number of the item that equal accepts, else of a new one, make(), appended to items
     // and recorded (on an exception neither changes); the flag tells whether it was added.
@@ -60,29 +59,35 @@ public:
         }
         return {items.size() - 1, true};
     }
-    std::size_t Count() const { return m_hashes.size(); }
+    std::size_t Count() const { return m_count; }
     void Clear() {
-        m_hashes.clear();
         m_slots.clear();
+        m_count = 0;
     }
-    // Bytes held, for memory budgets.
-    std::size_t Bytes() const { return (m_hashes.capacity() + m_slots.capacity()) * 4; }
 
 private:
-    void Grow() {
-        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = 0; i < m_hashes.size(); ++i) {
-            std::size_t at = m_hashes[i] & mask;
-            while (m_slots[at] != 0) {
-                at = (at + 1) & mask;
-            }
-            m_slots[at] = static_cast<std::uint32_t>(i + 1);
+    static void Place(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = static_cast<std::uint32_t>(slot >> 32) & mask;
+        while (slots[at] != 0) {
+            at = (at + 1) & mask;
         }
+        slots[at] = slot;
+    }
+    void Grow() {
+        std::vector<std::uint64_t> slots(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+        for (std::uint64_t slot : m_slots) {
+            if (slot != 0) {
+                Place(slots, slot);
+            }
+        }
+        m_slots.swap(slots);
     }
 
-    std::vector<std::uint32_t> m_hashes;  // of each item, by number
-    std::vector<std::uint32_t> m_slots;   // item number + 1, 0 for a free slot; a power of two
+    // The hash in the high half, the item number + 1 in the low half; 0 for a free slot. A power
+    // of two in size.
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_count = 0;
 };
 
 }  // namespace IndexEngine
