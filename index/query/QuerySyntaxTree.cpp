@@ -638,10 +638,26 @@ bool RunQueryOnChunk(const std::string& query, TDesktopIndexChunk& chunk,
         return false;
     }
     bool evaluated = false;
+    // A query of one word or phrase gets its documents as a list, without bit sets sized to the
+    // whole chunk.
+    bool listed = false;
+    std::vector<std::int32_t> listedDocuments;
     chunk.BeginRead();
     try {
         TKeywordDocsList cache;
-        evaluated = root->Evaluate(TQueryContext{&chunk, &definitions, &cache}, highlight, negated);
+        const TQueryContext context{&chunk, &definitions, &cache};
+        auto* keyword = dynamic_cast<TMiniCustomFieldSyntaxNode*>(root.get());
+        if (keyword != nullptr) {
+            TPreparedTerm term;
+            const auto prepared = keyword->Prepare(context, highlight, term);
+            evaluated = prepared != TMiniCustomFieldSyntaxNode::TPrepared::kFailed;
+            if (prepared == TMiniCustomFieldSyntaxNode::TPrepared::kPostings) {
+                IntersectTerms(chunk, {&term}, listedDocuments);
+                listed = true;
+            }
+        } else {
+            evaluated = root->Evaluate(context, highlight, negated);
+        }
     } catch (...) {
         chunk.EndRead();
         throw;
@@ -649,6 +665,16 @@ bool RunQueryOnChunk(const std::string& query, TDesktopIndexChunk& chunk,
     chunk.EndRead();
     if (!evaluated) {
         return false;
+    }
+    if (listed) {
+        chunk.RemoveDeleted(listedDocuments);
+        if (count != nullptr) {
+            *count = static_cast<std::int32_t>(listedDocuments.size());
+        }
+        if (documents != nullptr) {
+            *documents = std::move(listedDocuments);
+        }
+        return true;
     }
     TDesktopIndexBits bits;
     bits.Assign(&root->Bits());

@@ -452,6 +452,14 @@ void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {
     }
 }
 
+void TDesktopIndexDocumentsDB::RemoveDeleted(std::vector<std::int32_t>& ids) {
+    ReadHold hold(*m_lock);
+    const TDesktopIndexBits& deleted = m_deleted->bits;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](std::int32_t id) { return id < 0 || deleted.GetBit(id); }),
+              ids.end());
+}
+
 // One field table in memory: entries and their strings.
 struct TDesktopIndexDocumentsDB::FieldTable {
     struct Entry {

@@ -147,6 +147,7 @@ public:
         m_keywords->ReadPositions(value, prefetch, positions);
     }
     void RemoveDeleted(TDesktopIndexBits& bits) { m_documents->RemoveDeleted(bits); }
+    void RemoveDeleted(std::vector<std::int32_t>& ids) { m_documents->RemoveDeleted(ids); }
     const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }
 
     static void DeleteChunkFiles(const std::string& folder, const std::string& chunkPrefix,
