@@ -19,7 +19,8 @@ public:
     virtual void Commit() = 0;
     // Closes the writer and opens the index again for searching.
     virtual void Reopen() = 0;
-    // Fills ids with the matching documents; -1 when the engine refused the query.
+    // Fills ids with the matching documents by their corpus numbers (Corpus::Document's i, in
+    // any order) and returns their count; -1 when the engine refused the query.
     virtual std::int64_t Run(const BenchQuery& query, std::vector<std::int64_t>& ids) = 0;
     // The query as the engine's own text (for warnings).
     virtual std::string Describe(const BenchQuery& query) = 0;

@@ -102,7 +102,7 @@ public:
         ids.clear();
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(statement, 0));
+            ids.push_back(sqlite3_column_int64(statement, 0) - 1);  // rowids count from 1
         }
         sqlite3_reset(statement);
         if (rc != SQLITE_DONE) {

@@ -2,7 +2,8 @@
 // engine runs in a child process of its own (so that its peak memory is its own) and reports its
 // indexing rate, index size, peak memory, query latencies and hit counts; the parent prints them.
 // Usage: bench_index [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]
-//        bench_index --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for profiling)
+//        bench_index [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for
+//        profiling; --only times the queries of class number C alone)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ struct Options {
     std::string folder;
     int queriesPerClass = 100;
     int repeat = 5;
+    int onlyClass = -1;  // every class
     std::vector<std::int32_t> sizes;
 };
 
@@ -91,6 +93,19 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
+// FNV-1a over the documents in ascending order: equal digests, equal results.
+std::uint64_t Digest(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::int64_t id : ids) {
+        for (int b = 0; b < 8; ++b) {
+            hash = (hash ^ static_cast<std::uint8_t>(static_cast<std::uint64_t>(id) >> (8 * b))) *
+                   0x100000001b3ull;
+        }
+    }
+    return hash;
+}
+
 // One engine: index N documents, reopen, run the queries; the figures go to output as
 // "key value" lines.
 int RunChild(const std::string& engineName, std::int32_t count, const std::string& folder,
@@ -120,11 +135,15 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     std::vector<std::int64_t> ids;
     for (std::size_t q = 0; q < queries.size(); ++q) {
         out << "hits " << q << " " << engine->Run(queries[q], ids) << "\n";
+        out << "digest " << q << " " << Digest(ids) << "\n";
         out << "query " << q << " " << engine->Describe(queries[q]) << "\n";
     }
     std::vector<std::vector<double>> latencies(kQueryClassCount);
     for (int r = 0; r < options.repeat; ++r) {
         for (const BenchQuery& query : queries) {
+            if (options.onlyClass >= 0 && static_cast<int>(query.queryClass) != options.onlyClass) {
+                continue;
+            }
             const auto start = Clock::now();
             engine->Run(query, ids);
             latencies[static_cast<int>(query.queryClass)].push_back(Seconds(Clock::now() - start) *
@@ -148,6 +167,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
 struct EngineFigures {
     std::map<std::string, double> values;
     std::vector<std::int64_t> hits;
+    std::vector<std::uint64_t> digests;
     std::vector<std::string> texts;
     double median[kQueryClassCount] = {};
     double p99[kQueryClassCount] = {};
@@ -161,15 +181,18 @@ EngineFigures ReadFigures(const std::string& path) {
         std::istringstream words(line);
         std::string key;
         words >> key;
-        if (key == "hits" || key == "query") {
+        if (key == "hits" || key == "query" || key == "digest") {
             std::size_t q = 0;
             words >> q;
             if (figures.hits.size() <= q) {
                 figures.hits.resize(q + 1, -1);
+                figures.digests.resize(q + 1, 0);
                 figures.texts.resize(q + 1);
             }
             if (key == "hits") {
                 words >> figures.hits[q];
+            } else if (key == "digest") {
+                words >> figures.digests[q];
             } else {
                 std::getline(words >> std::ws, figures.texts[q]);
             }
@@ -263,6 +286,8 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
     // Hit counts: every query should find as many documents in each engine.
     const std::size_t queries = figures[0].hits.size();
     std::vector<int> differing(kQueryClassCount, 0);
+    // Results: the very documents, compared with each other engine by digest.
+    std::vector<std::array<int, kEngineCount>> sameDocuments(kQueryClassCount);
     std::vector<std::array<std::int64_t, kEngineCount>> totals(kQueryClassCount);
     const int perClass = static_cast<int>(queries) / kQueryClassCount;
     for (std::size_t q = 0; q < queries; ++q) {
@@ -272,6 +297,9 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
             const std::int64_t hits = q < figures[e].hits.size() ? figures[e].hits[q] : -1;
             totals[c][e] += hits;
             same = same && hits == figures[0].hits[q];
+            if (q < figures[e].digests.size() && figures[e].digests[q] == figures[0].digests[q]) {
+                ++sameDocuments[c][e];
+            }
         }
         if (!same) {
             ++differing[c];
@@ -281,13 +309,14 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
                         static_cast<long long>(figures[2].hits[q]));
         }
     }
-    std::printf("  %-26s%12s%12s%12s  %10s\n", "hits summed per class", "ours", "Xapian", "FTS5",
-                "differing");
+    std::printf("  %-26s%12s%12s%12s  %10s  %18s\n", "hits summed per class", "ours", "Xapian",
+                "FTS5", "differing", "same docs Xap/FTS5");
     for (int c = 0; c < kQueryClassCount; ++c) {
-        std::printf("  %-26s%12lld%12lld%12lld  %6d/%d\n",
+        std::printf("  %-26s%12lld%12lld%12lld  %6d/%d  %10d/%d %d/%d\n",
                     QueryClassName(static_cast<QueryClass>(c)),
                     static_cast<long long>(totals[c][0]), static_cast<long long>(totals[c][1]),
-                    static_cast<long long>(totals[c][2]), differing[c], perClass);
+                    static_cast<long long>(totals[c][2]), differing[c], perClass,
+                    sameDocuments[c][1], perClass, sameDocuments[c][2], perClass);
     }
 }
 
@@ -353,7 +382,7 @@ std::int32_t PositiveNumber(const std::string& text) {
 int Usage(const char* program, bool asked) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]\n"
-                 "       %s --child ours|xapian|fts5 N FOLDER OUTPUT\n"
+                 "       %s [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
                  "  N: documents per run (10000 and 100000 unless given)\n",
                  program, program);
     return asked ? 0 : 2;
@@ -370,6 +399,19 @@ int main(int argc, char** argv) {
             const bool hasValue = i + 1 < argc;
             if (arg == "--help" || arg == "-h") {
                 return Usage(argv[0], true);
+            }
+            if (arg == "--only" && hasValue && std::strcmp(argv[i + 1], "0") == 0) {
+                options.onlyClass = 0;
+                ++i;
+                continue;
+            }
+            if (arg == "--only" && (!hasValue || PositiveNumber(argv[i + 1]) == 0 ||
+                                    PositiveNumber(argv[i + 1]) >= kQueryClassCount)) {
+                return Usage(argv[0], false);
+            }
+            if (arg == "--only") {
+                options.onlyClass = PositiveNumber(argv[++i]);
+                continue;
             }
             if ((arg == "--queries" || arg == "--repeat") &&
                 (!hasValue || PositiveNumber(argv[i + 1]) == 0)) {

@@ -54,7 +54,7 @@ public:
         Xapian::MSet matches = enquire.get_mset(0, all, all);
         ids.clear();
         for (auto it = matches.begin(); it != matches.end(); ++it) {
-            ids.push_back(*it);
+            ids.push_back(static_cast<std::int64_t>(*it) - 1);  // docids count from 1
         }
         return static_cast<std::int64_t>(ids.size());
     }

@@ -256,16 +256,18 @@ std::string ComposeDateClause(const std::string& query, const std::string& field
 std::string ComposeSizeClause(const std::string& query, const std::string& fieldName,
                               std::int32_t kind, std::int32_t boundKind, std::int64_t number) {
     std::string criterion;
+    // Small, medium and large are disjoint and cover every size: [0, 100 KiB), [100 KiB, 1 MiB)
+    // and from 1 MiB up, so that a file at a boundary falls into one class only.
     switch (kind) {
         case 1:
-            criterion = Clause(fieldName, "<=", "102400");
+            criterion = Clause(fieldName, "<", "102400");
             break;
         case 2:
             criterion =
                 Clause(fieldName, "<", "1048576") + " AND " + Clause(fieldName, ">=", "102400");
             break;
         case 3:
-            criterion = Clause(fieldName, ">", "1048576");
+            criterion = Clause(fieldName, ">=", "1048576");
             break;
         case 4: {
             static const char* const kOps[] = {">=", "<=", ">", "<"};

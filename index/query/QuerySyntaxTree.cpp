@@ -29,6 +29,21 @@ void SetFromList(TDesktopIndexBits& bits, const std::vector<std::int32_t>& ids) 
     }
 }
 
+// Whether some position p of the first word has word w at p + w for every further word.
+bool PositionsFollow(const std::vector<TDesktopIndexPositionsList>& positions) {
+    for (std::int32_t p : positions[0]) {
+        bool ok = true;
+        for (std::size_t w = 1; w < positions.size() && ok; ++w) {
+            ok = std::binary_search(positions[w].begin(), positions[w].end(),
+                                    p + static_cast<std::int32_t>(w));
+        }
+        if (ok) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* OperatorText(std::uint8_t op) {
     static const char* const kTexts[] = {"=", "<>", "<", "<=", ">", ">=", ".="};
     return op < 7 ? kTexts[op] : "?";
@@ -156,6 +171,91 @@ private:
 
 }  // namespace
 
+void IntersectTerms(TDesktopIndexChunk& chunk, const std::vector<const TPreparedTerm*>& terms,
+                    std::vector<std::int32_t>& documents) {
+    documents.clear();
+    struct Constraint {
+        const TKeywordPostings* postings;
+        std::int64_t count;
+        std::size_t term;
+        std::size_t word;
+    };
+    std::vector<Constraint> constraints;
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        for (std::size_t w = 0; w < terms[t]->words.size(); ++w) {
+            const TKeywordPostings& postings = terms[t]->words[w];
+            constraints.push_back(Constraint{&postings, postings.Count(), t, w});
+        }
+    }
+    if (constraints.empty()) {
+        return;
+    }
+    std::stable_sort(constraints.begin(), constraints.end(),
+                     [](const Constraint& a, const Constraint& b) { return a.count < b.count; });
+    if (constraints[0].count == 0) {
+        return;
+    }
+    // The positions values of the phrase words, one per remaining document, kept in step.
+    std::vector<std::vector<std::vector<std::uint32_t>>> positions(terms.size());
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        if (terms[t]->phrase) {
+            positions[t].resize(terms[t]->words.size());
+        }
+    }
+    std::vector<std::vector<std::uint32_t>*> alongside;
+    for (std::size_t c = 0; c < constraints.size(); ++c) {
+        const Constraint& constraint = constraints[c];
+        std::vector<std::uint32_t>* wanted =
+            terms[constraint.term]->phrase ? &positions[constraint.term][constraint.word] : nullptr;
+        if (c == 0) {
+            chunk.ReadPostingDocs(*constraint.postings, documents, wanted);
+        } else {
+            chunk.FilterByPostings(*constraint.postings, documents, wanted, alongside);
+        }
+        if (documents.empty()) {
+            return;
+        }
+        if (wanted != nullptr) {
+            alongside.push_back(wanted);
+        }
+    }
+    // Only the documents that every word holds get their positions read, a run of documents'
+    // lists at a time in file order. The evaluation holds the chunk's read access throughout.
+    constexpr std::size_t kPrefetchDocuments = 512;
+    std::vector<TDesktopIndexPositionsList> decoded;
+    TPositionsPrefetch prefetch;
+    std::vector<std::uint32_t> values;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (i % kPrefetchDocuments == 0) {
+            values.clear();
+            const std::size_t last = std::min(documents.size(), i + kPrefetchDocuments);
+            for (std::size_t t = 0; t < terms.size(); ++t) {
+                for (const std::vector<std::uint32_t>& coded : positions[t]) {
+                    values.insert(values.end(), coded.begin() + static_cast<std::ptrdiff_t>(i),
+                                  coded.begin() + static_cast<std::ptrdiff_t>(last));
+                }
+            }
+            chunk.PrefetchPositions(std::move(values), prefetch);
+        }
+        bool match = true;
+        for (std::size_t t = 0; t < terms.size() && match; ++t) {
+            if (!terms[t]->phrase) {
+                continue;
+            }
+            decoded.resize(terms[t]->words.size());
+            for (std::size_t w = 0; w < decoded.size(); ++w) {
+                chunk.ReadPositions(positions[t][w][i], prefetch, decoded[w]);
+            }
+            match = PositionsFollow(decoded);
+        }
+        if (match) {
+            documents[kept++] = documents[i];
+        }
+    }
+    documents.resize(kept);
+}
+
 std::unique_ptr<TMiniSyntaxNode> BuildSyntaxTree(const TTokenList& tokens) {
     return TreeBuilder(tokens).Build();
 }
@@ -213,6 +313,9 @@ bool TMiniNotSyntaxNode::Evaluate(const TQueryContext& context, TQueryWordList* 
 
 bool TMiniParentSyntaxNode::Evaluate(const TQueryContext& context, TQueryWordList* highlight,
                                      TQueryWordList* negated) {
+    if (m_and) {
+        return EvaluateAnd(context, highlight, negated);
+    }
     for (auto& child : m_children) {
         if (!child->Evaluate(context, highlight, negated)) {
             return false;
@@ -225,6 +328,104 @@ bool TMiniParentSyntaxNode::Evaluate(const TQueryContext& context, TQueryWordLis
         } else {
             m_bits.OrWith(m_children[i]->Bits());
         }
+    }
+    return true;
+}
+
+// An AND prepares every keyword child and every negated one (in order, so that highlighting and
+// failures stay as they were), intersects the postings from the rarest up, drops the documents
+// of the negated words, and combines the result with the bits of the other children.
+bool TMiniParentSyntaxNode::EvaluateAnd(const TQueryContext& context, TQueryWordList* highlight,
+                                        TQueryWordList* negated) {
+    using TPrepared = TMiniCustomFieldSyntaxNode::TPrepared;
+    std::vector<TPreparedTerm> terms(m_children.size());
+    std::vector<const TPreparedTerm*> prepared;
+    std::vector<const TPreparedTerm*> excluded;
+    // The complements computed here for negated words whose bits were at hand.
+    std::vector<TDesktopIndexBits> complements(m_children.size());
+    std::vector<const TDesktopIndexBits*> evaluated;
+    auto complement = [&](TDesktopIndexBits& bits) {
+        bits.SetSize(std::max(bits.Size(), context.chunk->GetDocumentIDCount()));
+        bits.Invert();
+    };
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        TMiniSyntaxNode* child = m_children[i].get();
+        if (auto* keyword = dynamic_cast<TMiniCustomFieldSyntaxNode*>(child)) {
+            switch (keyword->Prepare(context, highlight, terms[i])) {
+                case TPrepared::kFailed:
+                    return false;
+                case TPrepared::kEvaluated:
+                    evaluated.push_back(&keyword->Bits());
+                    break;
+                case TPrepared::kPostings:
+                    prepared.push_back(&terms[i]);
+                    break;
+            }
+            continue;
+        }
+        auto* negation = dynamic_cast<TMiniNotSyntaxNode*>(child);
+        auto* keyword = negation != nullptr
+                            ? dynamic_cast<TMiniCustomFieldSyntaxNode*>(negation->Child())
+                            : nullptr;
+        if (keyword != nullptr) {
+            // As the NOT node does: the word's highlighting goes to the negation list.
+            TQueryWordList childHighlight;
+            const TPrepared result = keyword->Prepare(context, &childHighlight, terms[i]);
+            if (result == TPrepared::kFailed) {
+                return false;
+            }
+            if (negated != nullptr) {
+                negated->insert(negated->end(), childHighlight.begin(), childHighlight.end());
+            }
+            if (result == TPrepared::kPostings && !terms[i].phrase) {
+                excluded.push_back(&terms[i]);
+                continue;
+            }
+            if (result == TPrepared::kEvaluated) {
+                complements[i].Assign(&keyword->Bits());
+            } else {
+                std::vector<std::int32_t> documents;
+                IntersectTerms(*context.chunk, {&terms[i]}, documents);
+                SetFromList(complements[i], documents);
+            }
+            complement(complements[i]);
+            evaluated.push_back(&complements[i]);
+            continue;
+        }
+        if (!child->Evaluate(context, highlight, negated)) {
+            return false;
+        }
+        evaluated.push_back(&child->Bits());
+    }
+    if (prepared.empty()) {
+        // Nothing to start the intersection from: the negated words become complements.
+        for (const TPreparedTerm* term : excluded) {
+            TDesktopIndexBits& bits = complements[static_cast<std::size_t>(term - terms.data())];
+            context.chunk->ReadPostingBits(term->words[0], bits);
+            complement(bits);
+            evaluated.push_back(&bits);
+        }
+        m_bits.Assign(evaluated[0]);
+        for (std::size_t i = 1; i < evaluated.size(); ++i) {
+            m_bits.AndWith(*evaluated[i]);
+        }
+        return true;
+    }
+    if (prepared.size() == 1 && !prepared[0]->phrase && excluded.empty()) {
+        context.chunk->ReadPostingBits(prepared[0]->words[0], m_bits);
+    } else {
+        std::vector<std::int32_t> documents;
+        IntersectTerms(*context.chunk, prepared, documents);
+        for (const TPreparedTerm* term : excluded) {
+            if (documents.empty()) {
+                break;
+            }
+            context.chunk->FilterByPostings(term->words[0], documents, nullptr, {}, false);
+        }
+        SetFromList(m_bits, documents);
+    }
+    for (const TDesktopIndexBits* bits : evaluated) {
+        m_bits.AndWith(*bits);
     }
     return true;
 }
@@ -290,15 +491,43 @@ bool TMiniCustomFieldSyntaxNode::PrepareKeyword(const TQueryContext& context, st
     return !words.empty();
 }
 
+std::uint32_t TMiniCustomFieldSyntaxNode::FlagsOf(const TQueryContext& context) const {
+    if (m_fieldName.empty()) {
+        return context.definitions->GetFlags();
+    }
+    const std::int32_t id = context.definitions->IDOfName(m_fieldName);
+    const TDesktopIndexCustomFieldDefinition* def =
+        id >= 0 ? context.definitions->FindDefinition(id) : nullptr;
+    return def != nullptr ? def->flags : 1;
+}
+
+TMiniCustomFieldSyntaxNode::TPrepared TMiniCustomFieldSyntaxNode::Prepare(
+    const TQueryContext& context, TQueryWordList* highlight, TPreparedTerm& term) {
+    const std::uint32_t flags = FlagsOf(context);
+    std::vector<std::u16string> words;
+    std::string prepared;
+    bool phrase = false;
+    if (!PrepareKeyword(context, flags, words, prepared, phrase)) {
+        return TPrepared::kFailed;
+    }
+    if (m_fieldName.empty() && highlight != nullptr) {
+        for (const auto& word : words) {
+            highlight->push_back(platform::WideToAnsi(word));
+        }
+    }
+    if (context.cache != nullptr) {
+        auto it = context.cache->find(std::make_tuple(m_op, m_fieldName, prepared));
+        if (it != context.cache->end()) {
+            m_bits.Assign(&it->second);
+            return TPrepared::kEvaluated;
+        }
+    }
+    return PreparePostings(context, flags, words, phrase, term);
+}
+
 bool TMiniCustomFieldSyntaxNode::Evaluate(const TQueryContext& context, TQueryWordList* highlight,
                                           TQueryWordList*) {
-    std::uint32_t flags = context.definitions->GetFlags();
-    if (!m_fieldName.empty()) {
-        const std::int32_t id = context.definitions->IDOfName(m_fieldName);
-        const TDesktopIndexCustomFieldDefinition* def =
-            id >= 0 ? context.definitions->FindDefinition(id) : nullptr;
-        flags = def != nullptr ? def->flags : 1;
-    }
+    const std::uint32_t flags = FlagsOf(context);
     std::vector<std::u16string> words;
     std::string prepared;
     bool phrase = false;
@@ -327,9 +556,9 @@ bool TMiniCustomFieldSyntaxNode::Evaluate(const TQueryContext& context, TQueryWo
     return true;
 }
 
-bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std::uint32_t flags,
-                                               const std::vector<std::u16string>& words,
-                                               bool phrase) {
+TMiniCustomFieldSyntaxNode::TPrepared TMiniCustomFieldSyntaxNode::PreparePostings(
+    const TQueryContext& context, std::uint32_t flags, const std::vector<std::u16string>& words,
+    bool phrase, TPreparedTerm& term) {
     m_bits.SetSize(0);
     const std::uint32_t mode = flags & kWordModeMask;
     std::int32_t op = m_op;
@@ -344,9 +573,11 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
     if (!m_fieldName.empty()) {
         fieldID = context.definitions->IDOfName(m_fieldName);
         if (fieldID < 0) {
-            return true;  // an unknown field gives no documents
+            return TPrepared::kEvaluated;  // an unknown field gives no documents
         }
     }
+    term.words.clear();
+    term.phrase = words.size() > 1;
     if (words.size() == 1) {
         std::u16string word = words[0];
         if (op == kOpPrefix && mode == kWordModeExact && (flags & kFlagShortPrefixes) != 0 &&
@@ -355,65 +586,42 @@ bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std
             word += u"*";
             op = kOpEqual;
         }
-        std::vector<std::int32_t> documents;
-        if (!context.chunk->QueryField(fieldID, word, documents, op)) {
-            return false;
+        term.words.emplace_back();
+        if (!context.chunk->PrepareField(fieldID, word, op, false, term.words.back())) {
+            return TPrepared::kFailed;
         }
-        SetFromList(m_bits, documents);
+        return TPrepared::kPostings;
+    }
+    // A phrase: documents holding every word with positions, then the words at consecutive
+    // positions.
+    term.words.resize(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!context.chunk->PrepareField(fieldID, words[i], kOpEqual, true, term.words[i])) {
+            return TPrepared::kFailed;
+        }
+    }
+    return TPrepared::kPostings;
+}
+
+bool TMiniCustomFieldSyntaxNode::LookUpKeyword(const TQueryContext& context, std::uint32_t flags,
+                                               const std::vector<std::u16string>& words,
+                                               bool phrase) {
+    TPreparedTerm term;
+    switch (PreparePostings(context, flags, words, phrase, term)) {
+        case TPrepared::kFailed:
+            return false;
+        case TPrepared::kEvaluated:
+            return true;
+        case TPrepared::kPostings:
+            break;
+    }
+    if (!term.phrase) {
+        context.chunk->ReadPostingBits(term.words[0], m_bits);
         return true;
     }
-    // A phrase: documents holding every word, then the words at consecutive positions.
-    std::vector<TDocIDWithPositions> lists(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!context.chunk->QueryFieldWithPositions(fieldID, words[i], lists[i])) {
-            return false;
-        }
-        if (lists[i].empty()) {
-            return true;
-        }
-        if (!std::is_sorted(lists[i].begin(), lists[i].end())) {
-            std::sort(lists[i].begin(), lists[i].end());
-        }
-    }
-    std::vector<std::int32_t> matches;
-    std::vector<std::size_t> at(words.size(), 0);
-    TDesktopIndexPositionsList first;
-    std::vector<TDesktopIndexPositionsList> rest(words.size());
-    std::vector<std::uint32_t> codes;
-    for (const auto& [id, coded] : lists[0]) {
-        bool inAll = true;
-        codes.assign(1, coded);
-        for (std::size_t w = 1; w < words.size() && inAll; ++w) {
-            auto& list = lists[w];
-            while (at[w] < list.size() && list[at[w]].first < id) {
-                ++at[w];
-            }
-            inAll = at[w] < list.size() && list[at[w]].first == id;
-            if (inAll) {
-                codes.push_back(list[at[w]].second);
-            }
-        }
-        if (!inAll) {
-            continue;
-        }
-        // The evaluation holds the chunk's read access throughout.
-        context.chunk->ReadPositions(codes[0], first, true);
-        for (std::size_t w = 1; w < words.size(); ++w) {
-            context.chunk->ReadPositions(codes[w], rest[w], true);
-        }
-        for (std::int32_t p : first) {
-            bool ok = true;
-            for (std::size_t w = 1; w < words.size() && ok; ++w) {
-                ok = std::binary_search(rest[w].begin(), rest[w].end(),
-                                        p + static_cast<std::int32_t>(w));
-            }
-            if (ok) {
-                matches.push_back(id);
-                break;
-            }
-        }
-    }
-    SetFromList(m_bits, matches);
+    std::vector<std::int32_t> documents;
+    IntersectTerms(*context.chunk, {&term}, documents);
+    SetFromList(m_bits, documents);
     return true;
 }
 
@@ -430,10 +638,26 @@ bool RunQueryOnChunk(const std::string& query, TDesktopIndexChunk& chunk,
         return false;
     }
     bool evaluated = false;
+    // A query of one word or phrase gets its documents as a list, without bit sets sized to the
+    // whole chunk.
+    bool listed = false;
+    std::vector<std::int32_t> listedDocuments;
     chunk.BeginRead();
     try {
         TKeywordDocsList cache;
-        evaluated = root->Evaluate(TQueryContext{&chunk, &definitions, &cache}, highlight, negated);
+        const TQueryContext context{&chunk, &definitions, &cache};
+        auto* keyword = dynamic_cast<TMiniCustomFieldSyntaxNode*>(root.get());
+        if (keyword != nullptr) {
+            TPreparedTerm term;
+            const auto prepared = keyword->Prepare(context, highlight, term);
+            evaluated = prepared != TMiniCustomFieldSyntaxNode::TPrepared::kFailed;
+            if (prepared == TMiniCustomFieldSyntaxNode::TPrepared::kPostings) {
+                IntersectTerms(chunk, {&term}, listedDocuments);
+                listed = true;
+            }
+        } else {
+            evaluated = root->Evaluate(context, highlight, negated);
+        }
     } catch (...) {
         chunk.EndRead();
         throw;
@@ -441,6 +665,16 @@ bool RunQueryOnChunk(const std::string& query, TDesktopIndexChunk& chunk,
     chunk.EndRead();
     if (!evaluated) {
         return false;
+    }
+    if (listed) {
+        chunk.RemoveDeleted(listedDocuments);
+        if (count != nullptr) {
+            *count = static_cast<std::int32_t>(listedDocuments.size());
+        }
+        if (documents != nullptr) {
+            *documents = std::move(listedDocuments);
+        }
+        return true;
     }
     TDesktopIndexBits bits;
     bits.Assign(&root->Bits());

@@ -1,6 +1,7 @@
 #include "index/DocumentsDB.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Zem/ZemList.h"
 #include "index/IndexEncoding.h"
@@ -438,13 +439,25 @@ bool TDesktopIndexDocumentsDB::GetDocumentDate(std::int32_t id, double& date) {
 }
 
 void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {
-    TDesktopIndexBits live;
-    {
-        ReadHold hold(*m_lock);
-        live.Assign(&m_deleted->bits);
+    // Only the deleted IDs are cleared: an ID beyond the deleted set's size is live, and the work
+    // is one pass over the words of the given set, not a copy of the deleted set.
+    ReadHold hold(*m_lock);
+    const std::vector<std::uint32_t>& words = bits.Words();
+    const std::vector<std::uint32_t>& deleted = m_deleted->bits.Words();
+    const std::size_t common = std::min(words.size(), deleted.size());
+    for (std::size_t w = 0; w < common; ++w) {
+        for (std::uint32_t both = words[w] & deleted[w]; both != 0; both &= both - 1) {
+            bits.SetBit(static_cast<std::int32_t>(w * 32) + std::countr_zero(both), false);
+        }
     }
-    live.Invert();
-    bits.AndWith(live);
+}
+
+void TDesktopIndexDocumentsDB::RemoveDeleted(std::vector<std::int32_t>& ids) {
+    ReadHold hold(*m_lock);
+    const TDesktopIndexBits& deleted = m_deleted->bits;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&](std::int32_t id) { return id < 0 || deleted.GetBit(id); }),
+              ids.end());
 }
 
 // One field table in memory: entries and their strings.

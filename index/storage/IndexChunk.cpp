@@ -1,9 +1,13 @@
 #include "index/IndexChunk.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "Zem/EscapeString.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "index/IndexLocks.h"
 #include "index/Stemmer.h"
 #include "Zem/WideLowerCase.h"
 #include "platform/Utf16.h"
@@ -34,12 +38,31 @@ void TDesktopIndexChunkVersionFile::SaveToStream(vcl::TStream& stream) {
     stream.WriteBuffer(bytes, 8);
 }
 
-void TDesktopIndexKeywordsWithPositions::Add(const std::string& key, bool withPosition) {
-    Item& item = m_items[key];
+void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosition) {
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
+    const std::size_t number =
+        m_index
+            .FindOrAppend(
+                m_items, hash, [&](std::uint32_t i) { return m_items[i].key == key; },
+                [&] { return Item{std::string(key), false, {}}; })
+            .first;
+    Item& item = m_items[number];
     if (withPosition) {
         item.hasPositions = true;
         item.positions.push_back(m_nextPosition++);
     }
+}
+
+std::vector<const TDesktopIndexKeywordsWithPositions::Item*>
+TDesktopIndexKeywordsWithPositions::Sorted() const {
+    std::vector<const Item*> sorted;
+    sorted.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        sorted.push_back(&item);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Item* a, const Item* b) { return a->key < b->key; });
+    return sorted;
 }
 
 // ---- the chunk ----
@@ -153,15 +176,15 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                TDesktopIndexKeywordsWithPositions& table,
                                const IIndexingCancel* operation, bool& cancelled) {
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
-    for (const auto& [key, item] : table.Items()) {
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : table.Sorted()) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;
             return;
         }
-        if (item.hasPositions) {
-            m_keywords->AddKeywordWithPositions(documentID, item.positions, key, fieldID);
+        if (item->hasPositions) {
+            m_keywords->AddKeywordWithPositions(documentID, item->positions, item->key, fieldID);
         } else {
-            m_keywords->AddKeyword(documentID, fieldID, key);
+            m_keywords->AddKeyword(documentID, fieldID, item->key);
         }
     }
 }
@@ -367,11 +390,33 @@ void TDesktopIndexChunk::EndRead() {
 bool TDesktopIndexChunk::QueryField(std::int32_t fieldID, const std::u16string& text,
                                     std::vector<std::int32_t>& documents, std::int32_t op) {
     documents.clear();
+    TReadHold<TDesktopIndexKeywordsDB> read(*m_keywords);
+    TKeywordPostings postings;
+    if (!PrepareField(fieldID, text, op, false, postings)) {
+        return false;
+    }
+    m_keywords->ReadPostingDocs(postings, documents, nullptr);
+    return true;
+}
+
+bool TDesktopIndexChunk::PrepareField(std::int32_t fieldID, const std::u16string& text,
+                                      std::int32_t op, bool withPositions,
+                                      TKeywordPostings& postings) {
+    postings.values.clear();
+    postings.pending.clear();
     if (fieldID == kDocumentTextFieldID) {
-        m_keywords->FindKeywordDocs(fieldID, platform::Utf16ToUtf8(text), op, documents);
+        m_keywords->PrepareKeywordDocs(fieldID, platform::Utf16ToUtf8(text), withPositions ? 0 : op,
+                                       postings);
         return true;
     }
     const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
+    if (withPositions) {
+        // Positions are kept for text keys only.
+        if (def != nullptr && def->indexed && def->kind == kTextKind) {
+            m_keywords->PrepareKeywordDocs(fieldID, platform::Utf16ToUtf8(text), 0, postings);
+        }
+        return true;
+    }
     if (fieldID == kAbsentFieldID || def == nullptr || !def->indexed) {
         return true;
     }
@@ -379,21 +424,22 @@ bool TDesktopIndexChunk::QueryField(std::int32_t fieldID, const std::u16string& 
     if (!TDesktopIndexKeywordsDB::ParseFieldValue(text, def->kind, key)) {
         return false;
     }
-    m_keywords->FindKeywordDocs(fieldID, key, op, documents);
+    m_keywords->PrepareKeywordDocs(fieldID, key, op, postings);
     return true;
 }
 
 bool TDesktopIndexChunk::QueryFieldWithPositions(std::int32_t fieldID, const std::u16string& text,
                                                  TDocIDWithPositions& documents) {
     documents.clear();
-    if (fieldID != kDocumentTextFieldID) {
-        const TDesktopIndexCustomFieldDefinition* def = m_definitions->FindDefinition(fieldID);
-        if (def == nullptr || !def->indexed || def->kind != kTextKind) {
-            return true;
-        }
+    TReadHold<TDesktopIndexKeywordsDB> read(*m_keywords);
+    TKeywordPostings postings;
+    PrepareField(fieldID, text, 0, true, postings);
+    std::vector<std::int32_t> ids;
+    std::vector<std::uint32_t> positions;
+    m_keywords->ReadPostingDocs(postings, ids, &positions);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        documents.emplace_back(ids[i], positions[i]);
     }
-    m_keywords->FindKeywordDocsWithPositions(fieldID, platform::Utf16ToUtf8(text), 0, documents,
-                                             false);
     return true;
 }
 

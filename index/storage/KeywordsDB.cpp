@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
+#include "index/DesktopIndexBits.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
@@ -121,43 +122,84 @@ private:
 
 struct TCodesCutShort {};
 
+// Reads 64 bits at a time: a code has at most 5 zeros, 6 length bits and 31 value bits.
 class TDeltaCodeReader {
 public:
     TDeltaCodeReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
     std::uint32_t Code() {
-        std::int32_t zeros = 0;
-        while (!Bit()) {
-            if (++zeros > 5) {
-                throw Zem::EEliasDeltaCodesError();
+        const std::uint64_t bits = Peek();
+        const std::size_t available = m_size * 8 - m_bit;
+        const std::int32_t zeros = std::countl_zero(bits);
+        if (zeros > 5) {
+            if (available < 6) {
+                throw TCodesCutShort{};
             }
+            throw Zem::EEliasDeltaCodesError();
         }
-        std::uint32_t l = 1;
-        for (std::int32_t i = 0; i < zeros; ++i) {
-            l = (l << 1) | (Bit() ? 1u : 0u);
+        const auto lengthBits = static_cast<std::size_t>(2 * zeros + 1);
+        if (lengthBits > available) {
+            throw TCodesCutShort{};
         }
+        const auto l = static_cast<std::uint32_t>((bits << zeros) >> (64 - (zeros + 1)));
         if (l > 32) {
             throw Zem::EEliasDeltaCodesError();
         }
-        std::uint64_t value = 1;
-        for (std::uint32_t i = 1; i < l; ++i) {
-            value = (value << 1) | (Bit() ? 1u : 0u);
+        const std::size_t total = lengthBits + l - 1;
+        if (total > available) {
+            throw TCodesCutShort{};
         }
+        std::uint64_t value = 1;
+        if (l > 1) {
+            value = (std::uint64_t{1} << (l - 1)) |
+                    ((bits << lengthBits) >> (64 - static_cast<std::int32_t>(l - 1)));
+        }
+        m_bit += total;
         return static_cast<std::uint32_t>(value);
     }
 
 private:
-    bool Bit() {
-        if (m_bit >= m_size * 8) {
-            throw TCodesCutShort{};
+    // The next 64 bits from the current one, most significant first, zeros past the end.
+    std::uint64_t Peek() const {
+        const std::size_t byte = m_bit / 8;
+        std::uint64_t word = 0;
+        if (byte + 8 <= m_size) {
+            std::uint8_t eight[8];
+            std::memcpy(eight, m_bytes + byte, 8);
+            for (std::uint8_t b : eight) {
+                word = (word << 8) | b;
+            }
+        } else {
+            for (std::size_t i = 0; i < 8; ++i) {
+                word = (word << 8) | (byte + i < m_size ? m_bytes[byte + i] : 0u);
+            }
         }
-        const bool set = ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1u) != 0;
-        ++m_bit;
-        return set;
+        const std::uint32_t shift = m_bit % 8;
+        if (shift == 0) {
+            return word;
+        }
+        // The byte after the eight fills the low bits the shift frees.
+        const std::uint8_t ninth = byte + 8 < m_size ? m_bytes[byte + 8] : 0u;
+        return (word << shift) | (ninth >> (8 - shift));
     }
     const std::uint8_t* m_bytes;
     std::size_t m_size;
     std::size_t m_bit = 0;
 };
+
+// The place of a block-form value's newest block: position, size and bytes used.
+struct TBlockPlace {
+    std::int64_t position, size, used;
+};
+TBlockPlace NewestBlock(const TLexiconValue& value) {
+    return TBlockPlace{static_cast<std::int32_t>(value.words[1]),
+                       static_cast<std::int32_t>(value.words[2]),
+                       static_cast<std::int32_t>(value.words[3])};
+}
+
+bool IsBlockForm(const TLexiconValue& value) {
+    const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+    return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
+}
 
 }  // namespace
 
@@ -298,6 +340,100 @@ void TDesktopIndexKeywordsDB::WritePositionsTail() {
     m_positionsTail.clear();
 }
 
+bool TDesktopIndexKeywordsDB::DecodePositions(const std::uint8_t* bytes, std::size_t size,
+                                              std::int64_t availableBytes,
+                                              TDesktopIndexPositionsList& positions) const {
+    positions.clear();
+    TDeltaCodeReader reader(bytes, size);
+    try {
+        const std::uint32_t count = reader.Code();
+        // Each position takes at least one bit.
+        if (static_cast<std::int64_t>(count) > availableBytes * 8) {
+            Damaged("a position list is longer than its file");
+        }
+        positions.reserve(count);
+        std::uint32_t previous = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t code = reader.Code();
+            const std::uint32_t value = i == 0 ? code - 1 : previous + code;
+            positions.push_back(static_cast<std::int32_t>(value));
+            previous = value;
+        }
+    } catch (const TCodesCutShort&) {
+        return false;
+    } catch (const Zem::EEliasDeltaCodesError&) {
+        Damaged("a position list does not decode");
+    }
+    return true;
+}
+
+namespace {
+
+// A prefetched list is read with this many bytes after its start; longer ones are read again.
+constexpr std::int64_t kPrefetchListBytes = 64;
+constexpr std::int64_t kPrefetchGap = 4096;
+constexpr std::int64_t kMaxPrefetchSpan = 1 << 20;
+
+}  // namespace
+
+void TDesktopIndexKeywordsDB::PrefetchPositions(std::vector<std::uint32_t> values,
+                                                TPositionsPrefetch& prefetch) {
+    prefetch.m_starts.clear();
+    prefetch.m_ends.clear();
+    prefetch.m_at.clear();
+    prefetch.m_bytes.clear();
+    TFileLockHold<TOpenAlwaysFileDesktopIndexDataFile> lock(*m_positions);
+    const std::int64_t fileSize = m_positions->DataSize();
+    prefetch.m_fileSize = fileSize;
+    std::vector<std::int64_t> offsets;
+    offsets.reserve(values.size());
+    for (std::uint32_t value : values) {
+        if (value != kNoPositions && (value & 1u) == 0 && value / 2 < fileSize) {
+            offsets.push_back(value / 2);
+        }
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    for (std::size_t i = 0; i < offsets.size();) {
+        const std::int64_t start = offsets[i];
+        std::int64_t end = std::min(start + kPrefetchListBytes, fileSize);
+        std::size_t j = i + 1;
+        for (; j < offsets.size() && offsets[j] <= end + kPrefetchGap &&
+               offsets[j] + kPrefetchListBytes - start <= kMaxPrefetchSpan;
+             ++j) {
+            end = std::max(end, std::min(offsets[j] + kPrefetchListBytes, fileSize));
+        }
+        const std::size_t at = prefetch.m_bytes.size();
+        prefetch.m_bytes.resize(at + static_cast<std::size_t>(end - start));
+        m_positions->ReadAt(prefetch.m_bytes.data() + at, start,
+                            static_cast<std::int32_t>(end - start));
+        prefetch.m_starts.push_back(start);
+        prefetch.m_ends.push_back(end);
+        prefetch.m_at.push_back(at);
+        i = j;
+    }
+}
+
+void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
+                                            const TPositionsPrefetch& prefetch,
+                                            TDesktopIndexPositionsList& positions) {
+    if (positionsValue != kNoPositions && (positionsValue & 1u) == 0) {
+        const std::int64_t at = positionsValue / 2;
+        const auto span = std::upper_bound(prefetch.m_starts.begin(), prefetch.m_starts.end(), at);
+        if (span != prefetch.m_starts.begin()) {
+            const auto k = static_cast<std::size_t>(span - prefetch.m_starts.begin() - 1);
+            if (at < prefetch.m_ends[k] &&
+                DecodePositions(prefetch.m_bytes.data() + prefetch.m_at[k] +
+                                    (at - prefetch.m_starts[k]),
+                                static_cast<std::size_t>(prefetch.m_ends[k] - at),
+                                prefetch.m_fileSize - at, positions)) {
+                return;
+            }
+        }
+    }
+    ReadPositions(positionsValue, positions, true);
+}
+
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
                                             TDesktopIndexPositionsList& positions,
                                             bool readHeld) {
@@ -305,30 +441,8 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
     if (positionsValue == kNoPositions) {
         return;
     }
-    // False when the codes run past the bytes given.
     auto decode = [&](const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes) {
-        positions.clear();
-        TDeltaCodeReader reader(bytes, size);
-        try {
-            const std::uint32_t count = reader.Code();
-            // Each position takes at least one bit.
-            if (static_cast<std::int64_t>(count) > availableBytes * 8) {
-                Damaged("a position list is longer than its file");
-            }
-            positions.reserve(count);
-            std::uint32_t previous = 0;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t code = reader.Code();
-                const std::uint32_t value = i == 0 ? code - 1 : previous + code;
-                positions.push_back(static_cast<std::int32_t>(value));
-                previous = value;
-            }
-        } catch (const TCodesCutShort&) {
-            return false;
-        } catch (const Zem::EEliasDeltaCodesError&) {
-            Damaged("a position list does not decode");
-        }
-        return true;
+        return DecodePositions(bytes, size, availableBytes, positions);
     };
     if ((positionsValue & 1u) != 0) {
         const std::uint8_t four[4] = {static_cast<std::uint8_t>(positionsValue >> 24),
@@ -357,10 +471,13 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         }
         return;
     }
-    std::vector<std::uint8_t> bytes;
-    // Most lists are short: read a little, and more only when the codes run past it.
-    for (std::int64_t want = 64;; want *= 4) {
+    // Most lists are short: read a little (into a buffer on the stack), and more only when the
+    // codes run past it.
+    std::uint8_t small[64];
+    std::vector<std::uint8_t> large;
+    for (std::int64_t want = sizeof small;; want *= 4) {
         std::int64_t available = 0;
+        std::uint8_t* bytes = small;
         m_positions->Lock();
         try {
             available = m_positions->DataSize() - at;
@@ -368,14 +485,17 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
                 Damaged("a position list lies outside its file");
             }
             want = std::min(want, available);
-            bytes.resize(static_cast<std::size_t>(want));
-            m_positions->ReadAt(bytes.data(), at, static_cast<std::int32_t>(want));
+            if (want > static_cast<std::int64_t>(sizeof small)) {
+                large.resize(static_cast<std::size_t>(want));
+                bytes = large.data();
+            }
+            m_positions->ReadAt(bytes, at, static_cast<std::int32_t>(want));
         } catch (...) {
             m_positions->Unlock();
             throw;
         }
         m_positions->Unlock();
-        if (decode(bytes.data(), bytes.size(), available)) {
+        if (decode(bytes, static_cast<std::size_t>(want), available)) {
             return;
         }
         if (want >= available) {
@@ -553,15 +673,26 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     m_info->MarkChanged();
 }
 
-std::size_t TDesktopIndexKeywordsDB::PendingKeyHash::operator()(const PendingKey& key) const {
-    std::size_t h = std::hash<std::int32_t>()(key.fieldID) * 0x9E3779B97F4A7C15ull;
-    if (const auto* s = std::get_if<std::string>(&key.key)) {
-        return h ^ std::hash<std::string>()(*s);
+std::uint32_t TDesktopIndexKeywordsDB::PendingHash(std::int32_t fieldID, const TLexiconKey& key) {
+    std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
+    if (const auto* s = std::get_if<std::string>(&key)) {
+        h ^= std::hash<std::string_view>()(*s);
+    } else if (const auto* i = std::get_if<std::int32_t>(&key)) {
+        h ^= std::hash<std::int32_t>()(*i) + 1;
+    } else {
+        h ^= std::hash<double>()(std::get<TLexiconDate>(key).days) + 2;
     }
-    if (const auto* i = std::get_if<std::int32_t>(&key.key)) {
-        return h ^ (std::hash<std::int32_t>()(*i) + 1);
-    }
-    return h ^ (std::hash<double>()(std::get<TLexiconDate>(key.key).days) + 2);
+    // The high half of a multiplicative mix: every bit of the key reaches the table's low bits.
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+const TDesktopIndexKeywordsDB::PendingList* TDesktopIndexKeywordsDB::FindPendingList(
+    std::int32_t fieldID, const TLexiconKey& key) const {
+    const std::int64_t number =
+        m_pendingIndex.Find(PendingHash(fieldID, key), [&](std::uint32_t i) {
+            return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == key;
+        });
+    return number < 0 ? nullptr : &m_pending[static_cast<std::size_t>(number)].list;
 }
 
 namespace {
@@ -638,19 +769,29 @@ void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t f
     }
     PendingList* list = nullptr;
     try {
-        TLexiconKey local = key;
-        if (auto* d = std::get_if<TLexiconDate>(&local)) {
-            d->days = std::floor(UtcToLocalDateTime(d->days));
+        // The lexicon keeps a date as its local day.
+        std::optional<TLexiconKey> localDate;
+        const TLexiconKey* lexiconKey = &key;
+        if (const auto* d = std::get_if<TLexiconDate>(&key)) {
+            localDate = TLexiconDate{std::floor(UtcToLocalDateTime(d->days))};
+            lexiconKey = &*localDate;
         }
-        const std::size_t textBytes =
-            local.index() == 0 ? std::get<std::string>(local).size() : 0;
-        auto [it, inserted] = m_pending.try_emplace(PendingKey{fieldID, std::move(local)});
-        list = &it->second;
-        if (inserted) {
+        const std::uint32_t hash = PendingHash(fieldID, *lexiconKey);
+        const auto [number, added] = m_pendingIndex.FindOrAppend(
+            m_pending, hash,
+            [&](std::uint32_t i) {
+                return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == *lexiconKey;
+            },
+            [&] { return PendingItem{PendingKey{fieldID, *lexiconKey}, PendingList{}}; });
+        if (added) {
+            list = &m_pending.back().list;
             list->withPositions = positions != nullptr;
+            const std::size_t textBytes =
+                lexiconKey->index() == 0 ? std::get<std::string>(*lexiconKey).size() : 0;
             m_pendingBytes += kPendingKeyBytes + textBytes;
-            m_uncountedKeys.push_back(&it->first);
+            m_uncountedKeys.push_back(static_cast<std::uint32_t>(number));
         }
+        list = &m_pending[number].list;
         // Documents come in ascending ID order; adding one again does nothing.
         if (!list->entries.empty() && list->entries.back().first >= documentID) {
             return;
@@ -682,12 +823,14 @@ void TDesktopIndexKeywordsDB::FlushPending() {
         return;
     }
     // In key order, so that the lexicon's updates walk its pages in order.
-    std::vector<const PendingKey*> keys;
+    std::vector<const PendingItem*> keys;
     keys.reserve(m_pending.size());
-    for (const auto& entry : m_pending) {
-        keys.push_back(&entry.first);
+    for (const PendingItem& item : m_pending) {
+        keys.push_back(&item);
     }
-    std::sort(keys.begin(), keys.end(), [](const PendingKey* a, const PendingKey* b) {
+    std::sort(keys.begin(), keys.end(), [](const PendingItem* x, const PendingItem* y) {
+        const PendingKey* a = &x->key;
+        const PendingKey* b = &y->key;
         if (a->key.index() != b->key.index()) {
             return a->key.index() < b->key.index();
         }
@@ -698,8 +841,9 @@ void TDesktopIndexKeywordsDB::FlushPending() {
     });
     try {
         std::vector<Entry> entries;
-        for (const PendingKey* key : keys) {
-            const PendingList& list = m_pending.at(*key);
+        for (const PendingItem* item : keys) {
+            const PendingKey* key = &item->key;
+            const PendingList& list = item->list;
             entries.clear();
             entries.reserve(list.entries.size());
             for (const auto& [id, coded] : list.entries) {
@@ -719,6 +863,7 @@ void TDesktopIndexKeywordsDB::ClearPending() {
     m_uncountedKeys.clear();
     m_pendingNewKeys = 0;
     m_pending.clear();
+    m_pendingIndex.Clear();
     m_pendingBytes = 0;
 }
 
@@ -732,15 +877,14 @@ void TDesktopIndexKeywordsDB::FindPending(std::int32_t fieldID, const TLexiconKe
         entries.insert(entries.end(), list.entries.begin(), list.entries.end());
     };
     if (op == 0 || (op == 6 && searched.index() != 0)) {
-        auto it = m_pending.find(PendingKey{fieldID, searched});
-        if (it != m_pending.end()) {
-            append(it->second);
+        if (const PendingList* list = FindPendingList(fieldID, searched)) {
+            append(*list);
         }
         return;
     }
-    for (const auto& [pendingKey, list] : m_pending) {
-        if (pendingKey.fieldID == fieldID && KeyMatches(pendingKey.key, searched, op)) {
-            append(list);
+    for (const PendingItem& item : m_pending) {
+        if (item.key.fieldID == fieldID && KeyMatches(item.key.key, searched, op)) {
+            append(item.list);
         }
     }
 }
@@ -797,9 +941,7 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
         return;
     }
     const std::int32_t entrySize = withPositions ? 8 : 4;
-    std::int64_t position = static_cast<std::int32_t>(value.words[1]);
-    std::int64_t size = static_cast<std::int32_t>(value.words[2]);
-    std::int64_t used = static_cast<std::int32_t>(value.words[3]);
+    auto [position, size, used] = NewestBlock(value);
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
     std::vector<std::uint8_t> block;
@@ -808,14 +950,10 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     const std::size_t firstEntry = entries.size();
     while (position >= 0 && size != 0) {
         segments.push_back(entries.size());
-        if (size < kBlockHeaderSize ||
-            size > std::max<std::int64_t>(kMaxBlockSize, count * entrySize + 8) ||
-            position + size > fileSize || used < kBlockHeaderSize || used > size ||
-            (used - kBlockHeaderSize) % entrySize != 0) {
-            Damaged("a document block lies outside the file");
-        }
-        block.resize(static_cast<std::size_t>(size));
-        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(size));
+        CheckBlock(position, size, used, count, entrySize, fileSize);
+        // The used part only: the newest block's tail holds no entries yet.
+        block.resize(static_cast<std::size_t>(used));
+        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(used));
         const std::int64_t n = (used - kBlockHeaderSize) / entrySize;
         if (read + n > count) {
             Damaged("a keyword holds more documents than its count");
@@ -855,6 +993,353 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     }
 }
 
+void TDesktopIndexKeywordsDB::CheckBlock(std::int64_t position, std::int64_t size,
+                                         std::int64_t used, std::int64_t count,
+                                         std::int32_t entrySize, std::int64_t fileSize) const {
+    if (size < kBlockHeaderSize ||
+        size > std::max<std::int64_t>(kMaxBlockSize, count * entrySize + 8) || position < 0 ||
+        position + size > fileSize || used < kBlockHeaderSize || used > size ||
+        (used - kBlockHeaderSize) % entrySize != 0) {
+        Damaged("a document block lies outside the file");
+    }
+}
+
+namespace {
+
+// Blocks closer than this are read together: one read of the gap costs less than a second call.
+constexpr std::int64_t kJoinGap = 8192;
+constexpr std::int64_t kMaxJoinedRead = 1 << 20;
+// Blocks up to this size are read whole at once; larger ones first by their first and last entry.
+constexpr std::int64_t kSmallBlock = 16384;
+
+}  // namespace
+
+std::int64_t TKeywordPostings::Count() const {
+    std::int64_t count = static_cast<std::int64_t>(pending.size());
+    for (const TLexiconValue& value : values) {
+        count += value.words[0] & ~kPositionsFlag;
+    }
+    return count;
+}
+
+void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexiconValue>& values,
+                                                      TDocIDWithPositions& entries) {
+    struct Block {
+        std::size_t value;
+        std::int64_t position, size, used;
+    };
+    std::vector<Block> round;
+    std::vector<std::int64_t> read(values.size(), 0);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        const TLexiconValue& value = values[v];
+        if (!IsBlockForm(value)) {
+            ReadEntries(value, entries);
+            continue;
+        }
+        const TBlockPlace newest = NewestBlock(value);
+        round.push_back(Block{v, newest.position, newest.size, newest.used});
+    }
+    const std::int64_t fileSize = m_docLists->DataSize();
+    std::vector<Block> next;
+    std::vector<std::uint8_t> bytes;
+    while (!round.empty()) {
+        std::sort(round.begin(), round.end(),
+                  [](const Block& a, const Block& b) { return a.position < b.position; });
+        next.clear();
+        for (std::size_t i = 0; i < round.size();) {
+            // One read from the first block of the run to the end of the last one joined to it.
+            const std::int64_t start = round[i].position;
+            std::int64_t end = start;
+            std::size_t j = i;
+            for (; j < round.size(); ++j) {
+                const Block& b = round[j];
+                const TLexiconValue& value = values[b.value];
+                const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+                CheckBlock(b.position, b.size, b.used, value.words[0] & ~kPositionsFlag,
+                           withPositions ? 8 : 4, fileSize);
+                if (j > i && (b.position - end > kJoinGap ||
+                              b.position + b.used - start > kMaxJoinedRead)) {
+                    break;
+                }
+                end = std::max(end, b.position + b.used);
+            }
+            bytes.resize(static_cast<std::size_t>(end - start));
+            m_docLists->ReadAt(bytes.data(), start, static_cast<std::int32_t>(end - start));
+            for (; i < j; ++i) {
+                const Block& b = round[i];
+                const TLexiconValue& value = values[b.value];
+                const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+                const std::int32_t entrySize = withPositions ? 8 : 4;
+                const std::uint8_t* block = bytes.data() + (b.position - start);
+                const std::int64_t n = (b.used - kBlockHeaderSize) / entrySize;
+                read[b.value] += n;
+                if (read[b.value] > static_cast<std::int64_t>(value.words[0] & ~kPositionsFlag)) {
+                    Damaged("a keyword holds more documents than its count");
+                }
+                for (std::int64_t k = 0; k < n; ++k) {
+                    const std::uint8_t* e = block + kBlockHeaderSize + k * entrySize;
+                    entries.emplace_back(GetInt32(e),
+                                         withPositions
+                                             ? static_cast<std::uint32_t>(GetInt32(e + 4))
+                                             : kNoPositions);
+                }
+                const std::int64_t previous = GetInt32(block);
+                const std::int64_t previousSize = GetInt32(block + 4);
+                if (previous >= b.position) {
+                    Damaged("a document block chain does not run backwards");
+                }
+                if (previous >= 0 && previousSize != 0) {
+                    next.push_back(Block{b.value, previous, previousSize, previousSize});
+                }
+            }
+        }
+        round.swap(next);
+    }
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (IsBlockForm(values[v]) &&
+            read[v] != static_cast<std::int64_t>(values[v].words[0] & ~kPositionsFlag)) {
+            Damaged("a keyword's blocks hold another number of documents than its count");
+        }
+    }
+}
+
+void TDesktopIndexKeywordsDB::PrepareKeywordDocs(std::int32_t fieldID, const TLexiconKey& key,
+                                                 std::int32_t op, TKeywordPostings& postings) {
+    postings.values.clear();
+    postings.pending.clear();
+    TDesktopIndexLexiconValueList values;
+    Lookup(fieldID, key, op, values);
+    postings.values = std::move(values.values);
+    FindPending(fieldID, key, op, postings.pending);
+}
+
+namespace {
+
+void EntriesToBits(const TDocIDWithPositions& entries, TDesktopIndexBits& bits) {
+    std::int32_t highest = -1;
+    for (const auto& entry : entries) {
+        highest = std::max(highest, entry.first);
+    }
+    bits.SetSize(0);
+    bits.SetSize(highest + 1);
+    for (const auto& entry : entries) {
+        if (entry.first >= 0) {
+            bits.SetBit(entry.first, true);
+        }
+    }
+}
+
+}  // namespace
+
+void TDesktopIndexKeywordsDB::ReadPostingBits(const TKeywordPostings& postings,
+                                              TDesktopIndexBits& bits) {
+    TDocIDWithPositions entries;
+    ReadEntriesInBlockOrder(postings.values, entries);
+    entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
+    EntriesToBits(entries, bits);
+}
+
+void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
+                                              std::vector<std::int32_t>& documents,
+                                              std::vector<std::uint32_t>* positions) {
+    documents.clear();
+    if (positions != nullptr) {
+        positions->clear();
+    }
+    TDocIDWithPositions entries;
+    if (postings.values.size() == 1) {
+        ReadEntries(postings.values[0], entries);
+    } else {
+        ReadEntriesInBlockOrder(postings.values, entries);
+    }
+    entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
+    if (positions == nullptr && !std::is_sorted(entries.begin(), entries.end())) {
+        // The documents of several keys: ordered and made distinct through a bit set, in time
+        // linear in the entries and the highest ID.
+        TDesktopIndexBits bits;
+        EntriesToBits(entries, bits);
+        bits.ToList(documents);
+        return;
+    }
+    if (!std::is_sorted(entries.begin(), entries.end())) {
+        std::sort(entries.begin(), entries.end());
+    }
+    documents.reserve(entries.size());
+    for (const auto& [id, coded] : entries) {
+        if (positions != nullptr && coded == kNoPositions) {
+            continue;
+        }
+        // A document under two keys counts once.
+        if (!documents.empty() && documents.back() == id) {
+            continue;
+        }
+        documents.push_back(id);
+        if (positions != nullptr) {
+            positions->push_back(coded);
+        }
+    }
+}
+
+void TDesktopIndexKeywordsDB::FilterByPostings(
+    const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
+    std::vector<std::uint32_t>* positions,
+    const std::vector<std::vector<std::uint32_t>*>& alongside, bool keep) {
+    const std::size_t n = candidates.size();
+    if (n == 0) {
+        return;
+    }
+    // found[i]: 0 not found, else 1 + whether the entry had positions; coded[i] its value.
+    std::vector<std::uint8_t> found(n, 0);
+    std::vector<std::uint32_t> coded(positions != nullptr ? n : 0, kNoPositions);
+    auto mark = [&](std::int32_t id, std::uint32_t value) {
+        auto it = std::lower_bound(candidates.begin(), candidates.end(), id);
+        if (it != candidates.end() && *it == id) {
+            const std::size_t i = static_cast<std::size_t>(it - candidates.begin());
+            if (found[i] == 0 || (found[i] == 1 && value != kNoPositions)) {
+                found[i] = value != kNoPositions ? 2 : 1;
+                if (positions != nullptr) {
+                    coded[i] = value;
+                }
+            }
+        }
+    };
+    // Marks the candidates in [lo, hi) that the sorted entries hold.
+    auto markRange = [&](const std::uint8_t* first, std::int64_t count, std::int32_t entrySize,
+                         bool withPositions, std::size_t lo, std::size_t hi) {
+        auto idAt = [&](std::int64_t k) { return GetInt32(first + k * entrySize); };
+        std::int64_t k = 0;
+        for (std::size_t i = lo; i < hi && k < count; ++i) {
+            // Gallop from k to the first entry not below the candidate, then halve.
+            const std::int32_t c = candidates[i];
+            if (idAt(k) < c) {
+                std::int64_t below = k;  // idAt(below) < c
+                std::int64_t step = 1;
+                while (below + step < count && idAt(below + step) < c) {
+                    below += step;
+                    step *= 2;
+                }
+                std::int64_t l = below + 1;
+                std::int64_t h = std::min(below + step, count);
+                while (l < h) {
+                    const std::int64_t mid = l + (h - l) / 2;
+                    if (idAt(mid) < c) {
+                        l = mid + 1;
+                    } else {
+                        h = mid;
+                    }
+                }
+                k = l;
+            }
+            if (k < count && idAt(k) == candidates[i]) {
+                const std::uint32_t value =
+                    withPositions ? static_cast<std::uint32_t>(GetInt32(first + k * entrySize + 4))
+                                  : kNoPositions;
+                if (found[i] == 0 || (found[i] == 1 && value != kNoPositions)) {
+                    found[i] = value != kNoPositions ? 2 : 1;
+                    if (positions != nullptr) {
+                        coded[i] = value;
+                    }
+                }
+            }
+        }
+    };
+    const std::int64_t fileSize = m_docLists->DataSize();
+    std::vector<std::uint8_t> bytes;
+    TDocIDWithPositions inlineEntries;
+    for (const TLexiconValue& value : postings.values) {
+        const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+        const std::int64_t count = value.words[0] & ~kPositionsFlag;
+        if (!IsBlockForm(value)) {
+            inlineEntries.clear();
+            ReadEntries(value, inlineEntries);
+            for (const auto& [id, coded] : inlineEntries) {
+                mark(id, coded);
+            }
+            continue;
+        }
+        const std::int32_t entrySize = withPositions ? 8 : 4;
+        auto [position, size, used] = NewestBlock(value);
+        std::int64_t seen = 0;
+        // Newest block first: each older block holds smaller IDs.
+        while (position >= 0 && size != 0) {
+            CheckBlock(position, size, used, count, entrySize, fileSize);
+            const std::int64_t entries = (used - kBlockHeaderSize) / entrySize;
+            seen += entries;
+            if (seen > count) {
+                Damaged("a keyword holds more documents than its count");
+            }
+            const bool whole = size <= kSmallBlock;
+            bytes.resize(static_cast<std::size_t>(whole ? used : kBlockHeaderSize + entrySize));
+            m_docLists->ReadAt(bytes.data(), position, static_cast<std::int32_t>(bytes.size()));
+            const std::int64_t previous = GetInt32(bytes.data());
+            const std::int64_t previousSize = GetInt32(bytes.data() + 4);
+            if (previous >= position) {
+                Damaged("a document block chain does not run backwards");
+            }
+            if (entries > 0) {
+                const std::int32_t firstID = GetInt32(bytes.data() + kBlockHeaderSize);
+                std::int32_t lastID = 0;
+                if (whole) {
+                    lastID = GetInt32(bytes.data() + used - entrySize);
+                } else {
+                    std::uint8_t last[4];
+                    m_docLists->ReadAt(last, position + used - entrySize, 4);
+                    lastID = GetInt32(last);
+                }
+                const auto lo = static_cast<std::size_t>(
+                    std::lower_bound(candidates.begin(), candidates.end(), firstID) -
+                    candidates.begin());
+                const auto hi = static_cast<std::size_t>(
+                    std::upper_bound(candidates.begin(), candidates.end(), lastID) -
+                    candidates.begin());
+                if (lo < hi) {
+                    if (!whole) {
+                        bytes.resize(static_cast<std::size_t>(used));
+                        m_docLists->ReadAt(bytes.data() + kBlockHeaderSize + entrySize,
+                                           position + kBlockHeaderSize + entrySize,
+                                           static_cast<std::int32_t>(used - kBlockHeaderSize -
+                                                                     entrySize));
+                    }
+                    markRange(bytes.data() + kBlockHeaderSize, entries, entrySize, withPositions,
+                              lo, hi);
+                }
+                if (firstID <= candidates.front()) {
+                    break;  // the older blocks hold only smaller IDs
+                }
+            }
+            position = previous;
+            size = previousSize;
+            used = previousSize;
+        }
+    }
+    for (const auto& [id, value] : postings.pending) {
+        mark(id, value);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool held = positions != nullptr ? found[i] == 2 : found[i] != 0;
+        if (held != keep) {
+            continue;
+        }
+        candidates[kept] = candidates[i];
+        for (std::vector<std::uint32_t>* other : alongside) {
+            (*other)[kept] = (*other)[i];
+        }
+        if (positions != nullptr) {
+            coded[kept] = coded[i];
+        }
+        ++kept;
+    }
+    candidates.resize(kept);
+    for (std::vector<std::uint32_t>* other : alongside) {
+        other->resize(kept);
+    }
+    if (positions != nullptr) {
+        coded.resize(kept);
+        *positions = std::move(coded);
+    }
+}
+
 void TDesktopIndexKeywordsDB::Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                                      TDesktopIndexLexiconValueList& values) {
     using LexiconLibrary::TLookup;
@@ -875,14 +1360,7 @@ void TDesktopIndexKeywordsDB::FindKeywordDocs(std::int32_t fieldID, const TLexic
     TDesktopIndexLexiconValueList values;
     Lookup(fieldID, key, op, values);
     TDocIDWithPositions entries;
-    for (const TLexiconValue& value : values.values) {
-        entries.clear();
-        ReadEntries(value, entries);
-        for (const auto& entry : entries) {
-            documents.push_back(entry.first);
-        }
-    }
-    entries.clear();
+    ReadEntriesInBlockOrder(values.values, entries);
     FindPending(fieldID, key, op, entries);
     for (const auto& entry : entries) {
         documents.push_back(entry.first);
@@ -923,7 +1401,7 @@ bool TDesktopIndexKeywordsDB::TryGetKeywordCount(std::int32_t& count) {
     if (m_lexiconSemaphore->TryWait()) {
         try {
             for (; !m_uncountedKeys.empty(); m_uncountedKeys.pop_back()) {
-                const PendingKey& key = *m_uncountedKeys.back();
+                const PendingKey& key = m_pending[m_uncountedKeys.back()].key;
                 TDesktopIndexLexiconValueList found;
                 LexiconLibrary::Find(m_lexicon, LexiconLibrary::TLookup::kFind, key.fieldID,
                                      key.key, &found);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "IndexTestFolder.h"
@@ -20,6 +22,7 @@
 #include "index/CustomFieldClause.h"
 #include "Zem/DateTimeHelpers.h"
 #include "index/WordSeparators.h"
+#include "platform/Utf16.h"
 
 namespace IndexEngine {
 namespace {
@@ -247,6 +250,20 @@ TEST_P(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
     ASSERT_TRUE(index->Search(u"cat -dog", nullptr, &highlight, &negated));
     EXPECT_EQ(highlight, (TQueryWordList{"cat"}));
     EXPECT_EQ(negated, (TQueryWordList{"dog"}));
+    // Words and negated words in an AND keep their lists and their order.
+    const std::tuple<const char16_t*, TQueryWordList, TQueryWordList> lists[] = {
+        {u"cat -dog fish", {"cat", "fish"}, {"dog"}},
+        {u"-\"black cat\" dog -\"won\"", {"dog"}, {"black", "cat", "won"}},
+        {u"cat -(dog -fish)", {"cat", "fish"}, {"dog"}},
+        {u"-cat -dog", {}, {"cat", "dog"}},
+    };
+    for (const auto& [query, words, negatedWords] : lists) {
+        TQueryWordList found;
+        TQueryWordList foundNegated;
+        ASSERT_TRUE(index->Search(query, nullptr, &found, &foundNegated));
+        EXPECT_EQ(found, words);
+        EXPECT_EQ(foundNegated, negatedWords);
+    }
     // The reported words are what a result cell then paints.
     const auto ranges = FindHighlightRanges("A Cat, two cats and a category", ToHighlightWords(highlight),
                                             {0x10}, MakeIndexWordsScanner, true, false);
@@ -341,6 +358,184 @@ TEST_P(DesktopIndexTest, ComposedValuesFindTheirDocumentsExactly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ids(c.criteria), c.ids) << search(c.criteria);
+    }
+}
+
+// Words, phrases, ANDs and ranges over lists long enough to fill blocks of every size, with
+// documents gathered and not yet written, deleted ones, and after reopening: every answer is the
+// one a plain model of the documents gives. An AND reads its words from the rarest up and skips
+// blocks, a range reads many keys' blocks in file order; a block skipped or an entry missed
+// shows here.
+TEST_P(DesktopIndexTest, QueriesAgreeWithAModelOverLongLists) {
+    constexpr int kDocuments = 3000;
+    constexpr int kWords = 32;
+    auto word = [](int k) {
+        return std::string("qu") + static_cast<char>('a' + k / 4) + static_cast<char>('a' + k % 4);
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    // Word k stands in a document with a chance from 0.95 (k = 0) down to about 0.002.
+    std::vector<std::vector<int>> texts(kDocuments);
+    std::vector<std::int32_t> sizes(kDocuments);
+    std::vector<bool> deleted(kDocuments, false);
+    auto index = Open();
+    auto addRange = [&](int from, int to) {
+        for (int d = from; d < to; ++d) {
+            for (int k = 0; k < kWords; ++k) {
+                const double chance = 0.95 * std::pow(0.82, k);
+                if (static_cast<double>(next() % 100000) < chance * 100000) {
+                    // One to three times, with a neighbour after it now and then.
+                    const int times = 1 + static_cast<int>(next() % 3);
+                    for (int t = 0; t < times; ++t) {
+                        texts[d].push_back(k);
+                        if (next() % 4 == 0) {
+                            texts[d].push_back(static_cast<int>(next() % 6));
+                        }
+                    }
+                }
+            }
+            // Shuffled, so that phrases match at some places and not at others.
+            for (std::size_t i = texts[d].size(); i > 1; --i) {
+                std::swap(texts[d][i - 1], texts[d][next() % i]);
+            }
+            sizes[d] = static_cast<std::int32_t>(next() % 60);
+            std::u16string text;
+            for (int k : texts[d]) {
+                text += platform::Utf8ToUtf16(word(k)) + u" ";
+            }
+            TDesktopIndexCustomFieldsList fields;
+            fields.AddValue(4001, kIntegerKind, sizes[d]);
+            TWordsSource source(text);
+            ASSERT_EQ(index->AddDocument(u"/m/" + platform::Utf8ToUtf16(std::to_string(d)), nullptr,
+                                         1, 0, &fields, &source, nullptr),
+                      d);
+        }
+    };
+    auto holds = [&](int d, int k) {
+        return std::find(texts[d].begin(), texts[d].end(), k) != texts[d].end();
+    };
+    auto phrase = [&](int d, const std::vector<int>& words) {
+        for (std::size_t p = 0; p + words.size() <= texts[d].size(); ++p) {
+            if (std::equal(words.begin(), words.end(), texts[d].begin() + p)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    struct ModelQuery {
+        std::u16string text;
+        std::function<bool(int)> matches;
+    };
+    auto quoted = [&](int k) { return u"\"" + platform::Utf8ToUtf16(word(k)) + u"\""; };
+    std::vector<ModelQuery> queries;
+    for (int round = 0; round < 12; ++round) {
+        const int a = static_cast<int>(next() % kWords);
+        const int b = static_cast<int>(next() % kWords);
+        const int c = static_cast<int>(next() % 8);
+        const int rare = 20 + static_cast<int>(next() % 12);
+        const std::int32_t size = static_cast<std::int32_t>(next() % 60);
+        const std::u16string sizeText = platform::Utf8ToUtf16(std::to_string(size));
+        queries.push_back({quoted(a), [=](int d) { return holds(d, a); }});
+        queries.push_back({quoted(a) + u" " + quoted(b) + u" " + quoted(c),
+                           [=](int d) { return holds(d, a) && holds(d, b) && holds(d, c); }});
+        queries.push_back({quoted(rare) + u" " + quoted(0) + u" " + quoted(1),
+                           [=](int d) { return holds(d, rare) && holds(d, 0) && holds(d, 1); }});
+        queries.push_back({quoted(0) + u" " + quoted(rare),
+                           [=](int d) { return holds(d, 0) && holds(d, rare); }});
+        queries.push_back({u"\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"",
+                           [=](int d) { return phrase(d, {a, c}); }});
+        queries.push_back(
+            {u"\"" + platform::Utf8ToUtf16(word(c) + " " + word(a) + " " + word(b)) + u"\"",
+             [=](int d) { return phrase(d, {c, a, b}); }});
+        queries.push_back(
+            {quoted(rare) + u" \"" + platform::Utf8ToUtf16(word(0) + " " + word(c)) + u"\"",
+             [=](int d) { return holds(d, rare) && phrase(d, {0, c}); }});
+        queries.push_back({quoted(a) + u" -" + quoted(c),
+                           [=](int d) { return holds(d, a) && !holds(d, c); }});
+        queries.push_back({quoted(rare) + u" -" + quoted(a) + u" -" + quoted(b),
+                           [=](int d) { return holds(d, rare) && !holds(d, a) && !holds(d, b); }});
+        queries.push_back({u"-" + quoted(a) + u" -" + quoted(c),
+                           [=](int d) { return !holds(d, a) && !holds(d, c); }});
+        queries.push_back(
+            {quoted(b) + u" -\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"",
+             [=](int d) { return holds(d, b) && !phrase(d, {a, c}); }});
+        queries.push_back({quoted(rare) + u" (" + quoted(b) + u" OR " + quoted(c) + u")",
+                           [=](int d) { return holds(d, rare) && (holds(d, b) || holds(d, c)); }});
+        // A prefix of four keys, and ranges over many integer keys, alone and in an AND.
+        const std::u16string prefix = platform::Utf8ToUtf16(word(a).substr(0, 3));
+        queries.push_back({prefix + u" " + quoted(rare), [=](int d) {
+                               return holds(d, rare) && (holds(d, a / 4 * 4) ||
+                                                         holds(d, a / 4 * 4 + 1) ||
+                                                         holds(d, a / 4 * 4 + 2) ||
+                                                         holds(d, a / 4 * 4 + 3));
+                           }});
+        queries.push_back({u"@FileSize>=" + sizeText, [=, &sizes](int d) { return sizes[d] >= size; }});
+        queries.push_back({u"@FileSize<" + sizeText, [=, &sizes](int d) { return sizes[d] < size; }});
+        queries.push_back({u"@FileSize<>" + sizeText + u" " + quoted(rare),
+                           [=, &sizes](int d) { return sizes[d] != size && holds(d, rare); }});
+        queries.push_back({quoted(a) + u" @FileSize<=" + sizeText + u" " + quoted(b),
+                           [=, &sizes](int d) {
+                               return sizes[d] <= size && holds(d, a) && holds(d, b);
+                           }});
+    }
+    auto check = [&](int documents, const char* stage) {
+        for (const ModelQuery& q : queries) {
+            std::string expected;
+            for (int d = 0; d < documents; ++d) {
+                if (!deleted[d] && q.matches(d)) {
+                    expected += (expected.empty() ? "" : ",") + std::to_string(d);
+                }
+            }
+            ASSERT_EQ(Ids(*index, q.text), "[" + expected + "]")
+                << stage << ": " << std::string(q.text.begin(), q.text.end());
+        }
+    };
+    addRange(0, 1000);
+    index->Commit();
+    addRange(1000, 2000);
+    for (int d = 7; d < 2000; d += 97) {
+        index->DeleteDocument(d);
+        deleted[d] = true;
+    }
+    index->Commit();
+    addRange(2000, kDocuments);
+    check(kDocuments, "with gathered documents");
+    index->Commit();
+    index.reset();
+    index = Open();
+    check(kDocuments, "reopened");
+}
+
+// The size classes small, medium and large overlapped at 100 KiB (a file of exactly 102,400 bytes
+// was small and medium) and left a file of exactly 1 MiB in none.
+TEST_P(DesktopIndexTest, SizeClassesAreDisjointAtEveryBoundary) {
+    auto index = Open();
+    const std::int32_t sizes[] = {0, 102399, 102400, 102401, 1048575, 1048576, 1048577, 0x7FFFFFFF};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        TDesktopIndexCustomFieldsList fields;
+        fields.AddValue(4001, kIntegerKind, sizes[i]);
+        TWordsSource source(u"sized");
+        ASSERT_EQ(index->AddDocument(u"/s/" + platform::Utf8ToUtf16(std::to_string(i)), nullptr,
+                                     1, 0, &fields, &source, nullptr),
+                  static_cast<std::int32_t>(i));
+    }
+    index->Commit();
+    auto search = [&](std::int32_t kind) {
+        const std::string query = ComposeSizeClause("sized", "FileSize", kind, 0, 0);
+        return Ids(*index, std::u16string(query.begin(), query.end()));
+    };
+    EXPECT_EQ(search(1), "[0,1]");
+    EXPECT_EQ(search(2), "[2,3,4]");
+    EXPECT_EQ(search(3), "[5,6,7]");
+    // The custom bounds keep their operators.
+    const std::pair<std::int32_t, const char*> custom[] = {
+        {0, "[2,3,4,5,6,7]"}, {1, "[0,1,2]"}, {2, "[3,4,5,6,7]"}, {3, "[0,1]"}};
+    for (const auto& [bound, ids] : custom) {
+        const std::string query = ComposeSizeClause("sized", "FileSize", 4, bound, 102400);
+        EXPECT_EQ(Ids(*index, std::u16string(query.begin(), query.end())), ids) << query;
     }
 }
 

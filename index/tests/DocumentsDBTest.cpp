@@ -152,5 +152,28 @@ TEST_F(DocumentsDBTest, DamagedFilesAreRefused) {
     EXPECT_THROW(Open(), EDesktopIndexFileError);
 }
 
+// Removing the deleted documents from a result cut it to the deleted set's size (100,000 bits
+// until an ID beyond it is deleted): in a larger index every hit from ID 100,000 on was lost.
+TEST_F(DocumentsDBTest, RemovingDeletedDocumentsKeepsHitsBeyondTheDeletedSet) {
+    auto db = Open();
+    for (int i = 0; i < 4; ++i) {
+        Add(*db, u"/d/" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    }
+    db->DeleteDocument(1);
+    Commit(*db);
+    const std::vector<std::int32_t> hits = {0, 1, 2, 3, 99999, 100000, 150001, 249999};
+    for (int pass = 0; pass < 2; ++pass) {
+        TDesktopIndexBits bits;
+        bits.FromList(hits);
+        db->RemoveDeleted(bits);
+        std::vector<std::int32_t> kept;
+        bits.ToList(kept);
+        EXPECT_EQ(kept, (std::vector<std::int32_t>{0, 2, 3, 99999, 100000, 150001, 249999}));
+        EXPECT_EQ(bits.Size(), 250000);
+        db.reset();
+        db = Open();
+    }
+}
+
 }  // namespace
 }  // namespace IndexEngine

@@ -92,7 +92,10 @@ public:
                            bool withData, double& date, std::u16string& uri);
     bool GetDocumentDate(std::int32_t id, double& date);
     // Intersects the set with the complement of the deleted IDs.
+    // Clears the deleted IDs in the set; its size stays.
     void RemoveDeleted(TDesktopIndexBits& bits);
+    // Drops the deleted (and negative) IDs from the list, keeping its order.
+    void RemoveDeleted(std::vector<std::int32_t>& ids);
 
     // Fields given with their fast flag already decided by the chunk.
     std::int32_t AddDocument(const std::u16string& uri, const void* data, double date,

@@ -21,11 +21,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/CustomFields.h"
 #include "index/DesktopIndexBits.h"
 #include "index/DocumentsDB.h"
+#include "index/FlatHashIndex.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
 #include "index/KeywordsDB.h"
@@ -45,19 +47,25 @@ public:
     std::int32_t schema = 0;
 };
 
-// The distinct keys of one document or field value, UTF-8, in byte order, with their positions
-// when added with one (the position of an add is the count of earlier adds with a position).
+// The distinct keys of one document or field value, UTF-8, with their positions when added with
+// one (the position of an add is the count of earlier adds with a position). The keys are kept in
+// the order of their first add behind an open-addressing table of their numbers; Sorted() gives
+// them in byte order, the order in which they are written.
 class TDesktopIndexKeywordsWithPositions {
 public:
     struct Item {
+        std::string key;
         bool hasPositions = false;
         TDesktopIndexPositionsList positions;
     };
-    void Add(const std::string& key, bool withPosition);
-    const std::map<std::string, Item>& Items() const { return m_items; }
+    void Add(std::string_view key, bool withPosition);
+    std::size_t Count() const { return m_items.size(); }
+    // The items in byte order of their keys; valid until the next Add.
+    std::vector<const Item*> Sorted() const;
 
 private:
-    std::map<std::string, Item> m_items;
+    std::vector<Item> m_items;
+    TFlatHashIndex m_index;
     std::int32_t m_nextPosition = 0;
 };
 
@@ -108,12 +116,38 @@ public:
                     std::vector<std::int32_t>& documents, std::int32_t op);
     bool QueryFieldWithPositions(std::int32_t fieldID, const std::u16string& text,
                                  TDocIDWithPositions& documents);
+    // The postings of QueryField (or, withPositions, of QueryFieldWithPositions' exact look-up),
+    // their lists not read yet; false when the text does not convert. REQUIRES: BeginRead until
+    // the postings are read.
+    bool PrepareField(std::int32_t fieldID, const std::u16string& text, std::int32_t op,
+                      bool withPositions, TKeywordPostings& postings);
+    void ReadPostingDocs(const TKeywordPostings& postings, std::vector<std::int32_t>& documents,
+                         std::vector<std::uint32_t>* positions) {
+        m_keywords->ReadPostingDocs(postings, documents, positions);
+    }
+    void ReadPostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits) {
+        m_keywords->ReadPostingBits(postings, bits);
+    }
+    void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
+                          std::vector<std::uint32_t>* positions,
+                          const std::vector<std::vector<std::uint32_t>*>& alongside,
+                          bool keep = true) {
+        m_keywords->FilterByPostings(postings, candidates, positions, alongside, keep);
+    }
     // readHeld: the caller holds BeginRead for the whole of its reads.
     void ReadPositions(std::uint32_t value, TDesktopIndexPositionsList& positions,
                        bool readHeld = false) {
         m_keywords->ReadPositions(value, positions, readHeld);
     }
+    void PrefetchPositions(std::vector<std::uint32_t> values, TPositionsPrefetch& prefetch) {
+        m_keywords->PrefetchPositions(std::move(values), prefetch);
+    }
+    void ReadPositions(std::uint32_t value, const TPositionsPrefetch& prefetch,
+                       TDesktopIndexPositionsList& positions) {
+        m_keywords->ReadPositions(value, prefetch, positions);
+    }
     void RemoveDeleted(TDesktopIndexBits& bits) { m_documents->RemoveDeleted(bits); }
+    void RemoveDeleted(std::vector<std::int32_t>& ids) { m_documents->RemoveDeleted(ids); }
     const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }
 
     static void DeleteChunkFiles(const std::string& folder, const std::string& chunkPrefix,

@@ -28,12 +28,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Zem/ReadWriteSemaphore.h"
 #include "index/DataFile.h"
+#include "index/DesktopIndexBits.h"
+#include "index/FlatHashIndex.h"
 #include "index/IndexingOperation.h"
 #include "index/LexiconLibrary.h"
 #include "index/RecoverableFile.h"
@@ -55,6 +56,25 @@ public:
     std::int32_t Reserve(std::int32_t count) override;
     std::int32_t Add(const void* value) override;
     std::vector<TLexiconValue> values;
+};
+
+// The keys of one look-up as the lexicon and the gathered documents hold them, before any list
+// is read: what a query needs to order its words from the rarest up.
+struct TKeywordPostings {
+    std::vector<TLexiconValue> values;
+    TDocIDWithPositions pending;  // gathered documents, ascending within each key
+    // The documents counted over every key (the distinct documents are at most this many).
+    std::int64_t Count() const;
+};
+
+// The coded position lists of many positions values read at once (PrefetchPositions).
+class TPositionsPrefetch {
+    friend class TDesktopIndexKeywordsDB;
+    std::vector<std::int64_t> m_starts;  // the spans read, in ascending order of file offset
+    std::vector<std::int64_t> m_ends;
+    std::vector<std::size_t> m_at;  // where each span's bytes begin in m_bytes
+    std::vector<std::uint8_t> m_bytes;
+    std::int64_t m_fileSize = 0;
 };
 
 class TDesktopIndexKeywordsDB {
@@ -85,9 +105,35 @@ public:
     // Entries of keys without positions come as (ID, 1), kept only when accepted.
     void FindKeywordDocsWithPositions(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                                       TDocIDWithPositions& documents, bool acceptWithoutPositions);
+    // The keys of the field that match under the operator, their lists not read yet. REQUIRES: a
+    // read hold (BeginRead) until the postings are read.
+    void PrepareKeywordDocs(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
+                            TKeywordPostings& postings);
+    // Every document of the postings, ascending and distinct; with positions given, each one's
+    // positions value beside it, and the documents without positions left out.
+    void ReadPostingDocs(const TKeywordPostings& postings, std::vector<std::int32_t>& documents,
+                         std::vector<std::uint32_t>* positions);
+    // The documents of the postings as a bit set sized to the highest one + 1.
+    void ReadPostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits);
+    // Keeps the candidates (ascending, distinct) that the postings hold, reading only the blocks
+    // whose first and last entries enclose a candidate and stopping at the first block older than
+    // every candidate. With positions given (one per candidate, kept in step), the positions
+    // value of each kept candidate is appended and candidates without positions are dropped;
+    // every other vector in alongside is compacted in step with the candidates. With keep false
+    // the candidates that the postings hold are dropped instead (no positions then).
+    void FilterByPostings(const TKeywordPostings& postings, std::vector<std::int32_t>& candidates,
+                          std::vector<std::uint32_t>* positions,
+                          const std::vector<std::vector<std::uint32_t>*>& alongside,
+                          bool keep = true);
     // readHeld: the caller holds a read hold (BeginRead) for the whole of its reads.
     void ReadPositions(std::uint32_t positionsValue, TDesktopIndexPositionsList& positions,
                        bool readHeld = false);
+    // Reads the lists of the values that lie in ".kpf" in ascending order of offset, neighbouring
+    // lists joined into one read, so that ReadPositions with the prefetch decodes them without a
+    // call. REQUIRES: a read hold (BeginRead) while the prefetch is used.
+    void PrefetchPositions(std::vector<std::uint32_t> values, TPositionsPrefetch& prefetch);
+    void ReadPositions(std::uint32_t positionsValue, const TPositionsPrefetch& prefetch,
+                       TDesktopIndexPositionsList& positions);
     bool TryGetKeywordCount(std::int32_t& count);
 
     // Query text to a key of the field's kind: 1 text, 2 integer, 3 date (query date syntax).
@@ -134,13 +180,17 @@ private:
         TLexiconKey key;  // a date cut to its day, as the lexicon stores it
         bool operator==(const PendingKey&) const = default;
     };
-    struct PendingKeyHash {
-        std::size_t operator()(const PendingKey& key) const;
-    };
+    static std::uint32_t PendingHash(std::int32_t fieldID, const TLexiconKey& key);
     struct PendingList {
         bool withPositions = false;  // how the first gathered document came
         TDocIDWithPositions entries;  // ascending IDs; positions values, 1 for none
     };
+    struct PendingItem {
+        PendingKey key;
+        PendingList list;
+    };
+    // The gathered list of the key (in its lexicon form), or null.
+    const PendingList* FindPendingList(std::int32_t fieldID, const TLexiconKey& key) const;
     void AddPending(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key,
                     const TDesktopIndexPositionsList* positions);
     void ClearPending();
@@ -160,9 +210,19 @@ private:
                         std::int32_t entrySize);
     // The entries of a value: IDs, or (ID, positions value) pairs.
     void ReadEntries(const TLexiconValue& value, TDocIDWithPositions& entries);
+    // The entries of several values, their blocks read in ascending order of position with
+    // neighbouring blocks joined into one read; the entries come in no particular order.
+    void ReadEntriesInBlockOrder(const std::vector<TLexiconValue>& values,
+                                 TDocIDWithPositions& entries);
+    // Checks a block's place and use against the file and the value's count.
+    void CheckBlock(std::int64_t position, std::int64_t size, std::int64_t used,
+                    std::int64_t count, std::int32_t entrySize, std::int64_t fileSize) const;
     void Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                 TDesktopIndexLexiconValueList& values);
     [[noreturn]] void Damaged(const char* what) const;
+    // Decodes a coded list from the bytes given; false when the codes run past them.
+    bool DecodePositions(const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes,
+                         TDesktopIndexPositionsList& positions) const;
 
     std::string m_base;
     vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
@@ -171,7 +231,9 @@ private:
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_docLists;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_positions;
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
-    std::unordered_map<PendingKey, PendingList, PendingKeyHash> m_pending;
+    // The gathered keys in the order of their first document, found through their hashes.
+    std::vector<PendingItem> m_pending;
+    TFlatHashIndex m_pendingIndex;
     std::size_t m_pendingBytes = 0;
     bool m_batchHeld = false;  // the writer holds the write hold through a TAddBatch
     std::vector<std::uint8_t> m_codeBuffer;
@@ -181,7 +243,7 @@ private:
     void WritePositionsTail();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.
-    std::vector<const PendingKey*> m_uncountedKeys;
+    std::vector<std::uint32_t> m_uncountedKeys;  // numbers in m_pending
     std::int32_t m_pendingNewKeys = 0;
     std::size_t m_pendingBudget = 32u << 20;
 };

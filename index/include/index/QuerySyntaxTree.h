@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "index/DesktopIndexBits.h"
+#include "index/KeywordsDB.h"
 #include "index/QueryTokenizer.h"
 
 namespace IndexEngine {
@@ -47,9 +48,21 @@ protected:
     TDesktopIndexBits m_bits;
 };
 
+// The postings of one keyword node, looked up but not read: one per word (a phrase has several,
+// matched by positions).
+struct TPreparedTerm {
+    std::vector<TKeywordPostings> words;
+    bool phrase = false;
+};
+
 // Free words, phrases and field clauses.
 class TMiniCustomFieldSyntaxNode : public TMiniSyntaxNode {
 public:
+    enum class TPrepared { kFailed, kEvaluated, kPostings };
+    // The first half of Evaluate for an AND that orders its words: the words prepared and
+    // reported for highlighting, then the node's bits from the cache (kEvaluated), or the
+    // postings of its look-up (kPostings); kFailed when Evaluate would answer false.
+    TPrepared Prepare(const TQueryContext& context, TQueryWordList* highlight, TPreparedTerm& term);
     TMiniCustomFieldSyntaxNode(std::string keyword, std::uint8_t phrase, std::string fieldName,
                                std::uint8_t op)
         : m_keyword(std::move(keyword)),
@@ -66,6 +79,12 @@ private:
                         bool& phrase) const;
     bool LookUpKeyword(const TQueryContext& context, std::uint32_t flags,
                        const std::vector<std::u16string>& words, bool phrase);
+    // The look-up's postings; kEvaluated when it finds no documents without reading (the bits
+    // are then emptied).
+    TPrepared PreparePostings(const TQueryContext& context, std::uint32_t flags,
+                              const std::vector<std::u16string>& words, bool phrase,
+                              TPreparedTerm& term);
+    std::uint32_t FlagsOf(const TQueryContext& context) const;
 
     std::string m_keyword;
     std::uint8_t m_phrase;
@@ -98,6 +117,7 @@ public:
     bool Evaluate(const TQueryContext& context, TQueryWordList* highlight,
                   TQueryWordList* negated) override;
     std::string Describe() const override { return "NOT(" + m_child->Describe() + ")"; }
+    TMiniSyntaxNode* Child() const { return m_child.get(); }
 
 private:
     std::unique_ptr<TMiniSyntaxNode> m_child;
@@ -112,9 +132,17 @@ public:
     std::string Describe() const override;
 
 private:
+    bool EvaluateAnd(const TQueryContext& context, TQueryWordList* highlight,
+                     TQueryWordList* negated);
+
     bool m_and;
     std::vector<std::unique_ptr<TMiniSyntaxNode>> m_children;
 };
+
+// The documents (ascending) that every term holds, its phrases matched by positions: the
+// postings read from the rarest up. REQUIRES: the chunk's read access.
+void IntersectTerms(TDesktopIndexChunk& chunk, const std::vector<const TPreparedTerm*>& terms,
+                    std::vector<std::int32_t>& documents);
 
 // The root, or null for a token list that breaks the grammar.
 std::unique_ptr<TMiniSyntaxNode> BuildSyntaxTree(const TTokenList& tokens);
