@@ -235,7 +235,9 @@ void TBaseResultSearchFrm::Deactivate() {
     if (typingStats_) {
         UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
     }
-    // The preview is reset and the cached preview and details frames freed.
+    // The preview is reset (its caption, icon and toolbar with it) and the cached preview and
+    // details frames freed.
+    ResetPreview();
     FreePresentationFrames();
     keywordButtons_.Clear();
     moreResultsTimer_.reset();

@@ -242,6 +242,10 @@ TEST_F(ResultSearchLayoutTest, ThePreviewToolbarCarriesTheToggleAndTheKeywordBut
     EXPECT_EQ(frame->LastSelectedItem(), nullptr);
     EXPECT_FALSE(frame->MoreResultsBox().Visible());
     EXPECT_EQ(frame->MoreResultsTimer(), nullptr);
+    // No caption, hint or toolbar of the result that was shown stays for the next activation.
+    EXPECT_EQ(frame->PreviewCaption(), "Preview");
+    EXPECT_EQ(frame->PreviewCaptionHint(), "");
+    EXPECT_EQ(frame->PreviewCaptionRect().right, pane.right - 2);
 }
 
 TEST_F(ResultSearchLayoutTest, TheContainerPlacesResultBoxStripListToolbarAndPreviewPane) {
