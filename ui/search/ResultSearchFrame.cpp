@@ -100,6 +100,8 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
     resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+    // A click or a key that selects a result shows its details, actions and preview.
+    resultFrm_.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) { SelectionChanged(); };
     CreatePresentation();
     keywordButtons_.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
         KeywordButtonClick(record, backward);

@@ -173,6 +173,40 @@ TEST_F(ResultSearchLayoutTest, ASelectedResultShowsItsDetailsPreviewAndActions) 
 
 // The selection pointed at freed items after the results were cleared: the strip built for
 // a freed item and a new item at the same address was taken for the old one.
+// The window forwards its mouse and keys to the view: a click on a row shows that result, with
+// nobody calling SelectionChanged.
+TEST_F(ResultSearchLayoutTest, AClickOnTheListShowsTheResultItSelects) {
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    toolkit::TCustomView& view = frame->ResultFrm().CustomView();
+    ASSERT_GE(frame->ResultFrm().List().GetCount(), 2);
+    gui::TBitmap bitmap;
+    view.PaintTo(bitmap);
+    // The first pixel row of the list's second entry.
+    std::int32_t y = 0;
+    while (y < view.ClientHeight() && view.Renderer()->ItemAtPoint(gui::TPoint{10, y}) != 1) {
+        ++y;
+    }
+    ASSERT_LT(y, view.ClientHeight());
+    view.DoMouseDown(gui::TMouseButton::mbLeft, gui::ssLeft, 10, y);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{1});
+    TViewItem* clicked = frame->ResultFrm().ItemAt(1);
+    EXPECT_EQ(frame->LastSelectedItem(), clicked);
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentPreview()->Item().get(), clicked);
+    std::string title;
+    clicked->GetTitle(title);
+    EXPECT_EQ(frame->PreviewCaption(), title);
+
+    // Selecting from code tells nobody: the frame still shows what it showed.
+    TViewItem* shown = frame->LastSelectedItem();
+    view.ClearSelection();
+    view.SelectItem(1, true);
+    EXPECT_EQ(frame->LastSelectedItem(), shown);
+}
+
 TEST_F(ResultSearchLayoutTest, ClearingTheResultsForgetsTheSelection) {
     AddFiles();
     MakeFrame();

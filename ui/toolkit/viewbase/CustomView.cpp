@@ -163,7 +163,17 @@ void TCustomView::FocusItem(std::int32_t index) {
     InvalidateItem(focused_);
 }
 
+template <class F>
+void TCustomView::WithSelectionNotice(F&& input) {
+    const std::uint64_t before = selectionChanges_;
+    input();
+    if (selectionChanges_ != before && onSelectionChanged) {
+        onSelectionChanged(*this);
+    }
+}
+
 void TCustomView::SelectItem(std::int32_t index, bool select) {
+    ++selectionChanges_;
     selection_->Select(index, select);
     InvalidateItem(index);
     if (select) {
@@ -172,6 +182,7 @@ void TCustomView::SelectItem(std::int32_t index, bool select) {
 }
 
 void TCustomView::ClearSelection() {
+    ++selectionChanges_;
     selection_->Clear();
     Invalidate();
 }
@@ -288,18 +299,20 @@ void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, 
     if (button != gui::TMouseButton::mbLeft) {
         return;
     }
-    TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
-    Dispatch(message);
-    if (renderer_ != nullptr) {
-        gui::TPoint content{x + hScroll_, y + vScroll_};
-        const std::int32_t index = renderer_->ItemAtPoint(content);
-        if (index >= 0) {
-            if ((shift & gui::ssCtrl) == 0) {
-                ClearSelection();
+    WithSelectionNotice([&] {
+        TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
+        Dispatch(message);
+        if (renderer_ != nullptr) {
+            gui::TPoint content{x + hScroll_, y + vScroll_};
+            const std::int32_t index = renderer_->ItemAtPoint(content);
+            if (index >= 0) {
+                if ((shift & gui::ssCtrl) == 0) {
+                    ClearSelection();
+                }
+                SelectItem(index, true);
             }
-            SelectItem(index, true);
         }
-    }
+    });
 }
 
 void TCustomView::DoMouseLeave() {
@@ -309,21 +322,25 @@ void TCustomView::DoMouseLeave() {
 
 void TCustomView::DoKeyDown(std::uint16_t key, gui::TShiftState shift) {
     shift_ = shift;
-    TMessage message{WM_KEYDOWN, key, static_cast<std::int64_t>(shift), 0};
-    Dispatch(message);
-    if (renderer_ != nullptr) {
-        renderer_->KeyDown(key, shift);
-    }
+    WithSelectionNotice([&] {
+        TMessage message{WM_KEYDOWN, key, static_cast<std::int64_t>(shift), 0};
+        Dispatch(message);
+        if (renderer_ != nullptr) {
+            renderer_->KeyDown(key, shift);
+        }
+    });
 }
 
 void TCustomView::DoKeyPress(char32_t ch) {
     if (renderer_ == nullptr) {
         return;
     }
-    renderer_->KeyPress(ch);
-    if (ch != 0 && ch > 32) {
-        renderer_->SpeedSearchChar(ch);
-    }
+    WithSelectionNotice([&] {
+        renderer_->KeyPress(ch);
+        if (ch != 0 && ch > 32) {
+            renderer_->SpeedSearchChar(ch);
+        }
+    });
 }
 
 void TCustomView::DoResize() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -155,6 +156,8 @@ public:
     void FocusItem(std::int32_t index);
     void SelectItem(std::int32_t index, bool select);
     void ClearSelection();
+    // Called after mouse or key input changed the selection (not after the calls above).
+    std::function<void(TCustomView&)> onSelectionChanged;
     void ScrollIntoView(std::int32_t index);
     void InvalidateItem(std::int32_t index);
     void Invalidate();
@@ -194,8 +197,13 @@ private:
     void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
     void Resized() override { DoResize(); }
 
+    // Runs one piece of input and tells onSelectionChanged when it selected or cleared items.
+    template <class F>
+    void WithSelectionNotice(F&& input);
+
     std::unique_ptr<gui::TWinControl> control_;
     TCustomViewRenderer* renderer_ = nullptr;
+    std::uint64_t selectionChanges_ = 0;
     TSimpleSelectionManager ownSelection_;
     ISelectionManager* selection_ = &ownSelection_;
     std::int32_t focused_ = -1;
