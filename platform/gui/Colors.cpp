@@ -1,5 +1,7 @@
 #include "gui/Colors.h"
 
+#include "gui/SystemColorEvents.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -128,6 +130,18 @@ TColor ResolveSystemColor(TColor color) {
     }
     const QColor c = QGuiApplication::palette().color(entry->group, entry->role);
     return RGB(c.red(), c.green(), c.blue());
+}
+
+bool SetPaletteSystemColor(int index, TColor rgb) {
+    const SystemEntry* entry = SystemEntryOf(index);
+    if (entry == nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    detail::InstallSystemColorsWatch();
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(entry->group, entry->role, QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+    QGuiApplication::setPalette(palette);
+    return true;
 }
 
 void SetSystemColorOverride(int index, TColor rgb) {

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include "gui/SystemColorEvents.h"
+
 namespace gui {
 namespace {
 
@@ -33,6 +35,7 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    detail::InstallSystemColorsWatch();
 }
 
 bool AddFontFile(const std::string& path) {

@@ -15,6 +15,7 @@
 namespace search {
 
 class IKeywordHighlight;
+class IPreviewNavigation;
 
 // What a browser preview asks of the embedded browser (the browser frame of the web services,
 // or a fake in tests).
@@ -65,6 +66,8 @@ public:
     virtual bool ShowsKeywordToolbar() { return true; }
     // The keyword highlighting of the page shown; null when the frame has none.
     virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
+    // The next and previous buttons of the frame; null when it has none.
+    virtual IPreviewNavigation* PreviewNavigation() { return nullptr; }
 
     const std::shared_ptr<TViewItem>& Item() const { return item_; }
     ISearchTimer& Timer() { return *timer_; }

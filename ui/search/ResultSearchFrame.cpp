@@ -526,6 +526,8 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         }
         list.EndUpdate();
     };
+    // Chosen once the groups are back: while they are suspended, row 0 is no header.
+    bool selectFirst = false;
     try {
         if (!update) {
             if (!onlyIfChanged) {
@@ -597,17 +599,16 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         }
         if (!pendingItems_.empty()) {
             MovePendingToList(update ? 300 : 75);
-            if (!update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch)) {
-                resultFrm_.CustomView().SelectItem(0, true);
-                resultFrm_.CustomView().FocusItem(0);
-                SelectionChanged();
-            }
+            selectFirst = !update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch);
         }
     } catch (...) {
         close();
         throw;
     }
     close();
+    if (selectFirst) {
+        SelectFirstResult();
+    }
 }
 
 std::unique_ptr<TViewItem> TBaseResultSearchFrm::CreateViewItem(std::int32_t documentId) {

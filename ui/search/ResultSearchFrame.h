@@ -30,6 +30,7 @@
 #include "index/QueryTokenizer.h"
 #include "appconfig/AppConfig.h"
 #include "gui/PopupMenu.h"
+#include "gui/SystemColorEvents.h"
 #include "images/ShellIcons.h"
 #include "render/TableControlContainer.h"
 
@@ -231,11 +232,10 @@ public:
     virtual bool IsIndexingDisabled() { return false; }
     virtual void GetIndexingDisabledText(std::string& text);
     virtual void GetChangeSettingsText(std::string& text);
-    // Opens the options on the category's page (the empty list's link).
+    // Opens the options on the category's page (the empty list's link); nothing by default.
     virtual void ShowCategoryOptions() {}
-    // Asks the main window to open the options dialog on a page.
+    // Asks the main window to open the options dialog on a page (through the environment).
     void ShowOptionsPage(std::int32_t page);
-    std::function<void(std::int32_t page)> onShowOptionsPage;
 
     // Result items in the list (group headers not counted when grouped) plus the pending ones.
     std::int32_t ResultCount();
@@ -267,6 +267,13 @@ public:
     void ArrangeByMenuCommand(std::int32_t command);
     // The action strip's colours from the system colours; the strip is rebuilt.
     void UpdateActionStripColors();
+    // The system colours changed: the strip's colours and the toolbars' base colour follow.
+    void SystemColorsChanged();
+    // After a new search: the first result row (not a group header) selected, focused and shown.
+    void SelectFirstResult();
+    // The colours of the result box and the preview pane (the left column's boxes carry theirs).
+    const TGroupBoxColors& ResultGroupBoxColors() const { return resultBoxColors_; }
+    const TGroupBoxColors& PreviewPaneColors() const { return previewPaneColors_; }
     // The frame's client size: the left column, then the container with result box and preview.
     void SetClientSize(std::int32_t width, std::int32_t height);
     // The frame as it shows, painted into the bitmap (sized to the client area).
@@ -394,9 +401,8 @@ private:
     gui::TRect arrangeToolsRect_;
     gui::TRect previewToolsRect_;
     vcl::IPtr<Zem::INotifier> presentationNotifier_;
-    bool hasHeaderColors_ = false;
-    gui::TColor headerColor1_ = gui::clNone;
-    gui::TColor headerColor2_ = gui::clNone;
+    TGroupBoxColors resultBoxColors_;
+    TGroupBoxColors previewPaneColors_;
     bool hasBorderColor_ = false;
     gui::TColor borderColor_ = gui::clNone;
     bool hasTaskColors_ = false;
@@ -418,6 +424,8 @@ private:
     std::int32_t searchImageLeft_ = 177;
     std::int32_t searchImageWidth_ = 18;
     std::int32_t queryListWidth_ = 167;
+    // Last: it goes first, before anything its handler touches.
+    std::unique_ptr<gui::TSystemColorsListener> colorsListener_;
 };
 
 }  // namespace search

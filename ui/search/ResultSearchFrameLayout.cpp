@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "DocumentConverter.h"
+#include "PreviewNavigation.h"
 #include "ResultSearchFrame.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
@@ -110,9 +112,7 @@ void TBaseResultSearchFrm::GetChangeSettingsText(std::string& text) {
 }
 
 void TBaseResultSearchFrm::ShowOptionsPage(std::int32_t page) {
-    if (onShowOptionsPage) {
-        onShowOptionsPage(page);
-    }
+    environment_.ShowOptionsDialog(page);
 }
 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
@@ -171,19 +171,30 @@ void TBaseResultSearchFrm::CreatePresentation() {
 
     CreatePreviewTools();
 
-    // Branding colours of the group boxes and the band.
-    std::uint32_t header1 = 0;
-    std::uint32_t header2 = 0;
-    if (App::ReadBrandingColor("GroupBoxHeaderColor1", header1) && App::ReadBrandingColor("GroupBoxHeaderColor2", header2)) {
-        hasHeaderColors_ = true;
-        headerColor1_ = static_cast<gui::TColor>(header1);
-        headerColor2_ = static_cast<gui::TColor>(header2);
-    }
+    // Branding colours of the five group boxes and the band. A box whose header or frame colour
+    // the brand names is not themed: the brand's colours win over the palette.
+    TGroupBoxColors boxColors;
     std::uint32_t value = 0;
+    if (App::ReadBrandingColor("GroupBoxHeaderColor1", value)) {
+        boxColors.headerColor1 = static_cast<gui::TColor>(value);
+        boxColors.useTheming = false;
+    }
+    if (App::ReadBrandingColor("GroupBoxHeaderColor2", value)) {
+        boxColors.headerColor2 = static_cast<gui::TColor>(value);
+        boxColors.useTheming = false;
+    }
     if (App::ReadBrandingColor("GroupBoxBorderColor", value)) {
         hasBorderColor_ = true;
         borderColor_ = static_cast<gui::TColor>(value);
+        boxColors.frameColor = borderColor_;
+        boxColors.useFrameColor = true;
+        boxColors.useTheming = false;
     }
+    resultBoxColors_ = boxColors;
+    previewPaneColors_ = boxColors;
+    searchGroupBox_.colors = boxColors;
+    findGroupBox_.colors = boxColors;
+    moreResultsGroupBox_.colors = boxColors;
     std::uint32_t task1 = 0;
     std::uint32_t task2 = 0;
     if (App::ReadBrandingColor("GroupBoxTaskColor1", task1) && App::ReadBrandingColor("GroupBoxTaskColor2", task2)) {
@@ -215,6 +226,7 @@ void TBaseResultSearchFrm::CreatePresentation() {
     presentationNotifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyShowPreviewPane, Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),
                        nullptr);
+    colorsListener_ = std::make_unique<gui::TSystemColorsListener>([this] { SystemColorsChanged(); });
 }
 
 // The preview toolbar: right-aligned, the highlight toggle first (the keyword buttons follow it).
@@ -464,6 +476,10 @@ void TBaseResultSearchFrm::SelectionChanged() {
         return;
     }
     lastSelectedItem_ = item;
+    // No conversion started for the result shown before may finish into the preview.
+    if (environment_.DocumentConverterExists()) {
+        environment_.DocumentConverter().Cancel();
+    }
     if (item != nullptr) {
         if (UserSettings().GetBoolean(App::UserKeys::ShowPreviewPane)) {
             ResetPreview();
@@ -544,6 +560,11 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
             InstallKeywordHighlight(*highlight);
         }
         previewToolsVisible_ = highlight != nullptr;
+        if (IPreviewNavigation* navigation = preview->PreviewNavigation()) {
+            navigation->SetNextHandler([this](TPreviewFrm&, vcl::TClass itemClass) { SelectNextItem(itemClass); });
+            navigation->SetPreviousHandler(
+                [this](TPreviewFrm&, vcl::TClass itemClass) { SelectPreviousItem(itemClass); });
+        }
     }
     preview->SetItem(SharedItem(&item));
     item.GetTitle(previewCaption_);
@@ -721,7 +742,46 @@ void TBaseResultSearchFrm::UpdateActionStripColors() {
     }
 }
 
+void TBaseResultSearchFrm::SystemColorsChanged() {
+    const gui::TColor gradient = GradientColor();
+    arrangeByTools_.SetBaseColor(gradient);
+    previewTools_.SetBaseColor(gradient);
+    UpdateActionStripColors();
+}
+
+void TBaseResultSearchFrm::SelectFirstResult() {
+    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    for (std::int32_t index = 0; index < list.GetCount(); ++index) {
+        if (!list.IsGroup(index)) {
+            toolkit::TCustomView& view = resultFrm_.CustomView();
+            view.ClearSelection();
+            view.SelectItem(index, true);
+            view.FocusItem(index);
+            SelectionChanged();
+            return;
+        }
+    }
+}
+
 // ---- Painting ----
+
+TBoxPaintColors ResolveGroupBoxColors(const TGroupBoxColors& colors) {
+    const gui::TColor g = GradientColor();
+    TBoxPaintColors paint{toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40), g, g};
+    if (colors.useTheming) {
+        return paint;
+    }
+    if (colors.headerColor1 != gui::clNone) {
+        paint.header1 = toolkit::ColorToRGB(colors.headerColor1);
+    }
+    if (colors.headerColor2 != gui::clNone) {
+        paint.header2 = toolkit::ColorToRGB(colors.headerColor2);
+    }
+    if (colors.useFrameColor && colors.frameColor != gui::clNone) {
+        paint.frame = toolkit::ColorToRGB(colors.frameColor);
+    }
+    return paint;
+}
 
 void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRect& box) {
     using toolkit::BlendColors;
@@ -744,15 +804,8 @@ void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRec
 
 namespace {
 
-// The colours of a group box: the header gradient's two and the frame's.
-struct TBoxColors {
-    gui::TColor header1;
-    gui::TColor header2;
-    gui::TColor frame;
-};
-
 // A group box as the frame draws it: frame, header gradient and bold caption.
-void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const TBoxColors& colors, const std::string& caption,
+void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const TBoxPaintColors& colors, const std::string& caption,
                    const gui::TIcon* icon, std::int32_t captionRight) {
     const gui::TColor g = colors.header2;
     canvas.brush.SetColor(gui::clWindow);
@@ -792,18 +845,17 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     canvas.brush.SetColor(gui::clBtnFace);
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
-    const gui::TColor g = GradientColor();
-    TBoxColors colors{toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40), g, g};
-    if (hasHeaderColors_) {
-        colors.header1 = headerColor1_;
-        colors.header2 = headerColor2_;
-    }
-    if (hasBorderColor_) {
-        colors.frame = borderColor_;
+    // The left column's boxes (their contents are the host's).
+    for (const TSearchGroupBox* column : {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
+        if (column->visible && column->height > 0) {
+            const gui::TRect at = gui::Bounds(0, column->top, column->width, column->height);
+            PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(), &column->headerIcon,
+                          at.right - kInnerMargin);
+        }
     }
     const gui::TRect box = ResultBoxRect();
     if (resultBox_.Visible()) {
-        PaintGroupBox(canvas, box, colors, resultCaption_, nullptr, box.left + arrangeToolsRect_.left - 4);
+        PaintGroupBox(canvas, box, ResolveGroupBoxColors(resultBoxColors_), resultCaption_, nullptr, box.left + arrangeToolsRect_.left - 4);
         PaintResultBand(canvas, box);
         PaintControl(canvas, ActionStripRect(), [this](gui::TCanvas& c) {
             actionStrip_->Paint(c, gui::Bounds(0, 0, actionStrip_->Width(), actionStrip_->Height()));
@@ -820,7 +872,7 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     }
     if (previewPane_.Visible()) {
         const gui::TRect pane = PreviewPaneRect();
-        PaintGroupBox(canvas, pane, colors, previewCaption_, &previewHeaderIcon_, PreviewCaptionRect().right);
+        PaintGroupBox(canvas, pane, ResolveGroupBoxColors(previewPaneColors_), previewCaption_, &previewHeaderIcon_, PreviewCaptionRect().right);
         if (previewToolsVisible_) {
             PaintControl(canvas, gui::OffsetRect(previewToolsRect_, pane.left, pane.top), [this](gui::TCanvas& c) {
                 previewTools_.Paint(c, gui::Bounds(0, 0, previewTools_.Width(), previewTools_.Height()));

@@ -9,6 +9,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "gui/Control.h"
 #include "platform/Time.h"
+#include "readers/extractors/DocumentConverterThread.h"
 
 namespace search {
 namespace {
@@ -56,6 +57,10 @@ TPreviewThread& TSearchEnvironment::PreviewThread() {
 
 IDocumentConverter& TSearchEnvironment::DocumentConverter() {
     return GetPreviewDocumentConverter();
+}
+
+bool TSearchEnvironment::DocumentConverterExists() {
+    return Readers::DocumentConverterThreadExists();
 }
 
 std::int32_t TSearchEnvironment::ExtensionIndexingMode(const std::string& extension) {

@@ -55,6 +55,10 @@ public:
     virtual TPreviewThread& PreviewThread();
     // The document converter of the previews (the process's converter thread by default).
     virtual IDocumentConverter& DocumentConverter();
+    // Whether the converter's thread was made already (asking DocumentConverter makes it).
+    virtual bool DocumentConverterExists();
+    // Opens the options dialog on a page, later (the main window's; nothing by default).
+    virtual void ShowOptionsDialog(std::int32_t) {}
     // How files of the extension (with its ".") are indexed: 0 content, 1 as text, 2 by
     // reference, 3 not indexed (the program's indexing filter by default).
     virtual std::int32_t ExtensionIndexingMode(const std::string& extension);

@@ -118,6 +118,8 @@ public:
         return std::make_unique<TRecordingBrowser>(browserLog);
     }
     IDocumentConverter& DocumentConverter() override { return converter; }
+    bool DocumentConverterExists() override { return converterExists; }
+    void ShowOptionsDialog(std::int32_t page) override { optionsPages.push_back(page); }
     std::int32_t ExtensionIndexingMode(const std::string& extension) override {
         return extension == asTextExtension ? 1 : 0;
     }
@@ -160,6 +162,9 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> browserLog;
     TFakeDocumentConverter converter;
+    bool converterExists = true;
+    // The pages the options dialog was asked to open on.
+    std::vector<std::int32_t> optionsPages;
     // Files of this extension are indexed as text.
     std::string asTextExtension;
     // What the folder browser answers (empty: cancelled).

@@ -712,6 +712,31 @@ TEST_F(FilesSearchFrameTest, TheSelectedResultIsDescribedByTheLayout) {
     EXPECT_EQ(text, "");
 }
 
+// A file changed at midnight showed its date without a time.
+TEST_F(FilesSearchFrameTest, TheModificationDateAlwaysShowsItsTime) {
+    struct Case {
+        double utc;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {45427.0, "5/15/2024 12:00:00 AM"},
+        {45427.75, "5/15/2024 6:00:00 PM"},
+        {45427.5 + 30.0 / 86400, "5/15/2024 12:00:30 PM"},
+    };
+    std::vector<std::int32_t> ids;
+    for (const Case& c : cases) {
+        ids.push_back(fixture.Add({"docs/at" + std::to_string(ids.size()) + ".txt", "alpha", 10, c.utc}));
+    }
+    fixture.index->Commit();
+    MakeFrame();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        TFilesViewItem item;
+        item.SetDocumentId(ids[i]);
+        item.SetSearchFrame(frame.get());
+        EXPECT_EQ(item.DateModified(), cases[i].shown);
+    }
+}
+
 TEST_F(FilesSearchFrameTest, TheCriteriaStackUnderEachOtherAndHidingThemResetsThem) {
     MakeFrame();
     EXPECT_EQ(frame->DatePlace().top, 44 + 66 + 4);

@@ -10,14 +10,18 @@
 #include "FileDetailsFrame.h"
 #include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
+#include "PreviewNavigation.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"
 #include "SearchTestSettings.h"
 #include "appconfig/Branding.h"
+#include "crawlers/filter/OptionFilesFrm.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
+#include "gui/SystemColorEvents.h"
 #include "vcl/Stream.h"
 #include "viewbase/Drawing.h"
 
@@ -32,6 +36,31 @@ public:
     void ShowCategoryOptions() override { ++optionsShown; }
     bool indexingDisabled = false;
     int optionsShown = 0;
+};
+
+// A preview with next and previous buttons, named by a result of its own class.
+class TNavigatingPreviewFrm : public TPreviewFrm, public IPreviewNavigation {
+public:
+    using TPreviewFrm::TPreviewFrm;
+    IPreviewNavigation* PreviewNavigation() override { return this; }
+    bool ShowsKeywordToolbar() override { return false; }
+    TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>&) override { return 0; }
+    const THandler& GetNextHandler() const override { return next_; }
+    const THandler& GetPreviousHandler() const override { return previous_; }
+    void SetNextHandler(THandler handler) override { next_ = std::move(handler); }
+    void SetPreviousHandler(THandler handler) override { previous_ = std::move(handler); }
+
+private:
+    THandler next_;
+    THandler previous_;
+};
+
+class TNavigatingItem : public TFilesViewItem {
+public:
+    const TPreviewFrameClass* GetPreviewFrameClass() override {
+        static const TPreviewFrameClassOf<TNavigatingPreviewFrm> cls;
+        return &cls;
+    }
 };
 
 class ResultSearchLayoutTest : public search::testing::SettingsTest {
@@ -648,6 +677,261 @@ TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
     EXPECT_NEAR(gui::GetRValue(bottom), gui::GetRValue(expectedBottom), 10);
     EXPECT_NEAR(gui::GetBValue(bottom), gui::GetBValue(expectedBottom), 10);
     SavePicture("result-frame-branded.png");
+}
+
+
+// With grouping on, row 0 is a group header: the first result row is selected and previewed.
+TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAndOff) {
+    AddFiles();
+    User().SetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch, true);
+    for (const bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "grouped" : "not grouped");
+        MakeFrame();
+        frame->SetGrouped(grouped);
+        SearchNow("report");
+        const std::int32_t row = FirstResultRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(row > 0, grouped);
+        EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{row});
+        TViewItem* first = frame->ResultFrm().ItemAt(row);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(frame->LastSelectedItem(), first);
+        ASSERT_NE(frame->CurrentPreview(), nullptr);
+        EXPECT_EQ(frame->CurrentPreview()->Item().get(), first);
+        EXPECT_EQ(frame->FileDetailCommanderOperationFrm().Item(), first);
+        // A new search selects its own first result again.
+        SearchNow("summary");
+        ASSERT_EQ(FirstResultRow() >= 0, true);
+        EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{FirstResultRow()});
+        EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(FirstResultRow()));
+        frame.reset();
+    }
+}
+
+// A preview with next and previous buttons gets the frame's stepping through the results.
+TEST_F(ResultSearchLayoutTest, APreviewWithNextAndPreviousButtonsStepsTheSelection) {
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    ASSERT_EQ(frame->ResultFrm().List().GetCount(), 3);
+    Select(0);
+    TNavigatingItem navigating;
+    frame->ShowPreview(navigating);
+    auto* preview = dynamic_cast<TNavigatingPreviewFrm*>(frame->CurrentPreview());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->GetNextHandler());
+    ASSERT_TRUE(preview->GetPreviousHandler());
+    const vcl::TClass files = TFilesViewItem::StaticClass();
+    struct Step {
+        bool next;
+        vcl::TClass filter;
+        std::int32_t selected;
+    };
+    const Step steps[] = {{true, files, 1}, {true, nullptr, 2}, {true, files, 0}, {false, files, 2}, {false, nullptr, 1}};
+    for (const Step& step : steps) {
+        (step.next ? preview->GetNextHandler() : preview->GetPreviousHandler())(*preview, step.filter);
+        EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{step.selected});
+        EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(step.selected));
+    }
+    // The stepped-to result shows in its own preview.
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    EXPECT_EQ(frame->CurrentPreview()->Item().get(), frame->ResultFrm().ItemAt(1));
+}
+
+// The selection's change cancels the converter's job before anything else, whatever the
+// preview shows (the pane may be hidden); without a converter thread nothing is asked of it.
+TEST_F(ResultSearchLayoutTest, ASelectionChangeCancelsTheConvertersJobWhenItsThreadExists) {
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    ASSERT_EQ(frame->ResultFrm().List().GetCount(), 3);
+    User().SetBoolean(App::UserKeys::ShowPreviewPane, false);
+    struct Step {
+        const char* what;
+        bool threadExists;
+        std::int32_t select;  // -1: nothing
+        int cancels;
+    };
+    const Step steps[] = {
+        {"a result", true, 0, 1},
+        {"the same result again", true, 0, 0},
+        {"another result", true, 1, 1},
+        {"nothing", true, -1, 1},
+        {"a result without a converter thread", false, 2, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        environment.converterExists = step.threadExists;
+        const int before = environment.converter.cancels;
+        if (step.select >= 0) {
+            Select(step.select);
+        } else {
+            frame->ResultFrm().CustomView().ClearSelection();
+            frame->SelectionChanged();
+        }
+        EXPECT_EQ(environment.converter.cancels - before, step.cancels);
+    }
+
+    // With the pane shown, a conversion started for one result never reaches the next one's
+    // preview: it is cancelled as the selection changes, before the new preview starts.
+    Readers::RegisterDocumentExtractors();
+    User().SetBoolean(App::UserKeys::ShowPreviewPane, true);
+    environment.converterExists = true;
+    const std::int32_t doc = fixture.Add({"docs/report-three.doc", "report binary", 100, 45427.0});
+    fixture.index->Commit();
+    SearchNow("report");
+    std::int32_t docRow = -1;
+    for (std::int32_t i = 0; i < frame->ResultFrm().List().GetCount(); ++i) {
+        if (frame->ResultFrm().ItemAt(i) != nullptr && frame->ResultFrm().ItemAt(i)->DocumentId() == doc) {
+            docRow = i;
+        }
+    }
+    ASSERT_GE(docRow, 0);
+    Select(docRow);
+    environment.Advance(300);
+    ASSERT_FALSE(environment.converter.jobs.empty());
+    ASSERT_NE(environment.converter.onDone, nullptr);
+    Select(docRow == 0 ? 1 : 0);
+    EXPECT_EQ(environment.converter.onDone, nullptr);
+}
+
+// The system's colour change (a palette change of the application) reaches the frame: the
+// action strip and the toolbars take the new caption gradient; the strip is rebuilt.
+TEST_F(ResultSearchLayoutTest, TheSystemColourChangeRecoloursTheStripAndTheToolbars) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    Select(FirstResultRow());
+    environment.Advance(200);
+    TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
+    ASSERT_EQ(strip.LinkCount(), 2);
+    const gui::TColor oldGradient = gui::ResolveSystemColor(gui::clGradientActiveCaption);
+    const gui::TColor oldWindow = gui::ResolveSystemColor(gui::clWindow);
+    const gui::TColor g = gui::RGB(0, 128, 64);
+    const gui::TColor window = gui::RGB(250, 248, 230);
+    ASSERT_TRUE(gui::SetPaletteSystemColor(5, window));
+    ASSERT_TRUE(gui::SetPaletteSystemColor(27, g));
+    EXPECT_EQ(strip.CaptionColor,
+              toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), toolkit::BlendColors(window, g, 50)));
+    EXPECT_EQ(strip.HoverColor, toolkit::BlendColors(window, g, 75));
+    EXPECT_EQ(strip.HoverEndColor, toolkit::BlendColors(window, g, 50));
+    EXPECT_EQ(strip.BorderColor, toolkit::BlendColors(g, strip.CaptionColor, 50));
+    EXPECT_EQ(frame->ArrangeByTools().BaseColor(), g);
+    EXPECT_EQ(frame->PreviewTools().BaseColor(), g);
+    // Rebuilt for the selected result after its delay.
+    EXPECT_EQ(strip.Item(), frame->GetSelectedItem());
+    EXPECT_EQ(strip.LinkCount(), 0);
+    environment.Advance(200);
+    EXPECT_EQ(strip.LinkCount(), 2);
+    // A frame that went hears nothing more.
+    frame.reset();
+    ASSERT_TRUE(gui::SetPaletteSystemColor(27, oldGradient));
+    ASSERT_TRUE(gui::SetPaletteSystemColor(5, oldWindow));
+}
+
+// Branded box colours switch theming off and win over the palette, also after the palette
+// changed; boxes without a branded colour follow the palette.
+TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
+    struct Case {
+        const char* ini;
+        bool themed;
+        bool brandedFrame;
+        bool brandedHeader1;
+    };
+    const Case cases[] = {
+        {"", true, false, false},
+        {"GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n", true, false, false},
+        {"GroupBoxBorderColor=0,0,160\n", false, true, false},
+        {"GroupBoxHeaderColor1=200,0,0\n", false, false, true},
+        {"GroupBoxHeaderColor1=200,0,0\nGroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n", false, true,
+         true},
+    };
+    const gui::TColor oldGradient = gui::ResolveSystemColor(gui::clGradientActiveCaption);
+    const std::string branding = root_ + "branding/";
+    std::filesystem::create_directories(branding);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::ofstream(branding + "branding.ini", std::ios::trunc) << "[ApplicationColors]\n" << c.ini;
+        App::SetBrandingFolderForTesting(branding);
+        MakeFrame();
+        App::SetBrandingFolderForTesting(std::string());
+        EXPECT_EQ(frame->ResultGroupBoxColors().useTheming, c.themed);
+        EXPECT_EQ(frame->PreviewPaneColors().useTheming, c.themed);
+        EXPECT_EQ(frame->SearchGroupBox().colors.useTheming, c.themed);
+        EXPECT_EQ(frame->FindGroupBox().colors.useTheming, c.themed);
+        EXPECT_EQ(frame->MoreResultsGroupBox().colors.useTheming, c.themed);
+
+        const gui::TColor g = gui::RGB(0, 150, 0);
+        ASSERT_TRUE(gui::SetPaletteSystemColor(27, g));
+        gui::TBitmap picture;
+        frame->PaintTo(picture);
+        const gui::TRect box = frame->ResultBoxRect();
+        const gui::TRect pane = frame->PreviewPaneRect();
+        const gui::TColor frameColour = c.brandedFrame ? gui::RGB(0, 0, 160) : g;
+        // Frames of the result box, the preview pane and the search box of the left column.
+        EXPECT_EQ(picture.Pixel(box.left, box.top + 100), frameColour);
+        EXPECT_EQ(picture.Pixel(pane.left, pane.top + 60), frameColour);
+        EXPECT_EQ(picture.Pixel(0, frame->SearchGroupBox().top + 40), frameColour);
+        // The header's first rows: the branded red, else 40 % of the new gradient over the window.
+        const gui::TColor header = picture.Pixel(box.right - 30, box.top + 1);
+        const gui::TColor searchHeader = picture.Pixel(100, frame->SearchGroupBox().top + 1);
+        if (c.brandedHeader1) {
+            EXPECT_GT(gui::GetRValue(header), 150);
+            EXPECT_LT(gui::GetGValue(header), 40);
+            EXPECT_GT(gui::GetRValue(searchHeader), 150);
+        } else {
+            const gui::TColor expected = toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40);
+            EXPECT_NEAR(gui::GetGValue(header), gui::GetGValue(expected), 12);
+            EXPECT_NEAR(gui::GetRValue(header), gui::GetRValue(expected), 12);
+            EXPECT_NEAR(gui::GetGValue(searchHeader), gui::GetGValue(expected), 12);
+        }
+        ASSERT_TRUE(gui::SetPaletteSystemColor(27, oldGradient));
+        frame.reset();
+    }
+}
+
+// The files tab's indexing is off while no configured folder is indexed for documents; its
+// options link opens the options on the files page.
+TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAndOpensItsOptionsPage) {
+    struct Case {
+        std::vector<std::string> lines;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"/data/music/001"}, true},
+        {{"/data/docs/008"}, false},
+        {{"/data/music/001", "/data/all/015"}, false},
+        {{"/data/skip/000", "/data/pictures/002"}, true},
+        // A damaged list does not say that indexing is off.
+        {{"/data/damaged/0x8"}, false},
+    };
+    TFilesSearchFrm files(nullptr, environment);
+    files.InitializeFrame();
+    files.Activate(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? std::string("none") : c.lines.back());
+        Crawlers::TOptionFilesFrm::ResetIndexedFolders();
+        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(c.lines);
+        EXPECT_EQ(files.IsIndexingDisabled(), c.disabled);
+        files.UpdateResultCaption();
+        const std::string link = files.ResultFrm().TableRenderer().EmptyTextLinkText();
+        EXPECT_EQ(link.empty(), !c.disabled);
+        EXPECT_EQ(files.ResultFrm().TableRenderer().EmptyText() == "File indexing is switched off.", c.disabled);
+    }
+
+    // The empty list's link and the call itself ask for the files page.
+    Crawlers::TOptionFilesFrm::ResetIndexedFolders();
+    files.UpdateResultCaption();
+    toolkit::TZemCustomViewTableRenderer& renderer = files.ResultFrm().TableRenderer();
+    renderer.onEmptyTextLinkTextClick(renderer);
+    files.ShowCategoryOptions();
+    EXPECT_EQ(environment.optionsPages, (std::vector<std::int32_t>{kFilesOptionsPage, kFilesOptionsPage}));
+    EXPECT_EQ(kFilesOptionsPage, 1);
+    files.Deactivate();
+    files.FinalizeFrame();
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ std::string TFilesViewItem::FileSize() const {
 
 std::string TFilesViewItem::DateModified() const {
     EnsureLoaded();
-    return modified_ == 0 ? std::string() : toolkit::FormatDateTime("c", modified_);
+    // The short date and the long time, the time shown at midnight too.
+    return modified_ == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy h:nn:ss AM/PM", modified_);
 }
 
 std::string TFilesViewItem::FileType() const {

@@ -13,6 +13,8 @@
 namespace search::files {
 
 inline constexpr std::int32_t kFilesTopic = 3;
+// The page of the options dialog that chooses the indexed folders.
+inline constexpr std::int32_t kFilesOptionsPage = 1;
 // Arrange-by codes of the tab.
 enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1, kArrangeByType = 9, kArrangeBySize = 18 };
 
@@ -123,6 +125,10 @@ public:
     void GetChangeSettingsText(std::string& text) override;
     void AddArrangeByItems() override;
     std::string ArrangeByWord(std::int32_t code) override;
+    // No folder of the configuration is indexed for documents (mask 8).
+    bool IsIndexingDisabled() override;
+    // The options dialog on its files page.
+    void ShowCategoryOptions() override;
 
     // The file type criterion: an entry of the list (0 any type ... 8 text documents), or a
     // typed text (entry -1).

@@ -1,5 +1,9 @@
-// The files tab's captions, texts of an empty list and arrange-by entries.
+// The files tab's captions, texts of an empty list and its link to the options, and its
+// arrange-by entries.
 #include "FilesSearchFrame.h"
+
+#include "crawlers/filter/OptionFilesFrm.h"
+#include "vcl/Exception.h"
 
 namespace search::files {
 
@@ -17,6 +21,22 @@ void TFilesSearchFrm::GetIndexingDisabledText(std::string& text) {
 
 void TFilesSearchFrm::GetChangeSettingsText(std::string& text) {
     text = "Click here to change the file indexing settings.";
+}
+
+bool TFilesSearchFrm::IsIndexingDisabled() {
+    constexpr std::int32_t kDocumentsMask = 8;
+    Crawlers::TFolderLines folders;
+    try {
+        Crawlers::TOptionFilesFrm::GetIndexedFolders(folders, kDocumentsMask);
+    } catch (const vcl::EConvertError&) {
+        // A damaged folder list does not say that indexing is off.
+        return false;
+    }
+    return folders.empty();
+}
+
+void TFilesSearchFrm::ShowCategoryOptions() {
+    ShowOptionsPage(kFilesOptionsPage);
 }
 
 void TFilesSearchFrm::AddArrangeByItems() {
