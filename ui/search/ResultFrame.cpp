@@ -372,14 +372,18 @@ void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, s
         return;
     }
     enum : std::int32_t { kExpandAllCommand = 1, kCollapseAllCommand = 2 };
-    const std::int32_t chosen = gui::TrackPopupMenu(
-        {gui::TPopupEntry{texts::kExpandAll, kExpandAllCommand, true, false},
-         gui::TPopupEntry{texts::kCollapseAll, kCollapseAllCommand, true, false}},
-        view_.ClientToScreen(gui::TPoint{x, y}));
+    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{texts::kExpandAll, kExpandAllCommand, true, false},
+                                       gui::TPopupEntry{texts::kCollapseAll, kCollapseAllCommand, true, false}};
+    if (onGroupMenuPopup) {
+        onGroupMenuPopup(*this, menu);
+    }
+    const std::int32_t chosen = gui::TrackPopupMenu(menu, view_.ClientToScreen(gui::TPoint{x, y}));
     if (chosen == kExpandAllCommand) {
         SetAllExpanded(true);
     } else if (chosen == kCollapseAllCommand) {
         SetAllExpanded(false);
+    } else if (chosen != 0 && onGroupMenuCommand) {
+        onGroupMenuCommand(*this, chosen);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "render/PublishedTableBuilder.h"
 #include "viewbase/CustomView.h"
 #include "viewbase/GroupedObjectList.h"
+#include "gui/PopupMenu.h"
 
 namespace search {
 
@@ -95,7 +96,11 @@ public:
     void CustomViewKeyPress(char32_t& key);
     void CustomViewKeyDown(std::uint16_t key, gui::TShiftState shift);
     void CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    // A right click on a group header pops up its menu (expand all, collapse all and what the
+    // owner adds as it pops up); a command the owner added goes back to it.
     void CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    std::function<void(TResultFrm& sender, std::vector<gui::TPopupEntry>& menu)> onGroupMenuPopup;
+    std::function<void(TResultFrm& sender, std::int32_t command)> onGroupMenuCommand;
 
     // The list's comparison of two result items.
     static int CompareItems(vcl::TObject* a, vcl::TObject* b);

@@ -305,6 +305,8 @@ public:
     bool ResultFrmContextPopup(gui::TPoint screenPoint);
     bool ResultFrmStartDrag(bool leftButtonDown);
     void AddOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
+    // The group menu as it pops up (categories add or remove the open-folder entry); nothing here.
+    virtual void ResultFrmPopupMenuPopup(std::vector<gui::TPopupEntry>&) {}
     void RemoveOpenFolderMenuItems(std::vector<gui::TPopupEntry>& menu);
     // The folder the open-folder entry opens for the selection; empty when none.
     std::string SelectionFolder();

@@ -222,6 +222,14 @@ void TBaseResultSearchFrm::CreatePresentation() {
     resultFrm_.TableRenderer().onEmptyTextLinkTextClick = [this](toolkit::TZemCustomViewTableRenderer&) {
         ShowCategoryOptions();
     };
+    resultFrm_.onGroupMenuPopup = [this](TResultFrm&, std::vector<gui::TPopupEntry>& menu) {
+        ResultFrmPopupMenuPopup(menu);
+    };
+    resultFrm_.onGroupMenuCommand = [this](TResultFrm&, std::int32_t command) {
+        if (command == kOpenFolderMenuCommand) {
+            OpenSelectionFolder();
+        }
+    };
     auto* notifier = new Zem::TNotifier(this);
     presentationNotifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyShowPreviewPane, Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),

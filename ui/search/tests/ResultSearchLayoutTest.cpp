@@ -708,6 +708,60 @@ TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAnd
     }
 }
 
+// A right click on a group header: arranged by folder its menu opens that folder first; arranged
+// otherwise it holds only its own two entries.
+TEST_F(ResultSearchLayoutTest, TheGroupMenuOpensTheFolderOnlyWhenArrangedByFolder) {
+    AddFiles();
+    MakeFrame();
+    SearchNow("report");
+    std::vector<std::string> opened;
+    SetProgramStarterForTesting([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv.back());
+        return true;
+    });
+    std::vector<std::vector<gui::TPopupEntry>> menus;
+    std::int32_t answer = TBaseResultSearchFrm::kOpenFolderMenuCommand;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        menus.push_back(entries);
+        return answer;
+    });
+    toolkit::TCustomView& view = frame->ResultFrm().CustomView();
+    auto rightClickHeader = [&] {
+        Select(0);
+        ASSERT_TRUE(frame->ResultFrm().List().IsGroup(0));
+        gui::TBitmap bitmap;
+        view.PaintTo(bitmap);
+        std::int32_t y = 0;
+        while (y < view.ClientHeight() && view.Renderer()->ItemAtPoint(gui::TPoint{30, y}) != 0) {
+            ++y;
+        }
+        y += 8;
+        view.DoMouseMove(0, 30, y);
+        frame->ResultFrm().CustomViewMouseUp(gui::TMouseButton::mbRight, 0, 30, y);
+    };
+
+    rightClickHeader();
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(menus[0].size(), 4u);
+    EXPECT_EQ(menus[0][0].caption, texts::kMenuOpenFolder);
+    EXPECT_TRUE(menus[0][1].separator);
+    EXPECT_EQ(menus[0][2].caption, texts::kExpandAll);
+    EXPECT_EQ(opened, std::vector<std::string>{fixture.PathOf("docs/")});
+
+    frame->ChangeArrangeBy(kArrangeByDate);
+    environment.Advance(125 * 20);
+    ASSERT_GT(frame->ResultCount(), 0);
+    answer = 0;
+    rightClickHeader();
+    ASSERT_EQ(menus.size(), 2u);
+    ASSERT_EQ(menus[1].size(), 2u);
+    EXPECT_EQ(menus[1][0].caption, texts::kExpandAll);
+    EXPECT_EQ(opened.size(), 1u);
+
+    gui::SetPopupTrackerForTesting(nullptr);
+    SetProgramStarterForTesting(nullptr);
+}
+
 // A preview with next and previous buttons gets the frame's stepping through the results.
 TEST_F(ResultSearchLayoutTest, APreviewWithNextAndPreviousButtonsStepsTheSelection) {
     AddFiles();

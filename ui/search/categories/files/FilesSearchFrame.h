@@ -129,6 +129,8 @@ public:
     bool IsIndexingDisabled() override;
     // The options dialog on its files page.
     void ShowCategoryOptions() override;
+    // Arranged by folder, the group menu opens the folder; otherwise it does not.
+    void ResultFrmPopupMenuPopup(std::vector<gui::TPopupEntry>& menu) override;
 
     // The file type criterion: an entry of the list (0 any type ... 8 text documents), or a
     // typed text (entry -1).

@@ -39,6 +39,14 @@ void TFilesSearchFrm::ShowCategoryOptions() {
     ShowOptionsPage(kFilesOptionsPage);
 }
 
+void TFilesSearchFrm::ResultFrmPopupMenuPopup(std::vector<gui::TPopupEntry>& menu) {
+    if (ArrangeBy() == kArrangeByFolder) {
+        AddOpenFolderMenuItems(menu);
+    } else {
+        RemoveOpenFolderMenuItems(menu);
+    }
+}
+
 void TFilesSearchFrm::AddArrangeByItems() {
     AddArrangeByItem("&Folder", kArrangeByFolder);
     AddArrangeByItem("&Date", kArrangeByDate);
