@@ -43,7 +43,8 @@ void NotifyListeners() {
 class TPaletteWatch : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        if (event->type() == QEvent::ApplicationPaletteChange &&
+            watched == QCoreApplication::instance()) {
             NotifyListeners();
         }
         return false;
@@ -68,7 +69,8 @@ void InstallSystemColorsWatch() {
 
 }  // namespace detail
 
-TSystemColorsListener::TSystemColorsListener(std::function<void()> onChange) : id_(NextListenerId()++) {
+TSystemColorsListener::TSystemColorsListener(std::function<void()> onChange)
+    : id_(NextListenerId()++) {
     Listeners().emplace(id_, std::move(onChange));
     detail::InstallSystemColorsWatch();
 }

@@ -946,8 +946,8 @@ TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
     }
 }
 
-// The files tab's indexing is off while no configured folder is indexed for documents; its
-// options link opens the options on the files page.
+// The files tab's indexing is off while no configured folder is indexed for documents (read
+// again as a search begins); its options link opens the options on the files page.
 TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAndOpensItsOptionsPage) {
     struct Case {
         std::vector<std::string> lines;
@@ -965,20 +965,25 @@ TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAnd
     TFilesSearchFrm files(nullptr, environment);
     files.InitializeFrame();
     files.Activate(nullptr);
+    files.QuerySearchListFrm().TypeText("report");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.empty() ? std::string("none") : c.lines.back());
         Crawlers::TOptionFilesFrm::ResetIndexedFolders();
         Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(c.lines);
+        files.ScheduleSearch(0, false, true);
+        environment.Advance(125 * 20);
         EXPECT_EQ(files.IsIndexingDisabled(), c.disabled);
-        files.UpdateResultCaption();
         const std::string link = files.ResultFrm().TableRenderer().EmptyTextLinkText();
         EXPECT_EQ(link.empty(), !c.disabled);
         EXPECT_EQ(files.ResultFrm().TableRenderer().EmptyText() == "File indexing is switched off.", c.disabled);
     }
 
-    // The empty list's link and the call itself ask for the files page.
+    // Shown again, the tab reads the choice again; the empty list's link and the call itself
+    // ask for the files page.
     Crawlers::TOptionFilesFrm::ResetIndexedFolders();
-    files.UpdateResultCaption();
+    files.Deactivate();
+    files.Activate(nullptr);
+    EXPECT_TRUE(files.IsIndexingDisabled());
     toolkit::TZemCustomViewTableRenderer& renderer = files.ResultFrm().TableRenderer();
     renderer.onEmptyTextLinkTextClick(renderer);
     files.ShowCategoryOptions();

@@ -580,6 +580,7 @@ void TFilesSearchFrm::InitializeFrame() {
 }
 
 void TFilesSearchFrm::Activate(TSearchFrm* previousFrame) {
+    indexingDisabledKnown_ = false;
     TBaseResultSearchFrm::Activate(previousFrame);
     Environment().PrioritizeTopic(kFilesTopic);
 }

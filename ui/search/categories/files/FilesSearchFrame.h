@@ -125,8 +125,10 @@ public:
     void GetChangeSettingsText(std::string& text) override;
     void AddArrangeByItems() override;
     std::string ArrangeByWord(std::int32_t code) override;
-    // No folder of the configuration is indexed for documents (mask 8).
+    // No folder of the configuration is indexed for documents (mask 8). Read again at the first
+    // caption after the tab is shown and after each search begins, not for every caption.
     bool IsIndexingDisabled() override;
+    void BeginSearch(bool update) override;
     // The options dialog on its files page.
     void ShowCategoryOptions() override;
     // Arranged by folder, the group menu opens the folder; otherwise it does not.
@@ -179,6 +181,8 @@ private:
     std::unique_ptr<ISearchTimer> browseForFolderTimer_;
     bool destroying_ = false;
     std::string optionsLinkCaption_;
+    bool indexingDisabledKnown_ = false;
+    bool indexingDisabled_ = false;
     TCriteriaPlace sizePlace_{44, 66};
     TCriteriaPlace datePlace_{114, 66};
     TCriteriaPlace folderPlace_{184, 44};

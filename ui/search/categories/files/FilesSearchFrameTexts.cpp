@@ -24,15 +24,25 @@ void TFilesSearchFrm::GetChangeSettingsText(std::string& text) {
 }
 
 bool TFilesSearchFrm::IsIndexingDisabled() {
+    if (indexingDisabledKnown_) {
+        return indexingDisabled_;
+    }
     constexpr std::int32_t kDocumentsMask = 8;
     Crawlers::TFolderLines folders;
     try {
         Crawlers::TOptionFilesFrm::GetIndexedFolders(folders, kDocumentsMask);
+        indexingDisabled_ = folders.empty();
     } catch (const vcl::EConvertError&) {
         // A damaged folder list does not say that indexing is off.
-        return false;
+        indexingDisabled_ = false;
     }
-    return folders.empty();
+    indexingDisabledKnown_ = true;
+    return indexingDisabled_;
+}
+
+void TFilesSearchFrm::BeginSearch(bool update) {
+    indexingDisabledKnown_ = false;
+    TBaseResultSearchFrm::BeginSearch(update);
 }
 
 void TFilesSearchFrm::ShowCategoryOptions() {
