@@ -338,7 +338,7 @@ void TThunderbirdMailIndexingOperation::ReadMessage() {
     m_messageDateTime = m_message->GetDate();
     const std::string raw = m_message->GetHeader("Subject");
     if (!raw.empty()) {
-        m_subject = Readers::DecodeUtf8HeaderValue(raw);
+        m_subject = Readers::DecodeMIMEHeaderValue(raw);
     }
 }
 
