@@ -47,6 +47,7 @@ std::string g_root;
 // the test runner gives the program. The monotonic clock is shared by the forked children.
 constexpr int kBoundSeconds = 240;
 std::chrono::steady_clock::time_point g_deadline;
+constexpr std::uint32_t kChildGraceMs = 15000;
 
 std::uint32_t MillisecondsLeft() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -185,9 +186,15 @@ std::string Describe(TExecutionQueue& queue) {
     static const char* const kStates[] = {"running", "paused", "idle", "committing"};
     const int state = static_cast<int>(queue.GetState());
     std::ostringstream text;
-    text << "queue " << (state >= 0 && state < 4 ? kStates[state] : "?") << ", "
-         << queue.GetActiveCount() << " active, " << queue.GetPendingCount() << " pending, "
-         << g_filesIndexed.load() << " file(s) indexed in this start";
+    const std::int32_t active = queue.GetActiveCount();
+    text << "queue " << (state >= 0 && state < 4 ? kStates[state] : "?") << ", ";
+    if (active < 0) {
+        text << "Operations.dat not read yet";
+    } else {
+        text << active << " active";
+    }
+    text << ", " << queue.GetPendingCount() << " pending, " << g_filesIndexed.load()
+         << " file(s) indexed in this start";
     return text.str();
 }
 
@@ -204,8 +211,8 @@ bool WaitFor(platform::TMainLoop& loop, const std::string& what, const std::func
     if (done()) {
         return true;
     }
-    std::printf("  TIMED OUT after %d s waiting for %s (%s)\n", kBoundSeconds, what.c_str(),
-                state().c_str());
+    std::printf("  TIMED OUT: the walk's bound of %d s ran out waiting for %s (%s)\n",
+                kBoundSeconds, what.c_str(), state().c_str());
     return false;
 }
 
@@ -264,7 +271,7 @@ int RunOnce(bool queueByHand, int killAfter, bool watch) {
     bool ok = WaitFor(
         loop, "the queue to run dry", [&] { return Settled(queue); }, queueState);
 
-    if (watch) {
+    if (watch && ok) {
         TDemoCtrl ctrl;
         TDemoFactory factory;
         SetFileChangeServices(&ctrl, &factory);
@@ -335,14 +342,18 @@ int InChild(const char* step, bool queueByHand, int killAfter, bool watch) {
     } else {
         for (;;) {
             pollfd ready{pidfd, POLLIN, 0};
-            const std::uint32_t left = MillisecondsLeft();
+            // The child's own waits end at the deadline and say what they waited for; the
+            // grace covers its way out after that.
+            const std::uint32_t left = MillisecondsLeft() + kChildGraceMs;
             const int polled = ::poll(&ready, 1, static_cast<int>(left));
             if (polled > 0 || (polled < 0 && errno != EINTR)) {
                 break;
             }
             if (polled == 0) {
-                std::printf("  TIMED OUT after %d s waiting for the %s to end; killed\n",
-                            kBoundSeconds, step);
+                std::printf(
+                    "  TIMED OUT: the %s did not end within the walk's bound of %d s "
+                    "and %u s more; killed\n",
+                    step, kBoundSeconds, kChildGraceMs / 1000);
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
                 ::close(pidfd);
