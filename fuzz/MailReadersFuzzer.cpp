@@ -79,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Readers::ParseMailDate(bytes);
     Readers::DecodeMIMEHeaderValue(bytes);
+    Readers::DecodeUtf8HeaderValue(bytes);
     return 0;
 }

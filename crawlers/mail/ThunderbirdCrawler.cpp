@@ -473,13 +473,13 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
                         size = number;
                     }
                 } else if (column == "subject" && !haveSubject) {
-                    subject = Readers::DecodeMIMEHeaderValue(cell.Text);
+                    subject = Readers::DecodeUtf8HeaderValue(cell.Text);
                     haveSubject = true;
                 } else if (column == "recipients" && !haveRecipients) {
-                    recipients = Readers::DecodeMIMEHeaderValue(cell.Text);
+                    recipients = Readers::DecodeUtf8HeaderValue(cell.Text);
                     haveRecipients = true;
                 } else if (column == "sender" && !haveSender) {
-                    sender = Readers::DecodeMIMEHeaderValue(cell.Text);
+                    sender = Readers::DecodeUtf8HeaderValue(cell.Text);
                     haveSender = true;
                 } else if (column == "date") {
                     if (Zem::TryHexToInt(cell.Text, number)) {

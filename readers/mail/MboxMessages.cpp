@@ -12,6 +12,7 @@
 #include "Zem/HtmlEscapes.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Locale.h"
+#include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {
@@ -148,6 +149,10 @@ void ReadBodyParts(const TMIMEDecoder& decoder, const std::string& messageConten
         std::unique_ptr<TMBOXMessageBodyPart> made;
         switch (part.GetKind()) {
             case TMIMEPartKind::mpkText: {
+                if (part.HasFileName()) {
+                    made = MakeBinaryPart(part);  // a text file sent along, not the message text
+                    break;
+                }
                 std::u16string text = part.GetText();
                 if (ContainsHtmlTag(text)) {
                     made = MakeHtmlPart(part);
@@ -159,7 +164,7 @@ void ReadBodyParts(const TMIMEDecoder& decoder, const std::string& messageConten
                 break;
             }
             case TMIMEPartKind::mpkHtml:
-                made = MakeHtmlPart(part);
+                made = part.HasFileName() ? MakeBinaryPart(part) : MakeHtmlPart(part);
                 break;
             case TMIMEPartKind::mpkImage:
                 made = MakeBinaryPart(part);
@@ -728,6 +733,21 @@ std::string DecodeMIMEHeaderValue(const std::string& text) {
     std::string value = escaper.Escape(JoinEncodedWords(text));
     value = Zem::ReplaceStrings(value, {"\r\n", "$0D$0A", "\t"}, {" ", " ", " "});
     return value;
+}
+
+std::string DecodeUtf8HeaderValue(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    bool ascii = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::Utf8Sequence sequence =
+            platform::DecodeUtf8Sequence(bytes + i, text.size() - i);
+        if (!sequence.valid || !sequence.complete) {
+            return DecodeMIMEHeaderValue(text);
+        }
+        ascii = ascii && sequence.length == 1;
+        i += sequence.length;
+    }
+    return DecodeMIMEHeaderValue(ascii ? text : platform::WideToAnsi(platform::Utf8ToUtf16(text)));
 }
 
 std::string GetHeaderValue(const std::vector<std::string>& lines, const std::string& name) {

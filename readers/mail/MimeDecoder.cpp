@@ -598,6 +598,11 @@ void TMIMEMessagePart::WriteText(vcl::TStream& stream) const {
     stream.SetPosition(0);
 }
 
+bool TMIMEMessagePart::HasFileName() const {
+    return !Zem::Trim(MimeParamValue(Params, "name")).empty() ||
+           !Zem::Trim(MimeParamValue(Params, "filename")).empty();
+}
+
 std::u16string TMIMEMessagePart::GetText() const {
     vcl::TMemoryStream stream;
     WriteText(stream);

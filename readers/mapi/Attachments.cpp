@@ -1,9 +1,14 @@
 #include "mapi/Attachments.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include "Zem/ErrorLog.h"
-#include "Zem/ZemFileStream.h"
 #include "mapi/AddrBook.h"
 #include "mapi/MailProfiles.h"
 #include "mapi/MapiSession.h"
@@ -14,6 +19,7 @@ namespace {
 struct TAttachmentSettings {
     std::mutex mutex;
     TZemAttachment::TReferenceFilter filter;  // guarded by mutex
+    std::function<void(const std::string&)> beforeOpen;  // guarded by mutex
     std::string untitled = "Untitled";        // guarded by mutex
 };
 
@@ -22,34 +28,80 @@ TAttachmentSettings& Settings() {
     return settings;
 }
 
-// A referenced file read through the core library's file stream.
-class TFileMapiStream : public IMapiStream {
+// A referenced file read through the descriptor it was opened and checked with.
+class TDescriptorMapiStream : public IMapiStream {
 public:
-    explicit TFileMapiStream(const std::string& path)
-        : m_file(path, Zem::TZemFileStream::kAccessRead, Zem::TZemFileStream::kShareRead,
-                 Zem::TZemFileStream::kOpenExisting) {}
+    TDescriptorMapiStream(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+    ~TDescriptorMapiStream() override { ::close(m_fd); }
+    TDescriptorMapiStream(const TDescriptorMapiStream&) = delete;
+    TDescriptorMapiStream& operator=(const TDescriptorMapiStream&) = delete;
     HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
-        const std::int32_t count =
-            m_file.Read(data, static_cast<std::int32_t>(std::min<std::uint32_t>(size, 0x40000000u)));
+        const std::size_t wanted = std::min<std::uint32_t>(size, 0x40000000u);
+        ssize_t count = 0;
+        do {
+            count = ::pread(m_fd, data, wanted, static_cast<off_t>(m_position));
+        } while (count < 0 && errno == EINTR);
         if (read != nullptr) {
-            *read = static_cast<std::uint32_t>(count);
+            *read = count > 0 ? static_cast<std::uint32_t>(count) : 0;
         }
+        if (count < 0) {
+            return platform::E_FAIL;
+        }
+        m_position += count;
         return S_OK;
     }
     HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* newPosition) override {
-        const std::int64_t position = m_file.Seek(
-            move, origin == platform::STREAM_SEEK_CUR   ? vcl::TSeekOrigin::soCurrent
-                  : origin == platform::STREAM_SEEK_END ? vcl::TSeekOrigin::soEnd
-                                                        : vcl::TSeekOrigin::soBeginning);
+        const std::int64_t base = origin == platform::STREAM_SEEK_CUR   ? m_position
+                                  : origin == platform::STREAM_SEEK_END ? m_size
+                                                                        : 0;
+        if (base + move < 0) {
+            return platform::E_INVALIDARG;
+        }
+        m_position = base + move;
         if (newPosition != nullptr) {
-            *newPosition = static_cast<std::uint64_t>(position);
+            *newPosition = static_cast<std::uint64_t>(m_position);
         }
         return S_OK;
     }
 
 private:
-    Zem::TZemFileStream m_file;
+    int m_fd;
+    std::int64_t m_size;
+    std::int64_t m_position = 0;
 };
+
+// Opens the file a reference names once, for reading: the last component is never followed,
+// only a regular file is read (a pipe or a device could block or never end), and the file the
+// descriptor really stands for must pass the filter too, so that a folder of the path swapped
+// for a link after the filter judged it leads nowhere. Null when refused or not there.
+std::shared_ptr<IMapiStream> OpenReferencedFile(const std::string& path,
+                                                const TZemAttachment::TReferenceFilter& filter) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::string real(4096, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), real.data(), real.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= real.size()) {
+        ::close(fd);
+        return nullptr;
+    }
+    real.resize(static_cast<std::size_t>(length));
+    if (real != path && !filter(real)) {
+        Zem::LogError("TZemAttachment.Open", "A referenced file was not read: " + path +
+                                                 " leads to " + real +
+                                                 ", outside what may be read");
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<TDescriptorMapiStream>(fd, static_cast<std::int64_t>(info.st_size));
+}
 
 std::string ExtensionOf(const std::string& fileName) {
     const std::size_t dot = fileName.rfind('.');
@@ -187,6 +239,11 @@ void TZemAttachment::SetReferenceFilter(TReferenceFilter filter) {
     Settings().filter = std::move(filter);
 }
 
+void TZemAttachment::SetReferenceOpenHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> lock(Settings().mutex);
+    Settings().beforeOpen = std::move(hook);
+}
+
 void TZemAttachment::SetUntitledCaption(const std::string& caption) {
     std::lock_guard<std::mutex> lock(Settings().mutex);
     Settings().untitled = caption;
@@ -262,18 +319,19 @@ TZemAttachmentContent TZemAttachment::Open() {
         CheckMapiResult(HrGetOneProp(attach.get(), PR_ATTACH_LONG_PATHNAME, value), attach.get());
         const auto* path = std::get_if<std::string>(&value.value);
         TReferenceFilter filter;
+        std::function<void(const std::string&)> beforeOpen;
         {
             std::lock_guard<std::mutex> lock(Settings().mutex);
             filter = Settings().filter;
+            beforeOpen = Settings().beforeOpen;
         }
         if (path == nullptr || !filter || !filter(*path)) {
             break;  // a path the message names is not read unless the filter accepts it
         }
-        try {
-            content.Stream = std::make_shared<TFileMapiStream>(*path);
-        } catch (const std::exception&) {
-            content.Stream.reset();  // a missing or unreadable file: no content
+        if (beforeOpen) {
+            beforeOpen(*path);
         }
+        content.Stream = OpenReferencedFile(*path, filter);  // null: missing or refused
         break;
     }
     case ATTACH_EMBEDDED_MSG: {

@@ -109,7 +109,7 @@ void ParseSource(TOutlookExpressSMMessage* fields, const std::string& text,
         switch (part->GetKind()) {
             case TMIMEPartKind::mpkText:
             case TMIMEPartKind::mpkHtml:
-                if (part->IsAttachment) {
+                if (part->IsAttachment || part->HasFileName()) {
                     made = CreateBinaryPart(*part);
                 } else {
                     if (part->GetKind() == TMIMEPartKind::mpkText) {

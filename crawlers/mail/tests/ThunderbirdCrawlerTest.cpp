@@ -113,6 +113,39 @@ TEST_F(ThunderbirdCrawlerTest, TheProfileIsIndexedAndSearchable) {
     EXPECT_EQ(Count("@EmailType=\"3\""), 7);
 }
 
+// Summary values are UTF-8, yet they were read as 8-bit text, so that non-ASCII subjects and
+// senders came out garbled. testdata/thunderbird-names holds local folders that Thunderbird
+// summarised: one message with raw UTF-8 header lines (the summary holds them as UTF-8), one with
+// encoded words (the summary keeps those). Run with the mbox file there and with only the summary.
+class ThunderbirdNamesTest : public ThunderbirdCrawlerTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ThunderbirdNamesTest, NonAsciiSubjectsAndSendersAreRead) {
+    const bool withMbox = GetParam();
+    // The profile's own local folders give way to these.
+    fs::remove_all(m_mail);
+    fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird-names/Local Folders", m_mail,
+             fs::copy_options::recursive);
+    if (!withMbox) {
+        fs::remove(m_mail + "Inbox");
+    }
+    Refresh();
+    std::vector<std::int32_t> ids;
+    m_index->Search(u"@EmailSubject=\"k\u00f6ln\"", &ids);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(FieldText(ids[0], MailFields::kEmailSubject), "Gr\u00fc\u00dfe aus K\u00f6ln");
+    EXPECT_EQ(FieldText(ids[0], MailFields::kEmailFrom), "J\u00f6rg M\u00fcller");
+    EXPECT_EQ(Count("@EmailFrom=\"j\u00f6rg\" AND @EmailSubject=\"gr\u00fc\u00dfe\""), 1);
+    ids.clear();
+    m_index->Search(u"@EmailSubject=\"caf\u00e9\"", &ids);
+    ASSERT_EQ(ids.size(), 1u) << "an encoded word is still decoded";
+    EXPECT_EQ(FieldText(ids[0], MailFields::kEmailSubject), "Caf\u00e9 cr\u00e8me");
+    EXPECT_EQ(FieldText(ids[0], MailFields::kEmailFrom), "Ren\u00e9e Fa\u00e7ade");
+    EXPECT_EQ(Count("cathedral"), withMbox ? 1 : 0) << "the text comes from the mbox file";
+}
+
+INSTANTIATE_TEST_SUITE_P(MboxOrSummary, ThunderbirdNamesTest, ::testing::Bool());
+
 // A message that left its folder's summary loses its document and its attachments' at the next
 // refresh; the folder's other messages stay.
 TEST_F(ThunderbirdCrawlerTest, ARemovedMessageTakesItsDocumentsAlong) {

@@ -5,18 +5,23 @@
 //   3. the inotify monitor watches the tree while a real tool (sed -i) saves a file: the save
 //      becomes one re-index of that file, and its new word is found.
 // Usage: queue_demo <scratch folder>. Prints what happens; exits 0 when every step held.
+// Every wait is on an event (the main loop's wake-ups, a child's pidfd) and bounded by one
+// deadline for the whole walk; a bound that runs out says what was awaited and in what state.
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "Zem/ClassRepository.h"
 #include "index/CustomFields.h"
@@ -37,6 +42,18 @@ TDesktopIndex* g_index = nullptr;
 std::atomic<int> g_filesIndexed{0};
 std::atomic<int> g_killAfter{0};
 std::string g_root;
+
+// The whole walk's bound: generous, so that only a hang reaches it, and well inside the time
+// the test runner gives the program. The monotonic clock is shared by the forked children.
+constexpr int kBoundSeconds = 240;
+std::chrono::steady_clock::time_point g_deadline;
+constexpr std::uint32_t kChildGraceMs = 15000;
+
+std::uint32_t MillisecondsLeft() {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        g_deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
+}
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> Schema() {
     auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
@@ -67,7 +84,8 @@ public:
             g_index->DeleteDocument(old);
         }
         std::ifstream in(m_path);
-        if (in) {
+        const bool opened = in.is_open();
+        if (opened) {
             std::vector<std::string> words;
             std::string word;
             while (in >> word) {
@@ -78,7 +96,7 @@ public:
                 vcl::IPtr<IDesktopIndexStringsAdapter>(new TDesktopIndexStringListAdapter(words)),
                 this);
         }
-        std::printf("  %s %s\n", in ? "indexed" : "gone, nothing indexed:",
+        std::printf("  %s %s\n", opened ? "indexed" : "gone, nothing indexed:",
                     m_path.substr(g_root.size()).c_str());
         if (++g_filesIndexed == g_killAfter.load()) {
             std::printf("  -- killed with SIGKILL after %d files --\n", g_filesIndexed.load());
@@ -159,22 +177,43 @@ public:
     std::map<std::string, int> fileOperations;
 };
 
-bool Pump(platform::TMainLoop& loop, const std::function<bool()>& done, int seconds = 60) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        loop.ProcessPending();
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loop.ProcessPending();
-    return true;
-}
-
 bool Settled(TExecutionQueue& queue) {
     return queue.GetState() == qsIdle && queue.GetActiveCount() == 0 &&
            queue.GetPendingCount() == 0;
+}
+
+std::string Describe(TExecutionQueue& queue) {
+    static const char* const kStates[] = {"running", "paused", "idle", "committing"};
+    const int state = static_cast<int>(queue.GetState());
+    std::ostringstream text;
+    const std::int32_t active = queue.GetActiveCount();
+    text << "queue " << (state >= 0 && state < 4 ? kStates[state] : "?") << ", ";
+    if (active < 0) {
+        text << "Operations.dat not read yet";
+    } else {
+        text << active << " active";
+    }
+    text << ", " << queue.GetPendingCount() << " pending, " << g_filesIndexed.load()
+         << " file(s) indexed in this start";
+    return text.str();
+}
+
+// Serves the loop (the queue's calls, the monitor's posts and timers) until done() holds. The
+// loop sleeps until something is posted to it or one of its timers is due; the bound is a timer
+// of its own. False, with what was awaited and the state then, when the bound ran out.
+bool WaitFor(platform::TMainLoop& loop, const std::string& what, const std::function<bool()>& done,
+             const std::function<std::string()>& state) {
+    bool expired = false;
+    const platform::TMainLoop::TimerId bound = loop.StartTimer(
+        MillisecondsLeft(), [&] { expired = true; }, false);
+    loop.WaitPumping([&] { return expired || done(); });
+    loop.StopTimer(bound);
+    if (done()) {
+        return true;
+    }
+    std::printf("  TIMED OUT: the walk's bound of %d s ran out waiting for %s (%s)\n",
+                kBoundSeconds, what.c_str(), state().c_str());
+    return false;
 }
 
 std::int32_t Count(const std::u16string& query) {
@@ -228,22 +267,38 @@ int RunOnce(bool queueByHand, int killAfter, bool watch) {
     } else {
         apply();
     }
-    bool ok = Pump(loop, [&] { return Settled(queue); });
+    const auto queueState = [&] { return Describe(queue); };
+    bool ok = WaitFor(
+        loop, "the queue to run dry", [&] { return Settled(queue); }, queueState);
 
-    if (watch) {
+    if (watch && ok) {
         TDemoCtrl ctrl;
         TDemoFactory factory;
         SetFileChangeServices(&ctrl, &factory);
         TQuorFileChangeMonitor monitor(loop, queue, settings, ctrl);
         monitor.Refresh();
         const std::string file = g_root + "tree/docs/notes.txt";
-        std::printf("  watching %zu folder tree(s); saving notes.txt with sed -i\n",
-                    monitor.WatchedRoots().size());
-        const int rc = std::system(("sed -i 's/alpha/omega/' '" + file + "'").c_str());
-        ok = ok && rc == 0;
+        if (monitor.WatchedRoots().empty()) {
+            // A watch that did not start is retried minutes later: a save now would go unseen.
+            std::printf("  FAILED: the watch on the tree did not start: %s\n",
+                        monitor.GetStatus().c_str());
+            ok = false;
+        } else {
+            std::printf("  watching %zu folder tree(s); saving notes.txt with sed -i\n",
+                        monitor.WatchedRoots().size());
+            const int rc = std::system(("sed -i 's/alpha/omega/' '" + file + "'").c_str());
+            if (rc != 0) {
+                std::printf("  FAILED: sed -i ended with status %d\n", rc);
+                ok = false;
+            }
+        }
         // The change waits its delay, then the file operation waits its own.
-        ok = ok && Pump(loop, [&] { return factory.fileOperations.count(file) != 0; });
-        ok = ok && Pump(loop, [&] { return Settled(queue) && g_filesIndexed > 0; });
+        ok = ok && WaitFor(
+                       loop, "the change monitor to make an operation for notes.txt",
+                       [&] { return factory.fileOperations.count(file) != 0; }, queueState);
+        ok = ok && WaitFor(
+                       loop, "the queue to run the re-index of notes.txt",
+                       [&] { return Settled(queue) && g_filesIndexed > 0; }, queueState);
         int reindexed = 0;
         for (const auto& [path, count] : factory.fileOperations) {
             if (fs::exists(path)) {
@@ -265,16 +320,51 @@ int RunOnce(bool queueByHand, int killAfter, bool watch) {
     return ok ? 0 : 1;
 }
 
-int InChild(bool queueByHand, int killAfter, bool watch) {
+// Runs one start in a child process and waits for its end on a pidfd, up to the walk's
+// deadline (a child still running then is killed and the step fails); its exit code, or minus
+// the signal that ended it.
+int InChild(const char* step, bool queueByHand, int killAfter, bool watch) {
     std::fflush(stdout);
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::printf("  FAILED: %s: fork: %s\n", step, std::strerror(errno));
+        return 1;
+    }
     if (pid == 0) {
         const int rc = RunOnce(queueByHand, killAfter, watch);
         std::fflush(stdout);
         ::_exit(rc);
     }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+        std::printf("  FAILED: %s: pidfd_open: %s\n", step, std::strerror(errno));
+        ::kill(pid, SIGKILL);
+    } else {
+        for (;;) {
+            pollfd ready{pidfd, POLLIN, 0};
+            // The child's own waits end at the deadline and say what they waited for; the
+            // grace covers its way out after that.
+            const std::uint32_t left = MillisecondsLeft() + kChildGraceMs;
+            const int polled = ::poll(&ready, 1, static_cast<int>(left));
+            if (polled > 0 || (polled < 0 && errno != EINTR)) {
+                break;
+            }
+            if (polled == 0) {
+                std::printf(
+                    "  TIMED OUT: the %s did not end within the walk's bound of %d s "
+                    "and %u s more; killed\n",
+                    step, kBoundSeconds, kChildGraceMs / 1000);
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                ::close(pidfd);
+                return 1;
+            }
+        }
+        ::close(pidfd);
+    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (WIFSIGNALED(status)) {
         return -WTERMSIG(status);
     }
@@ -288,6 +378,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <scratch folder> [lexicon folder]\n", argv[0]);
         return 2;
     }
+    g_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBoundSeconds);
     g_root = fs::absolute(argv[1]).string() + "/";
     if (argc > 2) {
         LexiconLibrary::SetFolder(argv[2]);
@@ -308,15 +399,28 @@ int main(int argc, char** argv) {
     Zem::RegisterRepositoryClasses({TDemoFileOperation::StaticClass(),
                                     TDemoFolderOperation::StaticClass()});
     RegisterFileChangeOperations();
+    // The queue thread keeps normal priority: at idle priority a machine kept busy by other
+    // programs may leave it without a turn for minutes.
+    SetQueueThreadPriorityLevel(6);
 
     std::printf("1. first start: queue the tree by hand, pause, resume, killed after 4 files\n");
-    const int first = InChild(true, 4, false);
-    std::printf("   ended with signal %d; Operations.dat %s\n", -first,
-                fs::exists(g_root + "data/Operations.dat") ? "present" : "missing");
+    const int first = InChild("first start", true, 4, false);
+    if (first < 0) {
+        std::printf("   ended with signal %d; Operations.dat %s\n", -first,
+                    fs::exists(g_root + "data/Operations.dat") ? "present" : "missing");
+    } else {
+        std::printf("   FAILED: ended with exit code %d before it was killed\n", first);
+    }
     std::printf("2. second start: resume from Operations.dat\n");
-    const int second = InChild(false, 0, false);
+    const int second = InChild("second start", false, 0, false);
+    if (second != 0) {
+        std::printf("   FAILED: the second start ended with %d\n", second);
+    }
     std::printf("3. third start: the change monitor and a real save\n");
-    const int third = InChild(false, 0, true);
+    const int third = InChild("third start", false, 0, true);
+    if (third != 0) {
+        std::printf("   FAILED: the third start ended with %d\n", third);
+    }
     {
         TDesktopIndex index(g_root + "data/Index/", Schema(), 0);
         g_index = &index;

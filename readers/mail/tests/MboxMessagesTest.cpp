@@ -12,6 +12,7 @@
 
 #include "MailTestSupport.h"
 #include "Zem/EscapeString.h"
+#include "Zem/StringHelpers.h"
 #include "platform/Locale.h"
 
 namespace Readers {
@@ -154,8 +155,14 @@ TEST_P(MboxFixtureTest, LoadedMessagesGiveHeadersDatesAndParts) {
     EXPECT_EQ(data->Name, "data.bin");
     EXPECT_EQ(data->Content.GetSize(), 1024);
     EXPECT_EQ(parts[1]->ContentType, "application/octet-stream");
-    // Base64 in the file: its own LF line ends whatever the file's.
-    EXPECT_EQ(parts[2]->GetText(), u"Notes: line one\nline two\n");
+    // A text file sent along is an attachment; base64 in the file: its own LF line ends
+    // whatever the file's.
+    auto* notes = dynamic_cast<TMBOXMessageBinaryBodyPart*>(parts[2].get());
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->Name, "notes.txt");
+    EXPECT_EQ(std::string(static_cast<const char*>(notes->Content.Memory()),
+                          static_cast<std::size_t>(notes->Content.GetSize())),
+              "Notes: line one\nline two\n");
     auto* gif = dynamic_cast<TMBOXMessageBinaryBodyPart*>(parts[3].get());
     ASSERT_NE(gif, nullptr);
     EXPECT_EQ(gif->Name, "dot.gif");
@@ -301,6 +308,29 @@ TEST(MboxMessages, ParseMailDate) {
     }
 }
 
+// Values held as UTF-8 (a mail client's summary) were read as 8-bit text.
+TEST(MboxMessages, DecodeUtf8HeaderValue) {
+    platform::SetAnsiCodePageOverride(1252);
+    const struct {
+        const char* text;
+        const char* expected;  // ANSI (1252)
+    } cases[] = {
+        {"Gr\xc3\xbc\xc3\x9f\x65 aus K\xc3\xb6ln", "Gr\xfc\xdf\x65 aus K\xf6ln"},  // \x65: e
+        {"=?utf-8?q?Caf=C3=A9_cr=C3=A8me?=", "Caf\xe9 cr\xe8me"},  // encoded words still
+        {"K\xc3\xb6ln =?iso-8859-1?q?caf=E9?=", "K\xf6ln caf\xe9"},
+        {"\xe2\x82\xac 5", "\x80 5"},
+        {"J\xfcrgen", "J\xfcrgen"},           // not UTF-8: 8-bit text as it stands
+        {"ab\xc3", "ab\xc3"},                 // a sequence cut short: the same
+        {"\xd0\x9c\xd0\xb8\xd1\x80", "???"},  // outside the code page
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecodeUtf8HeaderValue(c.text), c.expected);
+    }
+}
+
 TEST(MboxMessages, GetHeaderValue) {
     const std::vector<std::string> lines = {"From: a@example.org", "Subject: first",
                                             "\tsecond", "Date: today", "X-Last: one",
@@ -434,14 +464,53 @@ TEST_P(MboxFixtureTest, AgreesWithThePythonOracle) {
                                          static_cast<std::size_t>(binary->Content.GetSize()));
             }
         }
-        // notes.txt is text/plain: a text part here, an attachment to Python.
-        std::vector<std::pair<std::string, std::size_t>> expected;
-        for (const auto& attachment : oracle[i].attachments) {
-            if (attachment.first != "notes.txt") {
-                expected.push_back(attachment);
+        EXPECT_EQ(attachments, oracle[i].attachments);
+    }
+}
+
+// A text part that names a file was taken for the message's text. Python's parser is the
+// oracle: the body it picks, and the file names of the attachments.
+TEST(MboxMessages, TextFilesSentAlongAreAttachmentsNotTheMessageText) {
+    platform::SetAnsiCodePageOverride(1252);
+    struct OracleMessage {
+        std::string body;
+        std::vector<std::string> attachments;  // "name text=content"
+    };
+    std::vector<OracleMessage> oracle;
+    std::istringstream lines(MailTest::ReadFixture("text-attachments.oracle.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("message ", 0) == 0) {
+            oracle.emplace_back();
+        } else if (line.rfind("body=", 0) == 0) {
+            oracle.back().body = line.substr(5);
+        } else if (line.rfind("attachment=", 0) == 0) {
+            oracle.back().attachments.push_back(line.substr(11));
+        }
+    }
+    ASSERT_EQ(oracle.size(), 4u);
+    TMBOXFolderMessages folder(MailTest::FixturePath("text-attachments.mbox"));
+    folder.SetSeparator("From - ");
+    TMBOXPositions positions;
+    folder.ScanMessages(positions, nullptr, 0);
+    ASSERT_TRUE(folder.LoadMessages(positions));
+    ASSERT_EQ(folder.Messages.size(), oracle.size());
+    for (std::size_t i = 0; i < oracle.size(); ++i) {
+        TMBOXMessage& message = *folder.Messages[i];
+        SCOPED_TRACE(message.Subject);
+        std::string text;
+        std::vector<std::string> attachments;
+        for (auto& part : message.GetParts()) {
+            if (auto* binary = dynamic_cast<TMBOXMessageBinaryBodyPart*>(part.get())) {
+                const std::string content(static_cast<const char*>(binary->Content.Memory()),
+                                          static_cast<std::size_t>(binary->Content.GetSize()));
+                attachments.push_back(binary->Name + " text=" + Zem::Trim(content));
+            } else {
+                text += Zem::WideToUtf8(part->GetText());
             }
         }
-        EXPECT_EQ(attachments, expected);
+        EXPECT_EQ(Zem::Trim(text), oracle[i].body);
+        EXPECT_EQ(attachments, oracle[i].attachments);
     }
 }
 

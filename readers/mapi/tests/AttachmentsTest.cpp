@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "MapiTestProvider.h"
 #include "mapi/AddrBook.h"
@@ -127,6 +131,77 @@ TEST_F(AttachmentsTest, AReferencedFileIsReadOnlyWhereTheFilterAllows) {
     EXPECT_EQ(list.GetAttachment(0)->OpenStream(), nullptr);
     EXPECT_EQ(asked.size(), 2u);
     std::remove(path.c_str());
+}
+
+// A referenced path was judged by the filter and then opened again by name, so a link swapped
+// in between led the read anywhere.
+TEST_F(AttachmentsTest, AReferencedFileSwappedAfterTheFilterJudgedItIsNotRead) {
+    namespace fs = std::filesystem;
+    // By its real path: the check compares the path of what was opened.
+    const std::string root =
+        fs::weakly_canonical(::testing::TempDir()).string() + "/mapi-reference-swap/";
+    const std::string allowed = root + "indexed/";
+    const std::string outside = root + "outside/";
+    struct TCase {
+        const char* name;
+        std::function<void()> swap;  // run between the filter's judgement and the open
+        const char* expected;        // the content read, or null for none
+    };
+    const std::vector<TCase> cases = {
+        {"nothing swapped", [] {}, "indexed notes"},
+        {"the file swapped for a link to a file outside",
+         [&] {
+             fs::remove(allowed + "docs/notes.txt");
+             fs::create_symlink(outside + "docs/notes.txt", allowed + "docs/notes.txt");
+         },
+         nullptr},
+        {"its folder swapped for a link to a folder outside",
+         [&] {
+             fs::rename(allowed + "docs", allowed + "docs.moved");
+             fs::create_directory_symlink(outside + "docs", allowed + "docs");
+         },
+         nullptr},
+        {"the file swapped for a pipe (an open would wait for a writer)",
+         [&] {
+             fs::remove(allowed + "docs/notes.txt");
+             ASSERT_EQ(::mkfifo((allowed + "docs/notes.txt").c_str(), 0600), 0);
+         },
+         nullptr},
+        {"the file gone", [&] { fs::remove(allowed + "docs/notes.txt"); }, nullptr},
+    };
+    auto reference = Attach(ATTACH_BY_REFERENCE, "notes.txt");
+    reference->Set(PR_ATTACH_LONG_PATHNAME, allowed + "docs/notes.txt");
+    TZemAttachment::SetReferenceFilter(
+        [&](const std::string& p) { return p.rfind(allowed, 0) == 0; });
+    TZemAttachments& list = Mail().GetAttachments();
+    ASSERT_EQ(list.GetCount(), 1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(allowed + "docs");
+        fs::create_directories(outside + "docs");
+        std::ofstream(allowed + "docs/notes.txt") << "indexed notes";
+        std::ofstream(outside + "docs/notes.txt") << "private outside";
+        std::vector<std::string> hooked;
+        TZemAttachment::SetReferenceOpenHook([&](const std::string& path) {
+            hooked.push_back(path);
+            c.swap();
+        });
+        std::shared_ptr<IMapiStream> stream = list.GetAttachment(0)->OpenStream();
+        TZemAttachment::SetReferenceOpenHook(nullptr);
+        EXPECT_EQ(hooked, std::vector<std::string>{allowed + "docs/notes.txt"});
+        if (c.expected == nullptr) {
+            EXPECT_EQ(stream, nullptr) << (stream ? ReadAll(*stream) : std::string());
+        } else {
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(ReadAll(*stream), c.expected);
+            std::uint64_t position = 1;
+            EXPECT_EQ(stream->Seek(0, platform::STREAM_SEEK_SET, &position), S_OK);
+            EXPECT_EQ(position, 0u);
+            EXPECT_EQ(ReadAll(*stream), c.expected) << "read again from the start";
+        }
+    }
+    fs::remove_all(root);
 }
 
 TEST_F(AttachmentsTest, InlineDependsOnTheEditorFormat) {

@@ -157,6 +157,40 @@ TEST_F(OutlookExpressStoreTest, ParsesPartsAndHeaders) {
     EXPECT_EQ(message.ReceiverAddresses, u"bob@example.org;  ");
 }
 
+// A text part that names a file (by a Content-Type name only, or an inline disposition) was
+// taken for the message's text. The messages are the mail readers' Python-made fixture.
+TEST_F(OutlookExpressStoreTest, TextFilesSentAlongAreAttachments) {
+    const std::string mbox = ReadFile(Fixture("../mail/text-attachments.mbox"));
+    std::vector<std::string> sources;
+    for (std::size_t at = mbox.find("From - "); at != std::string::npos;) {
+        const std::size_t start = mbox.find('\n', at) + 1;
+        const std::size_t next = mbox.find("\nFrom - ", start);
+        sources.push_back(
+            mbox.substr(start, next == std::string::npos ? std::string::npos : next + 1 - start));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"The minutes follow as a file.", u"minutes.txt"},
+        {u"The recipe is attached.", u"recipe.txt"},
+        {u"The poem is below.", u"poem.txt"},
+        {u"The page is attached.", u"page.html"},
+    };
+    ASSERT_EQ(sources.size(), expected.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        TOutlookExpressSMMessage message;
+        TOutlookExpressPartList parts;
+        message.ParseMessageSource(sources[i], parts);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(dynamic_cast<TOutlookExpressBinaryBodyPart*>(parts[0].get()), nullptr);
+        EXPECT_EQ(parts[0]->GetText(), expected[i].first);
+        auto* file = dynamic_cast<TOutlookExpressBinaryBodyPart*>(parts[1].get());
+        ASSERT_NE(file, nullptr) << "a text file sent along is an attachment";
+        EXPECT_EQ(file->GetText(), expected[i].second);
+        EXPECT_GT(file->Content.GetSize(), 20);
+    }
+}
+
 TEST_F(OutlookExpressStoreTest, SplitAddressListTable) {
     struct Row {
         std::u16string value, names, addresses;

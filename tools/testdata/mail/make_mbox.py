@@ -5,6 +5,11 @@ testdata/mail/sample-lf.mbox holds five messages as the mailbox module writes th
 ends, "From - <ctime>" separators as a mail client writes them); sample-crlf.mbox is the same
 file with CR LF line ends. sample.oracle.txt lists, per message, what Python's own parser reads
 back: the decoded subject, the date, and each leaf part's type, file name and text length.
+testdata/mail/text-attachments.mbox holds messages whose text files are sent along as text
+parts, named in the ways mail clients name them (a Content-Disposition filename, a Content-Type
+name only, an inline disposition with a filename, an HTML file); text-attachments.oracle.txt
+lists, per message, the body Python picks (its text) and the file name and text of each
+attachment.
 Run from the repository root: /usr/bin/python3 tools/testdata/mail/make_mbox.py
 """
 import email
@@ -80,8 +85,59 @@ def message_no_subject():
     return m
 
 
+def text_attachment_messages():
+    def base(subject, body):
+        m = EmailMessage()
+        m["From"] = "ivy@example.org"
+        m["To"] = "jack@example.org"
+        m["Subject"] = subject
+        m["Date"] = "Mon, 19 Jul 2004 10:00:00 +0000"
+        m.set_content(body)
+        return m
+
+    disposition = base("Disposition filename", "The minutes follow as a file.\n")
+    disposition.add_attachment("Minutes: the quince harvest was counted.\n",
+                               filename="minutes.txt")
+    name_only = base("Name parameter only", "The recipe is attached.\n")
+    name_only.add_attachment("Recipe: walnut bread with rosemary.\n")
+    del name_only.get_payload()[1]["Content-Disposition"]
+    name_only.get_payload()[1].set_param("name", "recipe.txt")
+    inline = base("Inline with a filename", "The poem is below.\n")
+    inline.add_attachment("Poem: the heron waits by the sluice.\n", filename="poem.txt",
+                          disposition="inline")
+    html = base("HTML file", "The page is attached.\n")
+    html.add_attachment("<html><body><p>Page about the lantern festival.</p></body></html>\n",
+                        subtype="html", filename="page.html")
+    return [disposition, name_only, inline, html]
+
+
+def write_text_attachments():
+    path = os.path.join(OUT, "text-attachments.mbox")
+    if os.path.exists(path):
+        os.remove(path)
+    box = mailbox.mbox(path)
+    for message in text_attachment_messages():
+        entry = mailbox.mboxMessage(message)
+        entry.set_from("-", WHEN)
+        box.add(entry)
+    box.flush()
+    box.close()
+    lines = []
+    for index, entry in enumerate(mailbox.mbox(path)):
+        parsed = email.message_from_bytes(entry.as_bytes(), policy=email.policy.default)
+        lines.append("message %d" % index)
+        body = parsed.get_body(preferencelist=("plain", "html"))
+        lines.append("body=%s" % body.get_content().strip())
+        for part in parsed.iter_attachments():
+            lines.append("attachment=%s text=%s" % (part.get_filename(),
+                                                    part.get_content().strip()))
+    with open(os.path.join(OUT, "text-attachments.oracle.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_text_attachments()
     lf = os.path.join(OUT, "sample-lf.mbox")
     if os.path.exists(lf):
         os.remove(lf)

@@ -3,12 +3,16 @@
 # Thunderbird itself (profiles.ini), with a "Local Folders" account whose mbox files Python's
 # email module wrote (make_mail.py); Thunderbird then builds every folder's summary (.msf),
 # driven over its remote-control port (open-folders.py), and quits normally, writing prefs.js.
-# Needs thunderbird; run from anywhere.
+# With "names", makes testdata/thunderbird-names/ the same way from make_mail.py's "names" set
+# (messages whose subjects and senders are not ASCII) and keeps only its "Local Folders" (mbox
+# files and summaries): the tests put them into the profile above.
+# Needs thunderbird; run from anywhere. Usage: make-profile.sh [names]
 set -eu
+variant=${1:-}
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-out="$root/testdata/thunderbird"
+out="$root/testdata/thunderbird${variant:+-$variant}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,7 +23,7 @@ path=$(sed -n 's/^Path=//p' "$ini" | head -1)
 profile="$HOME/.thunderbird/$path"
 mail="$profile/Mail/Local Folders"
 mkdir -p "$mail"
-/usr/bin/python3 "$here/make_mail.py" "$mail"
+/usr/bin/python3 "$here/make_mail.py" "$mail" $variant
 
 port=28391
 cat > "$profile/user.js" <<PREFS
@@ -47,6 +51,13 @@ pid=$!
 wait "$pid" || true
 
 rm -rf "$out"
+if [ -n "$variant" ]; then
+    mkdir -p "$out"
+    cp -r "$mail" "$out/Local Folders"
+    find "$out" -type f | sort
+    echo "wrote $out"
+    exit 0
+fi
 mkdir -p "$out/profile/Mail"
 # profiles.ini names the profile folder by its random name; the copy keeps it under "profile".
 sed "s|^Path=.*|Path=profile|" "$ini" > "$out/profiles.ini"

@@ -2,7 +2,9 @@
 // address worked out through the address book) and its attachments, named by record key, with
 // their kind, whether they sit inline, and their content. An attachment by reference names a
 // file path: its content is opened only when the reference filter accepts the path (none is
-// accepted by default), so that a message cannot make the program read any local file.
+// accepted by default), so that a message cannot make the program read any local file; the file
+// is opened once, not through a link in its last component, and what was opened must pass the
+// filter by its real path too.
 // Threading: the thread of the message's session; the reference filter is set at start-up.
 #pragma once
 
@@ -119,6 +121,8 @@ public:
     // folder); null refuses every path.
     using TReferenceFilter = std::function<bool(const std::string& path)>;
     static void SetReferenceFilter(TReferenceFilter filter);
+    // Tests: called with a referenced path after the filter accepted it, before it is opened.
+    static void SetReferenceOpenHook(std::function<void(const std::string& path)> hook);
     // The title of an attachment without a name (the program's localized caption).
     static void SetUntitledCaption(const std::string& caption);
 

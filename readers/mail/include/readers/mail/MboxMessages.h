@@ -161,6 +161,10 @@ std::unique_ptr<TMBOXMessage> LoadMBOXMessage(const std::string& fileName, std::
 Zem::TDateTime ParseMailDate(const std::string& text);
 // Encoded words decoded (ANSI), line ends, "$0D$0A" and tabs as blanks.
 std::string DecodeMIMEHeaderValue(const std::string& text);
+// The same for a value that may hold raw UTF-8 (a mail client's summary, an 8-bit header line):
+// well-formed UTF-8 is read as UTF-8 (ANSI then, as above; a character outside the ANSI code
+// page becomes '?'), other bytes stay 8-bit text; encoded words are decoded either way.
+std::string DecodeUtf8HeaderValue(const std::string& text);
 // The value of the first line that begins with name (any case), with its folded lines.
 std::string GetHeaderValue(const std::vector<std::string>& lines, const std::string& name);
 

@@ -56,6 +56,9 @@ public:
     virtual void WriteContent(vcl::TStream& stream) const;
 
     TMIMEPartKind GetKind() const;
+    // True when the part names a file (a "name" or "filename" parameter): such a part is an
+    // attachment whatever its type or disposition, never the message's own text.
+    bool HasFileName() const;
     std::u16string GetText() const;
     std::string GetContent() const;
     // The charset the part's text is written in: its own "charset" parameter, else the
