@@ -7,13 +7,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# A test that runs past its time is a hang; sanitized code runs several times slower, and the
-# kill-at-every-write tests of the index are long already.
-if(VREL_SANITIZE)
-    set(VREL_TEST_TIMEOUT 900)
-else()
-    set(VREL_TEST_TIMEOUT 300)
-endif()
+# A test that runs past its time is a hang. The kill-at-every-write tests of the index wait on
+# thousands of disk syncs, which on a busy disk take minutes even in the optimised build (the
+# shrink's took 275 s while other builds ran), and sanitized code runs several times slower.
+set(VREL_TEST_TIMEOUT 900)
 
 function(vrel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
