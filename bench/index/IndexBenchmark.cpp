@@ -2,8 +2,9 @@
 // engine runs in a child process of its own (so that its peak memory is its own) and reports its
 // indexing rate, index size, peak memory, query latencies and hit counts; the parent prints them.
 // Usage: bench_index [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]
-//        bench_index [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for
-//        profiling; --only times the queries of class number C alone)
+//        bench_index [--only C] [--existing] --child ours|xapian|fts5 N FOLDER OUTPUT  (one
+//        engine, for profiling or for engines run side by side; --only times the queries of
+//        class number C alone; --existing queries the index of N documents that FOLDER holds)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ struct Options {
     std::string folder;
     int queriesPerClass = 100;
     int repeat = 5;
-    int onlyClass = -1;  // every class
+    int onlyClass = -1;     // every class
+    bool existing = false;  // the child opens the index that its folder holds, adding nothing
     std::vector<std::int32_t> sizes;
 };
 
@@ -114,7 +116,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     auto engine = CreateEngine(engineName, folder);
     std::uint64_t corpusBytes = 0;
     Clock::duration indexing{};
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && !options.existing; ++i) {
         BenchDocument doc = corpus.Document(i);
         corpusBytes += doc.text.size() + doc.name.size();
         const auto start = Clock::now();
@@ -152,7 +154,8 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     }
     engine->Close();
     out << "corpus_bytes " << corpusBytes << "\n";
-    out << "docs_per_second " << static_cast<double>(count) / Seconds(indexing) << "\n";
+    out << "docs_per_second "
+        << (options.existing ? 0.0 : static_cast<double>(count) / Seconds(indexing)) << "\n";
     out << "reopen_seconds " << reopen << "\n";
     out << "index_bytes " << indexBytes << "\n";
     out << "peak_index_kb " << indexPeak << "\n";
@@ -382,7 +385,7 @@ std::int32_t PositiveNumber(const std::string& text) {
 int Usage(const char* program, bool asked) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]\n"
-                 "       %s [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
+                 "       %s [--only C] [--existing] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
                  "  N: documents per run (10000 and 100000 unless given)\n",
                  program, program);
     return asked ? 0 : 2;
@@ -399,6 +402,10 @@ int main(int argc, char** argv) {
             const bool hasValue = i + 1 < argc;
             if (arg == "--help" || arg == "-h") {
                 return Usage(argv[0], true);
+            }
+            if (arg == "--existing") {
+                options.existing = true;
+                continue;
             }
             if (arg == "--only" && hasValue && std::strcmp(argv[i + 1], "0") == 0) {
                 options.onlyClass = 0;
