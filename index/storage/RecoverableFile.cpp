@@ -74,7 +74,9 @@ void TDesktopIndexRecoverableFile::PreCommit() {
 
 void TDesktopIndexRecoverableFile::Commit() {
     if (m_state == 1) {
-        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName)) {
+        // The rename's folder sync makes the delete durable too; a crash between them leaves the
+        // transit file, with or without the valid one: both are pre-committed states.
+        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName, false)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot delete file \"%s\" to rename transit file \"%s\" in commit process",
                 m_validName.c_str(), m_transitName.c_str()));
