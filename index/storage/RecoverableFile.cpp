@@ -59,7 +59,9 @@ void TDesktopIndexRecoverableFile::Load() {
 
 void TDesktopIndexRecoverableFile::PreCommit() {
     {
-        auto stream = m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateAlways);
+        // The rename to the transit name below syncs the folder for the new entry.
+        auto stream =
+            m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
         SaveToStream(*stream);
         stream->Flush();
     }
