@@ -1,9 +1,11 @@
 // Indexing and query benchmark of our index against Xapian and SQLite FTS5 on one corpus: each
 // engine runs in a child process of its own (so that its peak memory is its own) and reports its
 // indexing rate, index size, peak memory, query latencies and hit counts; the parent prints them.
-// Usage: bench_index [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]
-//        bench_index [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT  (one engine, for
-//        profiling; --only times the queries of class number C alone)
+// Usage: bench_index [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [--together]
+//                    [N ...]  (--together: the engines index and query at the same time)
+//        bench_index [--only C] [--existing] --child ours|xapian|fts5 N FOLDER OUTPUT  (one
+//        engine, for profiling or for engines run side by side; --only times the queries of
+//        class number C alone; --existing queries the index of N documents that FOLDER holds)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +43,9 @@ struct Options {
     std::string folder;
     int queriesPerClass = 100;
     int repeat = 5;
-    int onlyClass = -1;  // every class
+    int onlyClass = -1;     // every class
+    bool existing = false;  // the child opens the index that its folder holds, adding nothing
+    bool together = false;  // the engines run at the same time
     std::vector<std::int32_t> sizes;
 };
 
@@ -114,7 +118,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     auto engine = CreateEngine(engineName, folder);
     std::uint64_t corpusBytes = 0;
     Clock::duration indexing{};
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && !options.existing; ++i) {
         BenchDocument doc = corpus.Document(i);
         corpusBytes += doc.text.size() + doc.name.size();
         const auto start = Clock::now();
@@ -134,6 +138,10 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     const std::vector<BenchQuery> queries = corpus.Queries(count, options.queriesPerClass);
     std::vector<std::int64_t> ids;
     for (std::size_t q = 0; q < queries.size(); ++q) {
+        if (options.onlyClass >= 0 &&
+            static_cast<int>(queries[q].queryClass) != options.onlyClass) {
+            continue;
+        }
         out << "hits " << q << " " << engine->Run(queries[q], ids) << "\n";
         out << "digest " << q << " " << Digest(ids) << "\n";
         out << "query " << q << " " << engine->Describe(queries[q]) << "\n";
@@ -152,7 +160,8 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     }
     engine->Close();
     out << "corpus_bytes " << corpusBytes << "\n";
-    out << "docs_per_second " << static_cast<double>(count) / Seconds(indexing) << "\n";
+    out << "docs_per_second "
+        << (options.existing ? 0.0 : static_cast<double>(count) / Seconds(indexing)) << "\n";
     out << "reopen_seconds " << reopen << "\n";
     out << "index_bytes " << indexBytes << "\n";
     out << "peak_index_kb " << indexPeak << "\n";
@@ -209,15 +218,16 @@ EngineFigures ReadFigures(const std::string& path) {
     return figures;
 }
 
-bool RunEngineProcess(const std::string& self, const std::string& engine, std::int32_t count,
-                      const std::string& folder, const std::string& output,
-                      const Options& options) {
+// The child process of one engine, started; -1 when it could not be.
+pid_t StartEngineProcess(const std::string& self, const std::string& engine, std::int32_t count,
+                         const std::string& folder, const std::string& output,
+                         const Options& options) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
-        return false;
+        return -1;
     }
     if (child == 0) {
         const std::string n = std::to_string(count);
@@ -228,8 +238,14 @@ bool RunEngineProcess(const std::string& self, const std::string& engine, std::i
               folder.c_str(), output.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+bool WaitForEngineProcess(pid_t child) {
     int status = 0;
-    waitpid(child, &status, 0);
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return false;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -333,23 +349,35 @@ int RunParent(const Options& options) {
         folder = pattern;
         own = true;
     }
-    std::printf("Index benchmark: word list %s, %d queries per class, each timed %d times\n",
-                options.words.c_str(), options.queriesPerClass, options.repeat);
+    std::printf(
+        "Index benchmark: word list %s, %d queries per class, each timed %d times, "
+        "engines %s\n",
+        options.words.c_str(), options.queriesPerClass, options.repeat,
+        options.together ? "at the same time" : "one after the other");
     int result = 0;
     for (std::int32_t count : options.sizes) {
         EngineFigures figures[kEngineCount];
         bool ok = true;
-        for (int e = 0; e < kEngineCount && ok; ++e) {
-            const std::string engineFolder = folder + "/" + kEngines[e];
-            const std::string output = folder + "/" + kEngines[e] + ".txt";
-            std::printf("  %s: indexing %d documents...\n", kEngineTitles[e], count);
-            ok = RunEngineProcess(self, kEngines[e], count, engineFolder, output, options);
-            if (ok) {
-                figures[e] = ReadFigures(output);
-                fs::remove_all(engineFolder);
-            } else {
-                std::printf("  %s failed\n", kEngineTitles[e]);
+        pid_t children[kEngineCount];
+        // One after the other, or all at once so that a loaded machine slows every engine alike.
+        for (int first = 0; first < kEngineCount && ok;) {
+            const int end = options.together ? kEngineCount : first + 1;
+            for (int e = first; e < end; ++e) {
+                std::printf("  %s: indexing %d documents...\n", kEngineTitles[e], count);
+                children[e] =
+                    StartEngineProcess(self, kEngines[e], count, folder + "/" + kEngines[e],
+                                       folder + "/" + kEngines[e] + ".txt", options);
             }
+            for (int e = first; e < end; ++e) {
+                if (WaitForEngineProcess(children[e])) {
+                    figures[e] = ReadFigures(folder + "/" + kEngines[e] + ".txt");
+                    fs::remove_all(folder + "/" + kEngines[e]);
+                } else {
+                    std::printf("  %s failed\n", kEngineTitles[e]);
+                    ok = false;
+                }
+            }
+            first = end;
         }
         if (!ok) {
             result = 1;
@@ -381,8 +409,9 @@ std::int32_t PositiveNumber(const std::string& text) {
 
 int Usage(const char* program, bool asked) {
     std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] [N ...]\n"
-                 "       %s [--only C] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
+                 "usage: %s [--words FILE] [--dir FOLDER] [--queries K] [--repeat R] "
+                 "[--together] [N ...]\n"
+                 "       %s [--only C] [--existing] --child ours|xapian|fts5 N FOLDER OUTPUT\n"
                  "  N: documents per run (10000 and 100000 unless given)\n",
                  program, program);
     return asked ? 0 : 2;
@@ -399,6 +428,14 @@ int main(int argc, char** argv) {
             const bool hasValue = i + 1 < argc;
             if (arg == "--help" || arg == "-h") {
                 return Usage(argv[0], true);
+            }
+            if (arg == "--existing") {
+                options.existing = true;
+                continue;
+            }
+            if (arg == "--together") {
+                options.together = true;
+                continue;
             }
             if (arg == "--only" && hasValue && std::strcmp(argv[i + 1], "0") == 0) {
                 options.onlyClass = 0;

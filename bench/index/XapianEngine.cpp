@@ -16,7 +16,7 @@ class XapianEngine : public BenchEngine {
 public:
     explicit XapianEngine(const std::string& folder)
         : m_path(folder + "/xapian"),
-          m_writer(std::make_unique<Xapian::WritableDatabase>(m_path, Xapian::DB_CREATE)) {
+          m_writer(std::make_unique<Xapian::WritableDatabase>(m_path, Xapian::DB_CREATE_OR_OPEN)) {
         m_generator.set_stemming_strategy(Xapian::TermGenerator::STEM_NONE);
     }
 

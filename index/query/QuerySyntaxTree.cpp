@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Zem/EscapeString.h"
-#include "platform/Locale.h"
+#include "Zem/WideLowerCase.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
 #include "index/Stemmer.h"
-#include "Zem/WideLowerCase.h"
 #include "index/WordSeparators.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
@@ -218,6 +218,10 @@ void IntersectTerms(TDesktopIndexChunk& chunk, const std::vector<const TPrepared
         if (wanted != nullptr) {
             alongside.push_back(wanted);
         }
+    }
+    if (std::none_of(terms.begin(), terms.end(),
+                     [](const TPreparedTerm* term) { return term->phrase; })) {
+        return;  // no positions to match
     }
     // Only the documents that every word holds get their positions read, a run of documents'
     // lists at a time in file order. The evaluation holds the chunk's read access throughout.

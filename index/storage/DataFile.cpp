@@ -173,7 +173,13 @@ void TDesktopIndexDataFile::WriteAt(const void* buffer, std::int64_t position, s
 void TDesktopIndexDataFile::PreCommit() {
     std::lock_guard lock(m_mutex);
     Flush();
-    WriteHeaderWord(8, 0);
+    // The header was synced by the flush: a word that holds its value already is not written
+    // (nor synced) again.
+    std::int32_t words[6];
+    ReadHeader(words);
+    if (words[2] != 0) {
+        WriteHeaderWord(8, 0);
+    }
     WriteHeaderWord(12, m_dataSize);
     WriteHeaderWord(8, -1);
     m_state = 1;
@@ -191,7 +197,9 @@ void TDesktopIndexDataFile::Commit() {
         return;
     }
     Truncate();
-    WriteHeaderWord(16, 0);
+    if (words[4] != 0) {
+        WriteHeaderWord(16, 0);
+    }
     WriteHeaderWord(20, words[3]);
     WriteHeaderWord(16, -1);
     WriteHeaderWord(8, 0);

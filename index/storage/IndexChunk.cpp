@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "Zem/EscapeString.h"
+#include "Zem/WideLowerCase.h"
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
 #include "index/Stemmer.h"
-#include "Zem/WideLowerCase.h"
 #include "platform/Utf16.h"
 
 namespace IndexEngine {
@@ -39,14 +39,24 @@ void TDesktopIndexChunkVersionFile::SaveToStream(vcl::TStream& stream) {
 }
 
 void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosition) {
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(key));
-    const std::size_t number =
-        m_index
-            .FindOrAppend(
-                m_items, hash, [&](std::uint32_t i) { return m_items[i].key == key; },
-                [&] { return Item{std::string(key), false, {}}; })
-            .first;
-    Item& item = m_items[number];
+    const std::size_t hash = std::hash<std::string_view>()(key);
+    std::int64_t number = m_index.Find(static_cast<std::uint32_t>(hash),
+                                       [&](std::uint32_t i) { return m_items[i].key == key; });
+    if (number < 0) {
+        // An item left by an earlier document is used again with its memory.
+        if (m_count < m_items.size()) {
+            Item& reused = m_items[m_count];
+            reused.key.assign(key);
+            reused.hasPositions = false;
+            reused.positions.clear();
+            reused.hash = hash;
+        } else {
+            m_items.push_back(Item{std::string(key), false, {}, hash});
+        }
+        m_index.Add(static_cast<std::uint32_t>(hash));
+        number = static_cast<std::int64_t>(m_count++);
+    }
+    Item& item = m_items[static_cast<std::size_t>(number)];
     if (withPosition) {
         item.hasPositions = true;
         item.positions.push_back(m_nextPosition++);
@@ -55,14 +65,41 @@ void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosi
 
 std::vector<const TDesktopIndexKeywordsWithPositions::Item*>
 TDesktopIndexKeywordsWithPositions::Sorted() const {
-    std::vector<const Item*> sorted;
-    sorted.reserve(m_items.size());
-    for (const Item& item : m_items) {
-        sorted.push_back(&item);
+    // Ordered by the first eight bytes as a big-endian number (zeros after a shorter key), the
+    // whole keys compared only where those are equal.
+    std::vector<std::pair<std::uint64_t, const Item*>> keyed;
+    keyed.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Item& item = m_items[i];
+        std::uint64_t prefix = 0;
+        const std::size_t n = std::min<std::size_t>(item.key.size(), 8);
+        for (std::size_t b = 0; b < n; ++b) {
+            prefix |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(item.key[b]))
+                      << (56 - 8 * b);
+        }
+        keyed.emplace_back(prefix, &item);
     }
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Item* a, const Item* b) { return a->key < b->key; });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->key < b.second->key;
+    });
+    std::vector<const Item*> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+        sorted.push_back(entry.second);
+    }
     return sorted;
+}
+
+void TDesktopIndexKeywordsWithPositions::Clear() {
+    // Tables of documents with this many distinct words or fewer keep their memory.
+    constexpr std::size_t kKeptItems = 4096;
+    if (m_items.size() > kKeptItems) {
+        m_items.clear();
+        m_items.shrink_to_fit();
+    }
+    m_index.Reset(2 * kKeptItems);
+    m_count = 0;
+    m_nextPosition = 0;
 }
 
 // ---- the chunk ----
@@ -152,9 +189,12 @@ void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, st
         case kWordModeExact:
             table.Add(platform::Utf16ToUtf8(word), positions);
             if ((flags & kFlagShortPrefixes) != 0 && word[0] < 0x80) {
-                table.Add(platform::Utf16ToUtf8(word.substr(0, 1)) + "*", false);
+                // ASCII letters are their own UTF-8 bytes.
+                const char prefix[3] = {static_cast<char>(word[0]), '*', '*'};
+                table.Add(std::string_view(prefix, 2), false);
                 if (word.size() > 1 && word[1] < 0x80) {
-                    table.Add(platform::Utf16ToUtf8(word.substr(0, 2)) + "*", false);
+                    const char longer[3] = {prefix[0], static_cast<char>(word[1]), '*'};
+                    table.Add(std::string_view(longer, 3), false);
                 }
             }
             break;
@@ -176,16 +216,28 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                TDesktopIndexKeywordsWithPositions& table,
                                const IIndexingCancel* operation, bool& cancelled) {
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
-    for (const TDesktopIndexKeywordsWithPositions::Item* item : table.Sorted()) {
+    const std::vector<const TDesktopIndexKeywordsWithPositions::Item*> items = table.Sorted();
+    // The gathered table of the whole batch is far larger than the cache: each key's slot is
+    // fetched some keys ahead, then its item, so that the adds seldom wait for memory.
+    constexpr std::size_t kSlotsAhead = 16;
+    constexpr std::size_t kItemsAhead = 8;
+    for (std::size_t i = 0; i < std::min(kSlotsAhead, items.size()); ++i) {
+        m_keywords->PrefetchTextKeyword(fieldID, items[i]->hash, true);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;
             return;
         }
-        if (item->hasPositions) {
-            m_keywords->AddKeywordWithPositions(documentID, item->positions, item->key, fieldID);
-        } else {
-            m_keywords->AddKeyword(documentID, fieldID, item->key);
+        if (i + kSlotsAhead < items.size()) {
+            m_keywords->PrefetchTextKeyword(fieldID, items[i + kSlotsAhead]->hash, true);
         }
+        if (i + kItemsAhead < items.size()) {
+            m_keywords->PrefetchTextKeyword(fieldID, items[i + kItemsAhead]->hash, false);
+        }
+        const TDesktopIndexKeywordsWithPositions::Item* item = items[i];
+        m_keywords->AddTextKeyword(documentID, fieldID, item->key, item->hash,
+                                   item->hasPositions ? &item->positions : nullptr);
     }
 }
 
@@ -220,14 +272,15 @@ std::int32_t TDesktopIndexChunk::AddDocument(const std::u16string& uri, const vo
             cancelled = true;
         }
         if (!cancelled && source != nullptr) {
-            TDesktopIndexKeywordsWithPositions table;
+            TDesktopIndexKeywordsWithPositions& table = m_wordTable;
+            table.Clear();
             std::u16string word;
             while (source->ReadWide(word)) {
                 if (isCancelled()) {
                     cancelled = true;
                     break;
                 }
-                IndexWord(table, kDocumentTextFieldID, word, m_definitions->GetFlags());
+                IndexWord(table, kDocumentTextFieldID, std::move(word), m_definitions->GetFlags());
             }
             if (!cancelled) {
                 Flush(id, kDocumentTextFieldID, table, operation, cancelled);
@@ -257,7 +310,8 @@ std::int32_t TDesktopIndexChunk::AddDocument(const std::u16string& uri, const vo
                 if (!strings) {
                     continue;  // a plain string is stored, not indexed
                 }
-                TDesktopIndexKeywordsWithPositions table;
+                TDesktopIndexKeywordsWithPositions& table = m_wordTable;
+                table.Clear();
                 const std::int32_t count = strings->GetCount();
                 for (std::int32_t k = 0; k < count; ++k) {
                     if (isCancelled()) {
@@ -266,7 +320,7 @@ std::int32_t TDesktopIndexChunk::AddDocument(const std::u16string& uri, const vo
                     }
                     std::u16string word;
                     strings->GetItem(k, word);
-                    IndexWord(table, value.fieldID, word, def->flags);
+                    IndexWord(table, value.fieldID, std::move(word), def->flags);
                 }
                 if (!cancelled) {
                     Flush(id, value.fieldID, table, operation, cancelled);

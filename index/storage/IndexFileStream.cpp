@@ -26,7 +26,7 @@ void CheckCreation(const std::string& fileName, std::int32_t access, std::int32_
         RaiseCreate(vcl::FormatText(
             "Error: cannot create new file \"%s\" because it already exists", fileName.c_str()));
     }
-    if (creation == kCreateAlways && readOnly) {
+    if ((creation == kCreateAlways || creation == kCreateTemporary) && readOnly) {
         RaiseCreate(vcl::FormatText(
             "Error: cannot always create file \"%s\" for reading only (not possible with %s)",
             fileName.c_str(), className));
@@ -43,13 +43,15 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
                                                  std::int32_t share, std::int32_t creation)
     : TDesktopIndexBaseFileStream(fileName) {
     CheckCreation(fileName, access, creation, kClassName);
-    bool created = creation == kCreateNew || creation == kCreateAlways;
+    bool created =
+        creation == kCreateNew || creation == kCreateAlways || creation == kCreateTemporary;
     std::uint32_t disposition = platform::OPEN_ALWAYS;
     switch (creation) {
         case kCreateNew:
             disposition = platform::CREATE_NEW;
             break;
         case kCreateAlways:
+        case kCreateTemporary:
             disposition = platform::CREATE_ALWAYS;
             break;
         case kOpenExisting:
@@ -88,7 +90,7 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
         throw vcl::EFOpenError(
             vcl::FormatText("Cannot open file \"%s\". %s", fileName.c_str(), text.c_str()));
     }
-    if (created) {
+    if (created && creation != kCreateTemporary) {
         IndexFiles::SyncFolderOf(fileName);
     }
 }
@@ -164,7 +166,8 @@ TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(const std::string& fileNa
       m_inner((CheckCreation(fileName, access, creation, kClassName),
                NotifyIndexFileHook("write", fileName), fileName),
               static_cast<std::uint8_t>(access), static_cast<std::uint8_t>(share),
-              static_cast<std::uint8_t>(creation), -1) {
+              static_cast<std::uint8_t>(creation == kCreateTemporary ? kCreateAlways : creation),
+              -1) {
     m_inner.SetWholeFileViews(true);
 }
 

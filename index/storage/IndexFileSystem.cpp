@@ -49,12 +49,12 @@ bool FolderExists(const std::string& path) {
     return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool DeleteFile(const std::string& path) {
+bool DeleteFile(const std::string& path, bool syncFolder) {
     NotifyIndexFileHook("delete", path);
     if (::unlink(path.c_str()) != 0) {
         return Fail();
     }
-    return SyncFolderOf(path);
+    return !syncFolder || SyncFolderOf(path);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "Zem/BitsReaderWriter.h"
-#include "platform/Locale.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/DesktopIndexBits.h"
@@ -15,6 +14,7 @@
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 
 namespace IndexEngine {
@@ -25,10 +25,13 @@ constexpr std::uint32_t kPositionsFlag = 0x80000000u;
 constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
-constexpr std::uint32_t kTextKeysCache = 16u << 20;
-constexpr std::uint32_t kOtherKeysCache = 4u << 20;
+// The lexicon's view caches: its mapped pages count in the process's resident memory.
+constexpr std::uint32_t kTextKeysCache = 10u << 20;
+constexpr std::uint32_t kOtherKeysCache = 2u << 20;
 // Position lists appended to ".kpf" are written in pieces of about this size.
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
+// New ".kdl" blocks are gathered up to this many bytes and then written in one call.
+constexpr std::size_t kDocListsTailBytes = 256u << 10;
 
 using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
 using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
@@ -85,7 +88,6 @@ bool TryParseInt32(const std::string& text, std::int32_t& value) {
     value = static_cast<std::int32_t>(result);
     return true;
 }
-
 
 // Elias-delta codes written and read bit by bit, most significant bit first, as the core
 // library's bit coder lays them out.
@@ -311,9 +313,8 @@ std::uint32_t TDesktopIndexKeywordsDB::CodePositions(const TDesktopIndexPosition
         return value | 1u;
     }
     // Appended to the end of ".kpf" through the tail kept in memory.
-    const std::int64_t at =
-        static_cast<std::int64_t>(m_positions->DataSize()) +
-        static_cast<std::int64_t>(m_positionsTail.size());
+    const std::int64_t at = static_cast<std::int64_t>(m_positions->DataSize()) +
+                            static_cast<std::int64_t>(m_positionsTail.size());
     if (at + static_cast<std::int64_t>(bytes.size()) > 0x7FFFFFFF) {
         throw vcl::EConvertError(std::string("Range check error"));
     }
@@ -423,10 +424,10 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         if (span != prefetch.m_starts.begin()) {
             const auto k = static_cast<std::size_t>(span - prefetch.m_starts.begin() - 1);
             if (at < prefetch.m_ends[k] &&
-                DecodePositions(prefetch.m_bytes.data() + prefetch.m_at[k] +
-                                    (at - prefetch.m_starts[k]),
-                                static_cast<std::size_t>(prefetch.m_ends[k] - at),
-                                prefetch.m_fileSize - at, positions)) {
+                DecodePositions(
+                    prefetch.m_bytes.data() + prefetch.m_at[k] + (at - prefetch.m_starts[k]),
+                    static_cast<std::size_t>(prefetch.m_ends[k] - at), prefetch.m_fileSize - at,
+                    positions)) {
                 return;
             }
         }
@@ -435,8 +436,7 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
 }
 
 void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
-                                            TDesktopIndexPositionsList& positions,
-                                            bool readHeld) {
+                                            TDesktopIndexPositionsList& positions, bool readHeld) {
     positions.clear();
     if (positionsValue == kNoPositions) {
         return;
@@ -464,9 +464,8 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         // A list in the tail not written to the file yet.
         const std::int64_t offset = at - fileSize;
         const std::int64_t available = static_cast<std::int64_t>(m_positionsTail.size()) - offset;
-        if (available <= 0 ||
-            !decode(m_positionsTail.data() + offset, static_cast<std::size_t>(available),
-                    available)) {
+        if (available <= 0 || !decode(m_positionsTail.data() + offset,
+                                      static_cast<std::size_t>(available), available)) {
             Damaged("a position list lies outside its file");
         }
         return;
@@ -504,6 +503,37 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
     }
 }
 
+std::int64_t TDesktopIndexKeywordsDB::DocListsEnd() const {
+    return static_cast<std::int64_t>(m_docLists->DataSize()) +
+           static_cast<std::int64_t>(m_docListsTail.size());
+}
+
+void TDesktopIndexKeywordsDB::WriteDocLists(const std::uint8_t* bytes, std::int64_t position,
+                                            std::size_t count) {
+    const std::int64_t tailStart = m_docLists->DataSize();
+    if (position >= tailStart) {
+        const auto at = static_cast<std::size_t>(position - tailStart);
+        if (at + count > m_docListsTail.size()) {
+            Damaged("a block lies beyond the end of the lists");
+        }
+        std::memcpy(m_docListsTail.data() + at, bytes, count);
+        return;
+    }
+    m_docLists->WriteAt(bytes, position, static_cast<std::int32_t>(count));
+}
+
+void TDesktopIndexKeywordsDB::WriteDocListsTail() {
+    if (m_docListsTail.empty()) {
+        return;
+    }
+    m_docLists->WriteAt(m_docListsTail.data(), m_docLists->DataSize(),
+                        static_cast<std::int32_t>(m_docListsTail.size()));
+    m_docListsTail.clear();
+    if (m_docListsTail.capacity() > kDocListsTailBytes) {
+        m_docListsTail.shrink_to_fit();
+    }
+}
+
 void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
                                              const std::vector<std::uint32_t>& words,
                                              std::int32_t entrySize) {
@@ -523,8 +553,7 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
             for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
                 PutInt32(&bytes[i * 4], static_cast<std::int32_t>(words[next + i]));
             }
-            m_docLists->WriteAt(bytes.data(), static_cast<std::int64_t>(position) + used,
-                                static_cast<std::int32_t>(bytes.size()));
+            WriteDocLists(bytes.data(), static_cast<std::int64_t>(position) + used, bytes.size());
             value.words[3] =
                 static_cast<std::uint32_t>(used + static_cast<std::int32_t>(bytes.size()));
             next += count * wordsPerEntry;
@@ -545,12 +574,19 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
         for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
             PutInt32(&bytes[kBlockHeaderSize + i * 4], static_cast<std::int32_t>(words[next + i]));
         }
-        const std::int32_t at = m_docLists->DataSize();
-        m_docLists->WriteAt(bytes.data(), at, static_cast<std::int32_t>(newSize));
+        const std::int64_t end = DocListsEnd();
+        if (end + newSize > 0x7FFFFFFF) {
+            throw vcl::EConvertError(std::string("Range check error"));
+        }
+        const auto at = static_cast<std::int32_t>(end);
+        m_docListsTail.insert(m_docListsTail.end(), bytes.begin(), bytes.end());
         value.words[1] = static_cast<std::uint32_t>(at);
         value.words[2] = static_cast<std::uint32_t>(newSize);
         value.words[3] = static_cast<std::uint32_t>(kBlockHeaderSize + count * entrySize);
         next += count * wordsPerEntry;
+    }
+    if (m_docListsTail.size() >= kDocListsTailBytes) {
+        WriteDocListsTail();
     }
 }
 
@@ -673,17 +709,25 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     m_info->MarkChanged();
 }
 
+std::uint32_t TDesktopIndexKeywordsDB::PendingTextHash(std::int32_t fieldID, std::size_t textHash) {
+    const std::size_t h = (std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull) ^ textHash;
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >>
+                                      32);
+}
+
 std::uint32_t TDesktopIndexKeywordsDB::PendingHash(std::int32_t fieldID, const TLexiconKey& key) {
-    std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
     if (const auto* s = std::get_if<std::string>(&key)) {
-        h ^= std::hash<std::string_view>()(*s);
-    } else if (const auto* i = std::get_if<std::int32_t>(&key)) {
+        return PendingTextHash(fieldID, std::hash<std::string_view>()(*s));
+    }
+    std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
+    if (const auto* i = std::get_if<std::int32_t>(&key)) {
         h ^= std::hash<std::int32_t>()(*i) + 1;
     } else {
         h ^= std::hash<double>()(std::get<TLexiconDate>(key).days) + 2;
     }
     // The high half of a multiplicative mix: every bit of the key reaches the table's low bits.
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> 32);
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >>
+                                      32);
 }
 
 const TDesktopIndexKeywordsDB::PendingList* TDesktopIndexKeywordsDB::FindPendingList(
@@ -767,33 +811,77 @@ void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t f
     if (!m_batchHeld) {
         write.emplace(*m_lock);
     }
-    PendingList* list = nullptr;
+    // The lexicon keeps a date as its local day.
+    std::optional<TLexiconKey> localDate;
+    const TLexiconKey* lexiconKey = &key;
     try {
-        // The lexicon keeps a date as its local day.
-        std::optional<TLexiconKey> localDate;
-        const TLexiconKey* lexiconKey = &key;
         if (const auto* d = std::get_if<TLexiconDate>(&key)) {
             localDate = TLexiconDate{std::floor(UtcToLocalDateTime(d->days))};
             lexiconKey = &*localDate;
         }
-        const std::uint32_t hash = PendingHash(fieldID, *lexiconKey);
+    } catch (const std::exception&) {
+        throw EDesktopIndexMemoryWriteError(
+            std::string("Error: unknown error occured when preparing to associate documents to "
+                        "keyword in keywords DB"),
+            true);
+    }
+    AddPendingEntry(
+        documentID, PendingHash(fieldID, *lexiconKey),
+        [&](const PendingItem& item) {
+            return item.key.fieldID == fieldID && item.key.key == *lexiconKey;
+        },
+        [&] {
+            return PendingItem{PendingKey{fieldID, *lexiconKey}, PendingList{}};
+        },
+        lexiconKey->index() == 0 ? std::get<std::string>(*lexiconKey).size() : 0, positions);
+}
+
+void TDesktopIndexKeywordsDB::AddTextKeyword(std::int32_t documentID, std::int32_t fieldID,
+                                             std::string_view key, std::size_t textHash,
+                                             const TDesktopIndexPositionsList* positions) {
+    std::optional<WriteHold> write;
+    if (!m_batchHeld) {
+        write.emplace(*m_lock);
+    }
+    AddPendingEntry(
+        documentID, PendingTextHash(fieldID, textHash),
+        [&](const PendingItem& item) {
+            const auto* text = std::get_if<std::string>(&item.key.key);
+            return item.key.fieldID == fieldID && text != nullptr && *text == key;
+        },
+        [&] {
+            return PendingItem{PendingKey{fieldID, std::string(key)}, PendingList{}};
+        },
+        key.size(), positions);
+}
+
+void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash,
+                                                  bool slotOnly) const {
+    const std::uint32_t hash = PendingTextHash(fieldID, textHash);
+    if (slotOnly) {
+        m_pendingIndex.PrefetchSlot(hash);
+        return;
+    }
+    m_pendingIndex.PrefetchItems(
+        hash, [&](std::uint32_t number) { __builtin_prefetch(&m_pending[number]); });
+}
+
+template <typename Equal, typename Make>
+void TDesktopIndexKeywordsDB::AddPendingEntry(std::int32_t documentID, std::uint32_t hash,
+                                              Equal equal, Make make, std::size_t textBytes,
+                                              const TDesktopIndexPositionsList* positions) {
+    PendingList* list = nullptr;
+    try {
         const auto [number, added] = m_pendingIndex.FindOrAppend(
-            m_pending, hash,
-            [&](std::uint32_t i) {
-                return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == *lexiconKey;
-            },
-            [&] { return PendingItem{PendingKey{fieldID, *lexiconKey}, PendingList{}}; });
+            m_pending, hash, [&](std::uint32_t i) { return equal(m_pending[i]); }, make);
+        list = &m_pending[number].list;
         if (added) {
-            list = &m_pending.back().list;
             list->withPositions = positions != nullptr;
-            const std::size_t textBytes =
-                lexiconKey->index() == 0 ? std::get<std::string>(*lexiconKey).size() : 0;
             m_pendingBytes += kPendingKeyBytes + textBytes;
             m_uncountedKeys.push_back(static_cast<std::uint32_t>(number));
         }
-        list = &m_pending[number].list;
         // Documents come in ascending ID order; adding one again does nothing.
-        if (!list->entries.empty() && list->entries.back().first >= documentID) {
+        if (list->lastID >= documentID) {
             return;
         }
     } catch (const std::exception&) {
@@ -806,6 +894,7 @@ void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t f
         const std::uint32_t coded =
             positions != nullptr && list->withPositions ? CodePositions(*positions) : kNoPositions;
         list->entries.emplace_back(documentID, coded);
+        list->lastID = documentID;
         m_pendingBytes += sizeof(TDocIDWithPositions::value_type);
     } catch (const std::exception&) {
         throw EDesktopIndexWriteError(
@@ -851,12 +940,23 @@ void TDesktopIndexKeywordsDB::FlushPending() {
             }
             AddEntries(key->fieldID, key->key, entries, list.withPositions);
         }
+        WriteGatheredBlocks();
     } catch (EDesktopIndexWriteError& e) {
         // Part of the gathered documents are written: only a rollback repairs that.
+        m_docListsTail.clear();
         e.SetMaintainsIntegrity(false);
         throw;
     }
     ClearPending();
+}
+
+void TDesktopIndexKeywordsDB::WriteGatheredBlocks() {
+    try {
+        WriteDocListsTail();
+    } catch (const std::exception&) {
+        throw EDesktopIndexWriteError(
+            std::string("Error: cannot associate documents to keyword in keywords DB"), false);
+    }
 }
 
 void TDesktopIndexKeywordsDB::ClearPending() {
@@ -910,6 +1010,7 @@ void TDesktopIndexKeywordsDB::AddKeywordDocs(const std::vector<std::int32_t>& do
         entries.push_back(Entry{id, nullptr, kNoPositions});
     }
     AddEntries(fieldID, key, entries, false);
+    WriteGatheredBlocks();
 }
 
 void TDesktopIndexKeywordsDB::AddKeywordDocsWithPositions(
@@ -922,6 +1023,7 @@ void TDesktopIndexKeywordsDB::AddKeywordDocsWithPositions(
         entries.push_back(Entry{id, positions.empty() ? nullptr : &positions, kNoPositions});
     }
     AddEntries(fieldID, key, entries, true);
+    WriteGatheredBlocks();
 }
 
 void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
@@ -984,7 +1086,8 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
         ordered.reserve(entries.size() - firstEntry);
         std::size_t end = entries.size();
         for (std::size_t i = segments.size(); i-- > 0;) {
-            ordered.insert(ordered.end(), entries.begin() + static_cast<std::ptrdiff_t>(segments[i]),
+            ordered.insert(ordered.end(),
+                           entries.begin() + static_cast<std::ptrdiff_t>(segments[i]),
                            entries.begin() + static_cast<std::ptrdiff_t>(end));
             end = segments[i];
         }
@@ -1057,8 +1160,8 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
                 const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
                 CheckBlock(b.position, b.size, b.used, value.words[0] & ~kPositionsFlag,
                            withPositions ? 8 : 4, fileSize);
-                if (j > i && (b.position - end > kJoinGap ||
-                              b.position + b.used - start > kMaxJoinedRead)) {
+                if (j > i &&
+                    (b.position - end > kJoinGap || b.position + b.used - start > kMaxJoinedRead)) {
                     break;
                 }
                 end = std::max(end, b.position + b.used);
@@ -1078,10 +1181,9 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
                 }
                 for (std::int64_t k = 0; k < n; ++k) {
                     const std::uint8_t* e = block + kBlockHeaderSize + k * entrySize;
-                    entries.emplace_back(GetInt32(e),
-                                         withPositions
-                                             ? static_cast<std::uint32_t>(GetInt32(e + 4))
-                                             : kNoPositions);
+                    entries.emplace_back(
+                        GetInt32(e),
+                        withPositions ? static_cast<std::uint32_t>(GetInt32(e + 4)) : kNoPositions);
                 }
                 const std::int64_t previous = GetInt32(block);
                 const std::int64_t previousSize = GetInt32(block + 4);
@@ -1295,10 +1397,10 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
                 if (lo < hi) {
                     if (!whole) {
                         bytes.resize(static_cast<std::size_t>(used));
-                        m_docLists->ReadAt(bytes.data() + kBlockHeaderSize + entrySize,
-                                           position + kBlockHeaderSize + entrySize,
-                                           static_cast<std::int32_t>(used - kBlockHeaderSize -
-                                                                     entrySize));
+                        m_docLists->ReadAt(
+                            bytes.data() + kBlockHeaderSize + entrySize,
+                            position + kBlockHeaderSize + entrySize,
+                            static_cast<std::int32_t>(used - kBlockHeaderSize - entrySize));
                     }
                     markRange(bytes.data() + kBlockHeaderSize, entries, entrySize, withPositions,
                               lo, hi);
@@ -1578,6 +1680,7 @@ void TDesktopIndexKeywordsDB::Rollback() {
     WriteHold write(*m_lock);
     ClearPending();
     m_positionsTail.clear();
+    m_docListsTail.clear();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();

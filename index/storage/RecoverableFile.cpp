@@ -59,7 +59,9 @@ void TDesktopIndexRecoverableFile::Load() {
 
 void TDesktopIndexRecoverableFile::PreCommit() {
     {
-        auto stream = m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateAlways);
+        // The rename to the transit name below syncs the folder for the new entry.
+        auto stream =
+            m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
         SaveToStream(*stream);
         stream->Flush();
     }
@@ -74,7 +76,9 @@ void TDesktopIndexRecoverableFile::PreCommit() {
 
 void TDesktopIndexRecoverableFile::Commit() {
     if (m_state == 1) {
-        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName)) {
+        // The rename's folder sync makes the delete durable too; a crash between them leaves the
+        // transit file, with or without the valid one: both are pre-committed states.
+        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName, false)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot delete file \"%s\" to rename transit file \"%s\" in commit process",
                 m_validName.c_str(), m_transitName.c_str()));

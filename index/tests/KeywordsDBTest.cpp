@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string_view>
+
 #include "IndexTestFolder.h"
 #include "Zem/BitsReaderWriter.h"
 #include "TestLexiconBinding.h"
 #include "index/CustomFields.h"
+#include "index/IndexChunk.h"
 #include "index/IndexErrors.h"
 
 namespace IndexEngine {
@@ -325,6 +330,151 @@ TEST_F(KeywordsDBTest, RollbackAndCopyThroughAnIDMap) {
     TDesktopIndexPositionsList back;
     target.ReadPositions(entries[0].second, back);
     EXPECT_EQ(back, (TDesktopIndexPositionsList{4, 9}));
+}
+
+// One flush writes the new blocks of many keys at once: more than one piece of them, a block
+// larger than a piece, and blocks of an earlier commit filled further. Every list reads back
+// whole before and after a reopen, and a rollback forgets the blocks of a flush.
+TEST_F(KeywordsDBTest, BlocksGatheredInOneFlushReadBack) {
+    std::map<std::string, std::vector<std::int32_t>> model;
+    auto add = [&](TDesktopIndexKeywordsDB& db, std::int32_t from, std::int32_t to) {
+        for (std::int32_t id = from; id < to; ++id) {
+            // 6,000 keys of 1 to 40 documents a round: about 500 KiB of new blocks.
+            for (int k = 0; k < 6000; ++k) {
+                if (id % 40 < 1 + k % 40) {
+                    const std::string key = "k" + std::to_string(k);
+                    db.AddKeyword(id, -2, key);
+                    model[key].push_back(id);
+                }
+            }
+            db.AddKeyword(id, -2, std::string("long"));
+            model["long"].push_back(id);
+        }
+    };
+    auto check = [&](TDesktopIndexKeywordsDB& db, const char* when) {
+        for (const auto& [key, ids] : model) {
+            ASSERT_EQ(Find(db, -2, key), ids) << key << " " << when;
+        }
+    };
+    auto db = Open();
+    add(*db, 0, 40);
+    db->PreCommit();
+    db->Commit();
+    check(*db, "after the first commit");
+    // 36,000 more documents of one key: its committed block is filled, then one new block of
+    // about 144 KiB holds the rest.
+    for (std::int32_t round = 1; round <= 12; ++round) {
+        for (std::int32_t id = round * 4000; id < round * 4000 + 3000; ++id) {
+            db->AddKeyword(id, -2, std::string("long"));
+            model["long"].push_back(id);
+        }
+    }
+    add(*db, 52000, 52040);
+    check(*db, "gathered");
+    db->PreCommit();
+    db->Commit();
+    check(*db, "after the second commit");
+    db.reset();
+    db = Open();
+    check(*db, "after a reopen");
+    // A rollback after a flush forgets every block it wrote; the committed ones stay.
+    db->SetPendingBudget(4096);
+    add(*db, 60000, 60040);
+    db->Rollback();
+    for (auto& [key, ids] : model) {
+        ids.erase(std::remove_if(ids.begin(), ids.end(), [](std::int32_t id) { return id >= 60000; }),
+                  ids.end());
+    }
+    check(*db, "after the rollback");
+    add(*db, 70000, 70040);
+    db->PreCommit();
+    db->Commit();
+    db.reset();
+    db = Open();
+    check(*db, "after adds that followed the rollback");
+}
+
+// A text key given through its text and hash lands in the list that AddKeyword and
+// AddKeywordWithPositions use: one list per field and key, duplicates ignored.
+TEST_F(KeywordsDBTest, TextKeywordsJoinTheListsOfKeyObjects) {
+    auto db = Open();
+    auto hashOf = [](std::string_view text) { return std::hash<std::string_view>()(text); };
+    const TDesktopIndexPositionsList positions{2, 7};
+    db->AddKeyword(1, -2, std::string("word"));
+    db->AddTextKeyword(2, -2, "word", hashOf("word"), nullptr);
+    db->AddTextKeyword(2, -2, "word", hashOf("word"), nullptr);  // the same document again
+    db->AddKeyword(2, -2, std::string("word"));
+    db->AddTextKeyword(3, 6003, "word", hashOf("word"), nullptr);
+    db->AddTextKeyword(4, -2, "placed", hashOf("placed"), &positions);
+    db->AddKeywordWithPositions(5, {1}, std::string("placed"), -2);
+    db->AddTextKeyword(6, -2, "", hashOf(""), nullptr);
+    for (bool committed : {false, true}) {
+        EXPECT_EQ(Find(*db, -2, std::string("word")), (std::vector<std::int32_t>{1, 2}));
+        EXPECT_EQ(Find(*db, 6003, std::string("word")), (std::vector<std::int32_t>{3}));
+        EXPECT_EQ(Find(*db, -2, std::string("")), (std::vector<std::int32_t>{6}));
+        TDocIDWithPositions entries;
+        db->FindKeywordDocsWithPositions(-2, std::string("placed"), 0, entries, false);
+        ASSERT_EQ(entries.size(), 2u) << committed;
+        TDesktopIndexPositionsList back;
+        db->ReadPositions(entries[0].second, back);
+        EXPECT_EQ(back, positions);
+        db->ReadPositions(entries[1].second, back);
+        EXPECT_EQ(back, (TDesktopIndexPositionsList{1}));
+        db->PreCommit();
+        db->Commit();
+    }
+    std::int32_t count = 0;
+    ASSERT_TRUE(db->TryGetKeywordCount(count));
+    EXPECT_EQ(count, 4);
+}
+
+// A document's keyword table gives its keys in byte order (bytes above 0x7F after ASCII, a key
+// after its own prefixes, keys equal in their first eight bytes ordered by the rest) and starts
+// empty again after Clear, also after a document of more keys than it keeps memory for.
+TEST(KeywordTableTest, SortedInByteOrderAndClearedBetweenDocuments) {
+    const std::vector<std::vector<std::string>> documents = {
+        {"abcdefgh", "abcdefgh1", "abcdefgh\x80", "abcdefg", "abcdefgh0", "b", "a*", "ab*",
+         "\xc3\xa9t\xc3\xa9", "\x7f", "", "abcdefgh", "z\xff", "z\xfe\x01"},
+        {},
+        {"one", "two", "one", "three"},
+    };
+    std::vector<std::string> large;
+    for (int i = 0; i < 5000; ++i) {
+        large.push_back("w" + std::to_string(i * 7919 % 5000));
+    }
+    TDesktopIndexKeywordsWithPositions table;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& words : documents) {
+            table.Clear();
+            std::map<std::string, TDesktopIndexPositionsList> expected;
+            std::int32_t position = 0;
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                const bool withPosition = w % 3 != 2;
+                table.Add(words[w], withPosition);
+                auto& positions = expected[words[w]];
+                if (withPosition) {
+                    positions.push_back(position++);
+                }
+            }
+            const auto sorted = table.Sorted();
+            ASSERT_EQ(sorted.size(), expected.size());
+            ASSERT_EQ(table.Count(), expected.size());
+            auto it = expected.begin();
+            for (const auto* item : sorted) {
+                EXPECT_EQ(item->key, it->first);
+                EXPECT_EQ(item->positions, it->second) << it->first;
+                EXPECT_EQ(item->hasPositions, !it->second.empty()) << it->first;
+                EXPECT_EQ(item->hash, std::hash<std::string_view>()(it->first));
+                ++it;
+            }
+        }
+        // Between the rounds a document of 5,000 keys: the table lets its memory go after it.
+        table.Clear();
+        for (const std::string& word : large) {
+            table.Add(word, true);
+        }
+        EXPECT_EQ(table.Count(), 5000u);
+    }
 }
 
 TEST_F(KeywordsDBTest, ParseFieldValue) {

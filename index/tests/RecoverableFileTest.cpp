@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "IndexTestFolder.h"
 #include "index/IndexErrors.h"
+#include "index/IndexFileSystem.h"
 
 namespace IndexEngine {
 namespace {
@@ -123,6 +128,55 @@ TEST(IndexFileStreamTest, CreationModesRefuseWhatTheyMust) {
     TDesktopIndexFileStream writer(name, kAccessReadWrite, kShareRead, kOpenExisting);
     EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareRead, kOpenExisting),
                  vcl::EFOpenError);
+}
+
+// A temporary file is created like kCreateAlways (truncated, refused read-only) but leaves the
+// folder's sync to the rename that publishes it; a recoverable file's commit still syncs the
+// folder after each rename, and what it wrote reads back.
+TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
+    TempFolder dir;
+    std::vector<std::string> events;
+    SetIndexFileHook([&](const char* op, const std::string& path) {
+        events.push_back(std::string(op) + " " + path.substr(path.rfind('/') + 1));
+    });
+    EXPECT_THROW(
+        TDesktopIndexFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
+        vcl::EFCreateError);
+    EXPECT_THROW(
+        TDesktopIndexZemFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
+        vcl::EFCreateError);
+    WriteBytes(dir.File("t.bin"), "old content");
+    for (TDesktopIndexStreamClass streamClass : {kPlainStreamClass, kMappedStreamClass}) {
+        auto stream =
+            streamClass(dir.File("t.bin"), kAccessReadWrite, kShareNone, kCreateTemporary);
+        EXPECT_EQ(stream->GetSize(), 0);
+        stream->WriteBuffer("new", 3);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("t.bin")), "new");
+    std::string folder = dir.Path();
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::string folderSync = "sync " + folder.substr(folder.rfind('/') + 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), folderSync), 0);
+    events.clear();
+    {
+        TTextFile file(dir.File("c.dif"));
+        file.text = "committed";
+        file.MarkChanged();
+        file.PreCommit();
+        file.Commit();
+    }
+    // Each rename is followed by the sync of the folder.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("rename ", 0) == 0) {
+            ASSERT_LT(i + 1, events.size());
+            EXPECT_EQ(events[i + 1], folderSync) << events[i];
+        }
+    }
+    SetIndexFileHook({});
+    TTextFile reopened(dir.File("c.dif"));
+    EXPECT_EQ(reopened.text, "committed");
 }
 
 }  // namespace

@@ -31,6 +31,26 @@ public:
         }
         return -1;
     }
+    // Brings the first slot that a Find of the hash reads into the cache.
+    void PrefetchSlot(std::uint32_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        }
+    }
+    // Calls visit(number) for every item whose slot carries the hash, without reading the items:
+    // to prefetch them before a Find.
+    template <typename Visit>
+    void PrefetchItems(std::uint32_t hash, Visit visit) const {
+        if (m_slots.empty()) {
+            return;
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+            if (static_cast<std::uint32_t>(m_slots[at] >> 32) == hash) {
+                visit(static_cast<std::uint32_t>(m_slots[at]) - 1);
+            }
+        }
+    }
     // Records Count() as the number of a new item under the hash (the caller has appended the
     // item, after a Find that did not find it). On an exception nothing is recorded.
     void Add(std::uint32_t hash) {
@@ -62,6 +82,15 @@ public:
     std::size_t Count() const { return m_count; }
     void Clear() {
         m_slots.clear();
+        m_count = 0;
+    }
+    // Clear, keeping the slots when there are at most keepSlots of them.
+    void Reset(std::size_t keepSlots) {
+        if (m_slots.size() > keepSlots) {
+            Clear();
+            return;
+        }
+        std::fill(m_slots.begin(), m_slots.end(), 0);
         m_count = 0;
     }
 

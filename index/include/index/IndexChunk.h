@@ -57,14 +57,18 @@ public:
         std::string key;
         bool hasPositions = false;
         TDesktopIndexPositionsList positions;
+        std::size_t hash = 0;  // std::hash of the key
     };
     void Add(std::string_view key, bool withPosition);
-    std::size_t Count() const { return m_items.size(); }
+    std::size_t Count() const { return m_count; }
     // The items in byte order of their keys; valid until the next Add.
     std::vector<const Item*> Sorted() const;
+    // Empties the table, keeping the memory of a table of ordinary size for the next document.
+    void Clear();
 
 private:
-    std::vector<Item> m_items;
+    std::vector<Item> m_items;  // the first m_count are in use
+    std::size_t m_count = 0;
     TFlatHashIndex m_index;
     std::int32_t m_nextPosition = 0;
 };
@@ -172,6 +176,8 @@ private:
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
     bool m_wasReset = false;
     bool m_commitFailed = false;
+    // The words of the field being added (writers are serialised), kept for the next one.
+    TDesktopIndexKeywordsWithPositions m_wordTable;
 };
 
 }  // namespace IndexEngine

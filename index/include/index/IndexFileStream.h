@@ -27,7 +27,10 @@ enum TIndexFileCreation : std::int32_t {
     kCreateAlways = 1,
     kOpenExisting = 2,
     kOpenAlways = 3,
-    kTruncateExisting = 4
+    kTruncateExisting = 4,
+    // kCreateAlways for a temporary file that a rename publishes: the rename syncs the folder,
+    // the creation does not.
+    kCreateTemporary = 5
 };
 
 // A stream on one file: reads, writes, seeks and size changes go to the inner file; Flush makes

@@ -31,7 +31,9 @@ namespace IndexFiles {
 // Each sets the calling thread's last error on failure.
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
-bool DeleteFile(const std::string& path);
+// The folder is synced afterwards, unless syncFolder is false: for a delete that a rename in the
+// same folder follows at once, whose sync makes both durable.
+bool DeleteFile(const std::string& path, bool syncFolder = true);
 // Replaces nothing: fails when the target exists. The folder is synced afterwards.
 bool RenameFile(const std::string& from, const std::string& to);
 // Creates the folder with all missing parents.

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,13 @@ public:
     void AddKeywordWithPositions(std::int32_t documentID,
                                  const TDesktopIndexPositionsList& positions,
                                  const TLexiconKey& key, std::int32_t fieldID);
+    // A text key of one document, textHash being std::hash of its text: as AddKeyword (positions
+    // null) or AddKeywordWithPositions, without making a key object.
+    void AddTextKeyword(std::int32_t documentID, std::int32_t fieldID, std::string_view key,
+                        std::size_t textHash, const TDesktopIndexPositionsList* positions);
+    // A hint that AddTextKeyword will soon be given the key: brings the gathered table's slot
+    // (slotOnly), or the gathered items that the slots name, into the cache.
+    void PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
     // Several documents in ascending ID order (no date conversion).
     void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
                         std::int32_t fieldID);
@@ -181,8 +189,10 @@ private:
         bool operator==(const PendingKey&) const = default;
     };
     static std::uint32_t PendingHash(std::int32_t fieldID, const TLexiconKey& key);
+    static std::uint32_t PendingTextHash(std::int32_t fieldID, std::size_t textHash);
     struct PendingList {
-        bool withPositions = false;  // how the first gathered document came
+        bool withPositions = false;   // how the first gathered document came
+        std::int32_t lastID = -1;     // of the entries, kept here so that an add reads no entry
         TDocIDWithPositions entries;  // ascending IDs; positions values, 1 for none
     };
     struct PendingItem {
@@ -193,6 +203,11 @@ private:
     const PendingList* FindPendingList(std::int32_t fieldID, const TLexiconKey& key) const;
     void AddPending(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key,
                     const TDesktopIndexPositionsList* positions);
+    // The entry of a document under the gathered key that equal accepts, else under a new one,
+    // make(), holding textBytes of text.
+    template <typename Equal, typename Make>
+    void AddPendingEntry(std::int32_t documentID, std::uint32_t hash, Equal equal, Make make,
+                         std::size_t textBytes, const TDesktopIndexPositionsList* positions);
     void ClearPending();
     // The gathered documents of every key that matches under the operator.
     void FindPending(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
@@ -215,8 +230,8 @@ private:
     void ReadEntriesInBlockOrder(const std::vector<TLexiconValue>& values,
                                  TDocIDWithPositions& entries);
     // Checks a block's place and use against the file and the value's count.
-    void CheckBlock(std::int64_t position, std::int64_t size, std::int64_t used,
-                    std::int64_t count, std::int32_t entrySize, std::int64_t fileSize) const;
+    void CheckBlock(std::int64_t position, std::int64_t size, std::int64_t used, std::int64_t count,
+                    std::int32_t entrySize, std::int64_t fileSize) const;
     void Lookup(std::int32_t fieldID, const TLexiconKey& key, std::int32_t op,
                 TDesktopIndexLexiconValueList& values);
     [[noreturn]] void Damaged(const char* what) const;
@@ -241,6 +256,15 @@ private:
     // they fill a piece.
     std::vector<std::uint8_t> m_positionsTail;
     void WritePositionsTail();
+    // New ".kdl" blocks appended after its end, written at the end of every flush or add (or once
+    // they fill a piece): one call for many keys' blocks instead of one each.
+    std::vector<std::uint8_t> m_docListsTail;
+    std::int64_t DocListsEnd() const;
+    // Bytes at a data position of ".kdl", into the gathered tail where they fall in it.
+    void WriteDocLists(const std::uint8_t* bytes, std::int64_t position, std::size_t count);
+    void WriteDocListsTail();
+    // WriteDocListsTail with its failure raised as a write error.
+    void WriteGatheredBlocks();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.
     std::vector<std::uint32_t> m_uncountedKeys;  // numbers in m_pending
