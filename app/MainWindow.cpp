@@ -11,6 +11,7 @@
 #include "app/IntegrationInstaller.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
+#include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
 #include "render/FormPlacement.h"
 #include "services/ExternalBrowsers.h"
@@ -146,6 +147,9 @@ TMainFrm::~TMainFrm() {
     m_destroying = true;
     *m_alive = false;
     m_activationWatch.reset();
+    if (m_refresh != nullptr) {
+        m_refresh->Detach();
+    }
     if (m_services.hotKeys) {
         m_services.hotKeys->Clear();
     }

@@ -10,6 +10,7 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
+#include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
 #include "crawlers/mail/RefreshRequests.h"
 #include "platform/RegistryStore.h"
@@ -168,6 +169,16 @@ void TMainFrm::RequestSearchInCategory(const std::string& identifier, const std:
 
 // ---- The refresh schedule ---------------------------------------------------------------------
 
+bool TMainFrm::ConnectRefreshController(IndexEngine::TIndexRefreshCtrl& refresh) {
+    if (!GetAppConfig().UserSection().GetBoolean(UserKeys::AppConfigured)) {
+        return false;
+    }
+    m_refresh = &refresh;
+    refresh.OnRefresh = [this](const std::set<int>& due) { RefreshDue(due); };
+    refresh.Start();
+    return true;
+}
+
 void TMainFrm::RefreshDue(const std::set<int>& categories) {
     if (m_destroying) {
         return;
@@ -180,8 +191,8 @@ void TMainFrm::RefreshDue(const std::set<int>& categories) {
 }
 
 void TMainFrm::SystemTimeChanged() {
-    if (!m_destroying && m_services.rearmRefresh) {
-        m_services.rearmRefresh();
+    if (!m_destroying && m_refresh != nullptr) {
+        m_refresh->Rearm();
     }
 }
 

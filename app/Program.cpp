@@ -258,7 +258,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     };
     services.hotKeys = platform::CreateDesktopHotKeyEngine();
     services.dueRefresh = [queueFolders](TDueRefresh due) { RunDueRefresh(due, queueFolders); };
-    services.rearmRefresh = [&refresh] { refresh.Rearm(); };
     services.setSleepBetweenItems = [&queue](std::int32_t ms) { queue.SetSleepBetweenItems(ms); };
     services.lowDiskSpace = [&lowDisk] { return lowDisk.IsPaused(); };
     services.recheckLowDiskSpace = [&lowDisk, &target] {
@@ -305,10 +304,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
     window->RegisterSearchFrames(SearchFramesInOrder());
     RegisterIndexRefreshOperations();
-    if (GetAppConfig().UserSection().GetBoolean(UserKeys::AppConfigured)) {
-        refresh.OnRefresh = [frm](const std::set<int>& due) { frm->RefreshDue(due); };
-        refresh.Start();
-    }
+    window->ConnectRefreshController(refresh);
     shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
@@ -326,7 +322,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     ReleaseRunningInstance();
     kernel.SetMainWindow(nullptr);
     alive->store(false);
-    refresh.Detach();
     outlookMonitor.reset();
     monitor.reset();
     FreeExecutionQueue();

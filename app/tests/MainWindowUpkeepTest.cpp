@@ -13,6 +13,9 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
+#include "platform/MainLoop.h"
+#include "queue/IndexRefresh.h"
+#include "queue/IndexingSettings.h"
 #include "queue/PauseConditions.h"
 
 namespace App {
@@ -84,7 +87,6 @@ protected:
         services.askMinimizedNotice = [](bool) { return true; };
         services.trayHostAvailable = [this] { return m_trayHost; };
         services.dueRefresh = [this](TDueRefresh due) { m_due.push_back(due); };
-        services.rearmRefresh = [this] { ++m_rearms; };
         services.setPauseFlags = [this](std::uint8_t flags) { m_flags.push_back(flags); };
         services.setSleepBetweenItems = [this](std::int32_t ms) { m_sleeps.push_back(ms); };
         services.lowDiskSpace = [this] { return m_lowDisk; };
@@ -124,7 +126,6 @@ protected:
     std::vector<TDueRefresh> m_due;
     std::vector<std::uint8_t> m_flags;
     std::vector<std::int32_t> m_sleeps;
-    int m_rearms = 0;
     int m_rechecks = 0;
     bool m_tickDontShow = false;
     bool m_trayHost = false;
@@ -189,14 +190,54 @@ TEST(DueRefreshesTest, TheCategoriesBecomeTheirRequestsInOrder) {
 }
 
 TEST_F(MainWindowUpkeepTest, DueCategoriesQueueTheirRefreshesAndATimeChangeRearms) {
+    // 2026-01-05 12:00, the Thunderbird mail refreshed every hour, the rest not at all.
+    platform::TFakeClock clock{46027.5};
+    platform::TMainLoop loop{clock};
+    IndexEngine::TDefaultIndexingSettings settings;
+    IndexEngine::TIndexRefreshCtrl refresh(loop, settings);
+    for (int category = 0; category < IndexEngine::kRefreshCategoryCount; ++category) {
+        refresh.SetSchedule(category, false, 0, 1);
+    }
+    refresh.SetSchedule(3, true, 1, 1);
+    settings.SetFloat("Autoupdates\\Thunderbird\\LastRefreshTime", 46027.5);
     Make();
     m_frm->Start(true);
-    m_frm->RefreshDue({2, 6});
-    EXPECT_EQ(m_due, (std::vector<TDueRefresh>{TDueRefresh::kOutlookExpress, TDueRefresh::kHistory,
-                                               TDueRefresh::kFavorites}));
-    EXPECT_EQ(m_rearms, 0);
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, true);
+    ASSERT_TRUE(m_frm->ConnectRefreshController(refresh));
+    // Milliseconds from days: within one of the exact figure.
+    EXPECT_NEAR(refresh.TimerInterval(), 3600000.0, 1.0);
+    // The clock is set half an hour on: armed again for what is left of the hour.
+    clock.Advance(1800000);
+    EXPECT_NEAR(refresh.TimerInterval(), 3600000.0, 1.0);
     m_frm->SystemTimeChanged();
-    EXPECT_EQ(m_rearms, 1);
+    EXPECT_NEAR(refresh.TimerInterval(), 1800000.0, 1.0);
+    clock.Advance(1800000);
+    loop.ProcessPending();
+    EXPECT_EQ(m_due, std::vector<TDueRefresh>{TDueRefresh::kThunderbird});
+    m_frm->RefreshDue({2, 6});
+    EXPECT_EQ(m_due, (std::vector<TDueRefresh>{TDueRefresh::kThunderbird, TDueRefresh::kOutlookExpress,
+                                               TDueRefresh::kHistory, TDueRefresh::kFavorites}));
+    // The window stops the controller when it goes.
+    m_frm.reset();
+    EXPECT_EQ(refresh.TimerInterval(), 0u);
+    EXPECT_FALSE(refresh.OnRefresh);
+    loop.Abandon();
+}
+
+TEST_F(MainWindowUpkeepTest, AProgramNotConfiguredHasNoRefreshSchedule) {
+    platform::TFakeClock clock{46027.5};
+    platform::TMainLoop loop{clock};
+    IndexEngine::TDefaultIndexingSettings settings;
+    IndexEngine::TIndexRefreshCtrl refresh(loop, settings);
+    refresh.SetSchedule(3, true, 1, 1);
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, false);
+    Make();
+    m_frm->Start(true);
+    EXPECT_FALSE(m_frm->ConnectRefreshController(refresh));
+    EXPECT_EQ(refresh.TimerInterval(), 0u);
+    EXPECT_FALSE(refresh.OnRefresh);
+    m_frm.reset();
+    loop.Abandon();
 }
 
 // The condition dispatches the low disk space notification as the queue's report makes it.

@@ -29,6 +29,9 @@
 namespace Zem {
 class INotifier;
 }
+namespace IndexEngine {
+class TIndexRefreshCtrl;
+}
 
 namespace App {
 
@@ -83,8 +86,6 @@ struct TMainFrmServices {
     std::shared_ptr<platform::IHotKeyEngine> hotKeys;
     // A due refresh of the schedule (none of them lets a paused queue run).
     std::function<void(TDueRefresh)> dueRefresh;
-    // The system time changed: the refresh schedule is armed again.
-    std::function<void()> rearmRefresh;
     // The window's flags for the pause conditions: bit 0 in the notification area, bit 1 the
     // foreground application.
     std::function<void(std::uint8_t flags)> setPauseFlags;
@@ -180,9 +181,12 @@ public:
     // A frame asks for a query in another category: only the latest request runs, from the
     // event loop.
     void RequestSearchInCategory(const std::string& identifier, const std::string& query);
+    // When the program is configured, the refresh controller's due categories come to the
+    // window and the controller starts; true then. The window stops it when it goes.
+    bool ConnectRefreshController(IndexEngine::TIndexRefreshCtrl& refresh);
     // The refresh schedule found these categories due.
     void RefreshDue(const std::set<int>& categories);
-    // The system's clock was set.
+    // The system's clock was set: the refresh schedule is armed again.
     void SystemTimeChanged();
     // The foreground check (every second, and at once when the application's activation
     // changes).
@@ -266,6 +270,7 @@ private:
     std::uint32_t m_clearTimerSequence = 0;
     bool m_clearTimerRunning = false;
     std::unique_ptr<platform::shell::TActivationWatch> m_activationWatch;
+    IndexEngine::TIndexRefreshCtrl* m_refresh = nullptr;
     std::vector<std::vector<std::uint32_t>> m_statusImages;
     std::int32_t m_statusImageSize = 0;
     // Calls posted to the event loop run only while the window lives.
