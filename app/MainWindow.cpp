@@ -606,13 +606,13 @@ void TMainFrm::ExecuteCommandLine(const std::vector<std::string>& parameters) {
             ShowAboutLater();
             break;
         case Kind::kStartIndexing:
-            if (m_pausedByUser) {
+            if (IsIndexingPaused()) {
                 SetPausedByUser(false);
                 UpdateStatus();
             }
             break;
         case Kind::kStopIndexing:
-            if (!m_pausedByUser) {
+            if (!IsIndexingPaused()) {
                 SetPausedByUser(true);
                 UpdateStatus();
             }

@@ -331,9 +331,10 @@ void TMainFrm::ShowStartupDialogs() {
         BrowserEncodingAutoSelectOff()) {
         bool dontShow = false;
         shell::ShowMessageWithCheckBox(
-            GetBrandingConfigLine(kBrandingAppTitle, kProductName),
-            "The web browser does not select the encoding of pages by itself, so some results "
-            "and previews may show wrong characters. Turn on its automatic encoding selection.",
+            AppTitle(),
+            "The web browser does not select the encoding of pages by itself, so " + AppTitle() +
+                " may show some results and previews with wrong characters. Turn on the "
+                "browser's automatic encoding selection.",
             shell::TBoxKind::kInformation, kDontShowAgain, dontShow);
         user.SetBoolean(UserKeys::ShowEncodingAutoSelectWarning, !dontShow);
     }

@@ -90,7 +90,10 @@ protected:
         services.setPauseFlags = [this](std::uint8_t flags) { m_flags.push_back(flags); };
         services.setSleepBetweenItems = [this](std::int32_t ms) { m_sleeps.push_back(ms); };
         services.lowDiskSpace = [this] { return m_lowDisk; };
-        services.recheckLowDiskSpace = [this] { ++m_rechecks; };
+        services.recheckLowDiskSpace = [this] {
+            ++m_rechecks;
+            m_lowDisk = m_lowDisk && !m_spaceFreed;
+        };
         services.isForegroundApplication = [this] { return m_active; };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames({"theweb", "files", "music", "pictures"});
@@ -130,6 +133,7 @@ protected:
     bool m_tickDontShow = false;
     bool m_trayHost = false;
     bool m_lowDisk = false;
+    bool m_spaceFreed = false;  // the re-check finds the drive no longer low
     bool m_active = false;
 };
 
@@ -312,6 +316,23 @@ TEST_F(MainWindowUpkeepTest, PausingFromTheTrayMenuWhileTheDiskIsLowShowsTheItem
         EXPECT_EQ(m_frm->IsIndexingPaused(), row.checkedAfter);
         m_frm.reset();
     }
+}
+
+TEST_F(MainWindowUpkeepTest, StartIndexingWhileTheDiskIsLowLooksAtTheDriveAgain) {
+    m_lowDisk = true;
+    Make();
+    m_frm->Start(false);
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
+    // Already paused: stopping asks nothing of the drive.
+    m_frm->ExecuteCommandLine({"/STOP_INDEXING"});
+    EXPECT_EQ(m_rechecks, 0);
+    EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser));
+    m_spaceFreed = true;
+    m_frm->ExecuteCommandLine({"/START_INDEXING"});
+    EXPECT_EQ(m_rechecks, 1);
+    EXPECT_FALSE(m_frm->IsIndexingPaused());
+    EXPECT_FALSE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_NE(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
 }
 
 TEST_F(MainWindowUpkeepTest, TheForegroundCheckSetsTheBitAndTheSleepTime) {
