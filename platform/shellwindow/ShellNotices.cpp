@@ -132,20 +132,24 @@ public:
 
     // A timer far in the future that the kernel cancels when the clock is set.
     bool Arm() {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
         itimerspec spec {};
-        spec.it_value.tv_sec = static_cast<time_t>(0x7FFFFFFF);
+        spec.it_value.tv_sec = now.tv_sec + static_cast<time_t>(100) * 365 * 86400;
         return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
     }
 
     void Readable() {
         std::uint64_t expirations = 0;
         const ssize_t read = ::read(m_fd, &expirations, sizeof(expirations));
-        if (read < 0 && errno == ECANCELED) {
-            // Cancelled by a clock change: armed again, then told.
-            Arm();
-            if (m_changed) {
-                m_changed();
-            }
+        const bool changed = read < 0 && errno == ECANCELED;
+        if (read < 0 && !changed) {
+            return;  // nothing to read yet
+        }
+        // Cancelled by a clock change (or, a century on, expired): armed again.
+        Arm();
+        if (changed && m_changed) {
+            m_changed();
         }
     }
 
