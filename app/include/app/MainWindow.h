@@ -3,7 +3,10 @@
 // the indexing message, the notification-area icon with its menu, minimising to it with its
 // notice, the window's placement, the options dialog with its before-and-after snapshots, the
 // hot key, the welcome page, the index status window, and the command words of a command line
-// or a second start.
+// or a second start. Its upkeep (MainWindowUpkeep.cpp): cross-category requests, the refresh
+// schedule's due categories, the low disk warning, foreground tracking, the view cleared after a
+// while in the notification area, the start-up notices, the status bar images and the brand's
+// colours.
 // Where no notification-area host exists the window minimises instead of hiding, so that it
 // can always be brought back.
 // UI thread only.
