@@ -145,8 +145,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
 
 TMainFrm::~TMainFrm() {
     m_destroying = true;
-    *m_alive = false;
-    m_activationWatch.reset();
+    StopTimers();
     if (m_refresh != nullptr) {
         m_refresh->Detach();
     }

@@ -286,6 +286,12 @@ void TMainFrm::StartAppFocusTimer() {
     }, kAppFocusMs);
 }
 
+void TMainFrm::StopTimers() {
+    *m_alive = false;
+    m_activationWatch.reset();
+    m_clearTimerRunning = false;
+}
+
 // ---- The view cleared in the notification area ------------------------------------------------
 
 void TMainFrm::StartMinimizedViewClearTimer() {

@@ -322,6 +322,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     ReleaseRunningInstance();
     kernel.SetMainWindow(nullptr);
     alive->store(false);
+    // The window's timers reach the queue: they stop before it goes.
+    window->StopTimers();
     outlookMonitor.reset();
     monitor.reset();
     FreeExecutionQueue();

@@ -365,6 +365,20 @@ TEST_F(MainWindowUpkeepTest, TheForegroundCheckSetsTheBitAndTheSleepTime) {
     EXPECT_EQ(m_flags.back(), m_frm->PauseFlags());
 }
 
+// The foreground timer fired at the end of the program, after the queue was freed.
+TEST_F(MainWindowUpkeepTest, StoppedTimersReachNothingOutside) {
+    Make();
+    m_frm->Start(false);
+    const std::size_t sleeps = m_sleeps.size();
+    m_frm->StopTimers();
+    m_active = true;
+    EXPECT_EQ(RunPosted(1000), 1);
+    EXPECT_EQ(RunPosted(5000), 1);
+    EXPECT_EQ(m_sleeps.size(), sleeps);
+    EXPECT_FALSE(m_frm->InForeground());
+    EXPECT_EQ(Posted(1000), 0);  // not armed again
+}
+
 TEST_F(MainWindowUpkeepTest, AHiddenWindowIsNeverTheForeground) {
     m_trayHost = true;
     m_active = true;

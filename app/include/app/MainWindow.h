@@ -201,6 +201,9 @@ public:
     bool LowDiskWarningPending() const { return m_lowDiskWarningPending; }
     // The notices five seconds after the start: the taskbar band and the browser's encoding.
     void ShowStartupDialogs();
+    // Stops the timers and the activation watch, and drops every call posted by the window that
+    // has not run (before the queue and the sources it reaches go).
+    void StopTimers();
     // The status bar's images, one a state (running, idle, paused) from the brand's strip.
     std::size_t StatusImageCount() const { return m_statusImages.size(); }
 
