@@ -41,6 +41,12 @@ public:
     virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }
     // The category's status text (the status bar's first panel); empty: the window counts.
     virtual std::string StatusText() { return std::string(); }
+    // Where the frame asks for a query in another category (its identifier, the query); null
+    // while the frame is not the active one.
+    virtual void SetCrossCategoryHandler(
+        std::function<void(const std::string& identifier, const std::string& query)>) {}
+    // The window shows no category any more (after a while in the notification area).
+    virtual void Deactivate() {}
 };
 
 using TSearchFrameFactory = std::function<std::unique_ptr<ISearchFrame>(const std::string&)>;
