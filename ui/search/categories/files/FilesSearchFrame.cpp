@@ -708,11 +708,34 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
     }
     std::string data;
     double date = 0;
-    std::u16string uri16;
-    if (!index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri16)) {
+    std::u16string uri;
+    if (index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri)) {
+        ArrangeItem(item, platform::Utf16ToUtf8(uri), date);
+    }
+}
+
+void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr || items.empty()) {
         return;
     }
-    const std::string uri = platform::Utf16ToUtf8(uri16);
+    std::vector<std::int32_t> ids;
+    ids.reserve(items.size());
+    for (const TViewItem* item : items) {
+        ids.push_back(item->DocumentId());
+    }
+    // Location and date are all that grouping and sorting need; the other fields are read when
+    // a row shows its item.
+    IndexEngine::TDesktopIndexDocumentLocations locations;
+    index->GetDocumentLocations(ids, locations);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (locations.entries[i].live) {
+            ArrangeItem(*items[i], platform::Utf16ToUtf8(locations.URI(i)), locations.entries[i].date);
+        }
+    }
+}
+
+void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
     const std::string name = FileNameOf(uri);
     switch (ArrangeBy()) {
         case kArrangeByDate: {
