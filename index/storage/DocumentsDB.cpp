@@ -449,11 +449,12 @@ bool TDesktopIndexDocumentsDB::GetDocumentDate(std::int32_t id, double& date) {
 
 namespace {
 
-// Pieces of a file that lie closer than this are read in one call: the bytes between cost less
-// than another call and its file lock.
-constexpr std::int64_t kJoinGapBytes = 2048;
+// Pieces of a file that lie closer than this are read in one call: copying the bytes between
+// out of the page cache costs less than another call and its file lock (a call costs about as
+// much as copying 10 to 20 KiB).
+constexpr std::int64_t kJoinGapBytes = 8 * 1024;
 // The most that one joined read takes.
-constexpr std::int64_t kJoinMaxBytes = 256 * 1024;
+constexpr std::int64_t kJoinMaxBytes = 1024 * 1024;
 
 struct TFilePiece {
     std::int64_t start;

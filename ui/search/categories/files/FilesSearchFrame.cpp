@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "SearchTexts.h"
 #include "ShellOpen.h"
@@ -728,10 +729,20 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     // a row shows its item.
     IndexEngine::TDesktopIndexDocumentLocations locations;
     index->GetDocumentLocations(ids, locations);
+    std::string uri;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (locations.entries[i].live) {
-            ArrangeItem(*items[i], platform::Utf16ToUtf8(locations.URI(i)), locations.entries[i].date);
+        if (!locations.entries[i].live) {
+            continue;
         }
+        // Most locations are ASCII: those are narrowed into the one buffer.
+        const std::u16string_view wide = locations.URI(i);
+        if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) {
+            uri.resize(wide.size());
+            std::transform(wide.begin(), wide.end(), uri.begin(), [](char16_t c) { return static_cast<char>(c); });
+        } else {
+            uri = platform::Utf16ToUtf8(wide);
+        }
+        ArrangeItem(*items[i], uri, locations.entries[i].date);
     }
 }
 
@@ -760,12 +771,25 @@ void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, doubl
             break;
         }
         default: {
-            std::string folder = ContainingFolder(uri);
-            if (folder.empty() || folder.back() != '/') {
-                folder += '/';
+            // The containing folder with one trailing slash, "/" for a location without one.
+            const std::size_t slash = uri.rfind('/');
+            const std::string_view folder = slash == std::string::npos || slash == 0
+                                                ? std::string_view("/")
+                                                : std::string_view(uri).substr(0, slash);
+            const bool closed = folder.back() == '/';
+            std::string group;
+            group.reserve(sizeof texts::kFolderGroupPrefix + folder.size());
+            group.append(texts::kFolderGroupPrefix).append(folder);
+            std::string& text = item.sortedFieldText;
+            text.clear();
+            text.reserve(folder.size() + 2 + name.size());
+            text.append(folder);
+            if (!closed) {
+                group += '/';
+                text += '/';
             }
-            item.SetGroupIdentifier(texts::kFolderGroupPrefix + folder);
-            item.sortedFieldText = folder + " " + name;
+            text.append(" ").append(name);
+            item.SetGroupIdentifier(group);
             break;
         }
     }
