@@ -648,10 +648,6 @@ std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
     return topic;
 }
 
-std::unique_ptr<TViewItem> TBaseResultSearchFrm::CreateViewItem(std::int32_t documentId) {
-    return std::move(CreateViewItems({documentId}).front());
-}
-
 std::vector<std::unique_ptr<TViewItem>> TBaseResultSearchFrm::CreateViewItems(const std::vector<std::int32_t>& ids) {
     std::int32_t frameTopic = 0;
     const bool oneTopic = GetTopic(frameTopic);

@@ -308,7 +308,6 @@ public:
     static constexpr std::int32_t kOpenFolderMenuCommand = 71101;
 
 protected:
-    std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
     // New items for the ids, in their order, each of its document's topic (the frame's, when it
     // has one), with group identifiers and sort keys loaded.
     virtual std::vector<std::unique_ptr<TViewItem>> CreateViewItems(const std::vector<std::int32_t>& ids);
