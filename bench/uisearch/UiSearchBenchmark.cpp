@@ -1,9 +1,12 @@
 // The files tab over a real index of N documents (default 100,000, added directly through the
 // index): the time from a search that the typing delay starts to the first painted screen
 // (query, ids to items, list and groups, layout, paint off screen), with new items (cold) and
-// with items from the tab's cache (warm), as ratios to the aim of 50 ms.
+// with items from the tab's cache (warm), as ratios to the aim of 50 ms. Beside the wall time,
+// the thread's CPU time (kernel time of its reads included), which a loaded machine disturbs
+// less.
 // Usage: bench_ui_search [--documents N] [--rounds R] (R rounds of each query, median; 5)
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +28,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kAimMs = 50.0;
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -105,30 +114,38 @@ int main(int argc, char** argv) {
 
     std::printf("files tab, %ld documents (indexed in %.1f s), first screen 800 x 600, RelWithDebInfo\n", documents,
                 indexSeconds);
-    std::printf("| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm |\n", rounds);
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold CPU ms | warm CPU ms |\n",
+                rounds);
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     gui::TBitmap picture;
     for (const char* word : {"rare", "medium", "common"}) {
         std::vector<double> cold;
         std::vector<double> warm;
+        std::vector<double> coldCpu;
+        std::vector<double> warmCpu;
         std::size_t hits = 0;
         for (long round = 0; round < rounds; ++round) {
             frame->ClearResults(false);
             frame->QuerySearchListFrm().SetText(word);
+            double cpu = ThreadCpuMs();
             auto start = Clock::now();
             frame->RunQuery(false, false, true);
             frame->ResultFrm().CustomView().PaintTo(picture);
             cold.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            coldCpu.push_back(ThreadCpuMs() - cpu);
             hits = frame->GetAllResultItems().size();
             // The same query again: its items come from the cache.
+            cpu = ThreadCpuMs();
             start = Clock::now();
             frame->RunQuery(false, false, true);
             frame->ResultFrm().CustomView().PaintTo(picture);
             warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            warmCpu.push_back(ThreadCpuMs() - cpu);
         }
         const double c = Median(cold);
         const double w = Median(warm);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f |\n", word, hits, c, w, kAimMs / c, kAimMs / w);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, hits, c, w, kAimMs / c, kAimMs / w,
+                    Median(coldCpu), Median(warmCpu));
     }
     frame.reset();
     fixture.index.reset();

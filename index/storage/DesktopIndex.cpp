@@ -137,6 +137,12 @@ bool TDesktopIndex::GetDocumentFields(std::int32_t id, bool withURI,
     return m_mainChunk->GetDocumentFields(id, withURI, out, fieldIDs, data, withData, date, uri);
 }
 
+void TDesktopIndex::GetDocumentLocations(const std::vector<std::int32_t>& ids,
+                                         TDesktopIndexDocumentLocations& out) {
+    ReadHold read(*m_indexLock);
+    m_mainChunk->GetDocumentLocations(ids, out);
+}
+
 template <typename Change>
 auto TDesktopIndex::RunChange(const char* operation, Change&& change) -> decltype(change()) {
     // REQUIRES: the writer lock and a read hold. A failure that did not keep the index

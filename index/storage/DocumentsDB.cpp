@@ -205,11 +205,15 @@ void TDesktopIndexDocumentsDB::CheckFiles() {
     }
 }
 
-std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32_t length) {
+void TDesktopIndexDocumentsDB::CheckURI(std::int32_t offset, std::int32_t length) const {
     if (offset < 0 || length < 0 || length % 2 != 0 ||
         static_cast<std::int64_t>(offset) + length > m_fast->DataSize()) {
         Damaged(m_fast->FileName(), "a URI lies outside the file");
     }
+}
+
+std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32_t length) {
+    CheckURI(offset, length);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     m_fast->ReadAt(bytes.data(), offset, length);
     return DecodeUtf16LE(bytes.data(), bytes.size() / 2);
@@ -256,6 +260,11 @@ bool TDesktopIndexDocumentsDB::IsLive(std::int32_t id) {
 void TDesktopIndexDocumentsDB::ReadRecord(std::int32_t id, Record& r) {
     std::uint8_t bytes[kIDMapRecordSize];
     m_idMap->ReadAt(bytes, static_cast<std::int64_t>(id) * kIDMapRecordSize, kIDMapRecordSize);
+    DecodeRecord(bytes, id, r);
+}
+
+void TDesktopIndexDocumentsDB::DecodeRecord(const std::uint8_t* bytes, std::int32_t id,
+                                            Record& r) const {
     r.id = GetInt32(bytes);
     r.date = GetDouble(bytes + 4);
     r.uriOffset = GetInt32(bytes + 12);
@@ -436,6 +445,94 @@ bool TDesktopIndexDocumentsDB::GetDocumentDate(std::int32_t id, double& date) {
     m_idMap->ReadAt(bytes, static_cast<std::int64_t>(id) * kIDMapRecordSize + 4, 8);
     date = GetDouble(bytes);
     return true;
+}
+
+namespace {
+
+// Pieces of a file that lie closer than this are read in one call: copying the bytes between
+// out of the page cache costs less than another call and its file lock (a call costs about as
+// much as copying 10 to 20 KiB).
+constexpr std::int64_t kJoinGapBytes = 8 * 1024;
+// The most that one joined read takes.
+constexpr std::int64_t kJoinMaxBytes = 1024 * 1024;
+
+struct TFilePiece {
+    std::int64_t start;
+    std::int32_t length;
+    std::size_t slot;  // the index of the ID it answers
+};
+
+// Sorts the pieces by position and reads each run of close pieces in one ReadAt, then gives
+// every piece of the run its bytes. The pieces must lie inside the file.
+template <typename Visit>
+void ReadJoined(TDesktopIndexDataFile& file, std::vector<TFilePiece>& pieces,
+                std::vector<std::uint8_t>& buffer, Visit visit) {
+    std::sort(pieces.begin(), pieces.end(), [](const TFilePiece& a, const TFilePiece& b) {
+        return a.start != b.start ? a.start < b.start : a.slot < b.slot;
+    });
+    for (std::size_t first = 0; first < pieces.size();) {
+        const std::int64_t runStart = pieces[first].start;
+        std::int64_t runEnd = runStart + pieces[first].length;
+        std::size_t last = first + 1;
+        while (last < pieces.size()) {
+            const std::int64_t end =
+                std::max(runEnd, pieces[last].start + pieces[last].length);
+            if (pieces[last].start - runEnd > kJoinGapBytes || end - runStart > kJoinMaxBytes) {
+                break;
+            }
+            runEnd = end;
+            ++last;
+        }
+        buffer.resize(static_cast<std::size_t>(runEnd - runStart));
+        if (!buffer.empty()) {
+            file.ReadAt(buffer.data(), runStart, static_cast<std::int32_t>(buffer.size()));
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            visit(pieces[i], buffer.data() + (pieces[i].start - runStart));
+        }
+        first = last;
+    }
+}
+
+}  // namespace
+
+void TDesktopIndexDocumentsDB::GetDocumentLocations(const std::vector<std::int32_t>& ids,
+                                                    TDesktopIndexDocumentLocations& out) {
+    out.entries.assign(ids.size(), TDesktopIndexDocumentLocations::Entry{});
+    out.uris.clear();
+    ReadHold hold(*m_lock);
+    std::vector<TFilePiece> records;
+    records.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::int32_t id = ids[i];
+        if (id >= 0 && id < m_idCount && !m_deleted->bits.GetBit(id)) {
+            records.push_back({static_cast<std::int64_t>(id) * kIDMapRecordSize, kIDMapRecordSize, i});
+        }
+    }
+    std::vector<TFilePiece> uris;
+    uris.reserve(records.size());
+    std::size_t units = 0;
+    std::vector<std::uint8_t> buffer;
+    ReadJoined(*m_idMap, records, buffer, [&](const TFilePiece& piece, const std::uint8_t* bytes) {
+        Record r;
+        DecodeRecord(bytes, ids[piece.slot], r);
+        CheckURI(r.uriOffset, r.uriLength);
+        TDesktopIndexDocumentLocations::Entry& entry = out.entries[piece.slot];
+        entry.live = true;
+        entry.date = r.date;
+        entry.uriStart = units;
+        entry.uriLength = static_cast<std::size_t>(r.uriLength / 2);
+        units += entry.uriLength;
+        uris.push_back({r.uriOffset, r.uriLength, piece.slot});
+    });
+    out.uris.resize(units);
+    ReadJoined(*m_fast, uris, buffer, [&](const TFilePiece& piece, const std::uint8_t* bytes) {
+        const TDesktopIndexDocumentLocations::Entry& entry = out.entries[piece.slot];
+        char16_t* to = out.uris.data() + entry.uriStart;
+        for (std::size_t i = 0; i < entry.uriLength; ++i) {
+            to[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        }
+    });
 }
 
 void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {

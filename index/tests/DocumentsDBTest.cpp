@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <thread>
+
 #include "IndexTestFolder.h"
 #include "index/IndexErrors.h"
+#include "platform/Utf16.h"
 
 namespace IndexEngine {
 namespace {
@@ -173,6 +178,171 @@ TEST_F(DocumentsDBTest, RemovingDeletedDocumentsKeepsHitsBeyondTheDeletedSet) {
         db.reset();
         db = Open();
     }
+}
+
+// Reads each ID as GetDocument does: (false) or (true, date, URI).
+std::vector<std::string> OneByOne(TDesktopIndexDocumentsDB& db, const std::vector<std::int32_t>& ids) {
+    std::vector<std::string> out;
+    for (std::int32_t id : ids) {
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        if (db.GetDocument(id, true, nullptr, data, false, date, uri)) {
+            out.push_back(std::to_string(date) + " " + platform::Utf16ToUtf8(uri));
+        } else {
+            out.push_back("(not live)");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Together(TDesktopIndexDocumentsDB& db, const std::vector<std::int32_t>& ids) {
+    TDesktopIndexDocumentLocations locations;
+    db.GetDocumentLocations(ids, locations);
+    EXPECT_EQ(locations.entries.size(), ids.size());
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < locations.entries.size(); ++i) {
+        if (locations.entries[i].live) {
+            out.push_back(std::to_string(locations.entries[i].date) + " " +
+                          platform::Utf16ToUtf8(locations.URI(i)));
+        } else {
+            out.push_back("(not live)");
+        }
+    }
+    return out;
+}
+
+TEST_F(DocumentsDBTest, LocationsReadTogetherAreTheOnesReadOneByOne) {
+    auto db = Open();
+    constexpr std::int32_t kCount = 3000;
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        // URIs of many lengths, some beyond the Basic Multilingual Plane; now and then a long
+        // fast field between two URIs, so that some neighbours lie too far apart to be joined.
+        std::u16string uri = u"/home/u/" + platform::Utf8ToUtf16(std::to_string(i)) + u"/" +
+                             std::u16string(static_cast<std::size_t>(i % 97), u'n') +
+                             (i % 5 == 0 ? u"\U0001F600\u00e9.txt" : u".txt");
+        TDesktopIndexCustomFieldsList fields;
+        fields.AddValue(0, kTextKind, std::u16string(i % 13 == 0 ? 1500 : 3, u'f'), true);
+        db->AddDocument(uri, nullptr, 40000.0 + i, 0, &fields);
+        if (i == 1999) {
+            Commit(*db);
+        }
+    }
+    for (std::int32_t id : {5, 6, 1500, 2500, 2999}) {
+        ASSERT_TRUE(db->DeleteDocument(id));
+    }
+    std::vector<std::int32_t> all(kCount);
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        all[static_cast<std::size_t>(i)] = i;
+    }
+    auto every = [&](std::int32_t step) {
+        std::vector<std::int32_t> ids;
+        for (std::int32_t i = 0; i < kCount; i += step) {
+            ids.push_back(i);
+        }
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> ids;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"all, committed and not", all},
+        {"every tenth", every(10)},
+        {"far apart", every(997)},
+        {"descending", std::vector<std::int32_t>(all.rbegin(), all.rend())},
+        {"repeated and mixed", {7, 3, 7, 2999, 0, 3, 1200, 7}},
+        {"deleted, negative and unknown", {5, -1, 6, kCount, 4, 1500, INT32_MAX, INT32_MIN, 2998, 2999}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Together(*db, c.ids), OneByOne(*db, c.ids));
+        }
+        Commit(*db);
+        db.reset();
+        db = Open();
+    }
+    EXPECT_EQ(Together(*db, {1, 5})[1], "(not live)");
+}
+
+TEST_F(DocumentsDBTest, DamagedRecordsAreRefusedWhenReadTogether) {
+    {
+        auto db = Open();
+        Add(*db, u"/a");
+        Add(*db, u"/b");
+        Add(*db, u"/c");
+        Commit(*db);
+    }
+    const std::string did = ReadBytes(m_dir.File("Documents.did"));
+    ASSERT_EQ(did.size(), 24u + 3 * 48);
+    struct Case {
+        const char* name;
+        std::size_t at;  // a byte of record 1
+        char value;
+    };
+    const Case cases[] = {
+        {"another ID", 24 + 48 + 0, '\x09'},
+        {"a URI past the file", 24 + 48 + 12 + 3, '\x40'},
+        {"an odd URI length", 24 + 48 + 16, '\x03'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = did;
+        damaged[c.at] = c.value;
+        WriteBytes(m_dir.File("Documents.did"), damaged);
+        auto db = Open();
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        EXPECT_THROW(db->GetDocument(1, true, nullptr, data, false, date, uri), EDesktopIndexFileError);
+        TDesktopIndexDocumentLocations locations;
+        EXPECT_THROW(db->GetDocumentLocations({0, 1, 2}, locations), EDesktopIndexFileError);
+        // The records around it still read.
+        EXPECT_EQ(Together(*db, {0, 2}), OneByOne(*db, {0, 2}));
+    }
+}
+
+// A writer adds and deletes while locations are read together: every entry read is either not
+// live or the URI and date that its ID was given, whatever the interleaving.
+TEST_F(DocumentsDBTest, LocationsReadTogetherWhileAWriterAddsAndDeletes) {
+    auto db = Open();
+    auto uriOf = [](std::int32_t id) { return u"/w/" + platform::Utf8ToUtf16(std::to_string(id)) + u".txt"; };
+    for (std::int32_t id = 0; id < 500; ++id) {
+        db->AddDocument(uriOf(id), nullptr, id, 0, nullptr);
+    }
+    Commit(*db);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (std::int32_t round = 0; round < 400; ++round) {
+            const std::int32_t id = db->GetIDCount();
+            EXPECT_EQ(db->AddDocument(uriOf(id), nullptr, id, 0, nullptr), id);
+            db->DeleteDocument(round * 2);
+            if (round % 50 == 49) {
+                Commit(*db);
+            }
+        }
+        done = true;
+    });
+    std::vector<std::int32_t> ids(1000);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ids[i] = static_cast<std::int32_t>(i);
+    }
+    std::int32_t reads = 0;
+    while (!done || reads == 0) {
+        TDesktopIndexDocumentLocations locations;
+        db->GetDocumentLocations(ids, locations);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (locations.entries[i].live) {
+                ASSERT_EQ(locations.URI(i), uriOf(ids[i]));
+                ASSERT_EQ(locations.entries[i].date, ids[i]);
+            }
+        }
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(Together(*db, ids), OneByOne(*db, ids));
 }
 
 }  // namespace

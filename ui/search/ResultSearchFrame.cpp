@@ -561,6 +561,11 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 std::sort(shown.begin(), shown.end());
             }
             std::vector<std::int32_t> kept;
+            // Ids without an item are made into items together, in one read of the index;
+            // their places in the pending list wait for them.
+            std::vector<std::int32_t> fresh;
+            std::vector<std::size_t> freshAt;
+            pendingItems_.reserve(ids.size());
             for (std::int32_t id : ids) {
                 if (update && std::binary_search(shown.begin(), shown.end(), id)) {
                     kept.push_back(id);
@@ -571,9 +576,22 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                     cached->second->Refresh();
                     pendingItems_.push_back(cached->second.get());
                 } else {
-                    std::unique_ptr<TViewItem> item = CreateViewItem(id);
-                    pendingItems_.push_back(item.get());
-                    itemCache_.emplace(id, std::move(item));
+                    fresh.push_back(id);
+                    freshAt.push_back(pendingItems_.size());
+                    pendingItems_.push_back(nullptr);
+                }
+            }
+            if (!fresh.empty()) {
+                try {
+                    std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
+                    for (std::size_t i = 0; i < made.size(); ++i) {
+                        auto placed = itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
+                        pendingItems_[freshAt[i]] = placed->second.get();
+                    }
+                } catch (...) {
+                    pendingItems_.erase(std::remove(pendingItems_.begin(), pendingItems_.end(), nullptr),
+                                        pendingItems_.end());
+                    throw;
                 }
             }
             pendingSorted_ = 0;
@@ -611,31 +629,48 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
     }
 }
 
-std::unique_ptr<TViewItem> TBaseResultSearchFrm::CreateViewItem(std::int32_t documentId) {
+std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
     constexpr std::int32_t kTopicField = 1;
     constexpr std::int32_t kSpecialTopic = 8;
-    std::int32_t topic = 0;
-    if (!GetTopic(topic)) {
-        topic = kSpecialTopic;
-        if (IndexEngine::TDesktopIndex* index = environment_.Index()) {
-            IndexEngine::TDesktopIndexCustomFieldInfoDynArray fields;
-            std::string data;
-            double date = 0;
-            std::u16string uri;
-            if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date, uri)) {
-                for (const auto& field : fields) {
-                    if (field.fieldID == kTopicField && std::holds_alternative<std::int32_t>(field.value)) {
-                        topic = std::get<std::int32_t>(field.value);
-                    }
+    std::int32_t topic = kSpecialTopic;
+    if (IndexEngine::TDesktopIndex* index = environment_.Index()) {
+        IndexEngine::TDesktopIndexCustomFieldInfoDynArray fields;
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date, uri)) {
+            for (const auto& field : fields) {
+                if (field.fieldID == kTopicField && std::holds_alternative<std::int32_t>(field.value)) {
+                    topic = std::get<std::int32_t>(field.value);
                 }
             }
         }
     }
-    std::unique_ptr<TViewItem> item = CreateViewItemForTopic(topic);
-    item->SetDocumentId(documentId);
-    item->SetSearchFrame(this);
-    LoadItemFields(*item);
-    return item;
+    return topic;
+}
+
+std::vector<std::unique_ptr<TViewItem>> TBaseResultSearchFrm::CreateViewItems(const std::vector<std::int32_t>& ids) {
+    std::int32_t frameTopic = 0;
+    const bool oneTopic = GetTopic(frameTopic);
+    std::vector<std::unique_ptr<TViewItem>> items;
+    items.reserve(ids.size());
+    std::vector<TViewItem*> loading;
+    loading.reserve(ids.size());
+    for (std::int32_t id : ids) {
+        std::unique_ptr<TViewItem> item = CreateViewItemForTopic(oneTopic ? frameTopic : DocumentTopic(id));
+        item->SetDocumentId(id);
+        item->SetSearchFrame(this);
+        loading.push_back(item.get());
+        items.push_back(std::move(item));
+    }
+    LoadItemsFields(loading);
+    return items;
+}
+
+void TBaseResultSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    for (TViewItem* item : items) {
+        LoadItemFields(*item);
+    }
 }
 
 int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {

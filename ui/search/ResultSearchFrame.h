@@ -123,6 +123,9 @@ public:
     virtual void SaveSearchHistory();
     // Group identifier and sort keys of an item for the arrange-by code.
     void LoadItemFields(TViewItem&) override {}
+    // The same for many new items at once (one LoadItemFields each here); categories that read
+    // the index for them read it once for all.
+    virtual void LoadItemsFields(const std::vector<TViewItem*>& items);
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     virtual void GetMatchCountFormat(std::string& format) = 0;
     // The description of the selected result for the status bar; empty by default.
@@ -314,7 +317,11 @@ public:
     static constexpr std::int32_t kOpenFolderMenuCommand = 71101;
 
 protected:
-    std::unique_ptr<TViewItem> CreateViewItem(std::int32_t documentId);
+    // New items for the ids, in their order, each of its document's topic (the frame's, when it
+    // has one), with group identifiers and sort keys loaded.
+    virtual std::vector<std::unique_ptr<TViewItem>> CreateViewItems(const std::vector<std::int32_t>& ids);
+    // The document's topic field; 8 when it has none.
+    std::int32_t DocumentTopic(std::int32_t documentId);
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);

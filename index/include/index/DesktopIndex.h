@@ -53,6 +53,10 @@ public:
     bool GetDocumentFields(std::int32_t id, bool withURI, TDesktopIndexCustomFieldInfoDynArray& out,
                            const std::vector<std::int32_t>& fieldIDs, std::string& data,
                            bool withData, double& date, std::u16string& uri);
+    // The URI and date of every ID at once (a result list's first read of its hits); entry i
+    // answers ids[i], not live where GetDocument would give false.
+    void GetDocumentLocations(const std::vector<std::int32_t>& ids,
+                              TDesktopIndexDocumentLocations& out);
 
     // The new document's ID, or -1 when it was not added (cancelled).
     std::int32_t AddDocument(const std::u16string& uri, const void* data, double date,

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Zem/ReadWriteSemaphore.h"
@@ -74,6 +75,24 @@ public:
     std::int32_t liveCount = 0;
 };
 
+// Location and date of many documents, as GetDocumentLocations reads them: entry i answers the
+// i-th ID asked for; the URIs lie side by side in one text, so a batch costs no allocation per
+// document.
+struct TDesktopIndexDocumentLocations {
+    struct Entry {
+        bool live = false;  // false for a deleted, unknown or negative ID (GetDocument's false)
+        double date = 0;
+        std::size_t uriStart = 0;  // in code units of uris
+        std::size_t uriLength = 0;
+    };
+    std::vector<Entry> entries;
+    std::u16string uris;
+
+    std::u16string_view URI(std::size_t i) const {
+        return std::u16string_view(uris).substr(entries[i].uriStart, entries[i].uriLength);
+    }
+};
+
 class TDesktopIndexDocumentsDB {
 public:
     TDesktopIndexDocumentsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
@@ -91,6 +110,10 @@ public:
                            const std::vector<std::int32_t>& fieldIDs, std::string& data,
                            bool withData, double& date, std::u16string& uri);
     bool GetDocumentDate(std::int32_t id, double& date);
+    // GetDocument's URI and date for every ID at once, under one read hold: the records of
+    // neighbouring IDs, and URIs that lie close together, are read in one piece each.
+    void GetDocumentLocations(const std::vector<std::int32_t>& ids,
+                              TDesktopIndexDocumentLocations& out);
     // Intersects the set with the complement of the deleted IDs.
     // Clears the deleted IDs in the set; its size stays.
     void RemoveDeleted(TDesktopIndexBits& bits);
@@ -134,6 +157,10 @@ private:
     struct FieldTable;
 
     void ReadRecord(std::int32_t id, Record& record);
+    // The record's fields from its 48 bytes; damaged when it carries another ID.
+    void DecodeRecord(const std::uint8_t* bytes, std::int32_t id, Record& record) const;
+    // Damaged unless the URI lies inside the fast data file.
+    void CheckURI(std::int32_t offset, std::int32_t length) const;
     std::u16string ReadURI(std::int32_t offset, std::int32_t length);
     std::int32_t CompareURI(const TDocURIMapEntry& entry, const std::u16string& uri);
     // Index of the entry with the URI, or of its insertion place (found false).

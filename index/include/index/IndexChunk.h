@@ -100,6 +100,10 @@ public:
         return m_documents->GetDocumentFields(id, withURI, out, fieldIDs, data, withData, date,
                                               uri);
     }
+    void GetDocumentLocations(const std::vector<std::int32_t>& ids,
+                              TDesktopIndexDocumentLocations& out) {
+        m_documents->GetDocumentLocations(ids, out);
+    }
 
     // -1 when the document was not added (cancelled).
     std::int32_t AddDocument(const std::u16string& uri, const void* data, double date,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -353,6 +354,139 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     // The file's bytes: its words, then the zeros that make it 500 bytes long.
     EXPECT_EQ(environment.browserLog.back().rfind("stream text/plain report alpha", 0), 0u);
     EXPECT_EQ(environment.browserLog.back().size(), std::string("stream text/plain ").size() + 500);
+}
+
+// Reads every new result's location one by one, as each item asked the index for its own, and
+// can change the index between the query and the reading of its results.
+class TOneByOneFilesSearchFrm : public TFilesSearchFrm {
+public:
+    using TFilesSearchFrm::TFilesSearchFrm;
+    void LoadItemsFields(const std::vector<TViewItem*>& items) override {
+        if (oneByOne) {
+            TBaseResultSearchFrm::LoadItemsFields(items);
+        } else {
+            TFilesSearchFrm::LoadItemsFields(items);
+        }
+    }
+    std::vector<std::unique_ptr<TViewItem>> CreateViewItems(const std::vector<std::int32_t>& ids) override {
+        if (beforeItems) {
+            beforeItems();
+        }
+        return TFilesSearchFrm::CreateViewItems(ids);
+    }
+    bool oneByOne = false;
+    std::function<void()> beforeItems;
+};
+
+TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne) {
+    const double now = Zem::LocalToUTCDateTime(environment.localNow);
+    const char* folders[] = {"docs", "Docs2", "docs/sub", "caf\xc3\xa9 \xe2\x82\xac", "a b"};
+    const char* names[] = {"Report.TXT", "plan.odt", "n\xc3\xb6tes.md", "data.bin", "x", ".hidden", "Zeta.Txt"};
+    constexpr int kFiles = 160;
+    // The same documents under the same ids in a new index each time; the files once. No two
+    // results share their keys, so that the order is the keys' alone.
+    auto build = [&](bool writeFiles) {
+        frame.reset();
+        fixture.index.reset();
+        std::filesystem::remove_all(root_ + "Index");
+        fixture.Open(root_.substr(0, root_.size() - 1));
+        environment.index = fixture.index.get();
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string path = std::string(folders[i % 5]) + "/" + std::to_string(i) + names[i % 7];
+            const std::int64_t size = i == 3 ? 3LL * 1024 * 1024 * 1024 : 100 + 40000LL * i;
+            ASSERT_EQ(fixture.Add({path, "shared words", size, now - (i % 11) * 3.5 - i * 0.01}, writeFiles), i);
+        }
+        fixture.index->Commit();
+    };
+    build(true);
+    auto describe = [](TViewItem* item) {
+        return std::to_string(item->DocumentId()) + " " + item->GetGroupIdentifier() + " | " +
+               item->GetSortedFieldText() + " | " + std::to_string(item->GetSortedFieldInt()) + " " +
+               std::to_string(item->GetSortedFieldInt2()) + " | " + static_cast<TFilesViewItem*>(item)->FileName();
+    };
+    // Every result in display order, the pending ones included.
+    auto results = [&] {
+        std::vector<std::string> out;
+        for (TViewItem* item : frame->GetAllResultItems()) {
+            out.push_back(describe(item));
+        }
+        return out;
+    };
+    // The rows of the list, group rows included.
+    auto rows = [&] {
+        std::vector<std::string> out;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            out.push_back(list.IsGroup(i)
+                              ? "[" + static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() + "]"
+                              : describe(static_cast<TViewItem*>(list.GetItem(i))));
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::int32_t arrangeBy;
+        bool deleteBetween;
+    };
+    const Case cases[] = {
+        {"folder", kArrangeByFolder, false},         {"date", kArrangeByDate, false},
+        {"type", kArrangeByType, false},             {"size", kArrangeBySize, false},
+        {"folder, deleted", kArrangeByFolder, true}, {"size, deleted", kArrangeBySize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> found[2];
+        std::vector<std::string> listed[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            if (c.deleteBetween) {
+                build(false);
+            }
+            auto* made = new TOneByOneFilesSearchFrm(nullptr, environment);
+            frame.reset(made);
+            frame->InitializeFrame();
+            frame->Activate(nullptr);
+            frame->ResultFrm().CustomView().SetBounds(0, 0, 640, 420);
+            made->oneByOne = oneByOne == 1;
+            frame->ChangeArrangeBy(c.arrangeBy);
+            if (c.deleteBetween) {
+                // Deleted after the query found them and before their items are made (a changed
+                // file is deleted and added again under a new id): they enter the results
+                // without keys, as an item whose document is gone always did.
+                made->beforeItems = [this] {
+                    fixture.index->DeleteDocument(7);
+                    fixture.index->DeleteDocument(100);
+                    fixture.index->Commit();
+                };
+            }
+            frame->QuerySearchListFrm().SetText("shared");
+            frame->RunQuery(false, false, true);
+            made->beforeItems = nullptr;
+            EXPECT_EQ(ListedItems(), 75u);
+            found[oneByOne] = results();
+            environment.Advance(125);
+            listed[oneByOne] = rows();
+        }
+        if (c.deleteBetween) {
+            // The two items without keys sort together; which of them comes first is the items'
+            // addresses', so both paths list them by id.
+            for (auto* entries : {&found[0], &found[1], &listed[0], &listed[1]}) {
+                auto first = std::find(entries->begin(), entries->end(), "100  |  | 0 0 | ");
+                if (first != entries->end() && first + 1 != entries->end() && *(first + 1) == "7  |  | 0 0 | ") {
+                    std::iter_swap(first, first + 1);
+                }
+            }
+        }
+        ASSERT_EQ(found[0].size(), static_cast<std::size_t>(kFiles));
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_EQ(listed[0], listed[1]);
+        EXPECT_GT(listed[0].size(), static_cast<std::size_t>(kFiles));  // the results and their groups
+        if (c.deleteBetween) {
+            auto gone = std::find(found[0].begin(), found[0].end(), "7  |  | 0 0 | ");
+            ASSERT_NE(gone, found[0].end());
+            ASSERT_NE(gone + 1, found[0].end());
+            EXPECT_EQ(*(gone + 1), "100  |  | 0 0 | ");
+        }
+    }
 }
 
 TEST_F(FilesSearchFrameTest, SearchedWordsAreRememberedPerCriteriaFrameAndCanBeForgotten) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "SearchTexts.h"
 #include "ShellOpen.h"
@@ -710,11 +711,44 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
     }
     std::string data;
     double date = 0;
-    std::u16string uri16;
-    if (!index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri16)) {
+    std::u16string uri;
+    if (index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri)) {
+        ArrangeItem(item, platform::Utf16ToUtf8(uri), date);
+    }
+}
+
+void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr || items.empty()) {
         return;
     }
-    const std::string uri = platform::Utf16ToUtf8(uri16);
+    std::vector<std::int32_t> ids;
+    ids.reserve(items.size());
+    for (const TViewItem* item : items) {
+        ids.push_back(item->DocumentId());
+    }
+    // Location and date are all that grouping and sorting need; the other fields are read when
+    // a row shows its item.
+    IndexEngine::TDesktopIndexDocumentLocations locations;
+    index->GetDocumentLocations(ids, locations);
+    std::string uri;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!locations.entries[i].live) {
+            continue;
+        }
+        // Most locations are ASCII: those are narrowed into the one buffer.
+        const std::u16string_view wide = locations.URI(i);
+        if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) {
+            uri.resize(wide.size());
+            std::transform(wide.begin(), wide.end(), uri.begin(), [](char16_t c) { return static_cast<char>(c); });
+        } else {
+            uri = platform::Utf16ToUtf8(wide);
+        }
+        ArrangeItem(*items[i], uri, locations.entries[i].date);
+    }
+}
+
+void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
     const std::string name = FileNameOf(uri);
     switch (ArrangeBy()) {
         case kArrangeByDate: {
@@ -739,12 +773,25 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
             break;
         }
         default: {
-            std::string folder = ContainingFolder(uri);
-            if (folder.empty() || folder.back() != '/') {
-                folder += '/';
+            // The containing folder with one trailing slash, "/" for a location without one.
+            const std::size_t slash = uri.rfind('/');
+            const std::string_view folder = slash == std::string::npos || slash == 0
+                                                ? std::string_view("/")
+                                                : std::string_view(uri).substr(0, slash);
+            const bool closed = folder.back() == '/';
+            std::string group;
+            group.reserve(sizeof texts::kFolderGroupPrefix + folder.size());
+            group.append(texts::kFolderGroupPrefix).append(folder);
+            std::string& text = item.sortedFieldText;
+            text.clear();
+            text.reserve(folder.size() + 2 + name.size());
+            text.append(folder);
+            if (!closed) {
+                group += '/';
+                text += '/';
             }
-            item.SetGroupIdentifier(texts::kFolderGroupPrefix + folder);
-            item.sortedFieldText = folder + " " + name;
+            text.append(" ").append(name);
+            item.SetGroupIdentifier(group);
             break;
         }
     }

@@ -113,6 +113,7 @@ public:
     bool SearchControlsAreEmpty() override;
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
+    void LoadItemsFields(const std::vector<TViewItem*>& items) override;
     bool GetTopic(std::int32_t& topic) const override {
         topic = kFilesTopic;
         return true;
@@ -174,6 +175,9 @@ private:
     TFileSizeSearchFrm fileSizeSearchFrm_{"FileSizeSearchFrm"};
     void BrowseForFolderTimerTick();
     void ShowCriteria(bool show);
+    // Group identifier and sort keys for the arrange-by code from the document's location and
+    // UTC date.
+    void ArrangeItem(TViewItem& item, const std::string& uri, double date);
 
     std::int32_t fileTypeEntry_ = 0;
     std::string fileTypeText_;
