@@ -8,7 +8,9 @@
 #include "Zem/NotificationCtrl.h"
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
+#include "app/CategoryToolbar.h"
 #include "app/IntegrationInstaller.h"
+#include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
 #include "render/FormPlacement.h"
@@ -134,12 +136,26 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
                             search::kNotifySearchCleared},
                            Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
+    notifier->RegisterList({kNotifyCategoryButtonsChanged},
+                           Zem::MakeNotifyHandler<&TMainFrm::CategoryButtonsNotified>(this), nullptr);
     BuildToolbar();
+    m_window->SetLogo(ToolbarLogo());
+    SetWebPageHost([this](const std::string& url) { OpenWebPage(url); });
     RestoreWindowPlacement();
 }
 
 TMainFrm::~TMainFrm() {
     m_destroying = true;
+    SetWebPageHost(nullptr);
+    if (m_webFramesRegistered) {
+        // The web frames belong to the search frames' list; the adapters go first.
+        for (auto& frame : m_frames) {
+            if (!frame->ListsResults()) {
+                frame.reset();
+            }
+        }
+        ClearWebSearchFrames();
+    }
     if (m_services.hotKeys) {
         m_services.hotKeys->Clear();
     }
@@ -239,6 +255,21 @@ void TMainFrm::BuildToolbar() {
         help.push_back(entry(kMenuCustomHelp + static_cast<std::int32_t>(i), m_customHelp[i].caption));
     }
     m_window->SetToolbarButton(kHelpButton, "Help", help);
+    UpdateCategoryButtons();
+}
+
+void TMainFrm::UpdateCategoryButtons() {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    const bool captions = user.GetBoolean(UserKeys::ShowToolbarCaptions);
+    m_window->SetToolbarButtonIcon(kOptionsButton, ApplicationPicture(toolkit::kIconOptions));
+    m_window->SetToolbarButtonIcon(kHelpButton, ApplicationPicture(toolkit::kIconHelp));
+    m_window->SetToolbarCaptionsShown(captions);
+    m_window->SetToolbarButtonVisible(kHelpButton, user.GetBoolean(UserKeys::ShowHelpButton));
+    if (m_frames.empty()) {
+        return;
+    }
+    m_window->SetCategoryButtons(BuildCategoryButtons(m_frames, m_positions), captions);
+    m_window->SetCategoryButtonDown(ActiveCategoryIndex());
 }
 
 void TMainFrm::RestoreWindowPlacement() {
@@ -332,23 +363,46 @@ void TMainFrm::OpenOptions(std::int32_t page) {
 }
 
 void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers) {
+    const std::vector<std::pair<std::string, std::int32_t>> positions = SearchFramePositions();
+    const auto positionOf = [&positions](const std::string& identifier) {
+        for (const auto& [id, position] : positions) {
+            if (id == identifier) {
+                return position;
+            }
+        }
+        return 0;
+    };
     for (const std::string& identifier : identifiers) {
         if (!IsCategoryVisibleByBrand(identifier) || IndexOf(identifier) >= 0) {
             continue;
         }
-        auto frame = CreateSearchFrame(identifier);
-        const std::int32_t index = m_window->AddCategory(frame->Caption());
-        shell::TCategoryScreen screen;
-        if (frame->Screen(screen)) {
-            m_window->SetCategoryScreen(index, screen);
-            frame->SetPreviewHost([this, index](void* preview) {
-                if (!m_destroying) {
-                    m_window->SetCategoryPreview(index, preview);
-                }
-            });
+        const std::int32_t position = positionOf(identifier);
+        std::vector<std::unique_ptr<ISearchFrame>> frames;
+        if (identifier == "theweb") {
+            if (m_webFramesRegistered) {
+                continue;
+            }
+            m_webFramesRegistered = true;
+            frames = CreateWebSearchFrames(position);
+        } else {
+            frames.push_back(CreateSearchFrame(identifier));
         }
-        m_frames.push_back(std::move(frame));
+        for (auto& frame : frames) {
+            const std::int32_t index = m_window->AddCategory(frame->Caption());
+            shell::TCategoryScreen screen;
+            if (frame->Screen(screen)) {
+                m_window->SetCategoryScreen(index, screen);
+                frame->SetPreviewHost([this, index](void* preview) {
+                    if (!m_destroying) {
+                        m_window->SetCategoryPreview(index, preview);
+                    }
+                });
+            }
+            m_frames.push_back(std::move(frame));
+            m_positions.push_back(position);
+        }
     }
+    UpdateCategoryButtons();
 }
 
 void TMainFrm::Start(bool tray) {
@@ -428,10 +482,25 @@ bool TMainFrm::TrayShown() const {
 }
 
 void TMainFrm::ActivateCategory(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+    if (m_activating || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
         return;
     }
+    // Only the categories that search the index are shown as pages.
+    if (!m_frames[static_cast<std::size_t>(index)]->ListsResults()) {
+        index = -1;
+        for (std::size_t i = 0; i < m_frames.size() && index < 0; ++i) {
+            if (m_frames[i]->ListsResults()) {
+                index = static_cast<std::int32_t>(i);
+            }
+        }
+        if (index < 0) {
+            return;
+        }
+    }
+    m_activating = true;
+    m_window->SetCategoryButtonDown(index);
     m_window->ActivateCategory(index);
+    m_activating = false;
     GetAppConfig().UserSection().SetString(
         UserKeys::StartupTab, FrameClassName(m_frames[static_cast<std::size_t>(index)]->Identifier()));
     ShowFrameResults(index);
@@ -474,6 +543,12 @@ void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*, const std::vector<
         }
     }
     UpdateStatusText();
+}
+
+void TMainFrm::CategoryButtonsNotified(std::int32_t, vcl::TObject*, const std::vector<vcl::TObject*>&) {
+    if (!m_destroying) {
+        UpdateCategoryButtons();
+    }
 }
 
 bool TMainFrm::IsFormVisible() const {
@@ -598,13 +673,71 @@ bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string
     return true;
 }
 
-bool TMainFrm::SearchWeb(std::int32_t, const std::string& query) {
-    const std::int32_t index = IndexOf("theweb");
+bool TMainFrm::SearchWeb(std::int32_t webTabIndex, const std::string& query) {
+    std::int32_t index = IndexOf("theweb");
+    for (std::size_t i = 0; i < m_frames.size() && index < 0; ++i) {
+        if (!m_frames[i]->ListsResults() && m_frames[i]->WebTabIndex() == webTabIndex) {
+            index = static_cast<std::int32_t>(i);
+        }
+    }
     if (index < 0) {
         return false;
     }
-    m_frames[static_cast<std::size_t>(index)]->SetQueryText(query);
+    m_frames[static_cast<std::size_t>(index)]->SetPendingQuery(query);
     return true;
+}
+
+void TMainFrm::CategoryButtonClicked(std::int32_t index) {
+    if (m_destroying || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+        return;
+    }
+    ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
+    if (frame.ListsResults()) {
+        ActivateCategory(index);
+        return;
+    }
+    std::string report = frame.ReportName();
+    if (report.empty()) {
+        report = WithoutAccelerator(frame.Caption());
+    }
+    if (m_services.usageReport) {
+        m_services.usageReport("Search", report);
+    }
+    frame.TakeOverQuery();
+}
+
+void TMainFrm::LogoClicked() {
+    ShowMainWindow(true);
+    ShowAboutLater();
+}
+
+void TMainFrm::OpenWebPage(const std::string& url) {
+    if (m_destroying) {
+        return;
+    }
+    if (!IsWebPageAddress(url)) {
+        LogIndexingStatus("Not opened (no web address): " + url);
+        return;
+    }
+    void* view = nullptr;
+    if (m_services.showWebPage) {
+        view = m_services.showWebPage(url);
+    } else {
+        if (!m_webView) {
+            m_webView = std::make_unique<TWebPageView>();
+        }
+        m_webView->Navigate(url);
+        view = m_webView->NativeWidget();
+    }
+    if (view != nullptr) {
+        m_window->ShowHostedView(view);
+        return;
+    }
+    if (m_services.openUrlInBrowser) {
+        m_services.openUrlInBrowser(url);
+    } else {
+        Services::OpenURLInBrowser(url);
+    }
 }
 
 void TMainFrm::OpenOptionsLater(std::int32_t page) {
