@@ -227,7 +227,7 @@ void DrawCaptionPicture(const std::string& caption, std::int32_t height, gui::TI
     }
     QFont font;
     font.setBold(true);
-    font.setPixelSize(std::max(1, height * 2 / 3));
+    font.setPixelSize(std::max(1, height / 2));
     const QString text = QString::fromUtf8(caption.c_str());
     const int width = std::min(4 * kMaxIconSize, QFontMetrics(font).horizontalAdvance(text) + 4);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

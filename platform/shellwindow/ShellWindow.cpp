@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -74,6 +75,22 @@ QPixmap PixmapOf(const TPicture& picture) {
 
 // The toolbar's pictures are drawn at this size.
 constexpr int kToolbarIconSize = 24;
+
+// The logo: its picture at its own size (a tool button would be scaled to the toolbar's icon
+// size), clickable.
+class TLogoLabel : public QLabel {
+public:
+    explicit TLogoLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) {
+            clicked();
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+};
 
 bool Offscreen() {
     const QString platform = QGuiApplication::platformName();
@@ -262,11 +279,11 @@ public:
         auto* spacer = new QWidget(m_toolbar);
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         m_spacerAction = m_toolbar->addWidget(spacer);
-        m_logo = new QToolButton(m_toolbar);
-        m_logo->setAutoRaise(true);
+        m_logo = new TLogoLabel(m_toolbar);
+        m_logo->setContentsMargins(4, 0, 4, 0);
+        m_logo->clicked = [this] { m_events.LogoClicked(); };
         m_logoAction = m_toolbar->addWidget(m_logo);
         m_logoAction->setVisible(false);
-        QObject::connect(m_logo, &QToolButton::clicked, [this] { m_events.LogoClicked(); });
         m_toolbar->hide();
         resize(900, 600);
         QObject::connect(m_tabs, &QTabWidget::currentChanged,
@@ -370,7 +387,7 @@ public:
     QAction* m_firstMenuAction = nullptr;
     QAction* m_categoryEnd = nullptr;
     QAction* m_logoAction = nullptr;
-    QToolButton* m_logo = nullptr;
+    TLogoLabel* m_logo = nullptr;
     std::vector<TCategoryTool> m_categoryTools;
     bool m_captionsShown = true;
     std::vector<QLabel*> m_panels;
@@ -820,10 +837,7 @@ bool TShellMainWindow::ClickCategoryButton(std::int32_t index) {
 
 void TShellMainWindow::SetLogo(const TPicture& logo) {
     const QPixmap pixmap = PixmapOf(logo);
-    m_impl->m_logo->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
-    if (!pixmap.isNull()) {
-        m_impl->m_logo->setIconSize(pixmap.size());
-    }
+    m_impl->m_logo->setPixmap(pixmap);
     m_impl->m_logoAction->setVisible(!pixmap.isNull());
 }
 
@@ -832,10 +846,10 @@ bool TShellMainWindow::HasLogo() const {
 }
 
 bool TShellMainWindow::ClickLogo() {
-    if (!HasLogo()) {
+    if (!HasLogo() || !m_impl->m_logo->clicked) {
         return false;
     }
-    m_impl->m_logo->click();
+    m_impl->m_logo->clicked();
     return true;
 }
 
