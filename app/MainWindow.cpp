@@ -498,8 +498,18 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
         }
     }
     m_activating = true;
+    const std::int32_t previous = ActiveCategoryIndex();
     m_window->SetCategoryButtonDown(index);
     m_window->ActivateCategory(index);
+    // The category shown takes over the query of the one shown before, when the user keeps
+    // the words across tabs and the previous one has any.
+    if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
+        GetAppConfig().UserSection().GetBoolean(UserKeys::KeepKeywordsInTabs)) {
+        const std::string query = m_frames[static_cast<std::size_t>(previous)]->QueryText();
+        if (!query.empty()) {
+            m_frames[static_cast<std::size_t>(index)]->SetQueryText(query);
+        }
+    }
     m_activating = false;
     GetAppConfig().UserSection().SetString(
         UserKeys::StartupTab, FrameClassName(m_frames[static_cast<std::size_t>(index)]->Identifier()));
@@ -703,7 +713,10 @@ void TMainFrm::CategoryButtonClicked(std::int32_t index) {
     if (m_services.usageReport) {
         m_services.usageReport("Search", report);
     }
-    frame.TakeOverQuery();
+    const std::int32_t active = ActiveCategoryIndex();
+    frame.TakeOverQuery(active >= 0 && active < static_cast<std::int32_t>(m_frames.size())
+                            ? m_frames[static_cast<std::size_t>(active)]->QueryText()
+                            : std::string());
 }
 
 void TMainFrm::LogoClicked() {

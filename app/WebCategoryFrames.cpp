@@ -8,6 +8,7 @@
 #include "WebSearchFrames.h"
 #include "app/SearchFrames.h"
 #include "app/WebSearchUrl.h"
+#include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
 #include "services/ExternalBrowsers.h"
@@ -66,10 +67,17 @@ public:
     void TabIcon(gui::TIcon& icon, std::int32_t size) const override {
         m_entry.FrameClass().GetTabIcon(icon, size, m_entry.IconName, size);
     }
-    void TakeOverQuery() override {
-        if (m_frame != nullptr) {
-            m_frame->TakeOverQuery();
+    void TakeOverQuery(const std::string& activeQuery) override {
+        if (m_frame == nullptr) {
+            return;
         }
+        // The active category is the window's, not one of the search frames' list: its query
+        // is handed over as the query the frame would have found there.
+        if (m_frame->PendingQuery.empty() && GetBrandingUseLastQueryForWebSearch() &&
+            GetAppConfig().UserSection().GetBoolean(UserKeys::KeepKeywordsInTabs)) {
+            m_frame->PendingQuery = activeQuery;
+        }
+        m_frame->TakeOverQuery();
     }
     std::string ReportName() const override {
         const auto* custom = dynamic_cast<const search::TCustomCategoryWebFrm*>(m_frame);

@@ -140,6 +140,13 @@ TEST_F(CategoryToolbarTest, ClickingAnIndexCategoryActivatesItAndKeepsOneButtonD
     m_frm->ExecuteCommandLine({"videos", "zebra"});
     EXPECT_TRUE(Buttons()[5].down);
     EXPECT_EQ(DownCount(), 1);
+    // A web category is no page: asking for it shows the first category that searches the
+    // index.
+    m_frm->ExecuteCommandLine({"theweb", "zebra"});
+    EXPECT_EQ(m_frm->ActiveCategory(), "emails");
+    EXPECT_TRUE(Buttons()[1].down);
+    EXPECT_EQ(DownCount(), 1);
+    EXPECT_TRUE(m_pages.empty());
 }
 
 TEST_F(CategoryToolbarTest, TheWebButtonReportsTheSearchAndOpensTheHomePageInTheWindow) {
@@ -174,6 +181,56 @@ TEST_F(CategoryToolbarTest, SearchWebHandsTheQueryToTheNextClickOnly) {
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
     ASSERT_EQ(m_pages.size(), 2u);
     EXPECT_EQ(m_pages[1].rfind("https://search.example.org/?lang=", 0), 0u) << m_pages[1];
+}
+
+TEST_F(CategoryToolbarTest, TheCategoryShownTakesOverTheQueryWhenTheWordsAreKept) {
+    const struct {
+        bool keep;
+        const char* typed;
+        const char* musicBefore;
+        const char* musicAfter;
+    } cases[] = {
+        {true, "zebra", "", "zebra"},
+        {false, "zebra", "", ""},
+        // An empty query leaves the other category's words as they were.
+        {true, "", "lion", "lion"},
+    };
+    for (const auto& c : cases) {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::KeepKeywordsInTabs, c.keep);
+        Make();
+        m_frm->Start(false);
+        // The files category (the start-up one is the category shown last).
+        const std::int32_t files = 2;
+        ASSERT_TRUE(m_frm->Window().ClickCategoryButton(files));
+        if (*c.musicBefore != '\0') {
+            m_frm->Window().TypeQuery(3, c.musicBefore);
+            m_frm->Window().PressEnter(3);
+        }
+        m_frm->Window().TypeQuery(files, c.typed);
+        m_frm->Window().PressEnter(files);
+        ASSERT_TRUE(m_frm->Window().ClickCategoryButton(3));
+        EXPECT_EQ(m_frm->Window().Query(3), c.musicAfter) << c.keep << " " << c.typed;
+        m_frm.reset();
+    }
+}
+
+TEST_F(CategoryToolbarTest, ABrandCanSearchTheWebForTheActiveCategorysQuery) {
+    WriteBrandingFile("branding.ini", "[Application]\nUseLastQueryForWebSearch=1\n");
+    for (const bool keep : {true, false}) {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::KeepKeywordsInTabs, keep);
+        Make();
+        m_frm->Start(false);
+        const std::int32_t files = m_frm->ActiveCategoryIndex();
+        m_frm->Window().TypeQuery(files, "zebra");
+        m_frm->Window().PressEnter(files);
+        ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
+        ASSERT_EQ(m_pages.size(), 1u);
+        const std::string expected = keep ? "https://search.example.org/search?q=zebra&"
+                                          : "https://search.example.org/?lang=";
+        EXPECT_EQ(m_pages[0].rfind(expected, 0), 0u) << m_pages[0];
+        m_pages.clear();
+        m_frm.reset();
+    }
 }
 
 TEST_F(CategoryToolbarTest, CaptionsAndButtonsFollowTheSettings) {

@@ -49,8 +49,9 @@ public:
     virtual bool TabVisible() const;
     // The category's picture at size x size (its application icon by default).
     virtual void TabIcon(gui::TIcon& icon, std::int32_t size) const;
-    // The button of a frame that lists no results: the frame takes over the current query.
-    virtual void TakeOverQuery() {}
+    // The button of a frame that lists no results: the frame takes over the current query (the
+    // query of the active category).
+    virtual void TakeOverQuery(const std::string& /*activeQuery*/) {}
     // The detail of that button's "Search" usage report; empty: the button's hint.
     virtual std::string ReportName() const { return std::string(); }
     // A web category's tab index (-1 for the others) and the query it searches next.
