@@ -256,19 +256,6 @@ void TMainFrm::BuildToolbar() {
     }
     m_window->SetToolbarButton(kHelpButton, "Help", help);
     UpdateCategoryButtons();
-    ApplyBrandedColours();
-}
-
-void TMainFrm::ApplyBrandedColours() {
-    // Windows colours are 0x00BBGGRR.
-    const auto colour = [](const char* name) {
-        std::uint32_t value = 0;
-        if (!ReadBrandingColor(name, value)) {
-            return -1;
-        }
-        return static_cast<std::int32_t>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
-    };
-    m_window->SetColours(colour("BackgroundColor"), colour("ToolbarColor"));
 }
 
 void TMainFrm::UpdateCategoryButtons() {

@@ -105,9 +105,6 @@ TEST_F(CategoryToolbarTest, OneButtonPerCategoryInRegistrationOrderWithSeparator
     EXPECT_TRUE(m_frm->Window().ToolbarButtonShown(kHelpButton, caption, icon));
     EXPECT_TRUE(caption && icon);
     EXPECT_TRUE(m_frm->Window().HasLogo());
-    // Without a brand's colours the style's stay.
-    EXPECT_EQ(m_frm->Window().BackgroundColour(), -1);
-    EXPECT_EQ(m_frm->Window().ToolbarColour(), -1);
     // The start-up category's button is the one down.
     m_frm->Start(false);
     EXPECT_EQ(m_frm->ActiveCategory(), "files");
@@ -269,13 +266,6 @@ TEST_F(CategoryToolbarTest, CaptionsAndButtonsFollowTheSettings) {
     EXPECT_EQ(buttons[3].text, "Music");
     EXPECT_TRUE(buttons[3].visible);
     EXPECT_TRUE(m_frm->Window().ClickCategoryButton(3));
-}
-
-TEST_F(CategoryToolbarTest, TheBrandsColoursPaintTheWindowAndTheToolbar) {
-    WriteBrandingFile("branding.ini", "[ApplicationColors]\nBackgroundColor=255,250,240\nToolbarColor=16,32,64\n");
-    Make();
-    EXPECT_EQ(m_frm->Window().BackgroundColour(), 0xFFFAF0);
-    EXPECT_EQ(m_frm->Window().ToolbarColour(), 0x102040);
 }
 
 TEST_F(CategoryToolbarTest, TheLogoShowsTheWindowAndTheAboutBox) {

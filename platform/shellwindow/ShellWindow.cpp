@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -72,18 +71,6 @@ QPixmap PixmapOf(const TPicture& picture) {
         }
     }
     return QPixmap::fromImage(image);
-}
-
-// The window colour of a widget (0xRRGGBB), or the style's again (-1).
-void Colour(QWidget* widget, std::int32_t rgb) {
-    QPalette palette = widget->palette();
-    if (rgb < 0) {
-        palette = widget->style()->standardPalette();
-    } else {
-        palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(rgb)));
-    }
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(rgb >= 0);
 }
 
 // The toolbar's pictures are drawn at this size.
@@ -401,8 +388,6 @@ public:
     QAction* m_categoryEnd = nullptr;
     QAction* m_logoAction = nullptr;
     TLogoLabel* m_logo = nullptr;
-    std::int32_t m_background = -1;
-    std::int32_t m_toolbarColour = -1;
     std::vector<TCategoryTool> m_categoryTools;
     bool m_captionsShown = true;
     std::vector<QLabel*> m_panels;
@@ -440,9 +425,6 @@ std::int32_t TShellMainWindow::AddCategory(const std::string& caption) {
     QObject::connect(query, &QLineEdit::textEdited, [this, index](const QString& text) {
         m_impl->m_events.QueryTyped(index, Utf8(text));
     });
-    if (m_impl->m_background >= 0) {
-        Colour(page, m_impl->m_background);
-    }
     const QSignalBlocker block(m_impl->m_tabs);
     m_impl->m_tabs->addTab(page, Text(caption));
     return index;
@@ -869,26 +851,6 @@ bool TShellMainWindow::ClickLogo() {
     }
     m_impl->m_logo->clicked();
     return true;
-}
-
-void TShellMainWindow::SetColours(std::int32_t background, std::int32_t toolbar) {
-    Impl& impl = *m_impl;
-    impl.m_background = background;
-    impl.m_toolbarColour = toolbar;
-    Colour(&impl, background);
-    Colour(impl.m_pagesStack, background);
-    for (const Impl::TPage& page : impl.m_pages) {
-        Colour(page.page, background);
-    }
-    Colour(impl.m_toolbar, toolbar);
-}
-
-std::int32_t TShellMainWindow::BackgroundColour() const {
-    return m_impl->m_background;
-}
-
-std::int32_t TShellMainWindow::ToolbarColour() const {
-    return m_impl->m_toolbarColour;
 }
 
 void TShellMainWindow::ShowHostedView(void* view) {

@@ -181,9 +181,6 @@ private:
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
     void BuildToolbar();
-    // [ApplicationColors] "BackgroundColor" for the window and its pages, "ToolbarColor" for
-    // the toolbar.
-    void ApplyBrandedColours();
     void RestoreWindowPlacement();
     void FormShown();
     void Later(std::function<void()> fn, std::int32_t delayMs);

@@ -200,12 +200,6 @@ public:
     bool HasLogo() const;
     bool ClickLogo();
 
-    // The colours (0xRRGGBB; -1: the style's) of the window and its category pages, and of the
-    // toolbar.
-    void SetColours(std::int32_t background, std::int32_t toolbar);
-    std::int32_t BackgroundColour() const;
-    std::int32_t ToolbarColour() const;
-
     // A view of its own layer (a widget of the platform's web view) shown in place of the
     // category pages until a category is activated again; null removes it. It is not freed.
     void ShowHostedView(void* view);
