@@ -172,6 +172,18 @@ public:
         m_frame.GetStatusText(text);
         return text;
     }
+    void SetCrossCategoryHandler(
+        std::function<void(const std::string&, const std::string&)> handler) override {
+        if (!handler) {
+            m_frame.OnSearchInCategory = nullptr;
+            return;
+        }
+        m_frame.OnSearchInCategory = [handler = std::move(handler)](search::TSearchFrm*,
+                                                                    const std::string& category,
+                                                                    const std::string& query) {
+            handler(category, query);
+        };
+    }
     std::vector<std::string> ResultLines() override {
         std::vector<std::string> lines;
         ForEachResult([&lines](const TResultEntry& entry) {

@@ -13,6 +13,8 @@
 #include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
+#include "queue/IndexRefresh.h"
+#include "queue/PauseConditions.h"
 #include "render/FormPlacement.h"
 #include "services/ExternalBrowsers.h"
 
@@ -138,10 +140,13 @@ TMainFrm::TMainFrm(TMainFrmServices services)
                            Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
     notifier->RegisterList({kNotifyCategoryButtonsChanged},
                            Zem::MakeNotifyHandler<&TMainFrm::CategoryButtonsNotified>(this), nullptr);
+    notifier->Register(IndexEngine::kNotifyLowDiskSpace,
+                       Zem::MakeNotifyHandler<&TMainFrm::LowDiskSpaceNotified>(this), nullptr);
     BuildToolbar();
     m_window->SetLogo(ToolbarLogo());
     SetWebPageHost([this](const std::string& url) { OpenWebPage(url); });
     RestoreWindowPlacement();
+    LoadStatusImageList();
 }
 
 TMainFrm::~TMainFrm() {
@@ -156,6 +161,11 @@ TMainFrm::~TMainFrm() {
         }
         ClearWebSearchFrames();
     }
+    *m_alive = false;
+    m_activationWatch.reset();
+    if (m_refresh != nullptr) {
+        m_refresh->Detach();
+    }
     if (m_services.hotKeys) {
         m_services.hotKeys->Clear();
     }
@@ -163,10 +173,17 @@ TMainFrm::~TMainFrm() {
 }
 
 void TMainFrm::Later(std::function<void()> fn, std::int32_t delayMs) {
+    // A call that comes due after the window was destroyed does nothing.
+    auto guarded = [alive = std::weak_ptr<bool>(m_alive), fn = std::move(fn)] {
+        const std::shared_ptr<bool> living = alive.lock();
+        if (living && *living) {
+            fn();
+        }
+    };
     if (m_services.postLater) {
-        m_services.postLater(std::move(fn), delayMs);
+        m_services.postLater(std::move(guarded), delayMs);
     } else {
-        shell::Post(std::move(fn), delayMs);
+        shell::Post(std::move(guarded), delayMs);
     }
 }
 
@@ -203,7 +220,7 @@ void TMainFrm::BuildToolbar() {
     };
     shell::TMenuItem pause = entry(kMenuPause, "Pause indexing");
     pause.checkable = true;
-    pause.checked = m_pausedByUser;
+    pause.checked = IsIndexingPaused();
     const bool browserFirst = user.GetInteger(UserKeys::IndexBrowser) != 0;
     m_window->SetToolbarButton(
         kOptionsButton, "Options",
@@ -405,7 +422,7 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
     UpdateCategoryButtons();
 }
 
-void TMainFrm::Start(bool tray) {
+std::int32_t TMainFrm::StartupCategoryIndex() const {
     const std::string startup = GetAppConfig().UserSection().GetString(UserKeys::StartupTab);
     std::int32_t active = -1;
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
@@ -418,19 +435,44 @@ void TMainFrm::Start(bool tray) {
             active = static_cast<std::int32_t>(i);
         }
     }
-    ActivateCategory(active);
+    return active;
+}
+
+void TMainFrm::Start(bool tray) {
+    ActivateCategory(StartupCategoryIndex());
     const bool hideIcon = GetAppConfig().UserSection().GetBoolean(UserKeys::HideSysTrayIcon);
     m_tray->SetVisible(!hideIcon);
     UpdateStatus();
+    UpdatePauseChecks();
     RegisterHotKey();
+    ApplyBrandedColors();
     if (tray) {
         MinimizeToTray(true);
     } else {
         ShowMainWindow(true);
     }
+    ApplySleepTime();
+    // The foreground check runs every second; an activation change checks at once.
+    m_activationWatch = std::make_unique<shell::TActivationWatch>([this](bool) { CheckForeground(); });
+    StartAppFocusTimer();
+    Later([this] { ShowStartupDialogs(); }, 5000);
 }
 
 void TMainFrm::FormShown() {
+    SetPauseFlag(IndexEngine::kFlagInTray, false);
+    if (m_activeCategory < 0) {
+        // Cleared while in the notification area: the start-up category again.
+        ActivateCategory(StartupCategoryIndex());
+    }
+    CheckForeground();
+    if (m_lowDiskWarningPending) {
+        // Shown from the loop: the window is up first.
+        Later([this] {
+            if (m_lowDiskWarningPending && IsFormVisible()) {
+                ShowLowDiskSpaceWarning();
+            }
+        }, 0);
+    }
     if (m_shownOnce) {
         return;
     }
@@ -464,7 +506,7 @@ std::int32_t TMainFrm::IndexOf(const std::string& identifier) const {
 }
 
 std::int32_t TMainFrm::ActiveCategoryIndex() const {
-    return m_window->ActiveCategory();
+    return m_activeCategory;
 }
 
 std::string TMainFrm::ActiveCategory() const {
@@ -482,7 +524,21 @@ bool TMainFrm::TrayShown() const {
 }
 
 void TMainFrm::ActivateCategory(std::int32_t index) {
-    if (m_activating || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+    if (m_activating) {
+        return;
+    }
+    if (index < 0) {
+        // No category stays active: the frame stops asking for other categories.
+        if (m_activeCategory >= 0) {
+            ISearchFrame& previous = *m_frames[static_cast<std::size_t>(m_activeCategory)];
+            previous.SetCrossCategoryHandler(nullptr);
+            previous.Deactivate();
+        }
+        m_activeCategory = -1;
+        m_window->SetCategoryButtonDown(-1);
+        return;
+    }
+    if (index >= static_cast<std::int32_t>(m_frames.size())) {
         return;
     }
     // Only the categories that search the index are shown as pages.
@@ -498,9 +554,17 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
         }
     }
     m_activating = true;
-    const std::int32_t previous = ActiveCategoryIndex();
+    const std::int32_t previous = m_activeCategory;
+    if (m_activeCategory >= 0 && m_activeCategory != index) {
+        m_frames[static_cast<std::size_t>(m_activeCategory)]->SetCrossCategoryHandler(nullptr);
+    }
+    m_activeCategory = index;
     m_window->SetCategoryButtonDown(index);
     m_window->ActivateCategory(index);
+    m_frames[static_cast<std::size_t>(index)]->SetCrossCategoryHandler(
+        [this](const std::string& identifier, const std::string& query) {
+            RequestSearchInCategory(identifier, query);
+        });
     // The category shown takes over the query of the one shown before, when the user keeps
     // the words across tabs and the previous one has any.
     if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
@@ -566,6 +630,7 @@ bool TMainFrm::IsFormVisible() const {
 }
 
 void TMainFrm::MinimizeToTray(bool silent) {
+    SetPauseFlag(IndexEngine::kFlagInTray, true);
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     if (!silent && TrayShown() && user.GetBoolean(UserKeys::ShowMinimizedToTrayWarning)) {
         const bool dontShow = m_services.askMinimizedNotice ? m_services.askMinimizedNotice(false)
@@ -575,13 +640,20 @@ void TMainFrm::MinimizeToTray(bool silent) {
     // The minimise notice and the animation need a notification area; without an icon there
     // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
     if (TrayShown()) {
+        const bool wasShown = m_window->IsShown();
         m_window->Hide();
+        if (wasShown && !silent) {
+            StartMinimizedViewClearTimer();
+        }
     } else {
         if (!m_window->IsShown()) {
             m_window->Show();
         }
         m_window->Minimize();
     }
+    m_foreground = false;
+    SetPauseFlag(IndexEngine::kFlagForeground, false);
+    ApplySleepTime();
 }
 
 void TMainFrm::Quit() {
@@ -603,6 +675,7 @@ void TMainFrm::ShowMainWindow(bool) {
     if (m_closing || m_destroying) {
         return;
     }
+    StopMinimizedViewClearTimer();
     m_window->Show();
     FormShown();
 }
@@ -622,13 +695,13 @@ void TMainFrm::ExecuteCommandLine(const std::vector<std::string>& parameters) {
             ShowAboutLater();
             break;
         case Kind::kStartIndexing:
-            if (m_pausedByUser) {
+            if (IsIndexingPaused()) {
                 SetPausedByUser(false);
                 UpdateStatus();
             }
             break;
         case Kind::kStopIndexing:
-            if (!m_pausedByUser) {
+            if (!IsIndexingPaused()) {
                 SetPausedByUser(true);
                 UpdateStatus();
             }
@@ -787,8 +860,11 @@ void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
 void TMainFrm::SetPausedByUser(bool paused) {
     m_pausedByUser = paused;
     GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
-    m_tray->SetMenuItemChecked(kTrayPause, paused);
-    m_window->SetMenuItemChecked(kMenuPause, paused);
+    // The drive is looked at again: the condition holds again while it is still low.
+    if (m_services.recheckLowDiskSpace) {
+        m_services.recheckLowDiskSpace();
+    }
+    UpdatePauseChecks();
     if (m_services.applyPause) {
         m_services.applyPause(paused);
     }
@@ -801,6 +877,7 @@ void TMainFrm::ShowState(const std::string& message, shell::TTrayState state, bo
     m_window->SetStatusText(1, message);
     LogIndexingStatus(message);
     m_tray->SetState(state);
+    ShowStatusImage(state);
     m_tray->SetTip(Zem::Trim(ProductName() + "\n" + message));
     if (keep) {
         m_keptMessage = message;
@@ -815,6 +892,8 @@ void TMainFrm::UpdateStatus() {
     const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
     if (m_pausedByUser) {
         ShowState("Indexing paused", shell::TTrayState::kPaused, false);
+    } else if (m_services.lowDiskSpace && m_services.lowDiskSpace()) {
+        ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused, false);
     } else if (state == TIndexingState::kRunning) {
         ShowState("Indexing", shell::TTrayState::kRunning, true);
         m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
@@ -901,7 +980,8 @@ void TMainFrm::TrayCommand(std::int32_t id) {
             ShowIndexStatusWindow();
             break;
         case kTrayPause:
-            SetPausedByUser(!m_pausedByUser);
+            // The item shows checked while paused by the user or for low disk space.
+            SetPausedByUser(!IsIndexingPaused());
             UpdateStatus();
             break;
         case kTrayRefresh:

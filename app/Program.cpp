@@ -35,6 +35,7 @@
 #include "queue/FileChangeMonitor.h"
 #include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
+#include "queue/PauseConditions.h"
 #include "vcl/Exception.h"
 
 namespace App {
@@ -215,6 +216,11 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetPlaceholderIndexSearch(SearchIndex);
 
     TExecutionQueue& queue = *GetExecutionQueue();
+    // Low disk space on the index drive: the queue pauses itself and tells this condition
+    // (once the window listens).
+    TExecutionQueuePausedLowDiskSpace lowDisk(nullptr);
+    // The refresh schedule runs once the program is configured.
+    TIndexRefreshCtrl refresh(loop, settings);
     std::unique_ptr<TMainFrm> window;
     TMainFrmServices services;
     services.queueState = [&queue] { return StateOf(&queue); };
@@ -251,6 +257,14 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         }
     };
     services.hotKeys = platform::CreateDesktopHotKeyEngine();
+    services.dueRefresh = [queueFolders](TDueRefresh due) { RunDueRefresh(due, queueFolders); };
+    services.setSleepBetweenItems = [&queue](std::int32_t ms) { queue.SetSleepBetweenItems(ms); };
+    services.lowDiskSpace = [&lowDisk] { return lowDisk.IsPaused(); };
+    services.recheckLowDiskSpace = [&lowDisk, &target] {
+        if (lowDisk.IsPaused() && !target.IsDiskSpaceLow()) {
+            lowDisk.Clear();
+        }
+    };
     window = std::make_unique<TMainFrm>(services);
     kernel.SetMainWindow(window.get());
     TMainFrm* frm = window.get();
@@ -270,6 +284,11 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     queue.OnOperationBegin = [tellWindow](const std::string&, std::uint16_t, TIndexingOperation*) {
         tellWindow();
     };
+    queue.OnLowDiskSpace = [&lowDisk, alive](TExecutionQueue&) {
+        if (alive->load()) {
+            lowDisk.ReportLow();
+        }
+    };
     queue.Start();
     if (startIndexing) {
         RefreshAllSources(queueFolders);
@@ -284,6 +303,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     outlookMonitor->Refresh();
 
     window->RegisterSearchFrames(SearchFramesInOrder());
+    RegisterIndexRefreshOperations();
+    window->ConnectRefreshController(refresh);
+    shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
     (void)programFile;

@@ -3,6 +3,7 @@
 #include "app/InstallActions.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "crawlers/mail/IndexCleanupOperations.h"
 #include "queue/IndexRefresh.h"
 #include "readers/MozillaProfiles.h"
 
@@ -57,6 +58,8 @@ void RunUpgradeSteps(std::int32_t currentBuild, TUpgradeServices& services) {
     if (last <= 629 || firstRun) {
         if (services.setDefaultOutlookExpressExcludeFolders) {
             services.setDefaultOutlookExpressExcludeFolders();
+        } else {
+            Crawlers::SetDefaultOutlookExpressExcludeFolders();
         }
         outlookExpressFoldersSet = true;
     }
@@ -66,9 +69,12 @@ void RunUpgradeSteps(std::int32_t currentBuild, TUpgradeServices& services) {
         }
         user.DeleteValue("StartupTab");
     }
-    if ((last <= 760 || firstRun) && !outlookExpressFoldersSet &&
-        services.migrateOutlookExpressFolderFilters) {
-        services.migrateOutlookExpressFolderFilters();
+    if ((last <= 760 || firstRun) && !outlookExpressFoldersSet) {
+        if (services.migrateOutlookExpressFolderFilters) {
+            services.migrateOutlookExpressFolderFilters();
+        } else {
+            Crawlers::PrefixOutlookExpressFoldersFilters();
+        }
     }
     if ((last <= 774 || firstRun) && GetBrandShortName() == kBrandShortName) {
         run(iaUninstallOldFirefoxToolbar);

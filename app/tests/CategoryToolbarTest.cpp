@@ -50,10 +50,11 @@ protected:
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames(SearchFramesInOrder());
     }
+    // Runs the calls posted so far (timers that post themselves again wait for the next run).
     void RunLater() {
-        while (!m_later.empty()) {
-            auto fn = std::move(m_later.front());
-            m_later.pop_front();
+        std::deque<std::function<void()>> due;
+        due.swap(m_later);
+        for (auto& fn : due) {
             fn();
         }
     }

@@ -104,6 +104,17 @@ protected:
         }
         return nullptr;
     }
+    // The calls posted with that delay (the welcome page waits 1,500 ms; the window's other
+    // timers post theirs too).
+    std::vector<std::function<void()>*> Delayed(std::int32_t delay) {
+        std::vector<std::function<void()>*> calls;
+        for (auto& [after, fn] : m_later) {
+            if (after == delay) {
+                calls.push_back(&fn);
+            }
+        }
+        return calls;
+    }
     std::vector<std::string> VisibleCaptions(std::int32_t button) {
         std::vector<std::string> captions;
         for (const shell::TMenuItem& item : m_frm->Window().ToolbarMenu(button)) {
@@ -343,23 +354,22 @@ TEST_F(MainWindowMenusTest, TheWelcomePageOpensOnceAfterTheFirstShowing) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::DisplayWelcomePage, true);
     Make();
     m_frm->Start(true);
-    EXPECT_TRUE(m_later.empty());  // not shown yet
+    EXPECT_TRUE(Delayed(1500).empty());  // not shown yet
     m_frm->ShowMainWindow(true);
-    ASSERT_EQ(m_later.size(), 1u);
-    EXPECT_EQ(m_later[0].first, 1500);
+    ASSERT_EQ(Delayed(1500).size(), 1u);
     EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::DisplayWelcomePage));
-    m_later[0].second();
+    (*Delayed(1500)[0])();
     EXPECT_EQ(m_browsed, std::vector<std::string>{"http://welcome.example/?e=Acme"});
     m_frm->MinimizeToTray(true);
     m_frm->ShowMainWindow(true);
-    EXPECT_EQ(m_later.size(), 1u);
+    EXPECT_EQ(Delayed(1500).size(), 1u);
 }
 
 TEST_F(MainWindowMenusTest, WithoutTheWelcomeKeyNoPageOpens) {
     WriteBrandingLines({{25, "http://welcome.example/"}});
     Make();
     m_frm->Start(false);
-    EXPECT_TRUE(m_later.empty());
+    EXPECT_TRUE(Delayed(1500).empty());
     EXPECT_TRUE(m_browsed.empty());
 }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppIndexingSettings.h"
 #include "app/InstallActions.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "crawlers/mail/MailFolderFilters.h"
 #include "platform/MainLoop.h"
 #include "queue/IndexRefresh.h"
 
@@ -199,6 +202,50 @@ TEST_F(UpgradeStepsTest, WithoutOldValuesEveryCategoryRefreshesHourly) {
     m_refresh->SetSchedule(0, false, 2, 30);
     MigrateOldRefreshSettings(*m_refresh);
     ExpectEverySchedule(true, 1, 1);
+}
+
+// Without hooks, steps 6 and 8 are the mail crawlers' own: the folder filters of the default
+// Outlook Express identity, or its mail switched off when no store of it can be read.
+TEST_F(UpgradeStepsTest, TheOutlookExpressStepsSetOrPrefixTheFiltersOfTheDefaultIdentity) {
+    m_services.setDefaultOutlookExpressExcludeFolders = nullptr;
+    m_services.migrateOutlookExpressFolderFilters = nullptr;
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    Crawlers::TFolderList included;
+    Crawlers::TFolderList excluded;
+
+    // No identity at all: step 6 switches the mail off.
+    user.SetBoolean(UserKeys::IndexOutlookExpressMails, true);
+    user.SetInteger(UserKeys::LastVersionRun, 600);
+    RunUpgradeSteps(900, m_services);
+    EXPECT_FALSE(user.GetBoolean(UserKeys::IndexOutlookExpressMails));
+
+    // An identity whose store holds folders: step 8 puts its name before the old entries.
+    const auto write = [](const std::string& key, const std::string& name, const std::string& value) {
+        Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+        registry.OpenKey(key, true);
+        registry.WriteString(name, value);
+    };
+    write("Identities", "Default User ID", "{A}");
+    write("Identities\\{A}", "Username", "Main Identity");
+    write("Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root", m_root + "store");
+    std::filesystem::create_directories(m_root + "store");
+    std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe/Folders.dbx", m_root + "store/Folders.dbx");
+    user.SetBoolean(UserKeys::IndexOutlookExpressMails, true);
+    Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Inbox"}, {"Junk"});
+    user.SetInteger(UserKeys::LastVersionRun, 700);
+    RunUpgradeSteps(900, m_services);
+    Crawlers::TOptionEmailsFrm::LoadOutlookExpressFoldersFilters(included, excluded);
+    EXPECT_EQ(included, Crawlers::TFolderList{"Main Identity\\Inbox"});
+    EXPECT_EQ(excluded, Crawlers::TFolderList{"Main Identity\\Junk"});
+    EXPECT_TRUE(user.GetBoolean(UserKeys::IndexOutlookExpressMails));
+
+    // Step 6 lists every folder of the identity's store.
+    user.SetInteger(UserKeys::LastVersionRun, 600);
+    RunUpgradeSteps(900, m_services);
+    Crawlers::TOptionEmailsFrm::LoadOutlookExpressFoldersFilters(included, excluded);
+    ASSERT_FALSE(included.empty());
+    EXPECT_EQ(included.front(), "Main Identity\\");
+    EXPECT_TRUE(user.GetBoolean(UserKeys::IndexOutlookExpressMails));
 }
 
 }  // namespace

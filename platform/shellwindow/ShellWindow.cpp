@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QSplitter>
@@ -397,6 +398,9 @@ public:
     std::vector<QPointer<QWidget>> m_hosted;
     bool m_maximized = false;
     std::int32_t m_handle;
+    std::map<std::int32_t, QLabel*> m_panelImages;
+    std::uint32_t m_backgroundColor = 0xFFFFFFFF;
+    std::uint32_t m_toolbarColor = 0xFFFFFFFF;
 };
 
 TShellMainWindow::TShellMainWindow(TMainWindowEvents& events)
@@ -501,6 +505,79 @@ void TShellMainWindow::SetTitle(const std::string& title) {
 
 std::string TShellMainWindow::Title() const {
     return Utf8(m_impl->windowTitle());
+}
+
+namespace {
+
+QColor WindowsColor(std::uint32_t color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+void PaintBackground(QWidget* widget, std::uint32_t color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, WindowsColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void TShellMainWindow::SetBackgroundColor(std::uint32_t color) {
+    m_impl->m_backgroundColor = color;
+    PaintBackground(m_impl.get(), color);
+    PaintBackground(m_impl->m_tabs, color);
+}
+
+void TShellMainWindow::SetToolbarColor(std::uint32_t color) {
+    m_impl->m_toolbarColor = color;
+    PaintBackground(m_impl->m_toolbar, color);
+}
+
+std::uint32_t TShellMainWindow::BackgroundColor() const {
+    return m_impl->m_backgroundColor;
+}
+
+std::uint32_t TShellMainWindow::ToolbarColor() const {
+    return m_impl->m_toolbarColor;
+}
+
+void TShellMainWindow::SetStatusImage(std::int32_t panel, std::int32_t width, std::int32_t height,
+                                      const std::vector<std::uint32_t>& argb) {
+    if (panel < 0 || panel >= static_cast<std::int32_t>(m_impl->m_panels.size())) {
+        return;
+    }
+    auto at = m_impl->m_panelImages.find(panel);
+    if (at == m_impl->m_panelImages.end()) {
+        auto* label = new QLabel(m_impl.get());
+        // Before the panel's text: the panels come in order, each after the images before it.
+        int position = panel;
+        for (const auto& [other, image] : m_impl->m_panelImages) {
+            position += other < panel ? 1 : 0;
+        }
+        m_impl->statusBar()->insertWidget(position, label);
+        at = m_impl->m_panelImages.emplace(panel, label).first;
+    }
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        at->second->clear();
+        at->second->hide();
+        return;
+    }
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(x)]);
+        }
+    }
+    at->second->setPixmap(QPixmap::fromImage(image));
+    at->second->show();
+}
+
+bool TShellMainWindow::HasStatusImage(std::int32_t panel) const {
+    auto at = m_impl->m_panelImages.find(panel);
+    return at != m_impl->m_panelImages.end() && !at->second->isHidden() &&
+           !at->second->pixmap().isNull();
 }
 
 void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen) {
@@ -1033,6 +1110,11 @@ void TTrayIcon::SetMenuItemChecked(std::int32_t id, bool checked) {
 
 void TTrayIcon::SetTip(const std::string& tip) {
     m_impl->m_icon->setToolTip(Text(tip).left(127));
+}
+
+bool TTrayIcon::IsMenuItemChecked(std::int32_t id) const {
+    auto at = m_impl->m_actions.find(id);
+    return at != m_impl->m_actions.end() && at->second->isChecked();
 }
 
 std::string TTrayIcon::Tip() const {

@@ -3,7 +3,10 @@
 // the indexing message, the notification-area icon with its menu, minimising to it with its
 // notice, the window's placement, the options dialog with its before-and-after snapshots, the
 // hot key, the welcome page, the index status window, and the command words of a command line
-// or a second start.
+// or a second start. Its upkeep (MainWindowUpkeep.cpp): cross-category requests, the refresh
+// schedule's due categories, the low disk warning, foreground tracking, the view cleared after a
+// while in the notification area, the start-up notices, the status bar images and the brand's
+// colours.
 // Where no notification-area host exists the window minimises instead of hiding, so that it
 // can always be brought back.
 // UI thread only.
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,14 +26,38 @@
 #include "app/OptionsSnapshot.h"
 #include "app/SearchFrames.h"
 #include "platform/HotKeys.h"
+#include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
 #include "vcl/Object.h"
 
 namespace Zem {
 class INotifier;
 }
+namespace IndexEngine {
+class TIndexRefreshCtrl;
+}
 
 namespace App {
+
+// What a due refresh of the schedule queues, one request each.
+enum class TDueRefresh {
+    kWholeIndex,  // every source, no clean-up, the queue cleared first
+    kFiles,       // the four file topics
+    kOutlook,
+    kOutlookExpress,
+    kThunderbird,
+    kEudora,
+    kContacts,
+    kHistory,
+    kFavorites,
+};
+// The requests for the due refresh categories (0 files, 1 Outlook, 2 Outlook Express, 3
+// Thunderbird, 4 Eudora, 5 contacts, 6 favorites and history): all seven together refresh the
+// whole index; otherwise one request per category in that order, history before favorites.
+std::vector<TDueRefresh> DueRefreshes(const std::set<int>& categories);
+// Queues one due refresh through the crawlers' refresh requests (the files through
+// queueFolders); none resumes the queue.
+void RunDueRefresh(TDueRefresh refresh, const std::function<void()>& queueFolders);
 
 // What the window calls outside itself; every hook may be empty (inert).
 struct TMainFrmServices {
@@ -66,6 +94,19 @@ struct TMainFrmServices {
     // widget, which the window places over the category pages (null: the page opens in the
     // user's browser instead). Default: the window's own web page view.
     std::function<void*(const std::string& url)> showWebPage;
+    // A due refresh of the schedule (none of them lets a paused queue run).
+    std::function<void(TDueRefresh)> dueRefresh;
+    // The window's flags for the pause conditions: bit 0 in the notification area, bit 1 the
+    // foreground application.
+    std::function<void(std::uint8_t flags)> setPauseFlags;
+    // The queue's sleep between items, in milliseconds.
+    std::function<void(std::int32_t ms)> setSleepBetweenItems;
+    // Whether the low disk space condition holds, and its re-check (it holds again when the
+    // queue finds the drive still low).
+    std::function<bool()> lowDiskSpace;
+    std::function<void()> recheckLowDiskSpace;
+    // Whether this program is the foreground application (default: the shell's answer).
+    std::function<bool()> isForegroundApplication;
 };
 
 // The notification that the category buttons must be built again (a tab shown or hidden).
@@ -130,7 +171,8 @@ public:
     void ShowAboutLater() override;
     void ShowIndexStatusWindow() override;
     void RefreshTopic(std::int32_t topic, bool fullCleanUp) override;
-    bool IsIndexingPaused() const override { return m_pausedByUser; }
+    // Paused by the user or for low disk space.
+    bool IsIndexingPaused() const override;
     void SetPausedByUser(bool paused) override;
     void UpdateStatus() override;
     std::int32_t ApplicationHandle() const override;
@@ -155,6 +197,29 @@ public:
     // Writes a line into the index status window.
     void LogIndexingStatus(const std::string& line);
 
+    // A frame asks for a query in another category: only the latest request runs, from the
+    // event loop.
+    void RequestSearchInCategory(const std::string& identifier, const std::string& query);
+    // When the program is configured, the refresh controller's due categories come to the
+    // window and the controller starts; true then. The window stops it when it goes.
+    bool ConnectRefreshController(IndexEngine::TIndexRefreshCtrl& refresh);
+    // The refresh schedule found these categories due.
+    void RefreshDue(const std::set<int>& categories);
+    // The system's clock was set: the refresh schedule is armed again.
+    void SystemTimeChanged();
+    // The foreground check (every second, and at once when the application's activation
+    // changes).
+    void CheckForeground();
+    bool InForeground() const { return m_foreground; }
+    std::uint8_t PauseFlags() const { return m_pauseFlags; }
+    // The warning that indexing stopped for lack of disk space, with its do-not-show-again box.
+    void ShowLowDiskSpaceWarning();
+    bool LowDiskWarningPending() const { return m_lowDiskWarningPending; }
+    // The notices five seconds after the start: the taskbar band and the browser's encoding.
+    void ShowStartupDialogs();
+    // The status bar's images, one a state (running, idle, paused) from the brand's strip.
+    std::size_t StatusImageCount() const { return m_statusImages.size(); }
+
     // Shell events.
     void CategoryChanged(std::int32_t index) override;
     void SearchRequested(std::int32_t index, const std::string& query) override;
@@ -177,6 +242,8 @@ public:
 
 private:
     std::int32_t IndexOf(const std::string& identifier) const;
+    // The StartupTab category, else the first that lists results.
+    std::int32_t StartupCategoryIndex() const;
     void ActivateCategory(std::int32_t index);
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
@@ -186,6 +253,16 @@ private:
     void Later(std::function<void()> fn, std::int32_t delayMs);
     void SearchNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
     void CategoryButtonsNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
+    void LowDiskSpaceNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
+    void SetPauseFlag(std::uint8_t flag, bool on);
+    void ApplySleepTime();
+    void StartAppFocusTimer();
+    void StartMinimizedViewClearTimer();
+    void StopMinimizedViewClearTimer();
+    void UpdatePauseChecks();
+    void ApplyBrandedColors();
+    void LoadStatusImageList();
+    void ShowStatusImage(platform::shell::TTrayState state);
 
     TMainFrmServices m_services;
     std::unique_ptr<platform::shell::TShellMainWindow> m_window;
@@ -206,6 +283,24 @@ private:
     bool m_destroying = false;
     bool m_pausedByUser = false;
     std::string m_keptMessage;
+    // The active category (-1: none, after a while in the notification area).
+    std::int32_t m_activeCategory = -1;
+    // The cross-category request: only the one of the current number runs.
+    std::string m_crossIdentifier;
+    std::string m_crossQuery;
+    std::uint32_t m_crossSequence = 0;
+    bool m_foreground = false;
+    std::uint8_t m_pauseFlags = 0;
+    bool m_lowDiskWarningPending = false;
+    // A started MinimizedViewClearTimer runs only while its number is the current one.
+    std::uint32_t m_clearTimerSequence = 0;
+    bool m_clearTimerRunning = false;
+    std::unique_ptr<platform::shell::TActivationWatch> m_activationWatch;
+    IndexEngine::TIndexRefreshCtrl* m_refresh = nullptr;
+    std::vector<std::vector<std::uint32_t>> m_statusImages;
+    std::int32_t m_statusImageSize = 0;
+    // Calls posted to the event loop run only while the window lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace App

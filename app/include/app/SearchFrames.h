@@ -57,6 +57,12 @@ public:
     // A web category's tab index (-1 for the others) and the query it searches next.
     virtual std::int32_t WebTabIndex() const { return -1; }
     virtual void SetPendingQuery(const std::string&) {}
+    // Where the frame asks for a query in another category (its identifier, the query); null
+    // while the frame is not the active one.
+    virtual void SetCrossCategoryHandler(
+        std::function<void(const std::string& identifier, const std::string& query)>) {}
+    // The window shows no category any more (after a while in the notification area).
+    virtual void Deactivate() {}
 };
 
 // The application icon of a category identifier ("files" 0 ... "theweb" 8); -1 for none.

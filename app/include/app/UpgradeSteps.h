@@ -23,7 +23,8 @@ struct TUpgradeServices {
     std::function<void(TIntegrationAction)> runIntegrationAction;
     // Default: the browser discovery's answer.
     std::function<bool()> isFirefoxInstalled;
-    // The mail crawlers' Outlook Express steps (default: nothing; no Outlook Express here).
+    // The mail crawlers' Outlook Express steps (default: the crawlers' own, which switch the
+    // Outlook Express mail off when no store of it can be read).
     std::function<void()> setDefaultOutlookExpressExcludeFolders;
     std::function<void()> migrateOutlookExpressFolderFilters;
 };

@@ -159,6 +159,18 @@ public:
     std::string StatusText(std::int32_t panel) const;
     void SetTitle(const std::string& title);
     std::string Title() const;
+    // The brand's colours (Windows colours, 0x00BBGGRR): the window's and its category area's
+    // background, and the toolbar's.
+    void SetBackgroundColor(std::uint32_t color);
+    void SetToolbarColor(std::uint32_t color);
+    // The colours set, 0xFFFFFFFF when none.
+    std::uint32_t BackgroundColor() const;
+    std::uint32_t ToolbarColor() const;
+    // An image before a status bar panel's text (pixels 0xAARRGGBB, row by row; none when
+    // empty), and whether one shows.
+    void SetStatusImage(std::int32_t panel, std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint32_t>& argb);
+    bool HasStatusImage(std::int32_t panel) const;
 
     // The category's own screen in its tab (in place of the result lines).
     void SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen);
@@ -249,6 +261,7 @@ public:
 
     void AddMenuItem(std::int32_t id, const std::string& caption, bool checkable = false);
     void SetMenuItemChecked(std::int32_t id, bool checked);
+    bool IsMenuItemChecked(std::int32_t id) const;
     // The tip is cut to 127 characters.
     void SetTip(const std::string& tip);
     std::string Tip() const;
