@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/WebSearchUrl.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "images/ShellIcons.h"
@@ -92,15 +91,6 @@ public:
 
     std::vector<std::string> ResultLines() override {
         std::vector<std::string> lines;
-        if (m_identifier == "theweb") {
-            if (!m_query.empty()) {
-                lines.push_back(ExpandWebSearchURL(
-                    m_query, GetBrandingConfigLine(kBrandingWebSearchUrl,
-                                                   "http://search.talvoren.example/?q=%QUERY%"),
-                    "", ""));
-            }
-            return lines;
-        }
         for (const TResultEntry& entry : m_results) {
             lines.push_back(entry.title + "  -  " + entry.location);
         }

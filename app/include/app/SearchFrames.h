@@ -1,9 +1,9 @@
 // The search categories of the main window and the seam where the search frames plug in: a
 // factory of frames by category identifier. Until the frames of the search screens are
-// registered, each category gets a placeholder frame: the index categories list the indexed
-// documents whose words match the query (music, pictures and videos by file extension), the
-// web category shows the address its search would open, mail, contacts, favorites and history
-// list nothing.
+// registered, each index category gets a placeholder frame: files, music, pictures and videos
+// list the indexed documents whose words match the query (the last three by file extension),
+// mail, contacts, favorites and history list nothing. The web categories are the search
+// frames' own web frames (CreateWebSearchFrames).
 // UI thread only.
 #pragma once
 
