@@ -7,6 +7,7 @@
 
 #include "OffscreenWindowTest.h"
 #include "RegisteredSearchFrames.h"
+#include "WebSearchFrames.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
@@ -314,6 +315,30 @@ TEST_F(CategoryToolbarTest, ABrandsCustomWebCategoriesReplaceTheStandardOne) {
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(1));
     ASSERT_EQ(m_pages.size(), 2u);
     EXPECT_EQ(m_pages[1], "https://maps.example/?q=zebra");
+}
+
+// A separator shows only between visible buttons: with the hideable web category hidden,
+// the e-mails button opens the toolbar without one.
+TEST_F(CategoryToolbarTest, AHiddenCustomWebCategoryTakesItsSeparatorAlong) {
+    WriteBrandingFile("branding.ini",
+                      "[CustomWebSearchCategories]\n"
+                      "news=https://news.example/?q=%QUERY%|https://news.example/|&News|news|1|\n");
+    // The program's key exists once a setting is stored; the category's visibility is kept there.
+    GetAppConfig().UserSection().SetBoolean(UserKeys::KeepKeywordsInTabs, false);
+    search::SetCustomWebCategoryVisible("news", false);
+    Make();
+    auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 9u);
+    EXPECT_FALSE(buttons[0].visible);
+    EXPECT_FALSE(buttons[1].separatorBefore);
+    EXPECT_TRUE(buttons[6].separatorBefore);
+    EXPECT_FALSE(m_frm->Window().ClickCategoryButton(0));
+    // Shown again, it keeps its place and the separator comes back.
+    search::SetCustomWebCategoryVisible("news", true);
+    m_frm->UpdateCategoryButtons();
+    buttons = Buttons();
+    EXPECT_TRUE(buttons[0].visible);
+    EXPECT_TRUE(buttons[1].separatorBefore);
 }
 
 TEST_F(CategoryToolbarTest, OnlyWebAddressesAreWebPages) {
