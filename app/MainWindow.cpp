@@ -8,7 +8,9 @@
 #include "Zem/NotificationCtrl.h"
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
+#include "app/CategoryToolbar.h"
 #include "app/IntegrationInstaller.h"
+#include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
 #include "queue/IndexRefresh.h"
@@ -136,15 +138,29 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
                             search::kNotifySearchCleared},
                            Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
+    notifier->RegisterList({kNotifyCategoryButtonsChanged},
+                           Zem::MakeNotifyHandler<&TMainFrm::CategoryButtonsNotified>(this), nullptr);
     notifier->Register(IndexEngine::kNotifyLowDiskSpace,
                        Zem::MakeNotifyHandler<&TMainFrm::LowDiskSpaceNotified>(this), nullptr);
     BuildToolbar();
+    m_window->SetLogo(ToolbarLogo());
+    SetWebPageHost([this](const std::string& url) { OpenWebPage(url); });
     RestoreWindowPlacement();
     LoadStatusImageList();
 }
 
 TMainFrm::~TMainFrm() {
     m_destroying = true;
+    SetWebPageHost(nullptr);
+    if (m_webFramesRegistered) {
+        // The web frames belong to the search frames' list; the adapters go first.
+        for (auto& frame : m_frames) {
+            if (!frame->ListsResults()) {
+                frame.reset();
+            }
+        }
+        ClearWebSearchFrames();
+    }
     StopTimers();
     if (m_refresh != nullptr) {
         m_refresh->Detach();
@@ -255,6 +271,21 @@ void TMainFrm::BuildToolbar() {
         help.push_back(entry(kMenuCustomHelp + static_cast<std::int32_t>(i), m_customHelp[i].caption));
     }
     m_window->SetToolbarButton(kHelpButton, "Help", help);
+    UpdateCategoryButtons();
+}
+
+void TMainFrm::UpdateCategoryButtons() {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    const bool captions = user.GetBoolean(UserKeys::ShowToolbarCaptions);
+    m_window->SetToolbarButtonIcon(kOptionsButton, ApplicationPicture(toolkit::kIconOptions));
+    m_window->SetToolbarButtonIcon(kHelpButton, ApplicationPicture(toolkit::kIconHelp));
+    m_window->SetToolbarCaptionsShown(captions);
+    m_window->SetToolbarButtonVisible(kHelpButton, user.GetBoolean(UserKeys::ShowHelpButton));
+    if (m_frames.empty()) {
+        return;
+    }
+    m_window->SetCategoryButtons(BuildCategoryButtons(m_frames, m_positions), captions);
+    m_window->SetCategoryButtonDown(ActiveCategoryIndex());
 }
 
 void TMainFrm::RestoreWindowPlacement() {
@@ -348,23 +379,46 @@ void TMainFrm::OpenOptions(std::int32_t page) {
 }
 
 void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers) {
+    const std::vector<std::pair<std::string, std::int32_t>> positions = SearchFramePositions();
+    const auto positionOf = [&positions](const std::string& identifier) {
+        for (const auto& [id, position] : positions) {
+            if (id == identifier) {
+                return position;
+            }
+        }
+        return 0;
+    };
     for (const std::string& identifier : identifiers) {
         if (!IsCategoryVisibleByBrand(identifier) || IndexOf(identifier) >= 0) {
             continue;
         }
-        auto frame = CreateSearchFrame(identifier);
-        const std::int32_t index = m_window->AddCategory(frame->Caption());
-        shell::TCategoryScreen screen;
-        if (frame->Screen(screen)) {
-            m_window->SetCategoryScreen(index, screen);
-            frame->SetPreviewHost([this, index](void* preview) {
-                if (!m_destroying) {
-                    m_window->SetCategoryPreview(index, preview);
-                }
-            });
+        const std::int32_t position = positionOf(identifier);
+        std::vector<std::unique_ptr<ISearchFrame>> frames;
+        if (identifier == "theweb") {
+            if (m_webFramesRegistered) {
+                continue;
+            }
+            m_webFramesRegistered = true;
+            frames = CreateWebSearchFrames(position);
+        } else {
+            frames.push_back(CreateSearchFrame(identifier));
         }
-        m_frames.push_back(std::move(frame));
+        for (auto& frame : frames) {
+            const std::int32_t index = m_window->AddCategory(frame->Caption());
+            shell::TCategoryScreen screen;
+            if (frame->Screen(screen)) {
+                m_window->SetCategoryScreen(index, screen);
+                frame->SetPreviewHost([this, index](void* preview) {
+                    if (!m_destroying) {
+                        m_window->SetCategoryPreview(index, preview);
+                    }
+                });
+            }
+            m_frames.push_back(std::move(frame));
+            m_positions.push_back(position);
+        }
     }
+    UpdateCategoryButtons();
 }
 
 std::int32_t TMainFrm::StartupCategoryIndex() const {
@@ -469,6 +523,9 @@ bool TMainFrm::TrayShown() const {
 }
 
 void TMainFrm::ActivateCategory(std::int32_t index) {
+    if (m_activating) {
+        return;
+    }
     if (index < 0) {
         // No category stays active: the frame stops asking for other categories.
         if (m_activeCategory >= 0) {
@@ -477,20 +534,46 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
             previous.Deactivate();
         }
         m_activeCategory = -1;
+        m_window->SetCategoryButtonDown(-1);
         return;
     }
     if (index >= static_cast<std::int32_t>(m_frames.size())) {
         return;
     }
+    // Only the categories that search the index are shown as pages.
+    if (!m_frames[static_cast<std::size_t>(index)]->ListsResults()) {
+        index = -1;
+        for (std::size_t i = 0; i < m_frames.size() && index < 0; ++i) {
+            if (m_frames[i]->ListsResults()) {
+                index = static_cast<std::int32_t>(i);
+            }
+        }
+        if (index < 0) {
+            return;
+        }
+    }
+    m_activating = true;
+    const std::int32_t previous = m_activeCategory;
     if (m_activeCategory >= 0 && m_activeCategory != index) {
         m_frames[static_cast<std::size_t>(m_activeCategory)]->SetCrossCategoryHandler(nullptr);
     }
     m_activeCategory = index;
+    m_window->SetCategoryButtonDown(index);
     m_window->ActivateCategory(index);
     m_frames[static_cast<std::size_t>(index)]->SetCrossCategoryHandler(
         [this](const std::string& identifier, const std::string& query) {
             RequestSearchInCategory(identifier, query);
         });
+    // The category shown takes over the query of the one shown before, when the user keeps
+    // the words across tabs and the previous one has any.
+    if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
+        GetAppConfig().UserSection().GetBoolean(UserKeys::KeepKeywordsInTabs)) {
+        const std::string query = m_frames[static_cast<std::size_t>(previous)]->QueryText();
+        if (!query.empty()) {
+            m_frames[static_cast<std::size_t>(index)]->SetQueryText(query);
+        }
+    }
+    m_activating = false;
     GetAppConfig().UserSection().SetString(
         UserKeys::StartupTab, FrameClassName(m_frames[static_cast<std::size_t>(index)]->Identifier()));
     ShowFrameResults(index);
@@ -533,6 +616,12 @@ void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*, const std::vector<
         }
     }
     UpdateStatusText();
+}
+
+void TMainFrm::CategoryButtonsNotified(std::int32_t, vcl::TObject*, const std::vector<vcl::TObject*>&) {
+    if (!m_destroying) {
+        UpdateCategoryButtons();
+    }
 }
 
 bool TMainFrm::IsFormVisible() const {
@@ -666,13 +755,74 @@ bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string
     return true;
 }
 
-bool TMainFrm::SearchWeb(std::int32_t, const std::string& query) {
-    const std::int32_t index = IndexOf("theweb");
+bool TMainFrm::SearchWeb(std::int32_t webTabIndex, const std::string& query) {
+    std::int32_t index = IndexOf("theweb");
+    for (std::size_t i = 0; i < m_frames.size() && index < 0; ++i) {
+        if (!m_frames[i]->ListsResults() && m_frames[i]->WebTabIndex() == webTabIndex) {
+            index = static_cast<std::int32_t>(i);
+        }
+    }
     if (index < 0) {
         return false;
     }
-    m_frames[static_cast<std::size_t>(index)]->SetQueryText(query);
+    m_frames[static_cast<std::size_t>(index)]->SetPendingQuery(query);
     return true;
+}
+
+void TMainFrm::CategoryButtonClicked(std::int32_t index) {
+    if (m_destroying || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+        return;
+    }
+    ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
+    if (frame.ListsResults()) {
+        ActivateCategory(index);
+        return;
+    }
+    std::string report = frame.ReportName();
+    if (report.empty()) {
+        report = WithoutAccelerator(frame.Caption());
+    }
+    if (m_services.usageReport) {
+        m_services.usageReport("Search", report);
+    }
+    const std::int32_t active = ActiveCategoryIndex();
+    frame.TakeOverQuery(active >= 0 && active < static_cast<std::int32_t>(m_frames.size())
+                            ? m_frames[static_cast<std::size_t>(active)]->QueryText()
+                            : std::string());
+}
+
+void TMainFrm::LogoClicked() {
+    ShowMainWindow(true);
+    ShowAboutLater();
+}
+
+void TMainFrm::OpenWebPage(const std::string& url) {
+    if (m_destroying) {
+        return;
+    }
+    if (!IsWebPageAddress(url)) {
+        LogIndexingStatus("Not opened (no web address): " + url);
+        return;
+    }
+    void* view = nullptr;
+    if (m_services.showWebPage) {
+        view = m_services.showWebPage(url);
+    } else {
+        if (!m_webView) {
+            m_webView = std::make_unique<TWebPageView>();
+        }
+        m_webView->Navigate(url);
+        view = m_webView->NativeWidget();
+    }
+    if (view != nullptr) {
+        m_window->ShowHostedView(view);
+        return;
+    }
+    if (m_services.openUrlInBrowser) {
+        m_services.openUrlInBrowser(url);
+    } else {
+        Services::OpenURLInBrowser(url);
+    }
 }
 
 void TMainFrm::OpenOptionsLater(std::int32_t page) {

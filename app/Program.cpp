@@ -257,8 +257,19 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         }
     };
     services.hotKeys = platform::CreateDesktopHotKeyEngine();
-    services.dueRefresh = [queueFolders](TDueRefresh due) { RunDueRefresh(due, queueFolders); };
-    services.setSleepBetweenItems = [&queue](std::int32_t ms) { queue.SetSleepBetweenItems(ms); };
+    // The window's timers may still fire while the program ends: once the queue is gone they
+    // reach it no more.
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    services.dueRefresh = [queueFolders, alive](TDueRefresh due) {
+        if (alive->load()) {
+            RunDueRefresh(due, queueFolders);
+        }
+    };
+    services.setSleepBetweenItems = [&queue, alive](std::int32_t ms) {
+        if (alive->load()) {
+            queue.SetSleepBetweenItems(ms);
+        }
+    };
     services.lowDiskSpace = [&lowDisk] { return lowDisk.IsPaused(); };
     services.recheckLowDiskSpace = [&lowDisk, &target] {
         if (lowDisk.IsPaused() && !target.IsDiskSpaceLow()) {
@@ -270,7 +281,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     TMainFrm* frm = window.get();
     // The queue's thread reads its handlers until it ends: they stay set, and tell the window
     // only while it lives.
-    auto alive = std::make_shared<std::atomic<bool>>(true);
     const auto tellWindow = [frm, alive] {
         if (alive->load()) {
             shell::Post([frm, alive] {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/WebSearchUrl.h"
+#include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "images/ShellIcons.h"
 #include "vcl/StringCompare.h"
 
 namespace App {
@@ -16,17 +17,38 @@ TIndexSearch g_indexSearch;
 
 constexpr std::size_t kPlaceholderLimit = 500;
 
-const char* CaptionOf(const std::string& identifier) {
-    static const std::pair<const char*, const char*> kCaptions[] = {
-        {"theweb", "The Web"}, {"files", "Files"},       {"music", "Music"},
-        {"pictures", "Pictures"}, {"videos", "Videos"},  {"emails", "E-mails"},
-        {"contacts", "Contacts"}, {"favorites", "Favorites"}, {"history", "History"}};
-    for (const auto& [id, caption] : kCaptions) {
-        if (identifier == id) {
-            return caption;
+// What the window knows of each category: its caption, its ShowTab... key and its picture.
+struct TCategoryFacts {
+    const char* identifier;
+    const char* caption;
+    std::int32_t showTabKey;
+    std::int32_t icon;
+};
+
+const TCategoryFacts kCategories[] = {
+    {"theweb", "The Web", UserKeys::ShowTabWeb, toolkit::kIconTheWeb},
+    {"files", "Files", UserKeys::ShowTabFiles, toolkit::kIconMyFiles},
+    {"music", "Music", UserKeys::ShowTabMusic, toolkit::kIconMyMusic},
+    {"pictures", "Pictures", UserKeys::ShowTabPictures, toolkit::kIconMyPictures},
+    {"videos", "Videos", UserKeys::ShowTabVideos, toolkit::kIconMyVideos},
+    {"emails", "E-mails", UserKeys::ShowTabEmails, toolkit::kIconMyEmails},
+    {"contacts", "Contacts", UserKeys::ShowTabContacts, toolkit::kIconMyContacts},
+    {"favorites", "Favorites", UserKeys::ShowTabFavorites, toolkit::kIconMyFavorites},
+    {"history", "History", UserKeys::ShowTabHistory, toolkit::kIconMyHistory},
+};
+
+const TCategoryFacts* FactsOf(const std::string& identifier) {
+    for (const TCategoryFacts& facts : kCategories) {
+        if (identifier == facts.identifier) {
+            return &facts;
         }
     }
-    return "";
+    return nullptr;
+}
+
+const char* CaptionOf(const std::string& identifier) {
+    const TCategoryFacts* facts = FactsOf(identifier);
+    return facts != nullptr ? facts->caption : "";
 }
 
 std::vector<std::string> ExtensionsOf(const std::string& identifier) {
@@ -69,15 +91,6 @@ public:
 
     std::vector<std::string> ResultLines() override {
         std::vector<std::string> lines;
-        if (m_identifier == "theweb") {
-            if (!m_query.empty()) {
-                lines.push_back(ExpandWebSearchURL(
-                    m_query, GetBrandingConfigLine(kBrandingWebSearchUrl,
-                                                   "http://search.talvoren.example/?q=%QUERY%"),
-                    "", ""));
-            }
-            return lines;
-        }
         for (const TResultEntry& entry : m_results) {
             lines.push_back(entry.title + "  -  " + entry.location);
         }
@@ -122,6 +135,20 @@ private:
 
 }  // namespace
 
+bool ISearchFrame::TabVisible() const {
+    const TCategoryFacts* facts = FactsOf(Identifier());
+    return facts == nullptr || GetAppConfig().UserSection().GetBoolean(facts->showTabKey);
+}
+
+void ISearchFrame::TabIcon(gui::TIcon& icon, std::int32_t size) const {
+    toolkit::LoadApplicationIcon(icon, CategoryIconIndex(Identifier()), size, size);
+}
+
+std::int32_t CategoryIconIndex(const std::string& identifier) {
+    const TCategoryFacts* facts = FactsOf(identifier);
+    return facts != nullptr ? facts->icon : -1;
+}
+
 void SetSearchFrameFactory(TSearchFrameFactory factory) {
     g_factory = std::move(factory);
 }
@@ -139,27 +166,31 @@ std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier) {
     return std::make_unique<TPlaceholderFrame>(identifier);
 }
 
-std::vector<std::string> SearchFramesInOrder() {
+std::vector<std::pair<std::string, std::int32_t>> SearchFramePositions() {
     std::vector<std::string> lines;
     if (ReadCategoriesOrder(lines)) {
-        std::vector<std::pair<std::int32_t, std::string>> positioned;
+        std::vector<std::pair<std::string, std::int32_t>> positioned;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t equals = lines[i].find('=');
             const std::string id = vcl::AsciiLowerCase(lines[i].substr(0, equals));
             const std::int32_t position =
                 equals == std::string::npos ? 0 : std::atoi(lines[i].c_str() + equals + 1);
-            positioned.emplace_back(position, id);
+            positioned.emplace_back(id, position);
         }
         std::stable_sort(positioned.begin(), positioned.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::string> order;
-        for (const auto& [position, id] : positioned) {
-            order.push_back(id);
-        }
-        return order;
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        return positioned;
     }
-    return {"theweb", "emails", "files", "music", "pictures", "videos", "contacts", "favorites",
-            "history"};
+    return {{"theweb", 0}, {"emails", 1},   {"files", 1},     {"music", 1},  {"pictures", 1},
+            {"videos", 1}, {"contacts", 2}, {"favorites", 2}, {"history", 2}};
+}
+
+std::vector<std::string> SearchFramesInOrder() {
+    std::vector<std::string> order;
+    for (const auto& [id, position] : SearchFramePositions()) {
+        order.push_back(id);
+    }
+    return order;
 }
 
 }  // namespace App

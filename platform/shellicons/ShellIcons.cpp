@@ -1,6 +1,8 @@
 #include "platform/ShellIcons.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <vector>
@@ -173,6 +176,69 @@ std::string GetFileTypeComment(const std::string& extension) {
         return {};
     }
     return type.comment().toStdString();
+}
+
+bool LoadThemeIcon(const std::vector<std::string>& names, std::int32_t size, gui::TIcon& icon) {
+    if (QGuiApplication::instance() == nullptr || size <= 0 || size > kMaxIconSize) {
+        return false;
+    }
+    EnsureIconTheme();
+    for (const std::string& name : names) {
+        const QIcon themed = QIcon::fromTheme(QString::fromStdString(name));
+        if (themed.isNull()) {
+            continue;
+        }
+        const QImage image = themed.pixmap(QSize(size, size), 1.0).toImage();
+        if (!image.isNull()) {
+            ToIcon(FitSquare(image, size), icon);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size, gui::TIcon& icon) {
+    if (size <= 0 || size > kMaxIconSize) {
+        return;
+    }
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu)));
+    const qreal radius = size / 5.0;
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), radius, radius);
+    if (QGuiApplication::instance() != nullptr && !symbol.empty()) {
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(std::max(1, size * 3 / 5));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUtf8(symbol.c_str()));
+    }
+    painter.end();
+    ToIcon(image, icon);
+}
+
+void DrawCaptionPicture(const std::string& caption, std::int32_t height, gui::TIcon& icon) {
+    if (QGuiApplication::instance() == nullptr || caption.empty() || height <= 0 || height > kMaxIconSize) {
+        return;
+    }
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(std::max(1, height / 2));
+    const QString text = QString::fromUtf8(caption.c_str());
+    const int width = std::min(4 * kMaxIconSize, QFontMetrics(font).horizontalAdvance(text) + 4);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(QColor(0x30, 0x50, 0x80));
+    painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, text);
+    painter.end();
+    ToIcon(image, icon);
 }
 
 }  // namespace platform

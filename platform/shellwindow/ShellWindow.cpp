@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -23,9 +24,11 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -54,6 +57,41 @@ std::string Utf8(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+QPixmap PixmapOf(const TPicture& picture) {
+    if (picture.Empty() || picture.pixels.size() < static_cast<std::size_t>(picture.width) *
+                                                      static_cast<std::size_t>(picture.height)) {
+        return QPixmap();
+    }
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x) {
+            line[x] = picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                                     static_cast<std::size_t>(x)];
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+// The toolbar's pictures are drawn at this size.
+constexpr int kToolbarIconSize = 24;
+
+// The logo: its picture at its own size (a tool button would be scaled to the toolbar's icon
+// size), clickable.
+class TLogoLabel : public QLabel {
+public:
+    explicit TLogoLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) {
+            clicked();
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+};
 
 bool Offscreen() {
     const QString platform = QGuiApplication::platformName();
@@ -220,8 +258,17 @@ bool AskMinimizedToTray(bool dontShowAgain) {
 class TShellMainWindow::Impl : public QMainWindow {
 public:
     explicit Impl(TMainWindowEvents& events) : m_events(events), m_handle(g_nextHandle++) {
-        m_tabs = new QTabWidget(this);
-        setCentralWidget(m_tabs);
+        m_pagesStack = new QStackedWidget(this);
+        m_tabs = new QTabWidget(m_pagesStack);
+        // The toolbar's category buttons switch the pages.
+        m_tabs->tabBar()->hide();
+        m_tabs->setDocumentMode(true);
+        m_hostedPage = new QWidget(m_pagesStack);
+        m_hostedLayout = new QVBoxLayout(m_hostedPage);
+        m_hostedLayout->setContentsMargins(0, 0, 0, 0);
+        m_pagesStack->addWidget(m_tabs);
+        m_pagesStack->addWidget(m_hostedPage);
+        setCentralWidget(m_pagesStack);
         for (int i = 0; i < 4; ++i) {
             auto* label = new QLabel(this);
             statusBar()->addWidget(label, i == 1 ? 1 : 0);
@@ -229,6 +276,15 @@ public:
         }
         m_toolbar = addToolBar(QString());
         m_toolbar->setMovable(false);
+        m_toolbar->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+        auto* spacer = new QWidget(m_toolbar);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_spacerAction = m_toolbar->addWidget(spacer);
+        m_logo = new TLogoLabel(m_toolbar);
+        m_logo->setContentsMargins(4, 0, 4, 0);
+        m_logo->clicked = [this] { m_events.LogoClicked(); };
+        m_logoAction = m_toolbar->addWidget(m_logo);
+        m_logoAction->setVisible(false);
         m_toolbar->hide();
         resize(900, 600);
         QObject::connect(m_tabs, &QTabWidget::currentChanged,
@@ -279,7 +335,41 @@ public:
         QToolButton* button;
         QMenu* menu;
         std::vector<TMenuItem> items;
+        QAction* action = nullptr;
     };
+
+    struct TCategoryTool {
+        QToolButton* button = nullptr;
+        QAction* action = nullptr;
+        QAction* separator = nullptr;
+        TCategoryButton spec;
+    };
+
+    // Where the category buttons go: before the first menu button, else before the spacer.
+    QAction* CategoryAnchor() const {
+        return m_firstMenuAction != nullptr ? m_firstMenuAction : m_spacerAction;
+    }
+
+    void ClearCategoryButtons() {
+        for (TCategoryTool& tool : m_categoryTools) {
+            if (tool.separator != nullptr) {
+                m_toolbar->removeAction(tool.separator);
+                delete tool.separator;
+            }
+            m_toolbar->removeAction(tool.action);
+            delete tool.button;
+        }
+        m_categoryTools.clear();
+        if (m_categoryEnd != nullptr) {
+            m_toolbar->removeAction(m_categoryEnd);
+            delete m_categoryEnd;
+            m_categoryEnd = nullptr;
+        }
+    }
+
+    void ShowToolbar() {
+        m_toolbar->show();
+    }
 
     void Host(QWidget* widget, QWidget* parent) {
         widget->setParent(parent);
@@ -288,8 +378,19 @@ public:
     }
 
     TMainWindowEvents& m_events;
+    QStackedWidget* m_pagesStack;
     QTabWidget* m_tabs;
+    QWidget* m_hostedPage;
+    QVBoxLayout* m_hostedLayout;
+    QPointer<QWidget> m_hostedView;
     QToolBar* m_toolbar;
+    QAction* m_spacerAction = nullptr;
+    QAction* m_firstMenuAction = nullptr;
+    QAction* m_categoryEnd = nullptr;
+    QAction* m_logoAction = nullptr;
+    TLogoLabel* m_logo = nullptr;
+    std::vector<TCategoryTool> m_categoryTools;
+    bool m_captionsShown = true;
     std::vector<QLabel*> m_panels;
     std::vector<TPage> m_pages;
     std::map<std::int32_t, TButton> m_buttons;
@@ -341,6 +442,7 @@ void TShellMainWindow::ActivateCategory(std::int32_t index) {
     if (index >= 0 && index < CategoryCount()) {
         const QSignalBlocker block(m_impl->m_tabs);
         m_impl->m_tabs->setCurrentIndex(index);
+        m_impl->m_pagesStack->setCurrentWidget(m_impl->m_tabs);
     }
 }
 
@@ -630,9 +732,12 @@ void TShellMainWindow::SetToolbarButton(std::int32_t button, const std::string& 
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
         auto* popup = new QMenu(tool);
         tool->setMenu(popup);
-        m_impl->m_toolbar->addWidget(tool);
-        m_impl->m_toolbar->show();
-        at = m_impl->m_buttons.emplace(button, Impl::TButton{tool, popup, {}}).first;
+        QAction* action = m_impl->m_toolbar->insertWidget(m_impl->m_spacerAction, tool);
+        if (m_impl->m_firstMenuAction == nullptr) {
+            m_impl->m_firstMenuAction = action;
+        }
+        m_impl->ShowToolbar();
+        at = m_impl->m_buttons.emplace(button, Impl::TButton{tool, popup, {}, action}).first;
     }
     Impl::TButton& entry = at->second;
     entry.button->setText(Text(caption));
@@ -670,6 +775,185 @@ std::vector<TMenuItem> TShellMainWindow::ToolbarMenu(std::int32_t button) const 
         }
     }
     return items;
+}
+
+void TShellMainWindow::SetToolbarButtonIcon(std::int32_t button, const TPicture& icon) {
+    auto at = m_impl->m_buttons.find(button);
+    if (at == m_impl->m_buttons.end()) {
+        return;
+    }
+    QToolButton* tool = at->second.button;
+    const QPixmap pixmap = PixmapOf(icon);
+    tool->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
+    if (pixmap.isNull()) {
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else {
+        tool->setToolButtonStyle(m_impl->m_captionsShown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+}
+
+void TShellMainWindow::SetToolbarButtonVisible(std::int32_t button, bool visible) {
+    auto at = m_impl->m_buttons.find(button);
+    if (at != m_impl->m_buttons.end()) {
+        at->second.action->setVisible(visible);
+    }
+}
+
+void TShellMainWindow::SetToolbarCaptionsShown(bool shown) {
+    m_impl->m_captionsShown = shown;
+    for (auto& [number, entry] : m_impl->m_buttons) {
+        if (!entry.button->icon().isNull()) {
+            entry.button->setToolButtonStyle(shown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        }
+    }
+}
+
+bool TShellMainWindow::ToolbarButtonShown(std::int32_t button, bool& captionShown, bool& hasIcon) const {
+    auto at = m_impl->m_buttons.find(button);
+    if (at == m_impl->m_buttons.end()) {
+        captionShown = hasIcon = false;
+        return false;
+    }
+    const QToolButton* tool = at->second.button;
+    hasIcon = !tool->icon().isNull();
+    captionShown = tool->toolButtonStyle() != Qt::ToolButtonIconOnly;
+    return at->second.action->isVisible();
+}
+
+void TShellMainWindow::SetCategoryButtons(const std::vector<TCategoryButton>& buttons, bool showCaptions) {
+    Impl& impl = *m_impl;
+    impl.ClearCategoryButtons();
+    QAction* anchor = impl.CategoryAnchor();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        Impl::TCategoryTool tool;
+        tool.spec = buttons[i];
+        if (buttons[i].separatorBefore) {
+            tool.separator = impl.m_toolbar->insertSeparator(anchor);
+        }
+        tool.button = new QToolButton(impl.m_toolbar);
+        tool.button->setCheckable(buttons[i].checkable);
+        tool.button->setAutoRaise(true);
+        tool.button->setToolTip(Text(buttons[i].hint));
+        const QPixmap pixmap = PixmapOf(buttons[i].icon);
+        if (!pixmap.isNull()) {
+            tool.button->setIcon(QIcon(pixmap));
+        }
+        if (showCaptions) {
+            tool.button->setText(Text(buttons[i].caption));
+            tool.button->setToolButtonStyle(pixmap.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+        } else {
+            tool.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        tool.action = impl.m_toolbar->insertWidget(anchor, tool.button);
+        tool.action->setVisible(buttons[i].visible);
+        const auto index = static_cast<std::int32_t>(i);
+        QObject::connect(tool.button, &QToolButton::clicked, [this, index] {
+            Impl& at = *m_impl;
+            // Checked buttons go down only when the window presses them.
+            QToolButton* clicked = at.m_categoryTools[static_cast<std::size_t>(index)].button;
+            if (clicked->isCheckable()) {
+                clicked->setChecked(!clicked->isChecked());
+            }
+            at.m_events.CategoryButtonClicked(index);
+        });
+        impl.m_categoryTools.push_back(std::move(tool));
+    }
+    if (!buttons.empty() && impl.m_firstMenuAction != nullptr) {
+        impl.m_categoryEnd = impl.m_toolbar->insertSeparator(anchor);
+    }
+    if (!buttons.empty()) {
+        impl.ShowToolbar();
+    }
+    // A separator shows only when a visible button stands before it.
+    bool seenVisible = false;
+    for (Impl::TCategoryTool& tool : impl.m_categoryTools) {
+        if (tool.separator != nullptr) {
+            tool.separator->setVisible(seenVisible && tool.spec.visible);
+        }
+        seenVisible = seenVisible || tool.spec.visible;
+    }
+}
+
+std::vector<TShownCategoryButton> TShellMainWindow::CategoryButtons() const {
+    std::vector<TShownCategoryButton> shown;
+    for (const Impl::TCategoryTool& tool : m_impl->m_categoryTools) {
+        TShownCategoryButton button;
+        button.text = tool.button->toolButtonStyle() == Qt::ToolButtonIconOnly ? std::string()
+                                                                                : Utf8(tool.button->text());
+        button.hint = Utf8(tool.button->toolTip());
+        button.hasIcon = !tool.button->icon().isNull();
+        button.checkable = tool.button->isCheckable();
+        button.visible = tool.action->isVisible();
+        button.down = tool.button->isChecked();
+        button.separatorBefore = tool.separator != nullptr && tool.separator->isVisible();
+        shown.push_back(std::move(button));
+    }
+    return shown;
+}
+
+void TShellMainWindow::SetCategoryButtonDown(std::int32_t index) {
+    for (std::size_t i = 0; i < m_impl->m_categoryTools.size(); ++i) {
+        QToolButton* button = m_impl->m_categoryTools[i].button;
+        if (button->isCheckable()) {
+            button->setChecked(static_cast<std::int32_t>(i) == index);
+        }
+    }
+}
+
+bool TShellMainWindow::ClickCategoryButton(std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(m_impl->m_categoryTools.size())) {
+        return false;
+    }
+    const Impl::TCategoryTool& tool = m_impl->m_categoryTools[static_cast<std::size_t>(index)];
+    if (!tool.action->isVisible()) {
+        return false;
+    }
+    tool.button->click();
+    return true;
+}
+
+void TShellMainWindow::SetLogo(const TPicture& logo) {
+    const QPixmap pixmap = PixmapOf(logo);
+    m_impl->m_logo->setPixmap(pixmap);
+    m_impl->m_logoAction->setVisible(!pixmap.isNull());
+}
+
+bool TShellMainWindow::HasLogo() const {
+    return m_impl->m_logoAction->isVisible();
+}
+
+bool TShellMainWindow::ClickLogo() {
+    if (!HasLogo() || !m_impl->m_logo->clicked) {
+        return false;
+    }
+    m_impl->m_logo->clicked();
+    return true;
+}
+
+void TShellMainWindow::ShowHostedView(void* view) {
+    Impl& impl = *m_impl;
+    if (impl.m_hostedView != view && !impl.m_hostedView.isNull()) {
+        impl.m_hostedView->hide();
+    }
+    impl.m_hostedView = static_cast<QWidget*>(view);
+    if (impl.m_hostedView.isNull()) {
+        impl.m_pagesStack->setCurrentWidget(impl.m_tabs);
+        return;
+    }
+    if (impl.m_hostedView->parentWidget() != impl.m_hostedPage) {
+        impl.Host(impl.m_hostedView, impl.m_hostedPage);
+        impl.m_hostedLayout->addWidget(impl.m_hostedView);
+    }
+    impl.m_hostedView->show();
+    impl.m_pagesStack->setCurrentWidget(impl.m_hostedPage);
+}
+
+void* TShellMainWindow::HostedView() const {
+    const Impl& impl = *m_impl;
+    if (impl.m_hostedView.isNull() || impl.m_pagesStack->currentWidget() != impl.m_hostedPage) {
+        return nullptr;
+    }
+    return impl.m_hostedView.data();
 }
 
 void TShellMainWindow::SetMenuItemChecked(std::int32_t id, bool checked) {

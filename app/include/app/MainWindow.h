@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/CommandWords.h"
+#include "app/WebPageView.h"
 #include "app/HelpCtrl.h"
 #include "app/MainWindowSeam.h"
 #include "app/OptionsSnapshot.h"
@@ -87,6 +88,12 @@ struct TMainFrmServices {
     std::function<bool()> trayHostAvailable;
     // The global hot keys (none: no hot key; the program gives the desktop's).
     std::shared_ptr<platform::IHotKeyEngine> hotKeys;
+    // A usage report (event and its detail; "Search" with a web category's report name).
+    std::function<void(const std::string& event, const std::string& detail)> usageReport;
+    // Shows a web category's page (an http or https address) in a browser view; the view's
+    // widget, which the window places over the category pages (null: the page opens in the
+    // user's browser instead). Default: the window's own web page view.
+    std::function<void*(const std::string& url)> showWebPage;
     // A due refresh of the schedule (none of them lets a paused queue run).
     std::function<void(TDueRefresh)> dueRefresh;
     // The window's flags for the pause conditions: bit 0 in the notification area, bit 1 the
@@ -101,6 +108,9 @@ struct TMainFrmServices {
     // Whether this program is the foreground application (default: the shell's answer).
     std::function<bool()> isForegroundApplication;
 };
+
+// The notification that the category buttons must be built again (a tab shown or hidden).
+constexpr std::int32_t kNotifyCategoryButtonsChanged = 71003;
 
 // Tray menu items.
 enum : std::int32_t { kTrayOpen = 1, kTrayDetails = 2, kTrayPause = 3, kTrayRefresh = 4,
@@ -134,8 +144,14 @@ public:
     explicit TMainFrm(TMainFrmServices services);
     ~TMainFrm() override;
 
-    // Adds the categories in order, their frames from the seam.
+    // Adds the categories in order, their frames from the seam ("theweb": the web categories),
+    // and builds the category toolbar.
     void RegisterSearchFrames(const std::vector<std::string>& identifiers);
+    // Rebuilds the category buttons from the frames and the settings (captions, visibility).
+    void UpdateCategoryButtons();
+    // A web category's page: shown in the window's web view when it is an http or https
+    // address (nothing else is opened).
+    void OpenWebPage(const std::string& url);
     // Shows the window (or, with tray, only the icon) and activates the start-up category.
     void Start(bool tray);
     // The command line of the program's own start (parameters after the program).
@@ -213,6 +229,8 @@ public:
     void CloseRequested() override;
     void QueryTyped(std::int32_t index, const std::string& text) override;
     void MenuCommand(std::int32_t id) override;
+    void CategoryButtonClicked(std::int32_t index) override;
+    void LogoClicked() override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 
@@ -237,6 +255,7 @@ private:
     void FormShown();
     void Later(std::function<void()> fn, std::int32_t delayMs);
     void SearchNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
+    void CategoryButtonsNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
     void LowDiskSpaceNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
     void SetPauseFlag(std::uint8_t flag, bool on);
     void ApplySleepTime();
@@ -253,6 +272,10 @@ private:
     std::unique_ptr<platform::shell::TTrayIcon> m_tray;
     std::unique_ptr<platform::shell::TStatusWindow> m_status;
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
+    std::vector<std::int32_t> m_positions;  // the tab position of each frame
+    std::unique_ptr<TWebPageView> m_webView;
+    bool m_webFramesRegistered = false;
+    bool m_activating = false;
     TIndexStatusLog m_log;
     vcl::TObject m_notifySender;
     vcl::IPtr<Zem::INotifier> m_notifier;

@@ -1,9 +1,9 @@
 // The search categories of the main window and the seam where the search frames plug in: a
 // factory of frames by category identifier. Until the frames of the search screens are
-// registered, each category gets a placeholder frame: the index categories list the indexed
-// documents whose words match the query (music, pictures and videos by file extension), the
-// web category shows the address its search would open, mail, contacts, favorites and history
-// list nothing.
+// registered, each index category gets a placeholder frame: files, music, pictures and videos
+// list the indexed documents whose words match the query (the last three by file extension),
+// mail, contacts, favorites and history list nothing. The web categories are the search
+// frames' own web frames (CreateWebSearchFrames).
 // UI thread only.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MainWindowSeam.h"
+#include "gui/Bitmap.h"
 #include "platform/ShellWindow.h"
 
 namespace App {
@@ -41,6 +42,21 @@ public:
     virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }
     // The category's status text (the status bar's first panel); empty: the window counts.
     virtual std::string StatusText() { return std::string(); }
+
+    // What the toolbar button of the category shows. Standard: the user may hide it, and it
+    // shows only when TabVisible says so (the ShowTab... key of the category by default).
+    virtual bool Standard() const { return true; }
+    virtual bool TabVisible() const;
+    // The category's picture at size x size (its application icon by default).
+    virtual void TabIcon(gui::TIcon& icon, std::int32_t size) const;
+    // The button of a frame that lists no results: the frame takes over the current query (the
+    // query of the active category).
+    virtual void TakeOverQuery(const std::string& /*activeQuery*/) {}
+    // The detail of that button's "Search" usage report; empty: the button's hint.
+    virtual std::string ReportName() const { return std::string(); }
+    // A web category's tab index (-1 for the others) and the query it searches next.
+    virtual std::int32_t WebTabIndex() const { return -1; }
+    virtual void SetPendingQuery(const std::string&) {}
     // Where the frame asks for a query in another category (its identifier, the query); null
     // while the frame is not the active one.
     virtual void SetCrossCategoryHandler(
@@ -48,6 +64,9 @@ public:
     // The window shows no category any more (after a while in the notification area).
     virtual void Deactivate() {}
 };
+
+// The application icon of a category identifier ("files" 0 ... "theweb" 8); -1 for none.
+std::int32_t CategoryIconIndex(const std::string& identifier);
 
 using TSearchFrameFactory = std::function<std::unique_ptr<ISearchFrame>(const std::string&)>;
 // Installs the frames of the search screens (null: the placeholders).
@@ -57,6 +76,19 @@ std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier);
 // The categories in tab order: the brand's [CategoriesOrder] when valid, else web; e-mails,
 // files, music, pictures, videos; contacts, favorites, history.
 std::vector<std::string> SearchFramesInOrder();
+// The same with each category's tab position (the brand's number, else 0, 1 and 2 for the
+// three groups above); the toolbar puts a separator where the position changes.
+std::vector<std::pair<std::string, std::int32_t>> SearchFramePositions();
+
+// The web categories (the brand's custom ones, else the standard one), registered once in the
+// search frames' list at the tab position; each seen through the frame seam. Their pages open
+// through the web page host.
+std::vector<std::unique_ptr<ISearchFrame>> CreateWebSearchFrames(std::int32_t position);
+// Empties the search frames' list again (the window that registered the web categories ends).
+void ClearWebSearchFrames();
+// Where the web categories open their pages (empty: the user's browser).
+using TWebPageHost = std::function<void(const std::string& url)>;
+void SetWebPageHost(TWebPageHost host);
 
 // Where the placeholder frames search: the documents whose words match the query, up to limit,
 // as (location, title) pairs. The program points it at its index.

@@ -80,4 +80,53 @@ TEST_F(ShellIconsTest, TypeCommentsComeFromTheMimeDatabase) {
     EXPECT_EQ(platform::GetFileTypeComment(""), "");
 }
 
+// A theme icon is the first name the theme has; with none of them the icon stays as it was.
+TEST_F(ShellIconsTest, AThemeIconWithoutAnyKnownNameLeavesTheIconAlone) {
+    gui::TIcon icon;
+    const std::uint32_t red = 0xFFC02020u;
+    icon.Picture().SetPixels(1, 1, &red);
+    EXPECT_FALSE(platform::LoadThemeIcon({"no-such-icon-name-1", "no-such-icon-name-2"}, 24, icon));
+    ASSERT_EQ(icon.Width(), 1);
+    EXPECT_EQ(icon.Picture().Pixels().front(), red);
+    EXPECT_FALSE(platform::LoadThemeIcon({}, 24, icon));
+    EXPECT_FALSE(platform::LoadThemeIcon({"folder"}, 0, icon));
+    EXPECT_FALSE(platform::LoadThemeIcon({"folder"}, 100000, icon));
+}
+
+TEST_F(ShellIconsTest, ADrawnIconIsASquareOfItsColourWithTheSymbolInWhite) {
+    for (const std::int32_t size : {16, 24, 48}) {
+        gui::TIcon icon;
+        platform::DrawSymbolIcon("W", 0x1F618D, size, icon);
+        ASSERT_EQ(icon.Width(), size);
+        ASSERT_EQ(icon.Height(), size);
+        const std::vector<std::uint32_t> pixels = icon.Picture().Pixels();
+        // The edge of the square is its colour, the corners are rounded off.
+        const std::uint32_t edge = pixels[static_cast<std::size_t>(size / 2 * size + 1)];
+        EXPECT_EQ(edge & 0xFFFFFFu, 0x1F618Du) << size;
+        EXPECT_EQ(edge >> 24, 0xFFu) << size;
+        EXPECT_LT(pixels[0] >> 24, 0x80u) << size;
+        bool white = false;
+        for (const std::uint32_t argb : pixels) {
+            white = white || (argb & 0xFFFFFFu) == 0xFFFFFFu;
+        }
+        EXPECT_TRUE(white) << size;
+    }
+    gui::TIcon none;
+    platform::DrawSymbolIcon("W", 0x1F618D, 0, none);
+    EXPECT_TRUE(none.Empty());
+}
+
+TEST_F(ShellIconsTest, ACaptionPictureIsAsHighAsAskedAndWiderForALongerText) {
+    gui::TIcon shortText;
+    gui::TIcon longText;
+    platform::DrawCaptionPicture("Ab", 24, shortText);
+    platform::DrawCaptionPicture("Ab Ab Ab Ab", 24, longText);
+    EXPECT_EQ(shortText.Height(), 24);
+    EXPECT_EQ(longText.Height(), 24);
+    EXPECT_GT(longText.Width(), shortText.Width());
+    gui::TIcon empty;
+    platform::DrawCaptionPicture("", 24, empty);
+    EXPECT_TRUE(empty.Empty());
+}
+
 }  // namespace

@@ -23,6 +23,10 @@ enum : std::int32_t {
     kIconMyHistory = 5,
     kIconMyEmails = 6,
     kIconMyContacts = 7,
+    kIconTheWeb = 8,
+    kIconOptions = 9,
+    kIconHelp = 26,
+    kIconHighlight = 36,
     kIconUnknownAttachment = 20,
     kIconUnknownExtension = 30,
     kApplicationIconCount = 55,
@@ -30,9 +34,13 @@ enum : std::int32_t {
 
 // The resource name of an application icon; empty outside the table.
 const char* ApplicationIconName(std::int32_t iconIndex);
+// The freedesktop icon-theme names tried for an application icon the brand does not give, in
+// order (a drawn icon stands in when the theme has none of them); empty outside the table.
+std::vector<std::string> ApplicationIconThemeNames(std::int32_t iconIndex);
 
 // The icon made empty, then the branded icon of the index at width x height (16 x 16 ones come
-// from the cache, loaded once). An icon that cannot be had stays empty.
+// from the cache, loaded once); without a branded one, the program's own (the icon theme's,
+// else drawn). An index outside the table leaves the icon empty.
 void LoadApplicationIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t width,
                          std::int32_t height);
 

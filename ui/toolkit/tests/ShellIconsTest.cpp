@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,11 +122,70 @@ TEST_F(ShellIconsTest, AnApplicationIconComesFromTheProgramsResources) {
     LoadApplicationIcon(large, 12, 32, 32);
     ASSERT_EQ(large.Width(), 32);
     EXPECT_EQ(large.Picture().Pixel(31, 31), gui::RGB(0xC0, 0x20, 0x20));
-    // An index without a resource gives an empty icon, and so does one outside the table.
+    // An index without a resource gives the program's own icon; one outside the table none.
     LoadApplicationIcon(large, 13, 32, 32);
-    EXPECT_TRUE(large.Empty());
+    EXPECT_EQ(large.Width(), 32);
+    EXPECT_NE(large.Picture().Pixel(16, 16), gui::RGB(0xC0, 0x20, 0x20));
     LoadApplicationIcon(large, 99, 16, 16);
     EXPECT_TRUE(large.Empty());
+}
+
+// Without a brand's icon, every index has a picture of its own at the sizes the program asks
+// for (the icon theme's where it has the name, else drawn), never an empty icon.
+TEST_F(ShellIconsTest, EveryApplicationIconHasAPictureWithoutResources) {
+    for (std::int32_t index = 0; index < kApplicationIconCount; ++index) {
+        for (const std::int32_t size : {16, 24, 32}) {
+            gui::TIcon icon;
+            LoadApplicationIcon(icon, index, size, size);
+            ASSERT_EQ(icon.Width(), size) << index;
+            ASSERT_EQ(icon.Height(), size) << index;
+            const std::vector<std::uint32_t> pixels = icon.Picture().Pixels();
+            const bool drawn = std::any_of(pixels.begin(), pixels.end(),
+                                           [](std::uint32_t argb) { return (argb >> 24) != 0; });
+            EXPECT_TRUE(drawn) << index << " at " << size;
+        }
+        EXPECT_FALSE(ApplicationIconThemeNames(index).empty()) << index;
+    }
+    // An icon that is not square is drawn square and scaled.
+    gui::TIcon wide;
+    LoadApplicationIcon(wide, kIconHelp, 32, 16);
+    EXPECT_EQ(wide.Width(), 32);
+    EXPECT_EQ(wide.Height(), 16);
+}
+
+TEST_F(ShellIconsTest, ApplicationIconsMapToTheirThemeNames) {
+    const struct {
+        std::int32_t index;
+        const char* resource;
+        const char* firstThemeName;
+    } cases[] = {
+        {kIconMyFiles, "MYFILESICON", "folder-documents"},
+        {kIconMyMusic, "MYMUSICICON", "folder-music"},
+        {kIconMyPictures, "MYPICTURESICON", "folder-pictures"},
+        {kIconMyVideos, "MYVIDEOSICON", "folder-videos"},
+        {kIconMyEmails, "MYEMAILSICON", "mail-message"},
+        {kIconMyContacts, "MYCONTACTSICON", "x-office-address-book"},
+        {kIconTheWeb, "THEWEBICON", "web-browser"},
+        {kIconOptions, "OPTIONSICON", "preferences-system"},
+        {kIconHelp, "HELPICON", "help-browser"},
+        {kIconHighlight, "HIGHLIGHTICON", "format-text-highlight"},
+        {11, "OPENFOLDERICON", "folder-open"},
+        {41, "DELETEICON", "edit-delete"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(ApplicationIconName(c.index), c.resource);
+        const std::vector<std::string> names = ApplicationIconThemeNames(c.index);
+        ASSERT_FALSE(names.empty()) << c.resource;
+        EXPECT_EQ(names.front(), c.firstThemeName) << c.resource;
+    }
+    EXPECT_TRUE(ApplicationIconThemeNames(-1).empty());
+    EXPECT_TRUE(ApplicationIconThemeNames(kApplicationIconCount).empty());
+    // Two categories never share one picture.
+    gui::TIcon files;
+    gui::TIcon music;
+    LoadApplicationIcon(files, kIconMyFiles, 24, 24);
+    LoadApplicationIcon(music, kIconMyMusic, 24, 24);
+    EXPECT_NE(files.Picture().Pixels(), music.Picture().Pixels());
 }
 
 }  // namespace

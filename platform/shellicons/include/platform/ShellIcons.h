@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/Bitmap.h"
 
@@ -29,5 +30,17 @@ bool LoadIconFile(const std::string& fileName, std::int32_t size, gui::TIcon& ic
 // The display name of the type of files with this extension (with or without its dot), empty
 // when shared-mime-info does not know the extension.
 std::string GetFileTypeComment(const std::string& extension);
+
+// The first of the icon-theme names the freedesktop icon theme has, at size x size; false, and
+// the icon left as it was, when it has none of them (or there is no GUI application).
+bool LoadThemeIcon(const std::vector<std::string>& names, std::int32_t size, gui::TIcon& icon);
+
+// A drawn icon of size x size: a rounded square of the colour (0xRRGGBB) with the symbol (a
+// short UTF-8 text) in white on it; without a GUI application only the square.
+void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size, gui::TIcon& icon);
+
+// A caption drawn in bold on transparency, height pixels high and as wide as the text; empty
+// without a GUI application.
+void DrawCaptionPicture(const std::string& caption, std::int32_t height, gui::TIcon& icon);
 
 }  // namespace platform

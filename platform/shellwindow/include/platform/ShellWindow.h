@@ -1,6 +1,8 @@
-// The program's windows over Qt Widgets: the main window with one tab per search category (a
+// The program's windows over Qt Widgets: the main window with one page per search category (a
 // query line and a result list, or the category's own screen: its drawn result view, criteria
-// and preview), a toolbar with drop-down menus, a status bar and its placement; the
+// and preview), switched by the large category buttons of its toolbar, which also holds the
+// drop-down menu buttons and the logo; a page for a hosted web view; a status bar and its
+// placement; the
 // notification-area icon with its menu; the minimise notice; the index status window; message
 // boxes; the event loop and posting to it.
 // No Qt header is visible above; UI thread only (Post from any thread).
@@ -61,6 +63,42 @@ public:
     virtual void QueryTyped(std::int32_t, const std::string&) {}
     // A toolbar menu entry.
     virtual void MenuCommand(std::int32_t) {}
+    // A category button of the toolbar was clicked (its index in the last SetCategoryButtons).
+    virtual void CategoryButtonClicked(std::int32_t) {}
+    // The logo at the end of the toolbar was clicked.
+    virtual void LogoClicked() {}
+};
+
+// A picture handed to the window: width x height pixels as 0xAARRGGBB, row after row; empty:
+// none.
+struct TPicture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// A large button of the category toolbar.
+struct TCategoryButton {
+    std::string caption;  // "&" marks the accelerator
+    std::string hint;
+    TPicture icon;        // drawn at 24 x 24
+    // Checked style: grouped, one down at a time (the categories that search the index); a
+    // plain button otherwise.
+    bool checkable = true;
+    bool visible = true;
+    bool separatorBefore = false;
+};
+
+// A category button as the toolbar shows it.
+struct TShownCategoryButton {
+    std::string text;  // the caption shown (empty when captions are hidden)
+    std::string hint;
+    bool hasIcon = false;
+    bool checkable = false;
+    bool visible = false;
+    bool down = false;
+    bool separatorBefore = false;
 };
 
 // One criterion under a category's query line: a drop-down list of choices, editable when text
@@ -154,6 +192,30 @@ public:
     void SetToolbarButton(std::int32_t button, const std::string& caption,
                           const std::vector<TMenuItem>& menu);
     std::vector<TMenuItem> ToolbarMenu(std::int32_t button) const;
+    void SetToolbarButtonIcon(std::int32_t button, const TPicture& icon);
+    void SetToolbarButtonVisible(std::int32_t button, bool visible);
+    // Captions of the menu buttons shown beside their pictures, or pictures alone.
+    void SetToolbarCaptionsShown(bool shown);
+    // Whether the menu button shows its caption and a picture, and whether it is visible.
+    bool ToolbarButtonShown(std::int32_t button, bool& captionShown, bool& hasIcon) const;
+
+    // The category buttons, before the menu buttons, in the given order (replacing those set
+    // before); captions shown or not. No button is down afterwards.
+    void SetCategoryButtons(const std::vector<TCategoryButton>& buttons, bool showCaptions);
+    std::vector<TShownCategoryButton> CategoryButtons() const;
+    // Releases every category button and presses the one of the index (-1: none).
+    void SetCategoryButtonDown(std::int32_t index);
+    // A click on a category button as the user's hand does it (tests); false when it is hidden.
+    bool ClickCategoryButton(std::int32_t index);
+    // The logo at the end of the toolbar (empty: none).
+    void SetLogo(const TPicture& logo);
+    bool HasLogo() const;
+    bool ClickLogo();
+
+    // A view of its own layer (a widget of the platform's web view) shown in place of the
+    // category pages until a category is activated again; null removes it. It is not freed.
+    void ShowHostedView(void* view);
+    void* HostedView() const;
     void SetMenuItemChecked(std::int32_t id, bool checked);
     // Runs a menu entry as a click does (tests); false when no visible, enabled entry has it.
     bool TriggerMenuItem(std::int32_t id);

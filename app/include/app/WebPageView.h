@@ -1,0 +1,35 @@
+// The window's browser view for the web categories' pages: the program's browser frame with
+// active content allowed (its rules hold: popups refused, clicked links in the user's own
+// browser, no script message boxes), sent only to http and https addresses.
+// UI thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Services {
+class TWebBrowserFrm;
+}
+
+namespace App {
+
+// True for an http or https address that the launch rule lets through.
+bool IsWebPageAddress(const std::string& url);
+
+class TWebPageView {
+public:
+    TWebPageView();
+    ~TWebPageView();
+    TWebPageView(const TWebPageView&) = delete;
+    TWebPageView& operator=(const TWebPageView&) = delete;
+
+    // Navigates to the address (false, nothing done, when it is no web page address).
+    bool Navigate(const std::string& url);
+    // The view's widget for the window.
+    void* NativeWidget() const;
+
+private:
+    std::unique_ptr<Services::TWebBrowserFrm> m_frame;
+};
+
+}  // namespace App
