@@ -118,8 +118,15 @@ public:
         }
         return std::make_unique<THostedPreviewBrowser>(std::move(inner), previewHost);
     }
+    void ShowOptionsDialog(std::int32_t page) override {
+        if (optionsHost) {
+            optionsHost(page);
+        }
+    }
     // Where the previews of this environment's frames show (the files tab's place).
     std::function<void(void*)> previewHost;
+    // Who opens the options dialog the frames ask for.
+    std::function<void(std::int32_t)> optionsHost;
 };
 
 namespace {
@@ -139,6 +146,7 @@ public:
     ~TSearchFrameAdapter() override {
         m_frame.FinalizeFrame();
         m_environment->previewHost = nullptr;
+        m_environment->optionsHost = nullptr;
     }
 
     std::string Identifier() const override { return m_identifier; }
@@ -161,6 +169,9 @@ public:
     }
     void SetPreviewHost(std::function<void(void*)> host) override {
         m_environment->previewHost = std::move(host);
+    }
+    void SetOptionsHost(std::function<void(std::int32_t)> host) override {
+        m_environment->optionsHost = std::move(host);
     }
     void QueryTyped(const std::string& text) override { m_frame.QuerySearchListFrm().TypeText(text); }
     void QueryEntered(const std::string& text) override {

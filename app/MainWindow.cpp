@@ -414,6 +414,12 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
                     }
                 });
             }
+            // A frame's options link opens the dialog once its own click has returned.
+            frame->SetOptionsHost([this](std::int32_t page) {
+                if (!m_destroying) {
+                    OpenOptionsLater(page);
+                }
+            });
             m_frames.push_back(std::move(frame));
             m_positions.push_back(position);
         }

@@ -29,6 +29,7 @@ struct TFrameRecord {
     std::string query;
     std::vector<std::string> searched;
     std::function<void(const std::string&, const std::string&)> crossCategory;
+    std::function<void(std::int32_t)> optionsHost;
     int deactivations = 0;
 };
 
@@ -52,6 +53,9 @@ public:
         m_record.crossCategory = std::move(handler);
     }
     void Deactivate() override { ++m_record.deactivations; }
+    void SetOptionsHost(std::function<void(std::int32_t)> host) override {
+        m_record.optionsHost = std::move(host);
+    }
 
 private:
     std::string m_identifier;
@@ -95,6 +99,10 @@ protected:
             m_lowDisk = m_lowDisk && !m_spaceFreed;
         };
         services.isForegroundApplication = [this] { return m_active; };
+        services.openOptions = [this](std::int32_t page) {
+            m_optionPages.push_back(page);
+            return false;
+        };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames({"theweb", "files", "music", "pictures"});
     }
@@ -129,6 +137,7 @@ protected:
     std::vector<TDueRefresh> m_due;
     std::vector<std::uint8_t> m_flags;
     std::vector<std::int32_t> m_sleeps;
+    std::vector<std::int32_t> m_optionPages;
     int m_rechecks = 0;
     bool m_tickDontShow = false;
     bool m_trayHost = false;
@@ -136,6 +145,18 @@ protected:
     bool m_spaceFreed = false;  // the re-check finds the drive no longer low
     bool m_active = false;
 };
+
+// A category's options link (the files tab's, on an empty list) opens the options on the page
+// it names, from the options timer, so that the click returns first.
+TEST_F(MainWindowUpkeepTest, ACategorysOptionsLinkOpensTheOptionsOnItsPageLater) {
+    Make();
+    ASSERT_TRUE(m_records["files"].optionsHost);
+    ASSERT_TRUE(m_records["music"].optionsHost);
+    m_records["files"].optionsHost(1);
+    EXPECT_TRUE(m_optionPages.empty());
+    EXPECT_EQ(RunPosted(55), 1);
+    EXPECT_EQ(m_optionPages, std::vector<std::int32_t>{1});
+}
 
 TEST_F(MainWindowUpkeepTest, TwoQuickCrossCategoryRequestsOnlyTheLastOneRuns) {
     Make();

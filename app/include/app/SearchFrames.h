@@ -37,6 +37,8 @@ public:
     // Where the frame shows its preview: the host gets the preview's widget (null: none) each
     // time the selection changes it.
     virtual void SetPreviewHost(std::function<void(void* preview)>) {}
+    // Where the frame asks for the options dialog on one of its pages (its options link).
+    virtual void SetOptionsHost(std::function<void(std::int32_t page)>) {}
     // What the user typed into the query line (the frame schedules its own search), and Enter.
     virtual void QueryTyped(const std::string&) {}
     virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }
