@@ -95,13 +95,21 @@ protected:
             handler_->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
         }
     }
+    static TMouseButton ButtonOf(const QMouseEvent* event) {
+        return event->button() == Qt::RightButton    ? TMouseButton::mbRight
+               : event->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                                     : TMouseButton::mbLeft;
+    }
     void mousePressEvent(QMouseEvent* event) override {
         if (handler_ != nullptr) {
             const QPoint p = event->position().toPoint();
-            const TMouseButton button = event->button() == Qt::RightButton ? TMouseButton::mbRight
-                                        : event->button() == Qt::MiddleButton ? TMouseButton::mbMiddle
-                                                                              : TMouseButton::mbLeft;
-            handler_->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+            handler_->MouseDown(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (handler_ != nullptr) {
+            const QPoint p = event->position().toPoint();
+            handler_->MouseUp(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
         }
     }
     void wheelEvent(QWheelEvent* event) override {

@@ -149,6 +149,9 @@ TResultFrm::TResultFrm() {
     builderIdentity_ = &kOwnBuilderIdentity;
     view_.SetRenderer(&renderer_);
     view_.SetSelectionManager(&list_.GetSelectionManager());
+    view_.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+        CustomViewMouseUp(button, shift, x, y);
+    };
     list_.SetCompareMethod(&TResultFrm::CompareItems);
     list_.AttachView(&view_);
     ApplyGroupingMode();

@@ -737,7 +737,13 @@ TEST_F(ResultSearchLayoutTest, TheGroupMenuOpensTheFolderOnlyWhenArrangedByFolde
         }
         y += 8;
         view.DoMouseMove(0, 30, y);
-        frame->ResultFrm().CustomViewMouseUp(gui::TMouseButton::mbRight, 0, 30, y);
+        // The view's own input: a left button's release opens nothing, the right button's
+        // menu opens on its release.
+        const std::size_t before = menus.size();
+        view.DoMouseUp(gui::TMouseButton::mbLeft, 0, 30, y);
+        view.DoMouseDown(gui::TMouseButton::mbRight, 0, 30, y);
+        EXPECT_EQ(menus.size(), before);
+        view.DoMouseUp(gui::TMouseButton::mbRight, 0, 30, y);
     };
 
     rightClickHeader();

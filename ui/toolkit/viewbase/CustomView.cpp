@@ -293,6 +293,14 @@ void TCustomView::DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32
     }
 }
 
+void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+    cursor_ = gui::TPoint{x, y};
+    shift_ = shift;
+    if (onMouseUp) {
+        onMouseUp(button, shift, x, y);
+    }
+}
+
 void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;

@@ -158,6 +158,8 @@ public:
     void ClearSelection();
     // Called after mouse or key input changed the selection (not after the calls above).
     std::function<void(TCustomView&)> onSelectionChanged;
+    // A mouse button released over the view (the owner's context menus open on it).
+    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseUp;
     void ScrollIntoView(std::int32_t index);
     void InvalidateItem(std::int32_t index);
     void Invalidate();
@@ -172,6 +174,7 @@ public:
     // Input as the window delivers it (tests call these directly).
     void DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseLeave();
     void DoKeyDown(std::uint16_t key, gui::TShiftState shift);
     void DoKeyPress(char32_t ch);
@@ -190,6 +193,9 @@ private:
     void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override { DoMouseMove(shift, x, y); }
     void MouseDown(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
         DoMouseDown(b, s, x, y);
+    }
+    void MouseUp(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+        DoMouseUp(b, s, x, y);
     }
     void MouseLeave() override { DoMouseLeave(); }
     void MouseWheel(std::int32_t delta, gui::TShiftState shift) override { DoMouseWheel(delta, shift); }

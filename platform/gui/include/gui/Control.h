@@ -33,6 +33,7 @@ public:
     virtual void Paint(TCanvas& canvas, const TRect& update) = 0;
     virtual void MouseMove(TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
+    virtual void MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseLeave() {}
     // Wheel turns in 1/120 steps, positive away from the user.
     virtual void MouseWheel(std::int32_t, TShiftState) {}
