@@ -371,7 +371,19 @@ void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, s
         return;
     }
     const std::int32_t row = renderer_.HotItemIndex();
-    if (row < 0 || row >= list_.GetCount() || !list_.IsGroup(row)) {
+    if (row < 0 || row >= list_.GetCount()) {
+        return;
+    }
+    if (!list_.IsGroup(row)) {
+        if (!onContextPopup) {
+            return;
+        }
+        const std::vector<std::int32_t> selected = SelectedIndexes();
+        if (std::find(selected.begin(), selected.end(), row) == selected.end()) {
+            // The result under the pointer becomes the selection, as a left click makes it.
+            view_.DoMouseDown(gui::TMouseButton::mbLeft, 0, x, y);
+        }
+        onContextPopup(*this, view_.ClientToScreen(gui::TPoint{x, y}));
         return;
     }
     enum : std::int32_t { kExpandAllCommand = 1, kCollapseAllCommand = 2 };

@@ -97,10 +97,14 @@ public:
     void CustomViewKeyDown(std::uint16_t key, gui::TShiftState shift);
     void CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     // A right click on a group header pops up its menu (expand all, collapse all and what the
-    // owner adds as it pops up); a command the owner added goes back to it.
+    // owner adds as it pops up); a command the owner added goes back to it. A right click on a
+    // result goes to onContextPopup.
     void CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     std::function<void(TResultFrm& sender, std::vector<gui::TPopupEntry>& menu)> onGroupMenuPopup;
     std::function<void(TResultFrm& sender, std::int32_t command)> onGroupMenuCommand;
+    // A right click on a result (selected first when it was not) asks the owner for its
+    // context menu at that screen point.
+    std::function<void(TResultFrm& sender, gui::TPoint screenPoint)> onContextPopup;
 
     // The list's comparison of two result items.
     static int CompareItems(vcl::TObject* a, vcl::TObject* b);

@@ -102,6 +102,9 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
     resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
     // A click or a key that selects a result shows its details, actions and preview.
     resultFrm_.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) { SelectionChanged(); };
+    resultFrm_.onContextPopup = [this](TResultFrm&, gui::TPoint screenPoint) {
+        ResultFrmContextPopup(screenPoint);
+    };
     CreatePresentation();
     keywordButtons_.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
         KeywordButtonClick(record, backward);

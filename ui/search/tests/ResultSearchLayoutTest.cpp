@@ -708,6 +708,45 @@ TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAnd
     }
 }
 
+// A right click on a result that is not selected selects it, then opens its file's context menu;
+// on a selected one it keeps the selection.
+TEST_F(ResultSearchLayoutTest, ARightClickOnAResultSelectsItAndOpensItsContextMenu) {
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    ASSERT_GE(frame->ResultCount(), 2);
+    std::vector<std::vector<gui::TPopupEntry>> menus;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        menus.push_back(entries);
+        return 0;
+    });
+    toolkit::TCustomView& view = frame->ResultFrm().CustomView();
+    Select(0);
+    gui::TBitmap bitmap;
+    view.PaintTo(bitmap);
+    std::int32_t y = 0;
+    while (y < view.ClientHeight() && view.Renderer()->ItemAtPoint(gui::TPoint{30, y}) != 1) {
+        ++y;
+    }
+    ASSERT_LT(y, view.ClientHeight());
+    y += 2;
+    view.DoMouseMove(0, 30, y);
+    view.DoMouseDown(gui::TMouseButton::mbRight, 0, 30, y);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{0});
+    view.DoMouseUp(gui::TMouseButton::mbRight, 0, 30, y);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{1});
+    EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(1));
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_FALSE(menus[0].empty());
+    EXPECT_EQ(menus[0][0].caption, texts::kMenuOpen);
+    // Again on the same result: the selection stays, the menu opens again.
+    view.DoMouseUp(gui::TMouseButton::mbRight, 0, 30, y);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{1});
+    EXPECT_EQ(menus.size(), 2u);
+    gui::SetPopupTrackerForTesting(nullptr);
+}
+
 // A right click on a group header: arranged by folder its menu opens that folder first; arranged
 // otherwise it holds only its own two entries.
 TEST_F(ResultSearchLayoutTest, TheGroupMenuOpensTheFolderOnlyWhenArrangedByFolder) {
