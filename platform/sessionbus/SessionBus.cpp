@@ -4,9 +4,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -308,7 +312,30 @@ TReply CallMethod(const std::string& busName, const std::string& objectPath,
     QDBusMessage call = QDBusMessage::createMethodCall(Text(busName), Text(objectPath),
                                                        Text(interface), Text(method));
     call.setArguments(ToList(args));
-    const QDBusMessage reply = connection.call(call, QDBus::BlockWithGui, timeoutMs);
+    // The call waits in a loop of its own that serves this thread's events (so that a call
+    // into this process's own objects is answered), and always ends at the time-out: a reply
+    // that the connection's thread took before a blocking wait began must not leave the caller
+    // waiting for ever.
+    QDBusPendingCall pending = connection.asyncCall(call, timeoutMs);
+    if (!pending.isFinished()) {
+        QEventLoop loop;
+        QDBusPendingCallWatcher watcher(pending);  // tells at once when the call has ended
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // The bus's own time-out answers first; this one only ends a wait that lost its reply.
+        limit.start((timeoutMs >= 0 ? timeoutMs : 25000) + 1000);
+        if (!pending.isFinished()) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    if (!pending.isFinished()) {
+        result.errorName = "org.freedesktop.DBus.Error.NoReply";
+        result.errorMessage = "No reply within the time-out";
+        return result;
+    }
+    const QDBusMessage reply = pending.reply();
     if (reply.type() == QDBusMessage::ErrorMessage) {
         result.errorName = Utf8(reply.errorName());
         result.errorMessage = Utf8(reply.errorMessage());
