@@ -369,8 +369,12 @@ void TMainFrm::LoadStatusImageList() {
         if (!LoadBrandedGraphic(strip, "STATUSBARIMAGE") || strip.IsNull() || strip.Height() <= 0) {
             return;
         }
+        // Squares as high as the strip, read from the left; only the running, idle and paused
+        // images are ever shown, so a longer strip is read no further.
+        constexpr std::size_t kShownImages = 3;
         const int size = strip.Height();
-        for (int left = 0; left + size <= strip.Width(); left += size) {
+        for (int left = 0; left + size <= strip.Width() && m_statusImages.size() < kShownImages;
+             left += size) {
             std::vector<std::uint32_t> pixels;
             pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
             for (int y = 0; y < size; ++y) {
