@@ -27,6 +27,10 @@ namespace shell = platform::shell;
 
 namespace {
 
+// The idle state's texts.
+constexpr char kIdleMessage[] = "The index is up to date";
+constexpr char kIdleTitle[] = "Idle";
+
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
 std::string FrameClassName(const std::string& identifier) {
     std::string name = identifier == "theweb" ? "TheWeb" : identifier;
@@ -162,6 +166,7 @@ TMainFrm::~TMainFrm() {
         ClearWebSearchFrames();
     }
     StopTimers();
+    SetPauseConditions(nullptr);
     if (m_refresh != nullptr) {
         m_refresh->Detach();
     }
@@ -367,7 +372,7 @@ void TMainFrm::OpenOptions(std::int32_t page) {
             platform::RemoveAutostartEntry(name, false);
         }
         BuildToolbar();
-        if (changed && m_pausedByUser &&
+        if (changed && PausedByUser() &&
             shell::ShowMessageBox(AppTitle(), "Indexing is paused. Resume it now?",
                                   shell::TBoxKind::kQuestion) == 1) {
             SetPausedByUser(false);
@@ -376,6 +381,10 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         RegisterHotKey();
     }
     m_optionsOpen = false;
+    // Whatever the dialog changed, the queue follows the conditions as they are now.
+    if (m_conditions != nullptr) {
+        PauseConditionsChanged();
+    }
 }
 
 void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers) {
@@ -461,6 +470,10 @@ void TMainFrm::Start(bool tray) {
     m_activationWatch = std::make_unique<shell::TActivationWatch>([this](bool) { CheckForeground(); });
     StartAppFocusTimer();
     Later([this] { ShowStartupDialogs(); }, 5000);
+    // The queue was created paused: it runs as soon as no condition holds it.
+    if (m_conditions != nullptr && !m_conditions->IsPaused()) {
+        PauseConditionsChanged();
+    }
 }
 
 void TMainFrm::FormShown() {
@@ -857,18 +870,36 @@ void TMainFrm::ShowIndexStatusWindow() {
 
 void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
     LogIndexingStatus("Refresh of topic " + std::to_string(topic) + " requested");
+    // A refresh the user asks for runs now: neither the user's pause nor the start-up delay
+    // holds it.
+    if (m_conditions != nullptr && !m_destroying) {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, false);
+        ClearPauseConditions(false);
+        UpdatePauseChecks();
+    }
     if (m_services.refreshTopic) {
         m_services.refreshTopic(topic, fullCleanUp);
     }
 }
 
 void TMainFrm::SetPausedByUser(bool paused) {
+    if (paused == IsIndexingPaused() || m_destroying) {
+        return;
+    }
+    if (m_conditions != nullptr) {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
+        const bool changed = ClearPauseConditions(paused);
+        UpdatePauseChecks();
+        // Clients heard of a change already; otherwise they hear that nothing changed.
+        if (!changed && m_services.notifyClients) {
+            m_services.notifyClients("paused", m_conditions->IsPaused());
+        }
+        return;
+    }
     m_pausedByUser = paused;
     GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
     // The drive is looked at again: the condition holds again while it is still low.
-    if (m_services.recheckLowDiskSpace) {
-        m_services.recheckLowDiskSpace();
-    }
+    RecheckLowDiskSpace();
     UpdatePauseChecks();
     if (m_services.applyPause) {
         m_services.applyPause(paused);
@@ -878,10 +909,19 @@ void TMainFrm::SetPausedByUser(bool paused) {
     }
 }
 
+void TMainFrm::ShowState(const std::string& message, const std::string& title,
+                         shell::TTrayState state, bool keep) {
+    if (!title.empty()) {
+        m_window->SetStatusText(2, title);
+    }
+    ShowState(message, state, keep);
+}
+
 void TMainFrm::ShowState(const std::string& message, shell::TTrayState state, bool keep) {
     m_window->SetStatusText(1, message);
     LogIndexingStatus(message);
     m_tray->SetState(state);
+    m_trayState = state;
     ShowStatusImage(state);
     m_tray->SetTip(Zem::Trim(ProductName() + "\n" + message));
     if (keep) {
@@ -895,9 +935,24 @@ void TMainFrm::UpdateStatus() {
     }
     const TIndexingState state = QueueState();
     const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
-    if (m_pausedByUser) {
+    if (m_conditions != nullptr && m_conditions->IsPaused()) {
+        // A hard pause shows as paused; a soft wait (start-up delay, user activity, a busy
+        // processor, batteries, a search) as idle, with its own texts while work waits.
+        if (!m_conditions->ShowAsRunning()) {
+            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
+                      shell::TTrayState::kPaused, false);
+        } else if (pending > 0) {
+            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
+                      shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
+        } else {
+            ShowState(kIdleMessage, kIdleTitle, shell::TTrayState::kIdle, true);
+        }
+        return;
+    }
+    // Without the conditions only the user's pause and the low disk hook hold the queue.
+    if (m_conditions == nullptr && m_pausedByUser) {
         ShowState("Indexing paused", shell::TTrayState::kPaused, false);
-    } else if (m_services.lowDiskSpace && m_services.lowDiskSpace()) {
+    } else if (m_conditions == nullptr && m_services.lowDiskSpace && m_services.lowDiskSpace()) {
         ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused, false);
     } else if (state == TIndexingState::kRunning) {
         ShowState("Indexing", shell::TTrayState::kRunning, true);
@@ -907,14 +962,14 @@ void TMainFrm::UpdateStatus() {
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
         m_window->SetStatusText(2, std::string());
-        ShowState("The index is up to date", shell::TTrayState::kIdle, true);
+        ShowState(kIdleMessage, shell::TTrayState::kIdle, true);
     }
 }
 
 void TMainFrm::IndexingStateChanged() {
     UpdateStatus();
     if (m_services.notifyClients) {
-        m_services.notifyClients("state", m_pausedByUser);
+        m_services.notifyClients("state", PausedByUser());
     }
 }
 

@@ -228,7 +228,107 @@ void TMainFrm::ShowLowDiskSpaceWarning() {
 }
 
 bool TMainFrm::IsIndexingPaused() const {
+    if (m_conditions != nullptr) {
+        return m_conditions->ByUser().IsPaused() || m_conditions->LowDiskSpace().IsPaused();
+    }
     return m_pausedByUser || (m_services.lowDiskSpace && m_services.lowDiskSpace());
+}
+
+bool TMainFrm::PausedByUser() const {
+    return m_conditions != nullptr ? m_conditions->ByUser().IsPaused() : m_pausedByUser;
+}
+
+// ---- The pause conditions ---------------------------------------------------------------------
+
+void TMainFrm::SetPauseConditions(IndexEngine::TRegisteredExecutionQueuePauseStatus* conditions) {
+    if (m_conditions != nullptr) {
+        m_conditions->OnChange = nullptr;
+    }
+    m_conditions = conditions;
+    // The queue is made paused: the conditions let it run.
+    m_queueHeld = true;
+    if (m_conditions == nullptr) {
+        return;
+    }
+    m_conditions->SetFlags(m_pauseFlags);
+    m_conditions->OnChange = [this](IndexEngine::TExecutionQueuePauseStatus&) {
+        PauseConditionsChanged();
+    };
+}
+
+void TMainFrm::PauseConditionsChanged() {
+    if (m_destroying || m_conditions == nullptr) {
+        return;
+    }
+    if (m_pauseBatch > 0) {
+        m_pauseChangePending = true;
+        return;
+    }
+    // The queue and the clients hear of a change of the whole; the status follows every change
+    // (another condition may hold now).
+    const bool held = m_conditions->IsPaused();
+    const bool changed = held != m_queueHeld;
+    m_queueHeld = held;
+    if (held) {
+        if (changed && m_services.applyPause) {
+            m_services.applyPause(true);
+        }
+        if (changed && m_services.notifyClients) {
+            m_services.notifyClients("paused", true);
+        }
+        m_wasPaused = true;
+        m_wasPausedByUser = m_conditions->ByUser().IsPaused();
+    } else if (changed) {
+        if (m_services.notifyClients) {
+            m_services.notifyClients("paused", false);
+        }
+        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+        if (!user.GetBoolean(UserKeys::AppInitialIndexingDone)) {
+            // The first time the queue may run: the whole index is queued once.
+            user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
+            if (m_services.refreshWholeIndex) {
+                m_services.refreshWholeIndex();
+            }
+        }
+        if (m_services.applyPause) {
+            m_services.applyPause(false);
+        }
+        if (m_wasPaused) {
+            LogIndexingStatus(m_wasPausedByUser ? "Indexing resumed by the user" : "Indexing resumed");
+        }
+        m_wasPaused = false;
+        m_wasPausedByUser = false;
+    }
+    UpdatePauseChecks();
+    UpdateStatus();
+    UpdateStatusText();
+}
+
+bool TMainFrm::ClearPauseConditions(bool pausedByUser) {
+    // The three changes reach the queue as one: a pause does not abort work that the next
+    // change lets run again.
+    ++m_pauseBatch;
+    const bool pendingBefore = m_pauseChangePending;
+    m_pauseChangePending = false;
+    m_conditions->ByUser().SetPaused(pausedByUser);
+    RecheckLowDiskSpace();
+    m_conditions->StartupTimer().CancelDelay();
+    const bool changed = m_pauseChangePending;
+    m_pauseChangePending = pendingBefore;
+    --m_pauseBatch;
+    if (changed) {
+        PauseConditionsChanged();
+    }
+    return changed;
+}
+
+void TMainFrm::RecheckLowDiskSpace() {
+    if (m_services.recheckLowDiskSpace) {
+        m_services.recheckLowDiskSpace();
+    } else if (m_conditions != nullptr && m_conditions->LowDiskSpace().IsPaused()) {
+        // The queue finds the drive low again when it still is.
+        m_conditions->LowDiskSpace().Clear();
+    }
 }
 
 void TMainFrm::UpdatePauseChecks() {
@@ -246,6 +346,9 @@ void TMainFrm::SetPauseFlag(std::uint8_t flag, bool on) {
         return;
     }
     m_pauseFlags = flags;
+    if (m_conditions != nullptr) {
+        m_conditions->SetFlags(m_pauseFlags);
+    }
     if (m_services.setPauseFlags) {
         m_services.setPauseFlags(m_pauseFlags);
     }

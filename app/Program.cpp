@@ -23,6 +23,7 @@
 #include "crawlers/mail/OutlookChangeMonitor.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
 #include "index/IndexErrors.h"
 #include "platform/HotKeys.h"
@@ -216,23 +217,25 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetPlaceholderIndexSearch(SearchIndex);
 
     TExecutionQueue& queue = *GetExecutionQueue();
-    // Low disk space on the index drive: the queue pauses itself and tells this condition
-    // (once the window listens).
-    TExecutionQueuePausedLowDiskSpace lowDisk(nullptr);
     // The refresh schedule runs once the program is configured.
     TIndexRefreshCtrl refresh(loop, settings);
+    // What holds the queue (the user's pause, the start-up delay, low disk space, batteries,
+    // the user's activity, a busy processor, a search): the window follows them.
+    std::unique_ptr<TRegisteredExecutionQueuePauseStatus> conditions;
     std::unique_ptr<TMainFrm> window;
     TMainFrmServices services;
     services.queueState = [&queue] { return StateOf(&queue); };
     services.pendingCount = [&queue] { return queue.GetPendingCount(); };
+    // Held: the running operation is aborted (it runs again later).
     services.applyPause = [&queue](bool paused) {
         if (paused) {
-            queue.PauseQueue(false);
+            queue.PauseQueue(true);
         } else {
             queue.ResumeQueue();
         }
     };
     const auto queueFolders = [&queue, &crawl] { crawl.QueueIndexedFolders(queue); };
+    services.refreshWholeIndex = [queueFolders] { RefreshAllSources(queueFolders); };
     services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
         RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };
@@ -270,8 +273,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
             queue.SetSleepBetweenItems(ms);
         }
     };
-    services.lowDiskSpace = [&lowDisk] { return lowDisk.IsPaused(); };
-    services.recheckLowDiskSpace = [&lowDisk, &target] {
+    // The drive is looked at again: the condition holds until there is space.
+    services.recheckLowDiskSpace = [&conditions, &target] {
+        TExecutionQueuePausedLowDiskSpace& lowDisk = conditions->LowDiskSpace();
         if (lowDisk.IsPaused() && !target.IsDiskSpaceLow()) {
             lowDisk.Clear();
         }
@@ -279,6 +283,16 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     window = std::make_unique<TMainFrm>(services);
     kernel.SetMainWindow(window.get());
     TMainFrm* frm = window.get();
+    {
+        // Made once the window listens: a drive already low at the start shows its warning.
+        TRegisteredExecutionQueuePauseStatus::TSources pauseSources;
+        pauseSources.lowDiskSpaceTest = [&target] { return target.IsDiskSpaceLow(); };
+        GetInstalledBrandNames(pauseSources.brandNames);
+        conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(
+            loop, settings, frm->PauseFlags(), std::move(pauseSources));
+        window->SetPauseConditions(conditions.get());
+    }
+    TRegisteredExecutionQueuePauseStatus* pause = conditions.get();
     // The queue's thread reads its handlers until it ends: they stay set, and tell the window
     // only while it lives.
     const auto tellWindow = [frm, alive] {
@@ -294,18 +308,18 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     queue.OnOperationBegin = [tellWindow](const std::string&, std::uint16_t, TIndexingOperation*) {
         tellWindow();
     };
-    queue.OnLowDiskSpace = [&lowDisk, alive](TExecutionQueue&) {
+    queue.OnLowDiskSpace = [pause, alive](TExecutionQueue&) {
         if (alive->load()) {
-            lowDisk.ReportLow();
+            pause->LowDiskSpace().ReportLow();
         }
     };
+    // The processor's load is measured while the queue works.
+    queue.OnThreadStart = [pause] { pause->CPUUsage().QueueThreadStarted(); };
     queue.Start();
     if (startIndexing) {
         RefreshAllSources(queueFolders);
     }
-    if (!window->IsIndexingPaused()) {
-        queue.ResumeQueue();
-    }
+    // The queue runs once the pause conditions let it (the window resumes it).
     auto monitor = std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings,
                                                             crawl.IndexingCtrl());
     monitor->Refresh();
@@ -342,6 +356,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetExecutionQueueFactory(nullptr);
     SetPlaceholderIndexSearch(nullptr);
     window.reset();
+    // After the queue's thread (which reaches the processor's condition) and the window.
+    conditions.reset();
     SetIndexingSettings(nullptr);
     loop.Abandon();
     FreeDesktopIndex();

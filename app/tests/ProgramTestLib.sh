@@ -23,3 +23,18 @@ until_holds() {
     done
     return 1
 }
+# The user's settings that let indexing start at once however busy the machine is: no start-up
+# delay (in the window or in the notification area), no wait for the user's inactivity or for a
+# quiet processor. Later values of a key in the settings file win, so they are appended.
+settings_file="$XDG_CONFIG_HOME/TalvorenDesktopSearch/HKEY_CURRENT_USER.reg"
+mkdir -p "$(dirname "$settings_file")"
+[ -s "$settings_file" ] || echo "Windows Registry Editor Version 5.00" > "$settings_file"
+cat >> "$settings_file" <<'SETTINGS'
+
+[HKEY_CURRENT_USER\SOFTWARE\Talvoren\ZoderizEderer]
+"IndexStartupDelay"=dword:00000000
+"TrayStartupDelay"=dword:00000000
+"BackgroundIndexingOnlyWhenLowCPUUsage"=dword:00000000
+"BackgroundIndexingOnlyWhenUserInactive"=dword:00000000
+"ForegroundIndexingOnlyWhenUserInactive"=dword:00000000
+SETTINGS

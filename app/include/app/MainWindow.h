@@ -35,6 +35,7 @@ class INotifier;
 }
 namespace IndexEngine {
 class TIndexRefreshCtrl;
+class TRegisteredExecutionQueuePauseStatus;
 }
 
 namespace App {
@@ -107,6 +108,9 @@ struct TMainFrmServices {
     std::function<void()> recheckLowDiskSpace;
     // Whether this program is the foreground application (default: the shell's answer).
     std::function<bool()> isForegroundApplication;
+    // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
+    // the pause conditions first let the queue run).
+    std::function<void()> refreshWholeIndex;
 };
 
 // The notification that the category buttons must be built again (a tab shown or hidden).
@@ -194,6 +198,14 @@ public:
 
     // The state of the queue changed (from the queue's notifications).
     void IndexingStateChanged();
+    // The program's pause conditions (not owned; null: only the user's pause and the low disk
+    // hooks hold the queue). The window drives their user's pause, start-up delay and low disk
+    // space, gives them its flags, and pauses the queue (the running operation aborted) while
+    // they hold, resuming it when none does. Set before Start; they must outlive the window or
+    // be set to null first.
+    void SetPauseConditions(IndexEngine::TRegisteredExecutionQueuePauseStatus* conditions);
+    // The pause conditions changed: the queue follows them, the status shows them.
+    void PauseConditionsChanged();
     // Writes a line into the index status window.
     void LogIndexingStatus(const std::string& line);
 
@@ -242,6 +254,8 @@ public:
     std::int32_t ActiveCategoryIndex() const;
     std::string ActiveCategory() const;
     bool TrayShown() const;
+    // The look the icon was last given.
+    platform::shell::TTrayState TrayState() const { return m_trayState; }
 
 private:
     std::int32_t IndexOf(const std::string& identifier) const;
@@ -263,6 +277,13 @@ private:
     void StartMinimizedViewClearTimer();
     void StopMinimizedViewClearTimer();
     void UpdatePauseChecks();
+    bool PausedByUser() const;
+    // The user's pause set (or kept) with the low disk space looked at again and the start-up
+    // delay ended; the queue follows once, after all three. True when the conditions changed.
+    bool ClearPauseConditions(bool pausedByUser);
+    void RecheckLowDiskSpace();
+    void ShowState(const std::string& message, const std::string& title,
+                   platform::shell::TTrayState state, bool keep);
     void ApplyBrandedColors();
     void LoadStatusImageList();
     void ShowStatusImage(platform::shell::TTrayState state);
@@ -300,6 +321,16 @@ private:
     bool m_clearTimerRunning = false;
     std::unique_ptr<platform::shell::TActivationWatch> m_activationWatch;
     IndexEngine::TIndexRefreshCtrl* m_refresh = nullptr;
+    IndexEngine::TRegisteredExecutionQueuePauseStatus* m_conditions = nullptr;
+    // Remembered while the conditions hold, to log how indexing resumed.
+    bool m_wasPaused = false;
+    bool m_wasPausedByUser = false;
+    // Whether the queue was last told to pause (true) or to run.
+    bool m_queueHeld = true;
+    // While the window changes several conditions at once, their changes wait for the end.
+    std::int32_t m_pauseBatch = 0;
+    bool m_pauseChangePending = false;
+    platform::shell::TTrayState m_trayState = platform::shell::TTrayState::kIdle;
     std::vector<std::vector<std::uint32_t>> m_statusImages;
     std::int32_t m_statusImageSize = 0;
     // Calls posted to the event loop run only while the window lives.

@@ -1,0 +1,444 @@
+// The main window with the program's pause conditions, offscreen: the conditions' timers on a
+// loop of a fake clock, their sources (power, user input, processor load, the drive) fakes, the
+// window's own timers run by hand, and the queue a record of what the window asked of it.
+#include "app/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OffscreenWindowTest.h"
+#include "Zem/NotificationCtrl.h"
+#include "app/AppIndexingSettings.h"
+#include "appconfig/AppConfig.h"
+#include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "queue/CPUUsageMonitor.h"
+#include "queue/PauseConditions.h"
+
+namespace App {
+namespace {
+
+namespace shell = platform::shell;
+using IndexEngine::TRegisteredExecutionQueuePauseStatus;
+
+class TFakePower : public IndexEngine::IPowerStatusSource {
+public:
+    std::int32_t ACLineStatus() override { return status; }
+    std::int32_t status = 1;
+};
+
+class TFakeInput : public IndexEngine::IUserInputSource {
+public:
+    bool Register(std::function<void()> onInput) override {
+        if (!available) {
+            return false;
+        }
+        handler = std::move(onInput);
+        return true;
+    }
+    void Unregister() override { handler = nullptr; }
+    bool available = false;
+    std::function<void()> handler;
+};
+
+// The processor's load comes from the test through the alerter.
+class TFakeLoadMonitor : public IndexEngine::TZemCPUUsageMonitor {
+public:
+    TFakeLoadMonitor() : TZemCPUUsageMonitor(nullptr) {}
+    void Sample() override {}
+    bool Start() override { return m_active = true; }
+    void Stop() override { m_active = false; }
+};
+
+class MainWindowPauseTest : public testing::OffscreenWindowTest {
+protected:
+    void SetUp() override {
+        OffscreenWindowTest::SetUp();
+        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+        user.SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 180000);
+        user.SetBoolean(UserKeys::AppConfigured, true);
+        user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
+        user.SetInteger(UserKeys::IndexStartupDelay, 5000);
+        user.SetInteger(UserKeys::TrayStartupDelay, 300000);
+    }
+    void TearDown() override {
+        m_frm.reset();
+        m_conditions.reset();
+        OffscreenWindowTest::TearDown();
+    }
+    void Make() {
+        TMainFrmServices services;
+        services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
+            m_later.emplace_back(delay, std::move(fn));
+        };
+        services.queueState = [this] { return m_state; };
+        services.pendingCount = [this] { return m_pending; };
+        services.applyPause = [this](bool paused) {
+            m_calls.push_back(paused ? "pause" : "resume");
+        };
+        services.refreshWholeIndex = [this] { m_calls.push_back("whole index"); };
+        services.refreshTopic = [this](std::int32_t topic, bool) {
+            m_calls.push_back("topic " + std::to_string(topic));
+        };
+        services.notifyClients = [this](const std::string& event, bool paused) {
+            if (event == "paused") {
+                m_clientsPaused.push_back(paused);
+            }
+        };
+        // The program's re-check: the condition ends only when the drive has space again.
+        services.recheckLowDiskSpace = [this] {
+            IndexEngine::TExecutionQueuePausedLowDiskSpace& low = m_conditions->LowDiskSpace();
+            if (low.IsPaused() && !m_diskLow) {
+                low.Clear();
+            }
+        };
+        services.askMinimizedNotice = [](bool) { return true; };
+        services.trayHostAvailable = [this] { return m_trayHost; };
+        services.isForegroundApplication = [this] { return m_active; };
+        services.openOptions = [this](std::int32_t) {
+            if (m_whileOptionsOpen) {
+                m_whileOptionsOpen();
+            }
+            return m_optionsOk;
+        };
+        TRegisteredExecutionQueuePauseStatus::TSources sources;
+        sources.power = &m_power;
+        sources.userInput = &m_input;
+        sources.lowDiskSpaceTest = [this] { return m_diskLow; };
+        sources.cpuMonitorFactory = [] { return std::make_unique<TFakeLoadMonitor>(); };
+        m_conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(m_loop, m_settings, 0,
+                                                                              std::move(sources));
+        m_frm = std::make_unique<TMainFrm>(services);
+        m_frm->SetPauseConditions(m_conditions.get());
+    }
+    // The conditions' timers up to ms from now.
+    void Run(std::uint64_t ms) {
+        m_clock.Advance(ms);
+        m_loop.ProcessPending();
+    }
+    // The start-up delay over (the program is configured).
+    void EndStartupDelay() { Run(static_cast<std::uint64_t>(m_settings.GetInteger("IndexStartupDelay"))); }
+    // The processor's load measured at a percent (the queue's thread started the measuring).
+    void Load(std::int32_t percent) {
+        IndexEngine::TExecutionQueuePausedCPUUsage& cpu = m_conditions->CPUUsage();
+        cpu.QueueThreadStarted();
+        m_loop.ProcessPending();
+        ASSERT_NE(cpu.Alerter(), nullptr);
+        cpu.Alerter()->HandleSample(percent);
+    }
+    void Search(std::int32_t id) {
+        Zem::TBooleanWrapper update(false);
+        Zem::GetNotificationCtrl().Dispatch(id, nullptr, {&update});
+    }
+    std::string LastCall() const { return m_calls.empty() ? std::string() : m_calls.back(); }
+    bool Logged(const std::string& line) const {
+        for (const std::string& logged : m_frm->StatusLog().Lines()) {
+            if (logged.find(line) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    platform::TFakeClock m_clock;
+    platform::TMainLoop m_loop{m_clock};
+    TAppIndexingSettings m_settings;
+    TFakePower m_power;
+    TFakeInput m_input;
+    std::unique_ptr<TRegisteredExecutionQueuePauseStatus> m_conditions;
+    std::unique_ptr<TMainFrm> m_frm;
+    std::vector<std::pair<std::int32_t, std::function<void()>>> m_later;
+    std::vector<std::string> m_calls;
+    std::vector<bool> m_clientsPaused;
+    TIndexingState m_state = TIndexingState::kIdle;
+    std::int32_t m_pending = 0;
+    bool m_diskLow = false;
+    bool m_trayHost = false;
+    bool m_active = false;
+    bool m_optionsOk = true;
+    std::function<void()> m_whileOptionsOpen;
+};
+
+// What the status bar and the icon show for each condition that holds alone, whether automation
+// clients read its message (kept), and whether the queue may run.
+TEST_F(MainWindowPauseTest, TheStatusShowsTheFirstConditionThatHolds) {
+    struct TRow {
+        const char* what;
+        std::function<void()> hold;
+        std::int32_t pending;
+        shell::TTrayState icon;
+        std::string message;
+        std::string title;
+        bool kept;
+        bool queuePaused;
+    };
+    const std::string idle = "The index is up to date";
+    const TRow rows[] = {
+        {"nothing", [this] { EndStartupDelay(); }, 0,
+         shell::TTrayState::kIdle, idle, "", true, false},
+        {"the user", [this] {
+             EndStartupDelay();
+             m_conditions->ByUser().SetPaused(true);
+         }, 3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
+        {"low disk", [this] {
+             EndStartupDelay();
+             m_conditions->LowDiskSpace().ReportLow();
+         }, 3, shell::TTrayState::kPaused, "Indexing was paused because disk space is low",
+         "Paused", false, true},
+        {"the user before low disk", [this] {
+             EndStartupDelay();
+             m_conditions->LowDiskSpace().ReportLow();
+             m_conditions->ByUser().SetPaused(true);
+         }, 3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
+        {"start-up delay, work waiting", [] {}, 3,
+         shell::TTrayState::kIdle, "", "Idle", true, true},
+        {"start-up delay, no work", [] {}, 0,
+         shell::TTrayState::kIdle, idle, "Idle", true, true},
+        {"batteries", [this] {
+             m_settings.SetBoolean("PauseIndexingWhenRunningOnBatteries", true);
+             m_power.status = 0;
+             EndStartupDelay();
+         }, 3, shell::TTrayState::kIdle,
+         "Indexing is waiting because the computer runs on batteries", "Waiting", true, true},
+        {"batteries, no work", [this] {
+             m_settings.SetBoolean("PauseIndexingWhenRunningOnBatteries", true);
+             m_power.status = 0;
+             EndStartupDelay();
+         }, 0, shell::TTrayState::kIdle, idle, "Idle", true, true},
+        {"a busy processor", [this] {
+             EndStartupDelay();
+             Load(90);
+         }, 3, shell::TTrayState::kIdle,
+         "Indexing will resume when more computer resources are available", "Waiting", false, true},
+        {"the user's activity", [this] {
+             EndStartupDelay();
+             m_input.handler();
+         }, 3, shell::TTrayState::kIdle,
+         "Indexing resumes after the computer has been inactive for 3 minutes", "Waiting",
+         false, true},
+        {"a search", [this] {
+             EndStartupDelay();
+             Search(IndexEngine::kNotifySearchBegins);
+         }, 3, shell::TTrayState::kIdle, "", "Idle", true, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_pending = row.pending;
+        m_calls.clear();
+        // Input is watched when the display allows it (this row only).
+        m_input.available = std::string(row.what) == "the user's activity";
+        Make();
+        m_frm->Start(false);
+        row.hold();
+        m_frm->UpdateStatus();
+        EXPECT_EQ(m_frm->TrayState(), row.icon);
+        EXPECT_EQ(m_frm->Window().StatusText(1), row.message);
+        EXPECT_EQ(m_frm->Window().StatusText(2), row.title);
+        EXPECT_EQ(m_frm->StatusMessage() == row.message, row.kept);
+        // The queue was created paused: it is resumed only once nothing holds it.
+        const bool paused = m_calls.empty() || LastCall() == "pause";
+        EXPECT_EQ(paused, row.queuePaused);
+        m_frm.reset();
+        m_conditions.reset();
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, false);
+        m_settings.SetBoolean("PauseIndexingWhenRunningOnBatteries", false);
+        m_power.status = 1;
+        m_input.available = false;
+    }
+}
+
+TEST_F(MainWindowPauseTest, TheStartupDelayHoldsIndexingThenLetsItRun) {
+    Make();
+    m_frm->Start(false);
+    EXPECT_TRUE(m_calls.empty()) << "nothing resumes the queue during the delay";
+    Run(4999);
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(m_frm->Window().StatusText(2), "Idle");
+    Run(1);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"resume"});
+    EXPECT_EQ(m_clientsPaused, std::vector<bool>{false});
+    EXPECT_FALSE(Logged("Indexing resumed")) << "the start is no resumption";
+    // Not configured yet: the delay holds however often its timer fires.
+    m_frm.reset();
+    m_conditions.reset();
+    m_calls.clear();
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, false);
+    Make();
+    m_frm->Start(false);
+    for (int i = 0; i < 4; ++i) {
+        EndStartupDelay();
+    }
+    EXPECT_TRUE(m_calls.empty());
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, true);
+    EndStartupDelay();
+    EXPECT_EQ(m_calls, std::vector<std::string>{"resume"});
+}
+
+TEST_F(MainWindowPauseTest, TheUsersPauseAndResumeWithTheDiskLowHolding) {
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    ASSERT_EQ(LastCall(), "resume");
+    // Paused from the tray menu and resumed from the toolbar's menu.
+    m_frm->TrayCommand(kTrayPause);
+    EXPECT_EQ(LastCall(), "pause");
+    EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser));
+    EXPECT_EQ(m_frm->TrayState(), shell::TTrayState::kPaused);
+    m_frm->MenuCommand(kMenuPause);
+    EXPECT_EQ(LastCall(), "resume");
+    EXPECT_FALSE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_TRUE(Logged("Indexing resumed by the user"));
+    EXPECT_EQ(m_clientsPaused, (std::vector<bool>{false, true, false}));
+
+    // Paused again; then the queue finds the drive low.
+    m_frm->TrayCommand(kTrayPause);
+    m_diskLow = true;
+    m_conditions->LowDiskSpace().ReportLow();
+    const std::size_t calls = m_calls.size();
+    // The click clears the user's pause, but the drive still holds the queue: checked.
+    m_frm->TrayCommand(kTrayPause);
+    EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser));
+    EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_TRUE(m_frm->IsIndexingPaused());
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
+    EXPECT_EQ(std::count(m_calls.begin() + static_cast<std::ptrdiff_t>(calls), m_calls.end(), "resume"), 0);
+    // With space again, starting indexing looks at the drive and lets the queue run.
+    m_diskLow = false;
+    m_frm->ExecuteCommandLine({"/START_INDEXING"});
+    EXPECT_EQ(LastCall(), "resume");
+    EXPECT_FALSE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
+}
+
+TEST_F(MainWindowPauseTest, AChangeOfTheConditionsPausesARunningQueueAndResumesIt) {
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    m_state = TIndexingState::kRunning;
+    m_pending = 2;
+    m_frm->IndexingStateChanged();
+    EXPECT_EQ(m_frm->TrayState(), shell::TTrayState::kRunning);
+    // A search holds the queue (its operation aborted) until it ends.
+    Search(IndexEngine::kNotifySearchBegins);
+    EXPECT_EQ(LastCall(), "pause");
+    EXPECT_EQ(m_clientsPaused.back(), true);
+    EXPECT_EQ(m_frm->TrayState(), shell::TTrayState::kIdle);
+    Search(IndexEngine::kNotifySearchEnds);
+    EXPECT_EQ(LastCall(), "pause") << "the end of a search resumes from the loop";
+    m_loop.ProcessPending();
+    EXPECT_EQ(LastCall(), "resume");
+    EXPECT_EQ(m_clientsPaused.back(), false);
+    EXPECT_TRUE(Logged("Indexing resumed"));
+    EXPECT_FALSE(Logged("Indexing resumed by the user"));
+    // The processor gets busy and calms down again.
+    Load(95);
+    EXPECT_EQ(LastCall(), "pause");
+    m_conditions->CPUUsage().Alerter()->HandleSample(10);
+    EXPECT_EQ(LastCall(), "resume");
+}
+
+TEST_F(MainWindowPauseTest, TheFirstResumeQueuesTheWholeIndexOnce) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
+    Make();
+    m_frm->Start(false);
+    EXPECT_TRUE(m_calls.empty()) << "nothing is queued while the delay holds";
+    EndStartupDelay();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"whole index", "resume"}));
+    EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone));
+    m_frm->SetPausedByUser(true);
+    m_frm->SetPausedByUser(false);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"whole index", "resume", "pause", "resume"}));
+}
+
+TEST_F(MainWindowPauseTest, TheWindowsFlagsReachTheConditions) {
+    m_trayHost = true;
+    m_active = true;
+    Make();
+    // A start in the notification area waits the longer delay.
+    m_frm->Start(true);
+    EXPECT_EQ(m_conditions->Flags(), IndexEngine::kFlagInTray);
+    EXPECT_EQ(m_conditions->StartupTimer().Interval(), 300000u);
+    m_frm->ShowMainWindow(true);
+    EXPECT_EQ(m_conditions->Flags(), IndexEngine::kFlagForeground);
+    EXPECT_EQ(m_conditions->StartupTimer().Interval(), 5000u);
+    m_frm->MinimizeToTray(true);
+    EXPECT_EQ(m_conditions->StartupTimer().Interval(), 300000u);
+    Run(299999);
+    EXPECT_TRUE(m_calls.empty());
+    Run(1);
+    EXPECT_EQ(LastCall(), "resume");
+    // A busy processor holds indexing only while the program is in the background.
+    Load(90);
+    EXPECT_EQ(LastCall(), "pause");
+    m_frm->ShowMainWindow(true);
+    EXPECT_EQ(LastCall(), "resume");
+    m_active = false;
+    m_frm->CheckForeground();
+    EXPECT_EQ(m_conditions->Flags(), 0);
+    EXPECT_EQ(LastCall(), "pause");
+}
+
+TEST_F(MainWindowPauseTest, ARefreshTheUserAsksForEndsTheUsersPauseAndTheDelay) {
+    const struct {
+        const char* what;
+        std::function<void(TMainFrm&)> ask;
+        std::string refresh;
+    } rows[] = {
+        {"a topic", [](TMainFrm& frm) { frm.RefreshTopic(3, true); }, "topic 3"},
+        {"the whole index", [](TMainFrm& frm) { frm.TrayCommand(kTrayRefresh); }, "topic -1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, true);
+        m_calls.clear();
+        Make();
+        m_frm->Start(false);
+        ASSERT_TRUE(m_frm->IsIndexingPaused());
+        row.ask(*m_frm);
+        EXPECT_EQ(m_calls, (std::vector<std::string>{"resume", row.refresh}));
+        EXPECT_FALSE(m_frm->IsIndexingPaused());
+        EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser));
+        EXPECT_FALSE(m_conditions->StartupTimer().IsPaused());
+        m_frm.reset();
+        m_conditions.reset();
+    }
+}
+
+TEST_F(MainWindowPauseTest, TheOptionsDialogLeavesTheQueueAsTheConditionsAreAfterIt) {
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    Load(90);
+    ASSERT_EQ(LastCall(), "pause");
+    // The processor's condition is switched off in the dialog; cancelled or not, the queue
+    // follows.
+    m_optionsOk = false;
+    m_whileOptionsOpen = [this] {
+        m_settings.SetBoolean("BackgroundIndexingOnlyWhenLowCPUUsage", false);
+    };
+    m_frm->OpenOptions(0);
+    EXPECT_EQ(LastCall(), "resume");
+    // Paused by the user, changed options ask whether to resume (offscreen the answer is no):
+    // the user's pause holds.
+    m_frm->SetPausedByUser(true);
+    m_optionsOk = true;
+    m_whileOptionsOpen = [this] {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexOutlookMails,
+                                                !GetAppConfig().UserSection().GetBoolean(
+                                                    UserKeys::IndexOutlookMails));
+    };
+    const std::size_t calls = m_calls.size();
+    m_frm->OpenOptions(0);
+    EXPECT_TRUE(m_frm->IsIndexingPaused());
+    EXPECT_EQ(m_calls.size(), calls);
+    EXPECT_EQ(LastCall(), "pause");
+}
+
+}  // namespace
+}  // namespace App
