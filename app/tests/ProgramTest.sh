@@ -52,6 +52,17 @@ printf 'quokka\n' > "$HOME/Documents/sub/fresh.txt"
 search_quokka() { call ExecuteSearch 2 quokka > /dev/null; call RetrieveXMLResults 2 10; }
 until_holds "fresh.txt" search_quokka || fail "a new file was not indexed"
 
+# The user's pause holds the queue until the user resumes; a file saved meanwhile is indexed
+# then.
+call SetPaused true > /dev/null
+[ "$(call GetPaused)" = "(true,)" ] || fail "SetPaused did not pause"
+[ "$(call GetStatus)" = "(1,)" ] || fail "the queue is not paused: $(call GetStatus)"
+printf 'wombat\n' > "$HOME/Documents/sub/later.txt"
+call SetPaused false > /dev/null
+[ "$(call GetPaused)" = "(false,)" ] || fail "SetPaused did not resume"
+search_wombat() { call ExecuteSearch 2 wombat > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "later.txt" search_wombat || fail "a file saved during the pause was not indexed after it"
+
 # A second start hands its command line over and ends.
 "$program" files gamma > "$work/second.log" 2>&1 || fail "second start exit $?"
 xml="$(call RetrieveXMLResults 2 10)"

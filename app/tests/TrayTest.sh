@@ -11,6 +11,8 @@ source "$(dirname "$0")/ProgramTestLib.sh"
 trap 'kill "$pid" "$host_pid" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb
 
+mkdir -p "$HOME/Documents"
+printf 'numbat\n' > "$HOME/Documents/tray.txt"
 "$host" > "$work/host.log" 2>&1 &
 host_pid=$!
 until_holds ready cat "$work/host.log" || fail "the tray host did not start"
@@ -19,6 +21,9 @@ pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"
 until_holds registered cat "$work/host.log" || fail "the icon did not register with the host"
 [ "$(call GetVisible)" = "(false,)" ] || fail "a tray start showed the window"
+# Indexing runs in the notification area too, once its start-up delay (none here) is over.
+search_numbat() { call ExecuteSearch 2 numbat > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "tray.txt" search_numbat || fail "a tray start did not index"
 call ExecuteCommandLine "" > /dev/null
 until_holds "(true,)" call GetVisible || fail "the window did not show"
 call MinimizeToTray > /dev/null
