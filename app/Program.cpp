@@ -346,8 +346,10 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     ReleaseRunningInstance();
     kernel.SetMainWindow(nullptr);
     alive->store(false);
-    // The window's timers reach the queue: they stop before it goes.
+    // The window's timers reach the queue, and so do the pause conditions through the window:
+    // both stop reaching it before it goes.
     window->StopTimers();
+    window->SetPauseConditions(nullptr);
     outlookMonitor.reset();
     monitor.reset();
     FreeExecutionQueue();

@@ -440,5 +440,20 @@ TEST_F(MainWindowPauseTest, TheOptionsDialogLeavesTheQueueAsTheConditionsAreAfte
     EXPECT_EQ(LastCall(), "pause");
 }
 
+// At the end the program takes the conditions from the window before the queue goes: a change
+// after that (a timer of theirs) reaches the queue no more.
+TEST_F(MainWindowPauseTest, ConditionsTakenFromTheWindowReachTheQueueNoMore) {
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    ASSERT_EQ(m_calls, std::vector<std::string>{"resume"});
+    m_frm->SetPauseConditions(nullptr);
+    m_conditions->ByUser().SetPaused(true);
+    Search(IndexEngine::kNotifySearchBegins);
+    Run(60000);
+    EXPECT_EQ(m_calls, std::vector<std::string>{"resume"});
+    EXPECT_FALSE(m_frm->IsIndexingPaused());
+}
+
 }  // namespace
 }  // namespace App
