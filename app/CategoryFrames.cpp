@@ -162,6 +162,7 @@ public:
         const_cast<Frame&>(m_frame).GetQueryText(text);
         return text;
     }
+    void ResetSearch() override { m_frame.ClearSearch(); }
     bool Screen(shell::TCategoryScreen& screen) override {
         screen.resultView = m_frame.ResultFrm().CustomView().Control().NativeWidget();
         AddCriteria(m_frame, screen.criteria);

@@ -1,5 +1,6 @@
 #include "app/CategoryToolbar.h"
 
+#include "Zem/ErrorLog.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
 #include "images/ShellIcons.h"
@@ -48,23 +49,41 @@ std::vector<shell::TCategoryButton> BuildCategoryButtons(
         button.checkable = frame.ListsResults();
         button.visible = !frame.Standard() || frame.TabVisible();
         button.separatorBefore = i > 0 && i < positions.size() && positions[i] != positions[i - 1];
+        button.helpContext = frame.HelpContext();
         buttons.push_back(std::move(button));
     }
     return buttons;
 }
 
+shell::TPicture PictureOf(const platform::Image& image) {
+    shell::TPicture picture;
+    if (image.IsNull()) {
+        return picture;
+    }
+    picture.width = image.Width();
+    picture.height = image.Height();
+    picture.pixels.reserve(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()));
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            picture.pixels.push_back(image.Pixel(x, y));
+        }
+    }
+    return picture;
+}
+
+shell::TPicture BrandedPicture(const std::string& name, const std::string& logContext) {
+    platform::Image image;
+    if (!LoadBrandedGraphic(image, name) || image.IsNull()) {
+        Zem::LogError(logContext, "The picture \"" + name + "\" is missing; shown without it");
+        return shell::TPicture();
+    }
+    return PictureOf(image);
+}
+
 shell::TPicture ToolbarLogo() {
     platform::Image image;
-    shell::TPicture picture;
     if (LoadBrandedGraphic(image, "TOOLBARLOGO") && !image.IsNull()) {
-        picture.width = image.Width();
-        picture.height = image.Height();
-        for (int y = 0; y < image.Height(); ++y) {
-            for (int x = 0; x < image.Width(); ++x) {
-                picture.pixels.push_back(image.Pixel(x, y));
-            }
-        }
-        return picture;
+        return PictureOf(image);
     }
     gui::TIcon drawn;
     platform::DrawCaptionPicture(GetBrandingConfigLine(kBrandingProductName, kProductName),

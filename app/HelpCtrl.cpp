@@ -71,10 +71,32 @@ bool THelpCtrl::OnHelp(std::uint16_t command, std::int32_t data, bool& callHelp)
     return true;
 }
 
-THelpCtrl& GetHelpCtrl() {
-    static THelpCtrl help([](const std::string& target) { platform::SpawnDetached({"xdg-open", target}); },
-                          [] { return platform::GetTickCount(); });
+namespace {
+
+std::unique_ptr<THelpCtrl>& TheHelpCtrl() {
+    static std::unique_ptr<THelpCtrl> help;
     return help;
+}
+
+}  // namespace
+
+THelpCtrl& GetHelpCtrl() {
+    std::unique_ptr<THelpCtrl>& help = TheHelpCtrl();
+    if (!help) {
+        SetHelpCtrlForTesting(nullptr, nullptr);
+    }
+    return *help;
+}
+
+void SetHelpCtrlForTesting(std::function<void(const std::string&)> open,
+                           std::function<std::uint32_t()> tick) {
+    if (!open) {
+        open = [](const std::string& target) { platform::SpawnDetached({"xdg-open", target}); };
+    }
+    if (!tick) {
+        tick = [] { return platform::GetTickCount(); };
+    }
+    TheHelpCtrl() = std::make_unique<THelpCtrl>(std::move(open), std::move(tick));
 }
 
 TIndexStatusLog::TIndexStatusLog(std::function<std::string()> now,

@@ -651,10 +651,35 @@ void TMainFrm::MinimizeToTray(bool silent) {
     SetPauseFlag(IndexEngine::kFlagInTray, true);
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     if (!silent && TrayShown() && user.GetBoolean(UserKeys::ShowMinimizedToTrayWarning)) {
-        const bool dontShow = m_services.askMinimizedNotice ? m_services.askMinimizedNotice(false)
-                                                            : shell::AskMinimizedToTray(false);
+        const bool dontShow =
+            m_services.askMinimizedNotice
+                ? m_services.askMinimizedNotice(false)
+                : shell::TMinimizedToTrayFrm(
+                      AppTitle(),
+                      AppTitle() + " goes on running in the notification area, where its icon "
+                                   "brings the window back.",
+                      BrandedPicture("MINIMIZEDTOTRAYIMAGE", "TMinimizedToTrayFrm"))
+                      .Ask(false);
         user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, !dontShow);
     }
+    HideIndexStatusWindow();
+    // What was searched does not stay on screen while the program waits in the background.
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        ISearchFrame& frame = *m_frames[i];
+        if (!frame.ListsResults()) {
+            continue;
+        }
+        frame.ResetSearch();
+        const auto index = static_cast<std::int32_t>(i);
+        m_window->SetQuery(index, frame.QueryText());
+        shell::TCategoryScreen screen;
+        if (!m_window->HasCategoryScreen(index)) {
+            m_window->SetResults(index, frame.ResultLines());
+        } else if (frame.Screen(screen)) {
+            m_window->SetCategoryScreen(index, screen);  // the criteria as reset
+        }
+    }
+    UpdateStatusText();
     // The minimise notice and the animation need a notification area; without an icon there
     // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
     if (TrayShown()) {
@@ -868,6 +893,14 @@ void TMainFrm::ShowIndexStatusWindow() {
     m_status->Show();
 }
 
+void TMainFrm::HideIndexStatusWindow() {
+    if (!m_status->IsShown()) {
+        return;
+    }
+    m_status->Hide();
+    m_log.SetShown(false);
+}
+
 void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
     LogIndexingStatus("Refresh of topic " + std::to_string(topic) + " requested");
     // A refresh the user asks for runs now: neither the user's pause nor the start-up delay
@@ -1013,6 +1046,16 @@ void TMainFrm::SearchRequested(std::int32_t index, const std::string& query) {
     ShowFrameResults(index);
 }
 
+void TMainFrm::HelpRequested(std::int32_t buttonContext) {
+    std::int32_t context = buttonContext;
+    const std::int32_t active = ActiveCategoryIndex();
+    if (context == 0 && active >= 0 && active < static_cast<std::int32_t>(m_frames.size())) {
+        context = m_frames[static_cast<std::size_t>(active)]->HelpContext();
+    }
+    bool callHelp = false;
+    GetHelpCtrl().OnHelp(1, context != 0 ? context : kHelpContents, callHelp);
+}
+
 void TMainFrm::QueryTyped(std::int32_t index, const std::string& text) {
     if (index >= 0 && index < static_cast<std::int32_t>(m_frames.size())) {
         m_frames[static_cast<std::size_t>(index)]->QueryTyped(text);
@@ -1049,7 +1092,7 @@ void TMainFrm::TrayCommand(std::int32_t id) {
             break;
         case kTrayHelp: {
             bool callHelp = false;
-            GetHelpCtrl().OnHelp(1, 0, callHelp);
+            GetHelpCtrl().OnHelp(1, kHelpContents, callHelp);
             break;
         }
         case kTrayAbout:
@@ -1108,7 +1151,7 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             break;
         case kMenuHelp: {
             bool callHelp = false;
-            GetHelpCtrl().OnHelp(1, 10, callHelp);
+            GetHelpCtrl().OnHelp(1, kHelpContents, callHelp);
             break;
         }
         case kMenuHomePage:

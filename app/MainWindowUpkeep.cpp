@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Zem/ErrorLog.h"
+#include "app/CategoryToolbar.h"
 #include "app/IndexingSources.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
@@ -427,12 +428,12 @@ void TMainFrm::ShowStartupDialogs() {
         (GetToolbarConfig().GetInteger(SystemKeys::InstalledComponents) & kTaskbandInstalled) != 0 &&
         !FindTaskbandToolbarWindow()) {
         ShowMainWindow(true);
-        bool unused = false;
-        shell::ShowMessageWithCheckBox(
+        shell::TDeskbandActivationForm(
             AppTitle(),
             "This desktop has no taskbar search band. Search from the window of " + AppTitle() +
                 ", which its icon in the notification area and its hot key bring back.",
-            shell::TBoxKind::kInformation, std::string(), unused);
+            BrandedPicture("DESKBANDIMAGE", "TDeskbandActivationForm"))
+            .ShowModal();
     }
     user.SetBoolean(UserKeys::ShowDeskbandActivationMessage, false);
 

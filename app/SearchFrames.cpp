@@ -17,24 +17,26 @@ TIndexSearch g_indexSearch;
 
 constexpr std::size_t kPlaceholderLimit = 500;
 
-// What the window knows of each category: its caption, its ShowTab... key and its picture.
+// What the window knows of each category: its caption, its ShowTab... key, its picture and
+// its help context (the web's frame has none of its own).
 struct TCategoryFacts {
     const char* identifier;
     const char* caption;
     std::int32_t showTabKey;
     std::int32_t icon;
+    std::int32_t helpContext;
 };
 
 const TCategoryFacts kCategories[] = {
-    {"theweb", "The Web", UserKeys::ShowTabWeb, toolkit::kIconTheWeb},
-    {"files", "Files", UserKeys::ShowTabFiles, toolkit::kIconMyFiles},
-    {"music", "Music", UserKeys::ShowTabMusic, toolkit::kIconMyMusic},
-    {"pictures", "Pictures", UserKeys::ShowTabPictures, toolkit::kIconMyPictures},
-    {"videos", "Videos", UserKeys::ShowTabVideos, toolkit::kIconMyVideos},
-    {"emails", "E-mails", UserKeys::ShowTabEmails, toolkit::kIconMyEmails},
-    {"contacts", "Contacts", UserKeys::ShowTabContacts, toolkit::kIconMyContacts},
-    {"favorites", "Favorites", UserKeys::ShowTabFavorites, toolkit::kIconMyFavorites},
-    {"history", "History", UserKeys::ShowTabHistory, toolkit::kIconMyHistory},
+    {"theweb", "The Web", UserKeys::ShowTabWeb, toolkit::kIconTheWeb, 0},
+    {"files", "Files", UserKeys::ShowTabFiles, toolkit::kIconMyFiles, 180},
+    {"music", "Music", UserKeys::ShowTabMusic, toolkit::kIconMyMusic, 140},
+    {"pictures", "Pictures", UserKeys::ShowTabPictures, toolkit::kIconMyPictures, 260},
+    {"videos", "Videos", UserKeys::ShowTabVideos, toolkit::kIconMyVideos, 270},
+    {"emails", "E-mails", UserKeys::ShowTabEmails, toolkit::kIconMyEmails, 160},
+    {"contacts", "Contacts", UserKeys::ShowTabContacts, toolkit::kIconMyContacts, 150},
+    {"favorites", "Favorites", UserKeys::ShowTabFavorites, toolkit::kIconMyFavorites, 170},
+    {"history", "History", UserKeys::ShowTabHistory, toolkit::kIconMyHistory, 190},
 };
 
 const TCategoryFacts* FactsOf(const std::string& identifier) {
@@ -88,6 +90,10 @@ public:
         Search();
     }
     std::string QueryText() const override { return m_query; }
+    void ResetSearch() override {
+        m_query.clear();
+        m_results.clear();
+    }
 
     std::vector<std::string> ResultLines() override {
         std::vector<std::string> lines;
@@ -142,6 +148,11 @@ bool ISearchFrame::TabVisible() const {
 
 void ISearchFrame::TabIcon(gui::TIcon& icon, std::int32_t size) const {
     toolkit::LoadApplicationIcon(icon, CategoryIconIndex(Identifier()), size, size);
+}
+
+std::int32_t ISearchFrame::HelpContext() const {
+    const TCategoryFacts* facts = FactsOf(Identifier());
+    return facts != nullptr ? facts->helpContext : 0;
 }
 
 std::int32_t CategoryIconIndex(const std::string& identifier) {

@@ -145,6 +145,26 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
 }
 
+TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResults) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    m_frm->ExecuteCommandLine({"files", "zebra"});
+    IResultFrame* frame = m_frm->FindResultFrame("files");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Locations(*frame).size(), 1u);
+    m_frm->Window().ChooseCriterion(files, 2, 3);
+    ASSERT_EQ(m_frm->Window().Criteria(files)[2].second, "Large (1 MB or more)");
+    m_frm->MinimizeToTray(true);
+    EXPECT_TRUE(Locations(*frame).empty());
+    EXPECT_EQ(m_frm->Window().Query(files), "");
+    EXPECT_EQ(m_frm->Window().Criteria(files)[2].second, "Any size");
+    auto* searchFrame = dynamic_cast<ISearchFrame*>(frame);
+    ASSERT_NE(searchFrame, nullptr);
+    EXPECT_EQ(searchFrame->QueryText(), "");
+    // With the query and the criteria empty, nothing is searched later either.
+    platform::shell::ProcessEvents();
+    EXPECT_TRUE(Locations(*frame).empty());
+}
+
 // A stand-in for a preview's widget: any windowed control of the gui layer.
 class TBlankControl : public gui::TControlHandler {
 public:

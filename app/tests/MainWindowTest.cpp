@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <iterator>
+
 #include "app/AutomationKernel.h"
 #include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
@@ -89,6 +91,81 @@ TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowReachable
     m_frm->CloseRequested();
     EXPECT_TRUE(m_frm->Window().IsShown());
     EXPECT_EQ(m_quits, 0);
+}
+
+TEST_F(MainWindowTest, MinimisingEmptiesTheQueriesAndResultsOfThePlaceholderTabs) {
+    m_frm->Start(false);
+    for (const char* identifier : {"files", "music"}) {
+        m_frm->ExecuteCommandLine({identifier});
+        m_frm->Window().TypeQuery(m_frm->ActiveCategoryIndex(), "zebra");
+        m_frm->Window().PressEnter(m_frm->ActiveCategoryIndex());
+    }
+    const std::int32_t music = m_frm->ActiveCategoryIndex();
+    ASSERT_EQ(m_frm->Window().Results(music).size(), 1u);
+    ASSERT_EQ(m_frm->Window().Results(music - 1).size(), 2u);  // files
+    // Also where no notification area exists (the window is only minimised).
+    m_frm->MinimizeToTray(false);
+    for (const char* identifier : {"files", "music"}) {
+        IResultFrame* frame = m_frm->FindResultFrame(identifier);
+        ASSERT_NE(frame, nullptr);
+        int results = 0;
+        frame->ForEachResult([&results](const TResultEntry&) { return ++results, true; });
+        EXPECT_EQ(results, 0) << identifier;
+    }
+    EXPECT_EQ(m_frm->Window().Query(music), "");
+    EXPECT_TRUE(m_frm->Window().Results(music).empty());
+    EXPECT_TRUE(m_frm->Window().Results(music - 1).empty());
+    EXPECT_EQ(m_frm->Window().StatusText(0), "0 result(s)");
+}
+
+// F1 asks the help controller for the page of the active category, or of the category button
+// that has the focus; Help contents and the tray's Help ask for the contents.
+TEST_F(MainWindowTest, HelpAsksForTheCategorysPageOrTheContents) {
+    std::vector<std::string> opened;
+    std::uint32_t tick = 0;
+    SetHelpCtrlForTesting([&opened](const std::string& target) { opened.push_back(target); },
+                          [&tick] { return tick += 1000; });
+    const auto asked = [&opened]() -> std::int32_t {
+        const std::string prefix = "context=";
+        if (opened.empty() || opened.back().rfind(prefix) == std::string::npos) {
+            return -1;
+        }
+        return std::stoi(opened.back().substr(opened.back().rfind(prefix) + prefix.size()));
+    };
+    m_frm->Start(false);
+    const struct {
+        const char* identifier;
+        std::int32_t context;
+    } rows[] = {
+        {"theweb", 0},    {"emails", 160},   {"files", 180},     {"music", 140},   {"pictures", 260},
+        {"videos", 270},  {"contacts", 150}, {"favorites", 170}, {"history", 190},
+    };
+    const std::vector<platform::shell::TShownCategoryButton> buttons = m_frm->Window().CategoryButtons();
+    ASSERT_EQ(buttons.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        EXPECT_EQ(buttons[i].helpContext, row.context) << row.identifier;
+        if (row.context == 0) {
+            continue;  // the web is never the active category
+        }
+        m_frm->ExecuteCommandLine({row.identifier});
+        ASSERT_EQ(m_frm->ActiveCategory(), row.identifier);
+        m_frm->Window().PressHelpKey();
+        EXPECT_EQ(asked(), row.context) << row.identifier;
+    }
+    // On a category button, that category's page, whichever is active; the web's button has
+    // none of its own.
+    m_frm->ExecuteCommandLine({"files"});
+    m_frm->Window().PressHelpKey(3);
+    EXPECT_EQ(asked(), 140);
+    m_frm->Window().PressHelpKey(0);
+    EXPECT_EQ(asked(), 180);
+    ASSERT_TRUE(m_frm->Window().TriggerMenuItem(kMenuHelp));
+    EXPECT_EQ(asked(), kHelpContents);
+    opened.clear();
+    m_frm->TrayCommand(kTrayHelp);
+    EXPECT_EQ(asked(), kHelpContents);
+    SetHelpCtrlForTesting(nullptr, nullptr);
 }
 
 TEST_F(MainWindowTest, CommandWordsReachOptionsPauseAndExit) {

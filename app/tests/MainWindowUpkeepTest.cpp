@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -31,6 +32,7 @@ struct TFrameRecord {
     std::function<void(const std::string&, const std::string&)> crossCategory;
     std::function<void(std::int32_t)> optionsHost;
     int deactivations = 0;
+    int resets = 0;
 };
 
 class TRecordingFrame : public ISearchFrame {
@@ -53,6 +55,10 @@ public:
         m_record.crossCategory = std::move(handler);
     }
     void Deactivate() override { ++m_record.deactivations; }
+    void ResetSearch() override {
+        ++m_record.resets;
+        m_record.query.clear();
+    }
     void SetOptionsHost(std::function<void(std::int32_t)> host) override {
         m_record.optionsHost = std::move(host);
     }
@@ -88,7 +94,14 @@ protected:
         services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
             m_later.emplace_back(delay, std::move(fn));
         };
-        services.askMinimizedNotice = [](bool) { return true; };
+        if (!m_shellNotice) {
+            services.askMinimizedNotice = [this](bool) {
+                if (m_onNotice) {
+                    m_onNotice();
+                }
+                return true;
+            };
+        }
         services.trayHostAvailable = [this] { return m_trayHost; };
         services.dueRefresh = [this](TDueRefresh due) { m_due.push_back(due); };
         services.setPauseFlags = [this](std::uint8_t flags) { m_flags.push_back(flags); };
@@ -144,6 +157,8 @@ protected:
     bool m_lowDisk = false;
     bool m_spaceFreed = false;  // the re-check finds the drive no longer low
     bool m_active = false;
+    std::function<void()> m_onNotice;  // while the minimise notice is up
+    bool m_shellNotice = false;        // the shell's own minimise notice, through the hook
 };
 
 // A category's options link (the files tab's, on an empty list) opens the options on the page
@@ -433,9 +448,69 @@ TEST_F(MainWindowUpkeepTest, AWhileInTheNotificationAreaLeavesNoCategoryActive) 
     EXPECT_EQ(m_frm->ActiveCategoryIndex(), -1);
     EXPECT_EQ(m_records["music"].deactivations, 1);
     EXPECT_FALSE(m_records["music"].crossCategory);
+    // With no category active, F1 asks for the help's contents.
+    std::vector<std::string> opened;
+    SetHelpCtrlForTesting([&opened](const std::string& target) { opened.push_back(target); },
+                          [] { return 100000u; });
+    m_frm->Window().PressHelpKey();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("context=10"), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[0].find("context=10"), opened[0].size() - 10) << opened[0];
+    SetHelpCtrlForTesting(nullptr, nullptr);
     // Shown again: the start-up category (the one last activated) comes back.
     m_frm->ShowMainWindow(false);
     EXPECT_EQ(m_frm->ActiveCategory(), "music");
+}
+
+// Going to the notification area hides the index status window and empties the query and
+// results of every index category, after the notice and before the window hides; the web
+// frame has nothing to empty. A silent minimise does the same without the notice.
+TEST_F(MainWindowUpkeepTest, MinimisingHidesTheStatusWindowAndResetsEveryIndexFrame) {
+    for (const bool silent : {false, true}) {
+        m_frm.reset();
+        m_records.clear();
+        GetAppConfig().UserSection().SetBoolean(UserKeys::ShowMinimizedToTrayWarning, true);
+        m_trayHost = true;
+        Make();
+        m_frm->Start(false);
+        m_frm->ExecuteCommandLine({"music", "zebra"});
+        m_frm->LogIndexingStatus("First state");
+        m_frm->ShowIndexStatusWindow();
+        m_frm->LogIndexingStatus("Second state");
+        ASSERT_TRUE(m_frm->StatusWindow().IsShown());
+        int notices = 0;
+        m_onNotice = [&] {
+            ++notices;
+            EXPECT_TRUE(m_frm->StatusWindow().IsShown());
+            EXPECT_EQ(m_records["music"].resets, 0);
+            EXPECT_TRUE(m_frm->Window().IsShown());
+        };
+        m_frm->MinimizeToTray(silent);
+        EXPECT_EQ(notices, silent ? 0 : 1);
+        EXPECT_FALSE(m_frm->Window().IsShown());
+        EXPECT_FALSE(m_frm->StatusWindow().IsShown()) << silent;
+        for (const char* index : {"files", "music", "pictures"}) {
+            EXPECT_EQ(m_records[index].resets, 1) << index << silent;
+        }
+        EXPECT_EQ(m_records["theweb"].resets, 0);
+        EXPECT_EQ(m_frm->Window().Query(m_frm->ActiveCategoryIndex()), "");
+        // Shown again, the status window has every line once, the one logged meanwhile too.
+        m_frm->LogIndexingStatus("Third state");
+        m_frm->ShowIndexStatusWindow();
+        const std::vector<std::string> lines = m_frm->StatusWindow().Lines();
+        ASSERT_GE(lines.size(), 3u);
+        const std::vector<std::string> last(lines.end() - 3, lines.end());
+        for (std::size_t i = 0; i < last.size(); ++i) {
+            const char* expected[] = {"First state", "Second state", "Third state"};
+            EXPECT_NE(last[i].find(expected[i]), std::string::npos) << last[i];
+        }
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("Second state") != std::string::npos;
+                                }),
+                  1);
+        m_onNotice = nullptr;
+    }
 }
 
 TEST_F(MainWindowUpkeepTest, ShowingTheWindowStopsTheClearTimer) {
@@ -473,10 +548,55 @@ TEST_F(MainWindowUpkeepTest, TheTaskbarBandNoticeShowsOnlyWhenTheBandIsInstalled
         EXPECT_TRUE(m_messages.empty());
         ASSERT_EQ(RunPosted(5000), 1);
         EXPECT_EQ(m_messages.size(), row.shown ? 1u : 0u) << row.installed;
+        if (!m_messages.empty()) {
+            EXPECT_EQ(m_messages[0].form, "TDeskbandActivationForm");
+        }
         // Shown with the window up.
         EXPECT_EQ(m_frm->IsFormVisible(), row.shown);
         EXPECT_FALSE(user.GetBoolean(UserKeys::ShowDeskbandActivationMessage));
         EXPECT_EQ(Posted(5000), 0);  // once
+        m_frm.reset();
+    }
+}
+
+// The two notices show the brand's pictures; a missing picture leaves the notice without one.
+TEST_F(MainWindowUpkeepTest, TheNoticesShowTheBrandsPicturesWhenThereAreAny) {
+    for (const bool branded : {true, false}) {
+        for (const char* name : {"MINIMIZEDTOTRAYIMAGE.bmp", "DESKBANDIMAGE.bmp"}) {
+            if (branded) {
+                std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/branding/logo.bmp",
+                                           m_branding + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+            } else {
+                std::filesystem::remove(m_branding + name);
+            }
+        }
+        m_messages.clear();
+        m_later.clear();
+        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+        user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, true);
+        user.SetBoolean(UserKeys::ShowDeskbandActivationMessage, true);
+        GetToolbarConfig().SetInteger(SystemKeys::InstalledComponents, 2);
+        m_trayHost = true;
+        m_shellNotice = true;
+        m_tickDontShow = true;
+        Make();
+        m_frm->Start(false);
+        m_frm->CloseRequested();
+        ASSERT_EQ(RunPosted(5000), 1);
+        ASSERT_EQ(m_messages.size(), 2u);
+        EXPECT_EQ(m_messages[0].form, "TMinimizedToTrayFrm");
+        EXPECT_FALSE(m_messages[0].checked);
+        EXPECT_EQ(m_messages[1].form, "TDeskbandActivationForm");
+        for (const shell::TMessageRequest& notice : m_messages) {
+            EXPECT_NE(notice.text.find("Talvoren Desktop Search"), std::string::npos) << notice.text;
+            EXPECT_EQ(notice.picture.width, branded ? 4 : 0) << notice.form;
+            EXPECT_EQ(notice.picture.height, branded ? 2 : 0) << notice.form;
+        }
+        // The tick is kept: the minimise notice does not come again.
+        EXPECT_FALSE(user.GetBoolean(UserKeys::ShowMinimizedToTrayWarning));
+        m_frm->CloseRequested();
+        EXPECT_EQ(m_messages.size(), 2u);
         m_frm.reset();
     }
 }

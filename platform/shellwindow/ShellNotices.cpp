@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -15,23 +21,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "ShellQt.h"
+
 namespace platform::shell {
 
 namespace {
 
 TMessageHook g_messageHook;
-
-QString Text(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool Shown() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        return false;
-    }
-    const QString platform = QGuiApplication::platformName();
-    return platform != "offscreen" && platform != "minimal";
-}
 
 }  // namespace
 
@@ -42,12 +38,12 @@ void SetMessageHookForTesting(TMessageHook hook) {
 std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::string& text,
                                      TBoxKind kind, const std::string& checkCaption, bool& checked) {
     if (g_messageHook) {
-        TMessageRequest request{caption, text, kind, checkCaption, checked};
+        TMessageRequest request{caption, text, kind, checkCaption, checked, std::string(), TPicture()};
         const std::int32_t answer = g_messageHook(request);
         checked = request.checked;
         return answer;
     }
-    if (!Shown()) {
+    if (!DialogsShown()) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return kind == TBoxKind::kRetryCancel || kind == TBoxKind::kQuestion ? 0 : 1;
     }
@@ -83,6 +79,91 @@ std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::stri
         checked = check->isChecked();
     }
     return result == QMessageBox::Ok || result == QMessageBox::Retry || result == QMessageBox::Yes ? 1 : 0;
+}
+
+namespace {
+
+// A notice: the information icon (when asked) beside the text, the picture under them, the
+// do-not-show-again box when it has a caption, and OK.
+void ShowNotice(TMessageRequest& request, bool withIcon) {
+    QDialog dialog;
+    dialog.setWindowTitle(Text(request.caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout();
+    if (withIcon) {
+        auto* icon = new QLabel(&dialog);
+        icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+    }
+    auto* text = new QLabel(Text(request.text), &dialog);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    layout->addLayout(row);
+    const QPixmap picture = PixmapOf(request.picture);
+    if (!picture.isNull()) {
+        auto* image = new QLabel(&dialog);
+        image->setPixmap(picture);
+        image->setAlignment(Qt::AlignCenter);
+        layout->addWidget(image);
+    }
+    QCheckBox* box = nullptr;
+    if (!request.checkCaption.empty()) {
+        box = new QCheckBox(Text(request.checkCaption), &dialog);
+        box->setChecked(request.checked);
+        layout->addWidget(box);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    if (box != nullptr) {
+        request.checked = box->isChecked();
+    }
+}
+
+}  // namespace
+
+TMinimizedToTrayFrm::TMinimizedToTrayFrm(std::string caption, std::string text, TPicture picture) {
+    m_request.caption = std::move(caption);
+    m_request.text = std::move(text);
+    m_request.checkCaption = "Do not show this message again";
+    m_request.form = "TMinimizedToTrayFrm";
+    m_request.picture = std::move(picture);
+}
+
+bool TMinimizedToTrayFrm::Ask(bool dontShowAgain) {
+    TMessageRequest request = m_request;
+    request.checked = dontShowAgain;
+    if (g_messageHook) {
+        g_messageHook(request);
+        return request.checked;
+    }
+    if (!DialogsShown()) {
+        return dontShowAgain;
+    }
+    ShowNotice(request, true);
+    return request.checked;
+}
+
+TDeskbandActivationForm::TDeskbandActivationForm(std::string caption, std::string text, TPicture picture) {
+    m_request.caption = std::move(caption);
+    m_request.text = std::move(text);
+    m_request.form = "TDeskbandActivationForm";
+    m_request.picture = std::move(picture);
+}
+
+void TDeskbandActivationForm::ShowModal() {
+    TMessageRequest request = m_request;
+    if (g_messageHook) {
+        g_messageHook(request);
+        return;
+    }
+    if (!DialogsShown()) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+        return;
+    }
+    ShowNotice(request, false);
 }
 
 bool IsApplicationActive() {

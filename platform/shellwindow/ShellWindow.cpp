@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,7 +24,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
@@ -43,19 +40,13 @@
 #include <cstdlib>
 #include <map>
 
+#include "ShellQt.h"
 #include "platform/MainLoop.h"
 
 namespace platform::shell {
 
-namespace {
-
 QString Text(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string Utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 QPixmap PixmapOf(const TPicture& picture) {
@@ -72,6 +63,13 @@ QPixmap PixmapOf(const TPicture& picture) {
         }
     }
     return QPixmap::fromImage(image);
+}
+
+namespace {
+
+std::string Utf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // The toolbar's pictures are drawn at this size.
@@ -115,6 +113,10 @@ void InitApplication(int argc, char** argv) {
 
 bool ApplicationExists() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool DialogsShown() {
+    return ApplicationExists() && !Offscreen();
 }
 
 int RunEventLoop() {
@@ -202,7 +204,7 @@ void DriveMainLoop(TMainLoop& loop) {
 }
 
 std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind) {
-    if (!ApplicationExists() || Offscreen()) {
+    if (!DialogsShown()) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return kind == TBoxKind::kRetryCancel || kind == TBoxKind::kQuestion ? 0 : 1;
     }
@@ -223,34 +225,6 @@ std::int32_t ShowMessageBox(const std::string& caption, const std::string& text,
                        : 0;
     }
     return 1;
-}
-
-bool AskMinimizedToTray(bool dontShowAgain) {
-    if (!ApplicationExists() || Offscreen()) {
-        return dontShowAgain;
-    }
-    QDialog dialog;
-    dialog.setWindowTitle(QCoreApplication::applicationName());
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* row = new QHBoxLayout();
-    auto* icon = new QLabel(&dialog);
-    icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    auto* text = new QLabel(
-        QString::fromUtf8("The program goes on running in the notification area, where its icon "
-                          "brings the window back."),
-        &dialog);
-    text->setWordWrap(true);
-    row->addWidget(icon);
-    row->addWidget(text, 1);
-    layout->addLayout(row);
-    auto* box = new QCheckBox(QString::fromUtf8("Do not show this message again"), &dialog);
-    box->setChecked(dontShowAgain);
-    layout->addWidget(box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.exec();
-    return box->isChecked();
 }
 
 // ---- The main window --------------------------------------------------------------------------
@@ -289,6 +263,21 @@ public:
         resize(900, 600);
         QObject::connect(m_tabs, &QTabWidget::currentChanged,
                          [this](int index) { m_events.CategoryChanged(index); });
+        // F1 reaches the window from whichever of its controls has the focus.
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget != nullptr &&
+                widget->window() == this) {
+                m_events.HelpRequested(ButtonContextOf(widget));
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
     }
 
     ~Impl() override {
@@ -344,6 +333,15 @@ public:
         QAction* separator = nullptr;
         TCategoryButton spec;
     };
+
+    std::int32_t ButtonContextOf(const QWidget* widget) const {
+        for (const TCategoryTool& tool : m_categoryTools) {
+            if (tool.button == widget) {
+                return tool.spec.helpContext;
+            }
+        }
+        return 0;
+    }
 
     // Where the category buttons go: before the first menu button, else before the spacer.
     QAction* CategoryAnchor() const {
@@ -886,6 +884,7 @@ std::vector<TShownCategoryButton> TShellMainWindow::CategoryButtons() const {
         button.visible = tool.action->isVisible();
         button.down = tool.button->isChecked();
         button.separatorBefore = tool.separator != nullptr && tool.separator->isVisible();
+        button.helpContext = tool.spec.helpContext;
         shown.push_back(std::move(button));
     }
     return shown;
@@ -910,6 +909,15 @@ bool TShellMainWindow::ClickCategoryButton(std::int32_t index) {
     }
     tool.button->click();
     return true;
+}
+
+void TShellMainWindow::PressHelpKey(std::int32_t categoryButton) {
+    QWidget* target = m_impl->focusWidget() != nullptr ? m_impl->focusWidget() : m_impl.get();
+    if (categoryButton >= 0 && categoryButton < static_cast<std::int32_t>(m_impl->m_categoryTools.size())) {
+        target = m_impl->m_categoryTools[static_cast<std::size_t>(categoryButton)].button;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
 }
 
 void TShellMainWindow::SetLogo(const TPicture& logo) {
@@ -1169,6 +1177,10 @@ std::vector<std::string> TStatusWindow::Lines() const {
 void TStatusWindow::Show() {
     m_impl->show();
     m_impl->raise();
+}
+
+void TStatusWindow::Hide() {
+    m_impl->hide();
 }
 
 bool TStatusWindow::IsShown() const {

@@ -12,6 +12,7 @@
 
 #include "app/SearchFrames.h"
 #include "gui/Bitmap.h"
+#include "platform/Image.h"
 #include "platform/ShellWindow.h"
 
 namespace App {
@@ -20,6 +21,11 @@ constexpr std::int32_t kToolbarImageSize = 24;
 
 // A toolkit picture as the window takes it (empty for an empty icon).
 platform::shell::TPicture PictureOf(const gui::TIcon& icon);
+// An image as the window takes it (empty for a null image).
+platform::shell::TPicture PictureOf(const platform::Image& image);
+// The brand's picture of that name (LoadBrandedGraphic); empty, logged under logContext, when
+// it is missing or no image.
+platform::shell::TPicture BrandedPicture(const std::string& name, const std::string& logContext);
 // An application icon at the toolbar's size.
 platform::shell::TPicture ApplicationPicture(std::int32_t iconIndex);
 

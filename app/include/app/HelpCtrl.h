@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace App {
+
+// The help context of the help's contents page (Help contents, the help buttons, F1 where no
+// category is active).
+constexpr std::int32_t kHelpContents = 10;
 
 class THelpCtrl {
 public:
@@ -33,6 +38,10 @@ private:
 
 // The process-wide controller (opens through the desktop, ticks from the monotonic clock).
 THelpCtrl& GetHelpCtrl();
+// Tests: the process-wide controller starts afresh, opening through open and ticking from tick
+// (null: the desktop's opener and the monotonic clock again).
+void SetHelpCtrlForTesting(std::function<void(const std::string&)> open,
+                           std::function<std::uint32_t()> tick);
 
 // The help file of the program: the program folder, its name and ".chm".
 std::string ProgramHelpFile();

@@ -174,6 +174,9 @@ public:
     void OpenOptionsLater(std::int32_t page) override;
     void ShowAboutLater() override;
     void ShowIndexStatusWindow() override;
+    // Hides the index status window when it shows; its lines wait in the log for the next
+    // showing.
+    void HideIndexStatusWindow();
     void RefreshTopic(std::int32_t topic, bool fullCleanUp) override;
     // Paused by the user or for low disk space.
     bool IsIndexingPaused() const override;
@@ -243,6 +246,9 @@ public:
     void MenuCommand(std::int32_t id) override;
     void CategoryButtonClicked(std::int32_t index) override;
     void LogoClicked() override;
+    // F1: the focused category button's help page, else the active category's, else the
+    // program's contents (10).
+    void HelpRequested(std::int32_t buttonContext) override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 

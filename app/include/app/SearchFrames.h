@@ -65,6 +65,12 @@ public:
         std::function<void(const std::string& identifier, const std::string& query)>) {}
     // The window shows no category any more (after a while in the notification area).
     virtual void Deactivate() {}
+    // Empties the query, the criteria and the results (the window goes to the notification
+    // area); a frame that lists no results has none.
+    virtual void ResetSearch() {}
+    // The number of the category's help page (the help controller's context); 0: none of its
+    // own.
+    virtual std::int32_t HelpContext() const;
 };
 
 // The application icon of a category identifier ("files" 0 ... "theweb" 8); -1 for none.

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace platform::shell {
 namespace {
@@ -64,6 +65,54 @@ TEST_F(ShellNoticesTest, TheHookSeesTheBoxAndAnswersForTheUser) {
     EXPECT_EQ(seen.kind, TBoxKind::kQuestion);
     EXPECT_EQ(seen.checkCaption, "Do not show again");
     EXPECT_FALSE(seen.checked);
+}
+
+TEST_F(ShellNoticesTest, TheNoticesAreAskedThroughTheHookWithTheirPictures) {
+    const TPicture picture{2, 1, {0xFF0000FFu, 0xFF00FF00u}};
+    std::vector<TMessageRequest> seen;
+    bool tick = false;
+    SetMessageHookForTesting([&](TMessageRequest& request) {
+        seen.push_back(request);
+        request.checked = tick;
+        return 1;
+    });
+    // The user's tick is the answer, whichever way the box was set.
+    for (const bool given : {false, true}) {
+        for (const bool ticked : {false, true}) {
+            seen.clear();
+            tick = ticked;
+            EXPECT_EQ(TMinimizedToTrayFrm("Caption", "Gone to the tray", picture).Ask(given), ticked);
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].form, "TMinimizedToTrayFrm");
+            EXPECT_EQ(seen[0].caption, "Caption");
+            EXPECT_EQ(seen[0].text, "Gone to the tray");
+            EXPECT_EQ(seen[0].kind, TBoxKind::kInformation);
+            EXPECT_EQ(seen[0].checked, given);
+            EXPECT_FALSE(seen[0].checkCaption.empty());
+            EXPECT_EQ(seen[0].picture.width, 2);
+            EXPECT_EQ(seen[0].picture.pixels, picture.pixels);
+        }
+    }
+    seen.clear();
+    TDeskbandActivationForm("Caption", "No band here", TPicture()).ShowModal();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].form, "TDeskbandActivationForm");
+    EXPECT_EQ(seen[0].text, "No band here");
+    EXPECT_TRUE(seen[0].checkCaption.empty());  // OK only
+    EXPECT_TRUE(seen[0].picture.Empty());
+    // A plain message box names no form.
+    bool box = false;
+    ShowMessageWithCheckBox("Caption", "Text", TBoxKind::kInformation, "", box);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].form.empty());
+}
+
+TEST_F(ShellNoticesTest, OffscreenTheNoticesAreNotShownAndTheBoxStaysAsGiven) {
+    for (const bool given : {false, true}) {
+        EXPECT_EQ(TMinimizedToTrayFrm("Caption", "Text", TPicture()).Ask(given), given);
+    }
+    // A picture short of pixels is no picture; nothing reads past its end.
+    TDeskbandActivationForm("Caption", "Text", TPicture{50, 50, {0xFFFFFFFFu}}).ShowModal();
 }
 
 TEST_F(ShellNoticesTest, TheClockWatchHoldsOneDescriptorWhileItLives) {

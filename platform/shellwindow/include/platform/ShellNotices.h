@@ -1,5 +1,5 @@
 // What the main window's upkeep asks of the desktop: message boxes with a do-not-show-again
-// box (and a hook that answers them in tests), whether the program is the active application
+// box and the two notices with their pictures (and a hook that answers them in tests), whether the program is the active application
 // and when that changes, and when the system's clock is set.
 // UI thread only.
 #pragma once
@@ -13,15 +13,21 @@
 
 namespace platform::shell {
 
-// A message box as it would be shown: the hook may change checked (the user's tick).
+// A message box or a notice as it would be shown: the hook may change checked (the user's
+// tick).
 struct TMessageRequest {
     std::string caption;
     std::string text;
     TBoxKind kind = TBoxKind::kInformation;
     std::string checkCaption;  // empty: no check box
     bool checked = false;
+    // The notice's form ("TMinimizedToTrayFrm", "TDeskbandActivationForm"; empty for a message
+    // box) and its picture (empty: none).
+    std::string form;
+    TPicture picture;
 };
-// Answers every message box of ShowMessageWithCheckBox in place of the user (null: none).
+// Answers every message box of ShowMessageWithCheckBox and every notice below in place of the
+// user (null: none).
 using TMessageHook = std::function<std::int32_t(TMessageRequest& request)>;
 void SetMessageHookForTesting(TMessageHook hook);
 
@@ -30,6 +36,31 @@ void SetMessageHookForTesting(TMessageHook hook);
 // text goes to standard error and checked stays as it was.
 std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::string& text,
                                      TBoxKind kind, const std::string& checkCaption, bool& checked);
+
+// The notice that the window went to the notification area: the system's information icon,
+// the text, the picture under it (none when empty), OK and the do-not-show-again box.
+class TMinimizedToTrayFrm {
+public:
+    TMinimizedToTrayFrm(std::string caption, std::string text, TPicture picture);
+    // Shows the notice modally with the box ticked as given; the box's final state. Offscreen
+    // (no hook) the notice is not shown and the box stays as given.
+    bool Ask(bool dontShowAgain);
+
+private:
+    TMessageRequest m_request;
+};
+
+// The notice that the taskbar search band waits to be switched on: the text, the picture
+// under it (none when empty) and OK.
+class TDeskbandActivationForm {
+public:
+    TDeskbandActivationForm(std::string caption, std::string text, TPicture picture);
+    // Offscreen (no hook) the notice is not shown; its text goes to standard error.
+    void ShowModal();
+
+private:
+    TMessageRequest m_request;
+};
 
 // True while one of the program's windows is the active window of the desktop.
 bool IsApplicationActive();

@@ -3,8 +3,8 @@
 // and preview), switched by the large category buttons of its toolbar, which also holds the
 // drop-down menu buttons and the logo; a page for a hosted web view; a status bar and its
 // placement; the
-// notification-area icon with its menu; the minimise notice; the index status window; message
-// boxes; the event loop and posting to it.
+// notification-area icon with its menu; the index status window; message boxes; the event loop
+// and posting to it.
 // No Qt header is visible above; UI thread only (Post from any thread).
 #pragma once
 
@@ -46,11 +46,6 @@ enum class TBoxKind { kError, kRetryCancel, kInformation, kQuestion };
 // question box, else 1.
 std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind);
 
-// The minimise notice: says that the program goes on in the notification area, with a
-// do-not-show-again box set as given; its final state. Offscreen the notice is not shown and
-// the box stays as given.
-bool AskMinimizedToTray(bool dontShowAgain);
-
 class TMainWindowEvents {
 public:
     virtual ~TMainWindowEvents() = default;
@@ -67,6 +62,9 @@ public:
     virtual void CategoryButtonClicked(std::int32_t) {}
     // The logo at the end of the toolbar was clicked.
     virtual void LogoClicked() {}
+    // F1 in the window: the help context of the category button that has the focus, 0 when
+    // the focus is elsewhere.
+    virtual void HelpRequested(std::int32_t /*buttonContext*/) {}
 };
 
 // A picture handed to the window: width x height pixels as 0xAARRGGBB, row after row; empty:
@@ -88,6 +86,7 @@ struct TCategoryButton {
     bool checkable = true;
     bool visible = true;
     bool separatorBefore = false;
+    std::int32_t helpContext = 0;  // the category's help page
 };
 
 // A category button as the toolbar shows it.
@@ -99,6 +98,7 @@ struct TShownCategoryButton {
     bool visible = false;
     bool down = false;
     bool separatorBefore = false;
+    std::int32_t helpContext = 0;
 };
 
 // One criterion under a category's query line: a drop-down list of choices, editable when text
@@ -207,6 +207,9 @@ public:
     void SetCategoryButtonDown(std::int32_t index);
     // A click on a category button as the user's hand does it (tests); false when it is hidden.
     bool ClickCategoryButton(std::int32_t index);
+    // F1 as the user's hand presses it (tests): on the category button of that index, or (-1)
+    // on the control that has the window's focus.
+    void PressHelpKey(std::int32_t categoryButton = -1);
     // The logo at the end of the toolbar (empty: none).
     void SetLogo(const TPicture& logo);
     bool HasLogo() const;
@@ -286,6 +289,7 @@ public:
     void AppendLine(const std::string& line);
     std::vector<std::string> Lines() const;
     void Show();
+    void Hide();
     bool IsShown() const;
 
     class Impl;
