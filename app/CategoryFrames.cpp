@@ -94,6 +94,13 @@ public:
         }
     }
     void* NativeWidget() override { return m_inner->NativeWidget(); }
+    bool HasSelection() override { return m_inner->HasSelection(); }
+    bool HasDocument() override { return m_inner->HasDocument(); }
+    void CopySelection() override { m_inner->CopySelection(); }
+    void SelectAll() override { m_inner->SelectAll(); }
+    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
+        m_inner->SetPopupMenu(std::move(popup));
+    }
 
 private:
     void Shown() {

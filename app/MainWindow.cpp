@@ -853,7 +853,7 @@ void TMainFrm::OpenWebPage(const std::string& url) {
         view = m_services.showWebPage(url);
     } else {
         if (!m_webView) {
-            m_webView = std::make_unique<TWebPageView>();
+            m_webView = std::make_unique<TWebPageView>(m_services.openUrlInBrowser);
         }
         m_webView->Navigate(url);
         view = m_webView->NativeWidget();

@@ -12,7 +12,16 @@ bool IsWebPageAddress(const std::string& url) {
     return web && Services::IsLaunchableURL(url);
 }
 
-TWebPageView::TWebPageView() : m_frame(std::make_unique<Services::TWebBrowserFrm>(true)) {}
+TWebPageView::TWebPageView(std::function<void(const std::string& url)> openInBrowser)
+    : m_frame(std::make_unique<Services::TWebBrowserFrm>(true)) {
+    if (openInBrowser) {
+        m_frame->OnOpenExternal = [openInBrowser](const std::string& url) {
+            if (Services::IsLaunchableURL(url)) {
+                openInBrowser(url);
+            }
+        };
+    }
+}
 
 TWebPageView::~TWebPageView() = default;
 

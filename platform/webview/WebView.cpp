@@ -124,6 +124,12 @@ private:
     WebViewHost* m_host;
 };
 
+// The live views by their widgets.
+std::map<const void*, WebView*>& LiveViews() {
+    static auto* views = new std::map<const void*, WebView*>();
+    return *views;
+}
+
 }  // namespace
 
 void RegisterWebScheme(const std::string& scheme) {
@@ -192,6 +198,7 @@ struct WebView::Impl {
     QWebEngineView* view = nullptr;
     HostedPage* page = nullptr;
     bool loading = false;
+    bool documentShown = false;
 };
 
 WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
@@ -208,6 +215,7 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
     });
     QObject::connect(impl->page, &QWebEnginePage::loadFinished, [impl](bool ok) {
         impl->loading = false;
+        impl->documentShown = !impl->view->url().isEmpty();
         if (impl->host != nullptr) {
             impl->host->LoadFinished(ok);
         }
@@ -236,6 +244,12 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
     QObject::connect(impl->view, &QWidget::customContextMenuRequested,
                      [this](const QPoint& point) { ContextMenuAt(point.x(), point.y()); });
     Apply(m_impl->settings);
+    LiveViews()[m_impl->view] = this;
+}
+
+WebView* WebView::FromNativeWidget(const void* widget) {
+    const auto it = LiveViews().find(widget);
+    return it == LiveViews().end() ? nullptr : it->second;
 }
 
 void WebView::ContextMenuAt(int x, int y) {
@@ -257,7 +271,36 @@ void WebView::ContextMenuAt(int x, int y) {
     }
 }
 
+void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
+    const QPoint global = m_impl->view->mapToGlobal(QPoint(x, y));
+    screenX = global.x();
+    screenY = global.y();
+}
+
+bool WebView::HasSelection() const {
+    return m_impl->page->hasSelection();
+}
+
+std::string WebView::SelectedText() const {
+    return m_impl->page->selectedText().toStdString();
+}
+
+void WebView::CopySelection() {
+    if (HasSelection()) {
+        m_impl->page->triggerAction(QWebEnginePage::Copy);
+    }
+}
+
+void WebView::SelectAll() {
+    m_impl->page->triggerAction(QWebEnginePage::SelectAll);
+}
+
+bool WebView::HasDocument() const {
+    return m_impl->documentShown;
+}
+
 WebView::~WebView() {
+    LiveViews().erase(m_impl->view);
     m_impl->host = nullptr;
     delete m_impl->view;  // deletes its page
 }

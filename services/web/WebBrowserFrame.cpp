@@ -402,8 +402,9 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
         if (!mainFrame) {
             return own || AllowOtherNavigation;
         }
-        if (kind == Kind::Typed && own) {
-            // The frame's own page: it starts a new page for the blocker.
+        if (kind == Kind::Typed) {
+            // Only the frame itself loads addresses (nobody types here): its own pages and the
+            // addresses its hosts navigate to start a new page for the blocker.
             m_popupBlocker->Reset();
             return m_popupBlocker->BeforeNavigate(url, false);
         }
@@ -583,12 +584,20 @@ void TWebBrowserFrm::FindKeyword(const std::string& text, bool exact, bool backw
     Step({text}, {false}, exact, backward, std::move(done));
 }
 
+bool TWebBrowserFrm::HasSelection() const {
+    return m_browser->View().HasSelection();
+}
+
+bool TWebBrowserFrm::HasDocument() const {
+    return m_browser->View().HasDocument();
+}
+
 void TWebBrowserFrm::CopySelection() {
-    m_browser->View().RunJavaScript("document.execCommand('copy', false, '')", {});
+    m_browser->View().CopySelection();
 }
 
 void TWebBrowserFrm::SelectAll() {
-    m_browser->View().RunJavaScript("document.execCommand('selectAll', false, '')", {});
+    m_browser->View().SelectAll();
 }
 
 void TWebBrowserFrm::SelectedText(std::function<void(const std::string&)> done) {

@@ -74,6 +74,22 @@ public:
         frame_.Clear();
     }
     void* NativeWidget() override { return frame_.Browser().View().NativeWidget(); }
+    bool HasSelection() override { return frame_.HasSelection(); }
+    bool HasDocument() override { return frame_.HasDocument(); }
+    void CopySelection() override { frame_.CopySelection(); }
+    void SelectAll() override { frame_.SelectAll(); }
+    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
+        if (!popup) {
+            frame_.OnContextPopup = nullptr;
+            return;
+        }
+        frame_.OnContextPopup = [this, popup](int x, int y, bool& handled) {
+            gui::TPoint screen{};
+            frame_.Browser().View().MapToScreen(x, y, screen.x, screen.y);
+            popup(screen);
+            handled = true;
+        };
+    }
 
 private:
     Services::TWebBrowserFrm frame_;
@@ -166,19 +182,32 @@ TPreviewBrowserFrm::TPreviewBrowserFrm(TSearchEnvironment& environment, TPreview
                                        std::unique_ptr<IPreviewBrowser> browser)
     : TPreviewFrm(environment, thread), browser_(std::move(browser)) {}
 
-bool TPreviewBrowserFrm::CanStartPreview() {
-    panelVisible_ = true;
+IPreviewBrowser* TPreviewBrowserFrm::EnsureBrowser() {
     if (!browser_) {
         browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
+        if (browser_ && popupMenu_) {
+            browser_->SetPopupMenu(popupMenu_);
+        }
     }
-    return browser_ != nullptr && browser_->IsReady();
+    return browser_.get();
+}
+
+void TPreviewBrowserFrm::SetBrowserPopupMenu(std::function<void(gui::TPoint)> popup) {
+    popupMenu_ = std::move(popup);
+    if (browser_) {
+        browser_->SetPopupMenu(popupMenu_);
+    }
+}
+
+bool TPreviewBrowserFrm::CanStartPreview() {
+    panelVisible_ = true;
+    IPreviewBrowser* browser = EnsureBrowser();
+    return browser != nullptr && browser->IsReady();
 }
 
 IKeywordHighlight* TPreviewBrowserFrm::KeywordHighlight() {
-    if (!browser_) {
-        browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
-    }
-    return browser_ ? browser_->KeywordHighlight() : nullptr;
+    IPreviewBrowser* browser = EnsureBrowser();
+    return browser != nullptr ? browser->KeywordHighlight() : nullptr;
 }
 
 void TPreviewBrowserFrm::ClearPreview() {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "BaseViewItem.h"
 #include "PreviewThread.h"
 #include "SearchEnvironment.h"
+#include "gui/Graphics.h"
 
 namespace search {
 
@@ -32,6 +34,14 @@ public:
     virtual void* NativeWidget() { return nullptr; }
     // The browser's keyword highlighting; null when it has none.
     virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
+    // The document commands of the page shown (by default nothing to copy or select).
+    virtual bool HasSelection() { return false; }
+    virtual bool HasDocument() { return false; }
+    virtual void CopySelection() {}
+    virtual void SelectAll() {}
+    // Where a right click in the browser goes: the frame's menu, at the click's screen point
+    // (empty: no menu).
+    virtual void SetPopupMenu(std::function<void(gui::TPoint screenPoint)>) {}
 };
 
 // The browser frame of the web services (scripts only with allowActiveContent).
@@ -101,8 +111,15 @@ public:
     // The browser's (made now when the frame has none yet).
     IKeywordHighlight* KeywordHighlight() override;
 
+protected:
+    // The frame's menu for right clicks in the browser (now, and for a browser made later).
+    void SetBrowserPopupMenu(std::function<void(gui::TPoint screenPoint)> popup);
+
 private:
+    IPreviewBrowser* EnsureBrowser();
+
     std::unique_ptr<IPreviewBrowser> browser_;
+    std::function<void(gui::TPoint)> popupMenu_;
     bool panelVisible_ = false;
 };
 

@@ -7,6 +7,9 @@ inline constexpr char kMenuOpen[] = "&Open";
 inline constexpr char kMenuOpenFolder[] = "Open containing &folder";
 inline constexpr char kMenuCopy[] = "&Copy";
 inline constexpr char kMenuCopyPath[] = "Copy &path";
+// The preview's menu; the shortcut after the tab is the browser's own key.
+inline constexpr char kPreviewMenuCopy[] = "&Copy\tCtrl+C";
+inline constexpr char kPreviewMenuSelectAll[] = "Select &All\tCtrl+A";
 inline constexpr char kFileNotFound[] = "File not found";
 // Begins the identifiers of folder groups.
 inline constexpr char kFolderGroupPrefix[] = "Folder: ";

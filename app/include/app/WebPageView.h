@@ -4,6 +4,7 @@
 // UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,9 @@ bool IsWebPageAddress(const std::string& url);
 
 class TWebPageView {
 public:
-    TWebPageView();
+    // Clicked links and the pages' new windows go to openInBrowser (only addresses the launch
+    // rule lets through); without it, to the frame's default, the user's browser.
+    explicit TWebPageView(std::function<void(const std::string& url)> openInBrowser = {});
     ~TWebPageView();
     TWebPageView(const TWebPageView&) = delete;
     TWebPageView& operator=(const TWebPageView&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/WebView.h"
 
+#include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/DataTransfer.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -146,6 +150,79 @@ TEST_F(WebViewTest, HostRefusesNavigations) {
     RunWebEventsUntil([&] { return !host.navigations.empty(); }, kWait);
     ASSERT_FALSE(host.navigations.empty());
     EXPECT_EQ(host.navigations[0], "http://refused.invalid/");
+}
+
+TEST_F(WebViewTest, SelectAllAndCopyWorkWithScriptsOff) {
+    RecordingHost host;
+    WebView view(&host);
+    view.Resize(320, 200);
+    view.Show();
+    EXPECT_FALSE(view.HasDocument());  // nothing loaded yet
+    Pages()["qvex:00000003|0"] = "<html><body><p>Alpha beta</p><p>gamma</p></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000003|0"));
+    EXPECT_TRUE(view.HasDocument());
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_EQ(view.SelectedText(), "");
+
+    // Without a selection, Copy leaves the clipboard as it was.
+    struct Text : TransferData {
+        std::vector<std::string> MimeTypes() override { return {"text/plain"}; }
+        bool GetBytes(const std::string&, std::string& bytes) override {
+            bytes = "before";
+            return true;
+        }
+    };
+    ASSERT_TRUE(SetClipboardData(std::make_shared<Text>()));
+    view.CopySelection();
+    std::string clipboard;
+    ASSERT_TRUE(GetClipboardBytes("text/plain", clipboard));
+    EXPECT_EQ(clipboard, "before");
+
+    view.SelectAll();
+    ASSERT_TRUE(RunWebEventsUntil([&] { return view.HasSelection(); }, kWait));
+    EXPECT_NE(view.SelectedText().find("Alpha beta"), std::string::npos);
+    EXPECT_NE(view.SelectedText().find("gamma"), std::string::npos);
+
+    view.CopySelection();
+    ASSERT_TRUE(RunWebEventsUntil(
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard != "before"; }, kWait));
+    EXPECT_EQ(clipboard, view.SelectedText());
+}
+
+TEST_F(WebViewTest, AFailedLoadStillShowsADocument) {
+    RecordingHost host;
+    WebView view(&host);
+    EXPECT_FALSE(Load(view, host, "qvex:not-served"));
+    EXPECT_TRUE(view.HasDocument());  // the engine's error page
+}
+
+TEST_F(WebViewTest, ViewPointsMapToTheScreen) {
+    RecordingHost host;
+    WebView view(&host);
+    QWidget window;
+    window.setGeometry(100, 50, 400, 300);
+    auto* widget = static_cast<QWidget*>(view.NativeWidget());
+    widget->setParent(&window);
+    widget->setGeometry(30, 40, 320, 200);
+    window.show();
+    ASSERT_TRUE(RunWebEventsUntil([&] { return window.isVisible(); }, kWait));
+    int x = 0;
+    int y = 0;
+    EXPECT_EQ(WebView::FromNativeWidget(widget), &view);
+    EXPECT_EQ(WebView::FromNativeWidget(&window), nullptr);
+    view.MapToScreen(10, 20, x, y);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(x, origin.x() + 30 + 10);
+    EXPECT_EQ(y, origin.y() + 40 + 20);
+    widget->setParent(nullptr);  // the view deletes its own widget
+
+    const void* gone = nullptr;
+    {
+        WebView other(&host);
+        gone = other.NativeWidget();
+        EXPECT_EQ(WebView::FromNativeWidget(gone), &other);
+    }
+    EXPECT_EQ(WebView::FromNativeWidget(gone), nullptr);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ public:
     void Navigate(const std::string& url);
     void NavigateBlank();
     platform::WebView& View() { return *m_view; }
+    const platform::WebView& View() const { return *m_view; }
     std::uint32_t Identity() const { return m_identity; }
 
     // The host's answers (the frame sets them).
@@ -108,6 +109,10 @@ public:
     // The same for one text: exact, it must stand alone; else at a word start.
     void FindKeyword(const std::string& text, bool exact, bool backward,
                      std::function<void(bool)> done = {});
+    // The document commands of the shown page: selection and document tests, copy of the
+    // selection to the clipboard, select all.
+    bool HasSelection() const;
+    bool HasDocument() const;
     void CopySelection();
     void SelectAll();
     // done gets the selected text (empty: no selection).

@@ -48,7 +48,16 @@ public:
     void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
     void ShowMessagePage(std::uint8_t kind) override { log_.push_back("page " + std::to_string(kind)); }
     void Clear() override { log_.push_back("clear"); }
+    bool HasSelection() override { return hasSelection; }
+    bool HasDocument() override { return hasDocument; }
+    void CopySelection() override { log_.push_back("copy"); }
+    void SelectAll() override { log_.push_back("select all"); }
+    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override { popupMenu = std::move(popup); }
     bool ready = true;
+    bool hasSelection = false;
+    bool hasDocument = false;
+    // The frame's menu for a right click (the test clicks by calling it).
+    std::function<void(gui::TPoint)> popupMenu;
 
 private:
     std::vector<std::string>& log_;
@@ -115,7 +124,9 @@ public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
     // Previews show in a recording browser.
     std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool) override {
-        return std::make_unique<TRecordingBrowser>(browserLog);
+        auto browser = std::make_unique<TRecordingBrowser>(browserLog);
+        lastBrowser = browser.get();
+        return browser;
     }
     IDocumentConverter& DocumentConverter() override { return converter; }
     bool DocumentConverterExists() override { return converterExists; }
@@ -161,6 +172,8 @@ public:
     std::vector<std::string> usage;
     std::vector<std::string> errors;
     std::vector<std::string> browserLog;
+    // The browser made last (owned by the frame that asked for it).
+    TRecordingBrowser* lastBrowser = nullptr;
     TFakeDocumentConverter converter;
     bool converterExists = true;
     // The pages the options dialog was asked to open on.

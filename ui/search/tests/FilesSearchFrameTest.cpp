@@ -18,6 +18,7 @@
 #include "SearchTestSettings.h"
 #include "SearchTexts.h"
 #include "Zem/DateTimeHelpers.h"
+#include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 
 namespace search::files {
@@ -968,6 +969,64 @@ TEST_F(DocumentPreviewTest, TextIsShownOnlyWhileItsDocumentIsIndexedAndNeverAsAn
     environment.asTextExtension = ".json";
     EXPECT_EQ(Preview(preview, ItemOf(json, "docs/data.json")), (std::vector<std::string>{"page 1", "page 2"}));
     EXPECT_TRUE(environment.converter.jobs.empty());
+}
+
+TEST_F(DocumentPreviewTest, ARightClickInThePreviewOffersCopyAndSelectAllByThePagesState) {
+    TFilePreviewFrm preview(environment, environment.PreviewThread());
+    ASSERT_TRUE(preview.CanStartPreview());  // the browser is made on first use
+    testing::TRecordingBrowser* browser = environment.lastBrowser;
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->popupMenu);
+
+    std::vector<gui::TPopupEntry> shown;
+    gui::TPoint shownAt{};
+    std::int32_t choice = 0;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+        shown = entries;
+        shownAt = at;
+        return choice;
+    });
+    struct Case {
+        bool selection;
+        bool document;
+        std::int32_t choice;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {false, false, 0, {}},
+        {false, true, TFilePreviewFrm::kSelectAllMenuItem, {"select all"}},
+        {true, true, TFilePreviewFrm::kCopyMenuItem, {"copy"}},
+        {true, true, 0, {}},  // closed without a choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selection) + std::to_string(c.document) + std::to_string(c.choice));
+        browser->hasSelection = c.selection;
+        browser->hasDocument = c.document;
+        choice = c.choice;
+        environment.browserLog.clear();
+        shown.clear();
+        browser->popupMenu(gui::TPoint{120, 45});
+        EXPECT_EQ(shownAt, (gui::TPoint{120, 45}));
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[0].caption, texts::kPreviewMenuCopy);
+        EXPECT_EQ(shown[0].enabled, c.selection);
+        EXPECT_TRUE(shown[1].separator);
+        EXPECT_EQ(shown[2].caption, texts::kPreviewMenuSelectAll);
+        EXPECT_EQ(shown[2].enabled, c.document);
+        EXPECT_EQ(environment.browserLog, c.log);
+    }
+
+    // A browser given to the frame gets the menu at once.
+    std::vector<std::string> log;
+    auto given = std::make_unique<testing::TRecordingBrowser>(log);
+    testing::TRecordingBrowser* givenBrowser = given.get();
+    TFilePreviewFrm other(environment, environment.PreviewThread(), std::move(given));
+    ASSERT_TRUE(givenBrowser->popupMenu);
+    givenBrowser->hasDocument = true;
+    choice = TFilePreviewFrm::kSelectAllMenuItem;
+    givenBrowser->popupMenu(gui::TPoint{1, 2});
+    EXPECT_EQ(log, std::vector<std::string>{"select all"});
+    gui::SetPopupTrackerForTesting(nullptr);
 }
 
 }  // namespace

@@ -86,8 +86,22 @@ public:
     bool ShowsColour(std::int32_t rgb);
     // What a right click at a point of the view does (the host's ContextMenu decides).
     void ContextMenuAt(int x, int y);
+    // A point of the view in screen coordinates (for a menu shown there).
+    void MapToScreen(int x, int y, int& screenX, int& screenY) const;
+    // The document commands. The selection is the engine's last report of it: it changes a
+    // moment after the user (or SelectAll) changed it, when the engine has told the view.
+    bool HasSelection() const;
+    std::string SelectedText() const;
+    // Copies the selection to the clipboard (nothing without one).
+    void CopySelection();
+    void SelectAll();
+    // Whether the view shows a document: a page has been loaded into it.
+    bool HasDocument() const;
     // The widget, for embedding in a window of the platform layer (a QWidget*).
     void* NativeWidget() const;
+    // The live view whose widget this is; null for any other widget (tests reach a window's
+    // view through the widget the window shows).
+    static WebView* FromNativeWidget(const void* widget);
 
 private:
     struct Impl;

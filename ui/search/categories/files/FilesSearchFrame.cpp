@@ -9,6 +9,7 @@
 
 #include "SearchTexts.h"
 #include "ShellOpen.h"
+#include "gui/PopupMenu.h"
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "DesktopClipboard.h"
@@ -302,6 +303,38 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
 }
 
 // ---- TFilePreviewFrm ----
+
+TFilePreviewFrm::TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
+                                 std::unique_ptr<IPreviewBrowser> browser)
+    : TPreviewBrowserFrm(environment, thread, std::move(browser)) {
+    SetBrowserPopupMenu([this](gui::TPoint screenPoint) { FilesPreviewPopupMenuPopup(screenPoint); });
+}
+
+void TFilePreviewFrm::FilesPreviewPopupMenuPopup(gui::TPoint screenPoint) {
+    IPreviewBrowser& browser = Browser();
+    const std::vector<gui::TPopupEntry> menu{
+        gui::TPopupEntry{texts::kPreviewMenuCopy, kCopyMenuItem, browser.HasSelection(), false},
+        gui::TPopupEntry{"-", 0, false, true},
+        gui::TPopupEntry{texts::kPreviewMenuSelectAll, kSelectAllMenuItem, browser.HasDocument(), false}};
+    switch (gui::TrackPopupMenu(menu, screenPoint)) {
+        case kCopyMenuItem:
+            CopyMenuItemClick();
+            break;
+        case kSelectAllMenuItem:
+            SelectAllMenuItemClick();
+            break;
+        default:
+            break;
+    }
+}
+
+void TFilePreviewFrm::CopyMenuItemClick() {
+    Browser().CopySelection();
+}
+
+void TFilePreviewFrm::SelectAllMenuItemClick() {
+    Browser().SelectAll();
+}
 
 TFilePreviewFrm::~TFilePreviewFrm() {
     // A conversion this frame started must not report to it any more.

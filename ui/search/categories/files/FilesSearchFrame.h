@@ -67,13 +67,20 @@ public:
 // quick preview is available.
 class TFilePreviewFrm : public TPreviewBrowserFrm {
 public:
+    // Commands of the preview's menu.
+    enum : std::int32_t { kCopyMenuItem = 1, kSelectAllMenuItem = 2 };
+
     TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
-                    std::unique_ptr<IPreviewBrowser> browser = nullptr)
-        : TPreviewBrowserFrm(environment, thread, std::move(browser)) {}
+                    std::unique_ptr<IPreviewBrowser> browser = nullptr);
     ~TFilePreviewFrm() override;
     // Shows every outcome itself; 1.
     TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>& item) override;
     void ClearPreview() override;
+    // A right click in the preview: "Copy" (Ctrl+C), enabled when the page has a selection, a
+    // separator and "Select All" (Ctrl+A), enabled when a page is shown.
+    void FilesPreviewPopupMenuPopup(gui::TPoint screenPoint);
+    void CopyMenuItemClick();
+    void SelectAllMenuItemClick();
 
 private:
     // The item's document is still in the index (by its id, else by its location).

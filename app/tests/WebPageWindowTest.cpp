@@ -1,0 +1,215 @@
+// The main window with its own browser view: a web category's page, served over HTTP on the
+// loopback interface, shown over the category pages in the engine's real view. An executable of
+// its own: the engine's web application must exist before the window's.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestFolder.h"
+#include "LoopbackHttpServer.h"
+#include "app/MainWindow.h"
+#include "app/SearchFrames.h"
+#include "appconfig/AppConfig.h"
+#include "platform/ShellWindow.h"
+#include "platform/WebView.h"
+#include "services/ProtocolPages.h"
+
+// The engine's own code deletes some of its objects through a base of another size (seen in
+// its page teardown); that is the engine's, not ours.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=1:"
+           "new_delete_type_mismatch=0";
+}
+
+namespace App {
+namespace {
+
+namespace http = Services::testing;
+
+constexpr int kWait = 30000;  // a generous bound for the engine's own processes to start
+
+// The home page of the test's web category: a link, and a script that asks for a popup before
+// it names the page.
+constexpr char kHomePage[] =
+    "<html><head><title>Local home</title></head><body>"
+    "<a id='next' href='/next'>next</a>"
+    "<script>window.open('/popup'); document.title = 'Local home ready';</script>"
+    "</body></html>";
+
+class WebPageWindowTest : public testing::ConfigTest {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);  // the tests run as root
+        // The engine's application (with the program's scheme) first; the window then finds it.
+        platform::EnsureWebApplication({Services::kOwnProtocol});
+        static int argc = 1;
+        static char name[] = "app_webview_tests";
+        static char* argv[] = {name, nullptr};
+        platform::shell::InitApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ConfigTest::SetUp();
+        m_server = std::make_unique<http::LoopbackHttpServer>(
+            [this](const http::Request& request, http::Connection& connection) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_requested.push_back(request.target);
+                }
+                if (request.target == "/home") {
+                    connection.Send(http::Response(200, kHomePage, "Content-Type: text/html\r\n"));
+                } else {
+                    connection.Send(http::Response(404, "", "Content-Type: text/html\r\n"));
+                }
+            });
+        // The brand's one web category, whose home page is the server's.
+        WriteBrandingFile("branding.ini", "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
+                                              "|" + m_server->Url("/home") + "|&Local|local||\n");
+    }
+
+    void TearDown() override {
+        m_frm.reset();
+        m_server.reset();
+        ConfigTest::TearDown();
+    }
+
+    // The window with its default web page view; only the user's browser is a test's hook.
+    void Make() {
+        TMainFrmServices services;
+        services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
+        services.postLater = [this](std::function<void()> fn, std::int32_t) { m_later.push_back(std::move(fn)); };
+        m_frm = std::make_unique<TMainFrm>(services);
+        m_frm->RegisterSearchFrames(SearchFramesInOrder());
+        m_frm->Start(false);
+    }
+
+    // The button of the web category and of the files category.
+    std::int32_t ButtonOf(const std::string& text) {
+        const auto buttons = m_frm->Window().CategoryButtons();
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i].text == text) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Clicks the web category and waits until its page is shown (named by its script) in the
+    // view the window shows.
+    platform::WebView* ShowWebCategory() {
+        const std::int32_t web = ButtonOf("&Local");
+        EXPECT_GE(web, 0);
+        EXPECT_TRUE(m_frm->Window().ClickCategoryButton(web));
+        platform::WebView* view = platform::WebView::FromNativeWidget(m_frm->Window().HostedView());
+        if (view == nullptr) {
+            ADD_FAILURE() << "the window shows no browser view";
+            return nullptr;
+        }
+        EXPECT_TRUE(platform::RunWebEventsUntil(
+            [&] { return view->Title() == "Local home ready" && !view->IsLoading(); }, kWait))
+            << view->Url() << " " << view->Title();
+        return view;
+    }
+
+    std::string Eval(platform::WebView& view, const std::string& script) {
+        std::string result;
+        bool done = false;
+        view.RunJavaScript(script, [&](const std::string& r) {
+            result = r;
+            done = true;
+        });
+        EXPECT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+        return result;
+    }
+
+    std::vector<std::string> Requested() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requested;
+    }
+
+    bool WasRequested(const std::string& target) {
+        for (const std::string& t : Requested()) {
+            if (t == target) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<http::LoopbackHttpServer> m_server;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requested;  // guarded by m_mutex
+    std::unique_ptr<TMainFrm> m_frm;
+    std::vector<std::string> m_external;
+    std::deque<std::function<void()>> m_later;
+};
+
+TEST_F(WebPageWindowTest, TheCategorysPageShowsInTheWindowLinksLeaveAndPopupsAreRefused) {
+    Make();
+    const std::int32_t files = ButtonOf("Files");
+    ASSERT_GE(files, 0);
+    platform::WebView* view = ShowWebCategory();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Url(), m_server->Url("/home"));
+    EXPECT_EQ(Eval(*view, "document.getElementById('next').textContent"), "next");
+    // The web category is no tab: the files category stays the active one.
+    EXPECT_EQ(m_frm->ActiveCategory(), "files");
+
+    // A clicked link goes to the user's browser; the view keeps its page.
+    Eval(*view, "document.getElementById('next').click(); 'clicked'");
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return !m_external.empty(); }, kWait));
+    EXPECT_EQ(m_external, std::vector<std::string>{m_server->Url("/next")});
+    EXPECT_EQ(view->Url(), m_server->Url("/home"));
+    EXPECT_EQ(Eval(*view, "document.title"), "Local home ready");
+    // The script's popup (asked for before the click) opened nowhere.
+    EXPECT_FALSE(WasRequested("/popup"));
+    EXPECT_FALSE(WasRequested("/next"));
+    EXPECT_EQ(m_frm->Window().HostedView(), view->NativeWidget());
+
+    // An index category brings the category pages back.
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(files));
+    EXPECT_EQ(m_frm->Window().HostedView(), nullptr);
+    EXPECT_EQ(m_frm->ActiveCategory(), "files");
+}
+
+// The user's choice not to load other navigations in previews once kept the web categories'
+// pages (the window's own navigations) from loading at all.
+TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigationChoice) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::LoadFramesInMailPreview, false);
+    Make();
+    platform::WebView* view = ShowWebCategory();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Url(), m_server->Url("/home"));
+    // A second click shows the page again in the same view.
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(ButtonOf("Files")));
+    platform::WebView* again = ShowWebCategory();
+    EXPECT_EQ(again, view);
+    std::size_t homes = 0;
+    for (const std::string& target : Requested()) {
+        homes += target == "/home" ? 1 : 0;
+    }
+    EXPECT_EQ(homes, 2u);
+    EXPECT_TRUE(m_external.empty());
+}
+
+}  // namespace
+}  // namespace App
+
+// The browser engine's threads outlive the destruction of static objects at exit, so the
+// process ends without it once the tests have reported.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
