@@ -17,6 +17,7 @@
 #include "appconfig/AppConfig.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
+#include "platform/ShellNotices.h"
 #include "queue/CPUUsageMonitor.h"
 #include "queue/PauseConditions.h"
 
@@ -65,10 +66,15 @@ protected:
         user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
         user.SetInteger(UserKeys::IndexStartupDelay, 5000);
         user.SetInteger(UserKeys::TrayStartupDelay, 300000);
+        shell::SetMessageHookForTesting([this](shell::TMessageRequest& request) {
+            m_messages.push_back(request.text);
+            return 1;
+        });
     }
     void TearDown() override {
         m_frm.reset();
         m_conditions.reset();
+        shell::SetMessageHookForTesting(nullptr);
         OffscreenWindowTest::TearDown();
     }
     void Make() {
@@ -106,6 +112,9 @@ protected:
             }
             return m_optionsOk;
         };
+        // As the program does: the conditions come after the window, which hears of a drive
+        // already low.
+        m_frm = std::make_unique<TMainFrm>(services);
         TRegisteredExecutionQueuePauseStatus::TSources sources;
         sources.power = &m_power;
         sources.userInput = &m_input;
@@ -113,7 +122,6 @@ protected:
         sources.cpuMonitorFactory = [] { return std::make_unique<TFakeLoadMonitor>(); };
         m_conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(m_loop, m_settings, 0,
                                                                               std::move(sources));
-        m_frm = std::make_unique<TMainFrm>(services);
         m_frm->SetPauseConditions(m_conditions.get());
     }
     // The conditions' timers up to ms from now.
@@ -134,6 +142,21 @@ protected:
     void Search(std::int32_t id) {
         Zem::TBooleanWrapper update(false);
         Zem::GetNotificationCtrl().Dispatch(id, nullptr, {&update});
+    }
+    // Runs the window's calls posted with that delay so far.
+    void RunPosted(std::int32_t delay) {
+        std::vector<std::function<void()>> due;
+        for (auto it = m_later.begin(); it != m_later.end();) {
+            if (it->first == delay) {
+                due.push_back(std::move(it->second));
+                it = m_later.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& fn : due) {
+            fn();
+        }
     }
     std::string LastCall() const { return m_calls.empty() ? std::string() : m_calls.back(); }
     bool Logged(const std::string& line) const {
@@ -162,6 +185,7 @@ protected:
     bool m_active = false;
     bool m_optionsOk = true;
     std::function<void()> m_whileOptionsOpen;
+    std::vector<std::string> m_messages;
 };
 
 // What the status bar and the icon show for each condition that holds alone, whether automation
@@ -438,6 +462,24 @@ TEST_F(MainWindowPauseTest, TheOptionsDialogLeavesTheQueueAsTheConditionsAreAfte
     EXPECT_TRUE(m_frm->IsIndexingPaused());
     EXPECT_EQ(m_calls.size(), calls);
     EXPECT_EQ(LastCall(), "pause");
+}
+
+// A drive low at the start holds indexing from the first moment, and its warning waits until
+// the window is up.
+TEST_F(MainWindowPauseTest, ADriveLowAtTheStartHoldsIndexingAndWarnsOnceTheWindowIsUp) {
+    m_diskLow = true;
+    Make();
+    EXPECT_TRUE(m_frm->LowDiskWarningPending());
+    m_frm->Start(false);
+    EndStartupDelay();
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(m_frm->IsIndexingPaused());
+    EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
+    EXPECT_TRUE(m_messages.empty());
+    RunPosted(0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("not enough free space"), std::string::npos);
 }
 
 // At the end the program takes the conditions from the window before the queue goes: a change
