@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OffscreenWindowTest.h"
+#include "PostedCalls.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
 #include "appconfig/AppConfig.h"
@@ -80,7 +81,7 @@ protected:
     void Make() {
         TMainFrmServices services;
         services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
-            m_later.emplace_back(delay, std::move(fn));
+            m_later.Post(std::move(fn), delay);
         };
         services.queueState = [this] { return m_state; };
         services.pendingCount = [this] { return m_pending; };
@@ -143,21 +144,6 @@ protected:
         Zem::TBooleanWrapper update(false);
         Zem::GetNotificationCtrl().Dispatch(id, nullptr, {&update});
     }
-    // Runs the window's calls posted with that delay so far.
-    void RunPosted(std::int32_t delay) {
-        std::vector<std::function<void()>> due;
-        for (auto it = m_later.begin(); it != m_later.end();) {
-            if (it->first == delay) {
-                due.push_back(std::move(it->second));
-                it = m_later.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto& fn : due) {
-            fn();
-        }
-    }
     std::string LastCall() const { return m_calls.empty() ? std::string() : m_calls.back(); }
     bool Logged(const std::string& line) const {
         for (const std::string& logged : m_frm->StatusLog().Lines()) {
@@ -175,7 +161,7 @@ protected:
     TFakeInput m_input;
     std::unique_ptr<TRegisteredExecutionQueuePauseStatus> m_conditions;
     std::unique_ptr<TMainFrm> m_frm;
-    std::vector<std::pair<std::int32_t, std::function<void()>>> m_later;
+    testing::TPostedCalls m_later;
     std::vector<std::string> m_calls;
     std::vector<bool> m_clientsPaused;
     TIndexingState m_state = TIndexingState::kIdle;
@@ -477,7 +463,7 @@ TEST_F(MainWindowPauseTest, ADriveLowAtTheStartHoldsIndexingAndWarnsOnceTheWindo
     EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
     EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
     EXPECT_TRUE(m_messages.empty());
-    RunPosted(0);
+    m_later.Run(0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("not enough free space"), std::string::npos);
 }
