@@ -275,6 +275,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     };
     // The drive is looked at again: the condition holds until there is space.
     services.recheckLowDiskSpace = [&conditions, &target] {
+        if (!conditions) {
+            return;
+        }
         TExecutionQueuePausedLowDiskSpace& lowDisk = conditions->LowDiskSpace();
         if (lowDisk.IsPaused() && !target.IsDiskSpaceLow()) {
             lowDisk.Clear();

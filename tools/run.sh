@@ -28,6 +28,9 @@ Search the running program from another terminal (same DBUS_SESSION_BUS_ADDRESS)
   gdbus call --session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch \\
     --method org.talvoren.ITalvorenDesktopSearch.RetrieveXMLResults 2 10
   (categories: 2 files, 4 music, 8 pictures, 16 videos; Quit ends the program)
+Indexing begins 5 seconds after the start (5 minutes after a start with /tray) and waits while
+the keyboard or mouse is in use (on an X display) or other programs keep the processor busy;
+the status bar and the notification-area icon say why it waits.
 EOT
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

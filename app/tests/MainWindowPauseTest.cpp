@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "OffscreenWindowTest.h"
+#include "PostedCalls.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
 #include "appconfig/AppConfig.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
+#include "platform/ShellNotices.h"
 #include "queue/CPUUsageMonitor.h"
 #include "queue/PauseConditions.h"
 
@@ -65,16 +67,21 @@ protected:
         user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
         user.SetInteger(UserKeys::IndexStartupDelay, 5000);
         user.SetInteger(UserKeys::TrayStartupDelay, 300000);
+        shell::SetMessageHookForTesting([this](shell::TMessageRequest& request) {
+            m_messages.push_back(request.text);
+            return 1;
+        });
     }
     void TearDown() override {
         m_frm.reset();
         m_conditions.reset();
+        shell::SetMessageHookForTesting(nullptr);
         OffscreenWindowTest::TearDown();
     }
     void Make() {
         TMainFrmServices services;
         services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
-            m_later.emplace_back(delay, std::move(fn));
+            m_later.Post(std::move(fn), delay);
         };
         services.queueState = [this] { return m_state; };
         services.pendingCount = [this] { return m_pending; };
@@ -106,6 +113,9 @@ protected:
             }
             return m_optionsOk;
         };
+        // As the program does: the conditions come after the window, which hears of a drive
+        // already low.
+        m_frm = std::make_unique<TMainFrm>(services);
         TRegisteredExecutionQueuePauseStatus::TSources sources;
         sources.power = &m_power;
         sources.userInput = &m_input;
@@ -113,7 +123,6 @@ protected:
         sources.cpuMonitorFactory = [] { return std::make_unique<TFakeLoadMonitor>(); };
         m_conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(m_loop, m_settings, 0,
                                                                               std::move(sources));
-        m_frm = std::make_unique<TMainFrm>(services);
         m_frm->SetPauseConditions(m_conditions.get());
     }
     // The conditions' timers up to ms from now.
@@ -152,7 +161,7 @@ protected:
     TFakeInput m_input;
     std::unique_ptr<TRegisteredExecutionQueuePauseStatus> m_conditions;
     std::unique_ptr<TMainFrm> m_frm;
-    std::vector<std::pair<std::int32_t, std::function<void()>>> m_later;
+    testing::TPostedCalls m_later;
     std::vector<std::string> m_calls;
     std::vector<bool> m_clientsPaused;
     TIndexingState m_state = TIndexingState::kIdle;
@@ -162,6 +171,7 @@ protected:
     bool m_active = false;
     bool m_optionsOk = true;
     std::function<void()> m_whileOptionsOpen;
+    std::vector<std::string> m_messages;
 };
 
 // What the status bar and the icon show for each condition that holds alone, whether automation
@@ -438,6 +448,24 @@ TEST_F(MainWindowPauseTest, TheOptionsDialogLeavesTheQueueAsTheConditionsAreAfte
     EXPECT_TRUE(m_frm->IsIndexingPaused());
     EXPECT_EQ(m_calls.size(), calls);
     EXPECT_EQ(LastCall(), "pause");
+}
+
+// A drive low at the start holds indexing from the first moment, and its warning waits until
+// the window is up.
+TEST_F(MainWindowPauseTest, ADriveLowAtTheStartHoldsIndexingAndWarnsOnceTheWindowIsUp) {
+    m_diskLow = true;
+    Make();
+    EXPECT_TRUE(m_frm->LowDiskWarningPending());
+    m_frm->Start(false);
+    EndStartupDelay();
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(m_frm->IsIndexingPaused());
+    EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
+    EXPECT_TRUE(m_messages.empty());
+    m_later.Run(0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("not enough free space"), std::string::npos);
 }
 
 // At the end the program takes the conditions from the window before the queue goes: a change

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "OffscreenWindowTest.h"
+#include "PostedCalls.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
@@ -92,7 +93,7 @@ protected:
     void Make() {
         TMainFrmServices services;
         services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
-            m_later.emplace_back(delay, std::move(fn));
+            m_later.Post(std::move(fn), delay);
         };
         if (!m_shellNotice) {
             services.askMinimizedNotice = [this](bool) {
@@ -120,32 +121,12 @@ protected:
         m_frm->RegisterSearchFrames({"theweb", "files", "music", "pictures"});
     }
     // Runs, once each, the calls posted with that delay so far (those they post wait).
-    int RunPosted(std::int32_t delay) {
-        std::vector<std::function<void()>> due;
-        for (auto it = m_later.begin(); it != m_later.end();) {
-            if (it->first == delay) {
-                due.push_back(std::move(it->second));
-                it = m_later.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto& fn : due) {
-            fn();
-        }
-        return static_cast<int>(due.size());
-    }
-    int Posted(std::int32_t delay) const {
-        int count = 0;
-        for (const auto& entry : m_later) {
-            count += entry.first == delay ? 1 : 0;
-        }
-        return count;
-    }
+    int RunPosted(std::int32_t delay) { return m_later.Run(delay); }
+    int Posted(std::int32_t delay) const { return m_later.Count(delay); }
 
     std::unique_ptr<TMainFrm> m_frm;
     std::map<std::string, TFrameRecord> m_records;
-    std::vector<std::pair<std::int32_t, std::function<void()>>> m_later;
+    testing::TPostedCalls m_later;
     std::vector<shell::TMessageRequest> m_messages;
     std::vector<TDueRefresh> m_due;
     std::vector<std::uint8_t> m_flags;
@@ -538,7 +519,7 @@ TEST_F(MainWindowUpkeepTest, TheTaskbarBandNoticeShowsOnlyWhenTheBandIsInstalled
     };
     for (const auto& row : rows) {
         m_messages.clear();
-        m_later.clear();
+        m_later.Clear();
         TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
         user.SetBoolean(UserKeys::ShowDeskbandActivationMessage, row.show);
         GetToolbarConfig().SetInteger(SystemKeys::InstalledComponents, row.installed);

@@ -56,7 +56,8 @@ until_holds "fresh.txt" search_quokka || fail "a new file was not indexed"
 # then.
 call SetPaused true > /dev/null
 [ "$(call GetPaused)" = "(true,)" ] || fail "SetPaused did not pause"
-[ "$(call GetStatus)" = "(1,)" ] || fail "the queue is not paused: $(call GetStatus)"
+# (A commit that the pause woke may still end first.)
+until_holds "(1,)" call GetStatus || fail "the queue is not paused: $(call GetStatus)"
 printf 'wombat\n' > "$HOME/Documents/sub/later.txt"
 call SetPaused false > /dev/null
 [ "$(call GetPaused)" = "(false,)" ] || fail "SetPaused did not resume"

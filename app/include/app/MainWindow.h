@@ -64,7 +64,8 @@ void RunDueRefresh(TDueRefresh refresh, const std::function<void()>& queueFolder
 struct TMainFrmServices {
     std::function<TIndexingState()> queueState;
     std::function<std::int32_t()> pendingCount;
-    std::function<void(bool paused)> applyPause;  // to the queue
+    // To the queue: paused, it stops with its running operation aborted; else it runs.
+    std::function<void(bool paused)> applyPause;
     std::function<void(std::int32_t topic, bool fullCleanUp)> refreshTopic;
     std::function<void()> quit;                  // after the window closed: end the loop
     // The options dialog, modal, on a page; true when it closed with OK.
@@ -207,8 +208,6 @@ public:
     // they hold, resuming it when none does. Set before Start; they must outlive the window or
     // be set to null first.
     void SetPauseConditions(IndexEngine::TRegisteredExecutionQueuePauseStatus* conditions);
-    // The pause conditions changed: the queue follows them, the status shows them.
-    void PauseConditionsChanged();
     // Writes a line into the index status window.
     void LogIndexingStatus(const std::string& line);
 
@@ -284,6 +283,8 @@ private:
     void StopMinimizedViewClearTimer();
     void UpdatePauseChecks();
     bool PausedByUser() const;
+    // The pause conditions changed: the queue follows them, the status shows them.
+    void PauseConditionsChanged();
     // The user's pause set (or kept) with the low disk space looked at again and the start-up
     // delay ended; the queue follows once, after all three. True when the conditions changed.
     bool ClearPauseConditions(bool pausedByUser);
