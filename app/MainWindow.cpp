@@ -663,23 +663,7 @@ void TMainFrm::MinimizeToTray(bool silent) {
         user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, !dontShow);
     }
     HideIndexStatusWindow();
-    // What was searched does not stay on screen while the program waits in the background.
-    for (std::size_t i = 0; i < m_frames.size(); ++i) {
-        ISearchFrame& frame = *m_frames[i];
-        if (!frame.ListsResults()) {
-            continue;
-        }
-        frame.ResetSearch();
-        const auto index = static_cast<std::int32_t>(i);
-        m_window->SetQuery(index, frame.QueryText());
-        shell::TCategoryScreen screen;
-        if (!m_window->HasCategoryScreen(index)) {
-            m_window->SetResults(index, frame.ResultLines());
-        } else if (frame.Screen(screen)) {
-            m_window->SetCategoryScreen(index, screen);  // the criteria as reset
-        }
-    }
-    UpdateStatusText();
+    ResetIndexSearches();
     // The minimise notice and the animation need a notification area; without an icon there
     // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
     if (TrayShown()) {
@@ -697,6 +681,26 @@ void TMainFrm::MinimizeToTray(bool silent) {
     m_foreground = false;
     SetPauseFlag(IndexEngine::kFlagForeground, false);
     ApplySleepTime();
+}
+
+// What was searched does not stay on screen while the program waits in the background.
+void TMainFrm::ResetIndexSearches() {
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        ISearchFrame& frame = *m_frames[i];
+        if (!frame.ListsResults()) {
+            continue;
+        }
+        frame.ResetSearch();
+        const auto index = static_cast<std::int32_t>(i);
+        m_window->SetQuery(index, frame.QueryText());
+        shell::TCategoryScreen screen;
+        if (!m_window->HasCategoryScreen(index)) {
+            m_window->SetResults(index, frame.ResultLines());
+        } else if (frame.Screen(screen)) {
+            m_window->SetCategoryScreen(index, screen);  // the criteria as reset
+        }
+    }
+    UpdateStatusText();
 }
 
 void TMainFrm::Quit() {

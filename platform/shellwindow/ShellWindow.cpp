@@ -372,6 +372,10 @@ public:
     void Host(QWidget* widget, QWidget* parent) {
         widget->setParent(parent);
         widget->show();
+        // A category screen set again hosts its result view again: it is given back once.
+        std::erase_if(m_hosted, [widget](const QPointer<QWidget>& hosted) {
+            return hosted.isNull() || hosted.data() == widget;
+        });
         m_hosted.emplace_back(widget);
     }
 

@@ -264,6 +264,7 @@ void TBaseResultSearchFrm::ClearSearch() {
     } else {
         ClearQueryAndResults();
     }
+    UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::SetQueryText(const std::string& text) {

@@ -267,6 +267,8 @@ private:
     // The StartupTab category, else the first that lists results.
     std::int32_t StartupCategoryIndex() const;
     void ActivateCategory(std::int32_t index);
+    // Every category that lists results empties its query, criteria and results.
+    void ResetIndexSearches();
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
     void BuildToolbar();

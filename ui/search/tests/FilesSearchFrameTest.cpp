@@ -254,6 +254,50 @@ TEST_F(FilesSearchFrameTest, ClearingTheQueryEmptiesTheListAtOnceAndAnUnchangedR
     EXPECT_EQ(recorder.Count(kNotifySearchBegins), 1u);
 }
 
+// Clearing the search (the main window going to the notification area) empties the query, the
+// criteria and the list, and the captions say so at once; with results shown for no query, the
+// whole index comes back a moment later, reporting no usage.
+TEST_F(FilesSearchFrameTest, ClearSearchEmptiesQueryCriteriaAndListAndRefreshesTheCaptions) {
+    fixture.Add({"docs/a.txt", "gamma", 10, 40000});
+    fixture.Add({"docs/b.txt", "delta", 10, 40001});
+    fixture.index->Commit();
+    for (const bool resultsWithoutQuery : {false, true}) {
+        User().SetBoolean(App::UserKeys::ShowResultsWhenNoQuery, resultsWithoutQuery);
+        MakeFrame();
+        frame->FileSizeSearchFrm().SetSizeKind(1);
+        SearchNow("gamma");
+        ASSERT_EQ(ListedNames(), std::set<std::string>{"a.txt"});
+        ASSERT_EQ(frame->ResultCaption(), "1 matching files");
+        const std::size_t usage = environment.usage.size();
+        NotificationRecorder recorder;
+        frame->ClearSearch();
+        std::string query;
+        frame->GetQueryText(query);
+        EXPECT_EQ(query, "");
+        EXPECT_EQ(frame->FileSizeSearchFrm().GetSizeKind(), 0);
+        EXPECT_TRUE(frame->IsSearchEmpty());
+        if (!resultsWithoutQuery) {
+            EXPECT_EQ(recorder.Count(kNotifySearchCleared), 1u);
+            EXPECT_EQ(frame->ResultFrm().List().GetCount(), 0);
+            EXPECT_EQ(frame->ResultCaption(), "Files");
+            EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyText(),
+                      "Type the words you are looking for in the search box.");
+            environment.Advance(4000);
+            EXPECT_EQ(recorder.Count(kNotifySearchBegins), 0u);  // nothing searched later
+        } else {
+            // The list waits for the search, the caption already names no query.
+            EXPECT_EQ(frame->ResultCaption(), "All files");
+            environment.Advance(50);
+            environment.Advance(125 * 20);
+            EXPECT_EQ(recorder.Count(kNotifySearchBegins), 1u);
+            EXPECT_EQ(ListedNames(), (std::set<std::string>{"a.txt", "b.txt"}));
+            EXPECT_EQ(frame->ResultCaption(), "All files");
+        }
+        EXPECT_EQ(environment.usage.size(), usage);
+        frame.reset();
+    }
+}
+
 TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeCriteriaPartitionTheSizes) {
     // Dates against the environment's fixed local time, so that no midnight passes in between.
     const double now = Zem::LocalToUTCDateTime(environment.localNow);

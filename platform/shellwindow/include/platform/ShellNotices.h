@@ -1,6 +1,7 @@
 // What the main window's upkeep asks of the desktop: message boxes with a do-not-show-again
-// box and the two notices with their pictures (and a hook that answers them in tests), whether the program is the active application
-// and when that changes, and when the system's clock is set.
+// box and the two notices with their pictures (and a hook that answers them in tests), whether
+// the program is the active application and when that changes, and when the system's clock is
+// set.
 // UI thread only.
 #pragma once
 
@@ -50,8 +51,8 @@ private:
     TMessageRequest m_request;
 };
 
-// The notice that the taskbar search band waits to be switched on: the text, the picture
-// under it (none when empty) and OK.
+// The notice about the taskbar search band after it was installed: the text, the picture under
+// it (none when empty) and OK.
 class TDeskbandActivationForm {
 public:
     TDeskbandActivationForm(std::string caption, std::string text, TPicture picture);
