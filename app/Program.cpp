@@ -319,7 +319,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // The processor's load is measured while the queue works.
     queue.OnThreadStart = [pause] { pause->CPUUsage().QueueThreadStarted(); };
     queue.Start();
-    if (startIndexing) {
+    // Until the first indexing is done, the first time the pause conditions let the queue run
+    // queues the whole index: queued here too, every source would be crawled twice.
+    if (startIndexing && GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)) {
         RefreshAllSources(queueFolders);
     }
     // The queue runs once the pause conditions let it (the window resumes it).
@@ -377,7 +379,10 @@ std::string RestartMarkerFile() {
 
 void ApplyDefaultSetupChoices() {
     ApplyDefaultMailFolderChoices();
-    GetAppConfig().UserSection().SetBoolean(UserKeys::AppConfigured, true);
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    // The choices are new: the whole index is queued once indexing may begin.
+    user.SetBoolean(UserKeys::AppInitialIndexingDone, false);
+    user.SetBoolean(UserKeys::AppConfigured, true);
 }
 
 int RunProgram(int argc, char** argv) {

@@ -553,7 +553,7 @@ TEST_F(MainWindowUpkeepTest, TheNoticesShowTheBrandsPicturesWhenThereAreAny) {
             }
         }
         m_messages.clear();
-        m_later.clear();
+        m_later.Clear();
         TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
         user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, true);
         user.SetBoolean(UserKeys::ShowDeskbandActivationMessage, true);
