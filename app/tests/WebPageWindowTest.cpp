@@ -1,6 +1,7 @@
 // The main window with its own browser view: a web category's page, served over HTTP on the
-// loopback interface, shown over the category pages in the engine's real view. An executable of
-// its own: the engine's web application must exist before the window's.
+// loopback interface, shown over the category pages in the engine's real view; and the files
+// preview's menu over a real view. An executable of its own: the engine's web application must
+// exist before the window's.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,10 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "ConfigTestFolder.h"
+#include "FilesSearchFrame.h"
 #include "LoopbackHttpServer.h"
+#include "PreviewFrame.h"
+#include "SearchEnvironment.h"
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
+#include "gui/PopupMenu.h"
+#include "platform/DataTransfer.h"
 #include "platform/ShellWindow.h"
 #include "platform/WebView.h"
 #include "services/ProtocolPages.h"
@@ -200,6 +206,57 @@ TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigati
     }
     EXPECT_EQ(homes, 2u);
     EXPECT_TRUE(m_external.empty());
+}
+
+// The files preview's menu over the engine's real view: a right click in the view shows it at
+// the click's screen point; Select All and Copy reach the page and the clipboard.
+TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
+    search::TGuiSearchEnvironment environment(nullptr);
+    search::files::TFilePreviewFrm preview(environment, environment.PreviewThread(),
+                                           search::CreateWebPreviewBrowser(false));
+    search::IPreviewBrowser& browser = preview.Browser();
+    platform::WebView* view = platform::WebView::FromNativeWidget(browser.NativeWidget());
+    ASSERT_NE(view, nullptr);
+    view->Resize(320, 200);
+    view->Show();
+    browser.LoadHtml("<html><body><p>Alpha beta</p></body></html>");
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] { return !view->IsLoading() && view->Url().rfind(Services::kOwnProtocol, 0) == 0 &&
+                     Eval(*view, "document.body ? document.body.textContent : ''") == "Alpha beta"; },
+        kWait));
+
+    std::vector<gui::TPopupEntry> shown;
+    gui::TPoint shownAt{};
+    std::int32_t choice = 0;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+        shown = entries;
+        shownAt = at;
+        return choice;
+    });
+    int x = 0;
+    int y = 0;
+    view->MapToScreen(15, 25, x, y);
+
+    choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
+    view->ContextMenuAt(15, 25);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shownAt, (gui::TPoint{x, y}));
+    EXPECT_FALSE(shown[0].enabled);  // nothing selected yet
+    EXPECT_TRUE(shown[2].enabled);   // a page is shown
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return view->HasSelection(); }, kWait));
+    EXPECT_EQ(view->SelectedText(), "Alpha beta");
+
+    choice = search::files::TFilePreviewFrm::kCopyMenuItem;
+    shown.clear();
+    view->ContextMenuAt(15, 25);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].enabled);
+    std::string clipboard;
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] { return platform::GetClipboardBytes("text/plain", clipboard) && clipboard == "Alpha beta"; },
+        kWait))
+        << clipboard;
+    gui::SetPopupTrackerForTesting(nullptr);
 }
 
 }  // namespace
