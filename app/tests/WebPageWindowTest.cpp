@@ -23,8 +23,11 @@
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
+#include "Zem/ZemRegistry.h"
+#include "appconfig/Branding.h"
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"
+#include "platform/RegistryStore.h"
 #include "platform/ShellWindow.h"
 #include "platform/WebView.h"
 #include "services/ProtocolPages.h"
@@ -192,10 +195,20 @@ TEST_F(WebPageWindowTest, TheCategorysPageShowsInTheWindowLinksLeaveAndPopupsAre
 // pages (the window's own navigations) from loading at all.
 TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigationChoice) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::LoadFramesInMailPreview, false);
+    // With the user's popup blocking on, the page's refused popup is counted as blocked.
+    GetAppConfig().UserSection().SetBoolean(UserKeys::BlockPreviewPopups, true);
     Make();
     platform::WebView* view = ShowWebCategory();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Url(), m_server->Url("/home"));
+    EXPECT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
+            return registry.TryOpenKey(GetPopupBlockerRegistryKey()) &&
+                   registry.ReadIntegerDef("BlockedUrls", 0) == 1;
+        },
+        kWait));
+    EXPECT_FALSE(WasRequested("/popup"));
     // A second click shows the page again in the same view.
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(ButtonOf("Files")));
     platform::WebView* again = ShowWebCategory();
