@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -187,6 +188,27 @@ TEST_F(WebViewTest, SelectAllAndCopyWorkWithScriptsOff) {
     ASSERT_TRUE(RunWebEventsUntil(
         [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard != "before"; }, kWait));
     EXPECT_EQ(clipboard, view.SelectedText());
+}
+
+// The keys the menus name for Select All and Copy are the engine's own in the view.
+TEST_F(WebViewTest, CtrlAAndCtrlCInTheViewSelectAndCopy) {
+    RecordingHost host;
+    WebView view(&host);
+    view.Resize(320, 200);
+    view.Show();
+    Pages()["qvex:00000004|0"] = "<html><body><p>Keyed text</p></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000004|0"));
+    auto* widget = static_cast<QWidget*>(view.NativeWidget());
+    QWidget* input = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(RunWebEventsUntil([&] { return view.HasSelection(); }, kWait));
+    EXPECT_EQ(view.SelectedText(), "Keyed text");
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    std::string clipboard;
+    ASSERT_TRUE(RunWebEventsUntil(
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Keyed text"; }, kWait))
+        << clipboard;
 }
 
 TEST_F(WebViewTest, AFailedLoadStillShowsADocument) {
