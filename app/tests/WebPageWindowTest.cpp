@@ -20,10 +20,10 @@
 #include "LoopbackHttpServer.h"
 #include "PreviewFrame.h"
 #include "SearchEnvironment.h"
+#include "Zem/ZemRegistry.h"
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
-#include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"
@@ -82,8 +82,9 @@ protected:
                 }
             });
         // The brand's one web category, whose home page is the server's.
-        WriteBrandingFile("branding.ini", "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
-                                              "|" + m_server->Url("/home") + "|&Local|local||\n");
+        WriteBrandingFile("branding.ini",
+                          "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
+                              "|" + m_server->Url("/home") + "|&Local|local||\n");
     }
 
     void TearDown() override {
@@ -96,7 +97,9 @@ protected:
     void Make() {
         TMainFrmServices services;
         services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
-        services.postLater = [this](std::function<void()> fn, std::int32_t) { m_later.push_back(std::move(fn)); };
+        services.postLater = [this](std::function<void()> fn, std::int32_t) {
+            m_later.push_back(std::move(fn));
+        };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames(SearchFramesInOrder());
         m_frm->Start(false);
@@ -203,7 +206,8 @@ TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigati
     EXPECT_EQ(view->Url(), m_server->Url("/home"));
     EXPECT_TRUE(platform::RunWebEventsUntil(
         [&] {
-            Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
+            Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                       platform::registry::KEY_READ);
             return registry.TryOpenKey(GetPopupBlockerRegistryKey()) &&
                    registry.ReadIntegerDef("BlockedUrls", 0) == 1;
         },
@@ -234,18 +238,21 @@ TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
     view->Show();
     browser.LoadHtml("<html><body><p>Alpha beta</p></body></html>");
     ASSERT_TRUE(platform::RunWebEventsUntil(
-        [&] { return !view->IsLoading() && view->Url().rfind(Services::kOwnProtocol, 0) == 0 &&
-                     Eval(*view, "document.body ? document.body.textContent : ''") == "Alpha beta"; },
+        [&] {
+            return !view->IsLoading() && view->Url().rfind(Services::kOwnProtocol, 0) == 0 &&
+                   Eval(*view, "document.body ? document.body.textContent : ''") == "Alpha beta";
+        },
         kWait));
 
     std::vector<gui::TPopupEntry> shown;
     gui::TPoint shownAt{};
     std::int32_t choice = 0;
-    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
-        shown = entries;
-        shownAt = at;
-        return choice;
-    });
+    gui::SetPopupTrackerForTesting(
+        [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+            shown = entries;
+            shownAt = at;
+            return choice;
+        });
     int x = 0;
     int y = 0;
     view->MapToScreen(15, 25, x, y);
@@ -266,7 +273,10 @@ TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
     EXPECT_TRUE(shown[0].enabled);
     std::string clipboard;
     ASSERT_TRUE(platform::RunWebEventsUntil(
-        [&] { return platform::GetClipboardBytes("text/plain", clipboard) && clipboard == "Alpha beta"; },
+        [&] {
+            return platform::GetClipboardBytes("text/plain", clipboard) &&
+                   clipboard == "Alpha beta";
+        },
         kWait))
         << clipboard;
     gui::SetPopupTrackerForTesting(nullptr);
