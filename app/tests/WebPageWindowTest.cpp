@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "ConfigTestFolder.h"
+#include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
 #include "LoopbackHttpServer.h"
 #include "PreviewFrame.h"
 #include "SearchEnvironment.h"
 #include "Zem/ZemRegistry.h"
+#include "app/CategoryFrames.h"
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
@@ -30,6 +32,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/ShellWindow.h"
 #include "platform/WebView.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "services/ProtocolPages.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
@@ -80,7 +83,8 @@ protected:
                 } else {
                     connection.Send(http::Response(404, "", "Content-Type: text/html\r\n"));
                 }
-            });
+            },
+            true);  // the engine opens connections ahead of its requests
         // The brand's one web category, whose home page is the server's.
         WriteBrandingFile("branding.ini",
                           "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
@@ -280,6 +284,66 @@ TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
         kWait))
         << clipboard;
     gui::SetPopupTrackerForTesting(nullptr);
+}
+
+// The program's files tab with a real index: the first result of a search is previewed in the
+// window's preview place, in the engine's view, and the preview's menu copies its text.
+TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
+    std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+    Readers::RegisterDocumentExtractors();
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, true);
+    {
+        search::testing::FileIndexFixture fixture;
+        fixture.Open(root);
+        fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
+        fixture.index->Commit();
+        auto frames = std::make_unique<TCategoryFrames>(*fixture.index);
+        Make();
+        m_frm->ExecuteCommandLine({"files", "zebra"});
+        ASSERT_EQ(m_frm->ActiveCategory(), "files");
+        const std::int32_t files = m_frm->ActiveCategoryIndex();
+
+        // The first result is selected; after the preview delay its text shows.
+        platform::WebView* view = nullptr;
+        ASSERT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                view = platform::WebView::FromNativeWidget(m_frm->Window().CategoryPreview(files));
+                return view != nullptr && !view->IsLoading() &&
+                       Eval(*view, "document.body ? document.body.innerText : ''")
+                               .find("striped zebra plans") != std::string::npos;
+            },
+            kWait));
+
+        std::int32_t choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
+        std::vector<gui::TPopupEntry> shown;
+        gui::SetPopupTrackerForTesting(
+            [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+                shown = entries;
+                return choice;
+            });
+        view->ContextMenuAt(10, 10);
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(shown[2].enabled);
+        ASSERT_TRUE(platform::RunWebEventsUntil([&] { return view->HasSelection(); }, kWait));
+        choice = search::files::TFilePreviewFrm::kCopyMenuItem;
+        view->ContextMenuAt(10, 10);
+        EXPECT_TRUE(shown[0].enabled);
+        std::string clipboard;
+        EXPECT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                return platform::GetClipboardBytes("text/plain", clipboard) &&
+                       clipboard.find("striped zebra plans") != std::string::npos;
+            },
+            kWait))
+            << clipboard;
+        gui::SetPopupTrackerForTesting(nullptr);
+        m_frm.reset();
+        frames.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace
