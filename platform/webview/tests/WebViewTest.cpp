@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -209,6 +210,35 @@ TEST_F(WebViewTest, CtrlAAndCtrlCInTheViewSelectAndCopy) {
     ASSERT_TRUE(RunWebEventsUntil(
         [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Keyed text"; }, kWait))
         << clipboard;
+}
+
+// The engine runs select all and copy in its focused frame: in a window whose focus is on
+// another control they once did nothing.
+TEST_F(WebViewTest, SelectAllAndCopyWorkWhileAnotherControlHasTheFocus) {
+    RecordingHost host;
+    WebView view(&host);
+    QWidget window;
+    window.setGeometry(0, 0, 400, 300);
+    auto* edit = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 400, 30);
+    auto* widget = static_cast<QWidget*>(view.NativeWidget());
+    widget->setParent(&window);
+    widget->setGeometry(0, 40, 400, 260);
+    window.show();
+    edit->setFocus();
+    Pages()["qvex:00000005|0"] = "<html><body><p>Unfocused text</p></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000005|0"));
+    view.SelectAll();
+    ASSERT_TRUE(RunWebEventsUntil([&] { return view.HasSelection(); }, kWait));
+    EXPECT_EQ(view.SelectedText(), "Unfocused text");
+    edit->setFocus();
+    view.CopySelection();
+    std::string clipboard;
+    EXPECT_TRUE(RunWebEventsUntil(
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Unfocused text"; },
+        kWait))
+        << clipboard;
+    widget->setParent(nullptr);  // the view deletes its own widget
 }
 
 TEST_F(WebViewTest, AFailedLoadStillShowsADocument) {
