@@ -109,7 +109,7 @@ protected:
         m_frm->Start(false);
     }
 
-    // The button of the web category and of the files category.
+    // The index of the category button with this caption; -1 when none.
     std::int32_t ButtonOf(const std::string& text) {
         const auto buttons = m_frm->Window().CategoryButtons();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
