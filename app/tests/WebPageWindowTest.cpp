@@ -1,6 +1,7 @@
 // The main window with its own browser view: a web category's page, served over HTTP on the
-// loopback interface, shown over the category pages in the engine's real view. An executable of
-// its own: the engine's web application must exist before the window's.
+// loopback interface, shown over the category pages in the engine's real view; and the files
+// preview's menu over a real view. An executable of its own: the engine's web application must
+// exist before the window's.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,12 +16,23 @@
 #include <gtest/gtest.h>
 
 #include "ConfigTestFolder.h"
+#include "FileIndexFixture.h"
+#include "FilesSearchFrame.h"
 #include "LoopbackHttpServer.h"
+#include "PreviewFrame.h"
+#include "SearchEnvironment.h"
+#include "Zem/ZemRegistry.h"
+#include "app/CategoryFrames.h"
 #include "app/MainWindow.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
+#include "gui/PopupMenu.h"
+#include "platform/DataTransfer.h"
+#include "platform/RegistryStore.h"
 #include "platform/ShellWindow.h"
 #include "platform/WebView.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "services/ProtocolPages.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
@@ -71,10 +83,12 @@ protected:
                 } else {
                     connection.Send(http::Response(404, "", "Content-Type: text/html\r\n"));
                 }
-            });
+            },
+            true);  // the engine opens connections ahead of its requests
         // The brand's one web category, whose home page is the server's.
-        WriteBrandingFile("branding.ini", "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
-                                              "|" + m_server->Url("/home") + "|&Local|local||\n");
+        WriteBrandingFile("branding.ini",
+                          "[CustomWebSearchCategories]\nlocal=" + m_server->Url("/?q=%QUERY%") +
+                              "|" + m_server->Url("/home") + "|&Local|local||\n");
     }
 
     void TearDown() override {
@@ -87,13 +101,15 @@ protected:
     void Make() {
         TMainFrmServices services;
         services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
-        services.postLater = [this](std::function<void()> fn, std::int32_t) { m_later.push_back(std::move(fn)); };
+        services.postLater = [this](std::function<void()> fn, std::int32_t) {
+            m_later.push_back(std::move(fn));
+        };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames(SearchFramesInOrder());
         m_frm->Start(false);
     }
 
-    // The button of the web category and of the files category.
+    // The index of the category button with this caption; -1 when none.
     std::int32_t ButtonOf(const std::string& text) {
         const auto buttons = m_frm->Window().CategoryButtons();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -186,10 +202,21 @@ TEST_F(WebPageWindowTest, TheCategorysPageShowsInTheWindowLinksLeaveAndPopupsAre
 // pages (the window's own navigations) from loading at all.
 TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigationChoice) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::LoadFramesInMailPreview, false);
+    // With the user's popup blocking on, the page's refused popup is counted as blocked.
+    GetAppConfig().UserSection().SetBoolean(UserKeys::BlockPreviewPopups, true);
     Make();
     platform::WebView* view = ShowWebCategory();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Url(), m_server->Url("/home"));
+    EXPECT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                       platform::registry::KEY_READ);
+            return registry.TryOpenKey(GetPopupBlockerRegistryKey()) &&
+                   registry.ReadIntegerDef("BlockedUrls", 0) == 1;
+        },
+        kWait));
+    EXPECT_FALSE(WasRequested("/popup"));
     // A second click shows the page again in the same view.
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(ButtonOf("Files")));
     platform::WebView* again = ShowWebCategory();
@@ -200,6 +227,123 @@ TEST_F(WebPageWindowTest, TheWindowsOwnNavigationsLoadWhateverThePreviewNavigati
     }
     EXPECT_EQ(homes, 2u);
     EXPECT_TRUE(m_external.empty());
+}
+
+// The files preview's menu over the engine's real view: a right click in the view shows it at
+// the click's screen point; Select All and Copy reach the page and the clipboard.
+TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
+    search::TGuiSearchEnvironment environment(nullptr);
+    search::files::TFilePreviewFrm preview(environment, environment.PreviewThread(),
+                                           search::CreateWebPreviewBrowser(false));
+    search::IPreviewBrowser& browser = preview.Browser();
+    platform::WebView* view = platform::WebView::FromNativeWidget(browser.NativeWidget());
+    ASSERT_NE(view, nullptr);
+    view->Resize(320, 200);
+    view->Show();
+    browser.LoadHtml("<html><body><p>Alpha beta</p></body></html>");
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            return !view->IsLoading() && view->Url().rfind(Services::kOwnProtocol, 0) == 0 &&
+                   Eval(*view, "document.body ? document.body.textContent : ''") == "Alpha beta";
+        },
+        kWait));
+
+    std::vector<gui::TPopupEntry> shown;
+    gui::TPoint shownAt{};
+    std::int32_t choice = 0;
+    gui::SetPopupTrackerForTesting(
+        [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+            shown = entries;
+            shownAt = at;
+            return choice;
+        });
+    int x = 0;
+    int y = 0;
+    view->MapToScreen(15, 25, x, y);
+
+    choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
+    view->ContextMenuAt(15, 25);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shownAt, (gui::TPoint{x, y}));
+    EXPECT_FALSE(shown[0].enabled);  // nothing selected yet
+    EXPECT_TRUE(shown[2].enabled);   // a page is shown
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return view->HasSelection(); }, kWait));
+    EXPECT_EQ(view->SelectedText(), "Alpha beta");
+
+    choice = search::files::TFilePreviewFrm::kCopyMenuItem;
+    shown.clear();
+    view->ContextMenuAt(15, 25);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].enabled);
+    std::string clipboard;
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            return platform::GetClipboardBytes("text/plain", clipboard) &&
+                   clipboard == "Alpha beta";
+        },
+        kWait))
+        << clipboard;
+    gui::SetPopupTrackerForTesting(nullptr);
+}
+
+// The program's files tab with a real index: the first result of a search is previewed in the
+// window's preview place, in the engine's view, and the preview's menu copies its text.
+TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
+    std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+    Readers::RegisterDocumentExtractors();
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, true);
+    {
+        search::testing::FileIndexFixture fixture;
+        fixture.Open(root);
+        fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
+        fixture.index->Commit();
+        auto frames = std::make_unique<TCategoryFrames>(*fixture.index);
+        Make();
+        m_frm->ExecuteCommandLine({"files", "zebra"});
+        ASSERT_EQ(m_frm->ActiveCategory(), "files");
+        const std::int32_t files = m_frm->ActiveCategoryIndex();
+
+        // The first result is selected; after the preview delay its text shows.
+        platform::WebView* view = nullptr;
+        ASSERT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                view = platform::WebView::FromNativeWidget(m_frm->Window().CategoryPreview(files));
+                return view != nullptr && !view->IsLoading() &&
+                       Eval(*view, "document.body ? document.body.innerText : ''")
+                               .find("striped zebra plans") != std::string::npos;
+            },
+            kWait));
+
+        std::int32_t choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
+        std::vector<gui::TPopupEntry> shown;
+        gui::SetPopupTrackerForTesting(
+            [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+                shown = entries;
+                return choice;
+            });
+        view->ContextMenuAt(10, 10);
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(shown[2].enabled);
+        ASSERT_TRUE(platform::RunWebEventsUntil([&] { return view->HasSelection(); }, kWait));
+        choice = search::files::TFilePreviewFrm::kCopyMenuItem;
+        view->ContextMenuAt(10, 10);
+        EXPECT_TRUE(shown[0].enabled);
+        std::string clipboard;
+        EXPECT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                return platform::GetClipboardBytes("text/plain", clipboard) &&
+                       clipboard.find("striped zebra plans") != std::string::npos;
+            },
+            kWait))
+            << clipboard;
+        gui::SetPopupTrackerForTesting(nullptr);
+        m_frm.reset();
+        frames.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

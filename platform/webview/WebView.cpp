@@ -285,13 +285,17 @@ std::string WebView::SelectedText() const {
     return m_impl->page->selectedText().toStdString();
 }
 
+// The engine runs its document commands in the frame that has the focus: without one (the
+// view not focused in its window) they do nothing, so a command focuses the view first.
 void WebView::CopySelection() {
     if (HasSelection()) {
+        m_impl->view->setFocus(Qt::OtherFocusReason);
         m_impl->page->triggerAction(QWebEnginePage::Copy);
     }
 }
 
 void WebView::SelectAll() {
+    m_impl->view->setFocus(Qt::OtherFocusReason);
     m_impl->page->triggerAction(QWebEnginePage::SelectAll);
 }
 

@@ -1,6 +1,7 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests: one connection at a time,
-// each answered by the test's handler and closed. The handler gets the request and writes the
-// raw response itself (so it can stall, stop half-way or redirect).
+// A small HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests: one connection at a time (or
+// each on a thread of its own), each answered by the test's handler and closed. The handler
+// gets the request and writes the raw response itself (so it can stall, stop half-way or
+// redirect).
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,10 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Services::testing {
 
@@ -73,7 +77,10 @@ class LoopbackHttpServer {
 public:
     using Handler = std::function<void(const Request&, Connection&)>;
 
-    explicit LoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {
+    // concurrent: each connection is served on a thread of its own (a browser keeps spare
+    // connections open without a request on them); otherwise one at a time.
+    explicit LoopbackHttpServer(Handler handler, bool concurrent = false)
+        : m_handler(std::move(handler)), m_concurrent(concurrent) {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -88,9 +95,19 @@ public:
     }
 
     ~LoopbackHttpServer() {
-        m_stopping = true;
+        {
+            // A client may keep a connection open without a request: its read ends here.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            for (const int fd : m_open) {
+                ::shutdown(fd, SHUT_RDWR);
+            }
+        }
         ::shutdown(m_listen, SHUT_RDWR);
         m_thread.join();
+        for (std::thread& worker : m_workers) {
+            worker.join();
+        }
         ::close(m_listen);
     }
 
@@ -106,15 +123,35 @@ private:
             if (fd < 0) {
                 return;
             }
-            Request request;
-            if (ReadRequest(fd, request)) {
-                ++m_requests;
-                Connection connection(fd);
-                m_handler(request, connection);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopping) {
+                    ::close(fd);
+                    return;
+                }
+                m_open.push_back(fd);
             }
-            ::shutdown(fd, SHUT_RDWR);
-            ::close(fd);
+            if (m_concurrent) {
+                m_workers.emplace_back([this, fd] { ServeConnection(fd); });
+            } else {
+                ServeConnection(fd);
+            }
         }
+    }
+
+    void ServeConnection(int fd) {
+        Request request;
+        if (ReadRequest(fd, request)) {
+            ++m_requests;
+            Connection connection(fd);
+            m_handler(request, connection);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open.erase(std::find(m_open.begin(), m_open.end(), fd));
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
     }
 
     static bool ReadRequest(int fd, Request& request) {
@@ -151,6 +188,10 @@ private:
     Handler m_handler;
     int m_listen = -1;
     int m_port = 0;
+    bool m_concurrent;
+    std::mutex m_mutex;
+    std::vector<int> m_open;  // the connections being served; guarded by m_mutex
+    std::vector<std::thread> m_workers;  // only the serving thread adds to it
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_requests{0};
     std::thread m_thread;

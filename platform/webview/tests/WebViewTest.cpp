@@ -1,5 +1,7 @@
 #include "platform/WebView.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -187,6 +189,56 @@ TEST_F(WebViewTest, SelectAllAndCopyWorkWithScriptsOff) {
     ASSERT_TRUE(RunWebEventsUntil(
         [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard != "before"; }, kWait));
     EXPECT_EQ(clipboard, view.SelectedText());
+}
+
+// The keys the menus name for Select All and Copy are the engine's own in the view.
+TEST_F(WebViewTest, CtrlAAndCtrlCInTheViewSelectAndCopy) {
+    RecordingHost host;
+    WebView view(&host);
+    view.Resize(320, 200);
+    view.Show();
+    Pages()["qvex:00000004|0"] = "<html><body><p>Keyed text</p></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000004|0"));
+    auto* widget = static_cast<QWidget*>(view.NativeWidget());
+    QWidget* input = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(RunWebEventsUntil([&] { return view.HasSelection(); }, kWait));
+    EXPECT_EQ(view.SelectedText(), "Keyed text");
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    std::string clipboard;
+    ASSERT_TRUE(RunWebEventsUntil(
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Keyed text"; }, kWait))
+        << clipboard;
+}
+
+// The engine runs select all and copy in its focused frame: in a window whose focus is on
+// another control they once did nothing.
+TEST_F(WebViewTest, SelectAllAndCopyWorkWhileAnotherControlHasTheFocus) {
+    RecordingHost host;
+    WebView view(&host);
+    QWidget window;
+    window.setGeometry(0, 0, 400, 300);
+    auto* edit = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 400, 30);
+    auto* widget = static_cast<QWidget*>(view.NativeWidget());
+    widget->setParent(&window);
+    widget->setGeometry(0, 40, 400, 260);
+    window.show();
+    edit->setFocus();
+    Pages()["qvex:00000005|0"] = "<html><body><p>Unfocused text</p></body></html>";
+    ASSERT_TRUE(Load(view, host, "qvex:00000005|0"));
+    view.SelectAll();
+    ASSERT_TRUE(RunWebEventsUntil([&] { return view.HasSelection(); }, kWait));
+    EXPECT_EQ(view.SelectedText(), "Unfocused text");
+    edit->setFocus();
+    view.CopySelection();
+    std::string clipboard;
+    EXPECT_TRUE(RunWebEventsUntil(
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Unfocused text"; },
+        kWait))
+        << clipboard;
+    widget->setParent(nullptr);  // the view deletes its own widget
 }
 
 TEST_F(WebViewTest, AFailedLoadStillShowsADocument) {

@@ -1073,5 +1073,22 @@ TEST_F(DocumentPreviewTest, ARightClickInThePreviewOffersCopyAndSelectAllByThePa
     gui::SetPopupTrackerForTesting(nullptr);
 }
 
+TEST_F(DocumentPreviewTest, APreviewClosedWhileItsMenuIsOpenRunsNoCommand) {
+    std::vector<std::string> log;
+    auto given = std::make_unique<testing::TRecordingBrowser>(log);
+    testing::TRecordingBrowser* browser = given.get();
+    browser->hasSelection = true;
+    auto preview = std::make_unique<TFilePreviewFrm>(environment, environment.PreviewThread(), std::move(given));
+    const auto popup = browser->popupMenu;
+    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>&, gui::TPoint) {
+        preview.reset();  // the window closed while the menu was open
+        return std::int32_t{TFilePreviewFrm::kCopyMenuItem};
+    });
+    popup(gui::TPoint{3, 4});
+    gui::SetPopupTrackerForTesting(nullptr);
+    EXPECT_EQ(preview, nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
 }  // namespace
 }  // namespace search::files

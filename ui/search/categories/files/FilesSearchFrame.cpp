@@ -316,7 +316,13 @@ void TFilePreviewFrm::FilesPreviewPopupMenuPopup(gui::TPoint screenPoint) {
         gui::TPopupEntry{texts::kPreviewMenuCopy, kCopyMenuItem, browser.HasSelection(), false},
         gui::TPopupEntry{"-", 0, false, true},
         gui::TPopupEntry{texts::kPreviewMenuSelectAll, kSelectAllMenuItem, browser.HasDocument(), false}};
-    switch (gui::TrackPopupMenu(menu, screenPoint)) {
+    // The menu runs its own loop: the frame may be gone when it returns.
+    const std::weak_ptr<char> alive = alive_;
+    const std::int32_t chosen = gui::TrackPopupMenu(menu, screenPoint);
+    if (alive.expired()) {
+        return;
+    }
+    switch (chosen) {
         case kCopyMenuItem:
             CopyMenuItemClick();
             break;
