@@ -94,6 +94,8 @@ public:
         }
     }
     void* NativeWidget() override { return m_inner->NativeWidget(); }
+    // The query's words are marked in the page shown, and the keyword buttons step through them.
+    search::IKeywordHighlight* KeywordHighlight() override { return m_inner->KeywordHighlight(); }
     bool HasSelection() override { return m_inner->HasSelection(); }
     bool HasDocument() override { return m_inner->HasDocument(); }
     void CopySelection() override { m_inner->CopySelection(); }

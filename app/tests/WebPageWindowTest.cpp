@@ -315,6 +315,12 @@ TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
                                .find("striped zebra plans") != std::string::npos;
             },
             kWait));
+        // The query's word is marked in the page.
+        EXPECT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                return Eval(*view, "String(document.querySelectorAll('span[data-kw]').length)") != "0";
+            },
+            kWait));
 
         std::int32_t choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
         std::vector<gui::TPopupEntry> shown;

@@ -19,7 +19,16 @@ void CallOwner(const Handler& handler, Args&&... args) {
     }
 }
 
+std::function<void()>& TransferThreadEndHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
+
+void TUrlMonikerDownloader::SetTransferThreadEndHookForTesting(std::function<void()> hook) {
+    TransferThreadEndHook() = std::move(hook);
+}
 
 std::unique_ptr<TUrlMoniker> TURLMonikerFactory::CreateMoniker(TMonikerClass monikerClass) {
     return monikerClass != nullptr ? monikerClass() : std::make_unique<TUrlMoniker>();
@@ -47,6 +56,12 @@ TUrlMonikerDownloader::~TUrlMonikerDownloader() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_active == 0;
     });
+    {
+        // Every transfer has ended, so no thread calls into the owner any more; some may still
+        // be on their way out of its Send.
+        std::unique_lock<std::mutex> lock(m_threads->mutex);
+        m_threads->gone.wait(lock, [this] { return m_threads->count == 0; });
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.clear();
     m_pending.clear();
@@ -140,7 +155,12 @@ void TUrlMonikerDownloader::StartMoniker(Entry& entry) {
     // moment it touches the downloader, and the moniker may be freed there. A transfer that
     // ends without reporting (cancelled before it began, or an error before its end) is
     // reported here, so that the batch always ends.
-    std::thread([this, moniker, ended = entry.ended, cancelled = entry.cancelled] {
+    {
+        std::lock_guard<std::mutex> lock(m_threads->mutex);
+        ++m_threads->count;
+    }
+    std::thread([this, moniker, ended = entry.ended, cancelled = entry.cancelled,
+                 threads = m_threads] {
         if (!cancelled->load()) {
             try {
                 moniker->Execute();
@@ -154,6 +174,13 @@ void TUrlMonikerDownloader::StartMoniker(Entry& entry) {
                 }
             });
         }
+        if (const std::function<void()>& hook = TransferThreadEndHook()) {
+            hook();
+        }
+        // The last touch: the state is shared, so it outlives the downloader.
+        std::lock_guard<std::mutex> lock(threads->mutex);
+        --threads->count;
+        threads->gone.notify_all();
     }).detach();
 }
 

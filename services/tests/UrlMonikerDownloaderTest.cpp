@@ -1,7 +1,9 @@
 #include "services/UrlMonikerDownloader.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@ public:
         m_ran.wait(lock, [&] { return ran; });
     }
     void PumpUntil(const std::function<bool()>& done) override {
+        ++pumps;
         for (;;) {
             if (done()) {
                 return;
@@ -57,6 +60,8 @@ public:
         m_woken = true;
         m_wake.notify_all();
     }
+
+    std::atomic<int> pumps{0};  // how often PumpUntil was entered
 
 private:
     std::thread::id m_thread = std::this_thread::get_id();
@@ -121,6 +126,36 @@ TEST(UrlMonikerDownloaderTest, ABatchBeginsOnceAndEndsAfterItsLastTransfer) {
     downloader.Start();
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(ends, 1);
+}
+
+TEST(UrlMonikerDownloaderTest, FreeingTheDownloaderWaitsForEveryTransferThreadToBeGone) {
+    // A transfer's thread leaves the owner's Send after its end was handled there; freed
+    // before it is gone, the owner would be touched after its end. Each thread here holds
+    // back its last steps until the downloader's destructor has begun.
+    LoopbackHttpServer server(Route);
+    TestOwner owner;
+    std::atomic<int> gone{0};
+    // Until the batch has ended, no pump counts.
+    std::atomic<int> pumpsBefore{std::numeric_limits<int>::max()};
+    bool ended = false;
+    {
+        TUrlMonikerDownloader downloader(owner);
+        downloader.OnEnd = [&](TUrlMonikerDownloader&) { ended = true; };
+        for (const char* name : {"a", "b", "c"}) {
+            downloader.Add(server.Url(std::string("/page/") + name));
+        }
+        TUrlMonikerDownloader::SetTransferThreadEndHookForTesting([&] {
+            while (owner.pumps.load() <= pumpsBefore.load()) {
+                std::this_thread::yield();
+            }
+            ++gone;
+        });
+        downloader.Start();
+        owner.PumpUntil([&] { return ended; });
+        pumpsBefore = owner.pumps.load();
+    }
+    EXPECT_EQ(gone.load(), 3);
+    TUrlMonikerDownloader::SetTransferThreadEndHookForTesting(nullptr);
 }
 
 TEST(UrlMonikerDownloaderTest, ARaisingRedirectionHandlerRefuses) {

@@ -71,6 +71,10 @@ public:
     std::function<void(TUrlMonikerDownloader&, TUrlMoniker&, HRESULT result)> OnMonikerDone;
     std::function<void(TUrlMonikerDownloader&)> OnEnd;
 
+    // Tests: runs on a transfer's thread after its last call into the owner and the
+    // downloader, just before the thread ends (null: nothing).
+    static void SetTransferThreadEndHookForTesting(std::function<void()> hook);
+
 private:
     struct Entry;
     // Runs fn on the owner thread: at once there, else sent and waited for.
@@ -84,6 +88,14 @@ private:
     std::vector<std::unique_ptr<Entry>> m_pending;  // owner thread only
     std::vector<std::unique_ptr<Entry>> m_running;  // guarded by m_mutex
     std::size_t m_active = 0;  // transfers not yet at their end; guarded by m_mutex
+    // The transfer threads still running: a thread may still be leaving the owner's Send when
+    // its transfer has ended, so the downloader (and the owner) must wait for it to be gone.
+    struct TThreads {
+        std::mutex mutex;
+        std::condition_variable gone;
+        std::size_t count = 0;  // guarded by mutex
+    };
+    std::shared_ptr<TThreads> m_threads = std::make_shared<TThreads>();
 };
 
 }  // namespace Services
