@@ -38,8 +38,10 @@ until_holds "(" call GetStatus || fail "the program does not answer"
 # Indexing runs in the background: the search finds the files once they are indexed.
 search_zebra() { call ExecuteSearch 2 zebra > /dev/null; call RetrieveXMLResults 2 10; }
 until_holds "more &amp; less.txt" search_zebra || fail "the folder tree was not indexed"
+# Each search holds the queue and aborts its running operation, which goes on later: the two
+# files may become searchable one after the other.
+until_holds "<Title>notes.txt</Title>" search_zebra || fail "notes.txt not found: $(search_zebra)"
 xml="$(search_zebra)"
-echo "$xml" | grep -qF "<Title>notes.txt</Title>" || fail "notes.txt not found: $xml"
 echo "$xml" | grep -qF 'caf' && fail "file text leaked into the titles"
 # The report, byte for byte as written, is well-formed XML.
 gdbus call "${dest[@]}" --method "$iface.RetrieveXMLResults" 2 10 \

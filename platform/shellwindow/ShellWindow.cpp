@@ -268,13 +268,16 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Every key of the application passes here, also those of the browser engine's own
+        // objects: only F1 is looked at further.
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget != nullptr &&
-                widget->window() == this) {
-                m_events.HelpRequested(ButtonContextOf(widget));
-                return true;
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->window() == this) {
+                    m_events.HelpRequested(ButtonContextOf(widget));
+                    return true;
+                }
             }
         }
         return QMainWindow::eventFilter(watched, event);
