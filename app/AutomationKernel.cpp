@@ -125,7 +125,19 @@ HRESULT TQuorDesktopSearchKernel::ExecuteCommandLine(const std::string& commandL
         if (!HasWindow()) {
             return E_FAIL;
         }
-        const std::string text = "\"" + m_programFile + "\" " + commandLine;
+        // A double quote cannot stand inside the quoted program file: it would end the quotes
+        // there and take the parameters into the program's own word.
+        std::string program;
+        for (char c : m_programFile) {
+            if (c != '"') {
+                program += c;
+            }
+        }
+        if (program.empty()) {
+            // An empty first word is no word: the first parameter would take its place.
+            program = "program";
+        }
+        const std::string text = "\"" + program + "\" " + commandLine;
         if (Zem::CommandLineParamCount(text) == 1) {
             m_window->ShowMainWindow(false);
         } else {

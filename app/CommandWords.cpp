@@ -103,10 +103,10 @@ TWindowCommand ParseWindowCommand(const std::vector<std::string>& parameters) {
 }
 
 std::vector<std::string> ParametersOfText(const std::string& text) {
-    std::vector<std::string> parameters;
-    const std::int32_t count = Zem::CommandLineParamCount(text);
-    for (std::int32_t i = 1; i < count; ++i) {
-        parameters.push_back(Zem::CommandLineParamStr(text, i));
+    // The program's own file comes first and is no parameter.
+    std::vector<std::string> parameters = Zem::CommandLineParams(text);
+    if (!parameters.empty()) {
+        parameters.erase(parameters.begin());
     }
     return parameters;
 }

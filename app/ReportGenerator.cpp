@@ -735,7 +735,9 @@ std::string TReportGeneratorXml::Escape(const std::string& text) const {
         }
         const platform::Utf8Sequence sequence = platform::DecodeUtf8Sequence(
             reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
-        AppendEntity(out, sequence.valid ? static_cast<std::uint32_t>(sequence.code) : 0xFFFDu);
+        // U+FFFE and U+FFFF are no characters of XML: a reference to either is not well-formed.
+        const auto code = static_cast<std::uint32_t>(sequence.code);
+        AppendEntity(out, sequence.valid && code != 0xFFFEu && code != 0xFFFFu ? code : 0xFFFDu);
         at += std::max<std::size_t>(sequence.length, 1);
     }
     return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeMainWindow.h"
+#include "app/CommandWords.h"
 
 namespace App {
 namespace {
@@ -87,6 +88,23 @@ TEST_F(AutomationKernelTest, CommandLinesAndSearches) {
                   "SearchInCategory files word (0)", "SearchInCategory music word (0)",
                   "SearchWeb 3 w", "SearchWeb 3 w", "SearchInCategory files w (0)",
                   "SearchInCategory files boom (0)"}));
+}
+
+TEST(AutomationKernelCommandLineTest, AProgramFileWithQuotesAndBlanksKeepsTheParametersApart) {
+    TFakeMainWindow window;
+    for (const std::string program : {"/home/a\"b c/prog", "/opt/x \"\"/prog\"", "\""}) {
+        window.calls.clear();
+        TQuorDesktopSearchKernel kernel(&window, program, nullptr);
+        EXPECT_EQ(kernel.ExecuteCommandLine(HandOverText({"files", "zebra"})), S_OK);
+        EXPECT_EQ(kernel.ExecuteCommandLine(""), S_OK);
+        ASSERT_EQ(window.calls.size(), 2u) << program;
+        const std::string prefix = "ExecuteCommandLineText ";
+        ASSERT_EQ(window.calls[0].rfind(prefix, 0), 0u) << window.calls[0];
+        EXPECT_EQ(ParametersOfText(window.calls[0].substr(prefix.size())),
+                  (std::vector<std::string>{"files", "zebra"}))
+            << program;
+        EXPECT_EQ(window.calls[1], "ShowMainWindow (0)") << program;
+    }
 }
 
 TEST_F(AutomationKernelTest, XmlResultsSkipGroupsAndStopAtTheCount) {

@@ -74,5 +74,20 @@ TEST(CommandWordsTest, TheHandOverTextComesBackAsTheSameParameters) {
               std::vector<std::string>{"say hi"});
 }
 
+TEST(CommandWordsTest, AHandOverOfManyWordsComesBackWhole) {
+    // Half a million words, as a second start or a client may hand over: read in one pass.
+    std::vector<std::string> words(500000, "w");
+    words[0] = "files";
+    words[1] = "a b";
+    const std::vector<std::string> parameters = ParametersOfText("prog" + HandOverText(words));
+    EXPECT_EQ(parameters, words);
+    const TWindowCommand command = ParseWindowCommand(parameters);
+    EXPECT_EQ(command.kind, TWindowCommand::Kind::kCategory);
+    EXPECT_EQ(command.query.size(), std::string("\"a b\"").size() + (words.size() - 2) * 4);
+    // An unbalanced quote runs to the end of the text.
+    EXPECT_EQ(ParametersOfText("prog files \"" + std::string(1 << 20, 'x')),
+              (std::vector<std::string>{"files", std::string(1 << 20, 'x')}));
+}
+
 }  // namespace
 }  // namespace App

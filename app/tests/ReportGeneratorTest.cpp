@@ -86,6 +86,9 @@ TEST(ReportGeneratorTest, XmlEscapesUseUnicodeCodePoints) {
         {std::string("a\x01\x1F" "b", 4), "ab"},
         {"\x7F", "&#127;"},
         {"bad\xFFz", "bad&#65533;z"},
+        {"\xEF\xBF\xBE|\xEF\xBF\xBF|\xEF\xBF\xBD", "&#65533;|&#65533;|&#65533;"},
+        {"\xED\xA0\x80", "&#65533;&#65533;&#65533;"},
+        {"\xF4\x8F\xBF\xBF", "&#1114111;"},
         {"'~", "'~"},
     };
     for (const auto& row : rows) {
@@ -94,7 +97,8 @@ TEST(ReportGeneratorTest, XmlEscapesUseUnicodeCodePoints) {
 }
 
 TEST(ReportGeneratorTest, ReportWithHostileValuesIsWellFormedXml) {
-    const std::string xml = Report({{"7", {{"Title", "<b>&\"x\"</b>\r\n\x01\xC3\xA9"}}}});
+    const std::string xml = Report(
+        {{"7", {{"Title", "<b>&\"x\"</b>\r\n\x01\xC3\xA9"}, {"URL", "]]>\xEF\xBF\xBF\xEF\xBF\xBE"}}}});
     EXPECT_NE(xml.find("<Title>&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;&#13;&#10;&#233;</Title>"),
               std::string::npos);
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {

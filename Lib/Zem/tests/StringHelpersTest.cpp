@@ -79,6 +79,9 @@ TEST(StringHelpersTest, CommandLines) {
     EXPECT_EQ(CommandLineParamStr(line, 1), "first arg");
     EXPECT_EQ(CommandLineParamStr(line, 2), "second");
     EXPECT_EQ(CommandLineParamStr(line, 3), "");
+    EXPECT_EQ(CommandLineParams(line),
+              (std::vector<std::string>{"prog.exe", "first arg", "second"}));
+    EXPECT_TRUE(CommandLineParams("  \"\"  ").empty());
 
     struct Row {
         std::string line;

@@ -42,6 +42,8 @@ std::string GetDelimitedField(std::int32_t index, const std::string& s,
 std::int32_t CommandLineParamCount(const std::string& s);
 // Token number index (from 0), its quotes removed; empty beyond the last.
 std::string CommandLineParamStr(const std::string& s, std::int32_t index);
+// Every token in order, quotes removed, read in one pass over the text.
+std::vector<std::string> CommandLineParams(const std::string& s);
 void SplitCommandLine(const std::string& s, std::string& program, std::string& params);
 
 // A field splitter over a zero-terminated text.
