@@ -329,7 +329,8 @@ int main(int argc, char** argv) {
         App::FreeDesktopIndex();
     }
     if (!built) {
-        std::fprintf(stderr, "a file of the tree could not be written or indexed\n");
+        std::fprintf(stderr, "a file of the tree could not be written or indexed, or the index "
+                             "does not find it (the scratch folder %s is kept)\n", root.c_str());
         return 1;
     }
 
