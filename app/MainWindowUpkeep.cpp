@@ -285,11 +285,13 @@ void TMainFrm::PauseConditionsChanged() {
         }
         TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
         if (!user.GetBoolean(UserKeys::AppInitialIndexingDone)) {
-            // The first time the queue may run: the whole index is queued once.
-            user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
+            // The first time the queue may run: the whole index is queued once. The flag is
+            // written only after that (the queue keeps what was queued): a program killed in
+            // between queues it again at its next start instead of never.
             if (m_services.refreshWholeIndex) {
                 m_services.refreshWholeIndex();
             }
+            user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
         }
         if (m_services.applyPause) {
             m_services.applyPause(false);

@@ -235,7 +235,12 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         }
     };
     const auto queueFolders = [&queue, &crawl] { crawl.QueueIndexedFolders(queue); };
-    services.refreshWholeIndex = [queueFolders] { RefreshAllSources(queueFolders); };
+    // What is queued is saved at once: a program killed before its first commit still finds
+    // the work in its queue file at the next start.
+    services.refreshWholeIndex = [queueFolders, &queue] {
+        RefreshAllSources(queueFolders);
+        queue.SaveQueue();
+    };
     services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
         RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };

@@ -88,7 +88,10 @@ protected:
         services.applyPause = [this](bool paused) {
             m_calls.push_back(paused ? "pause" : "resume");
         };
-        services.refreshWholeIndex = [this] { m_calls.push_back("whole index"); };
+        services.refreshWholeIndex = [this] {
+            m_calls.push_back("whole index");
+            m_doneWhenQueued = GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone);
+        };
         services.refreshTopic = [this](std::int32_t topic, bool) {
             m_calls.push_back("topic " + std::to_string(topic));
         };
@@ -163,6 +166,7 @@ protected:
     std::unique_ptr<TMainFrm> m_frm;
     testing::TPostedCalls m_later;
     std::vector<std::string> m_calls;
+    bool m_doneWhenQueued = false;
     std::vector<bool> m_clientsPaused;
     TIndexingState m_state = TIndexingState::kIdle;
     std::int32_t m_pending = 0;
@@ -361,6 +365,8 @@ TEST_F(MainWindowPauseTest, TheFirstResumeQueuesTheWholeIndexOnce) {
     EndStartupDelay();
     EXPECT_EQ(m_calls, (std::vector<std::string>{"whole index", "resume"}));
     EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone));
+    // Written only once queued: a kill in between must not leave it set with nothing queued.
+    EXPECT_FALSE(m_doneWhenQueued);
     m_frm->SetPausedByUser(true);
     m_frm->SetPausedByUser(false);
     EXPECT_EQ(m_calls, (std::vector<std::string>{"whole index", "resume", "pause", "resume"}));

@@ -487,6 +487,7 @@ void TExecutionQueue::FlushStartupBuffer() {
 
 bool TExecutionQueue::SaveQueue() {
     FlushStartupBuffer();
+    std::lock_guard<std::mutex> saving(m_saveMutex);
     std::string fileBytes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -208,6 +208,10 @@ private:
     std::mutex m_currentMutex;
     TIndexingOperation* m_current = nullptr;  // guarded by m_currentMutex
 
+    // One save at a time, from the taking of the lists to the file's replacement: saves from
+    // the queue's thread and from the program share the temporary file, and the later one wins.
+    std::mutex m_saveMutex;
+
     std::thread m_thread;
     std::atomic<pid_t> m_threadTid{0};
 };
