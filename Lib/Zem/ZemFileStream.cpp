@@ -182,7 +182,11 @@ std::int32_t TZemFileStream::Read(void* buffer, std::int32_t count) {
     }
     const void* source =
         ViewCovers(m_position, n) ? m_view + (m_position - m_viewOffset) : MapRegion(n, m_position);
-    std::memcpy(buffer, source, static_cast<std::size_t>(n));
+    if (!platform::CopyFromView(buffer, source, static_cast<std::size_t>(n))) {
+        // Another program cut the file short: what it held is gone.
+        throw EZemFileStreamMapViewError(
+            std::string("The file was made shorter while it was read."));
+    }
     m_position += n;
     return static_cast<std::int32_t>(n);
 }

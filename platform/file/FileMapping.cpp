@@ -3,11 +3,15 @@
 #include "platform/FileMapping.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -233,6 +237,60 @@ std::size_t MappedViewCount() {
     ViewTable& table = Views();
     std::lock_guard<std::mutex> lock(table.mutex);
     return table.views.size();
+}
+
+namespace {
+
+// The copy a thread guards now; the handler jumps back to it on SIGBUS.
+thread_local sigjmp_buf* t_copyGuard = nullptr;
+struct sigaction g_previousBusAction {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    if (sigjmp_buf* guard = t_copyGuard) {
+        t_copyGuard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    // Not ours: as the handler before would have done.
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) != 0 && g_previousBusAction.sa_sigaction != nullptr) {
+        g_previousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN &&
+        g_previousBusAction.sa_handler != nullptr) {
+        g_previousBusAction.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void InstallBusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusAction);
+    });
+}
+
+}  // namespace
+
+bool CopyFromView(void* target, const void* view, std::size_t length) {
+    InstallBusHandler();
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 1) != 0) {
+        return false;
+    }
+    // The fences keep the guard set around the copy as the handler sees it (the stores would
+    // otherwise be merged away).
+    t_copyGuard = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(target, view, length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copyGuard = nullptr;
+    return true;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -67,6 +68,28 @@ TEST_F(ZemFileStreamTest, ReadOnlyAndSharedStreamsRefuseChanges) {
     } catch (const EZemFileStreamChangeFileSizeNotExclusiveError& e) {
         EXPECT_EQ(e.Message(), "Cannot change the file size when file is shared.");
     }
+}
+
+TEST_F(ZemFileStreamTest, AFileCutShortWhileReadIsAnErrorNotACrash) {
+    // Another program empties the file after it was opened and partly read: the pages past
+    // its new end are gone, and reading them is an error of the stream.
+    {
+        std::FILE* file = std::fopen(m_path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::vector<char> data(256 * 1024, 'x');
+        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), file), data.size());
+        std::fclose(file);
+    }
+    TZemFileStream reader(m_path, TZemFileStream::kAccessRead, TZemFileStream::kShareRead,
+                          TZemFileStream::kOpenExisting);
+    char buffer[4096] = {};
+    ASSERT_EQ(reader.Read(buffer, sizeof buffer), 4096);
+    ASSERT_EQ(::truncate(m_path.c_str(), 0), 0);
+    reader.SetPosition(128 * 1024);
+    EXPECT_THROW(reader.Read(buffer, sizeof buffer), EZemFileStreamMapViewError);
+    // The stream, and the thread, go on.
+    reader.SetPosition(0);
+    EXPECT_THROW(reader.Read(buffer, sizeof buffer), EZemFileStreamMapViewError);
 }
 
 TEST_F(ZemFileStreamTest, AViewNearTheEndSpansAWholeGranule) {

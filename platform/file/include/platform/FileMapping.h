@@ -39,6 +39,11 @@ bool FlushViewOfFile(const void* address, std::size_t length);
 // Unmaps the view that starts at `address`.
 bool UnmapViewOfFile(const void* address);
 std::size_t MappedViewCount();
+// Copies `length` bytes out of a mapped view; false when the pages are no longer backed by
+// the file (another program cut the file short while it was mapped), where a plain copy would
+// end the process with SIGBUS. Any thread; the first call installs a SIGBUS handler that
+// passes signals it does not expect on to the handler before it.
+bool CopyFromView(void* target, const void* view, std::size_t length);
 
 // Fault injection for tests: a function called before every flush of a view and of a file's
 // buffers (FlushViewOfFile, FlushFileBuffers), in the calling thread. Null removes it.
