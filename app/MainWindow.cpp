@@ -910,9 +910,7 @@ void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
     // A refresh the user asks for runs now: neither the user's pause nor the start-up delay
     // holds it.
     if (m_conditions != nullptr && !m_destroying) {
-        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, false);
         ClearPauseConditions(false);
-        UpdatePauseChecks();
     }
     if (m_services.refreshTopic) {
         m_services.refreshTopic(topic, fullCleanUp);
@@ -924,9 +922,7 @@ void TMainFrm::SetPausedByUser(bool paused) {
         return;
     }
     if (m_conditions != nullptr) {
-        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
         const bool changed = ClearPauseConditions(paused);
-        UpdatePauseChecks();
         // Clients heard of a change already; otherwise they hear that nothing changed.
         if (!changed && m_services.notifyClients) {
             m_services.notifyClients("paused", m_conditions->IsPaused());

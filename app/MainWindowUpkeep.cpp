@@ -310,6 +310,8 @@ void TMainFrm::PauseConditionsChanged() {
 bool TMainFrm::ClearPauseConditions(bool pausedByUser) {
     // The three changes reach the queue as one: a pause does not abort work that the next
     // change lets run again.
+    // Stored at once, so that the user's choice outlives a hard end of the program.
+    GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, pausedByUser);
     ++m_pauseBatch;
     const bool pendingBefore = m_pauseChangePending;
     m_pauseChangePending = false;
@@ -322,6 +324,7 @@ bool TMainFrm::ClearPauseConditions(bool pausedByUser) {
     if (changed) {
         PauseConditionsChanged();
     }
+    UpdatePauseChecks();
     return changed;
 }
 

@@ -287,8 +287,9 @@ private:
     bool PausedByUser() const;
     // The pause conditions changed: the queue follows them, the status shows them.
     void PauseConditionsChanged();
-    // The user's pause set (or kept) with the low disk space looked at again and the start-up
-    // delay ended; the queue follows once, after all three. True when the conditions changed.
+    // The user's pause set (or kept) and stored, with the low disk space looked at again and the
+    // start-up delay ended; the queue follows once, after all three, and the pause items show
+    // the result. True when the conditions changed.
     bool ClearPauseConditions(bool pausedByUser);
     void RecheckLowDiskSpace();
     void ShowState(const std::string& message, const std::string& title,
