@@ -280,7 +280,9 @@ void InstallBusHandler() {
 bool CopyFromView(void* target, const void* view, std::size_t length) {
     InstallBusHandler();
     sigjmp_buf guard;
-    if (sigsetjmp(guard, 1) != 0) {
+    // The signal mask is not saved (that would be a system call on every read): the handler
+    // runs with SIGBUS unblocked (SA_NODEFER), so there is nothing to restore after the jump.
+    if (sigsetjmp(guard, 0) != 0) {
         return false;
     }
     // The fences keep the guard set around the copy as the handler sees it (the stores would
