@@ -11,7 +11,7 @@ FLOORS = [
     ("platform/", 0),
     ("VrelLib/", 1),
     ("lexicon/", 2), ("converters/", 2), ("Lib/Zem/", 2),
-    ("app/config/", 3),
+    ("config/", 3),
     ("index/", 4),
     ("readers/", 5),
     ("crawlers/", 6),

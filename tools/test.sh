@@ -7,7 +7,8 @@ cd "$root"
 
 "$root/tools/setup.sh"
 
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
 export CTEST_OUTPUT_ON_FAILURE=1
 # Each test sets its own sanitizer options (cmake/VrelTesting.cmake); the same ones serve the
 # test runner's listing of the tests.
