@@ -1,6 +1,7 @@
 # vrel_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per folder, written to the tests/ folder of the build tree and
-# registered with CTest test by test.
+# registered with CTest test by test, each named "<executable>.<Suite>.<Test>" so that one
+# folder's tests run alone with `ctest -R "^<executable>\\."`.
 #
 # Every test executable links vrel_test_support (platform/testing): its sanitizer options and
 # environment (TZ=UTC, LC_ALL=C).
@@ -21,6 +22,7 @@ function(vrel_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        TEST_PREFIX "${name}."
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES TIMEOUT ${VREL_TEST_TIMEOUT})
 endfunction()

@@ -29,7 +29,7 @@ run_suite() {
     echo "== $name tests"
     local log="$build/ctest.log"
     local status=0
-    ctest --test-dir "$build" --parallel "$jobs" --timeout 600 --output-on-failure 2>&1 | tee "$log" || status=$?
+    ctest --test-dir "$build" --parallel "$jobs" --output-on-failure 2>&1 | tee "$log" || status=$?
     summaries+=("$name: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
     return "$status"
 }

@@ -70,7 +70,8 @@ std::vector<std::int32_t> SearchDocuments(const std::string& query) {
 }
 
 std::string TopicQuery(TOperationTopic topic) {
-    return ComposeQuery("", {{"Topic", std::to_string(static_cast<int>(topic)), false, false, false}});
+    return ComposeQuery(
+        "", {{FieldNames::kTopic, std::to_string(static_cast<int>(topic)), false, false, false}});
 }
 
 std::u16string DocumentUri(std::int32_t id) {

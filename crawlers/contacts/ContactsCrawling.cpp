@@ -192,7 +192,7 @@ bool TWABContactsCrawlingOperation::CanExecute(std::uint32_t& delayMs) {
 bool TWABContactsCrawlingOperation::Execute(std::uint32_t& delayMs) {
     delayMs = 0;
     const std::vector<std::int32_t> before =
-        SearchDocuments(ComposeQuery("", {{"ContactType", "1", false, false, false}}));
+        SearchDocuments(ComposeQuery("", {{FieldNames::kContactType, "1", false, false, false}}));
     IWabProvider& wab = WabProvider();
     std::vector<TWabRow> rows;
     // A book that cannot be opened or read keeps its contacts.

@@ -64,7 +64,7 @@ void SelectFolderDocuments(const std::string& criteria, const std::string& folde
     const std::string searched = WritableFolder(folderForm);
     const std::string location = searched + (recursive || searched != folderForm ? "*" : "");
     const std::string clause =
-        ComposeQuery("", {{"DocLocation", location, false, false, false}});
+        ComposeQuery("", {{FieldNames::kDocLocation, location, false, false, false}});
     const std::string query = criteria.empty() ? clause : criteria + " AND " + clause;
     std::vector<std::int32_t> found;
     index.Search(platform::Utf8ToUtf16(query), &found);
@@ -84,7 +84,8 @@ void DeleteAll(const std::vector<std::int32_t>& ids) {
 }
 
 std::string TopicCriterion(TOperationTopic topic) {
-    return ComposeQuery("", {{"Topic", std::to_string(static_cast<int>(topic)), false, false, false}});
+    return ComposeQuery(
+        "", {{FieldNames::kTopic, std::to_string(static_cast<int>(topic)), false, false, false}});
 }
 
 // The limit in bytes, bounded by what a 32-bit size field can hold.
@@ -99,7 +100,7 @@ std::string AppendSize(const std::string& query, std::int32_t limitMB, bool abov
         return query;
     }
     // Bound kinds of the custom size clause: 1 "<=", 2 ">".
-    return ComposeSizeClause(query, "FileSize", 4, above ? 2 : 1, LimitBytes(limitMB));
+    return ComposeSizeClause(query, FieldNames::kFileSize, 4, above ? 2 : 1, LimitBytes(limitMB));
 }
 
 std::vector<std::int32_t> Search(const std::string& query, bool& parsed) {
@@ -222,14 +223,14 @@ void DeleteTopicDocuments(TOperationTopic topic) {
 std::string SkippedFilesQuery(std::int32_t contentState, std::int32_t limitMB, bool above) {
     const std::string query = ComposeQuery(
         kFileTopicsQuery,
-        {{"FileIndexedContent", std::to_string(contentState), false, false, false}});
+        {{FieldNames::kFileIndexedContent, std::to_string(contentState), false, false, false}});
     return AppendSize(query, limitMB, above);
 }
 
 std::string AttachmentsQuery(std::int32_t contentState, std::int32_t limitMB, bool above) {
     const std::string query = ComposeQuery(
-        "", {{"Topic", std::to_string(static_cast<int>(otEMails)), false, false, false},
-             {"FileIndexedContent", std::to_string(contentState), false, false, false}});
+        "", {{FieldNames::kTopic, std::to_string(static_cast<int>(otEMails)), false, false, false},
+             {FieldNames::kFileIndexedContent, std::to_string(contentState), false, false, false}});
     return AppendSize(query, limitMB, above);
 }
 

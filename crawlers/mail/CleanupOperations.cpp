@@ -254,7 +254,8 @@ void TFoldersCleanupOperation::DefineProperties(vcl::TFiler& filer) {
 TDocumentIDList TFoldersCleanupOperation::FindDocuments(const std::string& prefix) const {
     std::string criteria;
     if (!m_identity.empty()) {
-        criteria = ComposeQuery("", {{"EmailOEIdentity", m_identity, false, false, false}});
+        criteria =
+            ComposeQuery("", {{FieldNames::kEmailOEIdentity, m_identity, false, false, false}});
     }
     TDocumentIDList ids = FindDocumentsByLocationPrefix(prefix, criteria);
     if (!m_identity.empty()) {

@@ -101,16 +101,16 @@ std::string Term(const char* field, std::int32_t value) {
 }
 
 std::string MailQuery(std::int32_t emailType) {
-    return Term("Topic", 6) + " AND " + Term("EmailType", emailType);
+    return Term(FieldNames::kTopic, 6) + " AND " + Term(FieldNames::kEmailType, emailType);
 }
 
 std::string ContactQuery(std::int32_t contactType) {
-    return Term("Topic", 7) + " AND " + Term("ContactType", contactType);
+    return Term(FieldNames::kTopic, 7) + " AND " + Term(FieldNames::kContactType, contactType);
 }
 
 std::string GALTerm(bool negate) {
     return IndexEngine::ComposeQuery(
-        "", {{"DisplayFolder", kGlobalAddressListName, false, false, negate}});
+        "", {{FieldNames::kDisplayFolder, kGlobalAddressListName, false, false, negate}});
 }
 
 std::string ExtensionOf(const std::u16string& uri) {
@@ -530,7 +530,7 @@ bool TConfigUpdateOperation::Execute(std::uint32_t& delayMs) {
         IndexEngine::TDesktopIndex& index = CrawlerIndex();
         for (TOperationTopic topic : kFileTopicList) {
             std::vector<std::int32_t> ids;
-            index.Search(platform::Utf8ToUtf16(Term("Topic", topic)), &ids);
+            index.Search(platform::Utf8ToUtf16(Term(FieldNames::kTopic, topic)), &ids);
             for (std::int32_t id : ids) {
                 if (IsCancelled()) {
                     return false;
@@ -626,7 +626,7 @@ bool TConfigUpdateOperation::Execute(std::uint32_t& delayMs) {
                              on(old.IndexFirefoxFavorites, now.IndexFirefoxFavorites) ||
                              on(old.IndexNetscapeFavorites, now.IndexNetscapeFavorites);
     if (favoritesOff) {
-        DeleteQueryDocuments(Term("Topic", IndexEngine::otFavorites));
+        DeleteQueryDocuments(Term(FieldNames::kTopic, IndexEngine::otFavorites));
     }
     if (favoritesOn) {
         RefreshFavoritesIndex(0, false);
@@ -641,7 +641,7 @@ bool TConfigUpdateOperation::Execute(std::uint32_t& delayMs) {
                            on(old.IndexFirefoxHistory, now.IndexFirefoxHistory) ||
                            on(old.IndexNetscapeHistory, now.IndexNetscapeHistory);
     if (historyOff) {
-        DeleteQueryDocuments(Term("Topic", IndexEngine::otHistory));
+        DeleteQueryDocuments(Term(FieldNames::kTopic, IndexEngine::otHistory));
     }
     if (historyOn) {
         RefreshHistoryIndex(0, false);

@@ -352,8 +352,8 @@ bool TEudoraMBXCrawlingOperation::Execute(std::uint32_t& delayMs) {
     // The documents of this mailbox, each checked against its own URI: its messages, and the
     // attachments, which are kept exactly while their message is.
     const std::string criteria = ComposeQuery(
-        "", {{"Topic", std::to_string(static_cast<int>(otEMails)), false, false, false},
-             {"EmailType", std::to_string(kEmailTypeEudora), false, false, false}});
+        "", {{FieldNames::kTopic, std::to_string(static_cast<int>(otEMails)), false, false, false},
+             {FieldNames::kEmailType, std::to_string(kEmailTypeEudora), false, false, false}});
     const std::u16string mailboxPrefix = Wide("eudora:/" + m_filePath + "/");
     std::vector<std::int32_t> before;
     std::vector<std::pair<std::int32_t, std::u16string>> attachments;

@@ -43,15 +43,17 @@ std::string Term(const std::string& field, const std::string& value) {
 }
 
 std::string MailTypeQuery(std::int32_t emailType) {
-    return Term("Topic", "6") + " AND " + Term("EmailType", std::to_string(emailType));
+    return Term(FieldNames::kTopic, "6") + " AND " +
+           Term(FieldNames::kEmailType, std::to_string(emailType));
 }
 
 std::string ContactTypeQuery(std::int32_t contactType) {
-    return Term("Topic", "7") + " AND " + Term("ContactType", std::to_string(contactType));
+    return Term(FieldNames::kTopic, "7") + " AND " +
+           Term(FieldNames::kContactType, std::to_string(contactType));
 }
 
 void DeleteTopic(TOperationTopic topic) {
-    DeleteQueryDocuments(Term("Topic", std::to_string(static_cast<int>(topic))));
+    DeleteQueryDocuments(Term(FieldNames::kTopic, std::to_string(static_cast<int>(topic))));
 }
 
 // The documents directly in the location folder that the query finds.
@@ -78,7 +80,7 @@ void CleanExcludedFolder(std::int32_t emailType, const std::string& entry) {
     const std::string path = cut == std::string::npos ? std::string() : entry.substr(cut + 1);
     const std::string form = WithLocationDelimiter(MailFolderLocation(emailType, path));
     DeleteDocuments(FindDocumentsInLocationFolder(
-        form, MailTypeQuery(emailType) + " AND " + Term("EmailOEIdentity", identity)));
+        form, MailTypeQuery(emailType) + " AND " + Term(FieldNames::kEmailOEIdentity, identity)));
     const std::string legacy = GetLegacyIdentityQuery(identity, form, "");
     if (!legacy.empty()) {
         DeleteDirectQueryDocuments(legacy, form);
@@ -200,8 +202,9 @@ void TFilesIndexCleanupOperation::CheckTopic(TOperationTopic topic) {
     TDesktopIndex& index = CrawlerIndex();
     IFileIndexingFilter& filter = FileIndexingFilter();
     std::vector<std::int32_t> ids;
-    index.Search(platform::Utf8ToUtf16(Term("Topic", std::to_string(static_cast<int>(topic)))),
-                 &ids);
+    index.Search(
+        platform::Utf8ToUtf16(Term(FieldNames::kTopic, std::to_string(static_cast<int>(topic)))),
+        &ids);
     for (std::int32_t id : ids) {
         if (IsCancelled()) {
             return;
@@ -326,7 +329,7 @@ bool TContactsIndexCleanupOperation::Execute(std::uint32_t&) {
         DeleteQueryDocuments(ContactTypeQuery(kContactTypeOutlook));
     } else if (!User().GetBoolean(App::UserKeys::IndexContactsOutlookGAL)) {
         DeleteQueryDocuments(ContactTypeQuery(kContactTypeOutlook) + " AND " +
-                             Term("DisplayFolder", kGlobalAddressListName));
+                             Term(FieldNames::kDisplayFolder, kGlobalAddressListName));
     }
     if (!User().GetBoolean(App::UserKeys::IndexContactsOutlookExpress)) {
         DeleteQueryDocuments(ContactTypeQuery(kContactTypeOutlookExpress));
@@ -504,7 +507,7 @@ std::string GetLegacyIdentityQuery(const std::string& identity, const std::strin
         !pattern.empty() && (pattern.back() == '*' || pattern.back() == '/') ? pattern
                                                                               : pattern + "/";
     std::string query = MailTypeQuery(kEmailTypeOutlookExpress) + " AND " +
-                        Term("DocLocation", location);
+                        Term(FieldNames::kDocLocation, location);
     Readers::TDBXFileReader reader;
     vcl::TStringList ids;
     reader.GetIdentities(ids);

@@ -74,7 +74,7 @@ std::vector<std::int32_t> FindQueryDocumentsBelow(const std::string& query,
 std::vector<std::int32_t> FindDocumentsByLocationPrefix(const std::string& prefix,
                                                         const std::string& criteria) {
     const std::string clause =
-        ComposeQuery("", {{"DocLocation", prefix + "*", false, false, false}});
+        ComposeQuery("", {{FieldNames::kDocLocation, prefix + "*", false, false, false}});
     return FindQueryDocumentsBelow(WithCriteria(clause, criteria), prefix);
 }
 
@@ -83,7 +83,8 @@ std::vector<std::int32_t> FindDocumentsInLocationFolder(const std::string& folde
     // A folder ending with "\" (Outlook's folder paths) has "\" between its folders.
     const char delimiter = !folder.empty() && folder.back() == '\\' ? '\\' : '/';
     const std::string form = delimiter == '/' ? WithLocationDelimiter(folder) : folder;
-    const std::string clause = ComposeQuery("", {{"DocLocation", form, false, false, false}});
+    const std::string clause =
+        ComposeQuery("", {{FieldNames::kDocLocation, form, false, false, false}});
     std::vector<std::int32_t> kept;
     for (std::int32_t id : FindQueryDocumentsBelow(WithCriteria(clause, criteria), form)) {
         std::string location;

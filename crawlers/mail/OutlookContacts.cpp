@@ -70,7 +70,7 @@ std::u16string StoredTextOf(const IndexEngine::TDesktopIndexCustomFieldInfoDynAr
 std::vector<std::int32_t> FindGALDocuments(const std::string& group) {
     TDesktopIndex& index = CrawlerIndex();
     const std::string query =
-        IndexEngine::ComposeQuery("", {{"DocLocation", group, false, false, false}});
+        IndexEngine::ComposeQuery("", {{FieldNames::kDocLocation, group, false, false, false}});
     std::vector<std::int32_t> found;
     index.Search(platform::Utf8ToUtf16(query), &found);
     std::vector<std::int32_t> ids;

@@ -135,9 +135,12 @@ bool TOutlookCrawlAllStores::ProcessItem() {
     }
     std::unique_ptr<MailReaders::TZemMsgStores> stores = session.NewMsgStores();
     const bool contacts = GetCrawlingType() == octContacts;
-    const std::string storeField = contacts ? "ContactStoreID" : "EmailStoreID";
-    std::string query = contacts ? Term("Topic", "=", "7") + " AND " + Term("ContactType", "=", "2")
-                                 : Term("Topic", "=", "6") + " AND " + Term("EmailType", "=", "0");
+    const std::string storeField =
+        contacts ? FieldNames::kContactStoreID : FieldNames::kEmailStoreID;
+    std::string query = contacts ? Term(FieldNames::kTopic, "=", "7") + " AND " +
+                                       Term(FieldNames::kContactType, "=", "2")
+                                 : Term(FieldNames::kTopic, "=", "6") + " AND " +
+                                       Term(FieldNames::kEmailType, "=", "0");
     query += " AND " + Term(storeField, "<>", "");
     TZemMsgStore* defaultStore = nullptr;
     std::vector<std::pair<std::string, TZemMsgStore*>> crawlList;

@@ -125,7 +125,8 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 std::vector<std::int32_t> FolderDocuments(const std::string& folderPath, const std::string& idName,
                                           const std::string& messageFile) {
     const std::string location = OutlookExpressLocationFolder(folderPath) + "/";
-    const std::string criteria = ComposeQuery("", {{"EmailOEIdentity", idName, false, false, false}});
+    const std::string criteria =
+        ComposeQuery("", {{FieldNames::kEmailOEIdentity, idName, false, false, false}});
     std::vector<std::int32_t> found = FindDocumentsByLocationPrefix(location, criteria);
     if (!idName.empty() && idName == InitialDefaultIdentitySetting()) {
         const std::string legacy = GetLegacyIdentityQuery(idName, location, "");

@@ -191,7 +191,7 @@ std::string IncludeTrailingBackslash(const std::string& path) {
 std::vector<std::int32_t> FindOutlookFolderDocuments(const std::string& folderPath) {
     const std::string folder = MapiUtf8(folderPath);
     const std::string query =
-        IndexEngine::ComposeQuery("", {{"DocLocation", folder, false, false, false}});
+        IndexEngine::ComposeQuery("", {{FieldNames::kDocLocation, folder, false, false, false}});
     std::vector<std::int32_t> ids;
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : FindQueryDocumentsBelow(query, folder)) {
@@ -211,8 +211,8 @@ std::vector<std::int32_t> FindOutlookItemDocuments(const std::string& itemHex) {
     TDesktopIndex& index = CrawlerIndex();
     const std::u16string uri = platform::Utf8ToUtf16("outlook:" + itemHex);
     const std::u16string attachments = uri + u"|";
-    const std::string query =
-        IndexEngine::ComposeQuery("", {{"DocLocation", itemHex + "|*", false, false, false}});
+    const std::string query = IndexEngine::ComposeQuery(
+        "", {{FieldNames::kDocLocation, itemHex + "|*", false, false, false}});
     std::vector<std::int32_t> found;
     index.Search(platform::Utf8ToUtf16(query), &found);
     for (std::int32_t id : found) {

@@ -238,8 +238,8 @@ void QueueVanishedAccountsCleanup(const Readers::TTBFolderTree& tree) {
     const std::string prefix = ThunderbirdFolderLocation("");
     std::vector<std::int32_t> gone;
     TDesktopIndex& index = CrawlerIndex();
-    for (std::int32_t id :
-         FindQueryDocumentsBelow(Term("Topic", "6") + " AND " + Term("EmailType", "3"), prefix)) {
+    for (std::int32_t id : FindQueryDocumentsBelow(
+             Term(FieldNames::kTopic, "6") + " AND " + Term(FieldNames::kEmailType, "3"), prefix)) {
         std::string location;
         ReadDocumentLocation(index, id, location);
         const bool present = std::any_of(accounts.begin(), accounts.end(), [&](const auto& a) {
@@ -342,8 +342,9 @@ bool TThunderbirdFolderCrawlingOperation::Execute(std::uint32_t&) {
     if (folder == nullptr) {
         return true;
     }
-    const std::string criteria = Term("Topic", "6") + " AND " + Term("EmailType", "3") + " AND " +
-                                 Term("EmailIsAttachment", "0");
+    const std::string criteria = Term(FieldNames::kTopic, "6") + " AND " +
+                                 Term(FieldNames::kEmailType, "3") + " AND " +
+                                 Term(FieldNames::kEmailIsAttachment, "0");
     const std::vector<std::int32_t> before =
         FindDocumentsInLocationFolder(ThunderbirdFolderLocation(folder->GetPath()), criteria);
     std::vector<std::int32_t> after;

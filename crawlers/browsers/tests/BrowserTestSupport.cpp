@@ -10,6 +10,7 @@
 #include "crawlers/browsers/BrowserDocuments.h"
 #include "crawlers/browsers/FavoritesCrawling.h"
 #include "crawlers/browsers/HistoryCrawling.h"
+#include "index/FieldSchema.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -17,51 +18,7 @@ namespace Crawlers::testing {
 using namespace IndexEngine;
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> BrowserCrawlerTest::Schema() {
-    struct Row {
-        std::int32_t id;
-        const char* name;
-        std::uint8_t kind;
-        std::uint32_t flags;
-        bool fast;
-    };
-    // As the program's schema has them.
-    static const Row rows[] = {
-        {5002, "FavoriteHistoryVisitedDate", kDateKind, 0x1, false},
-        {6011, "EmailStoreID", kTextKind, 0x1, false},
-        {7000, "ContactType", kIntegerKind, 0x1, false},
-        {7001, "ContactName", kTextKind, 0xC0001, true},
-        {7002, "ContactFullName", kTextKind, 0xC0001, false},
-        {7003, "ContactEmail", kTextKind, 0xC0001, true},
-        {7004, "ContactHomePhone", kTextKind, 0xC0001, false},
-        {7005, "ContactWorkPhone", kTextKind, 0xC0001, false},
-        {7006, "ContactCellPhone", kTextKind, 0xC0001, false},
-        {7007, "ContactSigninName", kTextKind, 0xC0001, false},
-        {7008, "ContactWorkFax", kTextKind, 0xC0001, false},
-        {7009, "ContactWorkWebPage", kTextKind, 0xC0001, false},
-        {7010, "ContactCompanyName", kTextKind, 0xC0001, false},
-        {7011, "ContactWorkCountry", kTextKind, 0xC0001, false},
-        {7012, "ContactWorkCity", kTextKind, 0xC0001, false},
-        {7013, "ContactOfficeLocation", kTextKind, 0xC0001, false},
-        {7014, "ContactWorkPostalCode", kTextKind, 0xC0001, false},
-        {7015, "ContactWorkState", kTextKind, 0xC0001, false},
-        {7016, "ContactWorkStreetAddress", kTextKind, 0xC0001, false},
-        {7017, "ContactJobTitle", kTextKind, 0xC0001, false},
-        {7018, "ContactHomeFax", kTextKind, 0xC0001, false},
-        {7019, "ContactHomeWebPage", kTextKind, 0xC0001, false},
-        {7020, "ContactHomeCountry", kTextKind, 0xC0001, false},
-        {7021, "ContactHomeState", kTextKind, 0xC0001, false},
-        {7022, "ContactHomePostalCode", kTextKind, 0xC0001, false},
-        {7023, "ContactHomeCity", kTextKind, 0xC0001, false},
-        {7024, "ContactHomeStreetAddress", kTextKind, 0xC0001, false},
-        {7025, "ContactEmail2", kTextKind, 0xC0001, false},
-        {7028, "ContactWorkDisplayAddress", kTextKind, 0x1, false},
-        {7029, "ContactHomeDisplayAddress", kTextKind, 0x1, false},
-    };
-    std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> defs = FileFieldsSchema();
-    for (const Row& row : rows) {
-        defs->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
-    }
-    return defs;
+    return IndexEngine::CreateFieldSchema();
 }
 
 void BrowserCrawlerTest::SetUp() {

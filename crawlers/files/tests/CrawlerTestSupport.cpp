@@ -8,9 +8,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "IndexQueries.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/KeywordExtractors.h"
+#include "index/FieldSchema.h"
 #include "index/LexiconLibrary.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
@@ -26,41 +28,7 @@ namespace Crawlers::testing {
 using namespace IndexEngine;
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema() {
-    struct Row {
-        std::int32_t id;
-        const char* name;
-        std::uint8_t kind;
-        std::uint32_t flags;
-        bool fast;
-    };
-    static const Row rows[] = {
-        {0, "DisplayFolder", kTextKind, 0x50001, true},
-        {1, "Topic", kIntegerKind, 0x1, false},
-        {2, "DocLocation", kTextKind, 0x10001, false},
-        {4, "NTFSTitle", kTextKind, 0xC0001, true},
-        {5, "NTFSSubject", kTextKind, 0xC0001, true},
-        {6, "NTFSAuthor", kTextKind, 0xC0001, true},
-        {7, "NTFSKeywords", kTextKind, 0xC0001, false},
-        {8, "NTFSComments", kTextKind, 0xC0001, false},
-        {1000, "MusicTitle", kTextKind, 0xC0001, false},
-        {1001, "MusicArtist", kTextKind, 0xC0001, true},
-        {1004, "MusicDuration", kIntegerKind, 0x1, false},
-        {2000, "PictureWidth", kIntegerKind, 0x1, false},
-        {2001, "PictureHeight", kIntegerKind, 0x1, false},
-        {4000, "FileDate", kDateKind, 0x1, false},
-        {4001, "FileSize", kIntegerKind, 0x1, false},
-        {4002, "FileExtension", kTextKind, 0x50001, false},
-        {4003, "FileName", kTextKind, 0x50001, false},
-        {4004, "FileIndexedContent", kIntegerKind, 0x1, false},
-        {5000, "FavoriteHistoryPageTitle", kTextKind, 0xC0001, false},
-        {5001, "FavoriteHistoryURL", kTextKind, 0xC0001, true},
-    };
-    auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
-    defs->SetFlags(0xC0001);
-    for (const Row& row : rows) {
-        defs->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
-    }
-    return defs;
+    return IndexEngine::CreateFieldSchema();
 }
 
 namespace {
@@ -178,35 +146,15 @@ std::vector<TRun> CrawlerTest::RunQueued(int limit) {
 }
 
 std::int32_t CrawlerTest::Count(const std::string& query) {
-    std::vector<std::int32_t> ids;
-    if (!m_index->Search(platform::Utf8ToUtf16(query), &ids)) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(ids.size());
+    return CountMatches(*m_index, query);
 }
 
 std::int32_t CrawlerTest::Find(const std::string& path) {
-    return m_index->FindDocument(platform::Utf8ToUtf16(path));
+    return FindURI(*m_index, path);
 }
 
 std::string CrawlerTest::FieldText(std::int32_t id, std::int32_t fieldID) {
-    TDesktopIndexCustomFieldInfoDynArray values;
-    std::string data;
-    double date = 0;
-    std::u16string uri;
-    if (!m_index->GetDocumentFields(id, false, values, {fieldID}, data, false, date, uri) ||
-        values.empty()) {
-        return {};
-    }
-    const TFieldValue& value = values[0].value;
-    if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        return std::to_string(*number);
-    }
-    std::u16string text;
-    if (GetStoredText(value, text)) {
-        return platform::Utf16ToUtf8(text);
-    }
-    return {};
+    return StoredFieldText(*m_index, id, fieldID);
 }
 
 void CrawlerTest::WriteFile(const std::string& path, const std::string& bytes) {

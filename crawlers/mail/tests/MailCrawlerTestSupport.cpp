@@ -8,60 +8,18 @@
 #include "crawlers/KeywordExtractors.h"
 #include "crawlers/mail/CleanupOperations.h"
 #include "crawlers/mail/MailFields.h"
+#include "index/FieldSchema.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
 
 using namespace IndexEngine;
 
-namespace {
-
-constexpr std::uint32_t kWords = 0xC0001;
-
-// The file fields with the mail and contact fields after them (kinds and flags as the
-// program's schema has them).
-std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> MailFieldsSchema() {
-    struct MailRow {
-        std::int32_t id;
-        const char* name;
-        std::uint8_t kind;
-        std::uint32_t flags;
-        bool fast;
-    };
-    static const MailRow mailRows[] = {
-        {6000, "EmailType", kIntegerKind, 0x1, false},
-        {6001, "EmailFrom", kTextKind, kWords, true},
-        {6002, "EmailTo", kTextKind, kWords, true},
-        {6003, "EmailSubject", kTextKind, kWords, true},
-        {6004, "EmailDateSent", kDateKind, 0x1, false},
-        {6005, "EmailImportance", kIntegerKind, 0x1, true},
-        {6007, "EmailIsAttachment", kIntegerKind, 0x1, false},
-        {6008, "EmailAttachExt", kTextKind, 0x1, false},
-        {6009, "EmailIsMessage", kIntegerKind, 0x1, true},
-        {6010, "EmailDateReceived", kDateKind, 0x1, true},
-        {6011, "EmailStoreID", kTextKind, 0x1, false},
-        {6012, "EmailOffline", kIntegerKind, 0x1, false},
-        {6013, "EmailHasAttachments", kIntegerKind, 0x1, false},
-        {6015, "EmailDate", kDateKind, 0x1, false},
-        {6016, "EmailOEIdentity", kTextKind, 0x20001, false},
-        {7000, "ContactType", kIntegerKind, 0x1, false},
-        {7001, "ContactName", kTextKind, kWords, true},
-        {7003, "ContactEmail", kTextKind, kWords, true},
-    };
-    std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> defs = FileFieldsSchema();
-    for (const MailRow& row : mailRows) {
-        defs->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
-    }
-    return defs;
-}
-
-}  // namespace
-
 void MailCrawlerTest::SetUp() {
     CrawlerTest::SetUp();
     RegisterCleanupOperations();
     m_index.reset();
-    m_index = std::make_unique<TDesktopIndex>(m_root + "mailindex/", MailFieldsSchema(), 0);
+    m_index = std::make_unique<TDesktopIndex>(m_root + "mailindex/", CreateFieldSchema(), 0);
     TDesktopIndex* index = m_index.get();
     SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
     const char* home = std::getenv("HOME");

@@ -53,21 +53,9 @@ protected:
               "Identities\\{A}\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001",
               "SMTP Email Address", "FAY@example.org");
         Include({std::string(kIdentity) + "\\Local Folders"}, {});
-        // The mail schema with the field that tells mail sent from the user's own accounts.
-        const TDesktopIndexCustomFieldsDefinitionsList& mail = m_index->Definitions();
-        auto schema = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
-        schema->SetFlags(mail.GetFlags());
-        for (std::int32_t i = 0; i < mail.Count(); ++i) {
-            const TDesktopIndexCustomFieldDefinition& field = mail.GetItem(i);
-            schema->AddDefinition(field.fieldID, field.name, field.kind, field.flags, field.indexed,
-                                  field.stored, field.fast);
-        }
-        schema->AddDefinition(kSentFromProfile, "EmailSentFromProfile", kIntegerKind, 0x1, true,
-                              true, false);
-        m_index.reset();
-        m_index = std::make_unique<TDesktopIndex>(m_root + "oeindex/", std::move(schema), 0);
-        TDesktopIndex* index = m_index.get();
-        SetCrawlerIndex([index]() -> TDesktopIndex& { return *index; });
+        // The program's schema holds the field that tells mail sent from the user's own
+        // accounts.
+        ASSERT_GE(m_index->Definitions().IndexOf(kSentFromProfile), 0);
     }
 
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "../../files/tests/IndexQueries.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/ConfigUpdate.h"
@@ -14,90 +15,26 @@
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookCrawling.h"
 #include "crawlers/mail/OutlookMailIndexing.h"
+#include "index/FieldSchema.h"
 #include "index/LexiconLibrary.h"
+#include "mapi/Attachments.h"
 #include "mapi/MapiSession.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
-#include "mapi/Attachments.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
-#include "vcl/Stream.h"
+#include "readers/FileInfo.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
-#include "readers/FileInfo.h"
+#include "vcl/Stream.h"
 
 namespace Crawlers::testing {
 
 using namespace IndexEngine;
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> MailFieldsSchema() {
-    struct Row {
-        std::int32_t id;
-        const char* name;
-        std::uint8_t kind;
-        std::uint32_t flags;
-        bool fast;
-    };
-    constexpr std::uint32_t kWords = 0xC0001;
-    static const Row rows[] = {
-        {0, "DisplayFolder", kTextKind, 0x50001, true},
-        {1, "Topic", kIntegerKind, 0x1, false},
-        {2, "DocLocation", kTextKind, 0x10001, false},
-        {4000, "FileDate", kDateKind, 0x1, false},
-        {4001, "FileSize", kIntegerKind, 0x1, false},
-        {4004, "FileIndexedContent", kIntegerKind, 0x1, false},
-        {6000, "EmailType", kIntegerKind, 0x1, false},
-        {6001, "EmailFrom", kTextKind, kWords, true},
-        {6002, "EmailTo", kTextKind, kWords, true},
-        {6003, "EmailSubject", kTextKind, kWords, true},
-        {6004, "EmailDateSent", kDateKind, 0x1, false},
-        {6005, "EmailImportance", kIntegerKind, 0x1, true},
-        {6006, "EmailSentFromProfile", kIntegerKind, 0x1, false},
-        {6007, "EmailIsAttachment", kIntegerKind, 0x1, false},
-        {6008, "EmailAttachExt", kTextKind, 0x1, false},
-        {6009, "EmailIsMessage", kIntegerKind, 0x1, true},
-        {6010, "EmailDateReceived", kDateKind, 0x1, true},
-        {6011, "EmailStoreID", kTextKind, 0x1, false},
-        {6012, "EmailOffline", kIntegerKind, 0x1, false},
-        {6013, "EmailHasAttachments", kIntegerKind, 0x1, false},
-        {6014, "EmailFlag", kIntegerKind, 0x1, false},
-        {7000, "ContactType", kIntegerKind, 0x1, false},
-        {7001, "ContactName", kTextKind, kWords, true},
-        {7002, "ContactFullName", kTextKind, kWords, false},
-        {7003, "ContactEmail", kTextKind, kWords, true},
-        {7004, "ContactHomePhone", kTextKind, kWords, false},
-        {7005, "ContactWorkPhone", kTextKind, kWords, false},
-        {7006, "ContactCellPhone", kTextKind, kWords, false},
-        {7008, "ContactWorkFax", kTextKind, kWords, false},
-        {7009, "ContactWorkWebPage", kTextKind, kWords, false},
-        {7010, "ContactCompanyName", kTextKind, kWords, false},
-        {7011, "ContactWorkCountry", kTextKind, kWords, false},
-        {7012, "ContactWorkCity", kTextKind, kWords, false},
-        {7013, "ContactOfficeLocation", kTextKind, kWords, false},
-        {7014, "ContactWorkPostalCode", kTextKind, kWords, false},
-        {7015, "ContactWorkState", kTextKind, kWords, false},
-        {7016, "ContactWorkStreetAddress", kTextKind, kWords, false},
-        {7017, "ContactJobTitle", kTextKind, kWords, false},
-        {7018, "ContactHomeFax", kTextKind, kWords, false},
-        {7019, "ContactHomeWebPage", kTextKind, kWords, false},
-        {7020, "ContactHomeCountry", kTextKind, kWords, false},
-        {7021, "ContactHomeState", kTextKind, kWords, false},
-        {7022, "ContactHomePostalCode", kTextKind, kWords, false},
-        {7023, "ContactHomeCity", kTextKind, kWords, false},
-        {7024, "ContactHomeStreetAddress", kTextKind, kWords, false},
-        {7025, "ContactEmail2", kTextKind, kWords, false},
-        {7026, "ContactEmail3", kTextKind, kWords, false},
-        {7027, "ContactStoreID", kTextKind, 0x1, false},
-        {7028, "ContactWorkDisplayAddress", kTextKind, 0x1, false},
-        {7029, "ContactHomeDisplayAddress", kTextKind, 0x1, false},
-    };
-    auto defs = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
-    defs->SetFlags(0xC0001);
-    for (const Row& row : rows) {
-        defs->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
-    }
-    return defs;
+    return IndexEngine::CreateFieldSchema();
 }
 
 namespace {
@@ -253,41 +190,15 @@ std::unique_ptr<TIndexingOperation> OutlookTest::RoundTrip(
 }
 
 std::int32_t OutlookTest::Count(const std::string& query) {
-    std::vector<std::int32_t> ids;
-    if (!m_index->Search(platform::Utf8ToUtf16(query), &ids)) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(ids.size());
+    return CountMatches(*m_index, query);
 }
 
 std::int32_t OutlookTest::Find(const std::string& uri) {
-    return m_index->FindDocument(platform::Utf8ToUtf16(uri));
+    return FindURI(*m_index, uri);
 }
 
 std::string OutlookTest::FieldText(std::int32_t id, std::int32_t fieldID) {
-    TDesktopIndexCustomFieldInfoDynArray values;
-    std::string data;
-    double date = 0;
-    std::u16string uri;
-    if (!m_index->GetDocumentFields(id, false, values, {fieldID}, data, false, date, uri)) {
-        return "<no document>";
-    }
-    for (const auto& value : values) {
-        if (value.fieldID != fieldID) {
-            continue;
-        }
-        if (const auto* number = std::get_if<std::int32_t>(&value.value)) {
-            return std::to_string(*number);
-        }
-        if (const auto* day = std::get_if<TDateValue>(&value.value)) {
-            return std::to_string(day->days);
-        }
-        std::u16string text;
-        if (GetStoredText(value.value, text)) {
-            return platform::Utf16ToUtf8(text);
-        }
-    }
-    return {};
+    return StoredFieldText(*m_index, id, fieldID, "<no document>");
 }
 
 double OutlookTest::DocumentDate(std::int32_t id) {

@@ -8,46 +8,19 @@
 #include <functional>
 #include <string>
 
-#include "index/DesktopIndex.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
+#include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/IndexingOperation.h"
 
 namespace Crawlers {
 
-// Field IDs of the index schema that the file crawler fills and queries.
+// The fields' names, for composed queries.
+namespace FieldNames = IndexEngine::FieldNames;
+
+// Field IDs of the index schema (index/FieldSchema.h).
 namespace Fields {
-constexpr std::int32_t kDisplayFolder = 0;
-constexpr std::int32_t kTopic = 1;
-constexpr std::int32_t kDocLocation = 2;
-constexpr std::int32_t kNTFSTitle = 4;
-constexpr std::int32_t kNTFSSubject = 5;
-constexpr std::int32_t kNTFSAuthor = 6;
-constexpr std::int32_t kNTFSKeywords = 7;
-constexpr std::int32_t kNTFSComments = 8;
-constexpr std::int32_t kMusicTitle = 1000;
-constexpr std::int32_t kMusicArtist = 1001;
-constexpr std::int32_t kMusicAlbum = 1002;
-constexpr std::int32_t kMusicGenre = 1003;
-constexpr std::int32_t kMusicDuration = 1004;
-constexpr std::int32_t kPictureWidth = 2000;
-constexpr std::int32_t kPictureHeight = 2001;
-constexpr std::int32_t kPictureDate = 2002;
-constexpr std::int32_t kPictureDescription = 2003;
-constexpr std::int32_t kPictureComment = 2004;
-constexpr std::int32_t kPictureArtist = 2005;
-constexpr std::int32_t kVideoWidth = 3000;
-constexpr std::int32_t kVideoHeight = 3001;
-constexpr std::int32_t kVideoDuration = 3002;
-constexpr std::int32_t kVideoTitle = 3003;
-constexpr std::int32_t kVideoArtist = 3004;
-constexpr std::int32_t kVideoDescription = 3005;
-constexpr std::int32_t kFileDate = 4000;
-constexpr std::int32_t kFileSize = 4001;
-constexpr std::int32_t kFileExtension = 4002;
-constexpr std::int32_t kFileName = 4003;
-constexpr std::int32_t kFileIndexedContent = 4004;
-constexpr std::int32_t kFavoriteHistoryPageTitle = 5000;
-constexpr std::int32_t kFavoriteHistoryURL = 5001;
+using namespace IndexEngine::Fields;
 }  // namespace Fields
 
 // The index the crawlers read and write. Raises vcl::Exception when none was installed.

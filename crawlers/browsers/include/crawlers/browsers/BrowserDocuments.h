@@ -16,10 +16,10 @@
 
 namespace Crawlers {
 
-// Field IDs these crawlers fill: the contact fields, and the history visit date.
+// Field IDs these crawlers fill: the contact fields, and the history visit date (all from
+// index/FieldSchema.h).
 namespace Fields {
 using namespace ContactFields;
-constexpr std::int32_t kFavoriteHistoryVisitedDate = 5002;
 }  // namespace Fields
 
 // A field list whose DisplayFolder value is one keyword, over the crawler index's schema.
