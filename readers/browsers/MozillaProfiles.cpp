@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -180,35 +181,57 @@ struct ProfileWalk {
     }
 };
 
-void ProfilesFromIni(const std::string& baseFolder, TProfileMap& map) {
+// The profiles of a profiles.ini by section name, and the one in use: the profile that an
+// [Install...] section names by its path (current versions), else the one marked Default=1.
+void ProfilesFromIni(const std::string& baseFolder, TProfileMap& map, std::string& defaultProfile) {
     const std::string ini = baseFolder + "profiles.ini";
     if (!IsFile(ini)) {
         return;
     }
+    std::string installDefault;
+    std::string markedDefault;
+    std::map<std::string, std::string> sectionByPath;
     for (const auto& [section, lines] : ReadIniSections(ini)) {
-        if (!StartsWithNoCase(section, "profile")) {
+        const bool install = StartsWithNoCase(section, "install");
+        if (!install && !StartsWithNoCase(section, "profile")) {
             continue;
         }
         bool relative = false;
+        bool isDefault = false;
         std::string path;
         for (const std::string& line : lines) {
             std::string name;
             std::string value;
             SplitNameValue(line, name, value);
-            if (vcl::AsciiLowerCase(name) == "isrelative") {
+            name = vcl::AsciiLowerCase(name);
+            if (install) {
+                if (name == "default" && installDefault.empty()) {
+                    installDefault = value;
+                }
+            } else if (name == "isrelative") {
                 relative = std::atoi(value.c_str()) == 1;
-            } else if (vcl::AsciiLowerCase(name) == "path") {
+            } else if (name == "path") {
                 path = value;
+            } else if (name == "default") {
+                isDefault = std::atoi(value.c_str()) == 1;
             }
         }
-        if (path.empty()) {
+        if (install || path.empty()) {
             continue;
         }
         const std::string folder = relative ? baseFolder + path : path;
         if (IsFolder(folder)) {
             map.emplace(section, folder);
+            sectionByPath.emplace(path, section);
+            if (isDefault && markedDefault.empty()) {
+                markedDefault = section;
+            }
         }
     }
+    const auto installed = sectionByPath.find(installDefault);
+    defaultProfile = !installDefault.empty() && installed != sectionByPath.end()
+                         ? installed->second
+                         : markedDefault;
 }
 
 }  // namespace
@@ -292,11 +315,12 @@ void GetMozillaProfiles(std::uint8_t kind, TProfileMap& map, std::string& defaul
     const std::string base = WithSlash(appData);
     switch (kind) {
         case mbkFirefox:
-            ProfilesFromIni(GetFirefoxProfilesFolder(), map);
+            ProfilesFromIni(GetFirefoxProfilesFolder(), map, defaultProfile);
             return;
         case mbkNetscape: {
             const std::string nsae = base + ".netscape/NSAE/";
-            ProfilesFromIni(IsFile(nsae + "profiles.ini") ? nsae : base + ".netscape/NSB/", map);
+            ProfilesFromIni(IsFile(nsae + "profiles.ini") ? nsae : base + ".netscape/NSB/", map,
+                            defaultProfile);
             return;
         }
         case mbkMozilla: {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Zem/StringHelpers.h"
@@ -150,8 +151,13 @@ void ReadThunderbirdProfiles(TThunderbirdProfiles& profiles, std::string& defaul
     if (base.empty() || !IsFile(ini)) {
         return;
     }
+    // Current versions name the profile in use in an [Install...] section (by its Path); the
+    // profile marked Default=1 may then be an old one.
+    std::string installDefault;
+    std::map<std::string, std::string> nameByPath;
     for (const auto& [section, lines] : ReadIniSections(ini)) {
-        if (!Zem::StartsWith(section, "profile", true)) {
+        const bool install = Zem::StartsWith(section, "install", true);
+        if (!install && !Zem::StartsWith(section, "profile", true)) {
             continue;
         }
         bool relative = false;
@@ -164,7 +170,11 @@ void ReadThunderbirdProfiles(TThunderbirdProfiles& profiles, std::string& defaul
             std::string value;
             SplitNameValue(line, key, value);
             key = vcl::AsciiLowerCase(Zem::Trim(key));
-            if (key == "isrelative") {
+            if (install) {
+                if (key == "default" && installDefault.empty()) {
+                    installDefault = Zem::Trim(value);
+                }
+            } else if (key == "isrelative") {
                 relative = Zem::Trim(value) == "1";
             } else if (key == "path") {
                 path = value;
@@ -172,8 +182,11 @@ void ReadThunderbirdProfiles(TThunderbirdProfiles& profiles, std::string& defaul
                 name = value;
                 hasName = true;
             } else if (key == "default") {
-                isDefault = true;
+                isDefault = Zem::Trim(value) == "1";
             }
+        }
+        if (install) {
+            continue;
         }
         if (isDefault) {
             defaultName = hasName ? name : std::string();
@@ -184,7 +197,12 @@ void ReadThunderbirdProfiles(TThunderbirdProfiles& profiles, std::string& defaul
         const std::string folder = relative ? base + path : path;
         if (!path.empty() && IsFolder(folder)) {
             profiles.emplace(name, folder);
+            nameByPath.emplace(Zem::Trim(path), name);
         }
+    }
+    const auto installed = nameByPath.find(installDefault);
+    if (!installDefault.empty() && installed != nameByPath.end()) {
+        defaultName = installed->second;
     }
     if (defaultName.empty() && profiles.size() == 1) {
         defaultName = profiles.begin()->first;

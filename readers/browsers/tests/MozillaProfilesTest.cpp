@@ -170,7 +170,8 @@ TEST_F(MozillaProfilesTest, FirefoxProfilesFromProfilesIni) {
     TProfileMap map;
     std::string defaultProfile = "stale";
     GetMozillaProfiles(mbkFirefox, map, defaultProfile);
-    EXPECT_EQ(defaultProfile, "");
+    // The install section names the profile in use.
+    EXPECT_EQ(defaultProfile, "Profile0");
     EXPECT_EQ(map, (TProfileMap{{"Profile0", m_home + "/.mozilla/firefox/Profiles/abc.default"},
                                 {"Profile1", m_home + "/elsewhere"}}));
     EXPECT_TRUE(HasMozillaDefaultProfile(mbkFirefox));
@@ -178,6 +179,26 @@ TEST_F(MozillaProfilesTest, FirefoxProfilesFromProfilesIni) {
     TProfileMap none;
     GetMozillaProfiles(7, none, defaultProfile);
     EXPECT_TRUE(none.empty());
+}
+
+// Current versions keep Default=1 on an old profile and name the one in use in an install
+// section; without an install section that names a listed profile, Default=1 holds.
+TEST_F(MozillaProfilesTest, TheInstallSectionOutranksDefaultOne) {
+    fs::create_directories(m_home + "/.mozilla/firefox/old.default");
+    fs::create_directories(m_home + "/.mozilla/firefox/new.default-release");
+    const char* profiles =
+        "[Profile1]\nName=default\nIsRelative=1\nPath=old.default\nDefault=1\n\n"
+        "[Profile0]\nName=default-release\nIsRelative=1\nPath=new.default-release\n\n";
+    Write(".mozilla/firefox/profiles.ini",
+          std::string("[Install4F96D1932A9F858E]\nDefault=new.default-release\nLocked=1\n\n") +
+              profiles);
+    TProfileMap map;
+    std::string defaultProfile;
+    GetMozillaProfiles(mbkFirefox, map, defaultProfile);
+    EXPECT_EQ(defaultProfile, "Profile0");
+    Write(".mozilla/firefox/profiles.ini", std::string("[Install1]\nDefault=gone\n\n") + profiles);
+    GetMozillaProfiles(mbkFirefox, map = {}, defaultProfile);
+    EXPECT_EQ(defaultProfile, "Profile1");
 }
 
 TEST_F(MozillaProfilesTest, NetscapeFallsBackToNsb) {

@@ -77,6 +77,32 @@ TEST_F(MailHomeTest, ProfilesIniGivesTheProfilesAndTheDefault) {
     EXPECT_TRUE(IsThunderbirdMailAvailable());
 }
 
+TEST_F(MailHomeTest, TheInstallSectionNamesTheProfileInUse) {
+    Folder(".thunderbird/old.default");
+    Folder(".thunderbird/new.default-release");
+    // As current versions write it: the old profile keeps Default=1, the install section names
+    // the one in use by its path.
+    File(".thunderbird/profiles.ini",
+         "[Install4F96D1932A9F858E]\nDefault=new.default-release\nLocked=1\n\n"
+         "[Profile1]\nName=default\nIsRelative=1\nPath=old.default\nDefault=1\n\n"
+         "[Profile0]\nName=default-release\nIsRelative=1\nPath=new.default-release\n\n"
+         "[General]\nStartWithLastProfile=1\nVersion=2\n");
+    TThunderbirdProfiles profiles;
+    std::string defaultName;
+    ReadThunderbirdProfiles(profiles, defaultName);
+    EXPECT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(defaultName, "default-release");
+    EXPECT_EQ(GetThunderbirdDefaultProfileFolder(), m_home + "/.thunderbird/new.default-release/");
+    // An install section that names no listed profile leaves Default=1 in charge; Default=0 is
+    // no default.
+    File(".thunderbird/profiles.ini",
+         "[Install1]\nDefault=gone\n\n"
+         "[Profile0]\nName=a\nIsRelative=1\nPath=old.default\nDefault=0\n\n"
+         "[Profile1]\nName=b\nIsRelative=1\nPath=new.default-release\nDefault=1\n");
+    ReadThunderbirdProfiles(profiles, defaultName);
+    EXPECT_EQ(defaultName, "b");
+}
+
 TEST_F(MailHomeTest, OneProfileWithoutDefaultIsTheDefault) {
     Folder(".thunderbird/only");
     File(".thunderbird/profiles.ini", "[Profile0]\r\nName=solo\r\nIsRelative=1\r\nPath=only\r\n");
