@@ -672,6 +672,7 @@ void TMIMEDecoder::Reset() {
     m_partParams.clear();
     m_partContentType.clear();
     m_partTransferEncoding.clear();
+    m_afterBoundary = false;
     m_lastParamName.clear();
     m_boundaryLine.clear();
     m_partBodyStart = -1;
@@ -905,14 +906,15 @@ void TMIMEDecoder::CreatePart(const char* text, std::int64_t from, std::int64_t 
     part->Headers = m_partHeaders;
     part->IsAttachment = attachment;
     part->ContentType = Zem::Trim(m_partContentType);
-    if (part->ContentType.empty()) {
+    if (part->ContentType.empty() && !m_afterBoundary) {
         part->ContentType = Zem::Trim(MessageContentType);
     }
     if (part->ContentType.empty()) {
         part->ContentType = "text/plain";
     }
-    part->TransferEncoding =
-        m_partTransferEncoding.empty() ? MessageTransferEncoding : m_partTransferEncoding;
+    part->TransferEncoding = m_partTransferEncoding.empty() && !m_afterBoundary
+                                 ? MessageTransferEncoding
+                                 : m_partTransferEncoding;
     part->Params = m_partParams;
     Parts.push_back(std::move(part));
     m_partHeaders.clear();
@@ -935,6 +937,9 @@ void TMIMEDecoder::EndBoundaryLine(const char* text, const char*, const char*, b
     // A new header block follows: what the block before it said is not carried over.
     m_partHeaders.clear();
     m_partParams.clear();
+    m_partContentType.clear();
+    m_partTransferEncoding.clear();
+    m_afterBoundary = true;
     if (closing) {
         Boundaries.erase(std::find(Boundaries.begin(), Boundaries.end(), boundary));
     }

@@ -75,6 +75,33 @@ TEST_P(MimeDecoderTest, MultipartGivesPreambleAndPartsWithTheirHeaders) {
     EXPECT_TRUE(m_decoder.Boundaries.empty());
 }
 
+// Each part starts from the defaults: a part without a Content-Type or a
+// Content-Transfer-Encoding is plain text as it stands, whatever the part before it said.
+TEST_P(MimeDecoderTest, APartWithoutContentHeadersTakesTheDefaultsNotThePreviousPart) {
+    const std::string text = Lines(
+        "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
+        "--b\n"
+        "Content-Type: image/png\n"
+        "Content-Transfer-Encoding: base64\n\n"
+        "iVBORw0K\n"
+        "--b\n\n"
+        "plain words after the picture\n"
+        "--b\n"
+        "Content-Disposition: inline\n\n"
+        "more plain words\n"
+        "--b--\n");
+    EXPECT_EQ(Run(text), Zem::kStateMachineDone);
+    ASSERT_EQ(m_decoder.Parts.size(), 3u);
+    EXPECT_EQ(m_decoder.Parts[0]->TransferEncoding, "base64");
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(m_decoder.Parts[i]->ContentType, "text/plain") << i;
+        EXPECT_EQ(m_decoder.Parts[i]->TransferEncoding, "") << i;
+        EXPECT_EQ(m_decoder.Parts[i]->GetKind(), TMIMEPartKind::mpkText) << i;
+    }
+    EXPECT_EQ(m_decoder.Parts[1]->GetText(), u"plain words after the picture");
+    EXPECT_EQ(m_decoder.Parts[2]->GetText(), u"more plain words");
+}
+
 TEST_P(MimeDecoderTest, ContentTypeNeedsABlankAfterItsColon) {
     Run(Lines("Content-Type:text/html\n\nbody\n"));
     ASSERT_EQ(m_decoder.Parts.size(), 1u);

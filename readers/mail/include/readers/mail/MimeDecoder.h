@@ -116,6 +116,9 @@ private:
     TMimeParams m_partParams;
     std::string m_partContentType;
     std::string m_partTransferEncoding;
+    // A boundary came before the current header block: its part starts from the defaults
+    // (text/plain, no transfer encoding), not from the message's own headers.
+    bool m_afterBoundary = false;
     std::string m_lastParamName;
     std::string m_boundaryLine;
     std::int64_t m_partBodyStart = -1;
