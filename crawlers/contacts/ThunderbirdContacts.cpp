@@ -49,8 +49,8 @@ constexpr TCardColumn kCardColumns[tbCardValueCount] = {
     {"WorkState", "workstate"},         {"WorkZipCode", "workzipcode"},
     {"Department", "department"},       {"ScreenName", "_aimscreenname"},
     {"WebPage", "webpage1"},            {"WebPage2", "webpage2"},
-    {"CustomField1", "customfield1"},   {"CustomField2", "customfield2"},
-    {"CustomField3", "customfield3"},   {"CustomField4", "customfield4"},
+    {"CustomField1", "custom1"},        {"CustomField2", "custom2"},
+    {"CustomField3", "custom3"},        {"CustomField4", "custom4"},
 };
 
 std::function<bool()>& ContactsCheck() {
