@@ -36,6 +36,8 @@ constexpr char kMessagesScope[] = "ns:msg:db:row:scope:msgs:all";
 constexpr char kSeparator[] = "From - ";
 // Summaries larger than this are not read (the reader takes a 32-bit length).
 constexpr std::int64_t kMaxSummarySize = 512LL << 20;
+// The X-Mozilla-Status flag of a deleted message.
+constexpr std::uint32_t kMozillaStatusExpunged = 0x0008;
 constexpr double kUnixEpoch = 25569.0;
 
 // Crawls made by the explicit constructor that have neither finished nor been destroyed.
@@ -560,7 +562,9 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
             if (IsCancelled()) {
                 return TScanResult::kCancelled;
             }
-            if (positions[i].Offset <= greatest) {
+            // A message deleted but not yet compacted away, as the summary leaves it out.
+            if (positions[i].Offset <= greatest ||
+                (positions[i].MozillaStatus & kMozillaStatusExpunged) != 0) {
                 continue;
             }
             if (positions[i].Offset > std::numeric_limits<std::uint32_t>::max() ||

@@ -274,6 +274,8 @@ public:
         subjectTaken = false;
         dateTaken = false;
         inSubject = false;
+        statusTaken = false;
+        mozillaStatus = 0;
         subject.clear();
         date.clear();
     }
@@ -300,6 +302,12 @@ public:
         } else if (!dateTaken && StartsWithText(line, "Date:")) {
             date = Zem::Trim(line.substr(5));
             dateTaken = true;
+        } else if (!statusTaken && StartsWithText(line, "X-Mozilla-Status:")) {
+            std::int32_t flags = 0;
+            if (Zem::TryHexToInt(Zem::Trim(line.substr(17)), flags)) {
+                mozillaStatus = static_cast<std::uint32_t>(flags) & 0xFFFFu;
+            }
+            statusTaken = true;
         }
     }
 
@@ -308,6 +316,8 @@ public:
     bool subjectTaken = false;
     bool dateTaken = false;
     bool inSubject = false;
+    bool statusTaken = false;
+    std::uint32_t mozillaStatus = 0;
     std::string subject;
     std::string date;
 };
@@ -631,7 +641,7 @@ void TMBOXFolderMessages::ScanMessages(TMBOXPositions& positions,
     const auto record = [&](std::int64_t end) {
         const bool onlySeparator = startLineLength >= 0 && end - start == startLineLength;
         if (end > start && !onlySeparator) {
-            positions.push_back({start, end - start});
+            positions.push_back({start, end - start, scanner.mozillaStatus});
             if (subjects != nullptr) {
                 subjects->push_back(scanner.subjectTaken ? DecodeMIMEHeaderValue(scanner.subject)
                                                          : std::string(" "));

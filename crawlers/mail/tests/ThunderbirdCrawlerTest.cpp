@@ -321,6 +321,28 @@ TEST_F(ThunderbirdCrawlerTest, MessagesBeyondTheSummaryAreFound) {
     EXPECT_EQ(Count("@EmailFrom=\"juergen@example.org\""), 4);
 }
 
+// A message past the summary that Thunderbird marked deleted (X-Mozilla-Status 0x0008; it
+// stays in the file until the folder is compacted) is passed over, as the summary passes it.
+TEST_F(ThunderbirdCrawlerTest, DeletedMessagesBeyondTheSummaryAreNotIndexed) {
+    const std::string mbox =
+        "From - Mon Jan  1 00:00:00 2024\n"
+        "X-Mozilla-Status: 0001\n"
+        "From: kept@example.org\nSubject: keptmessage\n\nkept body\n\n"
+        "From - Mon Jan  1 00:00:00 2024\n"
+        "X-Mozilla-Status: 0009\n"
+        "From: gone@example.org\nSubject: deletedmessage\n\ndeleted body\n\n"
+        "From - Mon Jan  1 00:00:00 2024\n"
+        "X-Mozilla-Status: 0000\n"
+        "From: last@example.org\nSubject: lastmessage\n\nlast body\n";
+    WriteFile(m_mail + "Tail", mbox);
+    fs::copy_file(m_mail + "Trash.msf", m_mail + "Tail.msf");
+    Refresh();
+    EXPECT_EQ(Count("@EmailSubject=\"keptmessage\""), 1);
+    EXPECT_EQ(Count("@EmailSubject=\"lastmessage\""), 1);
+    EXPECT_EQ(Count("@EmailSubject=\"deletedmessage\""), 0);
+    EXPECT_EQ(Count("@DisplayFolder=\"Local Folders\\Tail\" AND @EmailIsAttachment=\"0\""), 2);
+}
+
 // A crawl that never finishes (refused, or cleared from the queue) must not keep the message
 // operations from running once it is gone.
 TEST_F(ThunderbirdCrawlerTest, AnUnfinishedCrawlReleasesItsHold) {

@@ -20,6 +20,9 @@ namespace Readers {
 struct TMBOXPosition {
     std::int64_t Offset = 0;
     std::int64_t Length = 0;
+    // The flags of the message's X-Mozilla-Status header (0 without one); 0x0008 marks a
+    // message deleted but not yet compacted away.
+    std::uint32_t MozillaStatus = 0;
     bool operator==(const TMBOXPosition&) const = default;
 };
 using TMBOXPositions = std::vector<TMBOXPosition>;
