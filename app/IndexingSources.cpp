@@ -49,7 +49,8 @@ void CollectFolders(const Readers::TTBFolder& folder, Crawlers::TFolderList& inc
                     Crawlers::TFolderList& all) {
     const std::string path = "thunderbird:" + folder.GetPath();
     all.push_back(path);
-    if (!Crawlers::IsExcludedMailFolder(folder.GetPath())) {
+    if (!Crawlers::IsExcludedMailFolder(folder.GetPath()) &&
+        !Crawlers::IsThunderbirdOutbox(folder.GetPath())) {
         included.push_back(path);
     }
     for (const auto& sub : folder.SubFolders) {

@@ -185,8 +185,12 @@ TEST_F(IndexingSourcesTest, TheFirstRunIncludesTheProfilesFoldersButTheLeftOutOn
     tree->AddRef();
     int indexed = 0;
     int leftOut = 0;
+    int unsent = 0;
     std::function<void(const Readers::TTBFolder&)> walk = [&](const Readers::TTBFolder& folder) {
-        const bool expected = !Crawlers::IsExcludedMailFolder(folder.GetPath());
+        const bool outbox = folder.GetName() == "Unsent Messages";
+        EXPECT_EQ(Crawlers::IsThunderbirdOutbox(folder.GetPath()), outbox) << folder.GetPath();
+        unsent += outbox ? 1 : 0;
+        const bool expected = !Crawlers::IsExcludedMailFolder(folder.GetPath()) && !outbox;
         EXPECT_EQ(Crawlers::TOptionEmailsFrm::IsThunderbirdFolderIndexed(folder), expected)
             << folder.GetPath();
         ++(expected ? indexed : leftOut);
@@ -198,9 +202,10 @@ TEST_F(IndexingSourcesTest, TheFirstRunIncludesTheProfilesFoldersButTheLeftOutOn
         walk(*root);
     }
     tree->Release();
-    // The fixture has an Inbox and a Trash at least.
+    // The fixture has an Inbox, a Trash and the outbox ("Unsent Messages") at least.
     EXPECT_GT(indexed, 0);
     EXPECT_GT(leftOut, 0);
+    EXPECT_EQ(unsent, 1);
     EXPECT_TRUE(Get(Keys::IndexThunderbirdMails));
 }
 

@@ -142,6 +142,16 @@ bool IsExcludedMailFolder(const std::string& path) {
     return false;
 }
 
+bool IsThunderbirdOutbox(const std::string& path) {
+    std::string last = path;
+    while (!last.empty() && last.back() == '\\') {
+        last.pop_back();
+    }
+    const std::size_t slash = last.rfind('\\');
+    return vcl::AnsiLowerCase(slash == std::string::npos ? last : last.substr(slash + 1)) ==
+           "unsent messages";
+}
+
 std::string EncodeFolderFilters(const TFolderList& included, const TFolderList& excluded) {
     std::string bytes;
     PutString(bytes, Readers::JoinCommaText(included));
@@ -235,6 +245,9 @@ bool TOptionEmailsFrm::IsOutlookExpressFolderIndexed(const Readers::TOutlookExpr
 }
 
 bool TOptionEmailsFrm::IsThunderbirdFolderIndexed(const Readers::TTBFolder& folder) {
+    if (IsThunderbirdOutbox(folder.GetPath())) {
+        return false;
+    }
     return MatchOnFilter(kThunderbirdFoldersFilter, "thunderbird:" + folder.GetPath());
 }
 

@@ -30,6 +30,16 @@ TEST(MailFolderFiltersTest, ExcludedMailFolderTable) {
     }
 }
 
+TEST(MailFolderFiltersTest, ThunderbirdOutbox) {
+    for (const char* path : {"Unsent Messages", "Local Folders\\Unsent Messages",
+                             "Local Folders\\unsent messages\\"}) {
+        EXPECT_TRUE(IsThunderbirdOutbox(path)) << path;
+    }
+    for (const char* path : {"Unsent Messages\\Sub", "Unsent", "Inbox", "", "Old Unsent Messages"}) {
+        EXPECT_FALSE(IsThunderbirdOutbox(path)) << path;
+    }
+}
+
 TEST(MailFolderFiltersTest, MatchWalksFromTheFolderToItsAncestors) {
     const TFolderList included = {"thunderbird:Local Folders", "thunderbird:Other\\Keep"};
     const TFolderList excluded = {"THUNDERBIRD:local folders\\Private"};

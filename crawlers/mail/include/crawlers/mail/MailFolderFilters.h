@@ -25,6 +25,9 @@ extern const char kThunderbirdFoldersFilter[];
 extern const char kEudoraFoldersFilter[];
 
 // Whether a mail folder path ("\"-separated) names a folder excluded by default.
+// Thunderbird's outbox, "Unsent Messages" (the last component of a folder path, in any case):
+// like Outlook's outbox it is never indexed.
+bool IsThunderbirdOutbox(const std::string& path);
 bool IsExcludedMailFolder(const std::string& path);
 
 // The stream of a filter: each list as comma text, written as a string value (tag 6 and a
