@@ -7,7 +7,7 @@
 #include "SearchEnvironment.h"
 #include "WebSearchFrames.h"
 #include "app/SearchFrames.h"
-#include "app/WebSearchUrl.h"
+#include "appconfig/WebSearchUrl.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"

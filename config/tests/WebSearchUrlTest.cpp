@@ -1,4 +1,4 @@
-#include "app/WebSearchUrl.h"
+#include "appconfig/WebSearchUrl.h"
 
 #include <gtest/gtest.h>
 
