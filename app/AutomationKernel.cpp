@@ -15,24 +15,6 @@ using platform::HRESULT;
 using platform::S_OK;
 namespace bus = platform::bus;
 
-const char kAutomationObjectPath[] = "/org/talvoren/DesktopSearch";
-const char kAutomationInterface[] = "org.talvoren.ITalvorenDesktopSearch";
-
-std::string AutomationBusName() {
-    std::string name = "org.talvoren.DesktopSearch";
-    const std::string brand = GetBrandShortName();
-    if (brand != kBrandShortName) {
-        // A bus name element: letters, digits and "_" only, not starting with a digit.
-        std::string element = "_";
-        for (char c : brand) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            element += ok ? c : '_';
-        }
-        name += "." + element;
-    }
-    return name;
-}
-
 std::string GetCategoryIdentifier(std::int32_t tab) {
     switch (tab) {
         case tabWeb: return "theweb";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainWindowSeam.h"
+#include "appconfig/AutomationNames.h"
 #include "platform/Com.h"
 #include "platform/SessionBus.h"
 
@@ -89,10 +90,6 @@ private:
     std::int32_t m_lastStatus = statusIdle;
 };
 
-// The bus names of the running program (the brand's short name sets them apart).
-std::string AutomationBusName();
-extern const char kAutomationObjectPath[];
-extern const char kAutomationInterface[];
 // The interface's methods and signals on the bus.
 platform::bus::TInterface AutomationBusInterface();
 // The error name of an HRESULT ("org.talvoren.DesktopSearch.Error.E_FAIL" ...).

@@ -1,0 +1,128 @@
+#include "integration/ProgramClient.h"
+
+#include <gtest/gtest.h>
+
+#include "../../config/tests/ConfigTestFolder.h"
+
+namespace Integration {
+namespace {
+
+namespace bus = platform::bus;
+
+std::string Text(const bus::TValue& value) {
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        return *s;
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        return std::to_string(*i);
+    }
+    return std::get<bool>(value) ? "true" : "false";
+}
+
+// A program that records the calls; it can be absent until started, hidden, or fail a method.
+class ProgramClientTest : public App::testing::ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        TProgramClientHooks hooks;
+        hooks.call = [this](const std::string& method, const std::vector<bus::TValue>& args) {
+            bus::TReply reply;
+            if (!m_running) {
+                reply.errorName = "org.freedesktop.DBus.Error.ServiceUnknown";
+                return reply;
+            }
+            std::string line = method;
+            for (const auto& arg : args) {
+                line += " " + Text(arg);
+            }
+            m_calls.push_back(line);
+            if (method == m_failing) {
+                reply.errorName = "org.talvoren.DesktopSearch.Error.E_FAIL";
+            } else if (method == "GetVisible") {
+                reply.values.emplace_back(m_visible);
+            } else if (method.rfind("Get", 0) == 0) {
+                reply.values.emplace_back(std::int32_t{7});
+            }
+            return reply;
+        };
+        hooks.startProgram = [this] {
+            ++m_starts;
+            m_running = m_startable;
+            return m_startable;
+        };
+        hooks.showError = [this](const std::string& text) { m_errors.push_back(text); };
+        SetProgramClientHooksForTesting(std::move(hooks));
+    }
+    void TearDown() override {
+        SetProgramClientHooksForTesting({});
+        ConfigTest::TearDown();
+    }
+    bool m_running = true;
+    bool m_startable = true;
+    bool m_visible = true;
+    std::string m_failing;
+    int m_starts = 0;
+    std::vector<std::string> m_calls;
+    std::vector<std::string> m_errors;
+};
+
+TEST_F(ProgramClientTest, ASearchQuotesItsPartsAndEscapesQuotes) {
+    EXPECT_EQ(ProgramSearchCommandLine("files", "say \"hi\""), "\"files\" \"say %22hi%22\"");
+    EXPECT_EQ(ProgramSearchCommandLine("a\"b", ""), "\"a%22b\" \"\"");
+    EXPECT_TRUE(RunProgramCommand("files", "report \"q1\""));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{
+                           "ExecuteCommandLine \"files\" \"report %22q1%22\"", "SetVisible true",
+                           "GetActiveFrameSearchComboHandle"}));
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_EQ(m_starts, 0);
+}
+
+TEST_F(ProgramClientTest, AFailingSearchBoxHandleStillBringsTheMainWindow) {
+    m_failing = "GetActiveFrameSearchComboHandle";
+    EXPECT_TRUE(RunProgramCommand("music", "x"));
+    EXPECT_EQ(m_calls.back(), "GetMainWindowHandle");
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(ProgramClientTest, OptionsOfAHiddenProgramGoToTheTrayFirstAndOpenTheIntegrationsPage) {
+    m_visible = false;
+    EXPECT_TRUE(ShowOptions());
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"GetVisible", "MinimizeToTray",
+                                                 "ShowOptionsDialog 4", "GetMainWindowHandle"}));
+    m_calls.clear();
+    m_visible = true;
+    EXPECT_TRUE(ShowAbout());
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"GetVisible", "ShowAboutDialog",
+                                                 "GetMainWindowHandle"}));
+}
+
+TEST_F(ProgramClientTest, AProgramThatIsNotRunningIsStartedOnce) {
+    m_running = false;
+    EXPECT_TRUE(RunProgramCommand("files", "x"));
+    EXPECT_EQ(m_starts, 1);
+    EXPECT_EQ(m_calls.front(), "ExecuteCommandLine \"files\" \"x\"");
+    // One that cannot be started: the user is told, once, with the product's name.
+    m_running = false;
+    m_startable = false;
+    m_calls.clear();
+    EXPECT_FALSE(ShowOptions());
+    EXPECT_EQ(m_starts, 2);
+    EXPECT_TRUE(m_calls.empty());
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_NE(m_errors[0].find("Talvoren Desktop Search"), std::string::npos);
+    EXPECT_EQ(m_errors[0], ProgramStartErrorText());
+}
+
+TEST_F(ProgramClientTest, AFailedCallEndsTheOperationWithTheMessage) {
+    m_failing = "ExecuteCommandLine";
+    EXPECT_FALSE(RunProgramCommand("files", "x"));
+    EXPECT_EQ(m_calls, std::vector<std::string>{"ExecuteCommandLine \"files\" \"x\""});
+    EXPECT_EQ(m_errors.size(), 1u);
+    // The brand's title names the product.
+    WriteBrandingFile("branding.cfg", "Brand Finder\n");
+    App::SetBrandingFolderForTesting(m_branding);
+    EXPECT_NE(ProgramStartErrorText().find("Brand Finder"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Integration
