@@ -106,6 +106,7 @@ run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
 run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 # Search-term highlighting: words on the first line, the cell text after it.
 run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
+run_target CategoryFileFuzzer 16384 "fuzz/seeds/categories/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

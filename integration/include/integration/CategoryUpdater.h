@@ -13,20 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "integration/CategoryFile.h"
 #include "integration/ToolbarCategories.h"
 
 namespace Integration {
-
-// The name=value lines of the [categories] section (at most kMaxCategoryLines, each at most
-// kMaxCategoryLineBytes; longer lines are dropped).
-constexpr std::size_t kMaxCategoryLines = 1000;
-constexpr std::size_t kMaxCategoryLineBytes = 8192;
-std::vector<std::pair<std::string, std::string>> ReadCategoryFileLines(const std::string& text);
-
-// The fields of one line's value; false when it has fewer than 10 fields or the display index
-// is not a number.
-bool ParseCategoryLine(const std::string& name, const std::string& value,
-                       TTalvorenToolbarCategory::TFields& fields, std::string& iconUrl);
 
 // The library's own category file.
 const std::string& BuiltInCategoryFile();
