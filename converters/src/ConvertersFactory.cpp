@@ -13,6 +13,7 @@
 #include "excel/XLSConverter.h"
 #include "pdf/PDFConverter.h"
 #include "powerpoint/PPTConverter.h"
+#include "rtf/RTFConverter.h"
 #include "word/DOCConverter.h"
 #include "wordperfect/WPConverter.h"
 
@@ -167,6 +168,9 @@ Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
             break;
         case CONVERTER_PDF:
             converter = new (std::nothrow) PDFConverter(m_tempFolder);
+            break;
+        case CONVERTER_RTF:
+            converter = new (std::nothrow) RTFConverter(m_tempFolder);
             break;
         case CONVERTER_WP:
             converter = new (std::nothrow) WPConverter(m_tempFolder);

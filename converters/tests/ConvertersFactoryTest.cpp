@@ -21,7 +21,7 @@ TEST(ConvertersFactoryTest, DocumentTypesToConverters) {
         {VrelDetection::DOCTYPE_MSEXCEL, CONVERTER_XLS, true},
         {VrelDetection::DOCTYPE_MSPOWERPOINT, CONVERTER_PPT, true},
         {VrelDetection::DOCTYPE_PDF, CONVERTER_PDF, true},
-        {VrelDetection::DOCTYPE_RTF, CONVERTER_RTF, false},
+        {VrelDetection::DOCTYPE_RTF, CONVERTER_RTF, true},
         {VrelDetection::DOCTYPE_WORDPERFECT, CONVERTER_WP, true},
         {VrelDetection::DOCTYPE_HTML, CONVERTER_NONE, false},
         {VrelDetection::DOCTYPE_MSWORD2, CONVERTER_NONE, false},

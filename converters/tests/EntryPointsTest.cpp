@@ -346,7 +346,7 @@ TEST_F(EntryPointsTest, MimeTypesWithoutAConverter) {
     for (const char16_t* mime :
          {u"Application/msword", u"Application/pdf", u"text/html", u"text/text", u"text/xml",
           u"application/zip", u"message/rfc822", u"application/postscript",
-          u"application/lotus-123", u"application/rtf", u"image/png", u""}) {
+          u"application/lotus-123", u"image/png", u""}) {
         EXPECT_EQ(Convert(doc, mime).code, docfilters::kNoConverter) << Ascii(mime);
     }
 }
@@ -555,6 +555,7 @@ TEST_F(FormatEntryPointsTest, DocumentsOfEachFormat) {
         {"report.pdf", u"application/pdf", "Rightcolumnend", "pdf"},
         {"sheets.xls", u"application/vnd.ms-excel", "Seedlings", "xls"},
         {"report.wpd", u"application/wordperfect", "lighthouse", "wp"},
+        {"report.rtf", u"application/rtf", "Rightcolumnend", "rtf"},
     };
     for (const Case& c : cases) {
         const std::string bytes = ReadFile(std::string(DOCFILTERS_TESTDATA "/formats/") + c.file);

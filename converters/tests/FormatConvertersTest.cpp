@@ -12,6 +12,7 @@
 #include "VrelFile/MemoryBuffer.h"
 #include "excel/XLSConverter.h"
 #include "pdf/PDFConverter.h"
+#include "rtf/RTFConverter.h"
 #include "wordperfect/WPConverter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -307,6 +308,42 @@ TEST(WPConverterTest, NotWordPerfectEncryptedAndStopped) {
     Vrel::SmartPtr<EventDevice> third(new EventDevice());
     EXPECT_THROW(Convert(*converter, Fixture("report.wpd"), *third, stopped), StopException);
     EXPECT_EQ(third->Log().find("lighthouse"), std::string::npos);
+}
+
+TEST(RTFConverterTest, ParagraphsAndInformationOfALibreOfficeDocument) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const std::string text = PlainText(*converter, Fixture("report.rtf"));
+    ExpectInOrder(text, {"Orchard report heading\r\n", "the harvest was larger than planned.",
+                         "καλημέρα κόσμε", "здравствуй мир", "Braeburn", "Leftcolumnend",
+                         "Rightcolumnend", "Third page words: the closing summary."});
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter, Fixture("report.rtf"), *device, stop);
+    EXPECT_NE(device->Log().find("[doc][p]{0:Orchard report heading\r\n}[/p][p]"),
+              std::string::npos)
+        << device->Log();
+    const DocumentInfo& info = *device->GetDocumentInfo();
+    EXPECT_EQ(info.FileType(), u"rtf");
+    EXPECT_EQ(info.Title(), u"Quarterly orchard report");
+    EXPECT_EQ(info.Author(), u"Ada Tester");
+    EXPECT_EQ(info.Field(DocumentInfo::SUBJECT).AsWString(), u"Converter fixtures");
+    EXPECT_EQ(info.Field(DocumentInfo::KEYWORDS).AsWString(), u"apples pears");
+}
+
+TEST(RTFConverterTest, NotRtfAndStopped) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const bool stop = false;
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    EXPECT_THROW(Convert(*converter, "plain words", *device, stop), CorruptedDocumentException);
+    // Cut short: what was read stays.
+    const std::string cut = Fixture("report.rtf").substr(0, 5000);
+    Vrel::SmartPtr<EventDevice> partial(new EventDevice());
+    Convert(*converter, cut, *partial, stop);
+    EXPECT_NE(partial->Log().find("Orchard report heading"), std::string::npos);
+    const bool stopped = true;
+    Vrel::SmartPtr<EventDevice> third(new EventDevice());
+    EXPECT_THROW(Convert(*converter, Fixture("long.rtf"), *third, stopped), StopException);
+    EXPECT_EQ(third->Log().find("Paragraph"), std::string::npos);
 }
 
 }  // namespace

@@ -97,14 +97,14 @@ TEST_F(DocumentConverterThreadTest, ConvertsIntoReusedPreviewFiles) {
     }
 }
 
-// The preview of an RTF file comes from the RTF reader: its text, HTML and title.
+// The preview of an RTF file: the RTF reader's text, an HTML form and the title.
 TEST_F(DocumentConverterThreadTest, RtfPreviewHasTheReadersTextAndHtml) {
     m_thread->Request(std::string(VREL_TESTDATA_ROOT) + "/rtf/libreoffice-letter.rtf",
                       u"application/rtf", true, true);
     WaitForReports(1);
     ASSERT_EQ(m_errors, 0);
     EXPECT_EQ(Utf8OfWideBytes(ReadFile(m_texts[0])).rfind("Dear reader,\r\n", 0), 0u);
-    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br>"), std::string::npos);
+    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br"), std::string::npos);
     EXPECT_EQ(m_titles[0], "Quarterly letter");
 }
 

@@ -4,7 +4,7 @@
 
 #include "Zem/ModuleResource.h"
 
-namespace Readers {
+namespace Zem {
 
 namespace {
 
@@ -8536,4 +8536,4 @@ void RegisterCodePageTables() {
     static const Zem::TModuleResource cp1258("RC_DATA", "CP1258_STREAM", kCP1258, sizeof kCP1258 - 1);
 }
 
-}  // namespace Readers
+}  // namespace Zem

@@ -1,4 +1,4 @@
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "Zem/EscapeString.h"
 #include "platform/Locale.h"
 
-namespace Readers {
+namespace Zem {
 
 namespace {
 
@@ -140,10 +140,14 @@ void TRTFParserMachine::Reset() {
 }
 
 std::int32_t TRTFParserMachine::Parse(std::string_view rtf) {
+    return Parse(rtf, nullptr);
+}
+
+std::int32_t TRTFParserMachine::Parse(std::string_view rtf, const std::atomic<bool>* stopFlag) {
     if (rtf.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return Zem::kStateMachineBeforeText;
     }
-    return Execute(kBodyText, rtf.data(), static_cast<std::int32_t>(rtf.size()), nullptr);
+    return Execute(kBodyText, rtf.data(), static_cast<std::int32_t>(rtf.size()), stopFlag);
 }
 
 std::int32_t TRTFParserMachine::Execute(std::int32_t startState, const char* text,
@@ -700,4 +704,4 @@ std::string TRTFParserMachine::GetText() const {
     return platform::WideToAnsi(GetWideText());
 }
 
-}  // namespace Readers
+}  // namespace Zem

@@ -1,4 +1,4 @@
-#include "readers/CodePage.h"
+#include "Zem/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "Zem/ModuleResource.h"
 
-namespace Readers {
+namespace Zem {
 namespace {
 
 struct ConversionCase {
@@ -186,4 +186,4 @@ TEST(DoubleWordList, DamagedStreamsAreRefused) {
 }
 
 }  // namespace
-}  // namespace Readers
+}  // namespace Zem

@@ -2,8 +2,8 @@
 // Thread-safe: the resources are function-local statics.
 #pragma once
 
-namespace Readers {
+namespace Zem {
 
 void RegisterCodePageTables();
 
-}  // namespace Readers
+}  // namespace Zem

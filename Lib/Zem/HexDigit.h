@@ -4,8 +4,8 @@
 
 #include "platform/HexDigit.h"
 
-namespace Readers {
+namespace Zem {
 
 using platform::HexDigitValue;
 
-}  // namespace Readers
+}  // namespace Zem

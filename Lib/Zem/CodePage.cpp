@@ -1,4 +1,4 @@
-#include "readers/CodePage.h"
+#include "Zem/CodePage.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "CodePageTables.h"
 #include "Zem/ModuleResource.h"
 
-namespace Readers {
+namespace Zem {
 
 namespace {
 
@@ -196,4 +196,4 @@ void RegisterCodePageConverter(std::uint8_t fromId, std::uint8_t toId,
     TCodePageConverters::Instance().Add(fromId, toId, resource);
 }
 
-}  // namespace Readers
+}  // namespace Zem

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Zem/EscapeString.h"
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 
-namespace Readers {
+namespace Zem {
 namespace {
 
 TEST(CP949Rewrite, OtherCodePagesAreLeftAlone) {
@@ -76,4 +76,4 @@ TEST(CP949Rewrite, IconvEncodedDocumentReadsBackAsTheText) {
 }
 
 }  // namespace
-}  // namespace Readers
+}  // namespace Zem

@@ -1,4 +1,4 @@
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "Zem/EscapeString.h"
 
-namespace Readers {
+namespace Zem {
 namespace {
 
 std::u16string Text(const std::string& rtf, std::int32_t* status = nullptr) {
@@ -351,4 +351,4 @@ INSTANTIATE_TEST_SUITE_P(Writers, RTFFixture,
                          ::testing::Values("libreoffice-letter", "pandoc-notes"));
 
 }  // namespace
-}  // namespace Readers
+}  // namespace Zem

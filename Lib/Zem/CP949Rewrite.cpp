@@ -4,9 +4,9 @@
 
 #include "HexDigit.h"
 #include "platform/Locale.h"
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 
-namespace Readers {
+namespace Zem {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool ConvertCP949RtfToUnicodeRtf(std::string_view input, std::string& output, bo
     return true;
 }
 
-}  // namespace Readers
+}  // namespace Zem

@@ -19,7 +19,7 @@
 
 #include "Zem/ZemException.h"
 
-namespace Readers {
+namespace Zem {
 
 // Code page ids of the registry and the converters.
 enum TCodePageId : std::uint8_t {
@@ -113,4 +113,4 @@ private:
 // Adds a record to the process-wide registry of tables.
 void RegisterCodePageConverter(std::uint8_t fromId, std::uint8_t toId, const std::string& resource);
 
-}  // namespace Readers
+}  // namespace Zem

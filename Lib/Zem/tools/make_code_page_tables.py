@@ -6,7 +6,7 @@ Single-byte pages come from Python's codecs; double-byte pages from the C librar
 (called through ctypes), without the codes that land in the Private Use Area (user-defined
 characters) and without single bytes of 128 and more that only map to themselves.
 
-Run from anywhere: /usr/bin/python3 readers/codepages/tools/make_code_page_tables.py
+Run from anywhere: /usr/bin/python3 Lib/Zem/tools/make_code_page_tables.py
 """
 import ctypes
 import os
@@ -114,7 +114,7 @@ def main():
         "",
         "#include \"Zem/ModuleResource.h\"",
         "",
-        "namespace Readers {",
+        "namespace Zem {",
         "",
         "namespace {",
         "",
@@ -133,7 +133,7 @@ def main():
                      " sizeof kCP%d - 1);" % (cp, cp, cp, cp))
     parts.append("}")
     parts.append("")
-    parts.append("}  // namespace Readers")
+    parts.append("}  // namespace Zem")
     with open(target, "w", encoding="ascii") as f:
         f.write("\n".join(parts) + "\n")
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Zem/StateMachine.h"
-#include "readers/CodePage.h"
+#include "Zem/CodePage.h"
 
-namespace Readers {
+namespace Zem {
 
 struct TRTFDocumentInfo {
     std::u16string Manager;
@@ -53,6 +53,8 @@ public:
     // Parses the whole RTF text from body text; the state machine's status (negative when the
     // text breaks the transitions; the outputs then hold what was produced until there).
     std::int32_t Parse(std::string_view rtf);
+    // The same, stopping soon after stopFlag is raised (null: never).
+    std::int32_t Parse(std::string_view rtf, const std::atomic<bool>* stopFlag);
     // Every run of the machine (Run, RunBuffer ...) reads its text through here.
     std::int32_t Execute(std::int32_t startState, const char* text, std::int32_t length,
                          const std::atomic<bool>* stopFlag) override;
@@ -163,4 +165,4 @@ private:
 // after each escape, otherwise "?".
 bool ConvertCP949RtfToUnicodeRtf(std::string_view input, std::string& output, bool useCharacter);
 
-}  // namespace Readers
+}  // namespace Zem
