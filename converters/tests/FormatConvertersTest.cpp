@@ -7,6 +7,7 @@
 
 #include "ConverterExceptions.h"
 #include "HTMLOutputDevice.h"
+#include "MultipleOutputDevice.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
 #include "VrelFile/MemoryBuffer.h"
@@ -73,7 +74,7 @@ protected:
     }
 
 private:
-    unsigned m_types = OUTPUT_TEXT;
+    unsigned m_types = OUTPUT_TEXT | OUTPUT_HTML;
     std::ostringstream m_log;
     std::vector<std::string> m_fonts;
     std::vector<unsigned> m_sizes;
@@ -128,14 +129,38 @@ TEST(PDFConverterTest, TextInReadingOrderPageByPage) {
                          "καλημέρα κόσμε", "здравствуй мир", "Variety", "Braeburn", "120",
                          "340", "Second page words", "Leftcolumn", "Leftcolumnend", "Rightcolumn",
                          "Rightcolumnend", "Third page words: the closing summary."});
-    // The words that pdftotext reads are all there.
+    // The text alone reads as pdftotext reads it, word for word and in its order.
     std::istringstream oracle(Fixture("report.pdf.pdftotext.txt"));
+    std::istringstream ours(text);
     std::string word;
+    std::string our;
     while (oracle >> word) {
-        if (word.find('\f') == std::string::npos) {
-            EXPECT_NE(text.find(word), std::string::npos) << word;
-        }
+        ASSERT_TRUE(ours >> our) << word;
+        EXPECT_EQ(our, word);
     }
+    EXPECT_FALSE(ours >> our) << our;
+}
+
+TEST(PDFConverterTest, PlacedRunsComeInReadingOrderFromTheTextDevice) {
+    // With the XHTML form asked for too, the words are placed runs and the text device orders
+    // them: the columns of the second page are read one after the other.
+    Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
+    VrelFile::MemoryBuffer textOut(4096);
+    VrelFile::MemoryBuffer htmlOut(4096);
+    Vrel::SmartPtr<HTMLStyleSheet> sheet(new HTMLStyleSheet());
+    Vrel::SmartPtr<MultipleOutputDevice> device(new MultipleOutputDevice(""));
+    device->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(new TextOutputDevice(&textOut, "", 1, 0)));
+    device->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(new HTMLOutputDevice(
+        &htmlOut, "", 0, Vrel::SmartPtrToConst<HTMLStyleSheet>(sheet.Get()),
+        ConvertersFactoryConfig::DEFAULT_HTML_DOC_TYPE, 0)));
+    const bool stop = false;
+    Convert(*converter, Fixture("report.pdf"), *device, stop);
+    ExpectInOrder(Utf8(Utf16Le(Contents(textOut))),
+                  {"Orchard report heading", "First page words: the harvest was larger",
+                   "καλημέρα κόσμε", "здравствуй мир", "Braeburn", "Second page words",
+                   "Leftcolumn", "Leftcolumnend", "Rightcolumn", "Rightcolumnend",
+                   "Third page words: the closing summary."});
+    EXPECT_NE(Contents(htmlOut).find("POSITION:absolute"), std::string::npos);
 }
 
 TEST(PDFConverterTest, EventsPropertiesAndFonts) {
@@ -275,6 +300,22 @@ TEST(XLSConverterTest, DamagedWorkbooks) {
         Vrel::SmartPtr<EventDevice> device(new EventDevice());
         EXPECT_THROW(Convert(*converter, bytes, *device, stop), CorruptedDocumentException);
     }
+}
+
+// A sheet that declares all 65,536 rows and 256 columns in a workbook of a few kilobytes
+// would make FreeXL hold millions of cells: it is refused before it is loaded.
+TEST(XLSConverterTest, WorkbookDeclaringFarMoreCellsThanItsSizeIsRefused) {
+    Vrel::SmartPtr<XLSConverter> converter(new XLSConverter("", 6));
+    std::string book = Fixture("sheets.xls");
+    const std::string dimensions("\x00\x02\x0e\x00", 4);
+    const std::size_t at = book.find(dimensions);
+    ASSERT_NE(at, std::string::npos);
+    // Rows 0 to 65536 (last + 1) and columns 0 to 256.
+    book.replace(at + 4, 12, std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12));
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    EXPECT_THROW(Convert(*converter, book, *device, stop), CorruptedDocumentException);
+    EXPECT_EQ(device->Log(), "");
 }
 
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {

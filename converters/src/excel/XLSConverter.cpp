@@ -19,8 +19,8 @@ namespace {
 
 // A workbook's cells are held by FreeXL as one array per sheet, its dimensions as the file
 // declares them: a small file that declares far more cells than it could hold is refused.
-constexpr std::uint64_t kCellsPerByte = 64;
-constexpr std::uint64_t kFreeCells = 4u << 20;
+constexpr std::uint64_t kCellsPerByte = 16;
+constexpr std::uint64_t kFreeCells = 1u << 20;
 
 class Workbook {
 public:

@@ -185,6 +185,25 @@ private:
     std::map<std::pair<std::string, unsigned>, unsigned> m_fonts;
 };
 
+// A page's text in reading order as one run: its lines end with CR LF, as the text device
+// ends the lines of placed runs.
+void WritePageText(OutputDevice& device, const poppler::ustring& text) {
+    Vrel::WString lines;
+    lines.reserve(text.size() + text.size() / 32 + 2);
+    for (const unsigned short unit : text) {
+        if (unit == u'\n') {
+            lines += u"\r\n";
+        } else if (unit != u'\r' && unit != u'\f') {
+            lines += static_cast<char16_t>(unit);
+        }
+    }
+    if (!lines.empty() && lines.back() != u'\n') {
+        lines += u"\r\n";
+    }
+    ConverterString run(lines);
+    device.WriteString(run, Vrel::WString(), Vrel::WString());
+}
+
 unsigned Points(double value) {
     return value > 0 && value < 1e6 ? static_cast<unsigned>(std::lround(value)) : kNotSet;
 }
@@ -219,9 +238,12 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
             throw CopyProtectedDocumentException();
         }
     }
+    // The text alone (indexing) comes in poppler's own reading order, a page at a time; with
+    // the XHTML form the words are placed runs (the text device then orders them itself).
+    const bool placed = (device.GetOutputTypes() & OutputDevice::kHtmlOutput) != 0;
     OutputDevice::StartDocumentParams start;
     start.title = info.Title();
-    start.positionedText = true;
+    start.positionedText = placed;
     start.classes.push_back(HTMLStyleSheet::CSS_PDF_DOCUMENT);
     device.StartDocument(start);
     const int pages = document->pages();
@@ -237,13 +259,18 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
         pageParams.classes.push_back(HTMLStyleSheet::CSS_PDF_PAGE);
         pageParams.pageNumber = true;
         device.StartPage(pageParams);
-        const std::vector<poppler::text_box> words =
-            page->text_list(poppler::page::text_list_include_font);
-        PageWriter writer(device, static_cast<float>(box.height()));
-        for (const poppler::text_box& word : words) {
-            writer.Add(word);
+        if (placed) {
+            const std::vector<poppler::text_box> words =
+                page->text_list(poppler::page::text_list_include_font);
+            PageWriter writer(device, static_cast<float>(box.height()));
+            for (const poppler::text_box& word : words) {
+                writer.Add(word);
+            }
+            writer.Flush();
+        } else {
+            WritePageText(device, page->text(poppler::rectf(),
+                                             poppler::page::non_raw_non_physical_layout));
         }
-        writer.Flush();
         device.EndPage();
         if (!params.log.IsNull() && pages > 0) {
             params.log->SetProgress(static_cast<double>(index + 1) / pages);
