@@ -1,6 +1,8 @@
 // The converter of Excel 97-2003 workbooks, over FreeXL: one page per worksheet, headed by the
 // sheet's name, holding one table with a row per non-empty sheet row and a cell per column up
-// to the row's last value; numbers are written with the converter's precision.
+// to the row's last value; numbers are written with the converter's precision. FreeXL reads
+// the workbook in a child process with its own memory limit, so that a hostile file cannot
+// harm the caller's process.
 #pragma once
 
 #include "ConvertersFactory.h"
