@@ -162,6 +162,11 @@ std::string CellText(const FreeXL_CellValue& value, unsigned precision) {
     const rlimit memory{kChildMemory, kChildMemory};
     setrlimit(RLIMIT_AS, &memory);
 #endif
+    // What the library or a sanitizer might say about a damaged file is not the caller's.
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) {
+        dup2(quiet, 2);
+    }
     TableWriter out(fd);
     std::uint64_t declared = 0;
     if (!DeclaredCells(path, declared) || declared > kFreeCells + kCellsPerByte * inputSize) {
