@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "InputBytes.h"
 #include "TemporaryCopy.h"
 #include "Vrel/Services.h"
+
+// Set by the sanitizers when the program is built with them.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace DudovOduvuzaruvNS {
 
@@ -162,10 +166,18 @@ std::string CellText(const FreeXL_CellValue& value, unsigned precision) {
     const rlimit memory{kChildMemory, kChildMemory};
     setrlimit(RLIMIT_AS, &memory);
 #endif
-    // What the library or a sanitizer might say about a damaged file is not the caller's.
+    // What the library or a sanitizer might say about a damaged file is not the caller's, nor
+    // is a sanitizer's report of it (a fuzzing parent would take it for its own).
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) {
         dup2(quiet, 2);
+    }
+    if (__sanitizer_set_death_callback != nullptr) {
+        __sanitizer_set_death_callback(nullptr);
+    }
+    // A crash here ends this process alone, without the caller's crash handlers.
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        std::signal(signal, SIG_DFL);
     }
     TableWriter out(fd);
     std::uint64_t declared = 0;
