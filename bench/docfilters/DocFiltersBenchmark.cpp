@@ -138,8 +138,11 @@ int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std:
     for (const std::string& file : files) {
         inputs.push_back(ReadFile(file));
     }
+    // The processes a converter starts (the spreadsheet reader's) count as its own time.
     rusage before{};
+    rusage childrenBefore{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_CHILDREN, &childrenBefore);
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& input : inputs) {
@@ -148,12 +151,17 @@ int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std:
         }
     }
     rusage after{};
+    rusage childrenAfter{};
     getrusage(RUSAGE_SELF, &after);
+    getrusage(RUSAGE_CHILDREN, &childrenAfter);
     auto seconds = [](const rusage& u) {
         return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
-    std::printf("%.6f %d\n", seconds(after) - seconds(before), failures);
+    std::printf("%.6f %d\n",
+                seconds(after) - seconds(before) + seconds(childrenAfter) -
+                    seconds(childrenBefore),
+                failures);
     return 0;
 }
 
