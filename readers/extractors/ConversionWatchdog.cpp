@@ -121,6 +121,8 @@ void TConversionBudget::Poll() {
 
 bool TConversionBudget::End() {
     if (!m_ended) {
+        // A conversion that ended past its budget counts as one that ran out of it.
+        Poll();
         m_ended = true;
         m_expired = m_watchdog != nullptr && m_watchdog->Disarm(m_id);
     }

@@ -68,7 +68,8 @@ public:
 
     // Looks at the clock now (the output of a conversion calls it as it writes).
     void Poll();
-    // Ends the watch; true when the budget had passed. Later calls give the same answer.
+    // Ends the watch; true when the budget has passed (by now). Later calls give the same
+    // answer.
     bool End();
 
 private:
