@@ -387,5 +387,29 @@ TEST(RTFConverterTest, NotRtfAndStopped) {
     EXPECT_EQ(third->Log().find("Paragraph"), std::string::npos);
 }
 
+// A text output that reaches its maximum size ends the document there, for every converter.
+TEST(FormatConvertersTest, FullOutputEndsTheDocument) {
+    struct Case {
+        Vrel::SmartPtr<BaseConverter> converter;
+        const char* file;
+    };
+    const Case cases[] = {
+        {Vrel::SmartPtr<BaseConverter>(new PDFConverter("")), "long.pdf"},
+        {Vrel::SmartPtr<BaseConverter>(new XLSConverter("", 6)), "long.xls"},
+        {Vrel::SmartPtr<BaseConverter>(new RTFConverter("")), "long.rtf"},
+        {Vrel::SmartPtr<BaseConverter>(new WPConverter("")), "report.wpd"},
+    };
+    for (const Case& c : cases) {
+        VrelFile::MemoryBuffer out(4096);
+        Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 64));
+        const bool stop = false;
+        EXPECT_NO_THROW(Convert(*c.converter, Fixture(c.file), *device, stop)) << c.file;
+        EXPECT_TRUE(device->IsFull()) << c.file;
+        EXPECT_TRUE(device->IsDocumentEnded()) << c.file;
+        EXPECT_GE(out.Size(), 64u) << c.file;
+        EXPECT_LT(out.Size(), 65536u) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace DudovOduvuzaruvNS

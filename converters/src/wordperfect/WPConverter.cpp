@@ -415,7 +415,14 @@ void WPConverter::vConvert(const ConvertParams& params) const {
         throw CorruptedDocumentException();
     }
     // What was read of a document damaged further on is kept.
-    collector.Finish();
+    try {
+        collector.Finish();
+    } catch (const LeaveParser&) {
+        // Stopped or full just now: the driver answers both.
+    }
+    if (collector.Full()) {
+        throw OverflowException();
+    }
 }
 
 }  // namespace DudovOduvuzaruvNS
