@@ -191,6 +191,7 @@ const TKeyRow kUserRows[] = {
     {"DoSilentSetup", TKeyType::kBoolean, 0},
     {"InitialDefaultIdentity", TKeyType::kString, 0},
     {"HideSysTrayIcon", TKeyType::kBoolean, 0},
+    {"DocumentConversionTimeout", TKeyType::kInteger, 60},
 };
 
 const TKeyRow kDisplayRows[] = {

@@ -92,6 +92,12 @@ run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/docfilters/endsintable.doc" "testdata/docfilters/encrypted.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
 run_target PowerPointDocumentFuzzer 65536 "fuzz/corpus-powerpoint/*"
+run_target PDFDocumentFuzzer 65536 "testdata/formats/*.pdf" "fuzz/corpus-pdf/*"
+run_target XLSDocumentFuzzer 65536 "testdata/formats/*.xls" "testdata/office/*.xls" \
+    "fuzz/corpus-xls/*"
+run_target WordPerfectDocumentFuzzer 16384 "testdata/formats/*.wpd" "fuzz/corpus-wordperfect/*"
+run_target RTFDocumentFuzzer 65536 "testdata/formats/report.rtf" "testdata/rtf/*.rtf" \
+    "fuzz/corpus-rtf/*"
 run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
 run_target RTFReaderFuzzer 65536 "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
 run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav" \

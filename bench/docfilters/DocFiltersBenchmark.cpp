@@ -1,11 +1,11 @@
-// Word documents and PowerPoint presentations to text: the conversion library (ConvertDocument,
-// loaded by name as the program loads it) against antiword and catdoc (Word) and catppt
-// (PowerPoint) on the same files in the same run. Every run is a process of its own, started
+// Documents to text: the conversion library (ConvertDocument, loaded by name as the program
+// loads it) against antiword and catdoc (Word), catppt (PowerPoint) and, where the build found
+// them, pdftotext (PDF), xls2csv (Excel) and unrtf (RTF), on the same files in the same run. Every run is a process of its own, started
 // the same way for all (ours through this program's --convert mode), so that each figure
 // includes start-up and the peak memory is the process's own. Prints megabytes of input per
 // second, peak memory, and our ratios.
-//   bench_docfilters [--rounds N] [file.doc ... | file.ppt ...]
-//   (default: the fixtures of testdata/docfilters, then those of testdata/powerpoint)
+//   bench_docfilters [--rounds N] [file.doc ... | file.ppt ... | file.pdf ... | ...]
+//   (default: the fixtures of testdata/docfilters, testdata/powerpoint and testdata/formats)
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,8 +83,31 @@ docfilters::ConvertDocumentFunction LoadLibrary() {
         dlsym(library, "ConvertDocument"));
 }
 
+// The kinds of document measured: the extension, the MIME type, what the figures are of.
+struct Kind {
+    const char* extension;
+    const char16_t* mimeType;
+    const char* title;
+};
+const Kind kKinds[] = {
+    {"doc", u"application/msword", "Word documents"},
+    {"ppt", u"application/vnd.ms-powerpoint", "PowerPoint presentations"},
+    {"pdf", u"application/pdf", "PDF documents"},
+    {"xls", u"application/vnd.ms-excel", "Excel workbooks"},
+    {"rtf", u"application/rtf", "RTF documents"},
+};
+
+const Kind& KindOf(const std::string& extension) {
+    for (const Kind& kind : kKinds) {
+        if (extension == kind.extension) {
+            return kind;
+        }
+    }
+    return kKinds[0];
+}
+
 const char16_t* MimeType(const std::string& kind) {
-    return kind == "ppt" ? u"application/vnd.ms-powerpoint" : u"application/msword";
+    return KindOf(kind).mimeType;
 }
 
 bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& kind,
@@ -115,8 +138,11 @@ int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std:
     for (const std::string& file : files) {
         inputs.push_back(ReadFile(file));
     }
+    // The processes a converter starts (the spreadsheet reader's) count as its own time.
     rusage before{};
+    rusage childrenBefore{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_CHILDREN, &childrenBefore);
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& input : inputs) {
@@ -125,12 +151,17 @@ int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std:
         }
     }
     rusage after{};
+    rusage childrenAfter{};
     getrusage(RUSAGE_SELF, &after);
+    getrusage(RUSAGE_CHILDREN, &childrenAfter);
     auto seconds = [](const rusage& u) {
         return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
-    std::printf("%.6f %d\n", seconds(after) - seconds(before), failures);
+    std::printf("%.6f %d\n",
+                seconds(after) - seconds(before) + seconds(childrenAfter) -
+                    seconds(childrenBefore),
+                failures);
     return 0;
 }
 
@@ -168,9 +199,15 @@ Run Spawn(const std::vector<std::string>& command) {
     return run;
 }
 
-// One kind of document ("doc" or "ppt") measured against its peers.
+// A peer program: its command before the file and after it.
+struct Peer {
+    const char* name;
+    std::vector<std::string> after;
+};
+
+// One kind of document measured against its peers.
 int Measure(const std::string& kind, int rounds, const std::vector<std::string>& files,
-            const std::vector<const char*>& peers) {
+            const std::vector<Peer>& peers) {
     const std::string self = "/proc/self/exe";
     char ownPath[4096] = {};
     const ssize_t length = readlink(self.c_str(), ownPath, sizeof ownPath - 1);
@@ -179,14 +216,15 @@ int Measure(const std::string& kind, int rounds, const std::vector<std::string>&
     struct Tool {
         const char* name;
         std::vector<std::string> prefix;
+        std::vector<std::string> suffix;
         double seconds = 0;
         double cpuSeconds = 0;
         long peakKb = 0;
         int failures = 0;
     };
-    std::vector<Tool> tools = {{"DocFilters110", {program, "--convert", kind}}};
-    for (const char* peer : peers) {
-        tools.push_back({peer, {peer}});
+    std::vector<Tool> tools = {{"DocFilters110", {program, "--convert", kind}, {}}};
+    for (const Peer& peer : peers) {
+        tools.push_back({peer.name, {peer.name}, peer.after});
     }
     double megabytes = 0;
     for (const std::string& file : files) {
@@ -199,6 +237,7 @@ int Measure(const std::string& kind, int rounds, const std::vector<std::string>&
             for (Tool& tool : tools) {
                 std::vector<std::string> command = tool.prefix;
                 command.push_back(file);
+                command.insert(command.end(), tool.suffix.begin(), tool.suffix.end());
                 const Run run = Spawn(command);
                 tool.seconds += run.seconds;
                 tool.cpuSeconds += run.cpuSeconds;
@@ -208,7 +247,7 @@ int Measure(const std::string& kind, int rounds, const std::vector<std::string>&
         }
     }
     // Ours as the program runs it: the library loaded once, every conversion in one process.
-    Tool inProcess{"DocFilters110, in process", {}};
+    Tool inProcess{"DocFilters110, in process", {}, {}};
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
@@ -242,9 +281,8 @@ int Measure(const std::string& kind, int rounds, const std::vector<std::string>&
         inProcess.seconds = inProcess.cpuSeconds;
         inProcess.peakKb = usage.ru_maxrss;
     }
-    std::printf("%s to text: %zu files, %d rounds, %.1f MB in all\n",
-                kind == "ppt" ? "PowerPoint presentations" : "Word documents", files.size(), rounds,
-                megabytes);
+    std::printf("%s to text: %zu files, %d rounds, %.1f MB in all\n", KindOf(kind).title,
+                files.size(), rounds, megabytes);
     // CPU time (user + system, of the process alone) is the measure: on a loaded machine the
     // wall clock mostly measures the other processes.
     std::printf("%-16s %14s %14s %14s %10s\n", "", "MB/s (CPU)", "MB/s (wall)", "peak RSS (MB)",
@@ -304,23 +342,51 @@ int main(int argc, char** argv) {
             files.push_back(argv[i]);
         }
     }
-    const std::vector<const char*> wordPeers = {"antiword", "catdoc"};
-    const std::vector<const char*> presentationPeers = {"catppt"};
+    const std::vector<Peer> wordPeers = {{"antiword", {}}, {"catdoc", {}}};
+    const std::vector<Peer> presentationPeers = {{"catppt", {}}};
+    // pdftotext writes the text beside the file unless told "-" (standard output).
+    const std::vector<Peer> pdfPeers = {{"pdftotext", {"-"}}};
+    const std::vector<Peer> spreadsheetPeers = {{"xls2csv", {}}};
+    const std::vector<Peer> rtfPeers = {{"unrtf", {"--text"}}};
+    auto peersOf = [&](const std::string& kind) -> const std::vector<Peer>& {
+        return kind == "ppt"   ? presentationPeers
+               : kind == "pdf" ? pdfPeers
+               : kind == "xls" ? spreadsheetPeers
+               : kind == "rtf" ? rtfPeers
+                               : wordPeers;
+    };
     if (!files.empty()) {
         const std::string& first = files[0];
-        const bool ppt = first.size() > 4 && first.compare(first.size() - 4, 4, ".ppt") == 0;
-        return Measure(ppt ? "ppt" : "doc", rounds, files, ppt ? presentationPeers : wordPeers);
+        const std::string kind =
+            KindOf(first.substr(first.find_last_of('.') == std::string::npos
+                                    ? first.size()
+                                    : first.find_last_of('.') + 1))
+                .extension;
+        return Measure(kind, rounds, files, peersOf(kind));
     }
-    const int word = Measure("doc", rounds,
-                             {DOCFILTERS_TESTDATA "/docfilters/long.doc",
-                              DOCFILTERS_TESTDATA "/docfilters/features.doc",
-                              DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"},
-                             wordPeers);
-    std::printf("\n");
-    std::fflush(stdout);
-    const int presentations = Measure("ppt", rounds,
-                                      {DOCFILTERS_TESTDATA "/powerpoint/long.ppt",
-                                       DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"},
-                                      presentationPeers);
-    return word != 0 ? word : presentations;
+    struct Set {
+        const char* kind;
+        std::vector<std::string> files;
+    };
+    std::vector<Set> sets = {
+        {"doc",
+         {DOCFILTERS_TESTDATA "/docfilters/long.doc", DOCFILTERS_TESTDATA "/docfilters/features.doc",
+          DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"}},
+        {"ppt", {DOCFILTERS_TESTDATA "/powerpoint/long.ppt", DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"}},
+    };
+#ifdef DOCFILTERS_FORMAT_PEERS
+    sets.push_back({"pdf", {DOCFILTERS_TESTDATA "/formats/long.pdf", DOCFILTERS_TESTDATA "/formats/report.pdf"}});
+    sets.push_back({"xls", {DOCFILTERS_TESTDATA "/formats/long.xls", DOCFILTERS_TESTDATA "/formats/sheets.xls"}});
+    sets.push_back({"rtf", {DOCFILTERS_TESTDATA "/formats/long.rtf", DOCFILTERS_TESTDATA "/formats/report.rtf"}});
+#endif
+    int result = 0;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (i != 0) {
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        const int measured = Measure(sets[i].kind, rounds, sets[i].files, peersOf(sets[i].kind));
+        result = result != 0 ? result : measured;
+    }
+    return result;
 }

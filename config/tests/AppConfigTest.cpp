@@ -181,6 +181,7 @@ const ExpectedKey kUser[] = {
     {141, "DoSilentSetup", "Boolean", "false"},
     {142, "InitialDefaultIdentity", "string", ""},
     {143, "HideSysTrayIcon", "Boolean", "false"},
+    {144, "DocumentConversionTimeout", "integer", "60"},
 };
 
 const ExpectedKey kDisplay[] = {
@@ -275,7 +276,8 @@ TEST_F(AppConfigTest, EveryKeyHasItsIndexNameTypeAndDefault) {
     EXPECT_EQ(UserKeys::UsePrefixSearch, 121);
     EXPECT_EQ(UserKeys::LogHistory, 82);
     EXPECT_EQ(UserKeys::HideSysTrayIcon, 143);
-    EXPECT_EQ(UserKeys::Count, 144);
+    EXPECT_EQ(UserKeys::DocumentConversionTimeout, 144);
+    EXPECT_EQ(UserKeys::Count, 145);
     EXPECT_EQ(GlobalKeys::DisableOEMailIndexing, 7);
     EXPECT_EQ(RefreshKeys::NextRefreshTime, 4);
 }

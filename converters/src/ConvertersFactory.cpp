@@ -10,8 +10,12 @@
 #include "VrelBase/BinaryStreamBufWrapper.h"
 #include "VrelCompression/ICompressedBuffer.h"
 #include "VrelCompression/ZLib.h"
+#include "excel/XLSConverter.h"
+#include "pdf/PDFConverter.h"
 #include "powerpoint/PPTConverter.h"
+#include "rtf/RTFConverter.h"
 #include "word/DOCConverter.h"
+#include "wordperfect/WPConverter.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -151,8 +155,6 @@ Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
 
 Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
     CONVERTER_TYPE_ENUM type) const {
-    // The PDF, RTF, WordPerfect and spreadsheet converters are not part of this library yet:
-    // their types answer "no converter".
     BaseConverter* converter = nullptr;
     switch (type) {
         case CONVERTER_VOID:
@@ -163,6 +165,19 @@ Vrel::SmartPtrToConst<BaseConverter> ConvertersFactory::InternalCreateConverter(
             break;
         case CONVERTER_PPT:
             converter = new (std::nothrow) PPTConverter(m_tempFolder);
+            break;
+        case CONVERTER_PDF:
+            converter = new (std::nothrow) PDFConverter(m_tempFolder);
+            break;
+        case CONVERTER_RTF:
+            converter = new (std::nothrow) RTFConverter(m_tempFolder);
+            break;
+        case CONVERTER_WP:
+            converter = new (std::nothrow) WPConverter(m_tempFolder);
+            break;
+        case CONVERTER_XLS:
+            converter = new (std::nothrow)
+                XLSConverter(m_tempFolder, m_config->ExcelFloatingPointPrecision());
             break;
         default:
             break;

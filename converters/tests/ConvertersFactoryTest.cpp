@@ -18,11 +18,11 @@ TEST(ConvertersFactoryTest, DocumentTypesToConverters) {
     };
     const Case cases[] = {
         {VrelDetection::DOCTYPE_MSWORD, CONVERTER_DOC, true},
-        {VrelDetection::DOCTYPE_MSEXCEL, CONVERTER_XLS, false},
+        {VrelDetection::DOCTYPE_MSEXCEL, CONVERTER_XLS, true},
         {VrelDetection::DOCTYPE_MSPOWERPOINT, CONVERTER_PPT, true},
-        {VrelDetection::DOCTYPE_PDF, CONVERTER_PDF, false},
-        {VrelDetection::DOCTYPE_RTF, CONVERTER_RTF, false},
-        {VrelDetection::DOCTYPE_WORDPERFECT, CONVERTER_WP, false},
+        {VrelDetection::DOCTYPE_PDF, CONVERTER_PDF, true},
+        {VrelDetection::DOCTYPE_RTF, CONVERTER_RTF, true},
+        {VrelDetection::DOCTYPE_WORDPERFECT, CONVERTER_WP, true},
         {VrelDetection::DOCTYPE_HTML, CONVERTER_NONE, false},
         {VrelDetection::DOCTYPE_MSWORD2, CONVERTER_NONE, false},
         {VrelDetection::DOCTYPE_UNKNOWN, CONVERTER_NONE, false},

@@ -344,10 +344,9 @@ TEST_F(EntryPointsTest, DamagedDocumentsThatConvertGiveValidXhtml) {
 TEST_F(EntryPointsTest, MimeTypesWithoutAConverter) {
     const std::string doc = Fixture("features.doc");
     for (const char16_t* mime :
-         {u"Application/msword", u"application/pdf", u"Application/pdf", u"text/html", u"text/text",
-          u"text/xml", u"application/zip", u"message/rfc822", u"application/postscript",
-          u"application/lotus-123", u"application/rtf", u"application/vnd.ms-excel",
-          u"application/wordperfect", u"image/png", u""}) {
+         {u"Application/msword", u"Application/pdf", u"text/html", u"text/text", u"text/xml",
+          u"application/zip", u"message/rfc822", u"application/postscript",
+          u"application/lotus-123", u"image/png", u""}) {
         EXPECT_EQ(Convert(doc, mime).code, docfilters::kNoConverter) << Ascii(mime);
     }
 }
@@ -533,6 +532,64 @@ TEST_F(EntryPointsTest, ConversionsOnSeveralThreadsWhileSettingsChange) {
         thread.join();
     }
     EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace DudovOduvuzaruvNS::testing
+
+namespace DudovOduvuzaruvNS::testing {
+namespace {
+
+// The PDF, Excel and WordPerfect converters through the flat entry point: text, valid XHTML,
+// fields and result codes.
+class FormatEntryPointsTest : public EntryPointsTest {};
+
+TEST_F(FormatEntryPointsTest, DocumentsOfEachFormat) {
+    struct Case {
+        const char* file;
+        const char16_t* mime;
+        const char* word;
+        const char* fileType;
+    };
+    const Case cases[] = {
+        {"report.pdf", u"application/pdf", "Rightcolumnend", "pdf"},
+        {"sheets.xls", u"application/vnd.ms-excel", "Seedlings", "xls"},
+        {"report.wpd", u"application/wordperfect", "lighthouse", "wp"},
+        {"report.rtf", u"application/rtf", "Rightcolumnend", "rtf"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = ReadFile(std::string(DOCFILTERS_TESTDATA "/formats/") + c.file);
+        const Result result = Convert(bytes, c.mime);
+        ASSERT_EQ(result.code, platform::S_OK) << c.file;
+        EXPECT_NE(Ascii(Utf16Le(result.text)).find(c.word), std::string::npos) << c.file;
+        EXPECT_NE(result.html.find(c.word), std::string::npos) << c.file;
+        EXPECT_EQ(result.fields.at("IsCopyProtected"), "false") << c.file;
+        if (XmllintAvailable()) {
+            EXPECT_EQ(ValidateXhtml(result.html), 0) << c.file;
+        }
+    }
+}
+
+TEST_F(FormatEntryPointsTest, PdfProtectionAndDamage) {
+    auto pdf = [](const char* name) {
+        return ReadFile(std::string(DOCFILTERS_TESTDATA "/formats/") + name);
+    };
+    const Result report = Convert(pdf("report.pdf"), u"application/pdf");
+    EXPECT_EQ(report.fields.at("Title"), "Quarterly orchard report");
+    EXPECT_EQ(report.fields.at("Creator"), "Writer");
+    // Copying forbidden: the text for the index, no XHTML.
+    const Result nocopy = Convert(pdf("nocopy.pdf"), u"application/pdf");
+    ASSERT_EQ(nocopy.code, platform::S_OK);
+    EXPECT_EQ(nocopy.fields.at("IsCopyProtected"), "true");
+    EXPECT_NE(Ascii(Utf16Le(nocopy.text)).find("closing summary"), std::string::npos);
+    EXPECT_TRUE(nocopy.html.empty());
+    EXPECT_EQ(Convert(pdf("nocopy.pdf"), u"application/pdf", false, true).code,
+              docfilters::kFailure);
+    EXPECT_EQ(Convert(pdf("locked.pdf"), u"application/pdf").code, docfilters::kEncrypted);
+    EXPECT_EQ(Convert(Fixture("features.doc"), u"application/pdf").code, docfilters::kCorrupted);
+    bool stop = true;
+    EXPECT_EQ(Convert(pdf("report.pdf"), u"application/pdf", true, true, &stop).code,
+              platform::S_FALSE);
 }
 
 }  // namespace

@@ -130,20 +130,7 @@ std::string PlainText(const std::string& bytes, unsigned option = 3) {
     Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
     converter->Convert(BaseConverter::ConvertParams(uri, input, false, option, stop, *device, log));
     const std::u16string text = testing::Utf16Le(testing::Contents(out));
-    std::string utf8;
-    for (char16_t c : text) {  // the fixtures' letters are all below U+0800
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return utf8;
+    return testing::Utf8(text);
 }
 
 std::string Fixture(const char* name) {

@@ -149,6 +149,24 @@ inline std::u16string Utf16Le(const std::string& bytes) {
     return text;
 }
 
+// UTF-8 of text whose characters are all in the Basic Multilingual Plane.
+inline std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 inline std::string Ascii(const std::u16string& text) {
     std::string out;
     for (char16_t c : text) {

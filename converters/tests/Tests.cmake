@@ -18,13 +18,15 @@ vrel_add_test(converters_tests
         tests/WordFuzzCorpusTest.cpp
         tests/PPTConverterTest.cpp
         tests/PPTStylesTest.cpp
+        tests/FormatConvertersTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
 target_compile_definitions(converters_tests PRIVATE
     "DOCFILTERS_LIBRARY=\"$<TARGET_FILE:DocFilters110>\""
     "DOCFILTERS_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\""
     "DOCFILTERS_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-word\""
-    "DOCFILTERS_PPT_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-powerpoint\"")
+    "DOCFILTERS_PPT_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-powerpoint\""
+    "DOCFILTERS_XLS_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-xls\"")
 target_include_directories(converters_tests PRIVATE "${PROJECT_SOURCE_DIR}/fuzz"
     "${PROJECT_SOURCE_DIR}/VrelLib/VrelFile/tests")
 # The compound-file builder of the file library's tests names its fixture folder.

@@ -1,5 +1,5 @@
 // Replays the fuzz targets' reading over their committed inputs (fuzz/corpus-word,
-// fuzz/corpus-powerpoint) and the fixtures: each gives a result code, none a crash or a leak
+// fuzz/corpus-powerpoint, fuzz/corpus-xls) and the fixtures: each gives a result code, none a crash or a leak
 // (checked under the sanitizers).
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -65,6 +65,16 @@ TEST(WordFuzzCorpusTest, EveryCommittedPresentationConvertsOrFailsCleanly) {
     EXPECT_EQ(results[0], platform::S_OK);
     EXPECT_EQ(results[1], platform::S_OK);
     EXPECT_EQ(results[2], docfilters::kEncrypted);
+}
+
+// A workbook on which FreeXL reads past a buffer of its own: its reading process ends, the
+// conversion reports the file as damaged.
+TEST(WordFuzzCorpusTest, WorkbooksThatBreakTheirReaderAreDamaged) {
+    const std::vector<std::string> files = Files(DOCFILTERS_XLS_FUZZ_CORPUS);
+    ASSERT_FALSE(files.empty());
+    for (const platform::HRESULT result : ExpectKnownResults(u"application/vnd.ms-excel", files)) {
+        EXPECT_EQ(result, docfilters::kCorrupted);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/SafeArray.h"
 #include "platform/Utf16.h"
 #include "platform/Variant.h"
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 #include "readers/extractors/StreamHelpers.h"
 #include "vcl/Stream.h"
 
@@ -212,7 +212,8 @@ bool HasRtfHeader(std::string_view rtf) {
 }
 
 // The RTF reader's text, HTML and information fields, where the conversion library has no
-// converter of RTF or is missing. Text that is not RTF is not converted.
+// converter of RTF or is missing. Text that is not RTF is not converted (and logged, the
+// library loaded or not).
 HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IStream* htmlOut,
                 Zem::TZemStringValueMap* properties, const bool* stop) {
     if (stop != nullptr && *stop) {
@@ -223,7 +224,7 @@ HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IS
                                     "header; it is not converted");
         return docfilters::kCorrupted;
     }
-    TRTFParserMachine parser;
+    Zem::TRTFParserMachine parser;
     parser.SetProduceText(textOut != nullptr);
     parser.SetProduceHTML(htmlOut != nullptr);
     const std::int32_t status = parser.Parse(rtf);
@@ -250,7 +251,7 @@ HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IS
         }
     }
     if (properties != nullptr) {
-        const TRTFDocumentInfo& info = parser.DocumentInfo();
+        const Zem::TRTFDocumentInfo& info = parser.DocumentInfo();
         const std::pair<const char*, const std::u16string*> fields[] = {
             {"Title", &info.Title},       {"Author", &info.Author},
             {"Subject", &info.Subject},   {"Keywords", &info.Keywords},
@@ -522,13 +523,13 @@ HRESULT TVrelConversionTools::ConvertRtf(bool loaded, platform::IStream* source,
         return platform::E_FAIL;
     }
     std::string repaired;
-    const bool isRepaired = ConvertCP949RtfToUnicodeRtf(input, repaired, false);
+    const bool isRepaired = Zem::ConvertCP949RtfToUnicodeRtf(input, repaired, false);
     if (isRepaired) {
         input.clear();
         input.shrink_to_fit();
     }
     const std::string& rtf = isRepaired ? repaired : input;
-    if (loaded) {
+    if (loaded && HasRtfHeader(rtf)) {
         // The source itself unless it was repaired.
         vcl::TMemoryStream memory;
         std::unique_ptr<TStreamInterface> repairedStream;

@@ -11,6 +11,7 @@
 #include "Zem/ZemFileStream.h"
 #include "platform/MainLoop.h"
 #include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionWatchdog.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace Readers {
@@ -273,12 +274,18 @@ void TDocumentConverterThread::RunConversion(const std::string& source,
                                      Zem::TZemFileStream::kShareWrite,
                                  Zem::TZemFileStream::kOpenExisting);
         TStreamInterface sourceStream(file);
+        TConversionBudget budget(&m_cancelled, ConfiguredConversionTimeout());
         result = GetConversionTools().Convert(mimeType, sourceStream.Get(),
                                               textOut ? textOut->Get() : nullptr,
                                               htmlOut ? htmlOut->Get() : nullptr, &m_properties,
                                               &m_cancelled);
         textOut.reset();
         htmlOut.reset();
+        if (budget.End()) {
+            Zem::LogError("Preview", "The conversion of \"" + source +
+                                         "\" took too long; it was stopped");
+            result = platform::E_FAIL;
+        }
     }
     TConvertedHandler onConverted;
     TErrorHandler onError;

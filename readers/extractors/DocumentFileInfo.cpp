@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Zem/ErrorLog.h"
 #include "Zem/IniFile.h"
 #include "Zem/ZemFileStream.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionWatchdog.h"
 #include "readers/extractors/StreamHelpers.h"
 #include "vcl/StreamAdapter.h"
 #include "vcl/StringCompare.h"
@@ -22,26 +24,30 @@ namespace {
 // A shortcut is a few lines; a larger file is read only this far.
 constexpr std::size_t kMaxShortcutBytes = 1u << 20;
 
-// The text output of a conversion: every write first looks at the caller's cancel flag and,
-// when it is set, raises the converters' stop flag, so a running conversion stops at its next
-// check.
+// The text output of a conversion: every write first looks at the caller's cancel flag and
+// at the conversion's time budget and, when either says so, raises the converters' stop flag,
+// so a running conversion stops at its next check.
 class TCancelWatchingAdapter : public vcl::TStreamAdapter {
 public:
-    TCancelWatchingAdapter(vcl::TStream* stream, const std::int32_t* cancelFlag, bool* stop)
-        : TStreamAdapter(stream), m_cancelFlag(cancelFlag), m_stop(stop) {}
+    TCancelWatchingAdapter(vcl::TStream* stream, const std::int32_t* cancelFlag, bool* stop,
+                           TConversionBudget& budget)
+        : TStreamAdapter(stream), m_cancelFlag(cancelFlag), m_stop(stop), m_budget(budget) {}
 
     platform::HRESULT Write(const void* data, std::uint32_t size,
                             std::uint32_t* written) override {
         if (m_cancelFlag != nullptr && *m_cancelFlag != 0) {
             *m_stop = true;
         }
+        m_budget.Poll();
         return TStreamAdapter::Write(data, size, written);
     }
 
 private:
     const std::int32_t* m_cancelFlag;
     bool* m_stop;
+    TConversionBudget& m_budget;
 };
+
 
 std::string HexCode(platform::HRESULT result) {
     char text[16];
@@ -111,12 +117,23 @@ void TZemFileInfoDocument::ConvertSource(vcl::TStream& source, const std::int32_
     content.SetPosition(0);
     bool stop = cancelFlag != nullptr && *cancelFlag != 0;
     TStreamInterface sourceStream(source);
-    auto* textOut = new TCancelWatchingAdapter(&content, cancelFlag, &stop);
+    TConversionBudget budget(&stop, ConfiguredConversionTimeout());
+    auto* textOut = new TCancelWatchingAdapter(&content, cancelFlag, &stop, budget);
     textOut->AddRef();
     const platform::HRESULT result = GetConversionTools().Convert(
         platform::Utf8ToUtf16(GetMimeType()), sourceStream.Get(), textOut, nullptr,
         &GetProperties(), &stop);
     textOut->Release();
+    if (budget.End()) {
+        // A document that takes too long (a hostile or broken file) is indexed without its
+        // content.
+        content.SetSize(0);
+        content.SetPosition(0);
+        Zem::LogError("Conversion", "The conversion of " + FileName() + " took longer than " +
+                                        std::to_string(ConfiguredConversionTimeout().count() / 1000) +
+                                        " seconds; it is indexed without its content");
+        return;
+    }
     if (result == platform::S_OK) {
         if (content.GetPosition() != content.GetSize()) {
             content.SetSize(content.GetPosition());

@@ -6,7 +6,7 @@
 #include "VrelCharset/Charset.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Locale.h"
-#include "readers/CodePage.h"
+#include "Zem/CodePage.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {
@@ -68,9 +68,9 @@ void WriteUnits(vcl::TStream& stream, const std::u16string& text) {
 
 // Bytes of 128 and more lead a two-byte code; each code is one unit of the table.
 std::u16string DecodeDoubleByte(const std::string& bytes, std::uint8_t codePageId) {
-    thread_local TZemCodePage table949(cpi949, cpiUnicode);
-    TZemCodePage local(codePageId, cpiUnicode);
-    TZemCodePage& table = codePageId == cpi949 ? table949 : local;
+    thread_local Zem::TZemCodePage table949(Zem::cpi949, Zem::cpiUnicode);
+    Zem::TZemCodePage local(codePageId, Zem::cpiUnicode);
+    Zem::TZemCodePage& table = codePageId == Zem::cpi949 ? table949 : local;
     std::u16string text;
     text.reserve(bytes.size());
     int lead = -1;
@@ -245,11 +245,11 @@ bool DecodeCharsetText(const std::string& charset, const std::string& bytes,
     }
     std::int32_t doubleByte = 0;
     if (TZemMimeCharsetConverter::GetCodePage(name, doubleByte) && doubleByte == 949) {
-        text = DecodeDoubleByte(bytes, cpi949);
+        text = DecodeDoubleByte(bytes, Zem::cpi949);
         return true;
     }
     if (name == "euc-kr" || name == "cp949" || name == "ks_c_5601") {
-        text = DecodeDoubleByte(bytes, cpi949);
+        text = DecodeDoubleByte(bytes, Zem::cpi949);
         return true;
     }
     std::uint32_t codePage = 0;

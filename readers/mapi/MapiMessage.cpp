@@ -3,7 +3,7 @@
 #include "mapi/AddrBook.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiFolder.h"
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 #include "vcl/StringCompare.h"
 #include "vcl/Strings.h"
 
@@ -260,10 +260,10 @@ namespace {
 bool ConvertRtf(const std::string& rtf, bool html, std::string& result) {
     std::string text = rtf;
     std::string fixed;
-    if (Readers::ConvertCP949RtfToUnicodeRtf(text, fixed, false)) {
+    if (Zem::ConvertCP949RtfToUnicodeRtf(text, fixed, false)) {
         text = std::move(fixed);
     }
-    Readers::TRTFParserMachine parser;
+    Zem::TRTFParserMachine parser;
     parser.SetProduceHTML(html);
     parser.SetProduceText(!html);
     parser.Parse(text);

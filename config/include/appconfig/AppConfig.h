@@ -181,7 +181,9 @@ struct UserKeys {
         DoSilentSetup = 141,
         InitialDefaultIdentity = 142,
         HideSysTrayIcon = 143,
-        Count = 144
+        // Seconds a document's conversion may take while it is indexed; 0 = no limit.
+        DocumentConversionTimeout = 144,
+        Count = 145
     };
 };
 

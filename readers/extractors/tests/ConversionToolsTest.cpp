@@ -5,7 +5,7 @@
 #include "ExtractorsTestSupport.h"
 #include "converters/DocFilters.h"
 #include "platform/Locale.h"
-#include "readers/RTFParser.h"
+#include "Zem/RTFParser.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace {
@@ -181,8 +181,8 @@ std::string Rtf(const std::string& name) {
     return ReadFile(std::string(VREL_TESTDATA_ROOT) + "/rtf/" + name);
 }
 
-// The conversion library has no converter of RTF; with it and without it, the RTF reader gives
-// the documents' own text, their HTML and their information fields.
+// With the conversion library (whose RTF converter reads through the same RTF reader) and
+// without it, the documents give the reader's text, an HTML form and their information fields.
 class RtfConversionTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -216,7 +216,7 @@ protected:
 
 TEST_P(RtfConversionTest, WritersDocumentsGiveTheirTextHtmlAndFields) {
     for (const char* file : {"libreoffice-letter.rtf", "pandoc-notes.rtf"}) {
-        Readers::TRTFParserMachine reader;
+        Zem::TRTFParserMachine reader;
         reader.SetProduceText(true);
         ASSERT_GE(reader.Parse(Rtf(file)), 0);
         std::string text;
@@ -232,7 +232,7 @@ TEST_P(RtfConversionTest, WritersDocumentsGiveTheirTextHtmlAndFields) {
     Zem::TZemStringValueMap properties(false);
     ASSERT_EQ(Convert(Rtf("libreoffice-letter.rtf"), &text, &html, &properties), platform::S_OK);
     EXPECT_EQ(text.rfind("Dear reader,\r\n", 0), 0u);
-    EXPECT_NE(html.find("Dear reader,<br>"), std::string::npos);
+    EXPECT_NE(html.find("Dear reader,<br"), std::string::npos);
     EXPECT_NE(html.find("{braces}"), std::string::npos);
     EXPECT_EQ(properties.GetValue("Title"), "Quarterly letter");
     EXPECT_EQ(properties.GetValue("Author"), "Ana Lindqvist");

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <vector>
 
 #include "ExtractorsTestSupport.h"
 #include "Zem/ZemFileStream.h"
 #include "platform/MainLoop.h"
+#include "readers/extractors/ConversionWatchdog.h"
 #include "readers/extractors/DocumentFileInfo.h"
 
 // After the headers above: it defines LOCK_WRITE, which the COM layer names too.
@@ -97,15 +100,40 @@ TEST_F(DocumentConverterThreadTest, ConvertsIntoReusedPreviewFiles) {
     }
 }
 
-// The preview of an RTF file comes from the RTF reader: its text, HTML and title.
+// The preview of an RTF file: the RTF reader's text, an HTML form and the title.
 TEST_F(DocumentConverterThreadTest, RtfPreviewHasTheReadersTextAndHtml) {
     m_thread->Request(std::string(VREL_TESTDATA_ROOT) + "/rtf/libreoffice-letter.rtf",
                       u"application/rtf", true, true);
     WaitForReports(1);
     ASSERT_EQ(m_errors, 0);
     EXPECT_EQ(Utf8OfWideBytes(ReadFile(m_texts[0])).rfind("Dear reader,\r\n", 0), 0u);
-    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br>"), std::string::npos);
+    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br"), std::string::npos);
     EXPECT_EQ(m_titles[0], "Quarterly letter");
+}
+
+// A preview conversion past its time budget is stopped and reported as an error.
+TEST_F(DocumentConverterThreadTest, PreviewPastItsTimeBudgetIsAnError) {
+    auto now = std::chrono::steady_clock::time_point();
+    std::mutex clockMutex;
+    Readers::TConversionWatchdog watchdog(false, [&] {
+        std::lock_guard lock(clockMutex);
+        return now += std::chrono::hours(1);
+    });
+    Readers::TConversionWatchdog::SetSharedForTesting(&watchdog);
+    m_thread->Request(std::string(VREL_TESTDATA_ROOT) + "/formats/report.pdf", u"application/pdf",
+                      true, true);
+    WaitForReports(1);
+    Readers::TConversionWatchdog::SetSharedForTesting(nullptr);
+    EXPECT_EQ(m_errors, 1);
+    EXPECT_NE(ExtractorsTest::LastLogLine().find("report.pdf\" took too long"), std::string::npos)
+        << ExtractorsTest::LastLogLine();
+    // Within the budget the same file previews.
+    m_thread->Request(std::string(VREL_TESTDATA_ROOT) + "/formats/report.pdf", u"application/pdf",
+                      true, true);
+    WaitForReports(2);
+    EXPECT_EQ(m_errors, 1);
+    ASSERT_EQ(m_htmls.size(), 1u);
+    EXPECT_NE(ReadFile(m_htmls[0]).find("Rightcolumnend"), std::string::npos);
 }
 
 TEST_F(DocumentConverterThreadTest, RequestsMadeDuringAConversionCollapseIntoTheLast) {

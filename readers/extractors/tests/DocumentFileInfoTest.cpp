@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ExtractorsTestSupport.h"
+#include "readers/extractors/ConversionWatchdog.h"
 
 namespace {
 
@@ -215,6 +216,67 @@ TEST(ShortcutFuzzSeedsTest, EverySeedReadsWithoutFault) {
         ++count;
     }
     EXPECT_GT(count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Formats(const std::string& name) {
+    return std::string(VREL_TESTDATA_ROOT) + "/formats/" + name;
+}
+
+// The extractors of PDF, spreadsheet, WordPerfect and RTF files give the words of their
+// content and their properties, through the conversion library as the program loads it.
+TEST_F(DocumentFileInfoTest, PdfSpreadsheetWordPerfectAndRtfFilesGiveTheirContent) {
+    struct Case {
+        const char* extension;
+        const char* file;
+        const char* className;
+        const char* words;
+    };
+    const Case cases[] = {
+        {".pdf", "report.pdf", "TZemFileInfoDocumentPDF", "Rightcolumnend"},
+        {".PDF", "nocopy.pdf", "TZemFileInfoDocumentPDF", "closing summary"},
+        {".xls", "sheets.xls", "TZemFileInfoDocumentExcel", "Seedlings\t42.75"},
+        {".wpd", "report.wpd", "TZemFileInfoDocumentWordPerfect", "lighthouse keeper"},
+        {".rtf", "report.rtf", "TZemFileInfoDocumentRTF", "здравствуй мир"},
+    };
+    for (const Case& c : cases) {
+        auto info = m_repository.CreateFileInfo(c.extension);
+        ASSERT_NE(info, nullptr) << c.extension;
+        EXPECT_EQ(info->ClassName(), c.className);
+        info->LoadFromFile(Formats(c.file), nullptr);
+        EXPECT_NE(Utf8OfWideBytes(ContentBytes(*info)).find(c.words), std::string::npos)
+            << c.file;
+    }
+    auto pdf = m_repository.CreateFileInfo(".pdf");
+    pdf->LoadFromFile(Formats("report.pdf"), nullptr);
+    EXPECT_EQ(pdf->GetProperties().GetValue("Title"), "Quarterly orchard report");
+    EXPECT_EQ(pdf->GetProperties().GetValue("Author"), "Ada Tester");
+    auto locked = m_repository.CreateFileInfo(".pdf");
+    EXPECT_THROW(locked->LoadFromFile(Formats("locked.pdf"), nullptr),
+                 Readers::EZemFileInfoBadFormatError);
+    EXPECT_EQ(ContentBytes(*locked).size(), 0u);
+}
+
+// A conversion past its time budget stops; the file is indexed without content and logged.
+TEST_F(DocumentFileInfoTest, ConversionPastItsTimeBudgetGivesNoContentAndIsLogged) {
+    // Every look at this clock is an hour later than the one before.
+    auto now = std::chrono::steady_clock::time_point();
+    Readers::TConversionWatchdog watchdog(false, [&now] { return now += std::chrono::hours(1); });
+    Readers::TConversionWatchdog::SetSharedForTesting(&watchdog);
+    auto info = m_repository.CreateFileInfo(".pdf");
+    info->LoadFromFile(Formats("long.pdf"), nullptr);
+    Readers::TConversionWatchdog::SetSharedForTesting(nullptr);
+    EXPECT_EQ(ContentBytes(*info).size(), 0u);
+    EXPECT_NE(ExtractorsTest::LastLogLine().find("long.pdf took longer than 60 seconds"),
+              std::string::npos)
+        << ExtractorsTest::LastLogLine();
+    // Within the budget the same file gives its content.
+    auto again = m_repository.CreateFileInfo(".pdf");
+    again->LoadFromFile(Formats("long.pdf"), nullptr);
+    EXPECT_NE(Utf8OfWideBytes(ContentBytes(*again)).find("Paragraph 1499"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The converter of Excel 97-2003 workbooks, over FreeXL: one page per worksheet, headed by the
+// sheet's name, holding one table with a row per non-empty sheet row and a cell per column up
+// to the row's last value; numbers are written with the converter's precision. FreeXL reads
+// the workbook in a child process with its own memory limit, so that a hostile file cannot
+// harm the caller's process.
+#pragma once
+
+#include "ConvertersFactory.h"
+
+namespace DudovOduvuzaruvNS {
+
+class XLSConverter : public BaseConverter {
+public:
+    XLSConverter(const std::string& temporaryFolder, unsigned floatingPointPrecision);
+
+    // A number as the converter writes it: integers in full, others with `precision`
+    // significant digits (1 to 17; 0 counts as 1).
+    static Vrel::WString FormatNumber(double value, unsigned precision);
+
+protected:
+    void vConvert(const ConvertParams& params) const override;
+
+private:
+    unsigned m_precision;
+};
+
+}  // namespace DudovOduvuzaruvNS

@@ -1,9 +1,0 @@
-// The compiled-in code page tables (CodePageTables.cpp, generated): registers their resources.
-// Thread-safe: the resources are function-local statics.
-#pragma once
-
-namespace Readers {
-
-void RegisterCodePageTables();
-
-}  // namespace Readers
