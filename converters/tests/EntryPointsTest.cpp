@@ -224,10 +224,16 @@ TEST_F(EntryPointsTest, EncryptedDocumentIsReportedAsEncrypted) {
 }
 
 // Validates with xmllint against the XHTML 1.0 Strict DTD of w3c-sgml-lib; false when either
-// is missing (the caller skips).
+// is missing (the caller skips), and under CI (CI=true), where both are installed, a failure.
 bool XmllintAvailable() {
-    return std::system("command -v xmllint >/dev/null 2>&1") == 0 &&
-           access(kStrictDtd, R_OK) == 0;
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0 && access(kStrictDtd, R_OK) == 0) {
+        return true;
+    }
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+        ADD_FAILURE() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is missing under CI";
+    }
+    return false;
 }
 
 int ValidateXhtml(const std::string& html) {

@@ -63,6 +63,10 @@ std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema() {
     return defs;
 }
 
+bool LoadConversionLibrary() {
+    return Readers::GetConversionTools().Load();
+}
+
 namespace {
 
 bool Below(const std::string& path, const std::string& root) {

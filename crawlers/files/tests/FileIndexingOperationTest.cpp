@@ -331,10 +331,20 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to change to an ordinary user";
     }
-    // A scratch folder every user may enter, under the test's own.
-    const std::string shared = m_root + "shared/";
+    // A scratch folder every user may enter, wherever the checkout and $TMPDIR lie: a folder of
+    // its own in /tmp, which every user may enter, whose parents are open to all.
+    std::string pattern = "/tmp/crawlers-shared-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    struct RemoveScratch {
+        std::string path;
+        ~RemoveScratch() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeScratch{pattern};
+    const std::string shared = pattern + "/shared/";
     fs::create_directories(shared + "tree");
-    fs::permissions(m_root, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(pattern, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
     fs::permissions(shared, fs::perms::all);
     fs::permissions(shared + "tree", fs::perms::all);
     WriteFile(shared + "tree/open.txt", "readable words\n");
@@ -343,6 +353,9 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     fs::permissions(shared + "tree/open.txt", fs::perms::all);
     fs::permissions(shared + "tree/secret.txt", fs::perms::none);
     fs::permissions(shared + "tree/closed", fs::perms::none);
+    // The libraries come from the build tree, which the ordinary user may not enter: they are
+    // loaded before the fork.
+    ASSERT_TRUE(LoadConversionLibrary());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -350,6 +363,10 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(90);
         }
+        // Temporary and data files of the ordinary user go below the shared scratch too.
+        ::setenv("TMPDIR", shared.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (shared + "data").c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
         try {
             m_index.reset();
             SetCrawlerIndex(nullptr);
