@@ -17,6 +17,7 @@
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "readers/extractors/ReaderRegistration.h"
 
 // After the platform headers: it defines names that the COM layer uses.
 #include <fcntl.h>
@@ -47,6 +48,7 @@ std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema() {
         {1004, "MusicDuration", kIntegerKind, 0x1, false},
         {2000, "PictureWidth", kIntegerKind, 0x1, false},
         {2001, "PictureHeight", kIntegerKind, 0x1, false},
+        {2002, "PictureDate", kDateKind, 0x1, true},
         {4000, "FileDate", kDateKind, 0x1, false},
         {4001, "FileSize", kIntegerKind, 0x1, false},
         {4002, "FileExtension", kTextKind, 0x50001, false},
@@ -120,7 +122,7 @@ void CrawlerTest::SetUp() {
     static std::once_flag once;
     std::call_once(once, [] {
         Readers::GetConversionTools().SetLibraryFolder(VREL_LIBRARY_FOLDER);
-        Readers::RegisterDocumentExtractors();
+        Readers::RegisterAllFileInfoReaders();
         RegisterFileIndexingOperations();
     });
     LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);

@@ -15,6 +15,7 @@
 #include "crawlers/FileIndexingQueries.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -142,6 +143,30 @@ TEST_F(FileCrawlTest, AFolderThatNoLongerExistsLosesAllItsDocuments) {
     EXPECT_FALSE(runs[0].executed);
     EXPECT_EQ(Count("@DocLocation=\"" + m_tree + "sub/*\""), 0);
     EXPECT_EQ(m_index->GetDocumentCount(), 3);
+}
+
+// The JPEG reader wrote its date with strftime("%x") and the date field refused that form, so
+// no picture ever had a PictureDate. The picture (testdata/media/tagged.jpg, made by exiftool)
+// was taken 2004-07-15.
+TEST_F(FileCrawlTest, APicturesDateIsFoundByItsDateField) {
+    App::GetAppConfig().UserSection().SetString(App::UserKeys::ImageFileExtensionList, ".jpg");
+    for (const platform::ShortDateFormat format :
+         {platform::ShortDateFormat{}, platform::ShortDateFormat{platform::DateOrder::kDayMonthYear, '.'}}) {
+        platform::SetShortDateFormatOverride(format);
+        fs::copy_file(VREL_TESTDATA_DIR "/media/tagged.jpg", m_tree + "photo.jpg",
+                      fs::copy_options::overwrite_existing);
+        SetModified(m_tree + "photo.jpg", 1700000000 + (format == platform::ShortDateFormat{}));
+        Crawl();
+        // Query dates are short dates too.
+        auto date = [&format](int month, int day) {
+            return "\"" + platform::FormatShortDate(2004, month, day, format) + "\"";
+        };
+        EXPECT_EQ(Count("@PictureDate=" + date(7, 15)), 1) << date(7, 15);
+        EXPECT_EQ(Count("@PictureDate=" + date(7, 16)), 0);
+        EXPECT_EQ(Count("@PictureDate>" + date(7, 15)), 0);
+        EXPECT_EQ(Count("@PictureDate>=" + date(7, 1) + " AND @PictureDate<" + date(8, 1)), 1);
+    }
+    platform::SetShortDateFormatOverride(std::nullopt);
 }
 
 TEST_F(FileCrawlTest, KeysAndComparisons) {
