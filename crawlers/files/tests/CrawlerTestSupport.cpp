@@ -192,7 +192,7 @@ std::int32_t CrawlerTest::Count(const std::string& query) {
 }
 
 std::int32_t CrawlerTest::Find(const std::string& path) {
-    return m_index->FindDocument(platform::Utf8ToUtf16(path));
+    return m_index->FindDocument(platform::PathToUtf16(path));
 }
 
 std::string CrawlerTest::FieldText(std::int32_t id, std::int32_t fieldID) {

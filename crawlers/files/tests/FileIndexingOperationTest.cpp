@@ -84,6 +84,49 @@ TEST_F(FileCrawlTest, ATreeIsIndexedAndSearchable) {
     EXPECT_EQ(Count("unknownext"), 1);
 }
 
+// Names that are not UTF-8 became locations with U+FFFD: two names that differ in such a byte
+// were one document, and every walk compared the names read back (with U+FFFD) with the raw
+// names of the folder, deleted every such document and folder, and the next walk added them
+// again.
+TEST_F(FileCrawlTest, NamesThatAreNotUtf8AreKeptAcrossWalks) {
+    const std::vector<std::string> files = {"caf\xE9.txt", "caf\xE8.txt", "\xFF\xFE.txt",
+                                            "d\xE9j\xE0/inner.txt", "ok/\xC3(.txt"};
+    for (const std::string& name : files) {
+        WriteFile(m_tree + name, "alpha " + std::to_string(name.size()) + "\n");
+        SetModified(m_tree + name, 1700000000);
+    }
+    const auto first = Crawl();
+    EXPECT_EQ(CountRuns(first, "TFileIndexingOperation"), 5);
+    EXPECT_EQ(m_index->GetDocumentCount(), 5);
+    EXPECT_EQ(Count("alpha"), 5);
+    std::vector<std::int32_t> ids;
+    for (const std::string& name : files) {
+        ids.push_back(Find(m_tree + name));
+        EXPECT_NE(ids.back(), -1) << name;
+    }
+    EXPECT_NE(ids[0], ids[1]) << "two names that differ in one byte are two documents";
+    // A second walk finds every document as it was: nothing deleted, nothing queued again.
+    const auto second = Crawl();
+    EXPECT_EQ(CountRuns(second, "TFolderIndexingOperation"), 3);
+    EXPECT_EQ(CountRuns(second, "TFileIndexingOperation"), 0);
+    EXPECT_EQ(m_index->GetDocumentCount(), 5);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(Find(m_tree + files[i]), ids[i]) << files[i];
+    }
+    // A file that goes is deleted by the walk, and only that one.
+    fs::remove(m_tree + files[1]);
+    Crawl();
+    EXPECT_EQ(Find(m_tree + files[1]), -1);
+    EXPECT_EQ(Find(m_tree + files[0]), ids[0]);
+    EXPECT_EQ(m_index->GetDocumentCount(), 4);
+    // Re-indexing by a query turns each location back into the file's own name.
+    EXPECT_TRUE(ReindexQueryDocuments("alpha"));
+    const auto again = RunQueued();
+    EXPECT_EQ(CountRuns(again, "TFileIndexingOperation"), 4);
+    EXPECT_EQ(m_index->GetDocumentCount(), 4);
+    EXPECT_NE(Find(m_tree + files[2]), -1);
+}
+
 // The extension was taken from the whole path: "My.Docs/readme" gave "Docs/readme".
 TEST_F(FileCrawlTest, TheExtensionComesFromTheFileNameAlone) {
     MakeTree();
