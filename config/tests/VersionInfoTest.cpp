@@ -1,6 +1,10 @@
 #include "appconfig/VersionInfo.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "Zem/FileHelpers.h"
 #include "Zem/FileVersionInfo.h"
@@ -46,6 +50,25 @@ TEST(TalvorenVersionInfo, ReadsTheProgramsOwnRecord) {
     EXPECT_EQ(info.FileVersion.find('.'), std::string::npos);
     EXPECT_FALSE(info.FileVersion.empty());
     EXPECT_EQ(TTalvorenVersionInfo(Zem::GetCurrentModuleFileName()).ProductName, info.ProductName);
+}
+
+// A brand's version file beside the program raised EFileVersionInfoNotFound.
+TEST(TalvorenVersionInfo, ABrandsRdlFileIsReadInThePrograms) {
+    char pattern[] = "/tmp/versioninfo-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::filesystem::copy_file(VREL_BRANDING_TESTDATA "/partner.rdl", folder + "/Search.rdl");
+    std::ofstream(folder + "/Search") << "a program";
+    const TTalvorenVersionInfo info(folder + "/Search");
+    EXPECT_EQ(info.CompanyName, "Partner Co");
+    EXPECT_EQ(info.ProductName, "Partner Recherche");
+    EXPECT_EQ(info.OriginalFileName, "PartnerSearch.exe");
+    EXPECT_EQ(info.BuildNumber, "1717");
+    EXPECT_EQ(info.FileVersion, "42017");
+    EXPECT_EQ(info.VersionNumber, "4.2");
+    EXPECT_EQ(info.Edition, "Home Edition");
+    EXPECT_EQ(info.Language, "FRA");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TalvorenVersionInfo, AFileWithoutVersionInformationRaises) {

@@ -23,11 +23,20 @@ void ConverterString::Clean() {
     if (m_cleaned) {
         return;
     }
-    for (char16_t& unit : m_string) {
+    // A well-formed surrogate pair is one character beyond U+FFFF and stays; a lone surrogate
+    // and the other units that XML refuses become blanks.
+    const std::size_t size = m_string.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = m_string[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size && m_string[i + 1] >= 0xDC00 &&
+            m_string[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
         const bool allowed = unit == 0x09 || unit == 0x0A || unit == 0x0D ||
                              (unit >= 0x20 && unit <= 0xD7FF) || (unit >= 0xE000 && unit <= 0xFFFD);
         if (!allowed) {
-            unit = u' ';
+            m_string[i] = u' ';
         }
     }
     m_cleaned = true;

@@ -40,6 +40,18 @@ unsigned Truncate(float value) {
     return static_cast<unsigned>(value);
 }
 
+// A surrogate pair at text[i] is one character beyond U+FFFF: it is escaped whole (one
+// reference) and i moves past its first unit.
+bool EscapePairAt(const Vrel::WString& text, std::size_t& i, Vrel::WString& out) {
+    if (i + 1 >= text.size() || text[i] < 0xD800 || text[i] > 0xDBFF || text[i + 1] < 0xDC00 ||
+        text[i + 1] > 0xDFFF) {
+        return false;
+    }
+    VrelParser::HtmlEntities::GetInstance()->Escape(text.substr(i, 2), out, true, true);
+    ++i;
+    return true;
+}
+
 }  // namespace
 
 const std::string HTMLGenerator::GENERATOR_TEXT = "DudovOduvuzaruv 1.10 (Build 858)";
@@ -109,8 +121,10 @@ void HTMLGenerator::EscapeChar(Vrel::WChar ch, Vrel::WString& out) {
 
 void HTMLGenerator::EscapeText(const Vrel::WString& in, Vrel::WString& out) {
     out.reserve(out.size() + in.size() + in.size() / 10);
-    for (Vrel::WChar ch : in) {
-        EscapeChar(ch, out);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!EscapePairAt(in, i, out)) {
+            EscapeChar(in[i], out);
+        }
     }
 }
 
@@ -221,7 +235,9 @@ void HTMLGenerator::WriteText(ConverterString& run, const Vrel::WString& link,
             }
             continue;
         }
-        EscapeChar(ch, buffer);
+        if (!EscapePairAt(text, i, buffer)) {
+            EscapeChar(ch, buffer);
+        }
     }
     PutUtf8(buffer);
     if (anchored) {

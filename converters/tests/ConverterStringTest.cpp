@@ -19,9 +19,28 @@ TEST(ConverterStringTest, CleanKeepsWhatXmlCarriesAndBlanksTheRest) {
         run.Clean();
         EXPECT_EQ(run.String()[0], c.out) << std::hex << static_cast<int>(c.in);
     }
-    ConverterString pair(u"a\U0001F600b");
-    pair.Clean();
-    EXPECT_EQ(pair.String(), u"a  b");
+}
+
+// Each surrogate became a blank, so every character beyond U+FFFF (an emoji) was lost.
+TEST(ConverterStringTest, CleanKeepsSurrogatePairsAndBlanksLoneSurrogates) {
+    struct Case {
+        std::u16string in;
+        std::u16string out;
+    };
+    const Case cases[] = {
+        {u"a\U0001F600b", u"a\U0001F600b"},
+        {u"\U0001F600\U0010FFFF", u"\U0001F600\U0010FFFF"},
+        {std::u16string{u'a', 0xD83D}, u"a "},
+        {std::u16string{0xDE00, u'b'}, u" b"},
+        {std::u16string{0xDE00, 0xD83D}, u"  "},
+        {std::u16string{0xD83D, 0xD83D, 0xDE00}, u" \U0001F600"},
+        {std::u16string{0xD83D, 0xDE00, 0xDE00}, u"\U0001F600 "},
+    };
+    for (const Case& c : cases) {
+        ConverterString run(c.in);
+        run.Clean();
+        EXPECT_EQ(run.String(), c.out);
+    }
 }
 
 TEST(ConverterStringTest, CleanRunsAgainOnlyAfterTheTextWasHandedOut) {

@@ -14,6 +14,7 @@
 
 #include "TestStreams.h"
 #include "converters/DocFilters.h"
+#include "platform/Utf16.h"
 
 namespace DudovOduvuzaruvNS::testing {
 namespace {
@@ -140,28 +141,7 @@ std::vector<std::u16string> Words(const std::u16string& text) {
 }
 
 std::u16string FromUtf8(const std::string& bytes) {
-    std::u16string out;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        unsigned code = c;
-        std::size_t length = 1;
-        if (c >= 0xF0) {
-            code = c & 0x07;
-            length = 4;
-        } else if (c >= 0xE0) {
-            code = c & 0x0F;
-            length = 3;
-        } else if (c >= 0xC0) {
-            code = c & 0x1F;
-            length = 2;
-        }
-        for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) {
-            code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        }
-        out += static_cast<char16_t>(code > 0xFFFF ? u'?' : code);
-        i += length;
-    }
-    return out;
+    return platform::Utf8ToUtf16(bytes);
 }
 
 // The text of a LibreOffice Word file against the text LibreOffice itself exports from it
@@ -244,10 +224,16 @@ TEST_F(EntryPointsTest, EncryptedDocumentIsReportedAsEncrypted) {
 }
 
 // Validates with xmllint against the XHTML 1.0 Strict DTD of w3c-sgml-lib; false when either
-// is missing (the caller skips).
+// is missing (the caller skips), and under CI (CI=true), where both are installed, a failure.
 bool XmllintAvailable() {
-    return std::system("command -v xmllint >/dev/null 2>&1") == 0 &&
-           access(kStrictDtd, R_OK) == 0;
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0 && access(kStrictDtd, R_OK) == 0) {
+        return true;
+    }
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+        ADD_FAILURE() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is missing under CI";
+    }
+    return false;
 }
 
 int ValidateXhtml(const std::string& html) {
@@ -278,6 +264,28 @@ TEST_F(EntryPointsTest, XhtmlIsUtf8WithAByteOrderMarkAndValidStrict) {
     for (const char* name : {"features.doc", "endsintable.doc", "long.doc"}) {
         EXPECT_EQ(ValidateXhtml(Convert(Fixture(name)).html), 0) << name;
     }
+}
+
+// Characters beyond U+FFFF (emoji) became blanks, and the XHTML would have held a reference
+// to each half of their surrogate pairs, which is not XML.
+TEST_F(EntryPointsTest, CharactersBeyondTheBmpKeepTheirWordsInTextAndXhtml) {
+    const Result result = Convert(Fixture("emoji.doc"));
+    ASSERT_EQ(result.code, platform::S_OK);
+    const std::vector<std::u16string> theirs = Words(FromUtf8(Fixture("emoji.doc.lo.txt")));
+    ASSERT_GE(theirs.size(), 40u);
+    EXPECT_EQ(Words(Utf16Le(result.text)), theirs);
+    for (const char* reference : {"<title>Emoji &#128512; words</title>", "cake &#127856; tonight",
+                                  "&#128640;launch&#128640;", "ideograph &#134071; and",
+                                  "&#128104;&zwj;&#128105;&zwj;&#128103;"}) {
+        EXPECT_NE(result.html.find(reference), std::string::npos) << reference;
+    }
+    for (const char* surrogate : {"&#55", "&#56", "&#57", "&#65533;", "\xED\xA0", "\xED\xB0"}) {
+        EXPECT_EQ(result.html.find(surrogate), std::string::npos) << surrogate;
+    }
+    if (!XmllintAvailable()) {
+        GTEST_SKIP() << "xmllint or the XHTML 1.0 Strict DTD (w3c-sgml-lib) is not installed";
+    }
+    EXPECT_EQ(ValidateXhtml(result.html), 0);
 }
 
 // An XHTML output cut at its size limit is still a whole, valid document.

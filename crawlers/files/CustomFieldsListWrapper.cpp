@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Zem/DateTimeHelpers.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers {
@@ -53,17 +54,10 @@ bool TextToInteger(const std::u16string& text, std::int64_t& value) {
 
 }  // namespace
 
-bool TextToDateTime(const std::u16string& text, double& value) {
-    const std::string narrow = platform::Utf16ToUtf8(text);
-    if (narrow.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double days = std::strtod(narrow.c_str(), &end);
-    if (end != nullptr && *end == '\0' && end != narrow.c_str()) {
-        value = days;
-        return true;
-    }
+namespace {
+
+// "yyyy-mm-dd", optionally with " hh:mm:ss" or "Thh:mm:ss".
+bool IsoTextToDateTime(const std::string& narrow, double& value) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char separator = 0;
     int used = 0;
@@ -90,6 +84,33 @@ bool TextToDateTime(const std::u16string& text, double& value) {
     }
     value = date + (hour * 3600 + minute * 60 + second) / 86400.0;
     return true;
+}
+
+}  // namespace
+
+bool TextToDateTime(const std::u16string& text, double& value) {
+    const std::string narrow = platform::Utf16ToUtf8(text);
+    if (narrow.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const double days = std::strtod(narrow.c_str(), &end);
+    if (end != nullptr && *end == '\0' && end != narrow.c_str()) {
+        value = days;
+        return true;
+    }
+    if (IsoTextToDateTime(narrow, value)) {
+        return true;
+    }
+    // The platform's short date, the form the readers write (a picture's date).
+    int year = 0, month = 0, day = 0;
+    Zem::TDateTime date = 0;
+    if (platform::ParseShortDate(narrow, platform::UserShortDateFormat(), year, month, day) &&
+        Zem::TryEncodeDate(year, month, day, date)) {
+        value = date;
+        return true;
+    }
+    return false;
 }
 
 TDesktopIndexCustomFieldsListWrapper::TDesktopIndexCustomFieldsListWrapper(

@@ -175,7 +175,7 @@ bool TBaseFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     m_fileDate = date;
     m_fileSize = size;
     TDesktopIndex& index = CrawlerIndex();
-    m_existingDocumentID = index.FindDocument(platform::Utf8ToUtf16(m_fileName));
+    m_existingDocumentID = index.FindDocument(platform::PathToUtf16(m_fileName));
     if (m_existingDocumentID == -1) {
         return true;
     }
@@ -204,7 +204,7 @@ bool TBaseFileIndexingOperation::Execute(std::uint32_t& delayMs) {
                 index.DeleteDocument(m_existingDocumentID);
                 m_existingDocumentID = -1;
             }
-            const std::int32_t id = index.AddDocument(platform::Utf8ToUtf16(m_fileName), nullptr,
+            const std::int32_t id = index.AddDocument(platform::PathToUtf16(m_fileName), nullptr,
                                                       m_fileDate, 0, &fields, &sources, this);
             return id != -1;
         }

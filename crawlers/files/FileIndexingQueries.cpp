@@ -68,7 +68,7 @@ void SelectFolderDocuments(const std::string& criteria, const std::string& folde
     const std::string query = criteria.empty() ? clause : criteria + " AND " + clause;
     std::vector<std::int32_t> found;
     index.Search(platform::Utf8ToUtf16(query), &found);
-    const std::u16string wideForm = platform::Utf8ToUtf16(folderForm);
+    const std::u16string wideForm = platform::PathToUtf16(folderForm);
     for (std::int32_t id : found) {
         if (InFolder(DocumentURI(index, id), wideForm, recursive)) {
             ids.push_back(id);
@@ -123,7 +123,7 @@ void FindTopicFolderDocuments(TOperationTopic topic, const std::string& folder, 
 
 void DeleteFileDocument(const std::string& path) {
     TDesktopIndex& index = CrawlerIndex();
-    const std::int32_t id = index.FindDocument(platform::Utf8ToUtf16(path));
+    const std::int32_t id = index.FindDocument(platform::PathToUtf16(path));
     if (id != -1) {
         index.DeleteDocument(id);
     }
@@ -138,12 +138,12 @@ void DeleteFolderDocumentsByLocation(const std::string& folder, bool recursive) 
 void ListFolderDocumentNames(const std::string& folder, std::vector<std::string>& names) {
     std::vector<std::int32_t> ids;
     FindFolderDocuments(folder, false, ids);
-    const std::size_t strip = platform::Utf8ToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
+    const std::size_t strip = platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : ids) {
         const std::u16string uri = DocumentURI(index, id);
         if (uri.size() > strip) {
-            names.push_back(platform::Utf16ToUtf8(uri.substr(strip)));
+            names.push_back(platform::Utf16ToPath(uri.substr(strip)));
         }
     }
 }
@@ -151,7 +151,7 @@ void ListFolderDocumentNames(const std::string& folder, std::vector<std::string>
 void ListFolderSubfolderNames(const std::string& folder, std::vector<std::string>& names) {
     std::vector<std::int32_t> ids;
     FindFolderDocuments(folder, true, ids);
-    const std::size_t strip = platform::Utf8ToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
+    const std::size_t strip = platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : ids) {
         const std::u16string uri = DocumentURI(index, id);
@@ -161,7 +161,7 @@ void ListFolderSubfolderNames(const std::string& folder, std::vector<std::string
         const std::u16string rest = uri.substr(strip);
         const std::size_t slash = rest.find(u'/');
         if (slash != std::u16string::npos && slash > 0) {
-            names.push_back(platform::Utf16ToUtf8(rest.substr(0, slash)));
+            names.push_back(platform::Utf16ToPath(rest.substr(0, slash)));
         }
     }
 }
@@ -181,7 +181,7 @@ void DeleteOutside(const std::vector<std::int32_t>& ids, IsIndexed isIndexed) {
         }
         const std::u16string folder = uri.substr(0, uri.rfind(u'/') + 1);
         if (first || folder != lastFolder) {
-            lastIndexed = isIndexed(platform::Utf16ToUtf8(folder));
+            lastIndexed = isIndexed(platform::Utf16ToPath(folder));
             lastFolder = folder;
             first = false;
         }
@@ -285,7 +285,7 @@ bool ReindexQueryDocuments(const std::string& query) {
         if (uri.empty()) {
             continue;
         }
-        QueueOperation(new TFileIndexingOperation(platform::Utf16ToUtf8(uri), date), 0);
+        QueueOperation(new TFileIndexingOperation(platform::Utf16ToPath(uri), date), 0);
         index.DeleteDocument(id);
     }
     return parsed;

@@ -181,7 +181,7 @@ bool TBaseFolderIndexingOperation::Execute(std::uint32_t& delayMs) {
             continue;
         }
         const double date = StatDateUTC(st);
-        const std::int32_t id = index.FindDocument(platform::Utf8ToUtf16(path));
+        const std::int32_t id = index.FindDocument(platform::PathToUtf16(path));
         double stored = 0;
         if (id != -1 && index.GetDocumentDate(id, stored) && date <= stored) {
             continue;

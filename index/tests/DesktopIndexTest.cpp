@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -656,6 +657,29 @@ TEST_P(DesktopIndexTest, FolderStatesAtCreation) {
     TDesktopIndex::DeleteIndexFolder(folder);
     EXPECT_TRUE(std::filesystem::exists(folder + "other.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "MainChunk"));
+}
+
+// The index's files were created 0666 less the umask: readable by every user of the machine.
+TEST_P(DesktopIndexTest, IndexFilesAreTheUsersAlone) {
+    const mode_t saved = ::umask(022);
+    {
+        auto index = Open();
+        Fill(*index);
+    }
+    ::umask(saved);
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(m_dir.Path() + "/Index")) {
+        if (entry.is_regular_file()) {
+            ++files;
+            const auto permissions = entry.status().permissions();
+            EXPECT_EQ(permissions & (std::filesystem::perms::group_all |
+                                     std::filesystem::perms::others_all),
+                      std::filesystem::perms::none)
+                << entry.path();
+        }
+    }
+    EXPECT_GT(files, 3);
 }
 
 TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {

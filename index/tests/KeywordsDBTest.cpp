@@ -501,5 +501,25 @@ TEST(LexiconLibraryTest, MissingLibraryRaisesTheLoadError) {
     testing::UseTestLexicon();
 }
 
+// A library without the lexicon's exports: the first one missing is named, the library stays
+// loaded and the exports are looked for again at the next use (zlib, which every build has).
+TEST(LexiconLibraryTest, MissingExportRaisesTheLoadErrorWithItsName) {
+    LexiconLibrary::Unload();
+    LexiconLibrary::SetFolder("");
+    LexiconLibrary::SetFileName("libz.so.1");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            LexiconLibrary::EnsureLoaded();
+            FAIL();
+        } catch (const EDesktopIndexLexiconDLLLoadError& e) {
+            EXPECT_EQ(e.Message().rfind("Cannot load lexicon DLL proc \"LexiconCreate\": ", 0), 0u)
+                << e.Message();
+            EXPECT_NE(e.Message().find("LexiconCreate"), std::string::npos);
+        }
+    }
+    LexiconLibrary::SetFileName("");
+    testing::UseTestLexicon();
+}
+
 }  // namespace
 }  // namespace IndexEngine

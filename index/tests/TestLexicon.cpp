@@ -95,8 +95,13 @@ struct Map {
     bool Write(const std::string& target) const {
         const std::string temp = target + ".tmp";
         Notify("write", temp);
-        FILE* f = std::fopen(temp.c_str(), "wb");
+        // The user's alone, as the program's lexicon files are.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (f == nullptr) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
             return false;
         }
         for (const auto& [key, value] : entries) {

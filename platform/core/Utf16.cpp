@@ -83,20 +83,35 @@ Utf8Sequence DecodeUtf8Sequence(const unsigned char* bytes, std::size_t size) {
     return {code, length, true, true};
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
+namespace {
+
+constexpr char16_t kEscapedByteBase = 0xDC00;  // + byte, for the bytes 0x80 to 0xFF
+
+// A bad sequence becomes one U+FFFD, or with escapedBytes each of its bytes U+DC80 + byte
+// (bytes below 0x80 are always well-formed).
+std::u16string DecodeUtf8(std::string_view text, bool escapedBytes) {
     std::u16string out;
     out.reserve(text.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
     while (i < text.size()) {
         const Utf8Sequence sequence = DecodeUtf8Sequence(bytes + i, text.size() - i);
-        AppendUtf16(out, sequence.valid ? sequence.code : kReplacementCharacter);
+        if (sequence.valid) {
+            AppendUtf16(out, sequence.code);
+        } else if (escapedBytes) {
+            for (std::size_t k = 0; k < sequence.length; ++k) {
+                out += static_cast<char16_t>(kEscapedByteBase + bytes[i + k]);
+            }
+        } else {
+            out += kReplacementCharacter;
+        }
         i += sequence.length;
     }
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+// A lone surrogate becomes U+FFFD, or with escapedBytes one of U+DC80..U+DCFF its byte.
+std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -106,6 +121,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
                 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             AppendUtf8(out, code);
             ++i;
+        } else if (escapedBytes && unit >= kEscapedByteBase + 0x80 &&
+                   unit <= kEscapedByteBase + 0xFF) {
+            out += static_cast<char>(unit - kEscapedByteBase);
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             AppendUtf8(out, kReplacementCharacter);
         } else {
@@ -113,6 +131,24 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    return DecodeUtf8(text, false);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    return EncodeUtf8(text, false);
+}
+
+std::u16string PathToUtf16(std::string_view path) {
+    return DecodeUtf8(path, true);
+}
+
+std::string Utf16ToPath(std::u16string_view text) {
+    return EncodeUtf8(text, true);
 }
 
 }  // namespace platform

@@ -111,7 +111,8 @@ HANDLE CreateFile(const char* path, std::uint32_t access, std::uint32_t share,
     if ((flags & FILE_FLAG_WRITE_THROUGH) != 0) {
         openFlags |= O_DSYNC;
     }
-    const int fd = ::open(path, openFlags, 0666);
+    // A created file is the user's alone (the index, the program's data), whatever the umask.
+    const int fd = ::open(path, openFlags, 0600);
     if (fd < 0) {
         if (errno == EISDIR) {
             SetLastError(kErrorAccessDenied);

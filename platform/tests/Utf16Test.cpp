@@ -45,4 +45,39 @@ TEST(Utf16, LoneSurrogatesBecomeReplacementCharacters) {
               "b\xEF\xBF\xBD");
 }
 
+// File names need not be UTF-8: each bad byte was one U+FFFD, so two names that differ in such a
+// byte had one location, and the location turned back into another name than the file's.
+TEST(Utf16, PathsMapLosslesslyToLocations) {
+    struct Case {
+        std::string path;
+        std::u16string location;
+    };
+    const Case cases[] = {
+        {"/home/a/caf\xC3\xA9.txt", u"/home/a/caf\u00E9.txt"},
+        {"/x/\xE9t\xE9", u"/x/\xDCE9t\xDCE9"},                    // Latin-1 names
+        {"/x/\xFF\xFE", u"/x/\xDCFF\xDCFE"},
+        {"/x/\xC3", u"/x/\xDCC3"},                                    // truncated sequence
+        {"/x/\xE2\x82x", u"/x/\xDCE2\xDC82x"},                      // interrupted sequence
+        {"/x/\xC0\xAF", u"/x/\xDCC0\xDCAF"},                        // overlong
+        {"/x/\xED\xB2\x80", u"/x/\xDCED\xDCB2\xDC80"},            // an encoded U+DC80
+        {"/x/\xF0\x9F\x98\x80\x80", u"/x/\U0001F600\xDC80"},     // a pair, then a byte
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::PathToUtf16(c.path), c.location) << c.path;
+        EXPECT_EQ(platform::Utf16ToPath(c.location), c.path) << c.path;
+    }
+    EXPECT_NE(platform::PathToUtf16("/x/\xE9"), platform::PathToUtf16("/x/\xE8"));
+    // Every byte string of two bytes comes back as it was.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            const std::string path{static_cast<char>(a), static_cast<char>(b)};
+            ASSERT_EQ(platform::Utf16ToPath(platform::PathToUtf16(path)), path) << a << " " << b;
+        }
+    }
+    // Surrogates that no path gives become U+FFFD, as in other text.
+    EXPECT_EQ(platform::Utf16ToPath(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC7F)}),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
+}
+
 }  // namespace

@@ -144,6 +144,11 @@ bool ReadAsfHeader(MediaStream& stream, WmaData& data) {
             stream.Seek(position);
             const std::int64_t size = ReadObjectHeader(stream, h);
             ReadWmaObject(stream, h, position, data);
+            // An object past the end of the file ends the walk (a size near 2^63 would
+            // overflow the sum).
+            if (size > data.FileSize - position) {
+                break;
+            }
             position += size;
         }
         return true;
@@ -353,7 +358,9 @@ void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream, const volatile
         p += n;
         const std::size_t equals = text.find('=');
         const std::string name = vcl::AnsiUpperCase(text.substr(0, equals));
-        const std::string value = equals == std::string::npos ? std::string() : text.substr(equals + 1);
+        // The comments are UTF-8 by the format.
+        const std::string value =
+            equals == std::string::npos ? std::string() : AnsiFromUtf8(text.substr(equals + 1));
         if (name == "DATE") {
             Year = YearOfDate(value);
             continue;

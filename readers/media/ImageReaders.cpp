@@ -12,6 +12,8 @@
 // of length-prefixed sub-blocks, and 0x3B at the end.
 #include "readers/media/ImageReaders.h"
 
+#include "platform/Locale.h"
+
 #include <ctime>
 #include <cstring>
 
@@ -228,9 +230,9 @@ void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t positi
                     std::tm check = tm;
                     std::mktime(&check);
                     if (check.tm_mday == day) {
-                        char buffer[64];
-                        std::strftime(buffer, sizeof buffer, "%x", &tm);
-                        Date = buffer;
+                        // The platform's short date, which the index's date fields read back.
+                        Date = platform::FormatShortDate(year, month, day,
+                                                         platform::UserShortDateFormat());
                     }
                 }
                 break;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/Locale.h"
+#include "platform/Utf16.h"
 #include "readers/media/MediaInfo.h"
 #include "readers/media/MediaStream.h"
 
@@ -183,6 +184,10 @@ std::string TrimControls(const std::string& text) {
 
 std::string AnsiFromUtf16(const std::u16string& text) {
     return platform::WideToAnsi(text);
+}
+
+std::string AnsiFromUtf8(const std::string& text) {
+    return platform::WideToAnsi(platform::Utf8ToUtf16(text));
 }
 
 const std::vector<std::string>& GenreNames() {

@@ -3,6 +3,7 @@
 // first. Tag atoms hold a "data" atom: size (4), "data" (4), type and locale (8), the value.
 #include "readers/media/Mpeg4Parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -105,21 +106,31 @@ void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile std::int32_t* ca
 
 void TZemMpeg4Parser::ReadValueAtom(MediaStream& stream, const std::string& type,
                                     std::int64_t atomSize) {
+    // Only what the atom holds is read: a QuickTime text atom ("udta" of a .mov) may hold a
+    // short value and nothing after it.
     const std::int64_t begin = stream.Position();
+    const std::int64_t atomEnd = begin + atomSize - 8;
     std::uint8_t h[16];
-    if (!stream.ReadExact(h, sizeof h)) {
+    const auto head = static_cast<std::size_t>(std::clamp<std::int64_t>(atomSize - 8, 0, 16));
+    if (!stream.ReadExact(h, head)) {
         BadTag();
     }
     std::int64_t length = 0;
-    if (std::memcmp(h + 4, "data", 4) == 0) {
-        length = std::int64_t{BigEndian32(h)} - 16;
-    } else if (type != "name") {
-        stream.Seek(begin);
-        std::uint8_t l[4];
-        if (!stream.ReadExact(l, 4)) {
+    bool utf8 = false;
+    if (head >= 8 && std::memcmp(h + 4, "data", 4) == 0) {
+        if (head < 16) {
             BadTag();
         }
-        length = BigEndian16(l);
+        length = std::int64_t{BigEndian32(h)} - 16;
+        utf8 = true;
+    } else if (type != "name") {
+        // Length (2) and language (2); a packed ISO 639 code (0x400 and above) means UTF-8.
+        if (head < 4) {
+            BadTag();
+        }
+        stream.Seek(begin + 4);
+        length = BigEndian16(h);
+        utf8 = BigEndian16(h + 2) >= 0x400;
     } else {
         stream.Seek(begin);
         length = atomSize - 8;
@@ -128,6 +139,7 @@ void TZemMpeg4Parser::ReadValueAtom(MediaStream& stream, const std::string& type
         BadTag();
     }
     const std::int64_t valueStart = stream.Position();
+    length = std::min(length, atomEnd - valueStart);
     std::string value;
     if (type == "gnre") {
         std::uint8_t g[2];
@@ -143,6 +155,9 @@ void TZemMpeg4Parser::ReadValueAtom(MediaStream& stream, const std::string& type
         if (TrimControls(value).empty()) {
             stream.Seek(valueStart + length);
             return;
+        }
+        if (utf8) {
+            value = AnsiFromUtf8(value);
         }
     }
     m_callback(TagNames().at(type), value);

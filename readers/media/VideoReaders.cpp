@@ -218,6 +218,10 @@ void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile st
             FillProperties();
             return;
         }
+        // An object past the end of the file (a size near 2^63 would overflow the sum).
+        if (size > stream.Size() - position) {
+            throw EZemFileInfoBadFormatError("Invalid chunk size");
+        }
         position += size;
     }
 }

@@ -19,6 +19,11 @@ constexpr std::uint32_t kMaxTableSectors = 65536;
 constexpr unsigned kMiniStreamBlock = 32768;
 constexpr unsigned kMiniStreamWindow = 262144;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+// The budget of the walks over one document, and what listing one directory entry costs of it
+// (the entry, its item and its name, held while a storage is open).
+constexpr std::uint64_t kBudgetBase = 64ull << 20;
+constexpr std::uint64_t kBudgetPerByte = 16;
+constexpr std::uint64_t kListedEntryCost = 256;
 
 enum HeaderField : unsigned {
     kByteOrder = 28,
@@ -74,8 +79,10 @@ Storage::RootStorage::RootStorage(const std::string& tempFolder, Vrel::BinaryStr
       m_miniSectorSize(0),
       m_directoryEntriesPerSector(0),
       m_entriesPerSector(0),
-      m_sourceSectors(0) {
+      m_sourceSectors(0),
+      m_budget(0) {
     const unsigned size = m_source.Size();
+    m_budget = kBudgetBase + kBudgetPerByte * size;
     if (size < kHeaderSize) {
         throw NotAStorageOLEException();
     }
@@ -103,6 +110,14 @@ Storage::RootStorage::RootStorage(const std::string& tempFolder, Vrel::BinaryStr
 }
 
 Storage::RootStorage::~RootStorage() = default;
+
+void Storage::RootStorage::Spend(std::uint64_t cost) const {
+    if (cost > m_budget) {
+        m_budget = 0;
+        throw CorruptedStorageOLEException();
+    }
+    m_budget -= cost;
+}
 
 bool Storage::RootStorage::IsStructuredStorage() const {
     return std::memcmp(m_header, OLE_SIG, OLE_SIG_SIZE) == 0 ||
@@ -256,6 +271,7 @@ void Storage::RootStorage::GetStorageEntries(std::uint32_t entry,
         if (!visited.insert(number).second || !GetDirEntry(number, member)) {
             continue;
         }
+        Spend(kListedEntryCost);
         members[number] = member;
         if (member.Left() != kNoEntry) {
             stack.push_back(member.Left());
@@ -339,6 +355,7 @@ void Storage::RootStorage::ReadStreamInternal(std::uint32_t first, unsigned size
             }
             const auto bytes = static_cast<unsigned>(
                 std::min<std::uint64_t>(static_cast<std::uint64_t>(run) * unit, remaining));
+            Spend(bytes);
             source.SeekG(small ? GetMiniSectorOffset(sector) : GetSectorOffset(sector), Buf::Begin,
                          Buf::Forward);
             const unsigned copied =

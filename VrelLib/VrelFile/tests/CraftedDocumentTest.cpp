@@ -4,8 +4,11 @@
 // bounded amount of text. The office fixtures show what real documents need.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <set>
 #include <string>
 
+#include "CompoundDocumentHarness.h"
 #include "CompoundFileBuilder.h"
 #include "TempFolder.h"
 #include "VrelBase/BinaryStreamBufWrapper.h"
@@ -116,6 +119,80 @@ TEST(CraftedDocumentTest, CompoundDocumentsAreReadWithinTheirSize) {
         ExpectBounded(reading, name);
         EXPECT_GE(reading.properties, 1u) << name << ": the shared stream is read once";
     }
+}
+
+// What every walk over one document may cost: 64 MB and 16 bytes a byte of its size.
+std::uint64_t WalkBudget(const std::string& bytes) {
+    return (64ull << 20) + 16 * bytes.size();
+}
+
+// Storages opened one by one, each of whose member trees is the whole chain of 4,000 storages:
+// each opening listed every storage again (16 million items, 10 seconds and most of a GB for
+// half a megabyte), in the fuzz target's own walk too.
+TEST(CraftedDocumentTest, StoragesOpenedOneByOneAreListedWithinTheDocumentsSize) {
+    constexpr std::uint32_t kStorages = 4000;
+    std::vector<oletest::Entry> entries{{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1}};
+    for (std::uint32_t i = 1; i <= kStorages; ++i) {
+        const std::u16string name{u'S', static_cast<char16_t>(u'A' + i % 26)};
+        entries.emplace_back(name, 1, oletest::kNone, i < kStorages ? i + 1 : oletest::kNone, 1);
+    }
+    const std::string bytes = oletest::Build(entries, 12);
+    platformtest::TempFolder temp;
+    VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
+    std::uint64_t listed = 0;
+    bool refused = false;
+    try {
+        const VrelFile::OLE::Storage root(temp.Path(), source);
+        listed += root.Storages().size();
+        std::set<std::uint32_t> opened;
+        std::deque<std::uint32_t> queue;
+        for (const auto& item : root.Storages()) {
+            queue.push_back(item.entry);
+        }
+        // Every storage lists every other, so each can be opened from the root.
+        while (!queue.empty()) {
+            const std::uint32_t entry = queue.front();
+            queue.pop_front();
+            if (opened.insert(entry).second) {
+                listed += root.OpenStorage(entry)->Storages().size();
+            }
+        }
+    } catch (const VrelFile::OLE::CorruptedStorageOLEException&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_LE(listed, WalkBudget(bytes) / 256);
+    fuzzharness::ReadDocument(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                              temp.Path());
+}
+
+// Thousands of streams whose chains are one chain of 64 KB: each was read whole.
+TEST(CraftedDocumentTest, StreamsThatShareAChainAreReadWithinTheDocumentsSize) {
+    constexpr std::uint32_t kStreams = 3000;
+    std::vector<oletest::Entry> entries{{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1}};
+    for (std::uint32_t i = 1; i <= kStreams; ++i) {
+        entries.emplace_back(u"T", 2, oletest::kNone, i < kStreams ? i + 1 : oletest::kNone,
+                             oletest::kNone, i == 1 ? std::string(65536, 'x') : std::string());
+    }
+    std::string bytes = oletest::Build(entries, 12);
+    const std::size_t first = oletest::EntryOffset(1, 4096);
+    for (std::uint32_t i = 2; i <= kStreams; ++i) {
+        const std::size_t at = oletest::EntryOffset(i, 4096);
+        bytes.replace(at + 116, 8, bytes, first + 116, 8);
+    }
+    platformtest::TempFolder temp;
+    VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
+    CountingBuf counted(source);
+    bool refused = false;
+    try {
+        const VrelFile::OLE::Storage root(temp.Path(), counted);
+        ASSERT_EQ(root.Streams().size(), kStreams);
+        fuzzharness::ReadEveryStream(root, temp.Path());
+    } catch (const VrelFile::OLE::CorruptedStorageOLEException&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_LE(counted.read, WalkBudget(bytes) + bytes.size());  // and the directory, once
 }
 
 // A vector's text is cut at two units per byte it took; shorter text is whole.

@@ -99,6 +99,16 @@ constexpr std::uint16_t kWindows1252[][2] = {
     {0x9E, 0x017E}, {0x9F, 0x0178},
 };
 
+void AppendNumericReference(char32_t code, Vrel::WString& out) {
+    out.append(u"&#");
+    Vrel::WString digits;
+    for (std::uint32_t value = code; value != 0; value /= 10) {
+        digits.insert(digits.begin(), static_cast<Vrel::WChar>(u'0' + value % 10));
+    }
+    out.append(digits);
+    out.push_back(u';');
+}
+
 }  // namespace
 
 HtmlEntities* HtmlEntities::ms_pInstance = nullptr;
@@ -201,13 +211,8 @@ void HtmlEntities::Escape(Vrel::WChar c, Vrel::WString& out, bool escapeTagDelim
         return;
     }
     if (numericAbove255 && c > 255) {
-        out.append(u"&#");
-        Vrel::WString digits;
-        for (unsigned value = c; value != 0; value /= 10) {
-            digits.insert(digits.begin(), static_cast<Vrel::WChar>(u'0' + value % 10));
-        }
-        out.append(digits);
-        out.push_back(u';');
+        // A lone surrogate is no character: its reference would not be XML.
+        AppendNumericReference(c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c, out);
         return;
     }
     out.push_back(c);
@@ -216,7 +221,17 @@ void HtmlEntities::Escape(Vrel::WChar c, Vrel::WString& out, bool escapeTagDelim
 void HtmlEntities::Escape(const Vrel::WString& in, Vrel::WString& out, bool escapeTagDelimiters,
                           bool numericAbove255) const {
     out.reserve(out.size() + static_cast<std::size_t>(static_cast<double>(in.size()) * 1.05));
-    for (const Vrel::WChar c : in) {
+    const std::size_t size = in.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const Vrel::WChar c = in[i];
+        // A surrogate pair is one character beyond U+FFFF and gets one reference.
+        if (numericAbove255 && c >= 0xD800 && c <= 0xDBFF && i + 1 < size &&
+            in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            AppendNumericReference(
+                0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (in[i + 1] - 0xDC00), out);
+            ++i;
+            continue;
+        }
         Escape(c, out, escapeTagDelimiters, numericAbove255);
     }
 }

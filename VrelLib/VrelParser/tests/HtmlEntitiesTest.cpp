@@ -71,6 +71,25 @@ TEST(HtmlEntitiesTest, EscapeStringAppends) {
     EXPECT_EQ(out, u"keep:<");
 }
 
+// A surrogate pair was escaped one unit at a time, as two references that are not XML.
+TEST(HtmlEntitiesTest, EscapeWritesOneReferencePerCharacterBeyondTheBmp) {
+    const struct {
+        Vrel::WString in;
+        bool numeric;
+        Vrel::WString expected;
+    } cases[] = {
+        {u"a\U0001F600b", true, u"a&#128512;b"},
+        {u"\U00010000\U0010FFFF", true, u"&#65536;&#1114111;"},
+        {u"a\U0001F600b", false, u"a\U0001F600b"},
+        {Vrel::WString{u'a', 0xD83D}, true, u"a&#65533;"},
+        {Vrel::WString{0xDE00, 0xD83D}, true, u"&#65533;&#65533;"},
+        {Vrel::WString{0xD83D, 0xD83D, 0xDE00}, true, u"&#65533;&#128512;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Escaped(c.in, true, c.numeric), c.expected);
+    }
+}
+
 struct UnescapeCase {
     const char* in;
     const char16_t* expected;

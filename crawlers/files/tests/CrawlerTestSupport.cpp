@@ -19,6 +19,7 @@
 #include "platform/Utf16.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "readers/extractors/ReaderRegistration.h"
 
 // After the platform headers: it defines names that the COM layer uses.
 #include <fcntl.h>
@@ -29,6 +30,10 @@ using namespace IndexEngine;
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema() {
     return IndexEngine::CreateFieldSchema();
+}
+
+bool LoadConversionLibrary() {
+    return Readers::GetConversionTools().Load();
 }
 
 namespace {
@@ -84,7 +89,7 @@ void CrawlerTest::SetUp() {
     static std::once_flag once;
     std::call_once(once, [] {
         Readers::GetConversionTools().SetLibraryFolder(VREL_LIBRARY_FOLDER);
-        Readers::RegisterDocumentExtractors();
+        Readers::RegisterAllFileInfoReaders();
         RegisterFileIndexingOperations();
     });
     LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);

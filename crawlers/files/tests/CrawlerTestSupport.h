@@ -21,6 +21,9 @@ namespace Crawlers::testing {
 
 // The file fields of the program's schema (ids, kinds and flags as the program stores them).
 std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> FileFieldsSchema();
+// Loads the conversion library now (it is otherwise loaded at its first use); false when it
+// cannot be loaded.
+bool LoadConversionLibrary();
 
 // Indexes everything below its roots for the four file topics; modes by extension.
 class TTestFilter : public IFileIndexingFilter {

@@ -15,6 +15,7 @@
 #include "crawlers/FileIndexingQueries.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -83,6 +84,49 @@ TEST_F(FileCrawlTest, ATreeIsIndexedAndSearchable) {
     EXPECT_EQ(Count("unknownext"), 1);
 }
 
+// Names that are not UTF-8 became locations with U+FFFD: two names that differ in such a byte
+// were one document, and every walk compared the names read back (with U+FFFD) with the raw
+// names of the folder, deleted every such document and folder, and the next walk added them
+// again.
+TEST_F(FileCrawlTest, NamesThatAreNotUtf8AreKeptAcrossWalks) {
+    const std::vector<std::string> files = {"caf\xE9.txt", "caf\xE8.txt", "\xFF\xFE.txt",
+                                            "d\xE9j\xE0/inner.txt", "ok/\xC3(.txt"};
+    for (const std::string& name : files) {
+        WriteFile(m_tree + name, "alpha " + std::to_string(name.size()) + "\n");
+        SetModified(m_tree + name, 1700000000);
+    }
+    const auto first = Crawl();
+    EXPECT_EQ(CountRuns(first, "TFileIndexingOperation"), 5);
+    EXPECT_EQ(m_index->GetDocumentCount(), 5);
+    EXPECT_EQ(Count("alpha"), 5);
+    std::vector<std::int32_t> ids;
+    for (const std::string& name : files) {
+        ids.push_back(Find(m_tree + name));
+        EXPECT_NE(ids.back(), -1) << name;
+    }
+    EXPECT_NE(ids[0], ids[1]) << "two names that differ in one byte are two documents";
+    // A second walk finds every document as it was: nothing deleted, nothing queued again.
+    const auto second = Crawl();
+    EXPECT_EQ(CountRuns(second, "TFolderIndexingOperation"), 3);
+    EXPECT_EQ(CountRuns(second, "TFileIndexingOperation"), 0);
+    EXPECT_EQ(m_index->GetDocumentCount(), 5);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(Find(m_tree + files[i]), ids[i]) << files[i];
+    }
+    // A file that goes is deleted by the walk, and only that one.
+    fs::remove(m_tree + files[1]);
+    Crawl();
+    EXPECT_EQ(Find(m_tree + files[1]), -1);
+    EXPECT_EQ(Find(m_tree + files[0]), ids[0]);
+    EXPECT_EQ(m_index->GetDocumentCount(), 4);
+    // Re-indexing by a query turns each location back into the file's own name.
+    EXPECT_TRUE(ReindexQueryDocuments("alpha"));
+    const auto again = RunQueued();
+    EXPECT_EQ(CountRuns(again, "TFileIndexingOperation"), 4);
+    EXPECT_EQ(m_index->GetDocumentCount(), 4);
+    EXPECT_NE(Find(m_tree + files[2]), -1);
+}
+
 // The extension was taken from the whole path: "My.Docs/readme" gave "Docs/readme".
 TEST_F(FileCrawlTest, TheExtensionComesFromTheFileNameAlone) {
     MakeTree();
@@ -142,6 +186,30 @@ TEST_F(FileCrawlTest, AFolderThatNoLongerExistsLosesAllItsDocuments) {
     EXPECT_FALSE(runs[0].executed);
     EXPECT_EQ(Count("@DocLocation=\"" + m_tree + "sub/*\""), 0);
     EXPECT_EQ(m_index->GetDocumentCount(), 3);
+}
+
+// The JPEG reader wrote its date with strftime("%x") and the date field refused that form, so
+// no picture ever had a PictureDate. The picture (testdata/media/tagged.jpg, made by exiftool)
+// was taken 2004-07-15.
+TEST_F(FileCrawlTest, APicturesDateIsFoundByItsDateField) {
+    App::GetAppConfig().UserSection().SetString(App::UserKeys::ImageFileExtensionList, ".jpg");
+    for (const platform::ShortDateFormat format :
+         {platform::ShortDateFormat{}, platform::ShortDateFormat{platform::DateOrder::kDayMonthYear, '.'}}) {
+        platform::SetShortDateFormatOverride(format);
+        fs::copy_file(VREL_TESTDATA_DIR "/media/tagged.jpg", m_tree + "photo.jpg",
+                      fs::copy_options::overwrite_existing);
+        SetModified(m_tree + "photo.jpg", 1700000000 + (format == platform::ShortDateFormat{}));
+        Crawl();
+        // Query dates are short dates too.
+        auto date = [&format](int month, int day) {
+            return "\"" + platform::FormatShortDate(2004, month, day, format) + "\"";
+        };
+        EXPECT_EQ(Count("@PictureDate=" + date(7, 15)), 1) << date(7, 15);
+        EXPECT_EQ(Count("@PictureDate=" + date(7, 16)), 0);
+        EXPECT_EQ(Count("@PictureDate>" + date(7, 15)), 0);
+        EXPECT_EQ(Count("@PictureDate>=" + date(7, 1) + " AND @PictureDate<" + date(8, 1)), 1);
+    }
+    platform::SetShortDateFormatOverride(std::nullopt);
 }
 
 TEST_F(FileCrawlTest, KeysAndComparisons) {
@@ -331,10 +399,20 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to change to an ordinary user";
     }
-    // A scratch folder every user may enter, under the test's own.
-    const std::string shared = m_root + "shared/";
+    // A scratch folder every user may enter, wherever the checkout and $TMPDIR lie: a folder of
+    // its own in /tmp, which every user may enter, whose parents are open to all.
+    std::string pattern = "/tmp/crawlers-shared-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    struct RemoveScratch {
+        std::string path;
+        ~RemoveScratch() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeScratch{pattern};
+    const std::string shared = pattern + "/shared/";
     fs::create_directories(shared + "tree");
-    fs::permissions(m_root, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(pattern, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
     fs::permissions(shared, fs::perms::all);
     fs::permissions(shared + "tree", fs::perms::all);
     WriteFile(shared + "tree/open.txt", "readable words\n");
@@ -343,6 +421,9 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
     fs::permissions(shared + "tree/open.txt", fs::perms::all);
     fs::permissions(shared + "tree/secret.txt", fs::perms::none);
     fs::permissions(shared + "tree/closed", fs::perms::none);
+    // The libraries come from the build tree, which the ordinary user may not enter: they are
+    // loaded before the fork.
+    ASSERT_TRUE(LoadConversionLibrary());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -350,6 +431,10 @@ TEST_F(FileCrawlTest, UnreadableFilesAndFoldersAsAnOrdinaryUser) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(90);
         }
+        // Temporary and data files of the ordinary user go below the shared scratch too.
+        ::setenv("TMPDIR", shared.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (shared + "data").c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
         try {
             m_index.reset();
             SetCrawlerIndex(nullptr);

@@ -19,7 +19,7 @@ std::int32_t CountMatches(TDesktopIndex& index, const std::string& query) {
 }
 
 std::int32_t FindURI(TDesktopIndex& index, const std::string& uri) {
-    return index.FindDocument(platform::Utf8ToUtf16(uri));
+    return index.FindDocument(platform::PathToUtf16(uri));
 }
 
 std::string StoredFieldText(TDesktopIndex& index, std::int32_t id, std::int32_t fieldID,

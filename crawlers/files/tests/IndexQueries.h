@@ -11,7 +11,8 @@ namespace Crawlers::testing {
 
 // -1 when the query is refused.
 std::int32_t CountMatches(IndexEngine::TDesktopIndex& index, const std::string& query);
-// The document id, or a negative value when the index has none for the URI.
+// The document id, or a negative value when the index has none for the URI (a path's bytes
+// are taken as they are, as the crawler maps them).
 std::int32_t FindURI(IndexEngine::TDesktopIndex& index, const std::string& uri);
 // The first stored value of the field, as text: numbers in decimal, dates as their day number;
 // "" when the document has no such value, `absent` when there is no such document.

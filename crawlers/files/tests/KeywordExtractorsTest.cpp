@@ -178,6 +178,33 @@ TEST(CustomFieldsListWrapperTest, DateTexts) {
     }
 }
 
+// The readers write a picture's date as the platform's short date, which this refused.
+TEST(CustomFieldsListWrapperTest, ShortDatesOfTheUsersFormat) {
+    struct Row {
+        platform::ShortDateFormat format;
+        const char16_t* text;
+        double days;  // 0: refused
+    };
+    const Row rows[] = {
+        {{platform::DateOrder::kMonthDayYear, '/'}, u"7/15/2004", 38183},
+        {{platform::DateOrder::kMonthDayYear, '/'}, u"02/29/24", 45351},
+        {{platform::DateOrder::kMonthDayYear, '/'}, u"15/7/2004", 0},
+        {{platform::DateOrder::kDayMonthYear, '.'}, u"15.7.2004", 38183},
+        {{platform::DateOrder::kDayMonthYear, '-'}, u"15-07-2004", 38183},
+        {{platform::DateOrder::kDayMonthYear, '.'}, u"31.2.2004", 0},
+        {{platform::DateOrder::kYearMonthDay, '-'}, u"2004-07-15", 38183},
+    };
+    for (const Row& row : rows) {
+        platform::SetShortDateFormatOverride(row.format);
+        double value = 0;
+        EXPECT_EQ(TextToDateTime(row.text, value), row.days != 0) << platform::Utf16ToUtf8(row.text);
+        if (row.days != 0) {
+            EXPECT_EQ(value, row.days) << platform::Utf16ToUtf8(row.text);
+        }
+    }
+    platform::SetShortDateFormatOverride(std::nullopt);
+}
+
 class TTestFileInfo : public Readers::TZemFileInfo {
 public:
     std::string ClassName() const override { return "TTestFileInfo"; }

@@ -4,6 +4,7 @@
 
 #include "MediaTestSupport.h"
 #include "readers/media/AudioContainerReaders.h"
+#include "platform/Locale.h"
 #include "readers/media/VideoReaders.h"
 
 namespace {
@@ -35,6 +36,37 @@ TEST(AudioContainerReaders, VorbisFixture) {
     EXPECT_EQ(p.Get("TRACKNUMBER"), "4");
     // DATE=14-07-1999: the year from characters 7 to 10.
     EXPECT_EQ(p.Get("Date"), "1999");
+}
+
+// Vorbis comments and MPEG-4 tags are UTF-8 by their formats; they were read as ANSI text
+// ("BjÃ¶rk"). The values come as ANSI text (code page 1252 here).
+TEST(AudioContainerReaders, Utf8TagsAreDecoded) {
+    platform::SetAnsiCodePageOverride(1252);
+    TZemFileInfoAudioVorbis vorbis;
+    Load(vorbis, ReadFixture("unicode.ogg"));
+    TZemFileInfoAudioMpeg4 mpeg4;
+    Load(mpeg4, ReadFixture("unicode.m4a"));
+    for (const MediaFileInfo* reader : {static_cast<const MediaFileInfo*>(&vorbis),
+                                        static_cast<const MediaFileInfo*>(&mpeg4)}) {
+        const auto& p = reader->GetProperties();
+        EXPECT_EQ(p.Get("Title"), "Bj\xF6rk \xC9lan");
+        EXPECT_EQ(p.Get("Artist"), "Sigur R\xF3s");
+        EXPECT_EQ(p.Get("Album"), "\xC6r\xF8 \xDCn\xEF" "c\xF8" "d\xE9");
+    }
+    platform::SetAnsiCodePageOverride(std::nullopt);
+}
+
+// ffmpeg's QuickTime movie: the movie atom last, the tags as text atoms in "udta" that hold
+// fewer than 16 bytes; every one was refused ("Invalid meta tag.") and the file gave nothing.
+TEST(AudioContainerReaders, QuickTimeTextAtomsOfAMovie) {
+    platform::SetAnsiCodePageOverride(1252);
+    TZemFileInfoVideoMpeg4 reader;
+    Load(reader, ReadFixture("clip.mov"));
+    const auto& p = reader.GetProperties();
+    EXPECT_EQ(p.Get("Title"), "Mov T\xEFtle");
+    EXPECT_EQ(p.Get("Artist"), "Mov Artist");
+    EXPECT_EQ(p.Get("Duration"), "3");
+    platform::SetAnsiCodePageOverride(std::nullopt);
 }
 
 TEST(AudioContainerReaders, VorbisRefusesOtherFiles) {

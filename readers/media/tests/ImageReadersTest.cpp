@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
+#include "platform/Locale.h"
 #include "readers/media/ImageReaders.h"
 
 namespace {
@@ -10,15 +11,17 @@ namespace {
 using namespace ZemMedia;
 using namespace ZemMediaTest;
 
-// exiftool's readings (testdata/media/*.oracle.txt); dates in the C locale's short form.
+// exiftool's readings (testdata/media/*.oracle.txt); dates in the platform's short form, here
+// the C locale's (month/day/year).
 TEST(ImageReaders, TaggedJpegFixture) {
+    platform::SetShortDateFormatOverride(platform::ShortDateFormat{});
     TZemFileInfoImageJpeg reader;
     Load(reader, ReadFixture("tagged.jpg"));
     const auto& p = reader.GetProperties();
     EXPECT_EQ(p.Get("Width"), "80");
     EXPECT_EQ(p.Get("Height"), "60");
     EXPECT_EQ(p.Get("Size"), "80x60");
-    EXPECT_EQ(p.Get("Date"), "07/15/04");
+    EXPECT_EQ(p.Get("Date"), "7/15/2004");
     EXPECT_EQ(p.Get("Description"),
               "Exif description\r\nXp title\r\nkw1\r\nIptc caption\r\nCamera make\r\n"
               "Camera model\r\nExif artist\r\nXp author\r\nExif copyright");
@@ -26,11 +29,13 @@ TEST(ImageReaders, TaggedJpegFixture) {
 }
 
 TEST(ImageReaders, BigEndianExif) {
+    platform::SetShortDateFormatOverride(
+        platform::ShortDateFormat{platform::DateOrder::kDayMonthYear, '.'});
     TZemFileInfoImageJpeg reader;
     Load(reader, ReadFixture("bigendian.jpg"));
     EXPECT_TRUE(reader.BigEndian);
     EXPECT_EQ(reader.GetProperties().Get("Description"), "Big artist");
-    EXPECT_EQ(reader.GetProperties().Get("Date"), "12/31/99");
+    EXPECT_EQ(reader.GetProperties().Get("Date"), "31.12.1999");
     EXPECT_EQ(reader.GetProperties().Get("Size"), "32x16");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
+#include "readers/media/AudioContainerReaders.h"
 #include "readers/media/VideoReaders.h"
 
 namespace {
@@ -105,6 +106,8 @@ TEST(VideoReaders, AsfWalkAdvancesByTheWhole64BitSize) {
         {"size below the header", 23, false},
         {"size 0", 0, false},
         {"size above INT64_MAX", 0x8000000000000018ull, false},
+        {"size near 2^63", 0x7FFFFFFFFFFFFFF0ull, false},
+        {"size INT64_MAX", 0x7FFFFFFFFFFFFFFFull, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +124,17 @@ TEST(VideoReaders, AsfWalkAdvancesByTheWhole64BitSize) {
             EXPECT_THROW(Load(reader, bytes), EZemFileInfoBadFormatError);
             EXPECT_EQ(reader.Title, "");
         }
+    }
+}
+
+// Sizes near 2^63 overflowed the walk's signed sum (undefined behaviour, caught by the
+// sanitizer build); the audio reader walks the same objects.
+TEST(VideoReaders, AsfAudioWalkStopsAtAnObjectPastTheEnd) {
+    for (const std::uint64_t size : {0x7FFFFFFFFFFFFFF0ull, 0x7FFFFFFFFFFFFFFFull, 95ull}) {
+        SCOPED_TRACE(size);
+        ZemMedia::TZemFileInfoAudioWma reader;
+        Load(reader, AsfWithObjectSize(size));
+        EXPECT_EQ(reader.GetProperties().Get("Title"), "");
     }
 }
 

@@ -111,7 +111,8 @@ public:
         fields.AddValue(4002, kTextKind, IndexWords({platform::Utf8ToUtf16(extension)}));
         fields.AddValue(4003, kTextKind, IndexWords({platform::Utf8ToUtf16(name)}));
         TTextSource source(platform::Utf8ToUtf16(file.content));
-        return index->AddDocument(platform::Utf8ToUtf16(path), nullptr, file.utcDate, 0, &fields, &source, nullptr);
+        // The location as the crawler makes it: lossless for names that are not UTF-8.
+        return index->AddDocument(platform::PathToUtf16(path), nullptr, file.utcDate, 0, &fields, &source, nullptr);
     }
     std::string PathOf(const std::string& relativePath) const { return root_ + "/tree/" + relativePath; }
 

@@ -994,6 +994,27 @@ TEST_F(DocumentPreviewTest, DocumentsAreConvertedOnTheConverterThreadAndOnlyTheL
     EXPECT_EQ(environment.converter.onDone, nullptr);
 }
 
+// A location was turned back into a path with U+FFFD for each byte that is not UTF-8: the
+// preview (and opening the file) found no such file.
+TEST_F(DocumentPreviewTest, FilesWhoseNamesAreNotUtf8AreFoundByTheirOwnPaths) {
+    const std::string names[] = {"n\xE9/caf\xE9.doc", "n\xE9/caf\xE8.doc"};
+    std::vector<std::int32_t> ids;
+    for (const std::string& name : names) {
+        ids.push_back(fixture.Add({name, "binary", 100, 40000}));
+    }
+    fixture.index->Commit();
+    MakeFrame();
+    TFilePreviewFrm preview(environment, environment.PreviewThread());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<TViewItem> item = ItemOf(ids[i], "unused");
+        EXPECT_EQ(item->URL(), fixture.PathOf(names[i]));
+        EXPECT_EQ(Preview(preview, item), (std::vector<std::string>{"page 1", "page 6"}));
+        EXPECT_EQ(environment.converter.jobs.back(),
+                  "convert " + fixture.PathOf(names[i]) + " application/msword");
+    }
+}
+
 TEST_F(DocumentPreviewTest, TextIsShownOnlyWhileItsDocumentIsIndexedAndNeverAsAnApplicationType) {
     const std::int32_t kept = fixture.Add({"docs/notes.txt", "kept words", 10, 40000});
     const std::int32_t gone = fixture.Add({"docs/gone.txt", "gone words", 10, 40000});

@@ -1,12 +1,16 @@
-// Version information of the program's own files: the fixed version block and the named
-// string values, read from the version record that the build generates into every module.
-// Files that are not the program's own have none here.
+// Version information of a file: the fixed version block and the named string values. The
+// program's own files have the version record that the build generates into every module;
+// another file has the version resource it holds (a VS_VERSIONINFO block, as a brand's ".rdl"
+// resource library or a compiled resource file carries it), found by its key and read within
+// its bounds; other files have none.
 // Not thread-safe: an instance belongs to one thread (it caches its answers).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Zem/ZemException.h"
 
@@ -58,9 +62,13 @@ public:
     std::string GetValue(const std::string& name);
 
 private:
+    // Reads the file's version resource (in its first 16 MB); false when it holds none.
+    bool ReadVersionResource(std::uint64_t fileSize);
+
     std::string m_fileName;
     TVSFixedFileInfo m_fixed{};
     std::string m_pathTemplate;
+    std::vector<std::pair<std::string, std::string>> m_strings;
     std::map<std::string, std::string> m_cache;
 };
 

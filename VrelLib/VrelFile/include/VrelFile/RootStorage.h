@@ -2,8 +2,13 @@
 // stream of one compound file read from the caller's buffer, and the copying of any stream's
 // bytes. It reads only. Damaged input ends a walk early and yields what could be read: every
 // chain walk stops at its first repetition and the tables are bounded by the source's size.
+// Every walk over the document, by one caller or by several storages opened one by one, draws
+// on one budget of 64 MB and 16 bytes a byte of the source: each directory entry listed and
+// each byte copied out of a stream costs from it, and a document whose storages list one
+// another's members again and again, or whose streams share chains, is refused as corrupted
+// (CorruptedStorageOLEException) once it is spent; a sound document needs a fraction of it.
 // Shared by the storages of one document and used by one thread at a time; the directory
-// cache, the mini stream and the source's read position are not synchronised.
+// cache, the mini stream, the budget and the source's read position are not synchronised.
 //
 // Header (first 512 bytes), fields read, little-endian:
 //   offset size  meaning
@@ -92,6 +97,8 @@ private:
     friend class Vrel::CountedObject<RootStorage>;
     using Table = Vrel::FastVector<std::uint32_t>;
 
+    // Takes `cost` from the budget; CorruptedStorageOLEException when it is spent.
+    void Spend(std::uint64_t cost) const;
     bool IsStructuredStorage() const;
     std::uint32_t HeaderU32(unsigned offset) const;
     unsigned GetSectorOffset(std::uint32_t sector) const;
@@ -125,6 +132,7 @@ private:
     mutable std::map<std::uint32_t, DirectoryEntry> m_directoryCache;
     mutable std::unique_ptr<std::vector<std::uint32_t>> m_directoryChain;
     mutable std::unique_ptr<DiskBuffer> m_miniStream;
+    mutable std::uint64_t m_budget;
     std::vector<unsigned char> m_scratch;
 };
 

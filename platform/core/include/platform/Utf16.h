@@ -37,4 +37,12 @@ Utf8Sequence DecodeUtf8Sequence(const unsigned char* bytes, std::size_t size);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// A file-system path as a document's location and back, losslessly: a name need not be valid
+// UTF-8, so each byte that is not part of a well-formed sequence becomes the lone surrogate
+// U+DC80 + byte (U+DC80..U+DCFF), which no well-formed text holds, and turns back into that
+// byte; every other unit converts as above. Utf16ToPath(PathToUtf16(p)) == p for every p.
+// Text that is no path keeps the conversions above (one U+FFFD per bad sequence).
+std::u16string PathToUtf16(std::string_view path);
+std::string Utf16ToPath(std::u16string_view text);
+
 }  // namespace platform

@@ -150,7 +150,7 @@ void TFilesViewItem::LoadFields() {
     if (!index->GetDocument(DocumentId(), true, &fields, data, false, date, uri)) {
         return;
     }
-    SetURL(platform::Utf16ToUtf8(uri));
+    SetURL(platform::Utf16ToPath(uri));
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         if (field.fieldID == kDisplayFolderField) {
@@ -363,7 +363,7 @@ bool TFilePreviewFrm::DocumentStillIndexed(const TViewItem& item) {
         return true;
     }
     // The item's id may be stale (the index was shrunk): look the document up by its location.
-    const std::int32_t id = index->FindDocument(platform::Utf8ToUtf16(const_cast<TViewItem&>(item).URL()));
+    const std::int32_t id = index->FindDocument(platform::PathToUtf16(const_cast<TViewItem&>(item).URL()));
     return id >= 0 && index->GetDocumentFields(id, false, values, {kFileIndexedContentField}, data, false, date, uri);
 }
 
@@ -752,7 +752,7 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
     double date = 0;
     std::u16string uri;
     if (index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri)) {
-        ArrangeItem(item, platform::Utf16ToUtf8(uri), date);
+        ArrangeItem(item, platform::Utf16ToPath(uri), date);
     }
 }
 
@@ -781,7 +781,7 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
             uri.resize(wide.size());
             std::transform(wide.begin(), wide.end(), uri.begin(), [](char16_t c) { return static_cast<char>(c); });
         } else {
-            uri = platform::Utf16ToUtf8(wide);
+            uri = platform::Utf16ToPath(wide);
         }
         ArrangeItem(*items[i], uri, locations.entries[i].date);
     }

@@ -95,6 +95,8 @@ bool TryDecimal(const std::string& text, std::int32_t& value);
 std::string TrimControls(const std::string& text);
 // UTF-16 code units to ANSI text.
 std::string AnsiFromUtf16(const std::u16string& text);
+// UTF-8 text (the Vorbis comments, the MPEG-4 tags) to ANSI text.
+std::string AnsiFromUtf8(const std::string& text);
 // The genre names numbered 0 to 147.
 const std::vector<std::string>& GenreNames();
 
