@@ -17,6 +17,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -24,7 +26,18 @@
 
 namespace platform {
 
+void PrepareWebEngine() {
+    // The engine's sandbox refuses to run for the superuser and ends the process; it stays on
+    // for everyone else. Set before the engine's first use, which reads it once.
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+}
+
 namespace {
+
+// Holds however late the engine is first used: set when the program's code is loaded.
+[[maybe_unused]] const bool g_enginePrepared = (PrepareWebEngine(), true);
 
 // The address as text, percent escapes decoded (the program's own addresses hold a "|").
 std::string UrlText(const QUrl& url) {
@@ -133,6 +146,7 @@ std::map<const void*, WebView*>& LiveViews() {
 }  // namespace
 
 void RegisterWebScheme(const std::string& scheme) {
+    PrepareWebEngine();
     static std::set<std::string> registered;
     if (!registered.insert(scheme).second) {
         return;
@@ -159,6 +173,7 @@ void EnsureWebApplication(std::initializer_list<const char*> schemes) {
 }
 
 void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
+    PrepareWebEngine();
     auto& handlers = Handlers();
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     const QByteArray name = QByteArray::fromStdString(scheme);
@@ -202,6 +217,7 @@ struct WebView::Impl {
 };
 
 WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
+    PrepareWebEngine();
     m_impl->host = host;
     m_impl->view = new QWebEngineView();
     m_impl->page = new HostedPage(host, m_impl->view);
@@ -220,6 +236,19 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
             impl->host->LoadFinished(ok);
         }
     });
+    // A page's process that dies (crashed, killed, out of memory) leaves the view empty: the
+    // host hears of a failed load and the program goes on.
+    QObject::connect(impl->page, &QWebEnginePage::renderProcessTerminated,
+                     [impl](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status == QWebEnginePage::NormalTerminationStatus) {
+                             return;
+                         }
+                         impl->loading = false;
+                         impl->documentShown = false;
+                         if (impl->host != nullptr) {
+                             impl->host->LoadFinished(false);
+                         }
+                     });
     QObject::connect(impl->page, &QWebEnginePage::titleChanged, [impl](const QString& title) {
         if (impl->host != nullptr) {
             impl->host->TitleChanged(title.toStdString());

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// Readies the engine's process settings for this user (the superuser's engine runs without its
+// sandbox, which would refuse to start). Every entry point below calls it first.
+void PrepareWebEngine();
+
 // Declares a URL scheme of the program's own (served from memory, local, no network). Must be
 // called before the application object exists; EnsureWebApplication calls it for the schemes
 // given to it.
