@@ -284,6 +284,27 @@ TEST_F(WebViewTest, ViewPointsMapToTheScreen) {
     EXPECT_EQ(WebView::FromNativeWidget(gone), nullptr);
 }
 
+TEST(WebViewAddressTest, LocalNetworkAddresses) {
+    const struct {
+        const char* address;
+        bool local;
+    } rows[] = {
+        {"http://127.0.0.1:8080/x", true},    {"http://127.8.9.1/", true},
+        {"http://localhost/", true},          {"https://a.LOCALHOST/", true},
+        {"http://[::1]/", true},              {"http://[::ffff:127.0.0.1]/", true},
+        {"http://10.1.2.3/", true},           {"http://172.16.0.1/", true},
+        {"http://172.31.255.255/", true},     {"http://192.168.1.1/", true},
+        {"http://169.254.1.1/", true},        {"http://0.0.0.0/", true},
+        {"http://[fe80::1]/", true},          {"http://[fd00::1]/", true},
+        {"http://172.32.0.1/", false},        {"http://8.8.8.8/", false},
+        {"https://example.org/", false},      {"file:///etc/passwd", false},
+        {"qvex:00000001|0", false},           {"http://[2001:db8::1]/", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsLocalNetworkAddress(row.address), row.local) << row.address;
+    }
+}
+
 // The program sets nothing in its environment before it starts: the engine still starts for
 // the superuser (whose engine refuses to run with its sandbox) and for everyone else.
 TEST(WebEngineStartTest, StartsWithoutTheCallersEnvironment) {
