@@ -149,6 +149,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     BuildToolbar();
     m_window->SetLogo(ToolbarLogo());
     SetWebPageHost([this](const std::string& url) { OpenWebPage(url); });
+    SetWebNoticeHost([this](const std::string& text) { ShowWebNotice(text); });
     RestoreWindowPlacement();
     LoadStatusImageList();
 }
@@ -156,6 +157,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
 TMainFrm::~TMainFrm() {
     m_destroying = true;
     SetWebPageHost(nullptr);
+    SetWebNoticeHost(nullptr);
     if (m_webFramesRegistered) {
         // The web frames belong to the search frames' list; the adapters go first.
         for (auto& frame : m_frames) {
@@ -844,6 +846,33 @@ void TMainFrm::LogoClicked() {
     ShowAboutLater();
 }
 
+// The widget that shows a web category's page or notice: the hook's, else the window's own
+// view, made on first use, after show has given it what to show.
+void* TMainFrm::WebPageWidget(const std::function<void*(const std::string&)>& hook,
+                              const std::string& what,
+                              const std::function<void(TWebPageView&)>& show) {
+    if (hook) {
+        return hook(what);
+    }
+    if (!m_webView) {
+        m_webView = std::make_unique<TWebPageView>(m_services.openUrlInBrowser);
+    }
+    show(*m_webView);
+    return m_webView->NativeWidget();
+}
+
+// The web category's notice in the window's own view: a page of the program's, no request.
+void TMainFrm::ShowWebNotice(const std::string& text) {
+    if (m_destroying) {
+        return;
+    }
+    void* view = WebPageWidget(m_services.showWebNotice, text,
+                               [&text](TWebPageView& page) { page.ShowNotice(text); });
+    if (view != nullptr) {
+        m_window->ShowHostedView(view);
+    }
+}
+
 void TMainFrm::OpenWebPage(const std::string& url) {
     if (m_destroying) {
         return;
@@ -852,16 +881,8 @@ void TMainFrm::OpenWebPage(const std::string& url) {
         LogIndexingStatus("Not opened (no web address): " + url);
         return;
     }
-    void* view = nullptr;
-    if (m_services.showWebPage) {
-        view = m_services.showWebPage(url);
-    } else {
-        if (!m_webView) {
-            m_webView = std::make_unique<TWebPageView>(m_services.openUrlInBrowser);
-        }
-        m_webView->Navigate(url);
-        view = m_webView->NativeWidget();
-    }
+    void* view = WebPageWidget(m_services.showWebPage, url,
+                               [&url](TWebPageView& page) { page.Navigate(url); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
         return;

@@ -34,6 +34,10 @@ bool TWebPageView::Navigate(const std::string& url) {
     return true;
 }
 
+void TWebPageView::ShowNotice(const std::string& text) {
+    m_frame->ShowMessageText(text);
+}
+
 void* TWebPageView::NativeWidget() const {
     return m_frame->Browser().View().NativeWidget();
 }

@@ -96,6 +96,9 @@ struct TMainFrmServices {
     // widget, which the window places over the category pages (null: the page opens in the
     // user's browser instead). Default: the window's own web page view.
     std::function<void*(const std::string& url)> showWebPage;
+    // Shows a web category's notice (it has no address to open) in a browser view, as a page of
+    // the program's own; the view's widget. Default: the window's own web page view.
+    std::function<void*(const std::string& text)> showWebNotice;
     // A due refresh of the schedule (none of them lets a paused queue run).
     std::function<void(TDueRefresh)> dueRefresh;
     // The window's flags for the pause conditions: bit 0 in the notification area, bit 1 the
@@ -157,6 +160,7 @@ public:
     // A web category's page: shown in the window's web view when it is an http or https
     // address (nothing else is opened).
     void OpenWebPage(const std::string& url);
+    void ShowWebNotice(const std::string& text);
     // Shows the window (or, with tray, only the icon) and activates the start-up category.
     void Start(bool tray);
     // The command line of the program's own start (parameters after the program).
@@ -263,6 +267,8 @@ public:
     platform::shell::TTrayState TrayState() const { return m_trayState; }
 
 private:
+    void* WebPageWidget(const std::function<void*(const std::string&)>& hook, const std::string& what,
+                        const std::function<void(TWebPageView&)>& show);
     std::int32_t IndexOf(const std::string& identifier) const;
     // The StartupTab category, else the first that lists results.
     std::int32_t StartupCategoryIndex() const;
