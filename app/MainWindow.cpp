@@ -9,7 +9,11 @@
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
 #include "app/CategoryToolbar.h"
+#include "Zem/ConfigStorage.h"
+#include "Zem/TempFilesClerk.h"
 #include "app/IntegrationInstaller.h"
+#include "app/UpgradeSteps.h"
+#include "platform/RegistryStore.h"
 #include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
@@ -137,6 +141,16 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
     LogIndexingStatus("Indexing started");
+    // What a run that was killed left in the temporary folder goes as the clerk starts.
+    Zem::TTempFilesClerk& clerk = Zem::GetTempFilesClerk();
+    if (!clerk.IsInitialized()) {
+        try {
+            clerk.Initialize(new Zem::TRegistryConfigStorage(platform::registry::HKEY_CURRENT_USER,
+                                                             true, GetBaseRegistryKey() + "\\TempFiles"));
+        } catch (const std::exception& e) {
+            Zem::LogError("TMainFrm.FormCreate", e.what());
+        }
+    }
     auto* notifier = new Zem::TNotifier(&m_notifySender);
     m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
@@ -152,6 +166,10 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     SetWebNoticeHost([this](const std::string& text) { ShowWebNotice(text); });
     RestoreWindowPlacement();
     LoadStatusImageList();
+    // After an uninstallation the integrations are installed again.
+    TUpgradeServices upgrade;
+    upgrade.runIntegrationAction = m_services.runIntegrationAction;
+    ReinstallIntegrationsAfterUninstall(upgrade);
 }
 
 TMainFrm::~TMainFrm() {
@@ -455,6 +473,14 @@ std::int32_t TMainFrm::StartupCategoryIndex() const {
 }
 
 void TMainFrm::Start(bool tray) {
+    // An index made anew at this start is indexed whole; one kept is compacted when worth it.
+    if (m_services.indexWasReset && m_services.indexWasReset()) {
+        if (m_services.refreshResetIndex) {
+            m_services.refreshResetIndex();
+        }
+    } else if (m_services.queueIndexShrink) {
+        m_services.queueIndexShrink();
+    }
     ActivateCategory(StartupCategoryIndex());
     const bool hideIcon = GetAppConfig().UserSection().GetBoolean(UserKeys::HideSysTrayIcon);
     m_tray->SetVisible(!hideIcon);

@@ -22,6 +22,7 @@
 #include "app/CommandWords.h"
 #include "app/WebPageView.h"
 #include "app/HelpCtrl.h"
+#include "app/IntegrationInstaller.h"
 #include "app/MainWindowSeam.h"
 #include "app/OptionsSnapshot.h"
 #include "app/SearchFrames.h"
@@ -115,6 +116,14 @@ struct TMainFrmServices {
     // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
     // the pause conditions first let the queue run).
     std::function<void()> refreshWholeIndex;
+    // Whether the index was made anew as it opened at this start (its files missing or
+    // damaged), the whole index then queued afresh over a cleared queue, else the index's
+    // compaction queued (it runs when enough documents were deleted).
+    std::function<bool()> indexWasReset;
+    std::function<void()> refreshResetIndex;
+    std::function<void()> queueIndexShrink;
+    // An integration's installation (default: RunIntegrationAction).
+    std::function<void(TIntegrationAction)> runIntegrationAction;
 };
 
 // The notification that the category buttons must be built again (a tab shown or hidden).
