@@ -190,9 +190,7 @@ TMainFrm::~TMainFrm() {
     if (m_refresh != nullptr) {
         m_refresh->Detach();
     }
-    if (m_services.hotKeys) {
-        m_services.hotKeys->Clear();
-    }
+    m_hotKeyEngine.reset();  // every key unregistered
     m_notifier = vcl::IPtr<Zem::INotifier>();
 }
 
@@ -341,14 +339,22 @@ void TMainFrm::RegisterHotKey() {
     if (!m_services.hotKeys) {
         return;
     }
-    m_services.hotKeys->Clear();
+    if (!m_hotKeyEngine) {
+        m_hotKeyEngine = std::make_unique<toolkit::THotKeyEngine>(m_services.hotKeys);
+        m_hotKeyEngine->OnHotKey = [this](toolkit::THotKeyEngine&, std::int32_t) { ShowMainWindow(true); };
+    }
+    m_hotKeyEngine->SetActive(false);
+    m_hotKeyEngine->Clear();
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     if (!user.GetBoolean(UserKeys::UseRQMWinkeyShortcuts)) {
         return;
     }
-    const std::int32_t key = user.GetInteger(UserKeys::RQMWinKeyShortcut);
-    if (!m_services.hotKeys->Add(0, platform::kModWin, static_cast<std::uint32_t>(key),
-                                 [this] { ShowMainWindow(true); })) {
+    toolkit::TSysHotKey& item = m_hotKeyEngine->Add();
+    item.SetIdent(0);
+    item.SetModifiers(platform::kModWin);
+    item.SetVirtKey(static_cast<std::uint16_t>(user.GetInteger(UserKeys::RQMWinKeyShortcut)));
+    m_hotKeyEngine->SetActive(true);
+    if (!item.Registered()) {
         Zem::LogError("HotKey", m_services.hotKeys->LastError());
     }
 }

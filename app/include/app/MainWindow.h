@@ -29,6 +29,7 @@
 #include "platform/HotKeys.h"
 #include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
+#include "controls/SysHotKeys.h"
 #include "vcl/Object.h"
 
 namespace Zem {
@@ -320,6 +321,7 @@ private:
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
     std::vector<std::int32_t> m_positions;  // the tab position of each frame
     std::unique_ptr<TWebPageView> m_webView;
+    std::unique_ptr<toolkit::THotKeyEngine> m_hotKeyEngine;
     bool m_webFramesRegistered = false;
     bool m_activating = false;
     TIndexStatusLog m_log;
