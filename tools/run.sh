@@ -50,7 +50,8 @@ own_address=""
 cleanup() {
     trap - EXIT INT TERM HUP QUIT
     if [[ -n "$child" ]]; then
-        kill -TERM "$child" 2>/dev/null || true
+        # The program's whole group: under Xvfb that is xvfb-run, its X server and the program.
+        kill -TERM -- "-$child" 2>/dev/null || kill -TERM "$child" 2>/dev/null || true
         wait "$child" 2>/dev/null || true
     fi
     if [[ -n "$bus_pid" ]]; then
@@ -116,8 +117,9 @@ if [[ -z "$bus_pid" ]]; then
     exec "${run[@]}"
 fi
 # In the background, so that a signal to this script is handled at once (a trap waits for a
-# program in the foreground): the program and the bus then end with the script.
-"${run[@]}" &
+# program in the foreground), in a process group of its own: the program (with its X server)
+# and the bus then end with the script.
+setsid "${run[@]}" &
 child=$!
 status=0
 wait "$child" || status=$?
