@@ -73,7 +73,10 @@ protected:
 };
 
 TEST_F(MainWindowCreationTest, FilesLeftByAKilledRunAreDeleted) {
-    ASSERT_FALSE(Zem::GetTempFilesClerk().IsInitialized()) << "a test of its own process";
+    if (Zem::GetTempFilesClerk().IsInitialized()) {
+        // The clerk starts once a process: CTest runs each test in a process of its own.
+        GTEST_SKIP() << "an earlier test of this process started the clerk";
+    }
     const std::string temp = Zem::GetTempFolder();
     ASSERT_FALSE(temp.empty());
     const std::string left = temp + "left-by-a-killed-run.tmp";
