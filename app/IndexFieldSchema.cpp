@@ -18,9 +18,12 @@ struct Singleton {
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
 };
 
+// Never destroyed: the program closes the index itself (FreeDesktopIndex); an exit() with it
+// open leaves it as a crash would, at its last commit, rather than closing it while static
+// destruction has already ended what it uses.
 Singleton& State() {
-    static Singleton state;
-    return state;
+    static auto* state = new Singleton();
+    return *state;
 }
 
 }  // namespace

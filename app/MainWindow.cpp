@@ -9,7 +9,11 @@
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
 #include "app/CategoryToolbar.h"
+#include "Zem/ConfigStorage.h"
+#include "Zem/TempFilesClerk.h"
 #include "app/IntegrationInstaller.h"
+#include "app/UpgradeSteps.h"
+#include "platform/RegistryStore.h"
 #include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
@@ -137,6 +141,16 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
     LogIndexingStatus("Indexing started");
+    // What a run that was killed left in the temporary folder goes as the clerk starts.
+    Zem::TTempFilesClerk& clerk = Zem::GetTempFilesClerk();
+    if (!clerk.IsInitialized()) {
+        try {
+            clerk.Initialize(new Zem::TRegistryConfigStorage(platform::registry::HKEY_CURRENT_USER,
+                                                             true, GetBaseRegistryKey() + "\\TempFiles"));
+        } catch (const std::exception& e) {
+            Zem::LogError("TMainFrm.FormCreate", e.what());
+        }
+    }
     auto* notifier = new Zem::TNotifier(&m_notifySender);
     m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
@@ -149,13 +163,19 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     BuildToolbar();
     m_window->SetLogo(ToolbarLogo());
     SetWebPageHost([this](const std::string& url) { OpenWebPage(url); });
+    SetWebNoticeHost([this](const std::string& text) { ShowWebNotice(text); });
     RestoreWindowPlacement();
     LoadStatusImageList();
+    // After an uninstallation the integrations are installed again.
+    TUpgradeServices upgrade;
+    upgrade.runIntegrationAction = m_services.runIntegrationAction;
+    ReinstallIntegrationsAfterUninstall(upgrade);
 }
 
 TMainFrm::~TMainFrm() {
     m_destroying = true;
     SetWebPageHost(nullptr);
+    SetWebNoticeHost(nullptr);
     if (m_webFramesRegistered) {
         // The web frames belong to the search frames' list; the adapters go first.
         for (auto& frame : m_frames) {
@@ -170,9 +190,7 @@ TMainFrm::~TMainFrm() {
     if (m_refresh != nullptr) {
         m_refresh->Detach();
     }
-    if (m_services.hotKeys) {
-        m_services.hotKeys->Clear();
-    }
+    m_hotKeyEngine.reset();  // every key unregistered
     m_notifier = vcl::IPtr<Zem::INotifier>();
 }
 
@@ -321,14 +339,22 @@ void TMainFrm::RegisterHotKey() {
     if (!m_services.hotKeys) {
         return;
     }
-    m_services.hotKeys->Clear();
+    if (!m_hotKeyEngine) {
+        m_hotKeyEngine = std::make_unique<toolkit::THotKeyEngine>(m_services.hotKeys);
+        m_hotKeyEngine->OnHotKey = [this](toolkit::THotKeyEngine&, std::int32_t) { ShowMainWindow(true); };
+    }
+    m_hotKeyEngine->SetActive(false);
+    m_hotKeyEngine->Clear();
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     if (!user.GetBoolean(UserKeys::UseRQMWinkeyShortcuts)) {
         return;
     }
-    const std::int32_t key = user.GetInteger(UserKeys::RQMWinKeyShortcut);
-    if (!m_services.hotKeys->Add(0, platform::kModWin, static_cast<std::uint32_t>(key),
-                                 [this] { ShowMainWindow(true); })) {
+    toolkit::TSysHotKey& item = m_hotKeyEngine->Add();
+    item.SetIdent(0);
+    item.SetModifiers(platform::kModWin);
+    item.SetVirtKey(static_cast<std::uint16_t>(user.GetInteger(UserKeys::RQMWinKeyShortcut)));
+    m_hotKeyEngine->SetActive(true);
+    if (!item.Registered()) {
         Zem::LogError("HotKey", m_services.hotKeys->LastError());
     }
 }
@@ -453,6 +479,14 @@ std::int32_t TMainFrm::StartupCategoryIndex() const {
 }
 
 void TMainFrm::Start(bool tray) {
+    // An index made anew at this start is indexed whole; one kept is compacted when worth it.
+    if (m_services.indexWasReset && m_services.indexWasReset()) {
+        if (m_services.refreshResetIndex) {
+            m_services.refreshResetIndex();
+        }
+    } else if (m_services.queueIndexShrink) {
+        m_services.queueIndexShrink();
+    }
     ActivateCategory(StartupCategoryIndex());
     const bool hideIcon = GetAppConfig().UserSection().GetBoolean(UserKeys::HideSysTrayIcon);
     m_tray->SetVisible(!hideIcon);
@@ -844,6 +878,33 @@ void TMainFrm::LogoClicked() {
     ShowAboutLater();
 }
 
+// The widget that shows a web category's page or notice: the hook's, else the window's own
+// view, made on first use, after show has given it what to show.
+void* TMainFrm::WebPageWidget(const std::function<void*(const std::string&)>& hook,
+                              const std::string& what,
+                              const std::function<void(TWebPageView&)>& show) {
+    if (hook) {
+        return hook(what);
+    }
+    if (!m_webView) {
+        m_webView = std::make_unique<TWebPageView>(m_services.openUrlInBrowser);
+    }
+    show(*m_webView);
+    return m_webView->NativeWidget();
+}
+
+// The web category's notice in the window's own view: a page of the program's, no request.
+void TMainFrm::ShowWebNotice(const std::string& text) {
+    if (m_destroying) {
+        return;
+    }
+    void* view = WebPageWidget(m_services.showWebNotice, text,
+                               [&text](TWebPageView& page) { page.ShowNotice(text); });
+    if (view != nullptr) {
+        m_window->ShowHostedView(view);
+    }
+}
+
 void TMainFrm::OpenWebPage(const std::string& url) {
     if (m_destroying) {
         return;
@@ -852,16 +913,8 @@ void TMainFrm::OpenWebPage(const std::string& url) {
         LogIndexingStatus("Not opened (no web address): " + url);
         return;
     }
-    void* view = nullptr;
-    if (m_services.showWebPage) {
-        view = m_services.showWebPage(url);
-    } else {
-        if (!m_webView) {
-            m_webView = std::make_unique<TWebPageView>(m_services.openUrlInBrowser);
-        }
-        m_webView->Navigate(url);
-        view = m_webView->NativeWidget();
-    }
+    void* view = WebPageWidget(m_services.showWebPage, url,
+                               [&url](TWebPageView& page) { page.Navigate(url); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
         return;

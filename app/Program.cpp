@@ -208,6 +208,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetIndexingSettings(&settings);
     TDesktopIndex& index = GetDesktopIndex();
     TDesktopIndexQueueTarget target(index);
+    TDesktopIndexShrinkTarget shrinkTarget(index);
+    SetShrinkableIndex(&shrinkTarget);
     platform::TMainLoop loop;
     shell::DriveMainLoop(loop);
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
@@ -265,6 +267,13 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         }
     };
     services.hotKeys = platform::CreateDesktopHotKeyEngine();
+    services.indexWasReset = [&index] { return index.IndexWasReset(); };
+    services.refreshResetIndex = [queueFolders, &queue] {
+        queue.Clear();
+        RefreshAllSources(queueFolders);
+        queue.SaveQueue();
+    };
+    services.queueIndexShrink = [&queue] { queue.Add(new IndexEngine::TIndexShrinkOperation(), 0); };
     // The window's timers may still fire while the program ends: once the queue is gone they
     // reach it no more.
     auto alive = std::make_shared<std::atomic<bool>>(true);
@@ -372,6 +381,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     conditions.reset();
     SetIndexingSettings(nullptr);
     loop.Abandon();
+    SetShrinkableIndex(nullptr);
     FreeDesktopIndex();
     return code;
 }

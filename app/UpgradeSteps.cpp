@@ -18,6 +18,38 @@ constexpr std::int32_t kUnitDays = 0;
 
 }  // namespace
 
+namespace {
+
+void Run(TUpgradeServices& services, TIntegrationAction action) {
+    if (services.runIntegrationAction) {
+        services.runIntegrationAction(action);
+    } else {
+        RunIntegrationAction(action);
+    }
+}
+
+bool FirefoxInstalled(TUpgradeServices& services) {
+    return services.isFirefoxInstalled ? services.isFirefoxInstalled() : Readers::IsFirefoxInstalled();
+}
+
+}  // namespace
+
+void ReinstallIntegrationsAfterUninstall(TUpgradeServices& services) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    if (!user.GetBoolean(UserKeys::AppUninstalled)) {
+        return;
+    }
+    Run(services, iaInstallDeskbar);
+    if (user.GetBoolean(UserKeys::InstallIEToolbar) && !IsIEToolbarDisabledByBrand()) {
+        Run(services, iaInstallIEToolbar);
+    }
+    if (FirefoxInstalled(services) && user.GetBoolean(UserKeys::InstallFirefoxToolbar) &&
+        !IsFirefoxToolbarDisabledByBrand()) {
+        Run(services, iaInstallFirefoxToolbar);
+    }
+    user.SetBoolean(UserKeys::AppUninstalled, false);
+}
+
 void RunUpgradeSteps(std::int32_t currentBuild, TUpgradeServices& services) {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     std::int32_t last = user.GetInteger(UserKeys::LastVersionRun);
@@ -26,16 +58,8 @@ void RunUpgradeSteps(std::int32_t currentBuild, TUpgradeServices& services) {
         last = GetAppConfig().GlobalSection().GetInteger(GlobalKeys::LastVersionInstalled);
         firstRun = true;
     }
-    const auto run = [&services](TIntegrationAction action) {
-        if (services.runIntegrationAction) {
-            services.runIntegrationAction(action);
-        } else {
-            RunIntegrationAction(action);
-        }
-    };
-    const auto firefoxInstalled = [&services] {
-        return services.isFirefoxInstalled ? services.isFirefoxInstalled() : Readers::IsFirefoxInstalled();
-    };
+    const auto run = [&services](TIntegrationAction action) { Run(services, action); };
+    const auto firefoxInstalled = [&services] { return FirefoxInstalled(services); };
     const bool silent = user.GetBoolean(UserKeys::DoSilentSetup);
     bool outlookExpressFoldersSet = false;
 

@@ -23,6 +23,11 @@ TWebPageHost& PageHost() {
     return host;
 }
 
+TWebNoticeHost& NoticeHost() {
+    static TWebNoticeHost host;
+    return host;
+}
+
 // The environment the web frames are made with: a page opens where the host shows it, else in
 // the user's browser; addresses other programs must not get are dropped.
 class TWebPageEnvironment : public search::TGuiSearchEnvironment {
@@ -33,6 +38,11 @@ public:
             PageHost()(url);
         } else if (Services::IsLaunchableURL(url)) {
             Services::OpenURLInBrowser(url);
+        }
+    }
+    void ShowWebNotice(const std::string& text) override {
+        if (NoticeHost()) {
+            NoticeHost()(text);
         }
     }
 };
@@ -115,6 +125,10 @@ std::string ExpandForQuery(const std::string& query, const std::string& urlTempl
 
 void SetWebPageHost(TWebPageHost host) {
     PageHost() = std::move(host);
+}
+
+void SetWebNoticeHost(TWebNoticeHost host) {
+    NoticeHost() = std::move(host);
 }
 
 std::vector<std::unique_ptr<ISearchFrame>> CreateWebSearchFrames(std::int32_t position) {

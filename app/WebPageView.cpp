@@ -14,6 +14,7 @@ bool IsWebPageAddress(const std::string& url) {
 
 TWebPageView::TWebPageView(std::function<void(const std::string& url)> openInBrowser)
     : m_frame(std::make_unique<Services::TWebBrowserFrm>(true)) {
+    m_frame->SetConfinedToDocument(false);  // web pages follow their own links and redirects
     if (openInBrowser) {
         m_frame->OnOpenExternal = [openInBrowser](const std::string& url) {
             if (Services::IsLaunchableURL(url)) {
@@ -31,6 +32,10 @@ bool TWebPageView::Navigate(const std::string& url) {
     }
     m_frame->Navigate(url);
     return true;
+}
+
+void TWebPageView::ShowNotice(const std::string& text) {
+    m_frame->ShowMessageText(text);
 }
 
 void* TWebPageView::NativeWidget() const {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "VrelParser/HtmlEntities.h"
+
 namespace Zem {
 
 namespace {
@@ -132,6 +134,37 @@ private:
     const U* m_noStyleCloseFrom = nullptr;
 };
 
+// Whether a tag of this name (lower case, as TagName gives it) separates the words on its two
+// sides when a browser shows the page: every tag but the inline ones of running text does (a
+// paragraph, a line break, a cell, the title, a comment, any unknown tag).
+template <typename U>
+bool SeparatesWords(const std::basic_string<U>& tagName) {
+    std::string name;
+    for (U unit : tagName) {
+        if (unit > 127) {
+            return true;
+        }
+        name.push_back(static_cast<char>(unit));
+    }
+    if (!name.empty() && name.front() == '/') {
+        name.erase(0, 1);
+    }
+    if (!name.empty() && name.back() == '/') {
+        name.pop_back();
+    }
+    static const char* const kInline[] = {
+        "a",   "abbr", "acronym", "b",    "bdi",    "bdo", "big",    "cite", "code", "data",
+        "del", "dfn",  "em",      "font", "i",      "ins", "kbd",    "mark", "nobr", "q",
+        "s",   "samp", "small",   "span", "strike", "strong", "sub", "sup",  "time", "tt",
+        "u",   "var",  "wbr"};
+    for (const char* inlineName : kInline) {
+        if (name == inlineName) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int HexValue(std::uint8_t c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -194,7 +227,7 @@ void TEscapeWideStringHTMLToText::BeginRun() {
 
 void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32_t remaining,
                                              std::int32_t& consumed, std::int32_t& outLen,
-                                             const std::uint8_t*&) {
+                                             const std::uint8_t*& out) {
     // One unit is two bytes; the base calls at every unit boundary because each call consumes
     // a whole unit.
     consumed = 2;
@@ -227,6 +260,22 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     }
     consumed = static_cast<std::int32_t>(removed - unit) * 2;
     outLen = 0;
+    if (SeparatesWords(TagName(unit, unitEnd))) {
+        std::uint8_t* buffer = GetBuffer(2);
+        buffer[0] = ' ';
+        buffer[1] = 0;
+        outLen = 2;
+        out = buffer;
+    }
+}
+
+std::u16string HtmlToText(const std::u16string& html) {
+    const std::u16string text = EscapeWideText<TEscapeWideStringHTMLToText>(html);
+    Vrel::WString decoded;
+    if (!VrelParser::HtmlEntities::GetInstance()->Unescape(text, decoded)) {
+        return text;
+    }
+    return decoded;
 }
 
 void TEscapeStringURLToIso::EscapeUnit(const std::uint8_t* src, std::int32_t remaining,

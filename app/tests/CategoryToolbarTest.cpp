@@ -45,11 +45,21 @@ protected:
             m_pages.push_back(url);
             return m_view->NativeWidget();
         };
+        services.showWebNotice = [this](const std::string& text) {
+            m_notices.push_back(text);
+            return m_view->NativeWidget();
+        };
         services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
         services.showAbout = [this] { ++m_abouts; };
         services.postLater = [this](std::function<void()> fn, std::int32_t) { m_later.push_back(std::move(fn)); };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames(SearchFramesInOrder());
+    }
+    // A brand's branding.cfg naming the web category's home page and query template.
+    void BrandWebAddresses() {
+        WriteBrandingFile("branding.cfg",
+                          "\n\nhttps://search.example.org/?lang=%LANGUAGE%&edition=%EDITION%\n"
+                          "https://search.example.org/search?q=%query%&lang=%LANGUAGE%&edition=%EDITION%\n");
     }
     // Runs the calls posted so far (timers that post themselves again wait for the next run).
     void RunLater() {
@@ -74,6 +84,7 @@ protected:
     std::vector<std::string> m_reports;
     std::vector<std::string> m_pages;
     std::vector<std::string> m_external;
+    std::vector<std::string> m_notices;
     std::deque<std::function<void()>> m_later;
     int m_abouts = 0;
 };
@@ -152,6 +163,7 @@ TEST_F(CategoryToolbarTest, ClickingAnIndexCategoryActivatesItAndKeepsOneButtonD
 }
 
 TEST_F(CategoryToolbarTest, TheWebButtonReportsTheSearchAndOpensTheHomePageInTheWindow) {
+    BrandWebAddresses();
     Make();
     m_frm->Start(false);
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
@@ -169,7 +181,25 @@ TEST_F(CategoryToolbarTest, TheWebButtonReportsTheSearchAndOpensTheHomePageInThe
     EXPECT_TRUE(m_external.empty());
 }
 
+// Without a brand naming its addresses the Web category opens nothing: it says so where its
+// page would show, for a click and for a query handed over.
+TEST_F(CategoryToolbarTest, WithoutABrandsAddressTheWebButtonSaysSoAndRequestsNothing) {
+    Make();
+    m_frm->Start(false);
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
+    ASSERT_EQ(kernel.ExecuteSearch2(tabWeb, "zebra", 0), platform::S_OK);
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
+    EXPECT_TRUE(m_pages.empty());
+    EXPECT_TRUE(m_external.empty());
+    ASSERT_EQ(m_notices.size(), 2u);
+    EXPECT_EQ(m_notices[0], search::kNoWebSearchAddressText);
+    EXPECT_EQ(m_frm->Window().HostedView(), m_view->NativeWidget());
+    EXPECT_EQ(m_reports, (std::vector<std::string>{"Search:Web", "Search:Web"}));
+}
+
 TEST_F(CategoryToolbarTest, SearchWebHandsTheQueryToTheNextClickOnly) {
+    BrandWebAddresses();
     Make();
     m_frm->Start(false);
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
@@ -218,6 +248,7 @@ TEST_F(CategoryToolbarTest, TheCategoryShownTakesOverTheQueryWhenTheWordsAreKept
 
 TEST_F(CategoryToolbarTest, ABrandCanSearchTheWebForTheActiveCategorysQuery) {
     WriteBrandingFile("branding.ini", "[Application]\nUseLastQueryForWebSearch=1\n");
+    BrandWebAddresses();
     for (const bool keep : {true, false}) {
         GetAppConfig().UserSection().SetBoolean(UserKeys::KeepKeywordsInTabs, keep);
         Make();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "appconfig/AppConfig.h"
 #include "index/IndexErrors.h"
@@ -98,6 +100,24 @@ TEST_F(IndexFieldSchemaTest, FailedCreationKeepsNoIndexAndIsRetried) {
     EXPECT_THROW(GetDesktopIndex(), EDesktopIndexLexiconDLLLoadError);
     LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
     EXPECT_NO_THROW(GetDesktopIndex());
+}
+
+// A process that ends through exit() with the index open (as the browser engine does when it
+// cannot start) ends with its own exit code, not an abort in static destruction; the index it
+// leaves opens again.
+TEST_F(IndexFieldSchemaTest, ExitWithTheIndexOpenEndsCleanly) {
+    EXPECT_EXIT(
+        {
+            TDesktopIndex& index = GetDesktopIndex();
+            std::vector<std::int32_t> found;
+            index.Search(u"anything", &found);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    TDesktopIndex& index = GetDesktopIndex();
+    std::vector<std::int32_t> found;
+    EXPECT_TRUE(index.Search(u"anything", &found));
+    EXPECT_TRUE(found.empty());
 }
 
 TEST(IndexDiskSpaceTest, FiftyMegabytesIsLow) {

@@ -6,7 +6,15 @@
 
 #include <iterator>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Zem/ConfigStorage.h"
+#include "Zem/SystemHelpers.h"
+#include "Zem/TempFilesClerk.h"
 #include "app/AutomationKernel.h"
+#include "platform/RegistryStore.h"
 #include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
 
@@ -44,6 +52,78 @@ protected:
     std::vector<bool> m_pauses;
     int m_quits = 0;
 };
+
+// The window's creation: what a killed run left in the temporary folder is deleted, the
+// integrations are installed again after an uninstallation, and the start queues the whole
+// index for an index made anew, else the index's compaction.
+class MainWindowCreationTest : public testing::OffscreenWindowTest {
+protected:
+    TMainFrmServices Services() {
+        TMainFrmServices services;
+        services.runIntegrationAction = [this](TIntegrationAction action) { m_actions.push_back(action); };
+        services.indexWasReset = [this] { return m_reset; };
+        services.refreshResetIndex = [this] { m_calls.push_back("refresh"); };
+        services.queueIndexShrink = [this] { m_calls.push_back("shrink"); };
+        services.postLater = [](std::function<void()>, std::int32_t) {};
+        return services;
+    }
+    std::vector<TIntegrationAction> m_actions;
+    std::vector<std::string> m_calls;
+    bool m_reset = false;
+};
+
+TEST_F(MainWindowCreationTest, FilesLeftByAKilledRunAreDeleted) {
+    if (Zem::GetTempFilesClerk().IsInitialized()) {
+        // The clerk starts once a process: CTest runs each test in a process of its own.
+        GTEST_SKIP() << "an earlier test of this process started the clerk";
+    }
+    const std::string temp = Zem::GetTempFolder();
+    ASSERT_FALSE(temp.empty());
+    const std::string left = temp + "left-by-a-killed-run.tmp";
+    std::ofstream(left) << "x";
+    {
+        Zem::TRegistryConfigStorage record(platform::registry::HKEY_CURRENT_USER, true,
+                                           GetBaseRegistryKey() + "\\TempFiles");
+        record.WriteString("ActiveFiles", "left-by-a-killed-run.tmp");
+    }
+    TMainFrm frm(Services());
+    EXPECT_TRUE(Zem::GetTempFilesClerk().IsInitialized());
+    EXPECT_FALSE(std::filesystem::exists(left));
+}
+
+TEST_F(MainWindowCreationTest, IntegrationsAreInstalledAgainAfterAnUninstallation) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    const struct {
+        bool uninstalled;
+        bool ieToolbar;
+        std::vector<TIntegrationAction> actions;
+    } rows[] = {
+        {false, true, {}},
+        {true, false, {iaInstallDeskbar}},
+        {true, true, {iaInstallDeskbar, iaInstallIEToolbar}},
+    };
+    for (const auto& row : rows) {
+        m_actions.clear();
+        user.SetBoolean(UserKeys::AppUninstalled, row.uninstalled);
+        user.SetBoolean(UserKeys::InstallIEToolbar, row.ieToolbar);
+        user.SetBoolean(UserKeys::InstallFirefoxToolbar, false);
+        TMainFrm frm(Services());
+        EXPECT_EQ(m_actions, row.actions) << row.uninstalled << row.ieToolbar;
+        EXPECT_FALSE(user.GetBoolean(UserKeys::AppUninstalled));
+    }
+}
+
+TEST_F(MainWindowCreationTest, AResetIndexIsRefreshedWholeAKeptOneCompacted) {
+    for (const bool reset : {false, true}) {
+        m_calls.clear();
+        m_reset = reset;
+        TMainFrm frm(Services());
+        frm.RegisterSearchFrames(SearchFramesInOrder());
+        EXPECT_TRUE(m_calls.empty());  // nothing before the start
+        frm.Start(true);
+        EXPECT_EQ(m_calls, std::vector<std::string>{reset ? "refresh" : "shrink"}) << reset;
+    }
+}
 
 TEST_F(MainWindowTest, TabsInTheDefaultOrderAndTheFilesTabFirstActive) {
     ASSERT_EQ(m_frm->Window().CategoryCount(), 9);

@@ -11,6 +11,7 @@
 #include "crawlers/KeywordCollector.h"
 #include "crawlers/mail/OutlookSources.h"
 #include "index/DesktopIndex.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "readers/FileInfo.h"
 #include "readers/media/FileInfoRegistration.h"
@@ -169,8 +170,8 @@ void FillMailFields(TZemMapiMessageMail& message, TDesktopIndexCustomFieldsListW
     if (text.empty()) {
         vcl::TStringList html;
         if (message.GetBodyHTML(html)) {
-            Zem::TEscapeStringHTMLToText strip;
-            text = strip.Escape(JoinLines(html));
+            // Tags become word breaks as a browser shows them, references their characters.
+            text = platform::WideToAnsi(Zem::HtmlToText(platform::AnsiToWide(JoinLines(html))));
         }
     }
 }

@@ -53,9 +53,11 @@ struct ViewTable {
     std::map<std::uintptr_t, std::size_t> views;  // start address -> length
 };
 
+// Never destroyed: views are unmapped by objects that static destruction or exit() may end
+// after this file's statics (an index singleton, a library's cache).
 ViewTable& Views() {
-    static ViewTable table;
-    return table;
+    static auto* table = new ViewTable();
+    return *table;
 }
 
 std::size_t SystemPageSize() {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -35,10 +36,135 @@ void SetMessageHookForTesting(TMessageHook hook) {
     g_messageHook = std::move(hook);
 }
 
+namespace {
+
+struct DialogButton {
+    std::uint32_t bit;
+    QMessageBox::StandardButton button;
+    std::int32_t result;
+};
+// In the order the buttons stand in the dialog.
+constexpr DialogButton kDialogButtons[] = {
+    {kDlgYes, QMessageBox::Yes, kResultYes},
+    {kDlgNo, QMessageBox::No, kResultNo},
+    {kDlgOK, QMessageBox::Ok, kResultOk},
+    {kDlgCancel, QMessageBox::Cancel, kResultCancel},
+    {kDlgAbort, QMessageBox::Abort, kResultAbort},
+    {kDlgRetry, QMessageBox::Retry, kResultRetry},
+    {kDlgIgnore, QMessageBox::Ignore, kResultIgnore},
+    {kDlgAll, QMessageBox::Apply, kResultAll},
+    {kDlgNoToAll, QMessageBox::NoToAll, kResultNoToAll},
+    {kDlgYesToAll, QMessageBox::YesToAll, kResultYesToAll},
+    {kDlgHelp, QMessageBox::Help, kResultNone},
+};
+
+std::string DialogCaption(TDialogType type) {
+    switch (type) {
+        case TDialogType::kWarning: return "Warning";
+        case TDialogType::kError: return "Error";
+        case TDialogType::kInformation: return "Information";
+        case TDialogType::kConfirmation: return "Confirm";
+        case TDialogType::kCustom: break;
+    }
+    return QCoreApplication::applicationName().toStdString();
+}
+
+std::int32_t CautiousResult(std::uint32_t buttons) {
+    for (const std::uint32_t bit : {kDlgCancel, kDlgNo, kDlgOK}) {
+        if ((buttons & bit) != 0) {
+            for (const DialogButton& b : kDialogButtons) {
+                if (b.bit == bit) {
+                    return b.result;
+                }
+            }
+        }
+    }
+    for (const DialogButton& b : kDialogButtons) {
+        if ((buttons & b.bit) != 0) {
+            return b.result;
+        }
+    }
+    return kResultNone;
+}
+
+}  // namespace
+
+void MessageDialogPosition(std::int32_t left, std::int32_t top, std::int32_t width,
+                           std::int32_t height, std::int32_t screenLeft, std::int32_t screenTop,
+                           std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t& x,
+                           std::int32_t& y) {
+    x = left >= 0 ? left : screenLeft + (screenWidth - width) / 2;
+    y = top >= 0 ? top : screenTop + (screenHeight - height) / 2;
+}
+
+std::int32_t ShowMessageDialogAt(const std::string& text, TDialogType type, std::uint32_t buttons,
+                                 void* parent, std::int32_t helpContext, std::int32_t top,
+                                 std::int32_t left) {
+    if (buttons == 0) {
+        buttons = kDlgOK;
+    }
+    TMessageRequest request;
+    request.caption = DialogCaption(type);
+    request.text = text;
+    request.kind = type == TDialogType::kError ? TBoxKind::kError
+                   : type == TDialogType::kConfirmation ? TBoxKind::kQuestion
+                                                        : TBoxKind::kInformation;
+    request.buttons = buttons;
+    request.helpContext = helpContext;
+    if (g_messageHook) {
+        request.x = left;
+        request.y = top;
+        return g_messageHook(request);
+    }
+    if (!DialogsShown()) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), text.c_str());
+        return CautiousResult(buttons);
+    }
+    QMessageBox box(static_cast<QWidget*>(parent));
+    box.setWindowTitle(Text(request.caption));
+    box.setText(Text(text));
+    switch (type) {
+        case TDialogType::kWarning: box.setIcon(QMessageBox::Warning); break;
+        case TDialogType::kError: box.setIcon(QMessageBox::Critical); break;
+        case TDialogType::kInformation: box.setIcon(QMessageBox::Information); break;
+        case TDialogType::kConfirmation: box.setIcon(QMessageBox::Question); break;
+        case TDialogType::kCustom: break;
+    }
+    QMessageBox::StandardButtons standard;
+    for (const DialogButton& b : kDialogButtons) {
+        if ((buttons & b.bit) != 0) {
+            standard |= b.button;
+        }
+    }
+    box.setStandardButtons(standard);
+    box.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        MessageDialogPosition(left, top, box.width(), box.height(), area.left(), area.top(),
+                              area.width(), area.height(), x, y);
+        box.move(x, y);
+    }
+    const int chosen = box.exec();
+    for (const DialogButton& b : kDialogButtons) {
+        if (chosen == b.button && (buttons & b.bit) != 0) {
+            return b.result;
+        }
+    }
+    return kResultCancel;
+}
+
+std::int32_t ShowMessageDialog(const std::string& text, TDialogType type, std::uint32_t buttons,
+                               void* parent, std::int32_t helpContext) {
+    return ShowMessageDialogAt(text, type, buttons, parent, helpContext, -1, -1);
+}
+
 std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::string& text,
                                      TBoxKind kind, const std::string& checkCaption, bool& checked) {
     if (g_messageHook) {
-        TMessageRequest request{caption, text, kind, checkCaption, checked, std::string(), TPicture()};
+        TMessageRequest request{caption, text, kind, checkCaption, checked, std::string(), TPicture(),
+                                0, 0, 0, 0};
         const std::int32_t answer = g_messageHook(request);
         checked = request.checked;
         return answer;

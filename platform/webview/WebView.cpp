@@ -12,10 +12,15 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QHostAddress>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -24,7 +29,18 @@
 
 namespace platform {
 
+void PrepareWebEngine() {
+    // The engine's sandbox refuses to run for the superuser and ends the process; it stays on
+    // for everyone else. Set before the engine's first use, which reads it once.
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+}
+
 namespace {
+
+// Holds however late the engine is first used: set when the program's code is loaded.
+[[maybe_unused]] const bool g_enginePrepared = (PrepareWebEngine(), true);
 
 // The address as text, percent escapes decoded (the program's own addresses hold a "|").
 std::string UrlText(const QUrl& url) {
@@ -85,18 +101,126 @@ WebViewHost::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
     }
 }
 
+// What a confined view (a preview) keeps to: the document the program opened.
+struct Confinement {
+    bool on = false;
+    std::string document;  // the program's last address, without its fragment, as text
+
+    static std::string Key(const QUrl& url) { return UrlText(url.adjusted(QUrl::RemoveFragment)); }
+    bool IsDocument(const QUrl& url) const { return !document.empty() && Key(url) == document; }
+};
+
+// A host of the machine itself or of a private network (loopback, link-local, private ranges,
+// the "localhost" names): no preview reaches one.
+bool IsLocalNetworkHost(const QUrl& url) {
+    const QString host = url.host().toLower();
+    if (host.isEmpty()) {
+        return false;
+    }
+    if (host == "localhost" || host.endsWith(".localhost")) {
+        return true;
+    }
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        return false;  // a name: resolved by the engine, which a page cannot steer to here
+    }
+    if (address.isLoopback() || address.isNull() || address == QHostAddress::AnyIPv4 ||
+        address == QHostAddress::AnyIPv6 || address.isLinkLocal() || address.isUniqueLocalUnicast()) {
+        return true;
+    }
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) {
+        const quint32 a = v4 >> 24;
+        const quint32 b = (v4 >> 16) & 0xFF;
+        return a == 10 || a == 127 || a == 0 || (a == 172 && b >= 16 && b <= 31) ||
+               (a == 192 && b == 168) || (a == 169 && b == 254) || (a == 100 && b >= 64 && b <= 127);
+    }
+    return false;
+}
+
+// Whether a confined view refuses a request the engine is about to make.
+bool RefusedRequest(const Confinement& confinement, const QUrl& url,
+                    QWebEngineUrlRequestInfo::ResourceType type) {
+    if (!confinement.on || confinement.IsDocument(url)) {
+        return false;
+    }
+    if (IsLocalNetworkHost(url)) {
+        return true;
+    }
+    if (url.scheme().compare("file", Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    switch (type) {
+        case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+            return false;  // shown as what they are, never as the page's text
+        default:
+            return true;  // a frame, an object, a navigation, a script's request
+    }
+}
+
+// Tells the host of a refusal on the UI thread, never inside the engine's call.
+void ReportRefused(QObject* page, WebViewHost* const* host, const QUrl& url) {
+    QMetaObject::invokeMethod(
+        page,
+        [host, text = UrlText(url)] {
+            if (*host != nullptr) {
+                try {
+                    (*host)->Refused(text);
+                } catch (...) {
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+class ConfiningInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    ConfiningInterceptor(const Confinement* confinement, WebViewHost* const* host, QObject* page)
+        : QWebEngineUrlRequestInterceptor(page), m_confinement(confinement), m_host(host),
+          m_page(page) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (RefusedRequest(*m_confinement, info.requestUrl(), info.resourceType())) {
+            info.block(true);
+            ReportRefused(m_page, m_host, info.requestUrl());
+        }
+    }
+
+private:
+    const Confinement* m_confinement;
+    WebViewHost* const* m_host;
+    QObject* m_page;
+};
+
 // The page of a view: hands navigations and script message boxes to the host.
 class HostedPage : public QWebEnginePage {
 public:
-    HostedPage(WebViewHost* host, QObject* parent) : QWebEnginePage(parent), m_host(host) {}
+    HostedPage(WebViewHost* const* host, const Confinement* confinement, QObject* parent)
+        : QWebEnginePage(parent), m_host(host), m_confinement(confinement) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (m_host == nullptr) {
+        if (m_confinement->on && !m_confinement->IsDocument(url)) {
+            const bool blank = url.scheme() == "about";
+            // A frame shows the document only; the page itself goes elsewhere only where the
+            // program or the user (a click, which the host decides on) sends it.
+            const bool asked = type == NavigationTypeTyped || type == NavigationTypeLinkClicked ||
+                               type == NavigationTypeReload || type == NavigationTypeBackForward;
+            if ((!isMainFrame && !blank) || (isMainFrame && !asked)) {
+                ReportRefused(this, m_host, url);
+                return false;
+            }
+        }
+        WebViewHost* host = *m_host;
+        if (host == nullptr) {
             return true;
         }
         try {
-            return m_host->AcceptNavigation(UrlText(url), KindOf(type), isMainFrame,
+            return host->AcceptNavigation(UrlText(url), KindOf(type), isMainFrame,
                                             type == NavigationTypeLinkClicked);
         } catch (...) {
             return false;
@@ -104,9 +228,9 @@ protected:
     }
     void javaScriptAlert(const QUrl& origin, const QString& message) override {
         bool handled = true;
-        if (m_host != nullptr) {
+        if (*m_host != nullptr) {
             try {
-                handled = m_host->ShowMessage(message.toStdString());
+                handled = (*m_host)->ShowMessage(message.toStdString());
             } catch (...) {
                 handled = true;
             }
@@ -121,7 +245,8 @@ protected:
     }
 
 private:
-    WebViewHost* m_host;
+    WebViewHost* const* m_host;  // the view's host, null once the view goes
+    const Confinement* m_confinement;
 };
 
 // The live views by their widgets.
@@ -132,7 +257,12 @@ std::map<const void*, WebView*>& LiveViews() {
 
 }  // namespace
 
+bool IsLocalNetworkAddress(const std::string& address) {
+    return IsLocalNetworkHost(QUrl(QString::fromStdString(address)));
+}
+
 void RegisterWebScheme(const std::string& scheme) {
+    PrepareWebEngine();
     static std::set<std::string> registered;
     if (!registered.insert(scheme).second) {
         return;
@@ -159,6 +289,7 @@ void EnsureWebApplication(std::initializer_list<const char*> schemes) {
 }
 
 void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
+    PrepareWebEngine();
     auto& handlers = Handlers();
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     const QByteArray name = QByteArray::fromStdString(scheme);
@@ -197,14 +328,18 @@ struct WebView::Impl {
     WebViewSettings settings;
     QWebEngineView* view = nullptr;
     HostedPage* page = nullptr;
+    Confinement confinement;
     bool loading = false;
     bool documentShown = false;
 };
 
 WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
+    PrepareWebEngine();
     m_impl->host = host;
     m_impl->view = new QWebEngineView();
-    m_impl->page = new HostedPage(host, m_impl->view);
+    m_impl->page = new HostedPage(&m_impl->host, &m_impl->confinement, m_impl->view);
+    m_impl->page->setUrlRequestInterceptor(
+        new ConfiningInterceptor(&m_impl->confinement, &m_impl->host, m_impl->page));
     m_impl->view->setPage(m_impl->page);
     Impl* impl = m_impl.get();
     QObject::connect(impl->page, &QWebEnginePage::loadStarted, [impl] {
@@ -220,6 +355,19 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
             impl->host->LoadFinished(ok);
         }
     });
+    // A page's process that dies (crashed, killed, out of memory) leaves the view empty: the
+    // host hears of a failed load and the program goes on.
+    QObject::connect(impl->page, &QWebEnginePage::renderProcessTerminated,
+                     [impl](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status == QWebEnginePage::NormalTerminationStatus) {
+                             return;
+                         }
+                         impl->loading = false;
+                         impl->documentShown = false;
+                         if (impl->host != nullptr) {
+                             impl->host->LoadFinished(false);
+                         }
+                     });
     QObject::connect(impl->page, &QWebEnginePage::titleChanged, [impl](const QString& title) {
         if (impl->host != nullptr) {
             impl->host->TitleChanged(title.toStdString());
@@ -318,6 +466,7 @@ void WebView::Apply(const WebViewSettings& settings) {
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                     settings.LocalContentCanReachRemote);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.Scripts);
+    m_impl->confinement.on = settings.ConfineToDocument;
     m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::CustomContextMenu
                                                             : Qt::NoContextMenu);
 }
@@ -328,11 +477,14 @@ const WebViewSettings& WebView::Settings() const {
 
 void WebView::Navigate(const std::string& url) {
     m_impl->loading = true;
-    m_impl->view->load(QUrl(QString::fromStdString(url)));
+    const QUrl address(QString::fromStdString(url));
+    m_impl->confinement.document = Confinement::Key(address);
+    m_impl->view->load(address);
 }
 
 void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
     m_impl->loading = true;
+    m_impl->confinement.document = Confinement::Key(QUrl(QString::fromStdString(baseUrl)));
     m_impl->view->setHtml(QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
                           QUrl(QString::fromStdString(baseUrl)));
 }

@@ -429,9 +429,9 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
             return result;
         }
         result = platform::S_OK;
-        Zem::TEscapeWideStringHTMLToText toText;
-        toText.ProcessBuffer(page.Memory(), static_cast<std::int32_t>(page.GetSize() & ~1LL));
-        const std::u16string text = toText.GetWideResult();
+        const std::u16string wide(static_cast<const char16_t*>(page.Memory()),
+                                  static_cast<std::size_t>(page.GetSize() / 2));
+        const std::u16string text = Zem::HtmlToText(wide);
         if (!text.empty() &&
             !WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
             return platform::E_FAIL;

@@ -391,7 +391,7 @@ void TMBOXMessageHTMLBodyPart::SetText(const std::u16string& text) {
 
 const std::u16string& TMBOXMessageHTMLBodyPart::GetPlainText() {
     if (!m_plainTextMade) {
-        m_plainText = Zem::EscapeWideText<Zem::TEscapeWideStringHTMLToText>(Text);
+        m_plainText = Zem::HtmlToText(Text);
         m_plainTextMade = true;
     }
     return m_plainText;

@@ -177,7 +177,7 @@ void TOutlookExpressHTMLBodyPart::SetText(const std::u16string& text) {
 
 const std::u16string& TOutlookExpressHTMLBodyPart::GetPlainText() {
     if (!m_plainDone) {
-        m_plain = Zem::EscapeWideText<Zem::TEscapeWideStringHTMLToText>(GetText());
+        m_plain = Zem::HtmlToText(GetText());
         m_plainDone = true;
     }
     return m_plain;

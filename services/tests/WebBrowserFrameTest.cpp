@@ -2,11 +2,18 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "LoopbackHttpServer.h"
 #include "services/ProtocolPages.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
@@ -192,6 +199,131 @@ TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
     Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
     ASSERT_TRUE(registry.TryOpenKey(App::GetPopupBlockerRegistryKey()));
     EXPECT_EQ(registry.ReadStringDef("BlockedSites", ""), frame.Browser().View().Url());
+}
+
+// Hostile pages previewed as files or as the program's own pages: what they name of the
+// machine's files (a page that would paint the view red) and of a loopback server never shows
+// or is requested; the file pages in a frame that is not confined do show the file, which
+// shows that each is the attack it is.
+TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/web-frame-pages-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name) << text;
+        return "file://" + folder + "/" + name;
+    };
+    const std::string secret =
+        write("secret.html", "<html><body style='margin:0;background:#ff0000'>"
+                             "<div style='height:2000px'>private</div></body></html>");
+    std::mutex mutex;
+    std::vector<std::string> requested;
+    testing::LoopbackHttpServer server(
+        [&](const testing::Request& request, testing::Connection& connection) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requested.push_back(request.target);
+            }
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 58\r\n"
+                            "Connection: close\r\n\r\n"
+                            "<html><body style='background:#ff0000'>served</body></html>");
+        },
+        true);
+    auto requestedPath = [&](const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(requested.begin(), requested.end(), path) != requested.end();
+    };
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string path;  // the server's path it names; empty: it names the secret file
+    };
+    const std::string big = " style='width:600px;height:400px;border:0'";
+    const Row rows[] = {
+        {"iframe", "<iframe src='" + secret + "'" + big + "></iframe>", ""},
+        {"object", "<object data='" + secret + "' type='text/html'" + big + "></object>", ""},
+        {"embed", "<embed src='" + secret + "' type='text/html'" + big + ">", ""},
+        {"refresh", "<meta http-equiv='refresh' content='0;url=" + secret + "'>", ""},
+        {"srcdoc", "<iframe" + big + " srcdoc=\"<iframe src='" + secret + "'" + big +
+                       "></iframe>\"></iframe>", ""},
+        {"server frame", "<iframe src='" + server.Url("/frame") + "'" + big + "></iframe>",
+         "/frame"},
+        {"server refresh",
+         "<meta http-equiv='refresh' content='0;url=" + server.Url("/refresh") + "'>",
+         "/refresh"},
+    };
+    for (const Row& row : rows) {
+        const bool meta = row.body.find("<meta") == 0;
+        const std::string html = "<html><head>" + (meta ? row.body : std::string()) +
+                                 "</head><body style='margin:0;background:#00ff00'>" +
+                                 (meta ? std::string() : row.body) + "</body></html>";
+        // A file is previewed at its own address; a message's text as a page of the program's.
+        const std::string page = row.path.empty() ? write("hostile.html", html) : std::string();
+        for (const bool confined : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (confined ? " confined" : " not confined"));
+            TWebBrowserFrm frame;
+            if (!confined) {
+                frame.SetConfinedToDocument(false);
+            }
+            auto& view = frame.Browser().View();
+            view.Resize(640, 480);
+            view.Show();
+            std::vector<std::string> refused;
+            bool complete = false;
+            frame.Browser().OnRequestRefused = [&](const std::string& url) { refused.push_back(url); };
+            frame.Browser().OnDocumentComplete = [&](bool) { complete = true; };
+            if (page.empty()) {
+                frame.LoadHtml(html);
+            } else {
+                frame.Navigate(page);
+            }
+            const auto reached = [&] {
+                return row.path.empty() ? view.ShowsColour(0xFF0000) : requestedPath(row.path);
+            };
+            if (confined) {
+                // Refused before any request is made; the page itself is still shown.
+                ASSERT_TRUE(platform::RunWebEventsUntil(
+                    [&] { return !refused.empty() && complete && view.ShowsColour(0x00FF00); },
+                    kWait));
+                EXPECT_FALSE(reached());
+                if (!page.empty()) {
+                    EXPECT_EQ(view.Url(), page);
+                }
+            } else if (row.path.empty()) {
+                // (The engine keeps the program's own pages from the network by itself.)
+                EXPECT_TRUE(platform::RunWebEventsUntil(reached, kWait));
+            }
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// The file's own pictures and style sheets beside it still show in a confined preview.
+TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/web-frame-own-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::ofstream(folder + "/style.css") << "body { background: #0000ff; }";
+    // A 1x1 GIF.
+    static const unsigned char kGif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
+        0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    std::ofstream(folder + "/dot.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
+    std::ofstream(folder + "/page.html")
+        << "<html><head><link rel='stylesheet' href='style.css'></head><body>"
+           "<img id='dot' src='dot.gif'></body></html>";
+    TWebBrowserFrm frame;
+    auto& view = frame.Browser().View();
+    view.Resize(320, 200);
+    view.Show();
+    frame.Navigate("file://" + folder + "/page.html");
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return view.ShowsColour(0x0000FF); }, kWait));
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] { return Eval(frame, "String(document.getElementById('dot').naturalWidth)") == "1"; },
+        kWait));
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -300,6 +300,12 @@ bool TWebBrowserEx::ShowMessage(const std::string& text) {
     return OnShowMessage ? OnShowMessage(text) : true;
 }
 
+void TWebBrowserEx::Refused(const std::string& url) {
+    if (OnRequestRefused) {
+        OnRequestRefused(url);
+    }
+}
+
 void TWebBrowserEx::LoadFinished(bool ok) {
     if (OnDocumentComplete) {
         OnDocumentComplete(ok);
@@ -362,6 +368,7 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
         flags |= DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
     }
     m_browser->SetDownloadControl(flags);
+    SetConfinedToDocument(true);
     m_browser->OnShowMessage = [](const std::string&) { return true; };  // no message boxes
     m_browser->OnShowContextMenu = [this](int x, int y) {
         if (ShowBrowserPopup) {
@@ -428,6 +435,12 @@ TWebBrowserFrm::~TWebBrowserFrm() {
     m_browser->OnBeforeNavigate = nullptr;
     m_browser->OnNewWindow = nullptr;
     m_browser->OnDocumentComplete = nullptr;
+}
+
+void TWebBrowserFrm::SetConfinedToDocument(bool confined) {
+    platform::WebViewSettings settings = m_browser->View().Settings();
+    settings.ConfineToDocument = confined;
+    m_browser->View().Apply(settings);
 }
 
 void TWebBrowserFrm::DoNavigate(const std::string& url) {

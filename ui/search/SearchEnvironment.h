@@ -66,6 +66,8 @@ public:
     virtual bool BrowseForFolder(const std::string& title, std::string& folder);
     // Opens a web page in the user's browser.
     virtual void OpenURLInBrowser(const std::string& url);
+    // A web category has nothing to open (no address): where its page would show, the text.
+    virtual void ShowWebNotice(const std::string&) {}
 };
 
 // The environment that frame classes give the frames they create (set by the program).

@@ -59,8 +59,12 @@ std::string WithoutFirstAmpersand(std::string text) {
 
 }  // namespace
 
-const char kDefaultWebHomeUrl[] = "https://search.example.org/?lang=%LANGUAGE%&edition=%EDITION%";
-const char kDefaultWebQueryTemplate[] = "https://search.example.org/search?q=%query%&lang=%LANGUAGE%&edition=%EDITION%";
+// Without a brand's branding.cfg there is no web search address: the category then says so
+// and requests nothing.
+const char kDefaultWebHomeUrl[] = "";
+const char kDefaultWebQueryTemplate[] = "";
+const char kNoWebSearchAddressText[] =
+    "No web search address is set for this edition: the Web category has no page to show.";
 
 void SetWebSearchRequestBuilder(TWebSearchRequestBuilder builder) {
     Builder() = std::move(builder);
@@ -99,6 +103,9 @@ std::string TWebSearchFrm::TakeQuery(bool useActiveQuery) {
 
 void TWebSearchFrm::OpenURL(const std::string& url) {
     if (url.empty()) {
+        if (environment_ != nullptr) {
+            environment_->ShowWebNotice(kNoWebSearchAddressText);
+        }
         return;
     }
     if (environment_ != nullptr) {

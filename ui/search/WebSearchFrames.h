@@ -22,9 +22,11 @@ void SetWebSearchRequestBuilder(TWebSearchRequestBuilder builder);
 // The builder's URL; empty without a builder or for an empty template.
 std::string BuildWebSearchRequest(const std::string& query, const std::string& urlTemplate);
 
-// The defaults of branding.cfg lines 2 (home page) and 3 (query template).
+// The defaults of branding.cfg lines 2 (home page) and 3 (query template): none.
 extern const char kDefaultWebHomeUrl[];
 extern const char kDefaultWebQueryTemplate[];
+// What a web category shows when it has no address to open.
+extern const char kNoWebSearchAddressText[];
 
 // The base of both web frames: no query of its own, nothing to clear or remember.
 class TWebSearchFrm : public TSearchFrm {

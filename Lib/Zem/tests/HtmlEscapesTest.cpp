@@ -41,22 +41,45 @@ TEST(HtmlEscapesTest, EightBitStripperReplacesTagsByOneBlank) {
     }
 }
 
-TEST(HtmlEscapesTest, WideStripperRemovesTagsWithoutBlank) {
+// A tag that separates words as a browser shows them leaves a blank; an inline tag none.
+TEST(HtmlEscapesTest, WideStripperBreaksWordsAtBlockTagsOnly) {
     struct Row {
         std::u16string html;
         std::u16string text;
     };
     const Row rows[] = {
         {u"a<b>c", u"ac"},
-        {u"a<script>x</script>c\u00e9", u"ac\u00e9"},
+        {u"w<SPAN class=x>or</span>d", u"word"},
+        {u"a<script>x</script>c\u00e9", u"a c\u00e9"},
         {u"a<b", u"a<b"},  // kept
         {u"\u4e2d<i>\u6587</i>", u"\u4e2d\u6587"},
+        {u"<title>Ledger</title><body>Quarterly", u" Ledger  Quarterly"},
+        {u"one<br>two<br/>three<BR />four", u"one two three four"},
+        {u"cell</td><td>next", u"cell  next"},
+        {u"para</p>next<!-- note -->last", u"para next last"},
+        {u"long<blockquote>name", u"long name"},
         // A following tag counts only when its ">" comes before another "<".
-        {u"a<script>x</sc<b>ript>y</script>z", u"az"},
+        {u"a<script>x</sc<b>ript>y</script>z", u"a z"},
         {u"", u""},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(row.html), row.text);
+    }
+}
+
+TEST(HtmlEscapesTest, PageTextHasWordBreaksAndDecodedReferences) {
+    struct Row {
+        std::u16string html;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {u"<title>Caf&eacute;</title><p>&#x41;&#66;c &amp; d</p>", u" Caf\u00e9  ABc & d "},
+        {u"&lt;b&gt; stays text", u"<b> stays text"},  // decoded after the tags went
+        {u"&nosuchname; &", u"&nosuchname; &"},
+        {u"\u65e5&eacute;", u"\u65e5\u00e9"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(HtmlToText(row.html), row.text);
     }
 }
 

@@ -22,12 +22,14 @@
 #include "app/CommandWords.h"
 #include "app/WebPageView.h"
 #include "app/HelpCtrl.h"
+#include "app/IntegrationInstaller.h"
 #include "app/MainWindowSeam.h"
 #include "app/OptionsSnapshot.h"
 #include "app/SearchFrames.h"
 #include "platform/HotKeys.h"
 #include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
+#include "controls/SysHotKeys.h"
 #include "vcl/Object.h"
 
 namespace Zem {
@@ -96,6 +98,9 @@ struct TMainFrmServices {
     // widget, which the window places over the category pages (null: the page opens in the
     // user's browser instead). Default: the window's own web page view.
     std::function<void*(const std::string& url)> showWebPage;
+    // Shows a web category's notice (it has no address to open) in a browser view, as a page of
+    // the program's own; the view's widget. Default: the window's own web page view.
+    std::function<void*(const std::string& text)> showWebNotice;
     // A due refresh of the schedule (none of them lets a paused queue run).
     std::function<void(TDueRefresh)> dueRefresh;
     // The window's flags for the pause conditions: bit 0 in the notification area, bit 1 the
@@ -112,6 +117,14 @@ struct TMainFrmServices {
     // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
     // the pause conditions first let the queue run).
     std::function<void()> refreshWholeIndex;
+    // Whether the index was made anew as it opened at this start (its files missing or
+    // damaged), the whole index then queued afresh over a cleared queue, else the index's
+    // compaction queued (it runs when enough documents were deleted).
+    std::function<bool()> indexWasReset;
+    std::function<void()> refreshResetIndex;
+    std::function<void()> queueIndexShrink;
+    // An integration's installation (default: RunIntegrationAction).
+    std::function<void(TIntegrationAction)> runIntegrationAction;
 };
 
 // The notification that the category buttons must be built again (a tab shown or hidden).
@@ -157,6 +170,7 @@ public:
     // A web category's page: shown in the window's web view when it is an http or https
     // address (nothing else is opened).
     void OpenWebPage(const std::string& url);
+    void ShowWebNotice(const std::string& text);
     // Shows the window (or, with tray, only the icon) and activates the start-up category.
     void Start(bool tray);
     // The command line of the program's own start (parameters after the program).
@@ -263,6 +277,8 @@ public:
     platform::shell::TTrayState TrayState() const { return m_trayState; }
 
 private:
+    void* WebPageWidget(const std::function<void*(const std::string&)>& hook, const std::string& what,
+                        const std::function<void(TWebPageView&)>& show);
     std::int32_t IndexOf(const std::string& identifier) const;
     // The StartupTab category, else the first that lists results.
     std::int32_t StartupCategoryIndex() const;
@@ -305,6 +321,7 @@ private:
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
     std::vector<std::int32_t> m_positions;  // the tab position of each frame
     std::unique_ptr<TWebPageView> m_webView;
+    std::unique_ptr<toolkit::THotKeyEngine> m_hotKeyEngine;
     bool m_webFramesRegistered = false;
     bool m_activating = false;
     TIndexStatusLog m_log;

@@ -97,6 +97,9 @@ void ClearWebSearchFrames();
 // Where the web categories open their pages (empty: the user's browser).
 using TWebPageHost = std::function<void(const std::string& url)>;
 void SetWebPageHost(TWebPageHost host);
+// Where a web category's notice shows when it has no page to open (no address).
+using TWebNoticeHost = std::function<void(const std::string& text)>;
+void SetWebNoticeHost(TWebNoticeHost host);
 
 // Where the placeholder frames search: the documents whose words match the query, up to limit,
 // as (location, title) pairs. The program points it at its index.

@@ -32,4 +32,8 @@ struct TUpgradeServices {
 // Runs the steps for the last build number stored against the current one.
 void RunUpgradeSteps(std::int32_t currentBuild, TUpgradeServices& services);
 
+// After an uninstallation (AppUninstalled set): the taskbar band, the browser toolbars the
+// user chose and the brand allows installed again, then AppUninstalled cleared.
+void ReinstallIntegrationsAfterUninstall(TUpgradeServices& services);
+
 }  // namespace App

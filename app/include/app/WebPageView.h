@@ -28,6 +28,8 @@ public:
 
     // Navigates to the address (false, nothing done, when it is no web page address).
     bool Navigate(const std::string& url);
+    // Shows a text of the program's own (a page served from memory, nothing requested).
+    void ShowNotice(const std::string& text);
     // The view's widget for the window.
     void* NativeWidget() const;
 

@@ -128,6 +128,27 @@ TEST_F(FileCrawlTest, NamesThatAreNotUtf8AreKeptAcrossWalks) {
 }
 
 // The extension was taken from the whole path: "My.Docs/readme" gave "Docs/readme".
+// The words of a page as a browser shows them: the title and the first word of the body are
+// words of their own, references are the characters they name.
+TEST_F(FileCrawlTest, HtmlWordsAreSeparatedByBlockTagsAndReferencesDecoded) {
+    WriteFile(m_tree + "page.html",
+              "<html><head><title>Ledger</title></head><body>Quarterly<br>report<p>caf&eacute; "
+              "&#x41;rbor Tom&amp;Jerry w<b>ho</b>le</p></body></html>");
+    Crawl();
+    struct Row {
+        const char* query;
+        std::int32_t found;
+    };
+    const Row rows[] = {
+        {"ledger", 1}, {"quarterly", 1}, {"report", 1}, {"caf\xC3\xA9", 1}, {"arbor", 1},
+        {"tom", 1}, {"jerry", 1}, {"whole", 1}, {"ledgerquarterly", 0}, {"quarterlyreport", 0},
+        {"eacute", 0}, {"amp", 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Count(row.query), row.found) << row.query;
+    }
+}
+
 TEST_F(FileCrawlTest, TheExtensionComesFromTheFileNameAlone) {
     MakeTree();
     Crawl();

@@ -94,7 +94,8 @@ TEST_F(OutlookStoreTest, TheIndexFollowsDeletedChangedAndMovedMessages) {
     m_provider.session->entries.erase({0x00, 0x21});
     TFixtureMessage& changed = Message("0022");
     changed.Set(MailReaders::PR_LAST_MODIFICATION_TIME, std::int64_t{133001000000000000});
-    changed.SetStream(MailReaders::PR_HTML, "<html><body><p>revised outlook</p></body></html>");
+    changed.SetStream(MailReaders::PR_HTML,
+                      "<html><body><p>revised outlook</p>caf&eacute;<br>w<b>ho</b>le</body></html>");
     std::shared_ptr<TFixtureMessage> moved = projects.messages.front();
     projects.messages.clear();
     moved->Set(0x0E090102, MailReaders::TEntryIdBytes{0x00, 0x11});  // PR_PARENT_ENTRYID
@@ -105,6 +106,8 @@ TEST_F(OutlookStoreTest, TheIndexFollowsDeletedChangedAndMovedMessages) {
     EXPECT_EQ(URIs(), (std::vector<std::string>{"outlook:0022", "outlook:0023"}));
     EXPECT_EQ(Count("budget"), 0);
     EXPECT_EQ(Count("revised"), 1);
+    EXPECT_EQ(Count("caf\xC3\xA9"), 1);  // the HTML body's words, references decoded
+    EXPECT_EQ(Count("whole"), 1);
     EXPECT_EQ(Count("quarterly"), 0);
     EXPECT_EQ(FieldText(Find("outlook:0023"), 2), std::string(kInbox) + "0023");
     EXPECT_EQ(FieldText(Find("outlook:0023"), 0), "Inbox");

@@ -50,6 +50,66 @@ TEST_F(ShellNoticesTest, OffscreenNoBoxShowsAndTheTickStaysAsGiven) {
     }
 }
 
+TEST(MessageDialogTest, APositionIsKeptWhereGivenAndCentredWhereNegative) {
+    const struct {
+        std::int32_t left, top, x, y;
+    } rows[] = {
+        {10, 20, 10, 20},     // both given
+        {-1, -1, 450, 300},   // centred on the screen (100 + (800 - 100) / 2, 50 + (600 - 100) / 2)
+        {10, -1, 10, 300},    // only the left given
+        {-1, 0, 450, 0},      // only the top given, 0 a place like any other
+    };
+    for (const auto& row : rows) {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        MessageDialogPosition(row.left, row.top, 100, 100, 100, 50, 800, 600, x, y);
+        EXPECT_EQ(x, row.x) << row.left << "," << row.top;
+        EXPECT_EQ(y, row.y) << row.left << "," << row.top;
+    }
+}
+
+TEST_F(ShellNoticesTest, AMessageDialogOffscreenAnswersItsMostCautiousButton) {
+    const struct {
+        std::uint32_t buttons;
+        std::int32_t result;
+    } rows[] = {
+        {kDlgYes | kDlgNo | kDlgCancel, kResultCancel},
+        {kDlgYes | kDlgNo, kResultNo},
+        {kDlgOK | kDlgHelp, kResultOk},
+        {kDlgAbort | kDlgRetry | kDlgIgnore, kResultAbort},
+        {0, kResultOk},  // no buttons: OK
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ShowMessageDialog("Text", TDialogType::kConfirmation, row.buttons, nullptr, 0),
+                  row.result)
+            << row.buttons;
+    }
+}
+
+TEST_F(ShellNoticesTest, TheHookSeesAMessageDialogAsAskedAndAnswersForTheUser) {
+    std::vector<TMessageRequest> seen;
+    SetMessageHookForTesting([&seen](TMessageRequest& request) {
+        seen.push_back(request);
+        return kResultRetry;
+    });
+    EXPECT_EQ(ShowMessageDialogAt("Disk full", TDialogType::kError, kDlgRetry | kDlgCancel, nullptr,
+                                  77, 40, 30),
+              kResultRetry);
+    EXPECT_EQ(ShowMessageDialog("Sure?", TDialogType::kWarning, kDlgYes | kDlgNo, nullptr, 0),
+              kResultRetry);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Error");
+    EXPECT_EQ(seen[0].text, "Disk full");
+    EXPECT_EQ(seen[0].kind, TBoxKind::kError);
+    EXPECT_EQ(seen[0].buttons, kDlgRetry | kDlgCancel);
+    EXPECT_EQ(seen[0].helpContext, 77);
+    EXPECT_EQ(seen[0].x, 30);
+    EXPECT_EQ(seen[0].y, 40);
+    EXPECT_EQ(seen[1].caption, "Warning");
+    EXPECT_EQ(seen[1].x, -1);  // centred
+    EXPECT_EQ(seen[1].y, -1);
+}
+
 TEST_F(ShellNoticesTest, TheHookSeesTheBoxAndAnswersForTheUser) {
     TMessageRequest seen;
     SetMessageHookForTesting([&seen](TMessageRequest& request) {

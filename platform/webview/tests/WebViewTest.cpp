@@ -4,15 +4,22 @@
 #include <QTest>
 #include <QWidget>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/DataTransfer.h"
+
+extern char** environ;
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -275,6 +282,52 @@ TEST_F(WebViewTest, ViewPointsMapToTheScreen) {
         EXPECT_EQ(WebView::FromNativeWidget(gone), &other);
     }
     EXPECT_EQ(WebView::FromNativeWidget(gone), nullptr);
+}
+
+TEST(WebViewAddressTest, LocalNetworkAddresses) {
+    const struct {
+        const char* address;
+        bool local;
+    } rows[] = {
+        {"http://127.0.0.1:8080/x", true},    {"http://127.8.9.1/", true},
+        {"http://localhost/", true},          {"https://a.LOCALHOST/", true},
+        {"http://[::1]/", true},              {"http://[::ffff:127.0.0.1]/", true},
+        {"http://10.1.2.3/", true},           {"http://172.16.0.1/", true},
+        {"http://172.31.255.255/", true},     {"http://192.168.1.1/", true},
+        {"http://169.254.1.1/", true},        {"http://0.0.0.0/", true},
+        {"http://[fe80::1]/", true},          {"http://[fd00::1]/", true},
+        {"http://172.32.0.1/", false},        {"http://8.8.8.8/", false},
+        {"https://example.org/", false},      {"file:///etc/passwd", false},
+        {"qvex:00000001|0", false},           {"http://[2001:db8::1]/", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsLocalNetworkAddress(row.address), row.local) << row.address;
+    }
+}
+
+// The program sets nothing in its environment before it starts: the engine still starts for
+// the superuser (whose engine refuses to run with its sandbox) and for everyone else.
+TEST(WebEngineStartTest, StartsWithoutTheCallersEnvironment) {
+    std::vector<std::string> kept;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("QTWEBENGINE_", 0) != 0) {
+            kept.push_back(text);
+        }
+    }
+    std::vector<char*> env;
+    for (std::string& text : kept) {
+        env.push_back(text.data());
+    }
+    env.push_back(nullptr);
+    std::string program = VREL_ENGINE_START_PROBE;
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ public:
     // A context menu asked for at a point: true when the host showed its own.
     std::function<bool(int x, int y)> OnShowContextMenu;
     std::function<void(bool ok)> OnDocumentComplete;
+    // A request or navigation of the page that the frame's confinement refused.
+    std::function<void(const std::string& url)> OnRequestRefused;
 
     bool AcceptNavigation(const std::string& url, NavigationKind kind, bool mainFrame,
                           bool userGesture) override;
@@ -64,6 +66,7 @@ public:
     bool ShowMessage(const std::string& text) override;
     bool ContextMenu(int x, int y) override;
     void LoadFinished(bool ok) override;
+    void Refused(const std::string& url) override;
 
 private:
     std::unique_ptr<platform::WebView> m_view;
@@ -84,6 +87,11 @@ public:
     void ShowMessagePage(std::uint8_t kind);
     void ShowMessageText(const std::string& text);
     bool IsReady() const { return true; }
+    // A frame shows the document it was given and nothing else that document names (no frame,
+    // object or navigation the user did not click, no local file or local network address but
+    // its own pictures and styles): on from creation, for previews; off for a view of web
+    // pages, which follow their own links and redirects.
+    void SetConfinedToDocument(bool confined);
 
     // The keywords to highlight and their background colours (0xRRGGBB; none: yellow),
     // applied once the page is complete. A keyword given with a leading "=" is marked: it must

@@ -45,8 +45,10 @@ private:
     std::unique_ptr<Run> m_run;
 };
 
-// Wide HTML to text: tags and script and style elements are removed without a blank; a "<"
-// that no ">" follows stays.
+// Wide HTML to text: tags and script and style elements are removed; a tag that separates
+// words as a browser shows them (a paragraph, a line break, the title, any but the inline tags
+// of running text) leaves one blank, an inline tag ("<b>", "<span>") none; a "<" that no ">"
+// follows stays.
 class TEscapeWideStringHTMLToText : public TEscapeWideString {
 public:
     TEscapeWideStringHTMLToText();
@@ -59,6 +61,10 @@ private:
     struct Run;
     std::unique_ptr<Run> m_run;
 };
+
+// The text of an HTML page as it is indexed: tags removed as the wide stripper does, then
+// character references (named, decimal, hexadecimal) decoded.
+std::u16string HtmlToText(const std::u16string& html);
 
 // Percent-decoding: "%" and two hexadecimal digits become that byte; any other "%" stays.
 class TEscapeStringURLToIso : public TEscapeString {

@@ -26,6 +26,12 @@ struct TMessageRequest {
     // box) and its picture (empty: none).
     std::string form;
     TPicture picture;
+    // A standard message dialog's buttons (kDlg... bits), help context and place on the
+    // screen as asked (left and top; negative: centred).
+    std::uint32_t buttons = 0;
+    std::int32_t helpContext = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
 };
 // Answers every message box of ShowMessageWithCheckBox and every notice below in place of the
 // user (null: none).
@@ -37,6 +43,35 @@ void SetMessageHookForTesting(TMessageHook hook);
 // text goes to standard error and checked stays as it was.
 std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::string& text,
                                      TBoxKind kind, const std::string& checkCaption, bool& checked);
+
+// The standard message dialog: its type (the caption and icon), its buttons and the modal
+// results that its buttons give.
+enum class TDialogType { kWarning, kError, kInformation, kConfirmation, kCustom };
+enum : std::uint32_t {
+    kDlgYes = 1, kDlgNo = 2, kDlgOK = 4, kDlgCancel = 8, kDlgAbort = 16, kDlgRetry = 32,
+    kDlgIgnore = 64, kDlgAll = 128, kDlgNoToAll = 256, kDlgYesToAll = 512, kDlgHelp = 1024
+};
+enum : std::int32_t {
+    kResultNone = 0, kResultOk = 1, kResultCancel = 2, kResultAbort = 3, kResultRetry = 4,
+    kResultIgnore = 5, kResultYes = 6, kResultNo = 7, kResultAll = 8, kResultNoToAll = 9,
+    kResultYesToAll = 10
+};
+// The dialog's top-left corner: left and top each where given (not negative), a negative one
+// centring the dialog on the screen in that direction.
+void MessageDialogPosition(std::int32_t left, std::int32_t top, std::int32_t width,
+                           std::int32_t height, std::int32_t screenLeft, std::int32_t screenTop,
+                           std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t& x,
+                           std::int32_t& y);
+// Shows the dialog modally, owned by parent (a window's widget; null: none), at left and top
+// (each only when not negative; centred on the screen when negative); the modal result of the
+// button the user chose. Offscreen (no hook) the dialog is not shown, the text goes to
+// standard error and the answer is that of its most cautious button (Cancel, No, OK, else
+// the first).
+std::int32_t ShowMessageDialogAt(const std::string& text, TDialogType type, std::uint32_t buttons,
+                                 void* parent, std::int32_t helpContext, std::int32_t top,
+                                 std::int32_t left);
+std::int32_t ShowMessageDialog(const std::string& text, TDialogType type, std::uint32_t buttons,
+                               void* parent, std::int32_t helpContext);
 
 // The notice that the window went to the notification area: the system's information icon,
 // the text, the picture under it (none when empty), OK and the do-not-show-again box.

@@ -12,6 +12,14 @@
 
 namespace platform {
 
+// Readies the engine's process settings for this user (the superuser's engine runs without its
+// sandbox, which would refuse to start). Every entry point below calls it first.
+void PrepareWebEngine();
+
+// Whether an address names the machine itself or a private network (loopback, link-local,
+// private and shared ranges, "localhost"): what a confined view never requests.
+bool IsLocalNetworkAddress(const std::string& address);
+
 // Declares a URL scheme of the program's own (served from memory, local, no network). Must be
 // called before the application object exists; EnsureWebApplication calls it for the schemes
 // given to it.
@@ -34,6 +42,12 @@ struct WebViewSettings {
     bool Plugins = false;
     bool ContextMenu = true;
     bool LocalContentCanReachRemote = false;
+    // A preview: the view shows the document the program opened and nothing else it names.
+    // Frames, objects and navigations the program did not ask for are refused unless they are
+    // that document itself (a link the user clicks goes to the host as before); a file: address
+    // is loaded only as the document or as its pictures, style sheets, fonts and media; no
+    // request reaches a loopback or private network address.
+    bool ConfineToDocument = false;
 };
 
 // The host's side of a view. Every answer has the default given here when not overridden.
@@ -56,6 +70,8 @@ public:
     virtual void LoadStarted() {}
     virtual void LoadFinished(bool /*ok*/) {}
     virtual void TitleChanged(const std::string& /*title*/) {}
+    // A confined view refused a request or navigation of its page (ConfineToDocument).
+    virtual void Refused(const std::string& /*url*/) {}
 };
 
 class WebView {

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# tools/run.sh without a session bus, with a stand-in for the program: the first run starts a
+# bus and keeps its address (mode 0600) in the user's runtime folder; a second run finds that
+# bus and the program on it and hands its words over; the first run's bus and address go with
+# it on each signal; an address left by a bus that is gone is not taken.
+set -euo pipefail
+set -m  # the runs below get signals as a terminal's programs do
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'kill -KILL $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -m 0700 "$work/run"
+bus_file="$work/run/TalvorenDesktopSearch.bus"
+log="$work/program.log"
+
+run=(env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=:fake XDG_RUNTIME_DIR="$work/run"
+     VREL_RUN_PROGRAM="$root/tools/tests/FakeProgram.py" FAKE_PROGRAM_LOG="$log" "$root/tools/run.sh")
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Polls for a condition for at most 60 seconds.
+await() {
+    local tries=0
+    until eval "$1"; do
+        tries=$((tries + 1))
+        ((tries < 1200)) || fail "never: $1"
+        sleep 0.05
+    done
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# An address that a bus gone long ago left behind.
+printf 'unix:path=%s/gone-bus\n1\n' "$work" >"$bus_file"
+
+for signal in TERM HUP INT; do
+    : >"$log"
+    "${run[@]}" first words >"$work/first.out" 2>&1 &
+    first=$!
+    await '[[ -s "$bus_file" ]] && grep -q "^started first words$" "$log"'
+    grep -q "Started a session bus" "$work/first.out" || fail "the first run took another bus"
+    [[ "$(stat -c %a "$bus_file")" == 600 ]] || fail "the address is readable by others"
+    bus_pid="$(sed -n 2p "$bus_file")"
+    alive "$bus_pid" || fail "no bus daemon $bus_pid"
+
+    # The second run: the first run's bus and program, the words handed over.
+    timeout 60 "${run[@]}" files word >"$work/second.out" 2>&1 ||
+        fail "the second run failed: $(cat "$work/second.out")"
+    grep -q "Using the session bus of the program that runs already" "$work/second.out" ||
+        fail "the second run started a bus of its own"
+    grep -q "^handed files word$" "$log" || fail "the words were not handed over: $(cat "$log")"
+    alive "$first" || fail "the first run ended"
+
+    # A signal to the first run ends its program and its bus and forgets the address.
+    kill "-$signal" "$first"
+    await '! alive "$first"'
+    await '! alive "$bus_pid"'
+    [[ ! -e "$bus_file" ]] || fail "the address outlived its bus ($signal)"
+    wait "$first" 2>/dev/null || true
+done
+echo "run.sh shares its bus and ends it on TERM, HUP and INT"
