@@ -297,7 +297,14 @@ bool HtmlEntities::UnescapeInternal(const Vrel::WString& in, Vrel::WString& out,
             }
         }
         if (ok) {
-            out.push_back(static_cast<Vrel::WChar>(static_cast<std::uint32_t>(value) & 0xFFFF));
+            const auto code = static_cast<std::uint32_t>(value);
+            if (code >= 0x10000 && code <= 0x10FFFF) {
+                // A character beyond U+FFFF is one character: its surrogate pair.
+                out.push_back(static_cast<Vrel::WChar>(0xD800 + ((code - 0x10000) >> 10)));
+                out.push_back(static_cast<Vrel::WChar>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            } else {
+                out.push_back(static_cast<Vrel::WChar>(code & 0xFFFF));
+            }
             changed = true;
             if (end < length && in[end] == u';') {
                 ++end;

@@ -133,6 +133,10 @@ TEST(HtmlEntitiesTest, Unescape) {
         {"&#-5;", u"&#-5;", false},
         {"&#4294967295;", u"&#4294967295;", false},
         {"&#x7fffffff;", u"\uffff", true},
+        // A character beyond U+FFFF becomes its surrogate pair; the last one of Unicode too.
+        {"&#128512;", u"\U0001F600", true},
+        {"&#x1F600;x", u"\U0001F600x", true},
+        {"&#x10FFFF;", u"\U0010FFFF", true},
         {"no references", u"no references", false},
         {"& amp;", u"& amp;", false},
     };
