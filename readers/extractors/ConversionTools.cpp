@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -422,6 +423,12 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
     HRESULT result = platform::S_OK;
     if (textOut != nullptr) {
         vcl::TMemoryStream page;
+        // The page's room is set aside at once (every source byte gives at most one UTF-16
+        // unit), so that a large page is not copied while it grows.
+        if (size < (std::uint64_t{1} << 29)) {
+            page.SetSize(static_cast<std::int64_t>(size) * 2 + 2);
+            page.SetSize(0);
+        }
         TStreamInterface pageStream(page);
         result = ToWide(codePage, size, source, pageStream.Get());
         if (result != platform::S_OK && result != platform::S_FALSE) {
@@ -430,9 +437,11 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
         result = platform::S_OK;
         Zem::TEscapeWideStringHTMLToText toText;
         toText.ProcessBuffer(page.Memory(), static_cast<std::int32_t>(page.GetSize() & ~1LL));
-        const std::u16string text = toText.GetWideResult();
-        if (!text.empty() &&
-            !WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
+        page.Clear();
+        // The output is UTF-16 units, low byte first: the text's own bytes on this machine.
+        static_assert(std::endian::native == std::endian::little);
+        const std::string& text = toText.Output();
+        if (text.size() >= 2 && !WriteAll(textOut, text.data(), text.size() & ~std::size_t{1})) {
             return platform::E_FAIL;
         }
     }
