@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -299,10 +300,15 @@ void WriteDocumentsTree(const std::string& tree) {
             words.push_back(word);
         }
     }
-    // Common words far more often than rare ones, as in real text.
+    // Words by Zipf's law, as in real text: the k-th word about 1/k as often as the first (the
+    // list shuffled first, so that common words are not all near "A").
+    for (std::size_t i = words.size() - 1; i > 0; --i) {
+        std::swap(words[i], words[next() % (i + 1)]);
+    }
     auto pick = [&]() -> const std::string& {
-        const std::uint64_t r = next() % words.size();
-        return words[(r * r / words.size()) % words.size()];
+        const double u = static_cast<double>(next() % 1000000) / 1e6;
+        const auto k = static_cast<std::size_t>(std::pow(static_cast<double>(words.size()), u));
+        return words[std::min(k, words.size()) - 1];
     };
     fs::remove_all(tree);
     for (int folder = 0; folder < 100; ++folder) {
