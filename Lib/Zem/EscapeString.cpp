@@ -30,6 +30,11 @@ void TEscapeString::ProcessBuffer(const void* buffer, std::int32_t length) {
     if (m_output.capacity() > kKeptOutput) {
         m_output.shrink_to_fit();
     }
+    // Room for output as long as the input at once: a large buffer is not copied again and
+    // again while its output doubles.
+    if (length > 0) {
+        m_output.reserve(static_cast<std::size_t>(length));
+    }
     const auto* src = static_cast<const std::uint8_t*>(buffer);
     std::int32_t pos = 0;
     std::int32_t runStart = 0;

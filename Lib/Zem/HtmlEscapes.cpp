@@ -269,13 +269,16 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     }
 }
 
-std::u16string HtmlToText(const std::u16string& html) {
-    const std::u16string text = EscapeWideText<TEscapeWideStringHTMLToText>(html);
+std::u16string DecodeCharacterReferences(const std::u16string& text) {
     Vrel::WString decoded;
     if (!VrelParser::HtmlEntities::GetInstance()->Unescape(text, decoded)) {
         return text;
     }
     return decoded;
+}
+
+std::u16string HtmlToText(const std::u16string& html) {
+    return DecodeCharacterReferences(EscapeWideText<TEscapeWideStringHTMLToText>(html));
 }
 
 void TEscapeStringURLToIso::EscapeUnit(const std::uint8_t* src, std::int32_t remaining,

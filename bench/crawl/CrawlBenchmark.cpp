@@ -3,7 +3,10 @@
 // over the same tree and the same file types, each in a child process of its own so that its
 // peak memory is its own. Prints files per second, megabytes of text per second, peak memory,
 // index size and our ratios to Recoll.
-// Usage: bench_crawl [--no-recoll] [--scratch FOLDER] [TREE]     (TREE: /usr/share/doc)
+// Without a TREE, two trees one after the other: /usr/share/doc, and a tree of 10,000 small text
+// and HTML files of a few KB in 100 folders (the shape of a user's documents folder) that the
+// benchmark writes itself from a fixed seed.
+// Usage: bench_crawl [--no-recoll] [--scratch FOLDER] [TREE]
 //        bench_crawl --child ours TREE SCRATCH OUTPUT             (our crawl alone, for profiling)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +270,70 @@ TRunFigures RunRecoll(const std::string& tree, const std::string& scratch) {
     return figures;
 }
 
+// The documents tree: 100 folders of 100 files, text and HTML by turns, 1 to 8 KB of words from
+// the system's word list (or made-up words without one), the same bytes at every run.
+void WriteDocumentsTree(const std::string& tree) {
+    std::vector<std::string> words;
+    {
+        std::ifstream list("/usr/share/dict/words");
+        std::string word;
+        while (std::getline(list, word)) {
+            if (!word.empty() && word.find('\'') == std::string::npos) {
+                words.push_back(word);
+            }
+        }
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    if (words.empty()) {
+        for (int i = 0; i < 20000; ++i) {
+            std::string word;
+            const int length = 3 + static_cast<int>(next() % 8);
+            for (int k = 0; k < length; ++k) {
+                word.push_back(static_cast<char>('a' + next() % 26));
+            }
+            words.push_back(word);
+        }
+    }
+    // Words by Zipf's law, as in real text: the k-th word about 1/k as often as the first (the
+    // list shuffled first, so that common words are not all near "A").
+    for (std::size_t i = words.size() - 1; i > 0; --i) {
+        std::swap(words[i], words[next() % (i + 1)]);
+    }
+    auto pick = [&]() -> const std::string& {
+        const double u = static_cast<double>(next() % 1000000) / 1e6;
+        const auto k = static_cast<std::size_t>(std::pow(static_cast<double>(words.size()), u));
+        return words[std::min(k, words.size()) - 1];
+    };
+    fs::remove_all(tree);
+    for (int folder = 0; folder < 100; ++folder) {
+        const std::string dir = tree + "folder" + std::to_string(folder) + "/";
+        fs::create_directories(dir);
+        for (int file = 0; file < 100; ++file) {
+            const bool html = file % 2 == 1;
+            const std::size_t size = 1024 + next() % 7168;
+            std::string text;
+            while (text.size() < size) {
+                text += pick();
+                text += next() % 12 == 0 ? ".\n" : " ";
+            }
+            std::ofstream out(dir + "note" + std::to_string(file) + (html ? ".html" : ".txt"));
+            if (html) {
+                out << "<html><head><title>" << pick() << " " << pick()
+                    << "</title></head><body><h1>" << pick() << "</h1><p>" << text
+                    << "</p></body></html>\n";
+            } else {
+                out << text;
+            }
+        }
+    }
+}
+
 void Row(const char* title, double ours, double recoll, const char* format, bool recollRan,
          bool higherIsBetter) {
     std::printf("  %-28s", title);
@@ -280,31 +348,10 @@ void Row(const char* title, double ours, double recoll, const char* format, bool
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 6 && std::string(argv[1]) == "--child") {
-        return RunOurs(argv[3], argv[4], argv[5]);
-    }
-    std::string tree = "/usr/share/doc/";
-    std::string scratch = fs::temp_directory_path().string() + "/bench-crawl/";
-    bool recoll = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--no-recoll") {
-            recoll = false;
-        } else if (arg == "--scratch" && i + 1 < argc) {
-            scratch = std::string(argv[++i]) + "/";
-        } else {
-            tree = arg;
-        }
-    }
+int CompareOnTree(std::string tree, const std::string& scratch, bool recoll) {
     tree = fs::absolute(tree).lexically_normal().string();
     if (tree.back() != '/') {
         tree += '/';
-    }
-    if (recoll && !HaveRecoll()) {
-        std::printf("recollindex is not installed (Debian package recoll): the comparison is "
-                    "skipped\n");
-        recoll = false;
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::printf("Crawling %s from scratch, one indexing thread\n", tree.c_str());
@@ -354,6 +401,43 @@ int main(int argc, char** argv) {
     Row("peak memory (MB)", ours.peakKB / 1024.0, theirs.peakKB / 1024.0, "%12.1f", recoll, false);
     Row("index size (MB)", ours.indexBytes / 1e6, theirs.indexBytes / 1e6, "%12.1f", recoll, false);
     std::printf("  documents in our index: %lld\n", static_cast<long long>(ours.documents));
-    std::printf("  aims: at least 5x Recoll's speed, at most a quarter of its peak memory\n");
     return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--child") {
+        return RunOurs(argv[3], argv[4], argv[5]);
+    }
+    std::string tree;
+    std::string scratch = fs::temp_directory_path().string() + "/bench-crawl/";
+    bool recoll = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-recoll") {
+            recoll = false;
+        } else if (arg == "--scratch" && i + 1 < argc) {
+            scratch = std::string(argv[++i]) + "/";
+        } else {
+            tree = arg;
+        }
+    }
+    if (recoll && !HaveRecoll()) {
+        std::printf("recollindex is not installed (Debian package recoll): the comparison is "
+                    "skipped\n");
+        recoll = false;
+    }
+    std::vector<std::string> trees;
+    if (tree.empty()) {
+        const std::string documents = scratch + "documents-tree/";
+        WriteDocumentsTree(documents);
+        trees = {"/usr/share/doc/", documents};
+    } else {
+        trees = {tree};
+    }
+    int result = 0;
+    for (std::string& one : trees) {
+        result |= CompareOnTree(one, scratch, recoll);
+    }
+    std::printf("  aims: at least 5x Recoll's speed, at most a quarter of its peak memory\n");
+    return result;
 }

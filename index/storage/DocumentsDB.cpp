@@ -219,9 +219,33 @@ std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32
     return DecodeUtf16LE(bytes.data(), bytes.size() / 2);
 }
 
+namespace {
+
+// Binary searches over a million URIs take 20 steps; the first 12 (4,095 places of the map) are
+// kept, the rest read from the file.
+constexpr std::int32_t kCachedURISteps = 12;
+constexpr std::size_t kURICacheSlots = 8192;
+
+}  // namespace
+
 std::int32_t TDesktopIndexDocumentsDB::CompareURI(const TDocURIMapEntry& entry,
-                                                  const std::u16string& uri) {
-    return CompareOrdinal(ReadURI(entry.uriOffset, entry.uriLength), uri);
+                                                  const std::u16string& uri, std::int32_t depth) {
+    if (depth >= kCachedURISteps) {
+        return CompareOrdinal(ReadURI(entry.uriOffset, entry.uriLength), uri);
+    }
+    std::lock_guard lock(m_uriCacheMutex);
+    if (m_uriCache.empty()) {
+        m_uriCache.resize(kURICacheSlots);
+    }
+    CachedURI& slot = m_uriCache[(static_cast<std::uint32_t>(entry.uriOffset) * 2654435761u >> 19) %
+                                 kURICacheSlots];
+    if (slot.offset != entry.uriOffset || slot.length != entry.uriLength) {
+        slot.offset = -1;
+        slot.uri = ReadURI(entry.uriOffset, entry.uriLength);
+        slot.offset = entry.uriOffset;
+        slot.length = entry.uriLength;
+    }
+    return CompareOrdinal(slot.uri, uri);
 }
 
 std::int32_t TDesktopIndexDocumentsDB::LocateURI(const std::u16string& uri, bool& found) {
@@ -229,9 +253,9 @@ std::int32_t TDesktopIndexDocumentsDB::LocateURI(const std::u16string& uri, bool
     std::int32_t lo = 0;
     std::int32_t hi = static_cast<std::int32_t>(entries.size()) - 1;
     found = false;
-    while (lo <= hi) {
+    for (std::int32_t depth = 0; lo <= hi; ++depth) {
         std::int32_t mid = lo + (hi - lo) / 2;
-        std::int32_t c = CompareURI(entries[mid], uri);
+        std::int32_t c = CompareURI(entries[mid], uri, depth);
         if (c == 0) {
             found = true;
             return mid;
@@ -926,6 +950,11 @@ void TDesktopIndexDocumentsDB::Commit() {
 
 void TDesktopIndexDocumentsDB::Rollback() {
     WriteHold write(*m_lock);
+    {
+        // Places past the committed end of the fast data file are written again.
+        std::lock_guard lock(m_uriCacheMutex);
+        m_uriCache.clear();
+    }
     try {
         m_info->Rollback();
         m_deleted->Rollback();

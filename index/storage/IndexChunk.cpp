@@ -93,11 +93,13 @@ TDesktopIndexKeywordsWithPositions::Sorted() const {
 void TDesktopIndexKeywordsWithPositions::Clear() {
     // Tables of documents with this many distinct words or fewer keep their memory.
     constexpr std::size_t kKeptItems = 4096;
+    m_index.Reset(2 * kKeptItems, [this](std::size_t item) {
+        return static_cast<std::uint32_t>(m_items[item].hash);
+    });
     if (m_items.size() > kKeptItems) {
         m_items.clear();
         m_items.shrink_to_fit();
     }
-    m_index.Reset(2 * kKeptItems);
     m_count = 0;
     m_nextPosition = 0;
 }

@@ -118,6 +118,29 @@ TEST_F(DocumentsDBTest, DeleteAndRollback) {
     EXPECT_EQ(db->FindDocument(u"/c"), -1);
 }
 
+// A rolled-back add leaves its place in the data file to the next add: a search must find the
+// new location there, not the one it read before the rollback.
+TEST_F(DocumentsDBTest, LocationFoundBeforeARollbackIsNotFoundAfterIt) {
+    auto db = Open();
+    for (int i = 0; i < 40; ++i) {
+        Add(*db, u"/home/u/kept-" + platform::Utf8ToUtf16(std::to_string(100 + i)));
+    }
+    Commit(*db);
+    const std::int32_t dropped = Add(*db, u"/home/u/new-a.txt");
+    EXPECT_EQ(db->FindDocument(u"/home/u/new-a.txt"), dropped);
+    EXPECT_EQ(db->FindDocument(u"/home/u/kept-120"), 20);
+    db->Rollback();
+    EXPECT_EQ(db->FindDocument(u"/home/u/new-a.txt"), -1);
+    const std::int32_t added = Add(*db, u"/home/u/new-b.txt");
+    EXPECT_EQ(added, dropped);
+    EXPECT_EQ(db->FindDocument(u"/home/u/new-b.txt"), added);
+    EXPECT_EQ(db->FindDocument(u"/home/u/new-a.txt"), -1);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(db->FindDocument(u"/home/u/kept-" + platform::Utf8ToUtf16(std::to_string(100 + i))),
+                  i);
+    }
+}
+
 TEST_F(DocumentsDBTest, NewDeletedIDSetIsWrittenWithItsSize) {
     auto db = Open();
     Commit(*db);

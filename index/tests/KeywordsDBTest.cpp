@@ -477,6 +477,46 @@ TEST(KeywordTableTest, SortedInByteOrderAndClearedBetweenDocuments) {
     }
 }
 
+// A table sized for a large document and reset after a small one frees only the slots in use:
+// runs of colliding hashes, runs that wrap past the last slot and items whose hashes lie inside
+// another's run must all end free, and the table must find what is added after.
+TEST(FlatHashIndexTest, ResetAfterFewItemsFreesEveryUsedSlot) {
+    const std::vector<std::vector<std::uint32_t>> cases = {
+        {},
+        {5},
+        {5, 5, 5, 6, 7},              // one run, hashes inside it
+        {1023, 1023, 0, 1022, 1},     // a run that wraps past the last slot (1,024 slots)
+        {7, 9, 8, 7, 10, 2055, 3079},  // runs joined, equal slots through the mask
+        {100, 300, 100, 301, 299, 300},
+    };
+    for (const auto& hashes : cases) {
+        TFlatHashIndex index;
+        std::vector<std::uint32_t> items;
+        // Grow to 1,024 slots, then start again with few items.
+        for (std::uint32_t i = 0; i < 500; ++i) {
+            items.push_back(i * 2654435761u);
+            index.Add(items.back());
+        }
+        auto hashOf = [&](std::size_t item) { return items[item]; };
+        index.Reset(1u << 20, hashOf);
+        ASSERT_EQ(index.UsedSlots(), 0u);
+        items.clear();
+        for (std::uint32_t hash : hashes) {
+            items.push_back(hash);
+            index.Add(hash);
+        }
+        ASSERT_EQ(index.UsedSlots(), hashes.size());
+        index.Reset(1u << 20, hashOf);
+        EXPECT_EQ(index.UsedSlots(), 0u) << hashes.size();
+        EXPECT_EQ(index.Count(), 0u);
+        items = {42, 42};
+        index.Add(42);
+        index.Add(42);
+        EXPECT_EQ(index.Find(42, [](std::uint32_t item) { return item == 1; }), 1);
+        EXPECT_EQ(index.Find(5, [](std::uint32_t) { return true; }), -1);
+    }
+}
+
 TEST_F(KeywordsDBTest, ParseFieldValue) {
     TLexiconKey key;
     EXPECT_TRUE(TDesktopIndexKeywordsDB::ParseFieldValue(u"-42", kIntegerKind, key));

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -423,15 +425,29 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
     HRESULT result = platform::S_OK;
     if (textOut != nullptr) {
         vcl::TMemoryStream page;
+        // The page's room is set aside at once (every source byte gives at most one UTF-16
+        // unit), so that a large page is not copied while it grows.
+        if (size < (std::uint64_t{1} << 29)) {
+            page.SetSize(static_cast<std::int64_t>(size) * 2 + 2);
+            page.SetSize(0);
+        }
         TStreamInterface pageStream(page);
         result = ToWide(codePage, size, source, pageStream.Get());
         if (result != platform::S_OK && result != platform::S_FALSE) {
             return result;
         }
         result = platform::S_OK;
-        const std::u16string wide(static_cast<const char16_t*>(page.Memory()),
-                                  static_cast<std::size_t>(page.GetSize() / 2));
-        const std::u16string text = Zem::HtmlToText(wide);
+        Zem::TEscapeWideStringHTMLToText toText;
+        toText.ProcessBuffer(page.Memory(), static_cast<std::int32_t>(page.GetSize() & ~1LL));
+        page.Clear();
+        // The output is UTF-16 units, low byte first: the text's own bytes on this machine.
+        // Character references are decoded once the tags are gone.
+        static_assert(std::endian::native == std::endian::little);
+        std::u16string stripped(toText.Output().size() / 2, u'\0');
+        std::memcpy(stripped.data(), toText.Output().data(), stripped.size() * 2);
+        const std::u16string text = Zem::DecodeCharacterReferences(stripped);
+        stripped.clear();
+        stripped.shrink_to_fit();
         if (!text.empty() &&
             !WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
             return platform::E_FAIL;

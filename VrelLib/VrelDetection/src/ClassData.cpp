@@ -84,6 +84,7 @@ bool ClassData::Load(std::istream& in) {
     GramSize = gramSize;
     Grams.clear();
     m_weights.clear();
+    m_gramFilter.clear();
     std::uint32_t read = 0;
     std::vector<char> record(GramSize + ClassCount);
     while (read < entries && in.read(record.data(), static_cast<std::streamsize>(record.size()))) {
@@ -99,6 +100,11 @@ bool ClassData::Load(std::istream& in) {
     }
     if (read < entries || Grams.size() < entries) {
         return false;
+    }
+    m_gramFilter.assign(1024, 0);
+    for (const auto& entry : Grams) {
+        const std::uint32_t bit = (entry.first * 0x9E3779B1u) >> 16;
+        m_gramFilter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
     }
     MarginThresholds.assign(ClassCount, 0);
     if (!ReadValue(in, MinimumMatches) || !ReadValue(in, MinimumCoverage) ||
@@ -156,7 +162,7 @@ std::vector<float> ScoreBytes(const ClassData& model, const unsigned char* data,
         if (b0 == 0xFE || b0 == 0xFF) {
             ++statistics.HighFirstWindows;
         }
-        if (model.Grams.count(key) != 0) {
+        if (model.MayHold(key) && model.Grams.count(key) != 0) {
             ++statistics.MatchedWindows;
             ++statistics.MatchedCounts[key];
         }

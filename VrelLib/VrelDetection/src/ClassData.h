@@ -41,6 +41,15 @@ public:
 
     // The weights of an n-gram key, or null.
     const std::int8_t* Weights(std::uint32_t key) const;
+    // False when the key is surely not in Grams (a bit per hash of the keys, set at loading):
+    // most windows of a text are passed over without a look-up.
+    bool MayHold(std::uint32_t key) const {
+        if (m_gramFilter.empty()) {
+            return true;
+        }
+        const std::uint32_t bit = (key * 0x9E3779B1u) >> 16;
+        return ((m_gramFilter[bit >> 6] >> (bit & 63)) & 1) != 0;
+    }
 
     std::string Tag;
     unsigned GramSize = 0;
@@ -57,6 +66,7 @@ public:
 
 private:
     std::vector<std::int8_t> m_weights;
+    std::vector<std::uint64_t> m_gramFilter;  // 65,536 bits, or empty
 };
 
 struct GramStatistics {

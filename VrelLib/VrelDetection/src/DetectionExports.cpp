@@ -99,10 +99,12 @@ std::int32_t ReadAndDetect(platform::IUnknown* object, bool webPage, Detect dete
     }
 }
 
-// Converts `in` into `out` block by block; an incomplete sequence at a block's end is carried
-// into the next block, and one left at the end of the input is dropped.
-void ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Vrel::BinaryStreamBuf& in,
-                   Vrel::BinaryStreamBuf& out) {
+// Converts what get(buffer, count) delivers (fewer than count bytes only at the end) through
+// put(bytes, count) (false: the conversion stops) block by block; an incomplete sequence at a
+// block's end is carried into the next block, and one left at the end of the input is dropped.
+// False when put refused.
+template <class Get, class Put>
+bool ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Get get, Put put) {
     const VrelCharset::Conv::ConversionFunction direct =
         VrelCharset::Conv::FastConversionFunction(from, to);
     const VrelCharset::Conv::ConversionClass chain(from, to);
@@ -112,9 +114,9 @@ void ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Vrel::BinaryStreamBuf& 
     bool first = true;
     for (;;) {
         const std::uint32_t room = static_cast<std::uint32_t>(block.size()) - carried;
-        const unsigned got = in.Get(block.data() + carried, std::min<std::uint32_t>(kPiece, room));
+        const unsigned got = get(block.data() + carried, std::min<std::uint32_t>(kPiece, room));
         if (got == 0) {
-            return;
+            return true;
         }
         const std::uint32_t length = carried + got;
         std::uint32_t position = 0;
@@ -132,7 +134,9 @@ void ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Vrel::BinaryStreamBuf& 
             const std::uint32_t skip =
                 first ? 0 : VrelCharset::Conv::RepeatedMarkBytes(to, produced, written);
             first = first && written == 0;
-            out.Write(produced + skip, written - skip);
+            if (written > skip && !put(produced + skip, written - skip)) {
+                return false;
+            }
             if (used == 0) {
                 break;
             }
@@ -146,6 +150,52 @@ void ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Vrel::BinaryStreamBuf& 
         }
     }
 }
+
+void ConvertBuffers(Vrel::CHARSET from, Vrel::CHARSET to, Vrel::BinaryStreamBuf& in,
+                    Vrel::BinaryStreamBuf& out) {
+    ConvertBlocks(
+        from, to, [&](unsigned char* data, unsigned count) { return in.Get(data, count); },
+        [&](const unsigned char* data, std::uint32_t count) {
+            out.Write(data, count);
+            return true;
+        });
+}
+
+// Reads a caller's stream as a memory buffer's Get does: count bytes unless the stream ends
+// (or fails) first; at most limit bytes in all, and whether the stream held more.
+class StreamReader {
+public:
+    StreamReader(platform::IStream& stream, std::uint64_t limit)
+        : m_stream(stream), m_limit(limit) {}
+    unsigned Get(unsigned char* data, unsigned count) {
+        unsigned total = 0;
+        while (total < count && !m_ended) {
+            std::uint32_t read = 0;
+            if (!platform::Succeeded(m_stream.Read(data + total, count - total, &read)) ||
+                read == 0) {
+                m_ended = true;
+                break;
+            }
+            read = std::min<std::uint32_t>(read, count - total);
+            if (m_read + read > m_limit) {
+                read = static_cast<std::uint32_t>(m_limit - m_read);
+                m_ended = true;
+                m_overLimit = true;
+            }
+            m_read += read;
+            total += read;
+        }
+        return total;
+    }
+    bool OverLimit() const { return m_overLimit; }
+
+private:
+    platform::IStream& m_stream;
+    std::uint64_t m_limit;
+    std::uint64_t m_read = 0;
+    bool m_ended = false;
+    bool m_overLimit = false;
+};
 
 }  // namespace
 
@@ -245,40 +295,67 @@ platform::HRESULT ConvertCharsetFromStream(Vrel::CHARSET from, Vrel::CHARSET to,
         if (!source || !target) {
             return platform::E_INVALIDARG;
         }
-        VrelFile::MemoryBuffer in(65536);
-        if (!ReadInto(*source.operator->(), in, kMaxWholeStream)) {
+        // A stream larger than the most that a conversion takes fails before anything is
+        // written.
+        platform::STATSTG stat{};
+        if (platform::Succeeded(source->Stat(&stat, platform::STATFLAG_NONAME)) &&
+            stat.cbSize > kMaxWholeStream) {
             return platform::E_FAIL;
         }
-        if (in.Size() == 0) {
-            return platform::S_FALSE;
-        }
-        in.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-        // Chunks of the input's size, up to 1 MiB each.
-        const unsigned chunk = std::clamp(in.Size(), 1u, 1u << 20);
-        VrelFile::MemoryBuffer out(chunk);
+        auto write = [&](const unsigned char* data, std::uint32_t count) {
+            std::uint32_t written = 0;
+            // A refused or short write fails the conversion instead of losing output silently.
+            return platform::Succeeded(target->Write(data, count, &written)) && written == count;
+        };
         if (VrelCharset::Conv::FastConversionFunction(from, to) == nullptr &&
             to == Vrel::CHARSET_UTF16) {
+            VrelFile::MemoryBuffer in(65536);
+            if (!ReadInto(*source.operator->(), in, kMaxWholeStream)) {
+                return platform::E_FAIL;
+            }
+            if (in.Size() == 0) {
+                return platform::S_FALSE;
+            }
+            in.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+            // Chunks of the input's size, up to 1 MiB each.
+            const unsigned chunk = std::clamp(in.Size(), 1u, 1u << 20);
+            VrelFile::MemoryBuffer out(chunk);
             // Through the wide form in whole blocks, so that the writer's byte-order mark
             // comes once, not with every few characters of a chained conversion.
             VrelFile::MemoryBuffer wide(chunk);
-            ConvertBlocks(from, Vrel::CHARSET_UCS2LE, in, wide);
+            ConvertBuffers(from, Vrel::CHARSET_UCS2LE, in, wide);
             wide.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-            ConvertBlocks(Vrel::CHARSET_UCS2LE, to, wide, out);
-        } else {
-            ConvertBlocks(from, to, in, out);
+            ConvertBuffers(Vrel::CHARSET_UCS2LE, to, wide, out);
+            out.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+            unsigned char piece[kPiece];
+            for (;;) {
+                const unsigned got = out.Get(piece, kPiece);
+                if (got == 0) {
+                    break;
+                }
+                if (!write(piece, got)) {
+                    return platform::E_FAIL;
+                }
+            }
+            return platform::S_OK;
         }
-        out.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-        unsigned char piece[kPiece];
-        for (;;) {
-            const unsigned got = out.Get(piece, kPiece);
-            if (got == 0) {
-                break;
-            }
-            std::uint32_t written = 0;
-            // A refused or short write fails the conversion instead of losing output silently.
-            if (!platform::Succeeded(target->Write(piece, got, &written)) || written != got) {
-                return platform::E_FAIL;
-            }
+        // Straight from the caller's stream to the target, a block at a time: a large file is
+        // never held whole.
+        StreamReader reader(*source.operator->(), kMaxWholeStream);
+        bool any = false;
+        const bool wrote = ConvertBlocks(
+            from, to,
+            [&](unsigned char* data, unsigned count) {
+                const unsigned got = reader.Get(data, count);
+                any = any || got > 0;
+                return got;
+            },
+            write);
+        if (!wrote || reader.OverLimit()) {
+            return platform::E_FAIL;
+        }
+        if (!any) {
+            return platform::S_FALSE;
         }
         return platform::S_OK;
     } catch (...) {

@@ -38,6 +38,20 @@ TEST(ClassDataTest, EmbeddedBlocksHaveTheirLayout) {
         ASSERT_EQ(key >> 16, 0u);
     }
     const ClassData& language = LanguageModel();
+    // The filter in front of the look-up never hides a key of either model, and passes over
+    // most plain-text windows, which the charset model does not hold.
+    for (const ClassData* model : {&charset, &language}) {
+        for (const auto& [key, offset] : model->Grams) {
+            ASSERT_TRUE(model->MayHold(key)) << key;
+        }
+    }
+    int passed = 0;
+    for (unsigned b0 = 0x20; b0 < 0x7F; ++b0) {
+        for (unsigned b1 = 0x20; b1 < 0x7F; ++b1) {
+            passed += charset.MayHold(b0 | b1 << 8) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(passed, 95 * 95 / 4);
     EXPECT_EQ(language.GramSize, 3u);
     EXPECT_EQ(language.Grams.size(), 11128u);
     EXPECT_EQ(language.ClassIds, (std::vector<std::int32_t>{11, 10, 1, 2, 4, 7, -1, 8, 5}));

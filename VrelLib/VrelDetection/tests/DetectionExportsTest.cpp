@@ -206,6 +206,23 @@ TEST(DetectionExportsTest, ConvertCharsetFromStream) {
     EXPECT_EQ(wide, FromUtf8(utf8, Vrel::CHARSET_UCS2LE));
 }
 
+// The conversion reads its input a block at a time: short reads of odd sizes cut sequences
+// anywhere, and the result is the whole input's.
+TEST(DetectionExportsTest, ShortReadsGiveTheWholeConversion) {
+    std::string utf8 = "a";
+    while (utf8.size() < 30000) {
+        utf8 += "\xF0\x9F\x98\x80 \xE2\x82\xAC\xC3\xA9x";
+    }
+    for (const std::uint32_t piece : {1u, 3u, 1000u, 4095u, 4097u}) {
+        MemoryStream in(utf8);
+        in.readPiece = piece;
+        MemoryStream out;
+        EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_UTF8, Vrel::CHARSET_UCS2LE, &in, &out),
+                  platform::S_OK);
+        EXPECT_TRUE(out.data == FromUtf8(utf8, Vrel::CHARSET_UCS2LE)) << piece;
+    }
+}
+
 // The same conversions by glibc's iconv (tools/testdata/conversion).
 TEST(DetectionExportsTest, ConversionsAgreeWithIconv) {
     std::ifstream list(std::string(VREL_TESTDATA) + "/conversion/pairs.txt");

@@ -21,6 +21,8 @@ public:
     bool statFails = false;
     // Writes beyond this many bytes in all are refused (short, then failing).
     std::uint64_t writeLimit = ~std::uint64_t{0};
+    // The most one read delivers (a pipe or a slow device gives less than asked).
+    std::uint32_t readPiece = ~std::uint32_t{0};
     int references = 1;
 
     platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
@@ -38,7 +40,8 @@ public:
 
     platform::HRESULT Read(void* out, std::uint32_t size, std::uint32_t* read) override {
         const std::uint64_t left = position < data.size() ? data.size() - position : 0;
-        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, left));
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::min(size, readPiece), left));
         std::memcpy(out, data.data() + position, count);
         position += count;
         *read = count;

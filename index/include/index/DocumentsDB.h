@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,7 +163,10 @@ private:
     // Damaged unless the URI lies inside the fast data file.
     void CheckURI(std::int32_t offset, std::int32_t length) const;
     std::u16string ReadURI(std::int32_t offset, std::int32_t length);
-    std::int32_t CompareURI(const TDocURIMapEntry& entry, const std::u16string& uri);
+    // depth: the step of the binary search; the URIs of its first steps, which every search
+    // reads, are kept in memory.
+    std::int32_t CompareURI(const TDocURIMapEntry& entry, const std::u16string& uri,
+                            std::int32_t depth);
     // Index of the entry with the URI, or of its insertion place (found false).
     std::int32_t LocateURI(const std::u16string& uri, bool& found);
     void ReadTable(TDesktopIndexDataFile& file, std::int32_t offset, std::int32_t count,
@@ -186,6 +190,15 @@ private:
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_slow;
     std::unique_ptr<TDesktopIndexDocURIMap> m_uriMap;
     std::unique_ptr<TDesktopIndexDeletedIDs> m_deleted;
+    // The URIs that the first steps of the URI search read, by their place in the fast data
+    // file (written once, so a place keeps its URI until a rollback cuts the file back).
+    struct CachedURI {
+        std::int32_t offset = -1;
+        std::int32_t length = 0;
+        std::u16string uri;
+    };
+    std::vector<CachedURI> m_uriCache;  // guarded by m_uriCacheMutex
+    std::mutex m_uriCacheMutex;
     std::int32_t m_idCount = 0;    // guarded by m_lock
     std::int32_t m_liveCount = 0;  // guarded by m_lock
     std::int32_t m_state = 0;      // guarded by m_lock

@@ -80,17 +80,39 @@ public:
         return {items.size() - 1, true};
     }
     std::size_t Count() const { return m_count; }
+    // The slots that hold an item, counted (for checks).
+    std::size_t UsedSlots() const {
+        return static_cast<std::size_t>(
+            std::count_if(m_slots.begin(), m_slots.end(), [](std::uint64_t s) { return s != 0; }));
+    }
     void Clear() {
         m_slots.clear();
         m_count = 0;
     }
-    // Clear, keeping the slots when there are at most keepSlots of them.
-    void Reset(std::size_t keepSlots) {
+    // Clear, keeping the slots when there are at most keepSlots of them. hashOf(number) gives
+    // the hash of each item recorded: a table that holds few items for its size frees only the
+    // slots they use instead of writing every slot.
+    template <typename HashOf>
+    void Reset(std::size_t keepSlots, HashOf hashOf) {
         if (m_slots.size() > keepSlots) {
             Clear();
             return;
         }
-        std::fill(m_slots.begin(), m_slots.end(), 0);
+        if (m_count * 8 >= m_slots.size()) {
+            std::fill(m_slots.begin(), m_slots.end(), 0);
+        } else {
+            // Every item lies in the run of used slots that begins at its hash's slot, and
+            // freeing from there to the run's end leaves the rest of the run to items whose
+            // hashes lie before it: freeing from each item's hash slot to the next free slot
+            // frees every used slot, in any order of items, each slot once.
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::size_t item = 0; item < m_count; ++item) {
+                for (std::size_t at = static_cast<std::uint32_t>(hashOf(item)) & mask;
+                     m_slots[at] != 0; at = (at + 1) & mask) {
+                    m_slots[at] = 0;
+                }
+            }
+        }
         m_count = 0;
     }
 

@@ -45,6 +45,8 @@ public:
     // Runs the escape over a byte buffer into the output buffer.
     void ProcessBuffer(const void* buffer, std::int32_t length);
     std::string GetResult() const;
+    // The output bytes in place (valid until the next run): GetResult without its copy.
+    const std::string& Output() const { return m_output; }
     // The output as UTF-16 units (two bytes each, low byte first).
     std::u16string GetWideResult() const;
     // The scratch buffer, at least size bytes (grown in steps of 64; contents not kept).

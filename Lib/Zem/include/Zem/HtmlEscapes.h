@@ -65,6 +65,9 @@ private:
 // The text of an HTML page as it is indexed: tags removed as the wide stripper does, then
 // character references (named, decimal, hexadecimal) decoded.
 std::u16string HtmlToText(const std::u16string& html);
+// Character references (named, decimal, hexadecimal) of text decoded; the text as it is when
+// they cannot be.
+std::u16string DecodeCharacterReferences(const std::u16string& text);
 
 // Percent-decoding: "%" and two hexadecimal digits become that byte; any other "%" stays.
 class TEscapeStringURLToIso : public TEscapeString {
