@@ -783,6 +783,7 @@ bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
         return false;
     }
     m_installingItem = &item;
+    m_singleInstalled = false;
     m_cancelled = false;
     m_retriever.OnError = nullptr;
     m_retriever.Files.clear();
@@ -817,6 +818,7 @@ bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
             Zem::RenameFileOnReboot(newFile, target);
         };
         installer->OnItemDone = [this](TSoftwareComponentItem& done, bool installed) {
+            m_singleInstalled = installed;
             TSoftwareComponentItem* old = m_installedAfter.FindByGUID(done.GUID);
             if (installed) {
                 if (old != nullptr && old != &done) {

@@ -72,6 +72,8 @@ public:
     TApplicationInfoList& Applications() { return m_applications; }
     std::size_t SourceCount() const { return m_sources.size(); }
     TSoftwareComponentList& Source(std::size_t i) { return *m_sources[i]; }
+    // Whether the entry of the last InstallComponent is present afterwards.
+    bool SingleInstallSucceeded() const { return m_singleInstalled; }
     // Why the last installation's last failed entry failed.
     const std::string& LastInstallError() const { return m_lastInstallError; }
 
@@ -135,6 +137,7 @@ private:
     bool m_changeOnRestart = false;
     int m_lockFd = -1;
     std::string m_lastInstallError;
+    bool m_singleInstalled = false;
 };
 
 }  // namespace Services::Update
