@@ -94,16 +94,26 @@ std::vector<std::string> DataFolders() {
 
 }  // namespace
 
-bool RunAndWait(const std::vector<std::string>& argv, int& exitCode) {
-    exitCode = 0;
-    if (argv.empty() || argv[0].find('/') == std::string::npos) {
-        return false;
-    }
+namespace {
+
+// The arguments as exec takes them (valid while argv lives).
+std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
+    return args;
+}
+
+}  // namespace
+
+bool RunAndWait(const std::vector<std::string>& argv, int& exitCode) {
+    exitCode = 0;
+    if (argv.empty() || argv[0].find('/') == std::string::npos) {
+        return false;
+    }
+    std::vector<char*> args = ArgumentVector(argv);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         return false;
@@ -144,11 +154,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) {
         return false;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
+    std::vector<char*> args = ArgumentVector(argv);
     // The grandchild reports a failed exec through a pipe that closes on a successful one.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -1,6 +1,7 @@
 #include "services/update/InstalledComponentsRegistry.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Zem/ZemRegistry.h"
 #include "vcl/Stream.h"
@@ -221,6 +222,22 @@ void SaveComponentsOfApplication(const std::string& appId, const std::string& co
     }
 }
 
+// Calls fn with the key path and the open "System" key of every application below baseKey.
+void ForEachApplication(const std::string& baseKey,
+                        const std::function<void(const std::string&, TZemRegistry&)>& fn) {
+    TZemRegistry base(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
+    if (!OpenKey(base, baseKey)) {
+        return;
+    }
+    for (const std::string& name : KeyNames(base)) {
+        const std::string appKey = Join(baseKey, name);
+        TZemRegistry system(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
+        if (OpenKey(system, Join(appKey, "System"))) {
+            fn(appKey, system);
+        }
+    }
+}
+
 }  // namespace
 
 std::string TApplicationInfo::UpdateInformationPath() const {
@@ -288,16 +305,7 @@ void TApplicationInfoList::Replace(TApplicationInfo* old, std::unique_ptr<TAppli
 }
 
 void TUpdateInformationRegistry::LoadApplications(TApplicationInfoList& list, bool writable) {
-    TZemRegistry base(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-    if (!OpenKey(base, BaseKey)) {
-        return;
-    }
-    for (const std::string& name : KeyNames(base)) {
-        const std::string appKey = Join(BaseKey, name);
-        TZemRegistry system(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-        if (!OpenKey(system, Join(appKey, "System"))) {
-            continue;
-        }
+    ForEachApplication(BaseKey, [&](const std::string& appKey, TZemRegistry& system) {
         try {
             auto info = std::make_unique<TApplicationInfo>();
             info->KeyPath = appKey;
@@ -317,60 +325,34 @@ void TUpdateInformationRegistry::LoadApplications(TApplicationInfoList& list, bo
         } catch (const vcl::Exception&) {
             // This application's record is skipped; the others are read.
         }
-    }
+    });
 }
 
 void TUpdateInformationRegistry::LoadComponents(TSoftwareComponentList& list) {
     list.Clear();
-    TZemRegistry base(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-    if (!OpenKey(base, BaseKey)) {
-        return;
-    }
-    for (const std::string& name : KeyNames(base)) {
-        const std::string appKey = Join(BaseKey, name);
-        TZemRegistry system(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-        if (!OpenKey(system, Join(appKey, "System"))) {
-            continue;
-        }
+    ForEachApplication(BaseKey, [&](const std::string& appKey, TZemRegistry& system) {
         LoadComponentsOfApplication(ReadString(system, "AppId"), Join(appKey, "Components"), list);
-    }
+    });
 }
 
 void TUpdateInformationRegistry::SaveComponents(TSoftwareComponentList& list) {
-    TZemRegistry base(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-    if (!OpenKey(base, BaseKey)) {
-        return;
-    }
-    for (const std::string& name : KeyNames(base)) {
-        const std::string appKey = Join(BaseKey, name);
-        TZemRegistry system(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-        if (!OpenKey(system, Join(appKey, "System"))) {
-            continue;
-        }
+    ForEachApplication(BaseKey, [&](const std::string& appKey, TZemRegistry& system) {
         const std::string appId = ReadString(system, "AppId");
         if (!appId.empty()) {
             SaveComponentsOfApplication(appId, Join(appKey, "Components"),
                                         ReadInteger(system, "BuildNumber"), list);
         }
-    }
+    });
 }
 
 std::string FindApplicationRootFolder(const std::string& appId, const std::string& baseKey) {
-    TZemRegistry base(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-    if (!OpenKey(base, baseKey)) {
-        return std::string();
-    }
-    for (const std::string& name : KeyNames(base)) {
-        TZemRegistry system(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
-        if (OpenKey(system, Join(Join(baseKey, name), "System")) &&
-            ReadString(system, "AppId") == appId) {
-            const std::string folder = ReadString(system, "RootFolder");
-            if (!folder.empty()) {
-                return folder;
-            }
+    std::string folder;
+    ForEachApplication(baseKey, [&](const std::string&, TZemRegistry& system) {
+        if (folder.empty() && ReadString(system, "AppId") == appId) {
+            folder = ReadString(system, "RootFolder");
         }
-    }
-    return std::string();
+    });
+    return folder;
 }
 
 }  // namespace Services::Update

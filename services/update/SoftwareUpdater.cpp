@@ -32,16 +32,6 @@ bool WillBePresent(const TSoftwareComponentItem& q) {
            (q.CurrentStatus == S::usInstall && q.NewStatus != S::usNotInstalled);
 }
 
-std::string LowerExtension(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return ext;
-}
 
 }  // namespace
 
@@ -841,17 +831,7 @@ bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
 
 void TSoftwareUpdater::SingleInstallerFinished() {
     AggregateRestartFlags();
-    if (m_installer && !m_installer->LastError().empty()) {
-        m_lastInstallError = m_installer->LastError();
-    }
-    m_finishedInstaller = std::move(m_installer);
-    if (!m_applicationRestartRequired && !m_cancelled) {
-        SaveInstalledState();
-    }
-    ReleaseInstallLock();
-    if (OnInstallFinished) {
-        OnInstallFinished();
-    }
+    InstallerFinished();
 }
 
 void TSoftwareUpdater::SaveInstalledState() {

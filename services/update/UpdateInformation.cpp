@@ -8,6 +8,7 @@
 #include "Zem/FileHelpers.h"
 #include "Zem/NotificationCtrl.h"
 #include "platform/AtomicFile.h"
+#include "platform/Utf16.h"
 #include "platform/ProgramFolders.h"
 #include "services/update/InstalledComponentsRegistry.h"
 #include "services/update/SignatureVerifier.h"
@@ -47,21 +48,16 @@ std::string Lower(const std::string& s) {
 void AppendUtf8(std::string& out, unsigned long code) {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
         out += '?';
-    } else if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        return;
     }
+    std::u16string units;
+    if (code < 0x10000) {
+        units += static_cast<char16_t>(code);
+    } else {
+        units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+    out += platform::Utf16ToUtf8(units);
 }
 
 // Character references and the five predefined entities decoded; anything else as written.

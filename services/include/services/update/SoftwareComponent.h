@@ -178,6 +178,8 @@ bool RemoveEmptyFolders(const std::string& folder, bool recursive);
 void SplitUrl(const std::string& text, std::string& path, std::string& fileName,
               std::string& query);
 std::string GetListFileName(const TSoftwareComponentList& list);
+// The extension of a file name with its dot, in lower case ("" when none).
+std::string LowerExtension(const std::string& name);
 // Backslashes of paths written for Windows as "/".
 std::string NativePath(std::string path);
 
