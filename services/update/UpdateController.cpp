@@ -312,8 +312,11 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckForUpdates(bool force, bool userReq
         return;
     }
     m_userRequested = userRequested;
-    if (!force && !CheckDelayPassed(App::GetBrandedCheckForUpdateDayDelay(m_dayDelay),
-                                    m_settings.GetDate("LastSoftwareUpdate"))) {
+    // With automatic checks switched off by the user, nothing goes out unless asked for (not
+    // even a first check: the request carries the user's identifier).
+    if (!force && (!m_settings.GetBoolean("SoftwareUpdateEnabled", true) ||
+                   !CheckDelayPassed(App::GetBrandedCheckForUpdateDayDelay(m_dayDelay),
+                                     m_settings.GetDate("LastSoftwareUpdate")))) {
         if (Windows.postUpdateAvailable) {
             Windows.postUpdateAvailable(m_userRequested, m_settings.GetBoolean("UpdateAvailable"));
         }

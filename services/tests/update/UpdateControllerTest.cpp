@@ -152,6 +152,17 @@ TEST_F(UpdateControllerTest, AWaitingInstallerStartsOnlyWithAValidSignature) {
     EXPECT_FALSE(Ctrl().LaunchPendingInstaller());  // nothing waits any more
 }
 
+TEST_F(UpdateControllerTest, AutomaticChecksSwitchedOffSendNothing) {
+    Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(true)));
+    Ctrl().Settings().SetBoolean("SoftwareUpdateEnabled", false);
+    CheckAndWait(false, false);
+    EXPECT_EQ(m_server.Requests(), 0);
+    EXPECT_EQ(m_notices, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    // Asked for by the user, the check runs.
+    CheckAndWait(true, true);
+    EXPECT_EQ(m_server.Requests(), 1);
+}
+
 TEST_F(UpdateControllerTest, ResetUpdateStateClearsTheStoredResult) {
     TUpdaterSettings& settings = Ctrl().Settings();
     settings.SetBoolean("UpdateAvailable", true);
