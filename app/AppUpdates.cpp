@@ -1,5 +1,6 @@
 #include "app/AppUpdates.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "Zem/PendingFileActions.h"
@@ -126,10 +127,15 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
         };
         ctrl.Windows.showUpdatePrompt = [](const std::string& version, const std::string& build,
                                            const Services::Update::TSoftwareComponentItem& entry) {
+            std::string running = version;
+            if (!build.empty()) {
+                running += (running.empty() ? "build " : " (build ") + build + (running.empty() ? "" : ")");
+            }
             return shell::ShowMessageBox(
                        "An update is recommended",
-                       "You are running an outdated version of " + AppName() + " (" + version +
-                           ", build " + build + "). Version " + entry.BaseVersionDisplay +
+                       "You are running an outdated version of " + AppName() +
+                           (running.empty() ? std::string() : " (" + running + ")") + ". Version " +
+                           entry.BaseVersionDisplay +
                            " is available with new features and improvements. Update now?",
                        shell::TBoxKind::kQuestion) == 1;
         };
@@ -196,7 +202,8 @@ void ConnectUpdateServices(TMainFrmServices& services) {
 void StartupUpdateCheck() {
     try {
         GetSoftwareUpdaterCtrl().CheckForUpdates(false, false);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The check for updates failed: %s\n", error.what());
     }
 }
 

@@ -74,6 +74,7 @@ void TUpdateFileRetrieverHttp::Retrieve() {
         }
         Notify(kNotifyAllDone, {});
     };
+    std::size_t added = 0;
     for (const TFileToRetrieve& file : Files) {
         std::string address;
         if (!file.Location.empty()) {
@@ -87,13 +88,26 @@ void TUpdateFileRetrieverHttp::Retrieve() {
         }
         try {
             m_downloader->Add(address);
+            ++added;
         } catch (const vcl::Exception&) {
             // An address that is no URL fails like a download.
             m_errorOccurred = true;
             if (OnError) {
                 OnError(address, "0", 2);
             }
+            Zem::TStringWrapper wrapped(address);
+            Zem::TIntegerWrapper code(0);
+            Notify(kNotifyFileFailed, {&wrapped, &code});
         }
+    }
+    if (added == 0) {
+        // Nothing to download: the run ends now, as a failed one.
+        if (OnDone) {
+            OnDone();
+        }
+        Notify(kNotifyAllDoneWithErrors, {});
+        Notify(kNotifyAllDone, {});
+        return;
     }
     m_busy = true;
     m_downloader->Start();

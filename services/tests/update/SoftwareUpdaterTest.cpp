@@ -215,6 +215,16 @@ TEST_F(SoftwareUpdaterTest, AnUnsignedDescriptionGivesNoEntries) {
     EXPECT_EQ(statuses, (std::map<std::string, S>{{"{BASE}", S::usInstall}}));
 }
 
+// A check whose every address was refused never ended, and the updater stayed busy.
+TEST_F(SoftwareUpdaterTest, ACheckWithNoUsableAddressEnds) {
+    TSoftwareUpdater updater(m_owner);
+    ASSERT_TRUE(updater.Initialize("eng", P("downloads"), "SOFTWARE\\Talvoren\\", true));
+    updater.AddSource("not an address/", TUpdateFileType::ufHttp, "desc.cuf");
+    EXPECT_EQ(updater.CheckForUpdates(), 1);
+    EXPECT_FALSE(updater.IsBusy());
+    EXPECT_EQ(updater.SourceCount(), 0u);  // the failed source went
+}
+
 TEST_F(SoftwareUpdaterTest, OneInstallationAtATime) {
     TSoftwareUpdater other(m_owner);
     ASSERT_TRUE(other.AcquireInstallLock());
