@@ -100,6 +100,31 @@ void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) 
     shell::ShowErrorReportDialog(spec);
 }
 
+// The download's progress and the installer's start, from the notices of the updater.
+class TProgressNotices {
+public:
+    TProgressNotices() {
+        m_link = Zem::GetNotificationCtrl().NewLink(Services::Update::kNotifyDownloadProgress,
+                                                    Services::Update::kNotifyRunStarts,
+                                                    Zem::MakeNotifyHandler<&TProgressNotices::On>(this),
+                                                    nullptr);
+        Zem::GetNotificationCtrl().AddLink(m_link);
+    }
+    ~TProgressNotices() { Zem::GetNotificationCtrl().RemoveLink(m_link); }
+    void On(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
+        if (id == Services::Update::kNotifyDownloadProgress && !args.empty()) {
+            percent = static_cast<Zem::TIntegerWrapper*>(args[0])->value;
+        } else if (id == Services::Update::kNotifyRunStarts) {
+            installing = true;
+        }
+    }
+    int percent = 0;
+    bool installing = false;
+
+private:
+    Zem::TNotifyLink* m_link;
+};
+
 }  // namespace
 
 void ApplyPendingFileActionsAtStart() {
@@ -138,6 +163,24 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
                            entry.BaseVersionDisplay +
                            " is available with new features and improvements. Update now?",
                        shell::TBoxKind::kQuestion) == 1;
+        };
+        ctrl.Windows.runUpdateProgress = [](Services::Update::TSoftwareUpdater& updater,
+                                            Services::Update::TSoftwareComponentItem& entry) {
+            if (!updater.InstallComponent(entry)) {
+                return false;
+            }
+            TProgressNotices notices;
+            shell::TProgressDialogSpec spec;
+            spec.caption = AppName();
+            spec.label = "The update package is being downloaded.";
+            spec.done = [&updater] { return !updater.IsBusy(); };
+            spec.percent = [&notices] { return notices.percent; };
+            spec.cancellable = [&notices] { return !notices.installing; };
+            spec.cancel = [&updater] { updater.Cancel(); };
+            if (!shell::RunProgressDialog(spec)) {
+                Owner().PumpUntil([&updater] { return !updater.IsBusy(); });
+            }
+            return updater.SingleInstallSucceeded();
         };
         ctrl.Windows.showNoUpdateWindow = [] {
             shell::ShowMessageBox(AppName(),

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -141,6 +143,45 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     dialog.resize(520, 460);
     dialog.exec();
     return sent;
+}
+
+bool RunProgressDialog(const TProgressDialogSpec& spec) {
+    if (!DialogsShown()) {
+        return false;
+    }
+    QDialog dialog;
+    dialog.setWindowTitle(Text(spec.caption));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Text(spec.label), &dialog));
+    auto* bar = new QProgressBar(&dialog);
+    bar->setRange(0, 100);
+    layout->addWidget(bar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, [&] {
+        if (!spec.cancellable || spec.cancellable()) {
+            if (spec.cancel) {
+                spec.cancel();
+            }
+        }
+    });
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+        // The bar never moves back.
+        if (spec.percent && spec.percent() > bar->value()) {
+            bar->setValue(spec.percent());
+        }
+        buttons->setEnabled(!spec.cancellable || spec.cancellable());
+        if (spec.done && spec.done()) {
+            dialog.accept();
+        }
+    });
+    timer.start();
+    dialog.resize(420, 120);
+    dialog.exec();
+    return true;
 }
 
 }  // namespace platform::shell

@@ -1,4 +1,4 @@
-// The error-report window: what happened, the user's description, a contact address that may
+// The error-report window and the progress window of a download. The error-report window: what happened, the user's description, a contact address that may
 // be kept, the choice of system information and error details, the full report on request,
 // and Send or Don't send. The report is built and sent by the caller's functions.
 // UI thread only.
@@ -38,5 +38,22 @@ struct TErrorReportDialogSpec {
 // window is not shown: the report of the default choices goes to standard error, nothing is
 // sent.
 bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec);
+
+}  // namespace platform::shell
+
+namespace platform::shell {
+
+// A modal progress window with a bar and a Cancel button, polled every 50 ms: it closes when
+// done() holds; Cancel calls cancel() while cancellable() holds. False, nothing shown, when no
+// window can be shown (offscreen): the caller waits by other means.
+struct TProgressDialogSpec {
+    std::string caption;
+    std::string label;
+    std::function<bool()> done;
+    std::function<int()> percent;
+    std::function<bool()> cancellable;
+    std::function<void()> cancel;
+};
+bool RunProgressDialog(const TProgressDialogSpec& spec);
 
 }  // namespace platform::shell
