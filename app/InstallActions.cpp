@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "Zem/FileHelpers.h"
+#include "app/AppUpdates.h"
+#include "platform/MainLoop.h"
 #include "Zem/QuorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
@@ -66,11 +68,23 @@ void RegisterInstallation(const std::string& programFile) {
     if (user.GetBoolean(UserKeys::RunAtStartup)) {
         platform::WriteAutostartEntry(AutostartName(), "\"" + programFile + "\" /tray", false);
     }
+    GetSoftwareUpdaterCtrl().ResetUpdateState();
 }
 
 void MarkUninstalled() {
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppUninstalled, true);
     platform::RemoveAutostartEntry(AutostartName(), false);
+    // The components no other application uses go; the installer's thread reports on a loop
+    // of this action's own.
+    platform::TMainLoop loop;
+    SetUpdaterLoop(&loop);
+    try {
+        GetSoftwareUpdaterCtrl().UninstallComponents();
+    } catch (const std::exception&) {
+    }
+    FreeSoftwareUpdaterCtrl();
+    SetUpdaterLoop(nullptr);
+    loop.Abandon();
 }
 
 void DeleteUserFiles() {

@@ -8,6 +8,8 @@
 
 #include "Zem/FileHelpers.h"
 #include "app/AppIndexingSettings.h"
+#include "app/AppUpdates.h"
+#include "services/reports/ErrorManager.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
 #include "app/CommandWords.h"
@@ -226,6 +228,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     std::unique_ptr<TRegisteredExecutionQueuePauseStatus> conditions;
     std::unique_ptr<TMainFrm> window;
     TMainFrmServices services;
+    SetUpdaterLoop(&loop);
+    ConnectUpdateServices(services);
     services.queueState = [&queue] { return StateOf(&queue); };
     services.pendingCount = [&queue] { return queue.GetPendingCount(); };
     // Held: the running operation is aborted (it runs again later).
@@ -351,6 +355,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
+    if (!tray) {
+        StartupUpdateCheck();
+    }
     (void)programFile;
 
     shell::QuitOnTerminationSignals();
@@ -380,6 +387,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // After the queue's thread (which reaches the processor's condition) and the window.
     conditions.reset();
     SetIndexingSettings(nullptr);
+    FreeSoftwareUpdaterCtrl();
+    SetUpdaterLoop(nullptr);
     loop.Abandon();
     SetShrinkableIndex(nullptr);
     FreeDesktopIndex();
@@ -402,6 +411,8 @@ void ApplyDefaultSetupChoices() {
 
 int RunProgram(int argc, char** argv) {
     try {
+        // Before anything opens the files concerned.
+        ApplyPendingFileActionsAtStart();
         std::vector<std::string> parameters;
         for (int i = 1; i < argc; ++i) {
             parameters.emplace_back(argv[i]);
@@ -424,6 +435,11 @@ int RunProgram(int argc, char** argv) {
         if (check == TInstanceCheck::kHandedOver || check == TInstanceCheck::kNotReached) {
             return 0;
         }
+        if (LaunchPendingUpdateInstaller()) {
+            ReleaseRunningInstance();
+            return 0;
+        }
+        InitProgramErrorReporting(programFile);
         TAppConfig& config = GetAppConfig();
         config.GlobalSection().SetString(GlobalKeys::RootFolder, GetProgramFolder());
         const std::int32_t current = CurrentBuildNumber();
@@ -465,6 +481,9 @@ int RunProgram(int argc, char** argv) {
         return code;
     } catch (const std::exception& error) {
         ReleaseRunningInstance();
+        if (ErrorReportingReady()) {
+            Services::Reports::GetBaseAppErrorManager().ShowErrorWindow(std::string("  ") + error.what() + ".");
+        }
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }

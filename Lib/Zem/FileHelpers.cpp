@@ -371,10 +371,15 @@ std::string GetExeFileName() {
 }
 
 std::string GetCurrentModuleFileName() {
+    const std::string name = ModuleFileName(reinterpret_cast<const void*>(&GetCurrentModuleFileName));
+    return name.empty() ? GetExeFileName() : name;
+}
+
+std::string ModuleFileName(const void* address) {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&GetCurrentModuleFileName), &info) == 0 ||
-        info.dli_fname == nullptr) {
-        return GetExeFileName();
+    if (address == nullptr || ::dladdr(address, &info) == 0 || info.dli_fname == nullptr ||
+        info.dli_fname[0] == '\0') {
+        return std::string();
     }
     char resolved[PATH_MAX];
     if (::realpath(info.dli_fname, resolved) == nullptr) {
@@ -418,6 +423,35 @@ std::int32_t CheckFileExists(const std::string& fileName) {
 
 std::int32_t CheckFolderExists(const std::string& path) {
     return CheckPath(path, true);
+}
+
+std::int32_t CheckFindFirst(const std::string& pattern, std::string& firstName) {
+    firstName.clear();
+    const std::size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        platform::SetLastError(errno == ENOENT || errno == ENOTDIR ? platform::kErrorPathNotFound
+                                                                   : platform::kErrorAccessDenied);
+        return LastErrorToAvailability();
+    }
+    const bool any = mask == "*.*";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." &&
+            (any || ::fnmatch(mask.c_str(), name.c_str(), FNM_NOESCAPE) == 0)) {
+            firstName = name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (firstName.empty()) {
+        platform::SetLastError(platform::kErrorFileNotFound);
+        return kNotFound;
+    }
+    platform::SetLastError(0);
+    return kAvailable;
 }
 
 }  // namespace Zem

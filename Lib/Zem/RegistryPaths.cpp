@@ -1,6 +1,8 @@
 #include "Zem/RegistryPaths.h"
 
+#include "Zem/FileHelpers.h"
 #include "Zem/StringHelpers.h"
+#include "platform/SystemError.h"
 #include "platform/AutostartEntry.h"
 #include "platform/ProgramFolders.h"
 #include "vcl/StringCompare.h"
@@ -79,6 +81,50 @@ void GetShellFolderPath(std::int32_t folder, std::int32_t scope, std::string& pa
     path = platform::XdgUserFolder(kind);
     if (!path.empty() && path.back() != '/') {
         path += '/';
+    }
+}
+
+const char* GlobalFolderValueName(std::int32_t folder) {
+    switch (folder) {
+        case 0:
+            return "CommonFilesDir";
+        case 1:
+            return "ProgramFilesDir";
+        case 2:
+            return "WallPaperDir";
+        default:
+            return "";
+    }
+}
+
+void GetGlobalFolderPath(std::int32_t folder, std::string& path) {
+    path.clear();
+    const std::string name = GlobalFolderValueName(folder);
+    if (name.empty()) {
+        throw EGetGlobalFolderPathError(platform::kErrorInvalidParameter);
+    }
+    TZemRegistry registry(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
+    if (registry.TryOpenKey("Software\\Microsoft\\Windows\\CurrentVersion")) {
+        std::string value;
+        if (registry.TryReadString(name, value) && !value.empty()) {
+            path = IncludeTrailingPathDelimiter(value);
+            return;
+        }
+    }
+    switch (folder) {
+        case 0:
+            path = platform::DataHomeFolder();
+            break;
+        case 1: {
+            // The installation: the folder above the program's "bin" folder.
+            std::string exe = GetExeFileName();
+            exe = exe.substr(0, exe.rfind('/'));
+            path = IncludeTrailingPathDelimiter(exe.substr(0, exe.rfind('/')));
+            break;
+        }
+        default:
+            path = "/usr/share/backgrounds/";
+            break;
     }
 }
 

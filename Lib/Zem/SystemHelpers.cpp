@@ -19,6 +19,10 @@ std::string GetTempFolder() {
     return platform::PrivateTempFolder();
 }
 
+std::string GetWindowsFolder() {
+    return "/etc/";
+}
+
 std::string ExpandEnvironmentVars(const std::string& s) {
     std::string result;
     std::size_t pos = 0;

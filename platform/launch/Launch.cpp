@@ -94,15 +94,84 @@ std::vector<std::string> DataFolders() {
 
 }  // namespace
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) {
-        return false;
-    }
+namespace {
+
+// The arguments as exec takes them (valid while argv lives).
+std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
+    return args;
+}
+
+// In a new child: standard input from /dev/null, then the program; a failed exec writes its
+// error to the report pipe, which otherwise closes on the exec.
+[[noreturn]] void ExecChild(const std::vector<char*>& args, int reportFd, bool searchPath) {
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+        dup2(devNull, STDIN_FILENO);
+    }
+    if (searchPath) {
+        execvp(args[0], args.data());
+    } else {
+        execv(args[0], args.data());
+    }
+    const int error = errno;
+    (void)!write(reportFd, &error, sizeof error);
+    _exit(127);
+}
+
+// Whether the child reported a failed exec (the pipe's read end, closed here).
+bool ExecFailed(int reportFd) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(reportFd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(reportFd);
+    return got > 0;
+}
+
+}  // namespace
+
+bool RunAndWait(const std::vector<std::string>& argv, int& exitCode) {
+    exitCode = 0;
+    if (argv.empty() || argv[0].find('/') == std::string::npos) {
+        return false;
+    }
+    std::vector<char*> args = ArgumentVector(argv);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        ExecChild(args, report[1], false);
+    }
+    close(report[1]);
+    const bool failed = ExecFailed(report[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (failed) {
+        return false;
+    }
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+bool SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) {
+        return false;
+    }
+    std::vector<char*> args = ArgumentVector(argv);
     // The grandchild reports a failed exec through a pipe that closes on a successful one.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
@@ -118,14 +187,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
         setsid();
         const pid_t grandchild = fork();
         if (grandchild == 0) {
-            const int devNull = open("/dev/null", O_RDWR);
-            if (devNull >= 0) {
-                dup2(devNull, STDIN_FILENO);
-            }
-            execvp(args[0], args.data());
-            const int error = errno;
-            (void)!write(report[1], &error, sizeof error);
-            _exit(127);
+            ExecChild(args, report[1], true);
         }
         _exit(grandchild < 0 ? 1 : 0);
     }
@@ -133,13 +195,8 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    int error = 0;
-    ssize_t got;
-    do {
-        got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+    const bool failed = ExecFailed(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !failed;
 }
 
 std::string FindExecutable(const std::string& name) {

@@ -58,6 +58,22 @@ TEST(LaunchTest, MissingProgramIsReported) {
     EXPECT_EQ(FindExecutable("sh").empty(), false);
 }
 
+TEST(LaunchTest, RunAndWaitGivesTheExitCodeAndNeverSearchesThePath) {
+    ScratchFolder scratch;
+    const std::string out = scratch.Path() + "/args";
+    int code = -1;
+    ASSERT_TRUE(RunAndWait({"/bin/sh", "-c", "printf '%s\\n' \"$@\" > \"$0\"; exit 7", out, "a b", "$(id)"}, code));
+    EXPECT_EQ(code, 7);
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "a b\n$(id)\n");
+    ASSERT_TRUE(RunAndWait({"/bin/sh", "-c", "kill -9 $$"}, code));
+    EXPECT_EQ(code, 128 + 9);
+    EXPECT_FALSE(RunAndWait({"sh", "-c", "exit 0"}, code));  // a bare name is not looked up
+    EXPECT_FALSE(RunAndWait({"/nonexistent/program"}, code));
+    EXPECT_FALSE(RunAndWait({}, code));
+}
+
 TEST(LaunchTest, ExecLineWords) {
     struct Row {
         std::string exec;

@@ -72,9 +72,15 @@ bool IsValidFileName(const std::string& name);
 bool IsPlainComponent(const std::string& name);
 std::string GetExeFileName();
 std::string GetCurrentModuleFileName();
+// The file of the loaded program or library that holds the address (a module handle or any
+// address inside it), with symbolic links resolved; empty when none does.
+std::string ModuleFileName(const void* address);
 std::int32_t LastErrorToAvailability();
 std::int32_t CheckFileExists(const std::string& fileName);
 std::int32_t CheckFolderExists(const std::string& path);
+// The first entry matching the pattern's last part (wildcards * and ?), "." and ".." not
+// counted: 0 with its name, else the availability code (1 nothing matches or no such folder).
+std::int32_t CheckFindFirst(const std::string& pattern, std::string& firstName);
 // The folder with one trailing "/".
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);

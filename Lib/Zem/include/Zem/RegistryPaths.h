@@ -18,6 +18,13 @@ public:
     using ExceptionT::ExceptionT;
 };
 
+class EGetGlobalFolderPathError
+    : public ZemExceptionT<EGetGlobalFolderPathError, EZemWindowsError> {
+public:
+    static constexpr char kClassName[] = "EGetGlobalFolderPathError";
+    using ExceptionT::ExceptionT;
+};
+
 // "HKEY_LOCAL_MACHINE\Software\A" gives HKEY_LOCAL_MACHINE and "Software\A"; a path that does
 // not start with "HKEY_" gives HKEY_CURRENT_USER and the whole path.
 void SplitRegistryPath(const std::string& path, HKEY& rootKey, std::string& subPath);
@@ -31,5 +38,14 @@ void RemoveStartupRunEntry(const std::string& name, bool allUsers);
 // The shell folder of an index (0 Desktop ... 22 My Video) for the user (scope 0) or all
 // users (scope 1), with a trailing "/"; empty for a folder that has no counterpart here.
 void GetShellFolderPath(std::int32_t folder, std::int32_t scope, std::string& path);
+
+// The common folders 0 "CommonFilesDir", 1 "ProgramFilesDir", 2 "WallPaperDir": the value of
+// that name under HKEY_LOCAL_MACHINE "Software\Microsoft\Windows\CurrentVersion" when one is
+// set, else this system's folder (the user's shared application data, the folder of the
+// program's installation, the system's backgrounds), with a trailing "/".
+// EGetGlobalFolderPathError for any other index.
+void GetGlobalFolderPath(std::int32_t folder, std::string& path);
+// The name of a common folder (empty for another index).
+const char* GlobalFolderValueName(std::int32_t folder);
 
 }  // namespace Zem

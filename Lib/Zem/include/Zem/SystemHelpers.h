@@ -16,6 +16,9 @@ namespace Zem {
 
 // The private per-user temporary folder (mode 0700) with a trailing "/"; empty on failure.
 std::string GetTempFolder();
+// The system folder that plays the part of the Windows folder here: the system configuration
+// folder "/etc/".
+std::string GetWindowsFolder();
 
 // Environment references (%NAME%) replaced by their values; an unknown name stays as written.
 std::string ExpandEnvironmentVars(const std::string& s);

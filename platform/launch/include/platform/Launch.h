@@ -13,6 +13,11 @@ namespace platform {
 // new session, without waiting for it. False when it could not be started.
 bool SpawnDetached(const std::vector<std::string>& argv);
 
+// Runs argv[0] (a path; never searched on PATH, never through a shell) with exactly these
+// arguments and waits for it: false when it could not be started, else its exit code (a
+// process ended by a signal: 128 + the signal).
+bool RunAndWait(const std::vector<std::string>& argv, int& exitCode);
+
 // The full path of an executable found on PATH (or the name itself when it holds a "/" and is
 // executable); empty when none.
 std::string FindExecutable(const std::string& name);

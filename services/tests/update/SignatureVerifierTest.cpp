@@ -1,0 +1,57 @@
+#include "services/update/SignatureVerifier.h"
+
+#include <gtest/gtest.h>
+
+#include "UpdateTestSupport.h"
+
+namespace Services::Update {
+namespace {
+
+using testing::UpdateTest;
+
+TEST(SignatureVerifier, SignaturesOverSha256Verify) {
+    TZemCryptVerifier verifier(testing::TestPublicKey());
+    const std::string data = "the data";
+    const std::string signature = testing::Sign(data);
+    EXPECT_TRUE(verifier.Verify(data, signature));
+    EXPECT_TRUE(verifier.Verify("", testing::Sign("")));
+    std::string changed = data;
+    changed[0] ^= 1;
+    EXPECT_FALSE(verifier.Verify(changed, signature));
+    EXPECT_FALSE(verifier.Verify(data, testing::Sign(data, true)));
+    EXPECT_FALSE(verifier.Verify(data, signature.substr(1)));
+    EXPECT_FALSE(verifier.Verify(data, ""));
+}
+
+TEST(SignatureVerifier, ASignatureMadeByOpensslVerifies) {
+    TZemCryptVerifier verifier(testing::TestPublicKey());
+    EXPECT_TRUE(verifier.Verify(testing::TestDataFile("openssl-signed.txt"),
+                                testing::TestDataFile("openssl-signed.txt.sig")));
+}
+
+TEST(SignatureVerifier, KeysThatAreNoPublicRsaKeysAreRefused) {
+    for (const std::string& key : {std::string(), std::string("garbage"),
+                                   testing::TestDataFile("test-private.pem"),
+                                   std::string("-----BEGIN PUBLIC KEY-----\n!!\n-----END PUBLIC KEY-----\n")}) {
+        EXPECT_THROW(TZemCryptVerifier verifier(key), EZemCryptVerifierCreationError);
+        std::string payload;
+        EXPECT_FALSE(VerifySignedFile(MakeSignedFile("p", testing::Sign("p")), payload, key));
+    }
+}
+
+class SignatureFileTest : public UpdateTest {};
+
+TEST_F(SignatureFileTest, FilesAreVerifiedAsTheyAreRead) {
+    const std::string data(300000, 'x');
+    testing::WriteFile(P("package"), data);
+    testing::WriteFile(P("package.sig"), testing::Sign(data));
+    testing::WriteFile(P("bad.sig"), testing::Sign(data + "y"));
+    TZemCryptVerifier verifier(testing::TestPublicKey());
+    EXPECT_TRUE(verifier.VerifyFiles(P("package"), P("package.sig")));
+    EXPECT_FALSE(verifier.VerifyFiles(P("package"), P("bad.sig")));
+    EXPECT_THROW(verifier.VerifyFiles(P("package"), P("missing.sig")),
+                 EZemCryptVerifierVerificationError);
+}
+
+}  // namespace
+}  // namespace Services::Update
