@@ -50,8 +50,11 @@ TLoopOwner& Owner() {
     return owner;
 }
 
+// The controller is freed in order at the program's end (FreeSoftwareUpdaterCtrl); an exit()
+// before that leaves it, as it leaves the index, rather than destroying it after the services
+// it uses.
 std::unique_ptr<TDesktopSearchSoftwareUpdaterCtrl>& Controller() {
-    static std::unique_ptr<TDesktopSearchSoftwareUpdaterCtrl> controller;
+    static auto& controller = *new std::unique_ptr<TDesktopSearchSoftwareUpdaterCtrl>;
     return controller;
 }
 

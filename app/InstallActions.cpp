@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "Zem/PendingFileActions.h"
 #include "Zem/FileHelpers.h"
 #include "app/AppUpdates.h"
 #include "platform/MainLoop.h"
@@ -106,6 +107,10 @@ void DeleteUserFiles() {
         const std::string queueFile = dataFolder + IndexEngine::kQueueFileName;
         std::filesystem::remove(queueFile, error);
         std::filesystem::remove(queueFile + IndexEngine::kQueueTempSuffix, error);
+        // Moves and deletions put off until the next start go with the user's files.
+        const std::string pending = Zem::PendingFileActionsPath();
+        std::filesystem::remove(pending, error);
+        std::filesystem::remove(pending + ".lock", error);
     } catch (...) {
     }
     try {

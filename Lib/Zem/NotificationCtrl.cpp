@@ -101,7 +101,9 @@ void TNotificationCtrl::ApplyPendingLinks() {
 }
 
 TNotificationCtrl& GetNotificationCtrl() {
-    static TNotificationCtrl ctrl;
+    // Never destroyed: objects that end at the process's exit (a static's destructor) still
+    // remove their links from it.
+    static TNotificationCtrl& ctrl = *new TNotificationCtrl;
     return ctrl;
 }
 

@@ -189,6 +189,12 @@ bool DeleteFileNowOrOnReboot(const std::string& fileName) {
 
 std::int32_t ApplyPendingFileActions(const std::function<void(std::size_t)>& afterAction) {
     const std::string path = PendingFileActionsPath();
+    // Nothing is pending without a list: no lock file is made for it (a start that only deletes
+    // the user's files leaves nothing behind).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
     std::lock_guard<std::mutex> guard(ListMutex());
     platform::FileLock lock(path, true);
     std::vector<TPendingFileAction> actions = ReadLocked(path);

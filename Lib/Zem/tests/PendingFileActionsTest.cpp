@@ -1,6 +1,8 @@
 #include "Zem/PendingFileActions.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +79,13 @@ TEST_F(PendingFileActionsTest, AFailingActionStaysPendingAndADamagedLineIsDroppe
     EXPECT_EQ(ApplyPendingFileActions(), 0);
     ASSERT_EQ(ReadPendingFileActions().size(), 1u);
     EXPECT_TRUE(Exists(P("src")));
+}
+
+// A start with nothing pending leaves no file behind (no list, no lock file).
+TEST_F(PendingFileActionsTest, NothingPendingMakesNoFile) {
+    EXPECT_EQ(ApplyPendingFileActions(), 0);
+    EXPECT_FALSE(std::filesystem::exists(P("pending")));
+    EXPECT_FALSE(std::filesystem::exists(P("pending.lock")));
 }
 
 TEST_F(PendingFileActionsTest, DeleteNowOrOnRebootDeletesAtOnceWhenItCan) {

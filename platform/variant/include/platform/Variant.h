@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class IUnknown;  // platform/Com.h
+
 using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
 using SCODE = std::int32_t;
@@ -69,6 +71,7 @@ struct VARIANT {
         std::int32_t intVal;
         std::uint32_t uintVal;
         void* byref;
+        IUnknown* punkVal;   // VT_UNKNOWN and VT_DISPATCH
         std::int16_t* piVal;
         std::int32_t* plVal;
         float* pfltVal;
