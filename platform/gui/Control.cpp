@@ -42,27 +42,50 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return shift;
 }
 
-std::uint16_t VirtualKeyOf(int key) {
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Plus: return VK_ADD;
-        case Qt::Key_Minus: return VK_SUBTRACT;
-        default: return static_cast<std::uint16_t>(key >= 'A' && key <= 'Z' ? key : 0);
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
+    Qt::KeyboardModifiers modifiers;
+    if ((shift & ssShift) != 0) {
+        modifiers |= Qt::ShiftModifier;
     }
+    if ((shift & ssAlt) != 0) {
+        modifiers |= Qt::AltModifier;
+    }
+    if ((shift & ssCtrl) != 0) {
+        modifiers |= Qt::ControlModifier;
+    }
+    return modifiers;
+}
+
+struct TKeyPair {
+    int qt;
+    std::uint16_t virtualKey;
+};
+
+constexpr TKeyPair kKeys[] = {
+    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+};
+
+int QtKeyOf(std::uint16_t virtualKey) {
+    for (const TKeyPair& pair : kKeys) {
+        if (pair.virtualKey == virtualKey) {
+            return pair.qt;
+        }
+    }
+    return virtualKey >= 'A' && virtualKey <= 'Z' ? static_cast<int>(virtualKey) : static_cast<int>(Qt::Key_unknown);
+}
+
+std::uint16_t VirtualKeyOf(int key) {
+    for (const TKeyPair& pair : kKeys) {
+        if (pair.qt == key) {
+            return pair.virtualKey;
+        }
+    }
+    return static_cast<std::uint16_t>(key >= 'A' && key <= 'Z' ? key : 0);
 }
 
 class HostWidget : public QWidget {
@@ -104,6 +127,16 @@ protected:
         if (handler_ != nullptr) {
             const QPoint p = event->position().toPoint();
             handler_->MouseDown(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (handler_ != nullptr) {
+            const QPoint p = event->position().toPoint();
+            const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+            handler_->MouseDown(ButtonOf(event), shift, p.x(), p.y());
+            if (handler_ != nullptr) {
+                handler_->DblClick(ButtonOf(event), shift, p.x(), p.y());
+            }
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -219,6 +252,34 @@ TPoint TWinControl::CursorPos() const {
 
 void* TWinControl::NativeWidget() const {
     return impl_->widget;
+}
+
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
+                         TShiftState shift) {
+    auto* widget = static_cast<QWidget*>(control.NativeWidget());
+    const Qt::MouseButton qtButton = button == TMouseButton::mbRight    ? Qt::RightButton
+                                     : button == TMouseButton::mbMiddle ? Qt::MiddleButton
+                                                                        : Qt::LeftButton;
+    const QEvent::Type type = kind == TSyntheticMouse::move          ? QEvent::MouseMove
+                              : kind == TSyntheticMouse::press       ? QEvent::MouseButtonPress
+                              : kind == TSyntheticMouse::release     ? QEvent::MouseButtonRelease
+                                                                     : QEvent::MouseButtonDblClick;
+    const Qt::MouseButton changed = kind == TSyntheticMouse::move ? Qt::NoButton : qtButton;
+    const Qt::MouseButtons held = kind == TSyntheticMouse::press || kind == TSyntheticMouse::doubleClick
+                                      ? Qt::MouseButtons(qtButton)
+                                      : Qt::MouseButtons(Qt::NoButton);
+    const QPointF local(point.x, point.y);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, ModifiersOf(shift));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text, TShiftState shift) {
+    auto* widget = static_cast<QWidget*>(control.NativeWidget());
+    const QString typed = text != 0 ? QString::fromUcs4(&text, 1) : QString();
+    QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), ModifiersOf(shift), typed);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), ModifiersOf(shift), typed);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SearchTestSettings.h"
+#include "gui/Bitmap.h"
+#include "gui/Control.h"
 #include "gui/Screen.h"
 
 namespace search {
@@ -128,6 +130,64 @@ TEST_F(ResultFrameTest, DoubleClickAndEnterOpenTogglesGroupsAndRespectTheCommand
     EXPECT_EQ(frame->List().GetCount(), 1);
     frame->CustomViewKeyPress(enter);
     EXPECT_EQ(frame->List().GetCount(), 3);
+}
+
+// The window's own events reach the frame: a double click, Enter, the +/- keys and the right
+// button on the view's widget open, toggle and pop up as the frame's handlers do.
+TEST_F(ResultFrameTest, TheWidgetsDoubleClickEnterKeysAndRightButtonReachTheFrame) {
+    frame->SetGrouped(true);
+    TOpenableItem& a = Add("G", 2, "a");
+    TOpenableItem& b = Add("G", 1, "b");
+    toolkit::TCustomView& view = frame->CustomView();
+    std::vector<std::int32_t> popups;
+    frame->onContextPopup = [&](TResultFrm& sender, gui::TPoint) {
+        popups.push_back(sender.SelectedIndexes().empty() ? -1 : sender.SelectedIndexes()[0]);
+    };
+    gui::TBitmap bitmap;
+    auto rowY = [&](std::int32_t row) {
+        view.PaintTo(bitmap);
+        for (std::int32_t y = 0; y < view.ClientHeight(); ++y) {
+            if (view.Renderer()->ItemAtPoint(gui::TPoint{60, y}) == row) {
+                return y + 2;
+            }
+        }
+        ADD_FAILURE() << "row " << row << " is not shown";
+        return 0;
+    };
+    gui::TWinControl& widget = view.Control();
+    auto send = [&](gui::TSyntheticMouse kind, gui::TMouseButton button, std::int32_t row) {
+        const gui::TPoint point{60, rowY(row)};
+        gui::SendMouseForTesting(widget, gui::TSyntheticMouse::move, button, point);
+        gui::SendMouseForTesting(widget, kind, button, point);
+    };
+    auto doubleClick = [&](std::int32_t row) {
+        send(gui::TSyntheticMouse::press, gui::TMouseButton::mbLeft, row);
+        send(gui::TSyntheticMouse::release, gui::TMouseButton::mbLeft, row);
+        send(gui::TSyntheticMouse::doubleClick, gui::TMouseButton::mbLeft, row);
+        send(gui::TSyntheticMouse::release, gui::TMouseButton::mbLeft, row);
+    };
+    // Rows: 0 the group, 1 "a", 2 "b".
+    doubleClick(2);
+    EXPECT_EQ(b.opened, 1);
+    EXPECT_EQ(a.opened, 0);
+    EXPECT_EQ(frame->SelectedIndexes(), std::vector<std::int32_t>{2});
+    gui::SendKeyForTesting(widget, gui::VK_RETURN, U'\r');
+    EXPECT_EQ(b.opened, 2);
+    // The right button on a result that is not selected selects it and asks for its menu.
+    send(gui::TSyntheticMouse::press, gui::TMouseButton::mbRight, 1);
+    send(gui::TSyntheticMouse::release, gui::TMouseButton::mbRight, 1);
+    EXPECT_EQ(popups, std::vector<std::int32_t>{1});
+    EXPECT_EQ(a.opened, 0);
+    // The group header: a double click folds it, Enter unfolds it, - and + fold and unfold all.
+    doubleClick(0);
+    EXPECT_EQ(frame->List().GetCount(), 1);
+    gui::SendKeyForTesting(widget, gui::VK_RETURN, U'\r');
+    EXPECT_EQ(frame->List().GetCount(), 3);
+    gui::SendKeyForTesting(widget, gui::VK_SUBTRACT, U'-');
+    EXPECT_EQ(frame->List().GetCount(), 1);
+    gui::SendKeyForTesting(widget, gui::VK_ADD, U'+');
+    EXPECT_EQ(frame->List().GetCount(), 3);
+    EXPECT_EQ(popups.size(), 1u);
 }
 
 TEST_F(ResultFrameTest, RowsAreBuiltFromThePublishedPropertiesOfItemsAndGroups) {

@@ -304,23 +304,33 @@ void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, st
 void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
-    if (button != gui::TMouseButton::mbLeft) {
-        return;
-    }
-    WithSelectionNotice([&] {
-        TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
-        Dispatch(message);
-        if (renderer_ != nullptr) {
-            gui::TPoint content{x + hScroll_, y + vScroll_};
-            const std::int32_t index = renderer_->ItemAtPoint(content);
-            if (index >= 0) {
-                if ((shift & gui::ssCtrl) == 0) {
-                    ClearSelection();
+    if (button == gui::TMouseButton::mbLeft) {
+        WithSelectionNotice([&] {
+            TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
+            Dispatch(message);
+            if (renderer_ != nullptr) {
+                gui::TPoint content{x + hScroll_, y + vScroll_};
+                const std::int32_t index = renderer_->ItemAtPoint(content);
+                if (index >= 0) {
+                    if ((shift & gui::ssCtrl) == 0) {
+                        ClearSelection();
+                    }
+                    SelectItem(index, true);
                 }
-                SelectItem(index, true);
             }
-        }
-    });
+        });
+    }
+    if (onMouseDown) {
+        onMouseDown(button, shift, x, y);
+    }
+}
+
+void TCustomView::DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+    cursor_ = gui::TPoint{x, y};
+    shift_ = shift;
+    if (button == gui::TMouseButton::mbLeft && onDblClick) {
+        onDblClick();
+    }
 }
 
 void TCustomView::DoMouseLeave() {
@@ -337,10 +347,16 @@ void TCustomView::DoKeyDown(std::uint16_t key, gui::TShiftState shift) {
             renderer_->KeyDown(key, shift);
         }
     });
+    if (onKeyDown) {
+        onKeyDown(key, shift);
+    }
 }
 
 void TCustomView::DoKeyPress(char32_t ch) {
-    if (renderer_ == nullptr) {
+    if (onKeyPress) {
+        onKeyPress(ch);
+    }
+    if (renderer_ == nullptr || ch == 0) {
         return;
     }
     WithSelectionNotice([&] {

@@ -160,6 +160,12 @@ public:
     std::function<void(TCustomView&)> onSelectionChanged;
     // A mouse button released over the view (the owner's context menus open on it).
     std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseUp;
+    // The owner's input events, after the view's own handling of the same input.
+    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseDown;
+    std::function<void()> onDblClick;
+    std::function<void(std::uint16_t key, gui::TShiftState)> onKeyDown;
+    // Before the view's own handling: the owner may clear the character (0) to take it.
+    std::function<void(char32_t& ch)> onKeyPress;
     void ScrollIntoView(std::int32_t index);
     void InvalidateItem(std::int32_t index);
     void Invalidate();
@@ -175,6 +181,7 @@ public:
     void DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseLeave();
     void DoKeyDown(std::uint16_t key, gui::TShiftState shift);
     void DoKeyPress(char32_t ch);
@@ -196,6 +203,9 @@ private:
     }
     void MouseUp(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
         DoMouseUp(b, s, x, y);
+    }
+    void DblClick(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+        DoDblClick(b, s, x, y);
     }
     void MouseLeave() override { DoMouseLeave(); }
     void MouseWheel(std::int32_t delta, gui::TShiftState shift) override { DoMouseWheel(delta, shift); }

@@ -34,6 +34,8 @@ public:
     virtual void MouseMove(TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
+    // The second press of a double click (after its MouseDown).
+    virtual void DblClick(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseLeave() {}
     // Wheel turns in 1/120 steps, positive away from the user.
     virtual void MouseWheel(std::int32_t, TShiftState) {}
@@ -69,6 +71,14 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// For tests: input synthesised as window-system events and delivered to the control's widget,
+// so that it takes the same path as the user's.
+enum class TSyntheticMouse : std::uint8_t { move, press, release, doubleClick };
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
+                         TShiftState shift = 0);
+// A key by its virtual key code (a letter's code for a letter key), with the character it types.
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0, TShiftState shift = 0);
 
 // A borderless top-level window that shows a tip without taking the focus, painted by its
 // owner.
