@@ -429,6 +429,18 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
                     OpenOptionsLater(page);
                 }
             });
+            TSearchFrameHost host;
+            host.windowInFront = [this] { return IsFormVisible(); };
+            // The frame's page shows while its category is active and no hosted view covers it.
+            host.frameShown = [this, index] {
+                return IsFormVisible() && m_activeCategory == index && m_window->HostedView() == nullptr;
+            };
+            host.refreshTopic = [this](std::int32_t topic) {
+                if (!m_destroying && m_services.refreshTopic) {
+                    m_services.refreshTopic(topic, false);
+                }
+            };
+            frame->SetFrameHost(std::move(host));
             m_frames.push_back(std::move(frame));
             m_positions.push_back(position);
         }
@@ -583,6 +595,9 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
         [this](const std::string& identifier, const std::string& query) {
             RequestSearchInCategory(identifier, query);
         });
+    if (previous != index) {
+        m_frames[static_cast<std::size_t>(index)]->Activated();
+    }
     // The category shown takes over the query of the one shown before, when the user keeps
     // the words across tabs and the previous one has any.
     if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
@@ -1044,6 +1059,13 @@ void TMainFrm::SearchRequested(std::int32_t index, const std::string& query) {
     }
     m_frames[static_cast<std::size_t>(index)]->QueryEntered(query);
     ShowFrameResults(index);
+}
+
+void TMainFrm::RefreshRequested() {
+    const std::int32_t index = ActiveCategoryIndex();
+    if (!m_destroying && index >= 0 && index < static_cast<std::int32_t>(m_frames.size())) {
+        m_frames[static_cast<std::size_t>(index)]->RefreshResults();
+    }
 }
 
 void TMainFrm::HelpRequested(std::int32_t buttonContext) {

@@ -12,6 +12,8 @@
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
 #include "gui/Control.h"
+#include "platform/ShellNotices.h"
+#include "queue/ExecutionQueue.h"
 
 namespace App {
 namespace {
@@ -163,6 +165,56 @@ TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResult
     // With the query and the criteria empty, nothing is searched later either.
     platform::shell::ProcessEvents();
     EXPECT_TRUE(Locations(*frame).empty());
+}
+
+// The program's own environment of the files frame: an invalid query shows an error box,
+// turning to the files tab moves the files topic to the front of the indexing queue, and
+// Ctrl+F5 in the window refreshes the files topic.
+TEST_F(CategoryFramesTest, TheFramesEnvironmentShowsErrorsAndReachesTheQueueAndTheRefresh) {
+    IndexEngine::TDesktopIndexQueueTarget target(*m_fixture.index);
+    IndexEngine::SetExecutionQueueFactory([&target] { return new IndexEngine::TExecutionQueue(target, nullptr); });
+    IndexEngine::TExecutionQueue& queue = *IndexEngine::GetExecutionQueue();
+    struct TCleanUp {
+        std::unique_ptr<TMainFrm>& frm;
+        ~TCleanUp() {
+            platform::shell::SetMessageHookForTesting(nullptr);
+            frm.reset();
+            IndexEngine::FreeExecutionQueue();
+            IndexEngine::SetExecutionQueueFactory(nullptr);
+        }
+    } cleanUp{m_frm};
+    std::vector<platform::shell::TMessageRequest> boxes;
+    platform::shell::SetMessageHookForTesting([&boxes](platform::shell::TMessageRequest& request) {
+        boxes.push_back(request);
+        return 1;
+    });
+    std::vector<std::pair<std::int32_t, bool>> refreshed;
+    m_frm.reset();
+    TMainFrmServices services;
+    services.refreshTopic = [&refreshed](std::int32_t topic, bool fullCleanUp) {
+        refreshed.emplace_back(topic, fullCleanUp);
+    };
+    m_frm = std::make_unique<TMainFrm>(services);
+    m_frm->RegisterSearchFrames(SearchFramesInOrder());
+    m_frm->Start(false);
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+
+    queue.PrioritizeTopic(IndexEngine::otEMails, true);
+    ASSERT_EQ(queue.GetTopicOrder().front(), '6');
+    m_frm->ExecuteCommandLine({"music"});
+    m_frm->ExecuteCommandLine({"files"});
+    EXPECT_EQ(queue.GetTopicOrder().front(), '3') << queue.GetTopicOrder();
+
+    m_frm->Window().PressRefreshKey();
+    EXPECT_EQ(refreshed, (std::vector<std::pair<std::int32_t, bool>>{{IndexEngine::otFiles, false}}));
+
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    m_frm->Window().TypeQuery(files, "zebra AND");
+    m_frm->Window().PressEnter(files);
+    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes[0].kind, platform::shell::TBoxKind::kError);
+    EXPECT_NE(boxes[0].text.find("The query is not valid"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(boxes[0].checkCaption.empty());
 }
 
 // A stand-in for a preview's widget: any windowed control of the gui layer.

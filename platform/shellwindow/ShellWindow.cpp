@@ -269,9 +269,14 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Every key of the application passes here, also those of the browser engine's own
-        // objects: only F1 is looked at further.
+        // objects: only F1 and Ctrl+F5 are looked at further.
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::ControlModifier && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == this) {
+                m_events.RefreshRequested();
+                return true;
+            }
             if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (widget->window() == this) {
@@ -924,6 +929,12 @@ void TShellMainWindow::PressHelpKey(std::int32_t categoryButton) {
         target = m_impl->m_categoryTools[static_cast<std::size_t>(categoryButton)].button;
     }
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void TShellMainWindow::PressRefreshKey() {
+    QWidget* target = m_impl->focusWidget() != nullptr ? m_impl->focusWidget() : m_impl.get();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
     QCoreApplication::sendEvent(target, &press);
 }
 

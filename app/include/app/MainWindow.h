@@ -248,6 +248,7 @@ public:
     // F1: the focused category button's help page, else the active category's, else the
     // program's contents (10).
     void HelpRequested(std::int32_t buttonContext) override;
+    void RefreshRequested() override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 

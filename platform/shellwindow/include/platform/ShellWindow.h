@@ -65,6 +65,8 @@ public:
     // F1 in the window: the help context of the category button that has the focus, 0 when
     // the focus is elsewhere.
     virtual void HelpRequested(std::int32_t /*buttonContext*/) {}
+    // Ctrl+F5 in the window: the shown category's results are asked for again.
+    virtual void RefreshRequested() {}
 };
 
 // A picture handed to the window: width x height pixels as 0xAARRGGBB, row after row; empty:
@@ -210,6 +212,8 @@ public:
     // F1 as the user's hand presses it (tests): on the category button of that index, or (-1)
     // on the control that has the window's focus.
     void PressHelpKey(std::int32_t categoryButton = -1);
+    // Ctrl+F5 as the user's hand presses it (tests), on the control that has the focus.
+    void PressRefreshKey();
     // The logo at the end of the toolbar (empty: none).
     void SetLogo(const TPicture& logo);
     bool HasLogo() const;
