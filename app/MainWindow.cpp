@@ -87,6 +87,24 @@ bool Hidden(const char* key) {
     return IsHelpMenuItemVisible(key);
 }
 
+// A separator (id 0) shows only between visible entries of its menu.
+void TrimSeparators(std::vector<shell::TMenuItem>& menu) {
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        if (menu[i].id != 0) {
+            continue;
+        }
+        bool before = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            before = before || (menu[j].id != 0 && menu[j].visible);
+        }
+        bool after = false;
+        for (std::size_t j = i + 1; j < menu.size() && menu[j].id != 0; ++j) {
+            after = after || menu[j].visible;
+        }
+        menu[i].visible = before && after;
+    }
+}
+
 }  // namespace
 
 std::vector<TCustomHelpItem> ReadCustomHelpMenu() {
@@ -133,7 +151,9 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     m_tray->AddMenuItem(kTrayPause, "Pause indexing", true);
     m_tray->AddMenuItem(kTrayRefresh, "Refresh the whole index");
     m_tray->AddMenuItem(kTrayHelp, "Help");
-    m_tray->AddMenuItem(kTrayAbout, "About...");
+    if (MenuCommandAvailable(kTrayAbout)) {
+        m_tray->AddMenuItem(kTrayAbout, "About...");
+    }
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
     LogIndexingStatus("Indexing started");
@@ -191,6 +211,34 @@ void TMainFrm::Later(std::function<void()> fn, std::int32_t delayMs) {
     }
 }
 
+std::string TMainFrm::MenuAddress(std::int32_t id) {
+    std::int32_t line = -1;
+    switch (id) {
+        case kMenuHomePage: line = kBrandingHomePageUrl; break;
+        case kMenuFeedback: line = kBrandingFeedbackUrl; break;
+        case kMenuSupport: line = kBrandingSupportUrl; break;
+        case kMenuPrivacy: return GetBrandingConfigLine(kBrandingPrivacyUrl, std::string());
+        default: return std::string();
+    }
+    return ExpandBrandingPlaceholders(GetBrandingConfigLine(line, std::string()));
+}
+
+bool TMainFrm::MenuCommandAvailable(std::int32_t id) const {
+    switch (id) {
+        case kMenuOptions:
+        case kMenuToolbarOptions: return static_cast<bool>(m_services.openOptions);
+        case kMenuSoftwareUpdate: return static_cast<bool>(m_services.checkForUpdates);
+        case kMenuReportProblem: return static_cast<bool>(m_services.reportProblem);
+        case kMenuAbout:
+        case kTrayAbout: return static_cast<bool>(m_services.showAbout);
+        case kMenuHomePage:
+        case kMenuFeedback:
+        case kMenuSupport:
+        case kMenuPrivacy: return !MenuAddress(id).empty();
+        default: return true;
+    }
+}
+
 void TMainFrm::BuildToolbar() {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     const auto anyOn = [&user](std::int32_t first, std::int32_t last) {
@@ -215,30 +263,30 @@ void TMainFrm::BuildToolbar() {
         item.enabled = enabled;
         return item;
     };
-    const auto entry = [](std::int32_t id, const std::string& caption, bool visible = true) {
+    // An entry shows only when what it runs is there (its separators are trimmed after).
+    const auto entry = [this](std::int32_t id, const std::string& caption, bool visible = true) {
         shell::TMenuItem item;
         item.id = id;
         item.caption = caption;
-        item.visible = visible;
+        item.visible = visible && (id == 0 || MenuCommandAvailable(id));
         return item;
     };
     shell::TMenuItem pause = entry(kMenuPause, "Pause indexing");
     pause.checkable = true;
     pause.checked = IsIndexingPaused();
     const bool browserFirst = user.GetInteger(UserKeys::IndexBrowser) != 0;
-    m_window->SetToolbarButton(
-        kOptionsButton, "Options",
-        {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
+    std::vector<shell::TMenuItem> options = {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
          entry(kMenuDetails, "Indexing details..."), entry(0, std::string()),
          entry(kMenuRefreshAll, "Refresh the whole index"), refresh(3, "Refresh files", true),
          refresh(0, "Refresh music", true), refresh(1, "Refresh pictures", true),
          refresh(2, "Refresh videos", true), refresh(6, "Refresh e-mails", mail),
          refresh(7, "Refresh contacts", contacts),
          refresh(4, browserFirst ? "Refresh bookmarks" : "Refresh favorites", favorites),
-         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")});
+         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")};
+    TrimSeparators(options);
+    m_window->SetToolbarButton(kOptionsButton, "Options", options);
 
     // The Help menu, as the brand trims and extends it.
-    const bool privacy = !GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()).empty();
     std::vector<shell::TMenuItem> help = {
         entry(kMenuHelp, "Help contents", !Hidden("HideHelp")),
         entry(0, std::string()),
@@ -247,27 +295,13 @@ void TMainFrm::BuildToolbar() {
         entry(kMenuSupport, "On-line support", !Hidden("HideOnlineSupport")),
         entry(0, std::string()),
         entry(kMenuSoftwareUpdate, "Check for updates", !Hidden("HideSoftwareUpdate")),
-        entry(kMenuPrivacy, "Privacy", privacy && !Hidden("HidePrivacy")),
+        entry(kMenuPrivacy, "Privacy", !Hidden("HidePrivacy")),
         entry(kMenuReportProblem, "Report a problem", !Hidden("HideReportProblem")),
         entry(kMenuToolbarOptions, "Toolbar options...", (GetQuorInstalledComponents() & 0x80) != 0),
         entry(0, std::string()),
         entry(kMenuAbout, "About...", !Hidden("HideAbout")),
     };
-    // A separator shows only between visible entries.
-    for (std::size_t i = 0; i < help.size(); ++i) {
-        if (help[i].id != 0) {
-            continue;
-        }
-        bool before = false;
-        for (std::size_t j = 0; j < i; ++j) {
-            before = before || (help[j].id != 0 && help[j].visible);
-        }
-        bool after = false;
-        for (std::size_t j = i + 1; j < help.size() && help[j].id != 0; ++j) {
-            after = after || help[j].visible;
-        }
-        help[i].visible = before && after;
-    }
+    TrimSeparators(help);
     m_customHelp = ReadCustomHelpMenu();
     for (std::size_t i = 0; i < m_customHelp.size(); ++i) {
         if (m_customHelp[i].separatorBefore) {
@@ -1140,9 +1174,6 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             platform::SpawnDetached({"xdg-open", target});
         }
     };
-    const auto line = [](std::int32_t number) {
-        return ExpandBrandingPlaceholders(GetBrandingConfigLine(number, std::string()));
-    };
     if (id >= kMenuCustomHelp && id < kMenuCustomHelp + static_cast<std::int32_t>(m_customHelp.size())) {
         open(ResolveBrandingPath(m_customHelp[static_cast<std::size_t>(id - kMenuCustomHelp)].target));
         return;
@@ -1177,16 +1208,10 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             break;
         }
         case kMenuHomePage:
-            open(line(kBrandingHomePageUrl));
-            break;
         case kMenuFeedback:
-            open(line(kBrandingFeedbackUrl));
-            break;
         case kMenuSupport:
-            open(line(kBrandingSupportUrl));
-            break;
         case kMenuPrivacy:
-            open(GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()));
+            open(MenuAddress(id));
             break;
         case kMenuSoftwareUpdate:
             if (m_services.checkForUpdates) {

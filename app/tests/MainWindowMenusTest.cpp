@@ -186,9 +186,47 @@ TEST_F(MainWindowMenusTest, WithoutBrandingTheHelpMenuHasNoPrivacyEntryAndReache
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuReportProblem));
     EXPECT_EQ(m_updateChecks, 1);
     EXPECT_EQ(m_problemReports, 1);
-    // A brand without addresses opens nothing.
-    EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuHomePage));
+    // A brand without addresses shows no entry that would open nothing.
+    EXPECT_FALSE(m_frm->Window().TriggerMenuItem(kMenuHomePage));
     EXPECT_TRUE(m_opened.empty());
+}
+
+// An entry whose feature is not there (its hook unset, the brand's address empty) is hidden,
+// never shown doing nothing; it shows as soon as the hook is given.
+TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
+    WriteBrandingLines({{17, "http://home.example/"}});
+    SetBrandingFolderForTesting(m_branding);
+    struct TCase {
+        std::int32_t button;
+        std::int32_t id;
+        std::function<void(TMainFrmServices&)> give;
+    };
+    const TCase cases[] = {
+        {kOptionsButton, kMenuOptions, [](TMainFrmServices& s) { s.openOptions = [](std::int32_t) { return false; }; }},
+        {kHelpButton, kMenuSoftwareUpdate, [](TMainFrmServices& s) { s.checkForUpdates = [] {}; }},
+        {kHelpButton, kMenuReportProblem, [](TMainFrmServices& s) { s.reportProblem = [] {}; }},
+        {kHelpButton, kMenuAbout, [](TMainFrmServices& s) { s.showAbout = [] {}; }},
+    };
+    TMainFrmServices none;
+    m_frm = std::make_unique<TMainFrm>(none);
+    for (const TCase& c : cases) {
+        const shell::TMenuItem* item = Entry(c.button, c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_FALSE(item->visible) << c.id;
+        EXPECT_FALSE(m_frm->Window().TriggerMenuItem(c.id)) << c.id;
+    }
+    // Entries with nothing of the kind to miss stay; so does an address the brand gives.
+    EXPECT_EQ(VisibleCaptions(kOptionsButton).front(), "Pause indexing");
+    EXPECT_TRUE(Entry(kHelpButton, kMenuHomePage)->visible);
+    EXPECT_FALSE(Entry(kHelpButton, kMenuSupport)->visible);
+    EXPECT_EQ(VisibleCaptions(kHelpButton), (std::vector<std::string>{"Help contents", "-", "Home page"}));
+    for (const TCase& c : cases) {
+        TMainFrmServices one;
+        c.give(one);
+        m_frm = std::make_unique<TMainFrm>(one);
+        EXPECT_TRUE(Entry(c.button, c.id)->visible) << c.id;
+        EXPECT_TRUE(m_frm->Window().TriggerMenuItem(c.id)) << c.id;
+    }
 }
 
 TEST_F(MainWindowMenusTest, TheOptionsMenuRefreshesOnlyAvailableSources) {

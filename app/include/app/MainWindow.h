@@ -273,6 +273,11 @@ private:
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
     void BuildToolbar();
+    // Whether what a menu entry (toolbar or tray) runs is there: its service hook, or the
+    // brand's address it opens. An entry without it is hidden, never shown doing nothing.
+    bool MenuCommandAvailable(std::int32_t id) const;
+    // The address a Help menu entry opens (empty: none, or not an address entry).
+    static std::string MenuAddress(std::int32_t id);
     void RestoreWindowPlacement();
     void FormShown();
     void Later(std::function<void()> fn, std::int32_t delayMs);
