@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
 #include "ResultSearchFrame.h"
 #include "Zem/ErrorLog.h"
@@ -30,6 +31,13 @@ namespace {
 // The idle state's texts.
 constexpr char kIdleMessage[] = "The index is up to date";
 constexpr char kIdleTitle[] = "Idle";
+constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
+
+// Idle, the index is up to date only once its first indexing was queued.
+const char* IdleMessage() {
+    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone) ? kIdleMessage
+                                                                                   : kNotIndexedMessage;
+}
 
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
 std::string FrameClassName(const std::string& identifier) {
@@ -83,6 +91,30 @@ private:
 };
 
 // A menu entry hidden by the brand's [HelpMenu] key.
+// The brand's notification-area icons of the three states; a state it gives none of shows the
+// program's own.
+void LoadBrandedTrayIcons(shell::TTrayIcon& tray) {
+    const std::pair<shell::TTrayState, const char*> names[] = {
+        {shell::TTrayState::kRunning, "TRAYRUNNINGICON"},
+        {shell::TTrayState::kIdle, "TRAYIDLEICON"},
+        {shell::TTrayState::kPaused, "TRAYPAUSEDICON"}};
+    for (const auto& [state, name] : names) {
+        platform::Image image;
+        if (!LoadBrandedIcon(image, name) || image.IsNull()) {
+            continue;
+        }
+        shell::TPicture picture;
+        picture.width = image.Width();
+        picture.height = image.Height();
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                picture.pixels.push_back(image.Pixel(x, y));
+            }
+        }
+        tray.SetStateIcon(state, picture);
+    }
+}
+
 bool Hidden(const char* key) {
     return IsHelpMenuItemVisible(key);
 }
@@ -146,6 +178,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
       m_log(LocalTimeText, LogToDisk) {
     m_window->SetTitle(AppTitle());
     m_status->SetTitle(AppTitle() + " - Index status");
+    LoadBrandedTrayIcons(*m_tray);
     m_tray->AddMenuItem(kTrayOpen, "Open " + ProductName());
     m_tray->AddMenuItem(kTrayDetails, "Details...");
     m_tray->AddMenuItem(kTrayPause, "Pause indexing", true);
@@ -324,7 +357,7 @@ void TMainFrm::UpdateCategoryButtons() {
         return;
     }
     m_window->SetCategoryButtons(BuildCategoryButtons(m_frames, m_positions), captions);
-    m_window->SetCategoryButtonDown(ActiveCategoryIndex());
+    m_window->SetCategoryButtonDown(m_window->HostedView() != nullptr ? -1 : ActiveCategoryIndex());
 }
 
 void TMainFrm::RestoreWindowPlacement() {
@@ -913,6 +946,8 @@ void TMainFrm::OpenWebPage(const std::string& url) {
     }
     if (view != nullptr) {
         m_window->ShowHostedView(view);
+        // No category page shows beside the web page: no category button stays down.
+        m_window->SetCategoryButtonDown(-1);
         return;
     }
     if (m_services.openUrlInBrowser) {
@@ -1027,7 +1062,7 @@ void TMainFrm::UpdateStatus() {
             ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
                       shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
         } else {
-            ShowState(kIdleMessage, kIdleTitle, shell::TTrayState::kIdle, true);
+            ShowState(IdleMessage(), kIdleTitle, shell::TTrayState::kIdle, true);
         }
         return;
     }
@@ -1044,7 +1079,7 @@ void TMainFrm::UpdateStatus() {
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
         m_window->SetStatusText(2, std::string());
-        ShowState(kIdleMessage, shell::TTrayState::kIdle, true);
+        ShowState(IdleMessage(), shell::TTrayState::kIdle, true);
     }
 }
 

@@ -229,6 +229,37 @@ TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
     }
 }
 
+// The notification-area icon: the brand's icon of a state where it gives one, else the
+// program's own mark (a magnifying glass, transparent around it), never a plain disc.
+TEST_F(MainWindowMenusTest, TheTrayIconIsTheBrandsOrTheProgramsOwn) {
+    std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/branding/half.ico",
+                               m_branding + "TRAYIDLEICON.ico");
+    Make();
+    m_frm->IndexingStateChanged();
+    ASSERT_EQ(m_frm->TrayState(), shell::TTrayState::kIdle);
+    const auto pixel = [this](int x, int y) {
+        const shell::TPicture icon = m_frm->Tray().ShownIcon();
+        return x < icon.width && y < icon.height ? icon.pixels.at(static_cast<std::size_t>(y * icon.width + x)) : 0u;
+    };
+    // The brand's idle icon (2 x 2), its top left pixel opaque red.
+    EXPECT_EQ(m_frm->Tray().ShownIcon().width, 2);
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    struct TCase {
+        shell::TTrayState state;
+        std::uint32_t lens;  // the lens's colour, without alpha
+    };
+    for (const TCase& c : {TCase{shell::TTrayState::kRunning, 0x2E8B57u}, TCase{shell::TTrayState::kPaused, 0xB08020u}}) {
+        m_frm->Tray().SetState(c.state);
+        EXPECT_EQ(m_frm->Tray().ShownIcon().width, 16);
+        EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "transparent around the mark";
+        EXPECT_EQ(pixel(15, 0) >> 24, 0u);
+        EXPECT_EQ(pixel(6, 6), 0xFF000000u | c.lens) << "the lens";
+        EXPECT_EQ(pixel(13, 13) & 0xFFFFFFu, 0x303030u) << "the handle";
+    }
+    m_frm->Tray().SetState(shell::TTrayState::kIdle);
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+}
+
 TEST_F(MainWindowMenusTest, TheOptionsMenuRefreshesOnlyAvailableSources) {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     user.SetBoolean(UserKeys::IndexOutlookMails, false);

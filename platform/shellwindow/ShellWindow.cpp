@@ -1089,20 +1089,36 @@ public:
     ~Impl() { delete m_icon; }
 
     void SetState(TTrayState state) {
+        m_state = state;
+        auto given = m_given.find(state);
+        m_icon->setIcon(given != m_given.end() ? QIcon(given->second) : QIcon(OwnMark(state)));
+    }
+
+    // The program's mark: a magnifying glass over the notification area's background, its lens
+    // filled with the state's colour.
+    static QPixmap OwnMark(TTrayState state) {
         static const std::map<TTrayState, QColor> colours = {
             {TTrayState::kRunning, QColor(0x2E, 0x8B, 0x57)},
             {TTrayState::kIdle, QColor(0x46, 0x82, 0xB4)},
             {TTrayState::kPaused, QColor(0xB0, 0x80, 0x20)}};
-        QPixmap pixmap(16, 16);
+        QPixmap pixmap(32, 32);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(19.5, 19.5), QPointF(28.5, 28.5));
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 3));
         painter.setBrush(colours.at(state));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(1, 1, 14, 14);
+        painter.drawEllipse(QPointF(12.5, 12.5), 9.5, 9.5);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(7, 7, 11, 11), 100 * 16, 70 * 16);
         painter.end();
-        m_icon->setIcon(QIcon(pixmap));
+        return pixmap;
     }
+
+    TTrayState m_state = TTrayState::kIdle;
+    std::map<TTrayState, QPixmap> m_given;
 
     TTrayEvents& m_events;
     QSystemTrayIcon* m_icon;
@@ -1149,6 +1165,33 @@ std::string TTrayIcon::Tip() const {
 
 void TTrayIcon::SetState(TTrayState state) {
     m_impl->SetState(state);
+}
+
+void TTrayIcon::SetStateIcon(TTrayState state, const TPicture& icon) {
+    const QPixmap pixmap = PixmapOf(icon);
+    if (pixmap.isNull()) {
+        m_impl->m_given.erase(state);
+    } else {
+        m_impl->m_given[state] = pixmap;
+    }
+    if (state == m_impl->m_state) {
+        m_impl->SetState(state);
+    }
+}
+
+TPicture TTrayIcon::ShownIcon() const {
+    TPicture picture;
+    const QImage image = m_impl->m_icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return picture;
+    }
+    picture.width = image.width();
+    picture.height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        picture.pixels.insert(picture.pixels.end(), line, line + image.width());
+    }
+    return picture;
 }
 
 void TTrayIcon::SetVisible(bool visible) {

@@ -273,6 +273,11 @@ public:
     void SetTip(const std::string& tip);
     std::string Tip() const;
     void SetState(TTrayState state);
+    // The icon of a state (the brand's); empty: the program's own mark, a magnifying glass whose
+    // lens has the state's colour.
+    void SetStateIcon(TTrayState state, const TPicture& icon);
+    // The icon shown, at 16 x 16 (tests).
+    TPicture ShownIcon() const;
     void SetVisible(bool visible);
     // Shown: wanted and a host there to show it.
     bool IsVisible() const;
