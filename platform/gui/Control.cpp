@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -94,6 +96,43 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < 2; ++i) {
+            const bool vertical = i == 0;
+            bars_[i] = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
+            bars_[i]->setFocusPolicy(Qt::NoFocus);
+            bars_[i]->hide();
+            QObject::connect(bars_[i], &QScrollBar::valueChanged, [this, vertical](int value) {
+                if (handler_ != nullptr) {
+                    handler_->Scrolled(vertical, value);
+                }
+            });
+        }
+    }
+    QScrollBar* Bar(bool vertical) const { return bars_[vertical ? 0 : 1]; }
+    bool BarShown(bool vertical) const { return shown_[vertical ? 0 : 1]; }
+    int ClientWidth() const { return std::max(0, width() - (shown_[0] ? Bar(true)->sizeHint().width() : 0)); }
+    int ClientHeight() const { return std::max(0, height() - (shown_[1] ? Bar(false)->sizeHint().height() : 0)); }
+    void SetBar(bool vertical, int max, int page, int pos) {
+        QScrollBar* bar = Bar(vertical);
+        const bool show = max > page && page > 0;
+        {
+            const QSignalBlocker block(bar);
+            bar->setRange(0, show ? max - page : 0);
+            bar->setPageStep(std::max(1, page));
+            bar->setSingleStep(std::max(1, page / 20));
+            bar->setValue(pos);
+        }
+        if (show != BarShown(vertical)) {
+            shown_[vertical ? 0 : 1] = show;
+            bar->setVisible(show);
+            PlaceBars();
+        }
+    }
+    void PlaceBars() {
+        const int v = Bar(true)->sizeHint().width();
+        const int h = Bar(false)->sizeHint().height();
+        Bar(true)->setGeometry(width() - v, 0, v, height() - (shown_[1] ? h : 0));
+        Bar(false)->setGeometry(0, height() - h, width() - (shown_[0] ? v : 0), h);
     }
     ~HostWidget() override {
         if (handler_ != nullptr) {
@@ -170,6 +209,7 @@ protected:
         }
     }
     void resizeEvent(QResizeEvent*) override {
+        PlaceBars();
         if (handler_ != nullptr) {
             handler_->Resized();
         }
@@ -177,6 +217,8 @@ protected:
 
 private:
     TControlHandler* handler_;
+    QScrollBar* bars_[2] = {nullptr, nullptr};
+    bool shown_[2] = {false, false};
 };
 
 }  // namespace
@@ -201,11 +243,19 @@ void TWinControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t wi
 }
 
 std::int32_t TWinControl::ClientWidth() const {
-    return impl_->widget->width();
+    return impl_->widget->ClientWidth();
 }
 
 std::int32_t TWinControl::ClientHeight() const {
-    return impl_->widget->height();
+    return impl_->widget->ClientHeight();
+}
+
+void TWinControl::SetScrollBar(bool vertical, std::int32_t max, std::int32_t page, std::int32_t pos) {
+    impl_->widget->SetBar(vertical, max, page, pos);
+}
+
+bool TWinControl::ScrollBarShown(bool vertical) const {
+    return impl_->widget->BarShown(vertical);
 }
 
 void TWinControl::Invalidate() {
@@ -271,6 +321,10 @@ void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButto
     const QPointF local(point.x, point.y);
     QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, ModifiersOf(shift));
     QCoreApplication::sendEvent(widget, &event);
+}
+
+void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos) {
+    static_cast<HostWidget*>(control.NativeWidget())->Bar(vertical)->setValue(pos);
 }
 
 void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text, TShiftState shift) {

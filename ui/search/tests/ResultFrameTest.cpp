@@ -190,6 +190,61 @@ TEST_F(ResultFrameTest, TheWidgetsDoubleClickEnterKeysAndRightButtonReachTheFram
     EXPECT_EQ(popups.size(), 1u);
 }
 
+// A list longer than the view gets a scroll bar, and the keys move the selection and the view.
+TEST_F(ResultFrameTest, TheKeysMoveTheSelectionAndTheViewOverAScrollBar) {
+    for (int i = 0; i < 60; ++i) {
+        Add("G", 100 - i, "row " + std::to_string(i));
+    }
+    toolkit::TCustomView& view = frame->CustomView();
+    gui::TWinControl& widget = view.Control();
+    ASSERT_GT(view.ContentHeight(), view.ClientHeight());
+    EXPECT_TRUE(widget.ScrollBarShown(true));
+    EXPECT_FALSE(widget.ScrollBarShown(false));
+    EXPECT_LT(view.ClientWidth(), 400) << "the bar takes its room from the client area";
+    const std::int32_t bottom = view.ContentHeight() - view.ClientHeight();
+    const std::int32_t perPage = view.ClientHeight() / std::max(1, view.Renderer()->MeasureItem(0));
+    struct TStep {
+        std::uint16_t key;
+        std::int32_t selected;  // -1: more than a page below the previous, -2: above
+        std::int32_t scroll;    // -1: any
+    };
+    const TStep steps[] = {
+        {gui::VK_DOWN, 0, 0},       {gui::VK_DOWN, 1, 0},    {gui::VK_UP, 0, 0},
+        {gui::VK_UP, 0, 0},         {gui::VK_END, 59, bottom}, {gui::VK_DOWN, 59, bottom},
+        {gui::VK_HOME, 0, 0},       {gui::VK_NEXT, -1, -1},  {gui::VK_PRIOR, -2, -1},
+    };
+    std::int32_t previous = -1;
+    int changes = 0;
+    view.onSelectionChanged = [&](toolkit::TCustomView&) { ++changes; };
+    for (const TStep& step : steps) {
+        gui::SendKeyForTesting(widget, step.key);
+        const std::vector<std::int32_t> selected = frame->SelectedIndexes();
+        ASSERT_EQ(selected.size(), 1u) << step.key;
+        if (step.selected == -1) {
+            EXPECT_GE(selected[0], previous + perPage - 1) << "page down";
+        } else if (step.selected == -2) {
+            EXPECT_LE(selected[0], std::max(0, previous - perPage + 1)) << "page up";
+        } else {
+            EXPECT_EQ(selected[0], step.selected) << step.key;
+        }
+        if (step.scroll >= 0) {
+            EXPECT_EQ(view.VertScrollPos(), step.scroll) << step.key;
+        }
+        // The selected row is in view.
+        const std::int32_t top = view.Renderer()->GetItemOffset(selected[0]);
+        EXPECT_GE(top, view.VertScrollPos()) << step.key;
+        EXPECT_LE(top + view.Renderer()->MeasureItem(selected[0]), view.VertScrollPos() + view.ClientHeight()) << step.key;
+        previous = selected[0];
+    }
+    EXPECT_GE(changes, 6) << "each move tells the owner";
+    // The user's drag of the bar scrolls the view.
+    gui::DragScrollBarForTesting(widget, true, 50);
+    EXPECT_EQ(view.VertScrollPos(), 50);
+    // Emptied, the bar goes.
+    frame->ClearList();
+    EXPECT_FALSE(widget.ScrollBarShown(true));
+}
+
 TEST_F(ResultFrameTest, RowsAreBuiltFromThePublishedPropertiesOfItemsAndGroups) {
     frame->SetGrouped(true);
     Add("Documents", 2, "Quarterly report");

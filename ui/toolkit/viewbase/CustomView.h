@@ -212,6 +212,13 @@ private:
     void KeyDown(std::uint16_t& key, gui::TShiftState shift) override { DoKeyDown(key, shift); }
     void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
     void Resized() override { DoResize(); }
+    void Scrolled(bool vertical, std::int32_t pos) override { DoScroll(vertical, pos); }
+    // The window's scroll bars over the content and the client area (shown only where the
+    // content does not fit).
+    void UpdateScrollBars();
+    // Up, Down, Page Up, Page Down, Home and End: the focused row moves, becomes the selection
+    // (added to it with Ctrl) and is scrolled into view; false for another key.
+    bool MoveFocusByKey(std::uint16_t key, gui::TShiftState shift);
 
     // Runs one piece of input and tells onSelectionChanged when it selected or cleared items.
     template <class F>
@@ -232,6 +239,7 @@ private:
     int focusOverride_ = -1;
     gui::TPoint cursor_{-1, -1};
     gui::TShiftState shift_ = 0;
+    bool updatingScrollBars_ = false;
 };
 
 }  // namespace toolkit

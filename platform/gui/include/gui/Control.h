@@ -41,6 +41,8 @@ public:
     virtual void MouseWheel(std::int32_t, TShiftState) {}
     virtual void KeyDown(std::uint16_t&, TShiftState) {}
     virtual void KeyPress(char32_t&) {}
+    // The user moved the vertical or the horizontal scroll bar to a position.
+    virtual void Scrolled(bool /*vertical*/, std::int32_t /*pos*/) {}
     virtual void Resized() {}
     virtual void Destroying() {}
 };
@@ -54,8 +56,13 @@ public:
     ~TWinControl();
 
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // The size inside the scroll bars shown.
     std::int32_t ClientWidth() const;
     std::int32_t ClientHeight() const;
+    // A scroll bar at the right (vertical) or the bottom edge over a range of max units, page of
+    // which show, at pos; hidden while everything shows (max <= page).
+    void SetScrollBar(bool vertical, std::int32_t max, std::int32_t page, std::int32_t pos);
+    bool ScrollBarShown(bool vertical) const;
     void Invalidate();
     void InvalidateRect(const TRect& rect);
     bool Focused() const;
@@ -77,6 +84,8 @@ private:
 enum class TSyntheticMouse : std::uint8_t { move, press, release, doubleClick };
 void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
                          TShiftState shift = 0);
+// The scroll bar dragged to a position by the user's hand.
+void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos);
 // A key by its virtual key code (a letter's code for a letter key), with the character it types.
 void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0, TShiftState shift = 0);
 
