@@ -3,6 +3,7 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
+#include "MoreResultsBox.h"
 #include "ResultSearchFrame.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
@@ -972,13 +973,18 @@ void TMainFrm::ShowIndexStatusWindow() {
     if (m_log.Shown() && m_status->IsShown()) {
         return;
     }
-    m_status.reset(new shell::TStatusWindow());
-    m_status->SetTitle(AppTitle() + " - " + m_log.StatusLabel());
+    m_status->onHide = [this] { HideIndexStatusWindow(); };
+    m_status->onDetailsShown = [this] { UpdateStatusCounts(); };
+    m_status->SetStatusText(m_log.LastStatus());
     m_log.SetShown(true);
+    m_status->ClearLines();
     for (const std::string& line : m_log.Lines()) {
         m_status->AppendLine(line);
     }
     m_status->Show();
+    if (m_status->DetailsShown()) {
+        UpdateStatusCounts();
+    }
 }
 
 void TMainFrm::HideIndexStatusWindow() {
@@ -987,6 +993,23 @@ void TMainFrm::HideIndexStatusWindow() {
     }
     m_status->Hide();
     m_log.SetShown(false);
+}
+
+void TMainFrm::UpdateStatusCounts() {
+    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() || !m_services.indexCounts) {
+        return;
+    }
+    std::int32_t ids = 0;
+    std::int32_t live = 0;
+    std::int32_t keywords = 0;
+    if (!m_services.indexCounts(ids, live, keywords)) {
+        Later([this] { UpdateStatusCounts(); }, 500);
+        return;
+    }
+    const auto number = [](std::int32_t value) { return search::FormatCount(value); };
+    m_status->SetCounts(number(live) + " documents, " + number(keywords) + " keywords",
+                        number(live) + " documents, " + number(ids - live) +
+                            " removed or modified references, " + number(keywords) + " keywords");
 }
 
 void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
@@ -1094,7 +1117,9 @@ void TMainFrm::LogIndexingStatus(const std::string& status) {
     const std::string last = m_log.LastStatus();
     m_log.Log(status);
     if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
+        m_status->SetStatusText(m_log.LastStatus());
         m_status->AppendLine(m_log.Lines().back());
+        UpdateStatusCounts();
     }
 }
 

@@ -109,6 +109,9 @@ struct TMainFrmServices {
     std::function<void()> recheckLowDiskSpace;
     // Whether this program is the foreground application (default: the shell's answer).
     std::function<bool()> isForegroundApplication;
+    // The index's counts without waiting for it: document ids, live documents and keywords;
+    // false while the index is busy (asked again 500 ms later).
+    std::function<bool(std::int32_t& idCount, std::int32_t& liveCount, std::int32_t& keywordCount)> indexCounts;
     // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
     // the pause conditions first let the queue run).
     std::function<void()> refreshWholeIndex;
@@ -178,6 +181,8 @@ public:
     // Hides the index status window when it shows; its lines wait in the log for the next
     // showing.
     void HideIndexStatusWindow();
+    // The status window's counts line, asked again while the index is busy and the details show.
+    void UpdateStatusCounts();
     void RefreshTopic(std::int32_t topic, bool fullCleanUp) override;
     // Paused by the user or for low disk space.
     bool IsIndexingPaused() const override;

@@ -289,17 +289,37 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The index status window: the log of indexing states, newest last.
+// The index status window: a header with the current status and its Hide and Details
+// buttons, and the details panel with the log of indexing states (newest last, at most
+// kMaxLines) and the index's counts.
 class TStatusWindow {
 public:
+    static constexpr std::size_t kMaxLines = 250;
     TStatusWindow();
     ~TStatusWindow();
     void SetTitle(const std::string& title);
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
+    // Appended after the oldest line went when the log holds kMaxLines.
     void AppendLine(const std::string& line);
+    void ClearLines();
     std::vector<std::string> Lines() const;
+    // The counts line under the log, and its tip.
+    void SetCounts(const std::string& text, const std::string& hint);
+    std::string CountsText() const;
+    // The details panel shown or folded away (the Details button toggles it).
+    void SetDetailsShown(bool shown);
+    bool DetailsShown() const;
     void Show();
     void Hide();
     bool IsShown() const;
+    // The Hide button and the close box: the owner hides the window (it is not freed).
+    std::function<void()> onHide;
+    // The details panel was opened: the owner fills the counts.
+    std::function<void()> onDetailsShown;
+    // The buttons as the user's hand clicks them (tests).
+    void ClickHide();
+    void ClickDetails();
 
     class Impl;
 
