@@ -18,10 +18,15 @@ namespace shell = platform::shell;
 const char* const kFileTypeChoices[] = {
     "Any type", "HTML documents", "PDF documents", "Word documents", "Rich text documents",
     "WordPerfect documents", "Excel workbooks", "PowerPoint presentations", "Text documents"};
-const char* const kDateChoices[] = {"Any date", "Today", "Yesterday", "This week", "This month",
-                                    "This year"};
+const char* const kDateChoices[] = {"Any date",  "Today",         "Yesterday",      "This week",
+                                    "This month", "This year",     "On the date",    "After the date",
+                                    "Before the date", "Between the dates"};
 const char* const kSizeChoices[] = {"Any size", "Small (under 100 KB)", "Medium (under 1 MB)",
-                                    "Large (1 MB or more)"};
+                                    "Large (1 MB or more)", "Specific size (KB)"};
+// The date kinds that show one date (on, after, before) and two (between).
+constexpr std::int32_t kFirstOneDateKind = 6;
+constexpr std::int32_t kTwoDatesKind = 9;
+constexpr std::int32_t kSpecificSizeKind = 4;
 
 template <std::size_t N>
 shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], std::int32_t selected,
@@ -46,14 +51,32 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
             frame.SetFileTypeText(text);
         }
     }));
-    criteria.push_back(Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.DateSearchFrm().SetKind(choice);
-                               }));
-    criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.FileSizeSearchFrm().SetSizeKind(choice);
-                               }));
+    shell::TCriterion date = Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
+                                     [&frame](std::int32_t choice, const std::string&) {
+                                         frame.DateSearchFrm().SetKind(choice);
+                                     });
+    date.dateFieldsFor = [](std::int32_t kind) {
+        return kind == kTwoDatesKind ? 2 : kind >= kFirstOneDateKind ? 1 : 0;
+    };
+    date.dates[0] = frame.DateSearchFrm().GetFromDate();
+    date.dates[1] = frame.DateSearchFrm().GetToDate();
+    date.datesChanged = [&frame](double from, double to) {
+        frame.DateSearchFrm().SetFromDate(from);
+        frame.DateSearchFrm().SetToDate(to);
+    };
+    criteria.push_back(std::move(date));
+    shell::TCriterion size = Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
+                                     [&frame](std::int32_t choice, const std::string&) {
+                                         frame.FileSizeSearchFrm().SetSizeKind(choice);
+                                     });
+    size.numberChoice = kSpecificSizeKind;
+    size.numberModes = {"At least", "At most"};
+    size.numberMode = frame.FileSizeSearchFrm().GetSpecificMode();
+    size.numberChanged = [&frame](std::int32_t mode, std::int32_t kilobytes) {
+        frame.FileSizeSearchFrm().SetSpecificMode(mode);
+        frame.FileSizeSearchFrm().SetSpecificKilobytes(kilobytes);
+    };
+    criteria.push_back(std::move(size));
     shell::TCriterion folder;
     folder.caption = "Folder";
     folder.editable = true;

@@ -18,6 +18,8 @@
 namespace App {
 namespace {
 
+namespace shell = platform::shell;
+
 class CategoryFramesTest : public testing::OffscreenWindowTest {
 protected:
     void SetUp() override {
@@ -145,6 +147,60 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     m_frm->Window().ChooseCriterion(files, 0, 99);
     m_frm->Window().ChooseCriterion(files, 9, 0);
     EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
+}
+
+// Every date kind of the files tab's criteria row shows the date fields it needs, and the dates
+// and the specific size typed there narrow the search.
+TEST_F(CategoryFramesTest, TheDateKindsShowTheirDateFieldsAndTheSpecificSizeItsField) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    shell::TShellMainWindow& window = m_frm->Window();
+    ASSERT_EQ(window.Criteria(files)[1].first, "Date");
+    const std::int32_t fields[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 2};
+    for (std::int32_t kind = 0; kind < 10; ++kind) {
+        window.ChooseCriterion(files, 1, kind);
+        EXPECT_EQ(window.CriterionDateFieldsShown(files, 1), fields[kind]) << kind;
+        EXPECT_FALSE(window.CriterionNumberShown(files, 1));
+    }
+    window.ChooseCriterion(files, 1, 0);
+    IResultFrame* frame = m_frm->FindResultFrame("files");
+    ASSERT_NE(frame, nullptr);
+    window.TypeQuery(files, "striped");
+    window.PressEnter(files);
+    const std::string plan = m_fixture.PathOf("notes/zebra plan.txt");
+    const std::string other = m_fixture.PathOf("notes/other.txt");
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    struct TCase {
+        std::int32_t kind;
+        double from, to;
+        std::vector<std::string> found;
+    };
+    const TCase cases[] = {
+        {6, 45000, 45000, {plan}},
+        {7, 45000, 45000, {other}},
+        {9, 45000, 45001, {other, plan}},
+        // The right date set before the left one: the left follows it.
+        {9, 45001, 45000, {plan}},
+    };
+    for (const TCase& c : cases) {
+        window.ChooseCriterion(files, 1, c.kind);
+        window.EnterCriterionDates(files, 1, c.from, c.to);
+        for (int round = 0; round < 200 && Locations(*frame) != c.found; ++round) {
+            platform::shell::WaitForEvents();
+        }
+        ASSERT_EQ(Locations(*frame), c.found) << c.kind << " " << c.from;
+    }
+    EXPECT_EQ(window.CriterionDates(files, 1), (std::pair<double, double>{45000, 45000}));
+    window.ChooseCriterion(files, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    // The specific size: at least 1 KB finds neither (19 and 20 bytes), at most 1 KB both.
+    window.ChooseCriterion(files, 2, 4);
+    EXPECT_TRUE(window.CriterionNumberShown(files, 2));
+    window.EnterCriterionNumber(files, 2, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    window.EnterCriterionNumber(files, 2, 1, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    window.ChooseCriterion(files, 2, 0);
+    EXPECT_FALSE(window.CriterionNumberShown(files, 2));
 }
 
 TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResults) {

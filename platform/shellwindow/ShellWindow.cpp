@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -21,7 +23,9 @@
 #include <QPushButton>
 #include <QPalette>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -40,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 
@@ -314,9 +319,52 @@ public:
     }
 
     struct TCriterionBox {
-        QLabel* label;
-        QComboBox* box;
+        QLabel* label = nullptr;
+        QComboBox* box = nullptr;
         std::function<void(std::int32_t, const std::string&)> changed;
+        QDateEdit* dates[2] = {nullptr, nullptr};
+        QComboBox* mode = nullptr;
+        QSpinBox* number = nullptr;
+        TCriterion spec;
+        // The extra fields that the current choice shows.
+        void ShowFields() {
+            const int choice = box->currentIndex();
+            const int count = spec.dateFieldsFor ? spec.dateFieldsFor(choice) : 0;
+            for (int i = 0; i < 2; ++i) {
+                if (dates[i] != nullptr) {
+                    dates[i]->setVisible(i < count);
+                }
+            }
+            if (number != nullptr) {
+                mode->setVisible(choice == spec.numberChoice);
+                number->setVisible(choice == spec.numberChoice);
+            }
+        }
+        void DatesEdited(int which) {
+            if (dates[0] == nullptr) {
+                return;
+            }
+            // Two fields keep the range ordered: the other one follows the one edited.
+            if (!dates[1]->isHidden() && dates[0]->date() > dates[1]->date()) {
+                const QSignalBlocker block0(dates[0]);
+                const QSignalBlocker block1(dates[1]);
+                if (which == 0) {
+                    dates[1]->setDate(dates[0]->date());
+                } else {
+                    dates[0]->setDate(dates[1]->date());
+                }
+            }
+            if (spec.datesChanged) {
+                spec.datesChanged(DaysOf(dates[0]->date()), DaysOf(dates[1]->date()));
+            }
+        }
+        void NumberEdited() {
+            if (number != nullptr && spec.numberChanged) {
+                spec.numberChanged(mode->currentIndex(), number->value());
+            }
+        }
+        static double DaysOf(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
+        static QDate DateOf(double days) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))); }
     };
 
     struct TPage {
@@ -616,14 +664,51 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         }
         box->setCurrentIndex(criterion.selected);
         const std::size_t number = page.criteria.size();
-        page.criteria.push_back({label, box, criterion.changed});
+        page.criteria.emplace_back();
+        Impl::TCriterionBox& added = page.criteria.back();
+        added.label = label;
+        added.box = box;
+        added.changed = criterion.changed;
+        added.spec = criterion;
         QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
             Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-            const Impl::TCriterionBox& criterionBox = at.criteria[number];
+            Impl::TCriterionBox& criterionBox = at.criteria[number];
+            criterionBox.ShowFields();
             if (criterionBox.changed) {
                 criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
             }
         });
+        row->addWidget(box);
+        const auto at = [this, index, number]() -> Impl::TCriterionBox& {
+            return m_impl->m_pages[static_cast<std::size_t>(index)].criteria[number];
+        };
+        if (criterion.dateFieldsFor) {
+            for (int i = 0; i < 2; ++i) {
+                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]), page.criteriaRow);
+                field->setCalendarPopup(true);
+                field->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+                field->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 12));
+                added.dates[i] = field;
+                row->addWidget(field);
+                QObject::connect(field, &QDateEdit::dateChanged, [at, i](const QDate&) { at().DatesEdited(i); });
+            }
+        }
+        if (criterion.numberChoice >= 0) {
+            added.mode = new QComboBox(page.criteriaRow);
+            for (const std::string& mode : criterion.numberModes) {
+                added.mode->addItem(Text(mode));
+            }
+            added.mode->setCurrentIndex(criterion.numberMode);
+            added.number = new QSpinBox(page.criteriaRow);
+            added.number->setRange(criterion.numberMinimum, criterion.numberMaximum);
+            added.number->setSingleStep(criterion.numberStep);
+            added.number->setValue(criterion.number);
+            row->addWidget(added.mode);
+            row->addWidget(added.number);
+            QObject::connect(added.mode, QOverload<int>::of(&QComboBox::activated), [at](int) { at().NumberEdited(); });
+            QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged), [at](int) { at().NumberEdited(); });
+        }
+        added.ShowFields();
         if (criterion.editable) {
             QObject::connect(box, &QComboBox::editTextChanged, [this, index, number](const QString& text) {
                 Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
@@ -633,7 +718,6 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
                 }
             });
         }
-        row->addWidget(box);
     }
     row->addStretch(1);
     page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -719,6 +803,67 @@ void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterio
     }
     box->setCurrentIndex(choice);
     Q_EMIT box->activated(choice);
+}
+
+namespace {
+
+template <typename Page>
+auto CriterionAt(Page& pages, std::int32_t count, std::int32_t index, std::int32_t criterion)
+    -> decltype(&pages[0].criteria[0]) {
+    if (index < 0 || index >= count) {
+        return nullptr;
+    }
+    auto& page = pages[static_cast<std::size_t>(index)];
+    if (criterion < 0 || criterion >= static_cast<std::int32_t>(page.criteria.size())) {
+        return nullptr;
+    }
+    return &page.criteria[static_cast<std::size_t>(criterion)];
+}
+
+}  // namespace
+
+std::int32_t TShellMainWindow::CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    std::int32_t shown = 0;
+    for (int i = 0; box != nullptr && i < 2; ++i) {
+        shown += box->dates[i] != nullptr && !box->dates[i]->isHidden() ? 1 : 0;
+    }
+    return shown;
+}
+
+bool TShellMainWindow::CriterionNumberShown(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    return box != nullptr && box->number != nullptr && !box->number->isHidden();
+}
+
+void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to) {
+    auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->dates[0] == nullptr) {
+        return;
+    }
+    box->dates[0]->setDate(Impl::TCriterionBox::DateOf(from));
+    box->dates[1]->setDate(Impl::TCriterionBox::DateOf(to));
+}
+
+void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
+                                            std::int32_t value) {
+    auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->number == nullptr) {
+        return;
+    }
+    if (mode >= 0 && mode < box->mode->count() && mode != box->mode->currentIndex()) {
+        box->mode->setCurrentIndex(mode);
+        Q_EMIT box->mode->activated(mode);
+    }
+    box->number->setValue(value);
+}
+
+std::pair<double, double> TShellMainWindow::CriterionDates(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->dates[0] == nullptr) {
+        return {0, 0};
+    }
+    return {Impl::TCriterionBox::DaysOf(box->dates[0]->date()), Impl::TCriterionBox::DaysOf(box->dates[1]->date())};
 }
 
 void TShellMainWindow::TypeQuery(std::int32_t index, const std::string& text) {

@@ -112,6 +112,21 @@ struct TCriterion {
     bool editable = false;
     // A choice picked (its index; -1 for typed text) with the text shown.
     std::function<void(std::int32_t choice, const std::string& text)> changed;
+    // Date fields beside the choices (days since 1899-12-30, the time of day left out): how many
+    // a choice shows (0, 1 or 2; none when unset), their dates, and their change (two fields
+    // keep their range ordered).
+    std::function<std::int32_t(std::int32_t choice)> dateFieldsFor;
+    double dates[2] = {0, 0};
+    std::function<void(double from, double to)> datesChanged;
+    // A whole-number field with a list of modes beside the choices, shown for numberChoice only.
+    std::int32_t numberChoice = -1;
+    std::vector<std::string> numberModes;
+    std::int32_t numberMode = 0;
+    std::int32_t number = 0;
+    std::int32_t numberMinimum = 0;
+    std::int32_t numberMaximum = 32000;
+    std::int32_t numberStep = 10;
+    std::function<void(std::int32_t mode, std::int32_t value)> numberChanged;
 };
 
 // A category's own search screen: the toolkit's drawn result view (a widget of the platform's
@@ -186,6 +201,14 @@ public:
     // What the user's hand does (tests): pick a criterion's choice, type into a query line, press
     // Enter in it.
     void ChooseCriterion(std::int32_t index, std::int32_t criterion, std::int32_t choice);
+    // The fields beside a criterion's choices as shown (date fields shown, the number field
+    // shown), and the user's entry into them.
+    std::int32_t CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const;
+    bool CriterionNumberShown(std::int32_t index, std::int32_t criterion) const;
+    void EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to);
+    void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode, std::int32_t value);
+    // The dates the fields show (days since 1899-12-30).
+    std::pair<double, double> CriterionDates(std::int32_t index, std::int32_t criterion) const;
     void TypeQuery(std::int32_t index, const std::string& text);
     void PressEnter(std::int32_t index);
 
