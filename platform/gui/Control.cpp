@@ -340,10 +340,16 @@ namespace {
 
 class TipWidget : public QWidget {
 public:
-    explicit TipWidget(TTipWindow::TPaintHandler paint)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)) {
+    TipWidget(TTipWindow::TPaintHandler paint, std::function<void(TPoint)>& click)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)), click_(click) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (click_) {
+            const QPoint p = event->position().toPoint();
+            click_(TPoint{p.x(), p.y()});
+        }
     }
 
 protected:
@@ -355,17 +361,24 @@ protected:
 
 private:
     TTipWindow::TPaintHandler paint_;
+    std::function<void(TPoint)>& click_;
 };
 
 }  // namespace
 
 class TTipWindow::Impl {
 public:
-    explicit Impl(TPaintHandler paint) : widget(std::move(paint)) {}
+    Impl(TPaintHandler paint, std::function<void(TPoint)>& click) : widget(std::move(paint), click) {}
     TipWidget widget;
 };
 
-TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint))) {}
+TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint), onClick)) {}
+
+void TTipWindow::ClickForTesting(TPoint point) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point.x, point.y), impl_->widget.mapToGlobal(QPointF(point.x, point.y)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&impl_->widget, &press);
+}
 TTipWindow::~TTipWindow() = default;
 
 void TTipWindow::ShowAt(const TRect& screenRect) {

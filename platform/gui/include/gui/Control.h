@@ -103,6 +103,10 @@ public:
     void Hide();
     bool Visible() const;
     void Repaint();
+    // A press of the mouse on the tip (its point in the tip).
+    std::function<void(TPoint)> onClick;
+    // The press as the user's hand makes it (tests).
+    void ClickForTesting(TPoint point);
 
 private:
     class Impl;
