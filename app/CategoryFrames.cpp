@@ -4,6 +4,9 @@
 
 #include "FilesSearchFrame.h"
 #include "SearchEnvironment.h"
+#include "appconfig/Branding.h"
+#include "platform/ShellNotices.h"
+#include "queue/ExecutionQueue.h"
 
 namespace App {
 
@@ -15,10 +18,15 @@ namespace shell = platform::shell;
 const char* const kFileTypeChoices[] = {
     "Any type", "HTML documents", "PDF documents", "Word documents", "Rich text documents",
     "WordPerfect documents", "Excel workbooks", "PowerPoint presentations", "Text documents"};
-const char* const kDateChoices[] = {"Any date", "Today", "Yesterday", "This week", "This month",
-                                    "This year"};
+const char* const kDateChoices[] = {"Any date",  "Today",         "Yesterday",      "This week",
+                                    "This month", "This year",     "On the date",    "After the date",
+                                    "Before the date", "Between the dates"};
 const char* const kSizeChoices[] = {"Any size", "Small (under 100 KB)", "Medium (under 1 MB)",
-                                    "Large (1 MB or more)"};
+                                    "Large (1 MB or more)", "Specific size (KB)"};
+// The date kinds that show one date (on, after, before) and two (between).
+constexpr std::int32_t kFirstOneDateKind = 6;
+constexpr std::int32_t kTwoDatesKind = 9;
+constexpr std::int32_t kSpecificSizeKind = 4;
 
 template <std::size_t N>
 shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], std::int32_t selected,
@@ -43,14 +51,32 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
             frame.SetFileTypeText(text);
         }
     }));
-    criteria.push_back(Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.DateSearchFrm().SetKind(choice);
-                               }));
-    criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.FileSizeSearchFrm().SetSizeKind(choice);
-                               }));
+    shell::TCriterion date = Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
+                                     [&frame](std::int32_t choice, const std::string&) {
+                                         frame.DateSearchFrm().SetKind(choice);
+                                     });
+    date.dateFieldsFor = [](std::int32_t kind) {
+        return kind == kTwoDatesKind ? 2 : kind >= kFirstOneDateKind ? 1 : 0;
+    };
+    date.dates[0] = frame.DateSearchFrm().GetFromDate();
+    date.dates[1] = frame.DateSearchFrm().GetToDate();
+    date.datesChanged = [&frame](double from, double to) {
+        frame.DateSearchFrm().SetFromDate(from);
+        frame.DateSearchFrm().SetToDate(to);
+    };
+    criteria.push_back(std::move(date));
+    shell::TCriterion size = Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
+                                     [&frame](std::int32_t choice, const std::string&) {
+                                         frame.FileSizeSearchFrm().SetSizeKind(choice);
+                                     });
+    size.numberChoice = kSpecificSizeKind;
+    size.numberModes = {"At least", "At most"};
+    size.numberMode = frame.FileSizeSearchFrm().GetSpecificMode();
+    size.numberChanged = [&frame](std::int32_t mode, std::int32_t kilobytes) {
+        frame.FileSizeSearchFrm().SetSpecificMode(mode);
+        frame.FileSizeSearchFrm().SetSpecificKilobytes(kilobytes);
+    };
+    criteria.push_back(std::move(size));
     shell::TCriterion folder;
     folder.caption = "Folder";
     folder.editable = true;
@@ -132,10 +158,32 @@ public:
             optionsHost(page);
         }
     }
+    void ShowError(const std::string& text) override {
+        bool unused = false;
+        shell::ShowMessageWithCheckBox(GetBrandingConfigLine(kBrandingAppTitle, kProductName), text,
+                                       shell::TBoxKind::kError, std::string(), unused);
+    }
+    // The topic of the frame the user turned to is indexed first.
+    void PrioritizeTopic(std::int32_t topic) override {
+        if (topic < IndexEngine::otMusic || topic > IndexEngine::otSpecial) {
+            return;
+        }
+        if (IndexEngine::TExecutionQueue* queue = IndexEngine::GetExecutionQueue()) {
+            queue->PrioritizeTopic(static_cast<IndexEngine::TOperationTopic>(topic), true);
+        }
+    }
+    void RequestCategoryRefresh(std::int32_t topic) override {
+        if (frameHost.refreshTopic) {
+            frameHost.refreshTopic(topic);
+        }
+    }
+    bool MainWindowInFront() override { return !frameHost.windowInFront || frameHost.windowInFront(); }
+    bool FrameShown() override { return !frameHost.frameShown || frameHost.frameShown(); }
     // Where the previews of this environment's frames show (the files tab's place).
     std::function<void(void*)> previewHost;
     // Who opens the options dialog the frames ask for.
     std::function<void(std::int32_t)> optionsHost;
+    TSearchFrameHost frameHost;
 };
 
 namespace {
@@ -145,18 +193,14 @@ namespace {
 template <typename Frame>
 class TSearchFrameAdapter : public ISearchFrame {
 public:
-    TSearchFrameAdapter(std::string identifier, std::string caption,
-                        TCategoryFrames::THostedEnvironment& environment)
+    TSearchFrameAdapter(std::string identifier, std::string caption, IndexEngine::TDesktopIndex& index)
         : m_identifier(std::move(identifier)), m_caption(std::move(caption)),
-          m_frame(nullptr, environment), m_environment(&environment) {
+          m_environment(std::make_unique<TCategoryFrames::THostedEnvironment>(&index)),
+          m_frame(nullptr, *m_environment) {
         m_frame.InitializeFrame();
         m_frame.Activate(nullptr);
     }
-    ~TSearchFrameAdapter() override {
-        m_frame.FinalizeFrame();
-        m_environment->previewHost = nullptr;
-        m_environment->optionsHost = nullptr;
-    }
+    ~TSearchFrameAdapter() override { m_frame.FinalizeFrame(); }
 
     std::string Identifier() const override { return m_identifier; }
     std::string Caption() const override { return m_caption; }
@@ -182,6 +226,16 @@ public:
     }
     void SetOptionsHost(std::function<void(std::int32_t)> host) override {
         m_environment->optionsHost = std::move(host);
+    }
+    bool RefreshResults() override { return m_frame.RefreshResults(); }
+    void SetFrameHost(TSearchFrameHost host) override { m_environment->frameHost = std::move(host); }
+    // The frame stays active behind its tab: turning to the tab moves its topic up the indexing
+    // queue, as the frame's activation does.
+    void Activated() override {
+        std::int32_t topic = 0;
+        if (m_frame.GetTopic(topic)) {
+            m_environment->PrioritizeTopic(topic);
+        }
     }
     void QueryTyped(const std::string& text) override { m_frame.QuerySearchListFrm().TypeText(text); }
     void QueryEntered(const std::string& text) override {
@@ -228,14 +282,14 @@ public:
 private:
     std::string m_identifier;
     std::string m_caption;
+    // Made before the frame and freed after it.
+    std::unique_ptr<TCategoryFrames::THostedEnvironment> m_environment;
     Frame m_frame;
-    TCategoryFrames::THostedEnvironment* m_environment;
 };
 
 }  // namespace
 
-TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
-    : m_environment(std::make_unique<THostedEnvironment>(&index)) {
+TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(index) {
     static std::once_flag registered;
     std::call_once(registered, [] { search::files::RegisterFilesViewItem(); });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
@@ -248,7 +302,7 @@ TCategoryFrames::~TCategoryFrames() {
 std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identifier) {
     if (identifier == "files") {
         return std::make_unique<TSearchFrameAdapter<search::files::TFilesSearchFrm>>(
-            identifier, "Files", *m_environment);
+            identifier, "Files", m_index);
     }
     return nullptr;
 }

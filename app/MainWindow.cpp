@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
 #include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
+#include "MoreResultsBox.h"
 #include "ResultSearchFrame.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
@@ -34,6 +36,13 @@ namespace {
 // The idle state's texts.
 constexpr char kIdleMessage[] = "The index is up to date";
 constexpr char kIdleTitle[] = "Idle";
+constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
+
+// Idle, the index is up to date only once its first indexing was queued.
+const char* IdleMessage() {
+    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone) ? kIdleMessage
+                                                                                   : kNotIndexedMessage;
+}
 
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
 std::string FrameClassName(const std::string& identifier) {
@@ -87,8 +96,50 @@ private:
 };
 
 // A menu entry hidden by the brand's [HelpMenu] key.
+// The brand's notification-area icons of the three states; a state it gives none of shows the
+// program's own.
+void LoadBrandedTrayIcons(shell::TTrayIcon& tray) {
+    const std::pair<shell::TTrayState, const char*> names[] = {
+        {shell::TTrayState::kRunning, "TRAYRUNNINGICON"},
+        {shell::TTrayState::kIdle, "TRAYIDLEICON"},
+        {shell::TTrayState::kPaused, "TRAYPAUSEDICON"}};
+    for (const auto& [state, name] : names) {
+        platform::Image image;
+        if (!LoadBrandedIcon(image, name) || image.IsNull()) {
+            continue;
+        }
+        shell::TPicture picture;
+        picture.width = image.Width();
+        picture.height = image.Height();
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                picture.pixels.push_back(image.Pixel(x, y));
+            }
+        }
+        tray.SetStateIcon(state, picture);
+    }
+}
+
 bool Hidden(const char* key) {
     return IsHelpMenuItemVisible(key);
+}
+
+// A separator (id 0) shows only between visible entries of its menu.
+void TrimSeparators(std::vector<shell::TMenuItem>& menu) {
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        if (menu[i].id != 0) {
+            continue;
+        }
+        bool before = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            before = before || (menu[j].id != 0 && menu[j].visible);
+        }
+        bool after = false;
+        for (std::size_t j = i + 1; j < menu.size() && menu[j].id != 0; ++j) {
+            after = after || menu[j].visible;
+        }
+        menu[i].visible = before && after;
+    }
 }
 
 }  // namespace
@@ -132,12 +183,15 @@ TMainFrm::TMainFrm(TMainFrmServices services)
       m_log(LocalTimeText, LogToDisk) {
     m_window->SetTitle(AppTitle());
     m_status->SetTitle(AppTitle() + " - Index status");
+    LoadBrandedTrayIcons(*m_tray);
     m_tray->AddMenuItem(kTrayOpen, "Open " + ProductName());
     m_tray->AddMenuItem(kTrayDetails, "Details...");
     m_tray->AddMenuItem(kTrayPause, "Pause indexing", true);
     m_tray->AddMenuItem(kTrayRefresh, "Refresh the whole index");
     m_tray->AddMenuItem(kTrayHelp, "Help");
-    m_tray->AddMenuItem(kTrayAbout, "About...");
+    if (MenuCommandAvailable(kTrayAbout)) {
+        m_tray->AddMenuItem(kTrayAbout, "About...");
+    }
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
     LogIndexingStatus("Indexing started");
@@ -209,6 +263,34 @@ void TMainFrm::Later(std::function<void()> fn, std::int32_t delayMs) {
     }
 }
 
+std::string TMainFrm::MenuAddress(std::int32_t id) {
+    std::int32_t line = -1;
+    switch (id) {
+        case kMenuHomePage: line = kBrandingHomePageUrl; break;
+        case kMenuFeedback: line = kBrandingFeedbackUrl; break;
+        case kMenuSupport: line = kBrandingSupportUrl; break;
+        case kMenuPrivacy: return GetBrandingConfigLine(kBrandingPrivacyUrl, std::string());
+        default: return std::string();
+    }
+    return ExpandBrandingPlaceholders(GetBrandingConfigLine(line, std::string()));
+}
+
+bool TMainFrm::MenuCommandAvailable(std::int32_t id) const {
+    switch (id) {
+        case kMenuOptions:
+        case kMenuToolbarOptions: return static_cast<bool>(m_services.openOptions);
+        case kMenuSoftwareUpdate: return static_cast<bool>(m_services.checkForUpdates);
+        case kMenuReportProblem: return static_cast<bool>(m_services.reportProblem);
+        case kMenuAbout:
+        case kTrayAbout: return static_cast<bool>(m_services.showAbout);
+        case kMenuHomePage:
+        case kMenuFeedback:
+        case kMenuSupport:
+        case kMenuPrivacy: return !MenuAddress(id).empty();
+        default: return true;
+    }
+}
+
 void TMainFrm::BuildToolbar() {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     const auto anyOn = [&user](std::int32_t first, std::int32_t last) {
@@ -233,30 +315,30 @@ void TMainFrm::BuildToolbar() {
         item.enabled = enabled;
         return item;
     };
-    const auto entry = [](std::int32_t id, const std::string& caption, bool visible = true) {
+    // An entry shows only when what it runs is there (its separators are trimmed after).
+    const auto entry = [this](std::int32_t id, const std::string& caption, bool visible = true) {
         shell::TMenuItem item;
         item.id = id;
         item.caption = caption;
-        item.visible = visible;
+        item.visible = visible && (id == 0 || MenuCommandAvailable(id));
         return item;
     };
     shell::TMenuItem pause = entry(kMenuPause, "Pause indexing");
     pause.checkable = true;
     pause.checked = IsIndexingPaused();
     const bool browserFirst = user.GetInteger(UserKeys::IndexBrowser) != 0;
-    m_window->SetToolbarButton(
-        kOptionsButton, "Options",
-        {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
+    std::vector<shell::TMenuItem> options = {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
          entry(kMenuDetails, "Indexing details..."), entry(0, std::string()),
          entry(kMenuRefreshAll, "Refresh the whole index"), refresh(3, "Refresh files", true),
          refresh(0, "Refresh music", true), refresh(1, "Refresh pictures", true),
          refresh(2, "Refresh videos", true), refresh(6, "Refresh e-mails", mail),
          refresh(7, "Refresh contacts", contacts),
          refresh(4, browserFirst ? "Refresh bookmarks" : "Refresh favorites", favorites),
-         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")});
+         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")};
+    TrimSeparators(options);
+    m_window->SetToolbarButton(kOptionsButton, "Options", options);
 
     // The Help menu, as the brand trims and extends it.
-    const bool privacy = !GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()).empty();
     std::vector<shell::TMenuItem> help = {
         entry(kMenuHelp, "Help contents", !Hidden("HideHelp")),
         entry(0, std::string()),
@@ -265,27 +347,13 @@ void TMainFrm::BuildToolbar() {
         entry(kMenuSupport, "On-line support", !Hidden("HideOnlineSupport")),
         entry(0, std::string()),
         entry(kMenuSoftwareUpdate, "Check for updates", !Hidden("HideSoftwareUpdate")),
-        entry(kMenuPrivacy, "Privacy", privacy && !Hidden("HidePrivacy")),
+        entry(kMenuPrivacy, "Privacy", !Hidden("HidePrivacy")),
         entry(kMenuReportProblem, "Report a problem", !Hidden("HideReportProblem")),
         entry(kMenuToolbarOptions, "Toolbar options...", (GetQuorInstalledComponents() & 0x80) != 0),
         entry(0, std::string()),
         entry(kMenuAbout, "About...", !Hidden("HideAbout")),
     };
-    // A separator shows only between visible entries.
-    for (std::size_t i = 0; i < help.size(); ++i) {
-        if (help[i].id != 0) {
-            continue;
-        }
-        bool before = false;
-        for (std::size_t j = 0; j < i; ++j) {
-            before = before || (help[j].id != 0 && help[j].visible);
-        }
-        bool after = false;
-        for (std::size_t j = i + 1; j < help.size() && help[j].id != 0; ++j) {
-            after = after || help[j].visible;
-        }
-        help[i].visible = before && after;
-    }
+    TrimSeparators(help);
     m_customHelp = ReadCustomHelpMenu();
     for (std::size_t i = 0; i < m_customHelp.size(); ++i) {
         if (m_customHelp[i].separatorBefore) {
@@ -308,7 +376,7 @@ void TMainFrm::UpdateCategoryButtons() {
         return;
     }
     m_window->SetCategoryButtons(BuildCategoryButtons(m_frames, m_positions), captions);
-    m_window->SetCategoryButtonDown(ActiveCategoryIndex());
+    m_window->SetCategoryButtonDown(m_window->HostedView() != nullptr ? -1 : ActiveCategoryIndex());
 }
 
 void TMainFrm::RestoreWindowPlacement() {
@@ -455,6 +523,18 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
                     OpenOptionsLater(page);
                 }
             });
+            TSearchFrameHost host;
+            host.windowInFront = [this] { return IsFormVisible(); };
+            // The frame's page shows while its category is active and no hosted view covers it.
+            host.frameShown = [this, index] {
+                return IsFormVisible() && m_activeCategory == index && m_window->HostedView() == nullptr;
+            };
+            host.refreshTopic = [this](std::int32_t topic) {
+                if (!m_destroying && m_services.refreshTopic) {
+                    m_services.refreshTopic(topic, false);
+                }
+            };
+            frame->SetFrameHost(std::move(host));
             m_frames.push_back(std::move(frame));
             m_positions.push_back(position);
         }
@@ -617,6 +697,9 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
         [this](const std::string& identifier, const std::string& query) {
             RequestSearchInCategory(identifier, query);
         });
+    if (previous != index) {
+        m_frames[static_cast<std::size_t>(index)]->Activated();
+    }
     // The category shown takes over the query of the one shown before, when the user keeps
     // the words across tabs and the previous one has any.
     if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
@@ -917,6 +1000,8 @@ void TMainFrm::OpenWebPage(const std::string& url) {
                                [&url](TWebPageView& page) { page.Navigate(url); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
+        // No category page shows beside the web page: no category button stays down.
+        m_window->SetCategoryButtonDown(-1);
         return;
     }
     if (m_services.openUrlInBrowser) {
@@ -941,13 +1026,18 @@ void TMainFrm::ShowIndexStatusWindow() {
     if (m_log.Shown() && m_status->IsShown()) {
         return;
     }
-    m_status.reset(new shell::TStatusWindow());
-    m_status->SetTitle(AppTitle() + " - " + m_log.StatusLabel());
+    m_status->onHide = [this] { HideIndexStatusWindow(); };
+    m_status->onDetailsShown = [this] { UpdateStatusCounts(); };
+    m_status->SetStatusText(m_log.LastStatus());
     m_log.SetShown(true);
+    m_status->ClearLines();
     for (const std::string& line : m_log.Lines()) {
         m_status->AppendLine(line);
     }
     m_status->Show();
+    if (m_status->DetailsShown()) {
+        UpdateStatusCounts();
+    }
 }
 
 void TMainFrm::HideIndexStatusWindow() {
@@ -956,6 +1046,23 @@ void TMainFrm::HideIndexStatusWindow() {
     }
     m_status->Hide();
     m_log.SetShown(false);
+}
+
+void TMainFrm::UpdateStatusCounts() {
+    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() || !m_services.indexCounts) {
+        return;
+    }
+    std::int32_t ids = 0;
+    std::int32_t live = 0;
+    std::int32_t keywords = 0;
+    if (!m_services.indexCounts(ids, live, keywords)) {
+        Later([this] { UpdateStatusCounts(); }, 500);
+        return;
+    }
+    const auto number = [](std::int32_t value) { return search::FormatCount(value); };
+    m_status->SetCounts(number(live) + " documents, " + number(keywords) + " keywords",
+                        number(live) + " documents, " + number(ids - live) +
+                            " removed or modified references, " + number(keywords) + " keywords");
 }
 
 void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
@@ -1031,7 +1138,7 @@ void TMainFrm::UpdateStatus() {
             ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
                       shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
         } else {
-            ShowState(kIdleMessage, kIdleTitle, shell::TTrayState::kIdle, true);
+            ShowState(IdleMessage(), kIdleTitle, shell::TTrayState::kIdle, true);
         }
         return;
     }
@@ -1048,7 +1155,7 @@ void TMainFrm::UpdateStatus() {
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
         m_window->SetStatusText(2, std::string());
-        ShowState(kIdleMessage, shell::TTrayState::kIdle, true);
+        ShowState(IdleMessage(), shell::TTrayState::kIdle, true);
     }
 }
 
@@ -1063,7 +1170,9 @@ void TMainFrm::LogIndexingStatus(const std::string& status) {
     const std::string last = m_log.LastStatus();
     m_log.Log(status);
     if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
+        m_status->SetStatusText(m_log.LastStatus());
         m_status->AppendLine(m_log.Lines().back());
+        UpdateStatusCounts();
     }
 }
 
@@ -1097,6 +1206,13 @@ void TMainFrm::SearchRequested(std::int32_t index, const std::string& query) {
     }
     m_frames[static_cast<std::size_t>(index)]->QueryEntered(query);
     ShowFrameResults(index);
+}
+
+void TMainFrm::RefreshRequested() {
+    const std::int32_t index = ActiveCategoryIndex();
+    if (!m_destroying && index >= 0 && index < static_cast<std::int32_t>(m_frames.size())) {
+        m_frames[static_cast<std::size_t>(index)]->RefreshResults();
+    }
 }
 
 void TMainFrm::HelpRequested(std::int32_t buttonContext) {
@@ -1171,9 +1287,6 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             platform::SpawnDetached({"xdg-open", target});
         }
     };
-    const auto line = [](std::int32_t number) {
-        return ExpandBrandingPlaceholders(GetBrandingConfigLine(number, std::string()));
-    };
     if (id >= kMenuCustomHelp && id < kMenuCustomHelp + static_cast<std::int32_t>(m_customHelp.size())) {
         open(ResolveBrandingPath(m_customHelp[static_cast<std::size_t>(id - kMenuCustomHelp)].target));
         return;
@@ -1208,16 +1321,10 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             break;
         }
         case kMenuHomePage:
-            open(line(kBrandingHomePageUrl));
-            break;
         case kMenuFeedback:
-            open(line(kBrandingFeedbackUrl));
-            break;
         case kMenuSupport:
-            open(line(kBrandingSupportUrl));
-            break;
         case kMenuPrivacy:
-            open(GetBrandingConfigLine(kBrandingPrivacyUrl, std::string()));
+            open(MenuAddress(id));
             break;
         case kMenuSoftwareUpdate:
             if (m_services.checkForUpdates) {

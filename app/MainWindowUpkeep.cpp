@@ -296,7 +296,10 @@ void TMainFrm::PauseConditionsChanged() {
         if (m_services.applyPause) {
             m_services.applyPause(false);
         }
-        if (m_wasPaused) {
+        // A resumption with nothing to index changes nothing the user sees: the user's every
+        // input would log one.
+        const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
+        if (m_wasPaused && (pending > 0 || m_wasPausedByUser)) {
             LogIndexingStatus(m_wasPausedByUser ? "Indexing resumed by the user" : "Indexing resumed");
         }
         m_wasPaused = false;

@@ -243,6 +243,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     const auto queueFolders = [&queue, &crawl] { crawl.QueueIndexedFolders(queue); };
     // What is queued is saved at once: a program killed before its first commit still finds
     // the work in its queue file at the next start.
+    services.indexCounts = [&index](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
+        return index.TryGetCounts(ids, live, keywords);
+    };
     services.refreshWholeIndex = [queueFolders, &queue] {
         RefreshAllSources(queueFolders);
         queue.SaveQueue();

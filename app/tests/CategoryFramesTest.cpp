@@ -12,9 +12,13 @@
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
 #include "gui/Control.h"
+#include "platform/ShellNotices.h"
+#include "queue/ExecutionQueue.h"
 
 namespace App {
 namespace {
+
+namespace shell = platform::shell;
 
 class CategoryFramesTest : public testing::OffscreenWindowTest {
 protected:
@@ -145,6 +149,60 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     EXPECT_EQ(m_frm->Window().Criteria(files)[0].second, "Text documents");
 }
 
+// Every date kind of the files tab's criteria row shows the date fields it needs, and the dates
+// and the specific size typed there narrow the search.
+TEST_F(CategoryFramesTest, TheDateKindsShowTheirDateFieldsAndTheSpecificSizeItsField) {
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    shell::TShellMainWindow& window = m_frm->Window();
+    ASSERT_EQ(window.Criteria(files)[1].first, "Date");
+    const std::int32_t fields[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 2};
+    for (std::int32_t kind = 0; kind < 10; ++kind) {
+        window.ChooseCriterion(files, 1, kind);
+        EXPECT_EQ(window.CriterionDateFieldsShown(files, 1), fields[kind]) << kind;
+        EXPECT_FALSE(window.CriterionNumberShown(files, 1));
+    }
+    window.ChooseCriterion(files, 1, 0);
+    IResultFrame* frame = m_frm->FindResultFrame("files");
+    ASSERT_NE(frame, nullptr);
+    window.TypeQuery(files, "striped");
+    window.PressEnter(files);
+    const std::string plan = m_fixture.PathOf("notes/zebra plan.txt");
+    const std::string other = m_fixture.PathOf("notes/other.txt");
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    struct TCase {
+        std::int32_t kind;
+        double from, to;
+        std::vector<std::string> found;
+    };
+    const TCase cases[] = {
+        {6, 45000, 45000, {plan}},
+        {7, 45000, 45000, {other}},
+        {9, 45000, 45001, {other, plan}},
+        // The right date set before the left one: the left follows it.
+        {9, 45001, 45000, {plan}},
+    };
+    for (const TCase& c : cases) {
+        window.ChooseCriterion(files, 1, c.kind);
+        window.EnterCriterionDates(files, 1, c.from, c.to);
+        for (int round = 0; round < 200 && Locations(*frame) != c.found; ++round) {
+            platform::shell::WaitForEvents();
+        }
+        ASSERT_EQ(Locations(*frame), c.found) << c.kind << " " << c.from;
+    }
+    EXPECT_EQ(window.CriterionDates(files, 1), (std::pair<double, double>{45000, 45000}));
+    window.ChooseCriterion(files, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    // The specific size: at least 1 KB finds neither (19 and 20 bytes), at most 1 KB both.
+    window.ChooseCriterion(files, 2, 4);
+    EXPECT_TRUE(window.CriterionNumberShown(files, 2));
+    window.EnterCriterionNumber(files, 2, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    window.EnterCriterionNumber(files, 2, 1, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    window.ChooseCriterion(files, 2, 0);
+    EXPECT_FALSE(window.CriterionNumberShown(files, 2));
+}
+
 TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResults) {
     const std::int32_t files = m_frm->ActiveCategoryIndex();
     m_frm->ExecuteCommandLine({"files", "zebra"});
@@ -163,6 +221,56 @@ TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResult
     // With the query and the criteria empty, nothing is searched later either.
     platform::shell::ProcessEvents();
     EXPECT_TRUE(Locations(*frame).empty());
+}
+
+// The program's own environment of the files frame: an invalid query shows an error box,
+// turning to the files tab moves the files topic to the front of the indexing queue, and
+// Ctrl+F5 in the window refreshes the files topic.
+TEST_F(CategoryFramesTest, TheFramesEnvironmentShowsErrorsAndReachesTheQueueAndTheRefresh) {
+    IndexEngine::TDesktopIndexQueueTarget target(*m_fixture.index);
+    IndexEngine::SetExecutionQueueFactory([&target] { return new IndexEngine::TExecutionQueue(target, nullptr); });
+    IndexEngine::TExecutionQueue& queue = *IndexEngine::GetExecutionQueue();
+    struct TCleanUp {
+        std::unique_ptr<TMainFrm>& frm;
+        ~TCleanUp() {
+            platform::shell::SetMessageHookForTesting(nullptr);
+            frm.reset();
+            IndexEngine::FreeExecutionQueue();
+            IndexEngine::SetExecutionQueueFactory(nullptr);
+        }
+    } cleanUp{m_frm};
+    std::vector<platform::shell::TMessageRequest> boxes;
+    platform::shell::SetMessageHookForTesting([&boxes](platform::shell::TMessageRequest& request) {
+        boxes.push_back(request);
+        return 1;
+    });
+    std::vector<std::pair<std::int32_t, bool>> refreshed;
+    m_frm.reset();
+    TMainFrmServices services;
+    services.refreshTopic = [&refreshed](std::int32_t topic, bool fullCleanUp) {
+        refreshed.emplace_back(topic, fullCleanUp);
+    };
+    m_frm = std::make_unique<TMainFrm>(services);
+    m_frm->RegisterSearchFrames(SearchFramesInOrder());
+    m_frm->Start(false);
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+
+    queue.PrioritizeTopic(IndexEngine::otEMails, true);
+    ASSERT_EQ(queue.GetTopicOrder().front(), '6');
+    m_frm->ExecuteCommandLine({"music"});
+    m_frm->ExecuteCommandLine({"files"});
+    EXPECT_EQ(queue.GetTopicOrder().front(), '3') << queue.GetTopicOrder();
+
+    m_frm->Window().PressRefreshKey();
+    EXPECT_EQ(refreshed, (std::vector<std::pair<std::int32_t, bool>>{{IndexEngine::otFiles, false}}));
+
+    const std::int32_t files = m_frm->ActiveCategoryIndex();
+    m_frm->Window().TypeQuery(files, "zebra AND");
+    m_frm->Window().PressEnter(files);
+    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes[0].kind, platform::shell::TBoxKind::kError);
+    EXPECT_NE(boxes[0].text.find("The query is not valid"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(boxes[0].checkCaption.empty());
 }
 
 // A stand-in for a preview's widget: any windowed control of the gui layer.

@@ -171,13 +171,25 @@ TEST_F(CategoryToolbarTest, TheWebButtonReportsTheSearchAndOpensTheHomePageInThe
     ASSERT_EQ(m_pages.size(), 1u);
     EXPECT_EQ(m_pages[0].rfind("https://search.example.org/?lang=", 0), 0u) << m_pages[0];
     EXPECT_EQ(m_frm->Window().HostedView(), m_view->NativeWidget());
-    // The web category is no tab: the files category stays the active one, its button down.
+    // The web category is no tab: the files category stays the active one, but while the web
+    // page shows in its place no category button is down.
     EXPECT_EQ(m_frm->ActiveCategory(), "files");
-    EXPECT_FALSE(Buttons()[0].down);
-    EXPECT_TRUE(Buttons()[2].down);
-    // Another category's button brings the pages back.
+    EXPECT_EQ(DownCount(), 0);
+    // The buttons built again (a tab shown or hidden) keep it so.
+    Zem::GetNotificationCtrl().Dispatch(kNotifyCategoryButtonsChanged, nullptr, {});
+    EXPECT_EQ(DownCount(), 0);
+    // Another category's button brings the pages back, its button down.
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(3));
     EXPECT_EQ(m_frm->Window().HostedView(), nullptr);
+    EXPECT_TRUE(Buttons()[3].down);
+    EXPECT_EQ(DownCount(), 1);
+    // So does the files button, whose category was the active one all along.
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
+    EXPECT_EQ(DownCount(), 0);
+    ASSERT_TRUE(m_frm->Window().ClickCategoryButton(2));
+    EXPECT_EQ(m_frm->Window().HostedView(), nullptr);
+    EXPECT_TRUE(Buttons()[2].down);
+    EXPECT_EQ(DownCount(), 1);
     EXPECT_TRUE(m_external.empty());
 }
 

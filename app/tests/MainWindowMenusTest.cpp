@@ -186,9 +186,78 @@ TEST_F(MainWindowMenusTest, WithoutBrandingTheHelpMenuHasNoPrivacyEntryAndReache
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuReportProblem));
     EXPECT_EQ(m_updateChecks, 1);
     EXPECT_EQ(m_problemReports, 1);
-    // A brand without addresses opens nothing.
-    EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuHomePage));
+    // A brand without addresses shows no entry that would open nothing.
+    EXPECT_FALSE(m_frm->Window().TriggerMenuItem(kMenuHomePage));
     EXPECT_TRUE(m_opened.empty());
+}
+
+// An entry whose feature is not there (its hook unset, the brand's address empty) is hidden,
+// never shown doing nothing; it shows as soon as the hook is given.
+TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
+    WriteBrandingLines({{17, "http://home.example/"}});
+    SetBrandingFolderForTesting(m_branding);
+    struct TCase {
+        std::int32_t button;
+        std::int32_t id;
+        std::function<void(TMainFrmServices&)> give;
+    };
+    const TCase cases[] = {
+        {kOptionsButton, kMenuOptions, [](TMainFrmServices& s) { s.openOptions = [](std::int32_t) { return false; }; }},
+        {kHelpButton, kMenuSoftwareUpdate, [](TMainFrmServices& s) { s.checkForUpdates = [] {}; }},
+        {kHelpButton, kMenuReportProblem, [](TMainFrmServices& s) { s.reportProblem = [] {}; }},
+        {kHelpButton, kMenuAbout, [](TMainFrmServices& s) { s.showAbout = [] {}; }},
+    };
+    TMainFrmServices none;
+    m_frm = std::make_unique<TMainFrm>(none);
+    for (const TCase& c : cases) {
+        const shell::TMenuItem* item = Entry(c.button, c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_FALSE(item->visible) << c.id;
+        EXPECT_FALSE(m_frm->Window().TriggerMenuItem(c.id)) << c.id;
+    }
+    // Entries with nothing of the kind to miss stay; so does an address the brand gives.
+    EXPECT_EQ(VisibleCaptions(kOptionsButton).front(), "Pause indexing");
+    EXPECT_TRUE(Entry(kHelpButton, kMenuHomePage)->visible);
+    EXPECT_FALSE(Entry(kHelpButton, kMenuSupport)->visible);
+    EXPECT_EQ(VisibleCaptions(kHelpButton), (std::vector<std::string>{"Help contents", "-", "Home page"}));
+    for (const TCase& c : cases) {
+        TMainFrmServices one;
+        c.give(one);
+        m_frm = std::make_unique<TMainFrm>(one);
+        EXPECT_TRUE(Entry(c.button, c.id)->visible) << c.id;
+        EXPECT_TRUE(m_frm->Window().TriggerMenuItem(c.id)) << c.id;
+    }
+}
+
+// The notification-area icon: the brand's icon of a state where it gives one, else the
+// program's own mark (a magnifying glass, transparent around it), never a plain disc.
+TEST_F(MainWindowMenusTest, TheTrayIconIsTheBrandsOrTheProgramsOwn) {
+    std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/branding/half.ico",
+                               m_branding + "TRAYIDLEICON.ico");
+    Make();
+    m_frm->IndexingStateChanged();
+    ASSERT_EQ(m_frm->TrayState(), shell::TTrayState::kIdle);
+    const auto pixel = [this](int x, int y) {
+        const shell::TPicture icon = m_frm->Tray().ShownIcon();
+        return x < icon.width && y < icon.height ? icon.pixels.at(static_cast<std::size_t>(y * icon.width + x)) : 0u;
+    };
+    // The brand's idle icon (2 x 2), its top left pixel opaque red.
+    EXPECT_EQ(m_frm->Tray().ShownIcon().width, 2);
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    struct TCase {
+        shell::TTrayState state;
+        std::uint32_t lens;  // the lens's colour, without alpha
+    };
+    for (const TCase& c : {TCase{shell::TTrayState::kRunning, 0x2E8B57u}, TCase{shell::TTrayState::kPaused, 0xB08020u}}) {
+        m_frm->Tray().SetState(c.state);
+        EXPECT_EQ(m_frm->Tray().ShownIcon().width, 16);
+        EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "transparent around the mark";
+        EXPECT_EQ(pixel(15, 0) >> 24, 0u);
+        EXPECT_EQ(pixel(6, 6), 0xFF000000u | c.lens) << "the lens";
+        EXPECT_EQ(pixel(13, 13) & 0xFFFFFFu, 0x303030u) << "the handle";
+    }
+    m_frm->Tray().SetState(shell::TTrayState::kIdle);
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
 }
 
 TEST_F(MainWindowMenusTest, TheOptionsMenuRefreshesOnlyAvailableSources) {

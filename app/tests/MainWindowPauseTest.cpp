@@ -357,6 +357,45 @@ TEST_F(MainWindowPauseTest, AChangeOfTheConditionsPausesARunningQueueAndResumesI
     EXPECT_EQ(LastCall(), "resume");
 }
 
+// The user's input holds indexing for a while each time: with nothing to index its coming and
+// going changes nothing shown, and the log keeps the state once, not a pair of lines per input.
+TEST_F(MainWindowPauseTest, InputWithNothingToIndexLogsTheStateOnce) {
+    m_input.available = true;
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    ASSERT_TRUE(m_input.handler);
+    for (int i = 0; i < 3; ++i) {
+        m_input.handler();
+        Run(181000);
+    }
+    const auto count = [this](const std::string& text) {
+        std::int32_t n = 0;
+        for (const std::string& line : m_frm->StatusLog().Lines()) {
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Indexing resumed"), 0);
+    EXPECT_EQ(count("The index is up to date"), 1);
+    // With work waiting, the resumption is news.
+    m_pending = 3;
+    m_input.handler();
+    Run(181000);
+    EXPECT_EQ(count("Indexing resumed"), 1);
+}
+
+// A new index is not up to date before its first indexing was queued.
+TEST_F(MainWindowPauseTest, ANewIndexIsNotUpToDateBeforeItsFirstIndexing) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
+    Make();
+    m_frm->Start(false);
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing has not started yet");
+    EndStartupDelay();
+    ASSERT_EQ(m_calls.front(), "whole index");
+    EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
+}
+
 TEST_F(MainWindowPauseTest, TheFirstResumeQueuesTheWholeIndexOnce) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
     Make();

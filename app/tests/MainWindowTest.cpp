@@ -269,6 +269,7 @@ TEST_F(MainWindowTest, CommandWordsReachOptionsPauseAndExit) {
 }
 
 TEST_F(MainWindowTest, TheTrayTipIsTheProductAndTheMessageCut) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, true);
     m_frm->Start(false);
     EXPECT_EQ(m_frm->Tray().Tip(), "Talvoren Desktop Search\nThe index is up to date");
     m_frm->Tray().SetTip(std::string(300, 'x'));

@@ -34,6 +34,8 @@ struct TFrameRecord {
     std::function<void(std::int32_t)> optionsHost;
     int deactivations = 0;
     int resets = 0;
+    int activations = 0;
+    TSearchFrameHost host;
 };
 
 class TRecordingFrame : public ISearchFrame {
@@ -56,6 +58,8 @@ public:
         m_record.crossCategory = std::move(handler);
     }
     void Deactivate() override { ++m_record.deactivations; }
+    void Activated() override { ++m_record.activations; }
+    void SetFrameHost(TSearchFrameHost host) override { m_record.host = std::move(host); }
     void ResetSearch() override {
         ++m_record.resets;
         m_record.query.clear();
@@ -113,6 +117,12 @@ protected:
             m_lowDisk = m_lowDisk && !m_spaceFreed;
         };
         services.isForegroundApplication = [this] { return m_active; };
+        services.refreshTopic = [this](std::int32_t topic, bool fullCleanUp) {
+            m_refreshed.emplace_back(topic, fullCleanUp);
+        };
+        services.indexCounts = [this](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
+            return m_indexCounts && m_indexCounts(ids, live, keywords);
+        };
         services.openOptions = [this](std::int32_t page) {
             m_optionPages.push_back(page);
             return false;
@@ -138,6 +148,8 @@ protected:
     bool m_lowDisk = false;
     bool m_spaceFreed = false;  // the re-check finds the drive no longer low
     bool m_active = false;
+    std::vector<std::pair<std::int32_t, bool>> m_refreshed;
+    std::function<bool(std::int32_t&, std::int32_t&, std::int32_t&)> m_indexCounts;
     std::function<void()> m_onNotice;  // while the minimise notice is up
     bool m_shellNotice = false;        // the shell's own minimise notice, through the hook
 };
@@ -152,6 +164,40 @@ TEST_F(MainWindowUpkeepTest, ACategorysOptionsLinkOpensTheOptionsOnItsPageLater)
     EXPECT_TRUE(m_optionPages.empty());
     EXPECT_EQ(RunPosted(55), 1);
     EXPECT_EQ(m_optionPages, std::vector<std::int32_t>{1});
+}
+
+// A frame reads the window's state through its host: shown only while the window shows its tab,
+// in front only while the window shows; turning to a tab tells its frame, and a frame's refresh
+// reaches the window's refresh of that topic.
+TEST_F(MainWindowUpkeepTest, AFramesHostFollowsTheWindowAndRefreshesItsTopic) {
+    Make();
+    m_frm->Start(false);
+    m_frm->ShowMainWindow(true);
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+    TSearchFrameHost& files = m_records["files"].host;
+    TSearchFrameHost& music = m_records["music"].host;
+    ASSERT_TRUE(files.frameShown && files.windowInFront && files.refreshTopic && music.frameShown);
+    struct TCase {
+        const char* step;
+        std::function<void()> act;
+        bool inFront, filesShown, musicShown;
+    };
+    const TCase cases[] = {
+        {"shown on files", [] {}, true, true, false},
+        {"music", [&] { m_frm->ExecuteCommandLine({"music"}); }, true, false, true},
+        {"in the notification area", [&] { m_frm->MinimizeToTray(true); }, false, false, false},
+        {"back on files", [&] { m_frm->ExecuteCommandLine({"files"}); m_frm->ShowMainWindow(true); }, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        c.act();
+        EXPECT_EQ(files.windowInFront(), c.inFront) << c.step;
+        EXPECT_EQ(files.frameShown(), c.filesShown) << c.step;
+        EXPECT_EQ(music.frameShown(), c.musicShown) << c.step;
+    }
+    EXPECT_EQ(m_records["music"].activations, 1);
+    EXPECT_GE(m_records["files"].activations, 2);
+    files.refreshTopic(3);
+    EXPECT_EQ(m_refreshed, (std::vector<std::pair<std::int32_t, bool>>{{3, false}}));
 }
 
 TEST_F(MainWindowUpkeepTest, TwoQuickCrossCategoryRequestsOnlyTheLastOneRuns) {
@@ -492,6 +538,55 @@ TEST_F(MainWindowUpkeepTest, MinimisingHidesTheStatusWindowAndResetsEveryIndexFr
                   1);
         m_onNotice = nullptr;
     }
+}
+
+// The index status window: its header names the last state, Hide and the close box only hide
+// it (its lines wait for the next show), Details opens the panel with the index's counts
+// (asked again while the index is busy), and the log keeps at most 250 lines while shown.
+TEST_F(MainWindowUpkeepTest, TheStatusWindowsHeaderButtonsCountsAndLineLimit) {
+    bool busy = true;
+    m_indexCounts = [&busy](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
+        ids = 1500;
+        live = 1234;
+        keywords = 98765;
+        return !busy;
+    };
+    Make();
+    m_frm->Start(false);
+    shell::TStatusWindow& status = m_frm->StatusWindow();
+    m_frm->LogIndexingStatus("First state");
+    m_frm->ShowIndexStatusWindow();
+    ASSERT_TRUE(status.IsShown());
+    EXPECT_EQ(status.StatusText(), "First state");
+    EXPECT_FALSE(status.DetailsShown());
+    m_frm->LogIndexingStatus("Second state");
+    EXPECT_EQ(status.StatusText(), "Second state");
+
+    status.ClickDetails();
+    EXPECT_TRUE(status.DetailsShown());
+    EXPECT_EQ(status.CountsText(), "") << "the index is busy";
+    busy = false;
+    EXPECT_GE(RunPosted(500), 1);
+    EXPECT_EQ(status.CountsText(), "1,234 documents, 98,765 keywords");
+    status.ClickDetails();
+    EXPECT_FALSE(status.DetailsShown());
+
+    status.ClickHide();
+    EXPECT_FALSE(status.IsShown());
+    m_frm->LogIndexingStatus("Third state");
+    m_frm->ShowIndexStatusWindow();
+    ASSERT_TRUE(status.IsShown());
+    std::vector<std::string> lines = status.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines.back().find("Third state"), std::string::npos);
+
+    for (int i = 0; i < 300; ++i) {
+        m_frm->LogIndexingStatus("State " + std::to_string(i));
+    }
+    lines = status.Lines();
+    EXPECT_EQ(lines.size(), 250u);
+    EXPECT_NE(lines.back().find("State 299"), std::string::npos);
+    EXPECT_NE(lines.front().find("State 50"), std::string::npos) << lines.front();
 }
 
 TEST_F(MainWindowUpkeepTest, ShowingTheWindowStopsTheClearTimer) {

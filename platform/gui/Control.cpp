@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -42,27 +44,50 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     return shift;
 }
 
-std::uint16_t VirtualKeyOf(int key) {
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Plus: return VK_ADD;
-        case Qt::Key_Minus: return VK_SUBTRACT;
-        default: return static_cast<std::uint16_t>(key >= 'A' && key <= 'Z' ? key : 0);
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
+    Qt::KeyboardModifiers modifiers;
+    if ((shift & ssShift) != 0) {
+        modifiers |= Qt::ShiftModifier;
     }
+    if ((shift & ssAlt) != 0) {
+        modifiers |= Qt::AltModifier;
+    }
+    if ((shift & ssCtrl) != 0) {
+        modifiers |= Qt::ControlModifier;
+    }
+    return modifiers;
+}
+
+struct TKeyPair {
+    int qt;
+    std::uint16_t virtualKey;
+};
+
+constexpr TKeyPair kKeys[] = {
+    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+};
+
+int QtKeyOf(std::uint16_t virtualKey) {
+    for (const TKeyPair& pair : kKeys) {
+        if (pair.virtualKey == virtualKey) {
+            return pair.qt;
+        }
+    }
+    return virtualKey >= 'A' && virtualKey <= 'Z' ? static_cast<int>(virtualKey) : static_cast<int>(Qt::Key_unknown);
+}
+
+std::uint16_t VirtualKeyOf(int key) {
+    for (const TKeyPair& pair : kKeys) {
+        if (pair.qt == key) {
+            return pair.virtualKey;
+        }
+    }
+    return static_cast<std::uint16_t>(key >= 'A' && key <= 'Z' ? key : 0);
 }
 
 class HostWidget : public QWidget {
@@ -71,6 +96,43 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < 2; ++i) {
+            const bool vertical = i == 0;
+            bars_[i] = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
+            bars_[i]->setFocusPolicy(Qt::NoFocus);
+            bars_[i]->hide();
+            QObject::connect(bars_[i], &QScrollBar::valueChanged, [this, vertical](int value) {
+                if (handler_ != nullptr) {
+                    handler_->Scrolled(vertical, value);
+                }
+            });
+        }
+    }
+    QScrollBar* Bar(bool vertical) const { return bars_[vertical ? 0 : 1]; }
+    bool BarShown(bool vertical) const { return shown_[vertical ? 0 : 1]; }
+    int ClientWidth() const { return std::max(0, width() - (shown_[0] ? Bar(true)->sizeHint().width() : 0)); }
+    int ClientHeight() const { return std::max(0, height() - (shown_[1] ? Bar(false)->sizeHint().height() : 0)); }
+    void SetBar(bool vertical, int max, int page, int pos) {
+        QScrollBar* bar = Bar(vertical);
+        const bool show = max > page && page > 0;
+        {
+            const QSignalBlocker block(bar);
+            bar->setRange(0, show ? max - page : 0);
+            bar->setPageStep(std::max(1, page));
+            bar->setSingleStep(std::max(1, page / 20));
+            bar->setValue(pos);
+        }
+        if (show != BarShown(vertical)) {
+            shown_[vertical ? 0 : 1] = show;
+            bar->setVisible(show);
+            PlaceBars();
+        }
+    }
+    void PlaceBars() {
+        const int v = Bar(true)->sizeHint().width();
+        const int h = Bar(false)->sizeHint().height();
+        Bar(true)->setGeometry(width() - v, 0, v, height() - (shown_[1] ? h : 0));
+        Bar(false)->setGeometry(0, height() - h, width() - (shown_[0] ? v : 0), h);
     }
     ~HostWidget() override {
         if (handler_ != nullptr) {
@@ -106,6 +168,16 @@ protected:
             handler_->MouseDown(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
         }
     }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (handler_ != nullptr) {
+            const QPoint p = event->position().toPoint();
+            const TShiftState shift = ShiftOf(event->modifiers(), event->buttons());
+            handler_->MouseDown(ButtonOf(event), shift, p.x(), p.y());
+            if (handler_ != nullptr) {
+                handler_->DblClick(ButtonOf(event), shift, p.x(), p.y());
+            }
+        }
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (handler_ != nullptr) {
             const QPoint p = event->position().toPoint();
@@ -137,6 +209,7 @@ protected:
         }
     }
     void resizeEvent(QResizeEvent*) override {
+        PlaceBars();
         if (handler_ != nullptr) {
             handler_->Resized();
         }
@@ -144,6 +217,8 @@ protected:
 
 private:
     TControlHandler* handler_;
+    QScrollBar* bars_[2] = {nullptr, nullptr};
+    bool shown_[2] = {false, false};
 };
 
 }  // namespace
@@ -168,11 +243,19 @@ void TWinControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t wi
 }
 
 std::int32_t TWinControl::ClientWidth() const {
-    return impl_->widget->width();
+    return impl_->widget->ClientWidth();
 }
 
 std::int32_t TWinControl::ClientHeight() const {
-    return impl_->widget->height();
+    return impl_->widget->ClientHeight();
+}
+
+void TWinControl::SetScrollBar(bool vertical, std::int32_t max, std::int32_t page, std::int32_t pos) {
+    impl_->widget->SetBar(vertical, max, page, pos);
+}
+
+bool TWinControl::ScrollBarShown(bool vertical) const {
+    return impl_->widget->BarShown(vertical);
 }
 
 void TWinControl::Invalidate() {
@@ -221,14 +304,52 @@ void* TWinControl::NativeWidget() const {
     return impl_->widget;
 }
 
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
+                         TShiftState shift) {
+    auto* widget = static_cast<QWidget*>(control.NativeWidget());
+    const Qt::MouseButton qtButton = button == TMouseButton::mbRight    ? Qt::RightButton
+                                     : button == TMouseButton::mbMiddle ? Qt::MiddleButton
+                                                                        : Qt::LeftButton;
+    const QEvent::Type type = kind == TSyntheticMouse::move          ? QEvent::MouseMove
+                              : kind == TSyntheticMouse::press       ? QEvent::MouseButtonPress
+                              : kind == TSyntheticMouse::release     ? QEvent::MouseButtonRelease
+                                                                     : QEvent::MouseButtonDblClick;
+    const Qt::MouseButton changed = kind == TSyntheticMouse::move ? Qt::NoButton : qtButton;
+    const Qt::MouseButtons held = kind == TSyntheticMouse::press || kind == TSyntheticMouse::doubleClick
+                                      ? Qt::MouseButtons(qtButton)
+                                      : Qt::MouseButtons(Qt::NoButton);
+    const QPointF local(point.x, point.y);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, ModifiersOf(shift));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos) {
+    static_cast<HostWidget*>(control.NativeWidget())->Bar(vertical)->setValue(pos);
+}
+
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text, TShiftState shift) {
+    auto* widget = static_cast<QWidget*>(control.NativeWidget());
+    const QString typed = text != 0 ? QString::fromUcs4(&text, 1) : QString();
+    QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), ModifiersOf(shift), typed);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, QtKeyOf(virtualKey), ModifiersOf(shift), typed);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 namespace {
 
 class TipWidget : public QWidget {
 public:
-    explicit TipWidget(TTipWindow::TPaintHandler paint)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)) {
+    TipWidget(TTipWindow::TPaintHandler paint, std::function<void(TPoint)>& click)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)), click_(click) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (click_) {
+            const QPoint p = event->position().toPoint();
+            click_(TPoint{p.x(), p.y()});
+        }
     }
 
 protected:
@@ -240,17 +361,24 @@ protected:
 
 private:
     TTipWindow::TPaintHandler paint_;
+    std::function<void(TPoint)>& click_;
 };
 
 }  // namespace
 
 class TTipWindow::Impl {
 public:
-    explicit Impl(TPaintHandler paint) : widget(std::move(paint)) {}
+    Impl(TPaintHandler paint, std::function<void(TPoint)>& click) : widget(std::move(paint), click) {}
     TipWidget widget;
 };
 
-TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint))) {}
+TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint), onClick)) {}
+
+void TTipWindow::ClickForTesting(TPoint point) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point.x, point.y), impl_->widget.mapToGlobal(QPointF(point.x, point.y)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&impl_->widget, &press);
+}
 TTipWindow::~TTipWindow() = default;
 
 void TTipWindow::ShowAt(const TRect& screenRect) {

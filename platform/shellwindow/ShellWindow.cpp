@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -18,9 +20,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPalette>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -38,6 +43,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <deque>
 #include <map>
 
 #include "ShellQt.h"
@@ -269,9 +277,14 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Every key of the application passes here, also those of the browser engine's own
-        // objects: only F1 is looked at further.
+        // objects: only F1 and Ctrl+F5 are looked at further.
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::ControlModifier && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == this) {
+                m_events.RefreshRequested();
+                return true;
+            }
             if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (widget->window() == this) {
@@ -306,9 +319,52 @@ public:
     }
 
     struct TCriterionBox {
-        QLabel* label;
-        QComboBox* box;
+        QLabel* label = nullptr;
+        QComboBox* box = nullptr;
         std::function<void(std::int32_t, const std::string&)> changed;
+        QDateEdit* dates[2] = {nullptr, nullptr};
+        QComboBox* mode = nullptr;
+        QSpinBox* number = nullptr;
+        TCriterion spec;
+        // The extra fields that the current choice shows.
+        void ShowFields() {
+            const int choice = box->currentIndex();
+            const int count = spec.dateFieldsFor ? spec.dateFieldsFor(choice) : 0;
+            for (int i = 0; i < 2; ++i) {
+                if (dates[i] != nullptr) {
+                    dates[i]->setVisible(i < count);
+                }
+            }
+            if (number != nullptr) {
+                mode->setVisible(choice == spec.numberChoice);
+                number->setVisible(choice == spec.numberChoice);
+            }
+        }
+        void DatesEdited(int which) {
+            if (dates[0] == nullptr) {
+                return;
+            }
+            // Two fields keep the range ordered: the other one follows the one edited.
+            if (!dates[1]->isHidden() && dates[0]->date() > dates[1]->date()) {
+                const QSignalBlocker block0(dates[0]);
+                const QSignalBlocker block1(dates[1]);
+                if (which == 0) {
+                    dates[1]->setDate(dates[0]->date());
+                } else {
+                    dates[0]->setDate(dates[1]->date());
+                }
+            }
+            if (spec.datesChanged) {
+                spec.datesChanged(DaysOf(dates[0]->date()), DaysOf(dates[1]->date()));
+            }
+        }
+        void NumberEdited() {
+            if (number != nullptr && spec.numberChanged) {
+                spec.numberChanged(mode->currentIndex(), number->value());
+            }
+        }
+        static double DaysOf(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
+        static QDate DateOf(double days) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))); }
     };
 
     struct TPage {
@@ -608,14 +664,51 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         }
         box->setCurrentIndex(criterion.selected);
         const std::size_t number = page.criteria.size();
-        page.criteria.push_back({label, box, criterion.changed});
+        page.criteria.emplace_back();
+        Impl::TCriterionBox& added = page.criteria.back();
+        added.label = label;
+        added.box = box;
+        added.changed = criterion.changed;
+        added.spec = criterion;
         QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
             Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-            const Impl::TCriterionBox& criterionBox = at.criteria[number];
+            Impl::TCriterionBox& criterionBox = at.criteria[number];
+            criterionBox.ShowFields();
             if (criterionBox.changed) {
                 criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
             }
         });
+        row->addWidget(box);
+        const auto at = [this, index, number]() -> Impl::TCriterionBox& {
+            return m_impl->m_pages[static_cast<std::size_t>(index)].criteria[number];
+        };
+        if (criterion.dateFieldsFor) {
+            for (int i = 0; i < 2; ++i) {
+                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]), page.criteriaRow);
+                field->setCalendarPopup(true);
+                field->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+                field->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 12));
+                added.dates[i] = field;
+                row->addWidget(field);
+                QObject::connect(field, &QDateEdit::dateChanged, [at, i](const QDate&) { at().DatesEdited(i); });
+            }
+        }
+        if (criterion.numberChoice >= 0) {
+            added.mode = new QComboBox(page.criteriaRow);
+            for (const std::string& mode : criterion.numberModes) {
+                added.mode->addItem(Text(mode));
+            }
+            added.mode->setCurrentIndex(criterion.numberMode);
+            added.number = new QSpinBox(page.criteriaRow);
+            added.number->setRange(criterion.numberMinimum, criterion.numberMaximum);
+            added.number->setSingleStep(criterion.numberStep);
+            added.number->setValue(criterion.number);
+            row->addWidget(added.mode);
+            row->addWidget(added.number);
+            QObject::connect(added.mode, QOverload<int>::of(&QComboBox::activated), [at](int) { at().NumberEdited(); });
+            QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged), [at](int) { at().NumberEdited(); });
+        }
+        added.ShowFields();
         if (criterion.editable) {
             QObject::connect(box, &QComboBox::editTextChanged, [this, index, number](const QString& text) {
                 Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
@@ -625,7 +718,6 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
                 }
             });
         }
-        row->addWidget(box);
     }
     row->addStretch(1);
     page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -711,6 +803,67 @@ void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterio
     }
     box->setCurrentIndex(choice);
     Q_EMIT box->activated(choice);
+}
+
+namespace {
+
+template <typename Page>
+auto CriterionAt(Page& pages, std::int32_t count, std::int32_t index, std::int32_t criterion)
+    -> decltype(&pages[0].criteria[0]) {
+    if (index < 0 || index >= count) {
+        return nullptr;
+    }
+    auto& page = pages[static_cast<std::size_t>(index)];
+    if (criterion < 0 || criterion >= static_cast<std::int32_t>(page.criteria.size())) {
+        return nullptr;
+    }
+    return &page.criteria[static_cast<std::size_t>(criterion)];
+}
+
+}  // namespace
+
+std::int32_t TShellMainWindow::CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    std::int32_t shown = 0;
+    for (int i = 0; box != nullptr && i < 2; ++i) {
+        shown += box->dates[i] != nullptr && !box->dates[i]->isHidden() ? 1 : 0;
+    }
+    return shown;
+}
+
+bool TShellMainWindow::CriterionNumberShown(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    return box != nullptr && box->number != nullptr && !box->number->isHidden();
+}
+
+void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to) {
+    auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->dates[0] == nullptr) {
+        return;
+    }
+    box->dates[0]->setDate(Impl::TCriterionBox::DateOf(from));
+    box->dates[1]->setDate(Impl::TCriterionBox::DateOf(to));
+}
+
+void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
+                                            std::int32_t value) {
+    auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->number == nullptr) {
+        return;
+    }
+    if (mode >= 0 && mode < box->mode->count() && mode != box->mode->currentIndex()) {
+        box->mode->setCurrentIndex(mode);
+        Q_EMIT box->mode->activated(mode);
+    }
+    box->number->setValue(value);
+}
+
+std::pair<double, double> TShellMainWindow::CriterionDates(std::int32_t index, std::int32_t criterion) const {
+    const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->dates[0] == nullptr) {
+        return {0, 0};
+    }
+    return {Impl::TCriterionBox::DaysOf(box->dates[0]->date()), Impl::TCriterionBox::DaysOf(box->dates[1]->date())};
 }
 
 void TShellMainWindow::TypeQuery(std::int32_t index, const std::string& text) {
@@ -927,6 +1080,12 @@ void TShellMainWindow::PressHelpKey(std::int32_t categoryButton) {
     QCoreApplication::sendEvent(target, &press);
 }
 
+void TShellMainWindow::PressRefreshKey() {
+    QWidget* target = m_impl->focusWidget() != nullptr ? m_impl->focusWidget() : m_impl.get();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
 void TShellMainWindow::SetLogo(const TPicture& logo) {
     const QPixmap pixmap = PixmapOf(logo);
     m_impl->m_logo->setPixmap(pixmap);
@@ -1078,20 +1237,36 @@ public:
     ~Impl() { delete m_icon; }
 
     void SetState(TTrayState state) {
+        m_state = state;
+        auto given = m_given.find(state);
+        m_icon->setIcon(given != m_given.end() ? QIcon(given->second) : QIcon(OwnMark(state)));
+    }
+
+    // The program's mark: a magnifying glass over the notification area's background, its lens
+    // filled with the state's colour.
+    static QPixmap OwnMark(TTrayState state) {
         static const std::map<TTrayState, QColor> colours = {
             {TTrayState::kRunning, QColor(0x2E, 0x8B, 0x57)},
             {TTrayState::kIdle, QColor(0x46, 0x82, 0xB4)},
             {TTrayState::kPaused, QColor(0xB0, 0x80, 0x20)}};
-        QPixmap pixmap(16, 16);
+        QPixmap pixmap(32, 32);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(19.5, 19.5), QPointF(28.5, 28.5));
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 3));
         painter.setBrush(colours.at(state));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(1, 1, 14, 14);
+        painter.drawEllipse(QPointF(12.5, 12.5), 9.5, 9.5);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(7, 7, 11, 11), 100 * 16, 70 * 16);
         painter.end();
-        m_icon->setIcon(QIcon(pixmap));
+        return pixmap;
     }
+
+    TTrayState m_state = TTrayState::kIdle;
+    std::map<TTrayState, QPixmap> m_given;
 
     TTrayEvents& m_events;
     QSystemTrayIcon* m_icon;
@@ -1140,6 +1315,33 @@ void TTrayIcon::SetState(TTrayState state) {
     m_impl->SetState(state);
 }
 
+void TTrayIcon::SetStateIcon(TTrayState state, const TPicture& icon) {
+    const QPixmap pixmap = PixmapOf(icon);
+    if (pixmap.isNull()) {
+        m_impl->m_given.erase(state);
+    } else {
+        m_impl->m_given[state] = pixmap;
+    }
+    if (state == m_impl->m_state) {
+        m_impl->SetState(state);
+    }
+}
+
+TPicture TTrayIcon::ShownIcon() const {
+    TPicture picture;
+    const QImage image = m_impl->m_icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return picture;
+    }
+    picture.width = image.width();
+    picture.height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        picture.pixels.insert(picture.pixels.end(), line, line + image.width());
+    }
+    return picture;
+}
+
 void TTrayIcon::SetVisible(bool visible) {
     m_impl->m_wanted = visible;
     m_impl->m_icon->setVisible(visible);
@@ -1155,16 +1357,81 @@ bool TTrayIcon::IsWanted() const {
 
 // ---- The index status window ------------------------------------------------------------------
 
-class TStatusWindow::Impl : public QPlainTextEdit {
+class TStatusWindow::Impl : public QWidget {
 public:
-    Impl() {
-        setReadOnly(true);
-        resize(560, 360);
+    explicit Impl(TStatusWindow& owner) : m_owner(owner) {
+        setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+        auto* layout = new QVBoxLayout(this);
+        auto* header = new QHBoxLayout();
+        m_status = new QLabel(this);
+        m_status->setWordWrap(true);
+        m_status->setTextFormat(Qt::PlainText);
+        QFont bold = m_status->font();
+        bold.setBold(true);
+        m_status->setFont(bold);
+        header->addWidget(m_status, 1);
+        auto* buttons = new QVBoxLayout();
+        m_hide = new QPushButton("Hide", this);
+        m_details = new QPushButton(this);
+        buttons->addWidget(m_hide);
+        buttons->addWidget(m_details);
+        buttons->addStretch(1);
+        header->addLayout(buttons);
+        layout->addLayout(header);
+        m_panel = new QWidget(this);
+        auto* panel = new QVBoxLayout(m_panel);
+        panel->setContentsMargins(0, 0, 0, 0);
+        m_log = new QPlainTextEdit(m_panel);
+        m_log->setReadOnly(true);
+        m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_log->setMaximumBlockCount(static_cast<int>(kMaxLines));
+        m_counts = new QLabel(m_panel);
+        panel->addWidget(m_log, 1);
+        panel->addWidget(m_counts);
+        layout->addWidget(m_panel, 1);
+        QObject::connect(m_hide, &QPushButton::clicked, [this] { AskHide(); });
+        QObject::connect(m_details, &QPushButton::clicked, [this] { SetDetails(!m_panel->isVisibleTo(this)); });
+        SetDetails(false);
     }
-    std::vector<std::string> m_lines;
+    void SetDetails(bool shown) {
+        m_panel->setVisible(shown);
+        m_details->setText(shown ? "<< Details" : "Details >>");
+        if (shown) {
+            setMinimumHeight(404);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+            resize(std::max(width(), 485), std::max(height(), 404));
+            if (m_owner.onDetailsShown) {
+                m_owner.onDetailsShown();
+            }
+        } else {
+            setMinimumHeight(130);
+            setMaximumHeight(130);
+        }
+        setMinimumWidth(485);
+    }
+    void AskHide() {
+        if (m_owner.onHide) {
+            m_owner.onHide();
+        } else {
+            hide();
+        }
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        AskHide();
+    }
+
+    TStatusWindow& m_owner;
+    QLabel* m_status = nullptr;
+    QPushButton* m_hide = nullptr;
+    QPushButton* m_details = nullptr;
+    QWidget* m_panel = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    QLabel* m_counts = nullptr;
+    std::deque<std::string> m_lines;
 };
 
-TStatusWindow::TStatusWindow() : m_impl(std::make_unique<Impl>()) {}
+TStatusWindow::TStatusWindow() : m_impl(std::make_unique<Impl>(*this)) {}
 
 TStatusWindow::~TStatusWindow() = default;
 
@@ -1172,13 +1439,46 @@ void TStatusWindow::SetTitle(const std::string& title) {
     m_impl->setWindowTitle(Text(title));
 }
 
+void TStatusWindow::SetStatusText(const std::string& text) {
+    m_impl->m_status->setText(Text(text));
+}
+
+std::string TStatusWindow::StatusText() const {
+    return Utf8(m_impl->m_status->text());
+}
+
 void TStatusWindow::AppendLine(const std::string& line) {
+    if (m_impl->m_lines.size() >= kMaxLines) {
+        m_impl->m_lines.pop_front();
+    }
     m_impl->m_lines.push_back(line);
-    m_impl->appendPlainText(Text(line));
+    m_impl->m_log->appendPlainText(Text(line));
+}
+
+void TStatusWindow::ClearLines() {
+    m_impl->m_lines.clear();
+    m_impl->m_log->clear();
 }
 
 std::vector<std::string> TStatusWindow::Lines() const {
-    return m_impl->m_lines;
+    return std::vector<std::string>(m_impl->m_lines.begin(), m_impl->m_lines.end());
+}
+
+void TStatusWindow::SetCounts(const std::string& text, const std::string& hint) {
+    m_impl->m_counts->setText(Text(text));
+    m_impl->m_counts->setToolTip(Text(hint));
+}
+
+std::string TStatusWindow::CountsText() const {
+    return Utf8(m_impl->m_counts->text());
+}
+
+void TStatusWindow::SetDetailsShown(bool shown) {
+    m_impl->SetDetails(shown);
+}
+
+bool TStatusWindow::DetailsShown() const {
+    return m_impl->m_panel->isVisibleTo(m_impl.get());
 }
 
 void TStatusWindow::Show() {
@@ -1192,6 +1492,14 @@ void TStatusWindow::Hide() {
 
 bool TStatusWindow::IsShown() const {
     return m_impl->isVisible();
+}
+
+void TStatusWindow::ClickHide() {
+    m_impl->m_hide->click();
+}
+
+void TStatusWindow::ClickDetails() {
+    m_impl->m_details->click();
 }
 
 }  // namespace platform::shell

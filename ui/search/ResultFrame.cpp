@@ -152,6 +152,12 @@ TResultFrm::TResultFrm() {
     view_.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
         CustomViewMouseUp(button, shift, x, y);
     };
+    view_.onMouseDown = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+        CustomViewMouseDown(button, shift, x, y);
+    };
+    view_.onDblClick = [this] { CustomViewDblClick(); };
+    view_.onKeyDown = [this](std::uint16_t key, gui::TShiftState shift) { CustomViewKeyDown(key, shift); };
+    view_.onKeyPress = [this](char32_t& key) { CustomViewKeyPress(key); };
     list_.SetCompareMethod(&TResultFrm::CompareItems);
     list_.AttachView(&view_);
     ApplyGroupingMode();

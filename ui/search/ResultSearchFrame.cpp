@@ -630,6 +630,9 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
     close();
     if (selectFirst) {
         SelectFirstResult();
+    } else {
+        // The results changed or went: a selection they lost takes its details and preview along.
+        SelectionChanged();
     }
 }
 

@@ -28,11 +28,13 @@ public:
     // The frame of a category; null when it has none of its own.
     std::unique_ptr<ISearchFrame> Create(const std::string& identifier);
 
-    // The frames' search environment, whose previews show where the window places them.
+    // A frame's search environment (one each): its previews show where the window places them,
+    // its errors as message boxes, its topic moves up the indexing queue, and it reads the
+    // window's state through the frame's host.
     class THostedEnvironment;
 
 private:
-    std::unique_ptr<THostedEnvironment> m_environment;
+    IndexEngine::TDesktopIndex& m_index;
 };
 
 }  // namespace App

@@ -114,6 +114,9 @@ struct TMainFrmServices {
     std::function<void()> recheckLowDiskSpace;
     // Whether this program is the foreground application (default: the shell's answer).
     std::function<bool()> isForegroundApplication;
+    // The index's counts without waiting for it: document ids, live documents and keywords;
+    // false while the index is busy (asked again 500 ms later).
+    std::function<bool(std::int32_t& idCount, std::int32_t& liveCount, std::int32_t& keywordCount)> indexCounts;
     // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
     // the pause conditions first let the queue run).
     std::function<void()> refreshWholeIndex;
@@ -192,6 +195,8 @@ public:
     // Hides the index status window when it shows; its lines wait in the log for the next
     // showing.
     void HideIndexStatusWindow();
+    // The status window's counts line, asked again while the index is busy and the details show.
+    void UpdateStatusCounts();
     void RefreshTopic(std::int32_t topic, bool fullCleanUp) override;
     // Paused by the user or for low disk space.
     bool IsIndexingPaused() const override;
@@ -262,6 +267,7 @@ public:
     // F1: the focused category button's help page, else the active category's, else the
     // program's contents (10).
     void HelpRequested(std::int32_t buttonContext) override;
+    void RefreshRequested() override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 
@@ -288,6 +294,11 @@ private:
     void ShowFrameResults(std::int32_t index);
     void ShowState(const std::string& message, platform::shell::TTrayState state, bool keep);
     void BuildToolbar();
+    // Whether what a menu entry (toolbar or tray) runs is there: its service hook, or the
+    // brand's address it opens. An entry without it is hidden, never shown doing nothing.
+    bool MenuCommandAvailable(std::int32_t id) const;
+    // The address a Help menu entry opens (empty: none, or not an address entry).
+    static std::string MenuAddress(std::int32_t id);
     void RestoreWindowPlacement();
     void FormShown();
     void Later(std::function<void()> fn, std::int32_t delayMs);

@@ -18,6 +18,15 @@
 
 namespace App {
 
+// What a frame asks of the window that shows it: whether the window is in front, whether the
+// frame's page is the one shown (its timers wait while not), and a refresh of the indexing
+// topic the user asked for. Unset: in front, shown, no refresh.
+struct TSearchFrameHost {
+    std::function<bool()> windowInFront;
+    std::function<bool()> frameShown;
+    std::function<void(std::int32_t topic)> refreshTopic;
+};
+
 class ISearchFrame : public IResultFrame {
 public:
     virtual std::string Identifier() const = 0;
@@ -39,6 +48,7 @@ public:
     virtual void SetPreviewHost(std::function<void(void* preview)>) {}
     // Where the frame asks for the options dialog on one of its pages (its options link).
     virtual void SetOptionsHost(std::function<void(std::int32_t page)>) {}
+    virtual void SetFrameHost(TSearchFrameHost) {}
     // What the user typed into the query line (the frame schedules its own search), and Enter.
     virtual void QueryTyped(const std::string&) {}
     virtual void QueryEntered(const std::string& query) { SetEncodedQueryText(query); }
@@ -65,6 +75,10 @@ public:
         std::function<void(const std::string& identifier, const std::string& query)>) {}
     // The window shows no category any more (after a while in the notification area).
     virtual void Deactivate() {}
+    // The window made the frame's category the active one.
+    virtual void Activated() {}
+    // The user asked for the results again (Ctrl+F5); false when the frame has no refresh.
+    virtual bool RefreshResults() { return false; }
     // Empties the query, the criteria and the results (the window goes to the notification
     // area); a frame that lists no results has none.
     virtual void ResetSearch() {}

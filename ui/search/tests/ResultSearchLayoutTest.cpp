@@ -708,6 +708,29 @@ TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAnd
     }
 }
 
+// A search that finds nothing, or finds other results, takes the preview of the result shown
+// before with it (no stale document beside "no results").
+TEST_F(ResultSearchLayoutTest, APreviewGoesWithTheResultsThatShowedIt) {
+    User().SetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch, true);
+    AddFiles();
+    MakeFrame();
+    frame->SetGrouped(false);
+    SearchNow("report");
+    ASSERT_NE(frame->LastSelectedItem(), nullptr);
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    SearchNow("nosuchwordanywhere");
+    EXPECT_EQ(frame->ResultCount(), 0);
+    EXPECT_EQ(frame->LastSelectedItem(), nullptr);
+    EXPECT_EQ(frame->CurrentPreview(), nullptr);
+    // Without the first result selected by the search, new results leave no preview either.
+    SearchNow("report");
+    ASSERT_NE(frame->CurrentPreview(), nullptr);
+    User().SetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch, false);
+    SearchNow("summary");
+    EXPECT_GT(frame->ResultCount(), 0);
+    EXPECT_EQ(frame->CurrentPreview(), nullptr);
+}
+
 // A right click on a result that is not selected selects it, then opens its file's context menu;
 // on a selected one it keeps the selection.
 TEST_F(ResultSearchLayoutTest, ARightClickOnAResultSelectsItAndOpensItsContextMenu) {

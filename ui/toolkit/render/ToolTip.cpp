@@ -70,6 +70,7 @@ void TToolTip::RecreateWindow() {
     ++recreations_;
     visible_ = false;
     window_ = std::make_unique<gui::TTipWindow>([this](gui::TCanvas& canvas, const gui::TRect& all) { Paint(canvas, all); });
+    window_->onClick = [this](gui::TPoint point) { Click(point); };
 }
 
 void TToolTip::DestroyWindow() {
@@ -156,14 +157,18 @@ bool TToolTip::ShowAt(gui::TPoint screenPoint) {
     }
     gui::TBitmap scratch(1, 1);
     gui::TRect rect{0, 0, 0, 0};
+    gui::TSize body{0, 0};
     if (onCustomDrawGetRect) {
         DoCustomDrawGetRect(scratch.Canvas(), rect);
-        rect = gui::InflateRect(rect, 3, 2);
+        body = gui::TSize{rect.Width(), rect.Height()};
     } else {
         gui::TRect text{0, 0, maxTipWidth_ > 0 ? maxTipWidth_ : gui::ScreenWidth(), 0};
-        scratch.Canvas().DrawText(text, GetText(), gui::DT_CALCRECT | gui::DT_WORDBREAK | gui::DT_NOPREFIX);
-        rect = gui::TRect{0, 0, text.Width() + 6, text.Height() + 4};
+        scratch.Canvas().DrawText(text, ShownText(), gui::DT_CALCRECT | gui::DT_WORDBREAK | gui::DT_NOPREFIX);
+        body = gui::TSize{text.Width(), text.Height()};
     }
+    const TLayout layout = LayoutFor(scratch.Canvas(), body);
+    rect = gui::TRect{0, 0, layout.size.cx, layout.size.cy};
+    linkRect_ = GetText().find("<a") != std::string::npos ? layout.body : gui::TRect{0, 0, 0, 0};
     // Kept on the desktop: up and left when it runs past, never above or left of its origin.
     rect = gui::OffsetRect(rect, screenPoint.x - rect.left, screenPoint.y - rect.top);
     const std::int32_t width = gui::ScreenWidth();
@@ -209,18 +214,134 @@ void TToolTip::PaintTo(gui::TBitmap& bitmap) {
     Paint(bitmap.Canvas(), gui::TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
+namespace {
+
+// The balloon's stem (pointing up at the spot the tip belongs to), its corner cut and margins.
+constexpr std::int32_t kStemHeight = 8;
+constexpr std::int32_t kCorner = 4;
+constexpr std::int32_t kTitleIconSize = 16;
+
+// The shown text: the link's mark-up taken out.
+std::string WithoutLinkMarkup(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "<a") == 0 || text.compare(i, 3, "</a") == 0) {
+            const std::size_t end = text.find('>', i);
+            if (end != std::string::npos) {
+                i = end + 1;
+                continue;
+            }
+        }
+        shown += text[i++];
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string TToolTip::ShownText() const {
+    return WithoutLinkMarkup(GetText());
+}
+
+TToolTip::TLayout TToolTip::LayoutFor(gui::TCanvas& canvas, gui::TSize body) const {
+    const bool balloon = style_ == TToolTipStyle::tsBalloon;
+    const std::int32_t marginX = balloon ? 8 : 3;
+    const std::int32_t marginY = balloon ? 6 : 2;
+    const std::int32_t top = (balloon ? kStemHeight : 0) + marginY;
+    TLayout layout;
+    std::int32_t y = top;
+    std::int32_t width = body.cx;
+    if (!title_.empty()) {
+        const gui::TFont plain = canvas.font;
+        canvas.font.style |= gui::fsBold;
+        const std::int32_t iconWidth = titleIcon_ != TToolTipIcon::tiNone ? kTitleIconSize + 4 : 0;
+        const std::int32_t lineHeight = std::max(canvas.TextHeight(title_), iconWidth > 0 ? kTitleIconSize : 0);
+        if (iconWidth > 0) {
+            layout.icon = gui::TRect{marginX, y, marginX + kTitleIconSize, y + kTitleIconSize};
+        }
+        layout.title = gui::TRect{marginX + iconWidth, y, marginX + iconWidth + canvas.TextWidth(title_), y + lineHeight};
+        width = std::max(width, iconWidth + canvas.TextWidth(title_));
+        canvas.font = plain;
+        y += lineHeight + 4;
+    }
+    layout.body = gui::TRect{marginX, y, marginX + body.cx, y + body.cy};
+    layout.size = gui::TSize{width + 2 * marginX, y + body.cy + marginY};
+    return layout;
+}
+
 void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
+    const bool balloon = style_ == TToolTipStyle::tsBalloon;
+    gui::TSize body{0, 0};
+    const TLayout probe = LayoutFor(canvas, body);
+    body = gui::TSize{std::max(0, all.Width() - probe.size.cx), std::max(0, all.Height() - probe.size.cy)};
+    const TLayout layout = LayoutFor(canvas, body);
     canvas.brush.style = gui::TBrushStyle::bsSolid;
-    canvas.brush.color = gui::clInfoBk;
-    canvas.FillRect(all);
+    if (balloon) {
+        // The window's corners and the room beside the stem stay in the desktop's colour.
+        canvas.brush.color = gui::clBtnFace;
+        canvas.FillRect(all);
+        canvas.brush.color = gui::clInfoBk;
+        canvas.pen.color = gui::clInfoText;
+        const std::int32_t t = all.top + kStemHeight;
+        const std::int32_t r = all.right - 1;
+        const std::int32_t b = all.bottom - 1;
+        const std::int32_t l = all.left;
+        const std::int32_t stem = l + 16;
+        canvas.Polygon({gui::TPoint{l + kCorner, t}, gui::TPoint{stem, t}, gui::TPoint{stem, all.top},
+                        gui::TPoint{stem + kStemHeight, t}, gui::TPoint{r - kCorner, t}, gui::TPoint{r, t + kCorner},
+                        gui::TPoint{r, b - kCorner}, gui::TPoint{r - kCorner, b}, gui::TPoint{l + kCorner, b},
+                        gui::TPoint{l, b - kCorner}, gui::TPoint{l, t + kCorner}});
+    } else {
+        canvas.brush.color = gui::clInfoBk;
+        canvas.FillRect(all);
+    }
+    if (!title_.empty()) {
+        if (titleIcon_ != TToolTipIcon::tiNone) {
+            static const gui::TColor colours[] = {0, 0x00C07830, 0x0000A0E0, 0x002020C0};  // 0x00BBGGRR
+            static const char* const glyphs[] = {"", "i", "!", "x"};
+            const auto kind = static_cast<std::size_t>(titleIcon_);
+            const gui::TRect& i = layout.icon;
+            canvas.brush.style = gui::TBrushStyle::bsSolid;
+            canvas.brush.color = colours[kind];
+            canvas.pen.color = colours[kind];
+            canvas.Polygon({gui::TPoint{i.left + 4, i.top}, gui::TPoint{i.right - 4, i.top}, gui::TPoint{i.right, i.top + 4},
+                            gui::TPoint{i.right, i.bottom - 4}, gui::TPoint{i.right - 4, i.bottom},
+                            gui::TPoint{i.left + 4, i.bottom}, gui::TPoint{i.left, i.bottom - 4},
+                            gui::TPoint{i.left, i.top + 4}});
+            canvas.brush.style = gui::TBrushStyle::bsClear;
+            canvas.font.color = gui::clWhite;
+            gui::TRect glyph = i;
+            canvas.DrawText(glyph, glyphs[kind], gui::DT_CENTER | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+        }
+        const gui::TFont plain = canvas.font;
+        canvas.font.style |= gui::fsBold;
+        canvas.font.color = gui::clInfoText;
+        canvas.brush.style = gui::TBrushStyle::bsClear;
+        gui::TRect title = layout.title;
+        canvas.DrawText(title, title_, gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+        canvas.font = plain;
+    }
     if (onCustomDraw) {
-        DoCustomDraw(canvas, gui::InflateRect(all, -3, -2));
+        DoCustomDraw(canvas, layout.body);
         return;
     }
-    canvas.font.color = gui::clInfoText;
-    gui::TRect text = gui::InflateRect(all, -3, -2);
+    const bool link = !linkRect_.IsEmpty();
+    canvas.font.color = link ? gui::clHotLight : gui::clInfoText;
+    if (link) {
+        canvas.font.style |= gui::fsUnderline;
+    }
+    gui::TRect text = layout.body;
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    canvas.DrawText(text, GetText(), gui::DT_WORDBREAK | gui::DT_NOPREFIX);
+    canvas.DrawText(text, ShownText(), gui::DT_WORDBREAK | gui::DT_NOPREFIX);
+    if (link) {
+        canvas.font.style &= ~static_cast<gui::TFontStyles>(gui::fsUnderline);
+    }
+}
+
+void TToolTip::Click(gui::TPoint tipPoint) {
+    if (visible_ && !linkRect_.IsEmpty() && linkRect_.Contains(tipPoint)) {
+        DoLinkClick();
+    }
 }
 
 void TToolTip::DoCustomDrawGetRect(gui::TCanvas& canvas, gui::TRect& rect) {

@@ -74,6 +74,15 @@ public:
     const gui::TRect& TipRect() const { return tipRect_; }
     // Paints the shown tip: the owner's drawing, or the plain text.
     void PaintTo(gui::TBitmap& bitmap);
+    // A press on the shown tip (its point in the tip): on the link of a text with one
+    // ("<a>...</a>"), the link click notification.
+    void Click(gui::TPoint tipPoint);
+    // The text as shown (the link's mark-up left out) and the link's rectangle in the tip
+    // (empty: no link).
+    std::string ShownText() const;
+    const gui::TRect& LinkRect() const { return linkRect_; }
+    // The tip's window (null without a parent).
+    gui::TTipWindow* TipWindow() const { return window_.get(); }
     // The tip waits for its initial delay after the mouse came to rest on the parent; the
     // window timer calls ShowNow (tests call it themselves).
     bool ShowPending() const { return showPending_; }
@@ -98,6 +107,15 @@ private:
     void DestroyWindow();
     int ParentMessage(TMessage& message, int phase);
     void Paint(gui::TCanvas& canvas, const gui::TRect& all);
+    // Where the parts of the tip go for a body (text or the owner's drawing) of that size: the
+    // balloon's stem and rounded border, the title line with its icon, the body.
+    struct TLayout {
+        gui::TSize size;
+        gui::TRect icon;
+        gui::TRect title;
+        gui::TRect body;
+    };
+    TLayout LayoutFor(gui::TCanvas& canvas, gui::TSize body) const;
 
     TMessageTarget* parent_ = nullptr;
     TToolTipStyle style_ = TToolTipStyle::tsNormal;
@@ -122,6 +140,7 @@ private:
     gui::TTimer popTimer_;
     bool showPending_ = false;
     gui::TPoint restPoint_;
+    gui::TRect linkRect_{0, 0, 0, 0};
 };
 
 }  // namespace toolkit

@@ -155,6 +155,46 @@ TEST(ToolTipTest, PropertiesDelaysTrackingAndParentLifetime) {
     EXPECT_FALSE(tip.HandleAllocated());
 }
 
+// A balloon tip with a title and its icon: the stem and the title line above the text, the
+// window's corners outside the balloon, the icon in its colour; a click on the text's link is a
+// link click, a click elsewhere is none.
+TEST(ToolTipTest, BalloonTitleIconAndLinkClick) {
+    gui::EnsureHeadlessApplication();
+    TToolTip tip;
+    auto parent = std::make_unique<TCustomView>();
+    tip.SetParent(parent.get());
+    tip.SetText("Open the <a>index options</a>");
+    EXPECT_EQ(tip.ShownText(), "Open the index options");
+    ASSERT_TRUE(tip.ShowAt(gui::TPoint{100, 100}));
+    const gui::TRect plain = tip.TipRect();
+    tip.SetStyle(TToolTipStyle::tsBalloon);
+    tip.SetTitle("Indexing");
+    tip.SetTitleIcon(TToolTipIcon::tiWarning);
+    ASSERT_TRUE(tip.ShowAt(gui::TPoint{100, 100}));
+    EXPECT_GE(tip.TipRect().Height(), plain.Height() + 8 + 16) << "the stem and the title line";
+    gui::TBitmap bitmap;
+    tip.PaintTo(bitmap);
+    EXPECT_EQ(bitmap.Pixel(0, 0), gui::ResolveSystemColor(gui::clBtnFace)) << "outside the balloon";
+    EXPECT_EQ(bitmap.Pixel(tip.LinkRect().left - 2, tip.LinkRect().top + 2), gui::ResolveSystemColor(gui::clInfoBk));
+    EXPECT_EQ(bitmap.Pixel(8 + 3, 8 + 6 + 2), static_cast<gui::TColor>(0x0000A0E0)) << "the warning icon";
+    int links = 0;
+    tip.onLinkClick = [&links](TToolTip&, bool& handled) {
+        ++links;
+        handled = true;
+    };
+    ASSERT_NE(tip.TipWindow(), nullptr);
+    const gui::TRect link = tip.LinkRect();
+    ASSERT_FALSE(link.IsEmpty());
+    tip.TipWindow()->ClickForTesting(gui::TPoint{(link.left + link.right) / 2, (link.top + link.bottom) / 2});
+    EXPECT_EQ(links, 1);
+    tip.TipWindow()->ClickForTesting(gui::TPoint{1, 1});
+    EXPECT_EQ(links, 1);
+    // Without mark-up the text has no link.
+    tip.SetText("Plain words");
+    ASSERT_TRUE(tip.ShowAt(gui::TPoint{100, 100}));
+    EXPECT_TRUE(tip.LinkRect().IsEmpty());
+}
+
 class Form : public IPlacedForm {
 public:
     gui::TRect bounds{100, 50, 900, 650};

@@ -133,12 +133,69 @@ void TCustomView::SetVertScrollPos(std::int32_t pos) {
         const std::int32_t index = renderer_->ItemAtPosition(vScroll_, top);
         topIndex_ = std::max(0, index);
     }
+    UpdateScrollBars();
     Invalidate();
 }
 
 void TCustomView::SetHorzScrollPos(std::int32_t pos) {
     hScroll_ = std::max(0, std::min(pos, std::max(0, contentWidth_ - ClientWidth())));
+    UpdateScrollBars();
     Invalidate();
+}
+
+void TCustomView::UpdateScrollBars() {
+    if (updatingScrollBars_) {
+        return;
+    }
+    updatingScrollBars_ = true;
+    const bool verticalBefore = control_->ScrollBarShown(true);
+    const bool horizontalBefore = control_->ScrollBarShown(false);
+    control_->SetScrollBar(true, contentHeight_, ClientHeight(), vScroll_);
+    control_->SetScrollBar(false, contentWidth_, ClientWidth(), hScroll_);
+    updatingScrollBars_ = false;
+    // A bar that came or went changed the client area: the layout follows it once.
+    if (control_->ScrollBarShown(true) != verticalBefore || control_->ScrollBarShown(false) != horizontalBefore) {
+        Relayout();
+        Invalidate();
+    }
+}
+
+bool TCustomView::MoveFocusByKey(std::uint16_t key, gui::TShiftState shift) {
+    if (key != gui::VK_UP && key != gui::VK_DOWN && key != gui::VK_PRIOR && key != gui::VK_NEXT &&
+        key != gui::VK_HOME && key != gui::VK_END) {
+        return false;
+    }
+    const std::int32_t count = Items() != nullptr ? Items()->GetCount() : 0;
+    if (renderer_ == nullptr || count == 0) {
+        return true;
+    }
+    const std::int32_t current = std::clamp(focused_, -1, count - 1);
+    std::int32_t target = current;
+    const auto rowAt = [&](std::int32_t y) {
+        std::int32_t top = 0;
+        const std::int32_t row = renderer_->ItemAtPosition(std::clamp(y, 0, std::max(0, contentHeight_ - 1)), top);
+        return row < 0 ? (y <= 0 ? 0 : count - 1) : row;
+    };
+    switch (key) {
+        case gui::VK_UP: target = current <= 0 ? 0 : current - 1; break;
+        case gui::VK_DOWN: target = current < 0 ? 0 : std::min(count - 1, current + 1); break;
+        case gui::VK_HOME: target = 0; break;
+        case gui::VK_END: target = count - 1; break;
+        case gui::VK_PRIOR:
+            target = current <= 0 ? 0 : rowAt(renderer_->GetItemOffset(current) - std::max(1, ClientHeight()));
+            break;
+        default:
+            target = current < 0 ? 0
+                                 : rowAt(renderer_->GetItemOffset(current) + renderer_->MeasureItem(current) - 1 +
+                                         std::max(1, ClientHeight()));
+            break;
+    }
+    if ((shift & gui::ssCtrl) == 0) {
+        ClearSelection();
+    }
+    SelectItem(target, true);
+    ScrollIntoView(target);
+    return true;
 }
 
 void TCustomView::SetSelectionManager(ISelectionManager* manager) {
@@ -231,6 +288,9 @@ void TCustomView::Relayout() {
         topIndex_ = 0;
     }
     vScroll_ = Items() != nullptr && Items()->GetCount() > 0 ? renderer_->GetItemOffset(topIndex_) : 0;
+    vScroll_ = std::max(0, std::min(vScroll_, contentHeight_ - ClientHeight()));
+    hScroll_ = std::max(0, std::min(hScroll_, contentWidth_ - ClientWidth()));
+    UpdateScrollBars();
 }
 
 void TCustomView::UpdateVisibleRange() {
@@ -304,23 +364,33 @@ void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, st
 void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
-    if (button != gui::TMouseButton::mbLeft) {
-        return;
-    }
-    WithSelectionNotice([&] {
-        TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
-        Dispatch(message);
-        if (renderer_ != nullptr) {
-            gui::TPoint content{x + hScroll_, y + vScroll_};
-            const std::int32_t index = renderer_->ItemAtPoint(content);
-            if (index >= 0) {
-                if ((shift & gui::ssCtrl) == 0) {
-                    ClearSelection();
+    if (button == gui::TMouseButton::mbLeft) {
+        WithSelectionNotice([&] {
+            TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
+            Dispatch(message);
+            if (renderer_ != nullptr) {
+                gui::TPoint content{x + hScroll_, y + vScroll_};
+                const std::int32_t index = renderer_->ItemAtPoint(content);
+                if (index >= 0) {
+                    if ((shift & gui::ssCtrl) == 0) {
+                        ClearSelection();
+                    }
+                    SelectItem(index, true);
                 }
-                SelectItem(index, true);
             }
-        }
-    });
+        });
+    }
+    if (onMouseDown) {
+        onMouseDown(button, shift, x, y);
+    }
+}
+
+void TCustomView::DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+    cursor_ = gui::TPoint{x, y};
+    shift_ = shift;
+    if (button == gui::TMouseButton::mbLeft && onDblClick) {
+        onDblClick();
+    }
 }
 
 void TCustomView::DoMouseLeave() {
@@ -336,11 +406,18 @@ void TCustomView::DoKeyDown(std::uint16_t key, gui::TShiftState shift) {
         if (renderer_ != nullptr) {
             renderer_->KeyDown(key, shift);
         }
+        MoveFocusByKey(key, shift);
     });
+    if (onKeyDown) {
+        onKeyDown(key, shift);
+    }
 }
 
 void TCustomView::DoKeyPress(char32_t ch) {
-    if (renderer_ == nullptr) {
+    if (onKeyPress) {
+        onKeyPress(ch);
+    }
+    if (renderer_ == nullptr || ch == 0) {
         return;
     }
     WithSelectionNotice([&] {

@@ -160,6 +160,12 @@ public:
     std::function<void(TCustomView&)> onSelectionChanged;
     // A mouse button released over the view (the owner's context menus open on it).
     std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseUp;
+    // The owner's input events, after the view's own handling of the same input.
+    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseDown;
+    std::function<void()> onDblClick;
+    std::function<void(std::uint16_t key, gui::TShiftState)> onKeyDown;
+    // Before the view's own handling: the owner may clear the character (0) to take it.
+    std::function<void(char32_t& ch)> onKeyPress;
     void ScrollIntoView(std::int32_t index);
     void InvalidateItem(std::int32_t index);
     void Invalidate();
@@ -175,6 +181,7 @@ public:
     void DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     void DoMouseLeave();
     void DoKeyDown(std::uint16_t key, gui::TShiftState shift);
     void DoKeyPress(char32_t ch);
@@ -197,11 +204,21 @@ private:
     void MouseUp(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
         DoMouseUp(b, s, x, y);
     }
+    void DblClick(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+        DoDblClick(b, s, x, y);
+    }
     void MouseLeave() override { DoMouseLeave(); }
     void MouseWheel(std::int32_t delta, gui::TShiftState shift) override { DoMouseWheel(delta, shift); }
     void KeyDown(std::uint16_t& key, gui::TShiftState shift) override { DoKeyDown(key, shift); }
     void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
     void Resized() override { DoResize(); }
+    void Scrolled(bool vertical, std::int32_t pos) override { DoScroll(vertical, pos); }
+    // The window's scroll bars over the content and the client area (shown only where the
+    // content does not fit).
+    void UpdateScrollBars();
+    // Up, Down, Page Up, Page Down, Home and End: the focused row moves, becomes the selection
+    // (added to it with Ctrl) and is scrolled into view; false for another key.
+    bool MoveFocusByKey(std::uint16_t key, gui::TShiftState shift);
 
     // Runs one piece of input and tells onSelectionChanged when it selected or cleared items.
     template <class F>
@@ -222,6 +239,7 @@ private:
     int focusOverride_ = -1;
     gui::TPoint cursor_{-1, -1};
     gui::TShiftState shift_ = 0;
+    bool updatingScrollBars_ = false;
 };
 
 }  // namespace toolkit

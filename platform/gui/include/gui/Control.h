@@ -34,11 +34,15 @@ public:
     virtual void MouseMove(TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
+    // The second press of a double click (after its MouseDown).
+    virtual void DblClick(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
     virtual void MouseLeave() {}
     // Wheel turns in 1/120 steps, positive away from the user.
     virtual void MouseWheel(std::int32_t, TShiftState) {}
     virtual void KeyDown(std::uint16_t&, TShiftState) {}
     virtual void KeyPress(char32_t&) {}
+    // The user moved the vertical or the horizontal scroll bar to a position.
+    virtual void Scrolled(bool /*vertical*/, std::int32_t /*pos*/) {}
     virtual void Resized() {}
     virtual void Destroying() {}
 };
@@ -52,8 +56,13 @@ public:
     ~TWinControl();
 
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // The size inside the scroll bars shown.
     std::int32_t ClientWidth() const;
     std::int32_t ClientHeight() const;
+    // A scroll bar at the right (vertical) or the bottom edge over a range of max units, page of
+    // which show, at pos; hidden while everything shows (max <= page).
+    void SetScrollBar(bool vertical, std::int32_t max, std::int32_t page, std::int32_t pos);
+    bool ScrollBarShown(bool vertical) const;
     void Invalidate();
     void InvalidateRect(const TRect& rect);
     bool Focused() const;
@@ -70,6 +79,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// For tests: input synthesised as window-system events and delivered to the control's widget,
+// so that it takes the same path as the user's.
+enum class TSyntheticMouse : std::uint8_t { move, press, release, doubleClick };
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
+                         TShiftState shift = 0);
+// The scroll bar dragged to a position by the user's hand.
+void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos);
+// A key by its virtual key code (a letter's code for a letter key), with the character it types.
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0, TShiftState shift = 0);
+
 // A borderless top-level window that shows a tip without taking the focus, painted by its
 // owner.
 class TTipWindow {
@@ -84,6 +103,10 @@ public:
     void Hide();
     bool Visible() const;
     void Repaint();
+    // A press of the mouse on the tip (its point in the tip).
+    std::function<void(TPoint)> onClick;
+    // The press as the user's hand makes it (tests).
+    void ClickForTesting(TPoint point);
 
 private:
     class Impl;

@@ -65,6 +65,8 @@ public:
     // F1 in the window: the help context of the category button that has the focus, 0 when
     // the focus is elsewhere.
     virtual void HelpRequested(std::int32_t /*buttonContext*/) {}
+    // Ctrl+F5 in the window: the shown category's results are asked for again.
+    virtual void RefreshRequested() {}
 };
 
 // A picture handed to the window: width x height pixels as 0xAARRGGBB, row after row; empty:
@@ -110,6 +112,21 @@ struct TCriterion {
     bool editable = false;
     // A choice picked (its index; -1 for typed text) with the text shown.
     std::function<void(std::int32_t choice, const std::string& text)> changed;
+    // Date fields beside the choices (days since 1899-12-30, the time of day left out): how many
+    // a choice shows (0, 1 or 2; none when unset), their dates, and their change (two fields
+    // keep their range ordered).
+    std::function<std::int32_t(std::int32_t choice)> dateFieldsFor;
+    double dates[2] = {0, 0};
+    std::function<void(double from, double to)> datesChanged;
+    // A whole-number field with a list of modes beside the choices, shown for numberChoice only.
+    std::int32_t numberChoice = -1;
+    std::vector<std::string> numberModes;
+    std::int32_t numberMode = 0;
+    std::int32_t number = 0;
+    std::int32_t numberMinimum = 0;
+    std::int32_t numberMaximum = 32000;
+    std::int32_t numberStep = 10;
+    std::function<void(std::int32_t mode, std::int32_t value)> numberChanged;
 };
 
 // A category's own search screen: the toolkit's drawn result view (a widget of the platform's
@@ -184,6 +201,14 @@ public:
     // What the user's hand does (tests): pick a criterion's choice, type into a query line, press
     // Enter in it.
     void ChooseCriterion(std::int32_t index, std::int32_t criterion, std::int32_t choice);
+    // The fields beside a criterion's choices as shown (date fields shown, the number field
+    // shown), and the user's entry into them.
+    std::int32_t CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const;
+    bool CriterionNumberShown(std::int32_t index, std::int32_t criterion) const;
+    void EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to);
+    void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode, std::int32_t value);
+    // The dates the fields show (days since 1899-12-30).
+    std::pair<double, double> CriterionDates(std::int32_t index, std::int32_t criterion) const;
     void TypeQuery(std::int32_t index, const std::string& text);
     void PressEnter(std::int32_t index);
 
@@ -210,6 +235,8 @@ public:
     // F1 as the user's hand presses it (tests): on the category button of that index, or (-1)
     // on the control that has the window's focus.
     void PressHelpKey(std::int32_t categoryButton = -1);
+    // Ctrl+F5 as the user's hand presses it (tests), on the control that has the focus.
+    void PressRefreshKey();
     // The logo at the end of the toolbar (empty: none).
     void SetLogo(const TPicture& logo);
     bool HasLogo() const;
@@ -269,6 +296,11 @@ public:
     void SetTip(const std::string& tip);
     std::string Tip() const;
     void SetState(TTrayState state);
+    // The icon of a state (the brand's); empty: the program's own mark, a magnifying glass whose
+    // lens has the state's colour.
+    void SetStateIcon(TTrayState state, const TPicture& icon);
+    // The icon shown, at 16 x 16 (tests).
+    TPicture ShownIcon() const;
     void SetVisible(bool visible);
     // Shown: wanted and a host there to show it.
     bool IsVisible() const;
@@ -280,17 +312,37 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The index status window: the log of indexing states, newest last.
+// The index status window: a header with the current status and its Hide and Details
+// buttons, and the details panel with the log of indexing states (newest last, at most
+// kMaxLines) and the index's counts.
 class TStatusWindow {
 public:
+    static constexpr std::size_t kMaxLines = 250;
     TStatusWindow();
     ~TStatusWindow();
     void SetTitle(const std::string& title);
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
+    // Appended after the oldest line went when the log holds kMaxLines.
     void AppendLine(const std::string& line);
+    void ClearLines();
     std::vector<std::string> Lines() const;
+    // The counts line under the log, and its tip.
+    void SetCounts(const std::string& text, const std::string& hint);
+    std::string CountsText() const;
+    // The details panel shown or folded away (the Details button toggles it).
+    void SetDetailsShown(bool shown);
+    bool DetailsShown() const;
     void Show();
     void Hide();
     bool IsShown() const;
+    // The Hide button and the close box: the owner hides the window (it is not freed).
+    std::function<void()> onHide;
+    // The details panel was opened: the owner fills the counts.
+    std::function<void()> onDetailsShown;
+    // The buttons as the user's hand clicks them (tests).
+    void ClickHide();
+    void ClickDetails();
 
     class Impl;
 
