@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "FilesSearchFrame.h"
+#include "MusicSearchFrame.h"
+#include "RegisteredSearchFrames.h"
 #include "SearchEnvironment.h"
 
 namespace App {
@@ -31,6 +33,8 @@ shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], 
     return criterion;
 }
 
+shell::TCriterion DateCriterion(search::TDateSearchFrm& date);
+
 // The criteria a frame's host shows for it: none by default.
 template <typename Frame>
 void AddCriteria(Frame&, std::vector<shell::TCriterion>&) {}
@@ -43,10 +47,7 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
             frame.SetFileTypeText(text);
         }
     }));
-    criteria.push_back(Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.DateSearchFrm().SetKind(choice);
-                               }));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
     criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
                                [&frame](std::int32_t choice, const std::string&) {
                                    frame.FileSizeSearchFrm().SetSizeKind(choice);
@@ -62,6 +63,32 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
         frame.FolderSearchListFrm().TypeText(text);
     };
     criteria.push_back(std::move(folder));
+}
+
+// A free-text criterion of a tab: its text goes to the frame's list criterion as typed.
+shell::TCriterion TextCriterion(const char* caption, search::TSearchListFrm& list) {
+    shell::TCriterion criterion;
+    criterion.caption = caption;
+    criterion.editable = true;
+    criterion.choices.push_back(std::string());
+    for (const std::string& item : list.Items()) {
+        criterion.choices.push_back(item);
+    }
+    criterion.changed = [&list](std::int32_t, const std::string& text) { list.TypeText(text); };
+    return criterion;
+}
+
+shell::TCriterion DateCriterion(search::TDateSearchFrm& date) {
+    return Choices("Date", kDateChoices, date.GetKind(),
+                   [&date](std::int32_t choice, const std::string&) { date.SetKind(choice); });
+}
+
+void AddCriteria(search::music::TMusicSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Title", frame.TitleSearchListFrm()));
+    criteria.push_back(TextCriterion("Artist", frame.ArtistSearchListFrm()));
+    criteria.push_back(TextCriterion("Album", frame.AlbumSearchListFrm()));
+    criteria.push_back(TextCriterion("Genre", frame.GenreSearchListFrm()));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
 }
 
 // A preview's browser that tells the host when it shows something and when it is cleared.
@@ -219,6 +246,14 @@ public:
             item->GetTitle(entry.title);
             entry.location = item->URL();
             entry.properties = {{"Title", entry.title}, {"URL", entry.location}};
+            // Then what the item itself names (its type and the category's own properties).
+            search::TItemPropertyList properties;
+            item->GetProperties(properties);
+            for (auto& [name, value] : properties) {
+                if (name != "Title" && name != "Url") {
+                    entry.properties.emplace_back(std::move(name), std::move(value));
+                }
+            }
             if (!visit(entry)) {
                 return;
             }
@@ -237,7 +272,10 @@ private:
 TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
     : m_environment(std::make_unique<THostedEnvironment>(&index)) {
     static std::once_flag registered;
-    std::call_once(registered, [] { search::files::RegisterFilesViewItem(); });
+    std::call_once(registered, [] {
+        search::files::RegisterFilesViewItem();
+        search::music::RegisterMusicViewItem();
+    });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
 
@@ -245,10 +283,35 @@ TCategoryFrames::~TCategoryFrames() {
     SetSearchFrameFactory(nullptr);
 }
 
+namespace {
+
+// The category's class in the registered search-frame list (once), so that the other tabs'
+// more-results boxes count it; its frame is the adapter's, never one made by the list.
+void EnsureRegistered(const search::TSearchFrameClass& frameClass) {
+    std::int32_t index = 0;
+    if (!search::GetRegisteredSearchFrames().FindByClassName(frameClass.ClassName(), index)) {
+        search::RegisterSearchFrame(frameClass, 1);
+    }
+}
+
+template <typename Frame>
+std::unique_ptr<ISearchFrame> MakeAdapter(const std::string& identifier, const char* caption,
+                                          const search::TSearchFrameClass& frameClass,
+                                          TCategoryFrames::THostedEnvironment& environment) {
+    EnsureRegistered(frameClass);
+    return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, environment);
+}
+
+}  // namespace
+
 std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identifier) {
     if (identifier == "files") {
-        return std::make_unique<TSearchFrameAdapter<search::files::TFilesSearchFrm>>(
-            identifier, "Files", *m_environment);
+        return MakeAdapter<search::files::TFilesSearchFrm>(identifier, "Files",
+                                                           search::files::FilesSearchFrameClass(), *m_environment);
+    }
+    if (identifier == "music") {
+        return MakeAdapter<search::music::TMusicSearchFrm>(identifier, "Music",
+                                                           search::music::MusicSearchFrameClass(), *m_environment);
     }
     return nullptr;
 }

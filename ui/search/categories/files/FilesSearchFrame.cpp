@@ -43,8 +43,6 @@ const char kFolderWord[] = "The containing folder";
 const char kNotFoundFormat[] =
     " does not exist. It may have been deleted from the disk since the last index refresh.";
 const char kBrowseFolderTitle[] = "Choose the folder to search in";
-const char kShowOptionsText[] = "Show more options";
-const char kHideOptionsText[] = "Hide options";
 const char kDriveNotAvailable[] =
     "The selected file is on a network or removable drive that is not available now.";
 
@@ -78,6 +76,8 @@ std::unique_ptr<TViewItem> MakeFilesViewItem() {
     return std::make_unique<TFilesViewItem>();
 }
 
+}  // namespace
+
 // 0 exists; 1 the file or its path was not found; 2 it could not be reached.
 int CheckFileExists(const std::string& path) {
     struct stat info {};
@@ -97,12 +97,14 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-IndexEngine::TDesktopIndex* IndexOf(const TViewItem& item) {
+IndexEngine::TDesktopIndex* IndexOfItem(const TViewItem& item) {
     auto* frame = dynamic_cast<TBaseResultSearchFrm*>(item.SearchFrame());
     return frame != nullptr ? frame->Environment().Index() : nullptr;
 }
 
-}  // namespace
+std::string FileNotFoundText() {
+    return std::string(kFileWord) + kNotFoundFormat;
+}
 
 std::string FileTypeName(const std::string& fileName) {
     const std::string extension = ExtensionOf(FileNameOf(fileName));
@@ -139,7 +141,7 @@ void TFilesViewItem::EnsureLoaded() const {
 
 void TFilesViewItem::LoadFields() {
     TViewItem::LoadFields();
-    IndexEngine::TDesktopIndex* index = IndexOf(*this);
+    IndexEngine::TDesktopIndex* index = IndexOfItem(*this);
     if (index == nullptr) {
         return;
     }
@@ -278,7 +280,7 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
                     ShellOpen(url);
                     break;
                 case 1:
-                    error(std::string(kFileWord) + kNotFoundFormat);
+                    error(FileNotFoundText());
                     break;
                 default:
                     error(kDriveNotAvailable);
@@ -489,17 +491,6 @@ void TFilePreviewFrm::ClearPreview() {
     TPreviewBrowserFrm::ClearPreview();
 }
 
-// ---- TFilesTableBuilder ----
-
-vcl::TClass TFilesTableBuilder::GetItemClass() {
-    if (BuildingGroupRow()) {
-        return TViewGroupItem::StaticClass();
-    }
-    // Only a files item is read through the files item's properties.
-    return dynamic_cast<TFilesViewItem*>(GetCurrentObject()) != nullptr ? TFilesViewItem::StaticClass()
-                                                                      : TResultFrameTableBuilder::GetItemClass();
-}
-
 // ---- TFilesSearchFrm ----
 
 const char kBrowseFolderEntry[] = "Browse...";
@@ -583,26 +574,6 @@ void TFilesSearchFrm::LoadSearchButton() {
     toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, 0, 16, 16);
 }
 
-void TFilesSearchFrm::ShowCriteria(bool show) {
-    optionsLinkCaption_ = show ? kHideOptionsText : kShowOptionsText;
-    if (show) {
-        ArrangeGroupBoxes();
-    }
-    FindGroupBox().visible = show;
-    TBaseResultSearchFrm::ArrangeGroupBoxes();
-}
-
-void TFilesSearchFrm::OptionsLinkClick() {
-    const bool show = !FindGroupBox().visible;
-    ShowCriteria(show);
-    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::FilesMoreOptionsAvailable, show);
-    // No hidden criterion may filter.
-    if (!show) {
-        ResetSearchControls();
-    }
-    ArrangeGroupBoxes();
-}
-
 const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
     return FilesSearchFrameClass();
 }
@@ -615,7 +586,7 @@ void TFilesSearchFrm::InitializeFrame() {
     const double now = Zem::NowLocal();
     dateSearchFrm_.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    ShowCriteria(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable));
+    optionsLink_.ShowAsStored();
     searchSubfolders_ = true;
 }
 
@@ -725,9 +696,9 @@ void TFilesSearchFrm::ResetSearchControls() {
     fileTypeEntry_ = 0;
     fileTypeText_ = kFileTypes[0].caption;
     dateSearchFrm_.Reset();
-    if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable)) {
+    if (optionsLink_.Stored()) {
         ArrangeGroupBoxes();
-        ShowCriteria(true);
+        optionsLink_.Show(true);
     }
 }
 
@@ -758,7 +729,19 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
 
 void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     IndexEngine::TDesktopIndex* index = Environment().Index();
-    if (index == nullptr || items.empty()) {
+    if (index == nullptr) {
+        return;
+    }
+    // Location and date are all that grouping and sorting need; the other fields are read when
+    // a row shows its item.
+    ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
+        ArrangeItem(item, uri, date);
+    });
+}
+
+void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
+                         const std::function<void(TViewItem&, const std::string&, double)>& visit) {
+    if (items.empty()) {
         return;
     }
     std::vector<std::int32_t> ids;
@@ -766,10 +749,8 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     for (const TViewItem* item : items) {
         ids.push_back(item->DocumentId());
     }
-    // Location and date are all that grouping and sorting need; the other fields are read when
-    // a row shows its item.
     IndexEngine::TDesktopIndexDocumentLocations locations;
-    index->GetDocumentLocations(ids, locations);
+    index.GetDocumentLocations(ids, locations);
     std::string uri;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!locations.entries[i].live) {
@@ -783,16 +764,20 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
         } else {
             uri = platform::Utf16ToUtf8(wide);
         }
-        ArrangeItem(*items[i], uri, locations.entries[i].date);
+        visit(*items[i], uri, locations.entries[i].date);
     }
 }
 
 void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
+    ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
+}
+
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date, double nowLocal) {
     const std::string name = FileNameOf(uri);
-    switch (ArrangeBy()) {
+    switch (arrangeBy) {
         case kArrangeByDate: {
             const double local = Zem::UTCToLocalDateTime(date);
-            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, Environment().NowLocal()));
+            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, nowLocal));
             item.sortedFieldInt =
                 static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
             break;

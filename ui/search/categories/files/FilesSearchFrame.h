@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "ItemTableBuilder.h"
+#include "OptionsLink.h"
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 
@@ -90,11 +94,7 @@ private:
     bool converting_ = false;
 };
 
-class TFilesTableBuilder : public TResultFrameTableBuilder {
-public:
-    using TResultFrameTableBuilder::TResultFrameTableBuilder;
-    vcl::TClass GetItemClass() override;
-};
+using TFilesTableBuilder = TItemTableBuilder<TFilesViewItem>;
 
 // Places of the criteria in the criteria box (top and height).
 struct TCriteriaPlace {
@@ -167,8 +167,8 @@ public:
     void FolderListSelect(std::int32_t index);
     ISearchTimer& BrowseForFolderTimer() { return *browseForFolderTimer_; }
     // Shows or hides the criteria box (the option is stored; hidden criteria are reset).
-    void OptionsLinkClick();
-    const std::string& OptionsLinkCaption() const { return optionsLinkCaption_; }
+    void OptionsLinkClick() { optionsLink_.Click(); }
+    const std::string& OptionsLinkCaption() const { return optionsLink_.Caption(); }
     const TCriteriaPlace& DatePlace() const { return datePlace_; }
     const TCriteriaPlace& FolderPlace() const { return folderPlace_; }
 
@@ -181,7 +181,6 @@ private:
     TDateSearchFrm dateSearchFrm_{"DateSearchFrm"};
     TFileSizeSearchFrm fileSizeSearchFrm_{"FileSizeSearchFrm"};
     void BrowseForFolderTimerTick();
-    void ShowCriteria(bool show);
     // Group identifier and sort keys for the arrange-by code from the document's location and
     // UTC date.
     void ArrangeItem(TViewItem& item, const std::string& uri, double date);
@@ -191,7 +190,7 @@ private:
     bool searchSubfolders_ = true;
     std::unique_ptr<ISearchTimer> browseForFolderTimer_;
     bool destroying_ = false;
-    std::string optionsLinkCaption_;
+    TCriteriaOptionsLink optionsLink_{*this, App::UserKeys::FilesMoreOptionsAvailable};
     bool indexingDisabledKnown_ = false;
     bool indexingDisabled_ = false;
     TCriteriaPlace sizePlace_{44, 66};
@@ -225,5 +224,22 @@ void RegisterFilesViewItem();
 
 // The display name of a file's type from its extension (empty extension: "File").
 std::string FileTypeName(const std::string& fileName);
+
+// Helpers the other file-based categories share.
+// 0 the file exists; 1 it or its path was not found; 2 it could not be reached.
+int CheckFileExists(const std::string& path);
+std::string ExtensionOf(const std::string& fileName);
+std::string FileNameOf(const std::string& path);
+// The index of the item's search frame; null without one.
+IndexEngine::TDesktopIndex* IndexOfItem(const TViewItem& item);
+// The error text for a result whose file is gone.
+std::string FileNotFoundText();
+// Group identifier and sort keys for the arrange-by codes folder, date, type and size (any other
+// code arranges by folder) from the document's location and UTC date.
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double utcDate,
+                     double nowLocal);
+// The location and UTC date of each item's document, read in one pass, for each live one.
+void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
+                         const std::function<void(TViewItem&, const std::string&, double)>& visit);
 
 }  // namespace search::files

@@ -1,0 +1,24 @@
+// The table builder of a category's result list: group rows are read through the group item's
+// properties, rows of the category's own item class through that class's, any other row through
+// the base item's. UI thread only.
+#pragma once
+
+#include "BaseViewItem.h"
+#include "ResultFrame.h"
+
+namespace search {
+
+template <typename Item>
+class TItemTableBuilder : public TResultFrameTableBuilder {
+public:
+    using TResultFrameTableBuilder::TResultFrameTableBuilder;
+    vcl::TClass GetItemClass() override {
+        if (BuildingGroupRow()) {
+            return TViewGroupItem::StaticClass();
+        }
+        return dynamic_cast<Item*>(GetCurrentObject()) != nullptr ? Item::StaticClass()
+                                                                 : TResultFrameTableBuilder::GetItemClass();
+    }
+};
+
+}  // namespace search
