@@ -4,6 +4,7 @@
 
 #include "FilesSearchFrame.h"
 #include "MusicSearchFrame.h"
+#include "VideosSearchFrame.h"
 #include "RegisteredSearchFrames.h"
 #include "SearchEnvironment.h"
 
@@ -34,6 +35,7 @@ shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], 
 }
 
 shell::TCriterion DateCriterion(search::TDateSearchFrm& date);
+shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size);
 
 // The criteria a frame's host shows for it: none by default.
 template <typename Frame>
@@ -48,10 +50,7 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
         }
     }));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
-    criteria.push_back(Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
-                               [&frame](std::int32_t choice, const std::string&) {
-                                   frame.FileSizeSearchFrm().SetSizeKind(choice);
-                               }));
+    criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     shell::TCriterion folder;
     folder.caption = "Folder";
     folder.editable = true;
@@ -88,6 +87,16 @@ void AddCriteria(search::music::TMusicSearchFrm& frame, std::vector<shell::TCrit
     criteria.push_back(TextCriterion("Artist", frame.ArtistSearchListFrm()));
     criteria.push_back(TextCriterion("Album", frame.AlbumSearchListFrm()));
     criteria.push_back(TextCriterion("Genre", frame.GenreSearchListFrm()));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+}
+
+shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
+    return Choices("Size", kSizeChoices, size.GetSizeKind(),
+                   [&size](std::int32_t choice, const std::string&) { size.SetSizeKind(choice); });
+}
+
+void AddCriteria(search::videos::TVideosSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
 }
 
@@ -275,6 +284,7 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
     std::call_once(registered, [] {
         search::files::RegisterFilesViewItem();
         search::music::RegisterMusicViewItem();
+        search::videos::RegisterVideosViewItem();
     });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
@@ -312,6 +322,10 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "music") {
         return MakeAdapter<search::music::TMusicSearchFrm>(identifier, "Music",
                                                            search::music::MusicSearchFrameClass(), *m_environment);
+    }
+    if (identifier == "videos") {
+        return MakeAdapter<search::videos::TVideosSearchFrm>(identifier, "Videos",
+                                                             search::videos::VideosSearchFrameClass(), *m_environment);
     }
     return nullptr;
 }

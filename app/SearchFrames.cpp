@@ -57,9 +57,6 @@ std::vector<std::string> ExtensionsOf(const std::string& identifier) {
     if (identifier == "pictures") {
         return {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp"};
     }
-    if (identifier == "videos") {
-        return {".avi", ".mp4", ".mkv", ".mov", ".wmv", ".mpg", ".mpeg", ".webm"};
-    }
     return {};
 }
 

@@ -48,10 +48,11 @@ protected:
     std::unique_ptr<TMainFrm> m_frm;
 };
 
-TEST_F(CategoryFramesTest, TheFilesAndMusicCategoriesHaveFramesOfTheirOwn) {
-    EXPECT_NE(m_frames->Create("files"), nullptr);
-    EXPECT_NE(m_frames->Create("music"), nullptr);
-    for (const char* other : {"theweb", "emails", "pictures", "videos", "contacts",
+TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
+    for (const char* own : {"files", "music", "videos"}) {
+        EXPECT_NE(m_frames->Create(own), nullptr) << own;
+    }
+    for (const char* other : {"theweb", "emails", "pictures", "contacts",
                               "favorites", "history"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }
@@ -272,6 +273,26 @@ TEST_F(MediaCategoryFramesTest, TheMusicTabFindsATrackByItsTagsAndReportsThemThr
     EXPECT_EQ(xml.find("Ogg"), std::string::npos) << xml;
     // The clip is a video, not music.
     EXPECT_EQ(xml.find("clip.avi"), std::string::npos) << xml;
+}
+
+TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDimensions) {
+    m_frm->ExecuteCommandLine({"videos", "clip"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "videos");
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    IResultFrame* frame = m_frm->FindResultFrame("videos");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Videos/clip.avi")});
+    const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"}, {"Date", "Any date"}}));
+
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabVideos, "avi"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabVideos, 10, xml), platform::S_OK);
+    for (const char* expected : {"<Title>clip.avi</Title>", "<Type>videos</Type>", "<Duration>0:03</Duration>",
+                                 "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The table builder of a category's result list: group rows are read through the group item's
-// properties, rows of the category's own item class through that class's, any other row through
-// the base item's. UI thread only.
+// properties, rows of the category's own item class (and a row measured without an item) through
+// that class's, any other row through its own class's. UI thread only.
 #pragma once
 
 #include "BaseViewItem.h"
@@ -16,8 +16,9 @@ public:
         if (BuildingGroupRow()) {
             return TViewGroupItem::StaticClass();
         }
-        return dynamic_cast<Item*>(GetCurrentObject()) != nullptr ? Item::StaticClass()
-                                                                 : TResultFrameTableBuilder::GetItemClass();
+        vcl::TObject* object = GetCurrentObject();
+        return object == nullptr || dynamic_cast<Item*>(object) != nullptr ? Item::StaticClass()
+                                                                           : TResultFrameTableBuilder::GetItemClass();
     }
 };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "MediaFrameTestBase.h"
+#include "RegisteredSearchFrames.h"
+#include "VideosSearchFrame.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 
 namespace search::music {
@@ -166,6 +168,25 @@ TEST_F(MusicSearchFrameTest, TheSelectedTrackPlaysInTheAudioPlayerAndShowsItsTag
     Find("V1 Title")->Open();
     ASSERT_EQ(environment.errors.size(), 1u);
     EXPECT_NE(environment.errors[0].find("does not exist"), std::string::npos);
+}
+
+TEST_F(MusicSearchFrameTest, TheMoreResultsBoxCountsTheOtherRegisteredCategories) {
+    AddTracks();
+    ClearRegisteredSearchFrames();
+    RegisterSearchFrame(files::FilesSearchFrameClass(), 1);
+    RegisterSearchFrame(MusicSearchFrameClass(), 1);
+    RegisterSearchFrame(videos::VideosSearchFrameClass(), 1);
+    MakeFrame();
+    // "rock" is the MP3s' genre and a word of the clip's name.
+    SearchNow("rock");
+    environment.Advance(3000);
+    ASSERT_TRUE(frame->MoreResultsBox().Visible());
+    std::vector<std::string> rows;
+    for (const TMoreResultsRow& row : frame->MoreResultsBox().Rows()) {
+        rows.push_back(row.caption);
+    }
+    EXPECT_EQ(rows, std::vector<std::string>{"Videos (1)"});
+    ClearRegisteredSearchFrames();
 }
 
 }  // namespace

@@ -72,10 +72,6 @@ const char kTipDefinition[] =
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
-std::unique_ptr<TViewItem> MakeFilesViewItem() {
-    return std::make_unique<TFilesViewItem>();
-}
-
 }  // namespace
 
 // 0 exists; 1 the file or its path was not found; 2 it could not be reached.
@@ -141,36 +137,76 @@ void TFilesViewItem::EnsureLoaded() const {
 
 void TFilesViewItem::LoadFields() {
     TViewItem::LoadFields();
-    IndexEngine::TDesktopIndex* index = IndexOfItem(*this);
-    if (index == nullptr) {
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string path;
+    if (!LoadItemDocument(*this, fields, path)) {
         return;
     }
-    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        ReadFileField(fields.GetItem(i), path, folder_, size_, modified_);
+    }
+}
+
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path) {
+    IndexEngine::TDesktopIndex* index = IndexOfItem(item);
+    if (index == nullptr) {
+        return false;
+    }
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (!index->GetDocument(DocumentId(), true, &fields, data, false, date, uri)) {
-        return;
+    if (!index->GetDocument(item.DocumentId(), true, &fields, data, false, date, uri)) {
+        return false;
     }
-    SetURL(platform::Utf16ToUtf8(uri));
-    for (std::int32_t i = 0; i < fields.Count(); ++i) {
-        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
-        if (field.fieldID == kDisplayFolderField) {
-            std::u16string text;
-            if (IndexEngine::GetStoredText(field.value, text)) {
-                folder_ = platform::Utf16ToUtf8(text);
-            }
-        } else if (field.fieldID == kFileSizeField && std::holds_alternative<std::int32_t>(field.value)) {
-            size_ = std::get<std::int32_t>(field.value);
+    path = platform::Utf16ToUtf8(uri);
+    item.SetURL(path);
+    return true;
+}
+
+void AddFileActions(TContextualCommanderOperationList& list, const char* openCaption) {
+    AddContextualCommanderOperation(list, kActionOpen, 15, openCaption);
+    AddContextualCommanderOperation(list, kActionOpenFolder, 11, kOpenFolderCaption);
+}
+
+bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const std::string& path,
+                   std::string& folder, std::int64_t& size, double& modifiedLocal) {
+    if (field.fieldID == kDisplayFolderField) {
+        std::u16string text;
+        if (IndexEngine::GetStoredText(field.value, text)) {
+            folder = platform::Utf16ToUtf8(text);
+        }
+        return true;
+    }
+    if (field.fieldID == kFileSizeField) {
+        if (std::holds_alternative<std::int32_t>(field.value)) {
+            size = std::get<std::int32_t>(field.value);
             // The index keeps 32 bits: a file of 2 GiB or more is stored at the largest value
             // (or wrapped by an older writer); its size on disk is the 64-bit one.
-            if (size_ == INT32_MAX || size_ < 0) {
-                size_ = std::max<std::int64_t>(size_, Zem::GetFileSizeByName(URL()));
+            if (size == INT32_MAX || size < 0) {
+                size = std::max<std::int64_t>(size, Zem::GetFileSizeByName(path));
             }
-        } else if (field.fieldID == kFileDateField && std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
-            modified_ = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
         }
+        return true;
     }
+    if (field.fieldID == kFileDateField) {
+        if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
+            modifiedLocal = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string FormatFileDate(double local) {
+    // The short date and the long time, the time shown at midnight too.
+    return local == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy h:nn:ss AM/PM", local);
+}
+
+std::string ShortFolderOf(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return ShortenFolderPath(folder);
 }
 
 std::string TFilesViewItem::FileName() const {
@@ -184,11 +220,7 @@ std::string TFilesViewItem::Folder() const {
 }
 
 std::string TFilesViewItem::ShortFolder() const {
-    std::string folder = Folder();
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return ShortenFolderPath(folder);
+    return ShortFolderOf(Folder());
 }
 
 std::string TFilesViewItem::FileSize() const {
@@ -198,8 +230,7 @@ std::string TFilesViewItem::FileSize() const {
 
 std::string TFilesViewItem::DateModified() const {
     EnsureLoaded();
-    // The short date and the long time, the time shown at midnight too.
-    return modified_ == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy h:nn:ss AM/PM", modified_);
+    return FormatFileDate(modified_);
 }
 
 std::string TFilesViewItem::FileType() const {
@@ -247,8 +278,7 @@ void TFilesViewItem::GetTableDefinition(std::string& text) {
 }
 
 void TFilesViewItem::GetActions(TContextualCommanderOperationList& list) {
-    AddContextualCommanderOperation(list, kActionOpen, 15, kOpenCaption);
-    AddContextualCommanderOperation(list, kActionOpenFolder, 11, kOpenFolderCaption);
+    AddFileActions(list, kOpenCaption);
 }
 
 // ---- TFilesViewItemCommander ----
@@ -301,6 +331,19 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
             break;
         default:
             break;
+    }
+}
+
+void TMediaFileCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+    if (actionId != kActionOpen) {
+        TFilesViewItemCommander::Execute(actionId, result, args);
+        return;
+    }
+    const std::string url = Item().URL();
+    if (CheckFileExists(url) == 0) {
+        ShellOpen(url);
+    } else if (auto* frame = dynamic_cast<TBaseResultSearchFrm*>(Item().SearchFrame())) {
+        frame->Environment().ShowError(FileNotFoundText());
     }
 }
 
@@ -826,11 +869,7 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
 TFilesSearchFrameClass::TFilesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
 
 std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
-    TSearchEnvironment* environment = DefaultSearchEnvironment();
-    if (environment == nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<TFilesSearchFrm>(owner, *environment);
+    return CreateOverDefaultEnvironment<TFilesSearchFrm>(owner);
 }
 
 void TFilesSearchFrameClass::GetTabCaption(std::string& caption) const {
@@ -847,9 +886,7 @@ const TFilesSearchFrameClass& FilesSearchFrameClass() {
 }
 
 void RegisterFilesViewItem() {
-    if (!IsViewItemClassRegistered(&MakeFilesViewItem, kFilesTopic)) {
-        RegisterViewItemClass(&MakeFilesViewItem, kFilesTopic);
-    }
+    RegisterViewItemOnce<TFilesViewItem>(kFilesTopic);
 }
 
 }  // namespace search::files

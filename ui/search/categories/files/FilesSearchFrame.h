@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ItemTableBuilder.h"
+#include "index/CustomFields.h"
 #include "OptionsLink.h"
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
@@ -62,6 +63,14 @@ class TFilesViewItemCommander : public TViewItemCommander {
 public:
     using TViewItemCommander::TViewItemCommander;
     bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
+    void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
+};
+
+// The commander of a media file: opening asks only whether the file exists (it is played by the
+// desktop's program, wherever it lies); the folder and the address as for files.
+class TMediaFileCommander : public TFilesViewItemCommander {
+public:
+    using TFilesViewItemCommander::TFilesViewItemCommander;
     void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
 };
 
@@ -232,6 +241,34 @@ std::string ExtensionOf(const std::string& fileName);
 std::string FileNameOf(const std::string& path);
 // The index of the item's search frame; null without one.
 IndexEngine::TDesktopIndex* IndexOfItem(const TViewItem& item);
+// Reads a field every file document has (folder, size, modification date); false for others.
+bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const std::string& path,
+                   std::string& folder, std::int64_t& size, double& modifiedLocal);
+// A modification date in local time as the lists show it (empty for 0).
+std::string FormatFileDate(double local);
+// The folder shortened for a row, with its trailing "/".
+std::string ShortFolderOf(std::string folder);
+// Reads the item's document: its fields and its location (set as the item's URL); false when
+// the item has no index or the document is gone.
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path);
+// No folder of the configuration is indexed for the topic mask (a damaged list says it is).
+bool NoFolderIndexedFor(std::int32_t topicMask);
+// The open action (with its caption) and the open-folder action of a file's item.
+void AddFileActions(TContextualCommanderOperationList& list, const char* openCaption);
+// A frame of the class over the default search environment; null without one.
+template <typename Frame>
+std::unique_ptr<TSearchFrm> CreateOverDefaultEnvironment(vcl::TObject* owner) {
+    TSearchEnvironment* environment = DefaultSearchEnvironment();
+    return environment == nullptr ? nullptr : std::make_unique<Frame>(owner, *environment);
+}
+// Registers the item class for the topic, once.
+template <typename Item>
+void RegisterViewItemOnce(std::int32_t topic) {
+    constexpr TViewItemFactory factory = [] { return std::unique_ptr<TViewItem>(std::make_unique<Item>()); };
+    if (!IsViewItemClassRegistered(factory, topic)) {
+        RegisterViewItemClass(factory, topic);
+    }
+}
 // The error text for a result whose file is gone.
 std::string FileNotFoundText();
 // Group identifier and sort keys for the arrange-by codes folder, date, type and size (any other

@@ -5,14 +5,12 @@
 #include "ShellOpen.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
-#include "crawlers/filter/OptionFilesFrm.h"
 #include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/CommaText.h"
-#include "vcl/Exception.h"
 
 namespace search::music {
 namespace {
@@ -42,10 +40,6 @@ const char kTipDefinition[] =
     "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property name=Duration>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
-
-std::unique_ptr<TViewItem> MakeMusicViewItem() {
-    return std::make_unique<TMusicViewItem>();
-}
 
 std::string TextOf(const IndexEngine::TFieldValue& value) {
     std::u16string text;
@@ -111,18 +105,11 @@ void TMusicViewItem::EnsureLoaded() const {
 
 void TMusicViewItem::LoadFields() {
     TViewItem::LoadFields();
-    IndexEngine::TDesktopIndex* index = files::IndexOfItem(*this);
-    if (index == nullptr) {
-        return;
-    }
     IndexEngine::TDesktopIndexCustomFieldsList fields;
-    std::string data;
-    double date = 0;
-    std::u16string uri;
-    if (!index->GetDocument(DocumentId(), true, &fields, data, false, date, uri)) {
+    std::string path;
+    if (!files::LoadItemDocument(*this, fields, path)) {
         return;
     }
-    SetURL(platform::Utf16ToUtf8(uri));
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         switch (field.fieldID) {
@@ -225,23 +212,7 @@ void TMusicViewItem::GetTableDefinition(std::string& text) {
 }
 
 void TMusicViewItem::GetActions(TContextualCommanderOperationList& list) {
-    AddContextualCommanderOperation(list, kActionOpen, 15, "Play");
-    AddContextualCommanderOperation(list, kActionOpenFolder, 11, "Open folder");
-}
-
-// ---- TMusicViewItemCommander ----
-
-void TMusicViewItemCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
-    if (actionId != kActionOpen) {
-        files::TFilesViewItemCommander::Execute(actionId, result, args);
-        return;
-    }
-    const std::string url = Item().URL();
-    if (files::CheckFileExists(url) == 0) {
-        ShellOpen(url);
-    } else if (auto* frame = dynamic_cast<TBaseResultSearchFrm*>(Item().SearchFrame())) {
-        frame->Environment().ShowError(files::FileNotFoundText());
-    }
+    files::AddFileActions(list, "Play");
 }
 
 // ---- TMusicDetailsFrm ----
@@ -433,13 +404,7 @@ void TMusicSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, doubl
 }
 
 bool TMusicSearchFrm::IsIndexingDisabled() {
-    Crawlers::TFolderLines folders;
-    try {
-        Crawlers::TOptionFilesFrm::GetIndexedFolders(folders, kMusicFoldersMask);
-        return folders.empty();
-    } catch (const vcl::EConvertError&) {
-        return false;
-    }
+    return files::NoFolderIndexedFor(kMusicFoldersMask);
 }
 
 void TMusicSearchFrm::FillGenres() {
@@ -485,11 +450,7 @@ void TMusicSearchFrm::LoadSearchButton() {
 TMusicSearchFrameClass::TMusicSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
 
 std::unique_ptr<TSearchFrm> TMusicSearchFrameClass::Create(vcl::TObject* owner) const {
-    TSearchEnvironment* environment = DefaultSearchEnvironment();
-    if (environment == nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<TMusicSearchFrm>(owner, *environment);
+    return files::CreateOverDefaultEnvironment<TMusicSearchFrm>(owner);
 }
 
 const TMusicSearchFrameClass& MusicSearchFrameClass() {
@@ -498,9 +459,7 @@ const TMusicSearchFrameClass& MusicSearchFrameClass() {
 }
 
 void RegisterMusicViewItem() {
-    if (!IsViewItemClassRegistered(&MakeMusicViewItem, kMusicTopic)) {
-        RegisterViewItemClass(&MakeMusicViewItem, kMusicTopic);
-    }
+    files::RegisterViewItemOnce<TMusicViewItem>(kMusicTopic);
 }
 
 }  // namespace search::music

@@ -64,12 +64,7 @@ private:
     std::int32_t duration_ = -1;
 };
 
-// Opens the track (only whether it exists is asked), its folder, or copies its address.
-class TMusicViewItemCommander : public files::TFilesViewItemCommander {
-public:
-    using files::TFilesViewItemCommander::TFilesViewItemCommander;
-    void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
-};
+using TMusicViewItemCommander = files::TMediaFileCommander;
 
 // The audio player page of the track (the media frame shows the item's file).
 class TMusicPreviewFrm : public TPreviewMediaFrm {
