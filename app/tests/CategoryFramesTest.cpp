@@ -245,6 +245,12 @@ protected:
         OffscreenWindowTest::TearDown();
     }
 
+    // The window as it shows the active tab, saved to the build tree.
+    void SaveWindow(const std::string& name) {
+        std::filesystem::create_directories(APP_ARTIFACT_DIR);
+        EXPECT_TRUE(m_frm->Window().SaveImage(std::string(APP_ARTIFACT_DIR) + "/" + name));
+    }
+
     std::string m_root;
     search::testing::MediaIndexFixture m_fixture;
     std::unique_ptr<TCategoryFrames> m_frames;
@@ -261,6 +267,7 @@ TEST_F(MediaCategoryFramesTest, TheMusicTabFindsATrackByItsTagsAndReportsThemThr
     const std::vector<std::pair<std::string, std::string>> criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
     ASSERT_EQ(criteria.size(), 5u);
     EXPECT_EQ(criteria[1].first, "Artist");
+    SaveWindow("app-music-tab.png");
 
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
     ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "rock"), platform::S_OK);
@@ -284,6 +291,7 @@ TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDi
     EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Videos/clip.avi")});
     const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
     EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"}, {"Date", "Any date"}}));
+    SaveWindow("app-videos-tab.png");
 
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
     ASSERT_EQ(kernel.ExecuteSearch(tabVideos, "avi"), platform::S_OK);
