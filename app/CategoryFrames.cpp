@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "FilesSearchFrame.h"
+#include "MusicSearchFrame.h"
+#include "VideosSearchFrame.h"
+#include "RegisteredSearchFrames.h"
 #include "SearchEnvironment.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
@@ -39,6 +42,9 @@ shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], 
     return criterion;
 }
 
+shell::TCriterion DateCriterion(search::TDateSearchFrm& date);
+shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size);
+
 // The criteria a frame's host shows for it: none by default.
 template <typename Frame>
 void AddCriteria(Frame&, std::vector<shell::TCriterion>&) {}
@@ -51,32 +57,8 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
             frame.SetFileTypeText(text);
         }
     }));
-    shell::TCriterion date = Choices("Date", kDateChoices, frame.DateSearchFrm().GetKind(),
-                                     [&frame](std::int32_t choice, const std::string&) {
-                                         frame.DateSearchFrm().SetKind(choice);
-                                     });
-    date.dateFieldsFor = [](std::int32_t kind) {
-        return kind == kTwoDatesKind ? 2 : kind >= kFirstOneDateKind ? 1 : 0;
-    };
-    date.dates[0] = frame.DateSearchFrm().GetFromDate();
-    date.dates[1] = frame.DateSearchFrm().GetToDate();
-    date.datesChanged = [&frame](double from, double to) {
-        frame.DateSearchFrm().SetFromDate(from);
-        frame.DateSearchFrm().SetToDate(to);
-    };
-    criteria.push_back(std::move(date));
-    shell::TCriterion size = Choices("Size", kSizeChoices, frame.FileSizeSearchFrm().GetSizeKind(),
-                                     [&frame](std::int32_t choice, const std::string&) {
-                                         frame.FileSizeSearchFrm().SetSizeKind(choice);
-                                     });
-    size.numberChoice = kSpecificSizeKind;
-    size.numberModes = {"At least", "At most"};
-    size.numberMode = frame.FileSizeSearchFrm().GetSpecificMode();
-    size.numberChanged = [&frame](std::int32_t mode, std::int32_t kilobytes) {
-        frame.FileSizeSearchFrm().SetSpecificMode(mode);
-        frame.FileSizeSearchFrm().SetSpecificKilobytes(kilobytes);
-    };
-    criteria.push_back(std::move(size));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+    criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     shell::TCriterion folder;
     folder.caption = "Folder";
     folder.editable = true;
@@ -88,6 +70,64 @@ void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCrit
         frame.FolderSearchListFrm().TypeText(text);
     };
     criteria.push_back(std::move(folder));
+}
+
+// A free-text criterion of a tab: its text goes to the frame's list criterion as typed.
+shell::TCriterion TextCriterion(const char* caption, search::TSearchListFrm& list) {
+    shell::TCriterion criterion;
+    criterion.caption = caption;
+    criterion.editable = true;
+    criterion.choices.push_back(std::string());
+    for (const std::string& item : list.Items()) {
+        criterion.choices.push_back(item);
+    }
+    criterion.changed = [&list](std::int32_t, const std::string& text) { list.TypeText(text); };
+    return criterion;
+}
+
+// Every date kind, with one date field for on/after/before and two for between.
+shell::TCriterion DateCriterion(search::TDateSearchFrm& date) {
+    shell::TCriterion criterion =
+        Choices("Date", kDateChoices, date.GetKind(),
+                [&date](std::int32_t choice, const std::string&) { date.SetKind(choice); });
+    criterion.dateFieldsFor = [](std::int32_t kind) {
+        return kind == kTwoDatesKind ? 2 : kind >= kFirstOneDateKind ? 1 : 0;
+    };
+    criterion.dates[0] = date.GetFromDate();
+    criterion.dates[1] = date.GetToDate();
+    criterion.datesChanged = [&date](double from, double to) {
+        date.SetFromDate(from);
+        date.SetToDate(to);
+    };
+    return criterion;
+}
+
+void AddCriteria(search::music::TMusicSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Title", frame.TitleSearchListFrm()));
+    criteria.push_back(TextCriterion("Artist", frame.ArtistSearchListFrm()));
+    criteria.push_back(TextCriterion("Album", frame.AlbumSearchListFrm()));
+    criteria.push_back(TextCriterion("Genre", frame.GenreSearchListFrm()));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+}
+
+// The size groups, and the specific size with its mode and number field.
+shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
+    shell::TCriterion criterion =
+        Choices("Size", kSizeChoices, size.GetSizeKind(),
+                [&size](std::int32_t choice, const std::string&) { size.SetSizeKind(choice); });
+    criterion.numberChoice = kSpecificSizeKind;
+    criterion.numberModes = {"At least", "At most"};
+    criterion.numberMode = size.GetSpecificMode();
+    criterion.numberChanged = [&size](std::int32_t mode, std::int32_t kilobytes) {
+        size.SetSpecificMode(mode);
+        size.SetSpecificKilobytes(kilobytes);
+    };
+    return criterion;
+}
+
+void AddCriteria(search::videos::TVideosSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
 }
 
 // A preview's browser that tells the host when it shows something and when it is cleared.
@@ -273,6 +313,14 @@ public:
             item->GetTitle(entry.title);
             entry.location = item->URL();
             entry.properties = {{"Title", entry.title}, {"URL", entry.location}};
+            // Then what the item itself names (its type and the category's own properties).
+            search::TItemPropertyList properties;
+            item->GetProperties(properties);
+            for (auto& [name, value] : properties) {
+                if (name != "Title" && name != "Url") {
+                    entry.properties.emplace_back(std::move(name), std::move(value));
+                }
+            }
             if (!visit(entry)) {
                 return;
             }
@@ -291,7 +339,11 @@ private:
 
 TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(index) {
     static std::once_flag registered;
-    std::call_once(registered, [] { search::files::RegisterFilesViewItem(); });
+    std::call_once(registered, [] {
+        search::files::RegisterFilesViewItem();
+        search::music::RegisterMusicViewItem();
+        search::videos::RegisterVideosViewItem();
+    });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
 
@@ -299,10 +351,39 @@ TCategoryFrames::~TCategoryFrames() {
     SetSearchFrameFactory(nullptr);
 }
 
+namespace {
+
+// The category's class in the registered search-frame list (once), so that the other tabs'
+// more-results boxes count it; its frame is the adapter's, never one made by the list.
+void EnsureRegistered(const search::TSearchFrameClass& frameClass) {
+    std::int32_t index = 0;
+    if (!search::GetRegisteredSearchFrames().FindByClassName(frameClass.ClassName(), index)) {
+        search::RegisterSearchFrame(frameClass, 1);
+    }
+}
+
+template <typename Frame>
+std::unique_ptr<ISearchFrame> MakeAdapter(const std::string& identifier, const char* caption,
+                                          const search::TSearchFrameClass& frameClass,
+                                          IndexEngine::TDesktopIndex& index) {
+    EnsureRegistered(frameClass);
+    return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, index);
+}
+
+}  // namespace
+
 std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identifier) {
     if (identifier == "files") {
-        return std::make_unique<TSearchFrameAdapter<search::files::TFilesSearchFrm>>(
-            identifier, "Files", m_index);
+        return MakeAdapter<search::files::TFilesSearchFrm>(identifier, "Files",
+                                                           search::files::FilesSearchFrameClass(), m_index);
+    }
+    if (identifier == "music") {
+        return MakeAdapter<search::music::TMusicSearchFrm>(identifier, "Music",
+                                                           search::music::MusicSearchFrameClass(), m_index);
+    }
+    if (identifier == "videos") {
+        return MakeAdapter<search::videos::TVideosSearchFrm>(identifier, "Videos",
+                                                             search::videos::VideosSearchFrameClass(), m_index);
     }
     return nullptr;
 }

@@ -54,14 +54,8 @@ const char* CaptionOf(const std::string& identifier) {
 }
 
 std::vector<std::string> ExtensionsOf(const std::string& identifier) {
-    if (identifier == "music") {
-        return {".mp3", ".ogg", ".oga", ".flac", ".wav", ".m4a", ".wma", ".opus"};
-    }
     if (identifier == "pictures") {
         return {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp"};
-    }
-    if (identifier == "videos") {
-        return {".avi", ".mp4", ".mkv", ".mov", ".wmv", ".mpg", ".mpeg", ".webm"};
     }
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include "OffscreenWindowTest.h"
 #include "FileIndexFixture.h"
+#include "MediaIndexFixture.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
 #include "gui/Control.h"
@@ -51,9 +52,11 @@ protected:
     std::unique_ptr<TMainFrm> m_frm;
 };
 
-TEST_F(CategoryFramesTest, OnlyTheFilesCategoryHasAFrameOfItsOwn) {
-    EXPECT_NE(m_frames->Create("files"), nullptr);
-    for (const char* other : {"theweb", "emails", "music", "pictures", "videos", "contacts",
+TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
+    for (const char* own : {"files", "music", "videos"}) {
+        EXPECT_NE(m_frames->Create(own), nullptr) << own;
+    }
+    for (const char* other : {"theweb", "emails", "pictures", "contacts",
                               "favorites", "history"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }
@@ -86,8 +89,8 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     EXPECT_NE(xml.find("<Title>zebra plan.txt</Title>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Title>other.txt</Title>"), std::string::npos) << xml;
     // A category without a frame of its own keeps its placeholder, which finds nothing here.
-    ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "zebra"), platform::S_OK);
-    ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "zebra"), platform::S_OK);
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("zebra plan"), std::string::npos) << xml;
 }
 
@@ -121,7 +124,7 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
               (std::vector<std::pair<std::string, std::string>>{
                   {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
     // Placeholder tabs keep their lines.
-    m_frm->ExecuteCommandLine({"music"});
+    m_frm->ExecuteCommandLine({"pictures"});
     EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
     m_frm->ExecuteCommandLine({"files"});
     IResultFrame* frame = m_frm->FindResultFrame("files");
@@ -295,10 +298,10 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     m_frm->Window().SetCategoryPreview(files, nullptr);
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
     // A tab without a screen of its own has no preview place.
-    m_frm->ExecuteCommandLine({"music"});
-    const std::int32_t music = m_frm->ActiveCategoryIndex();
-    m_frm->Window().SetCategoryPreview(music, second.NativeWidget());
-    EXPECT_EQ(m_frm->Window().CategoryPreview(music), nullptr);
+    m_frm->ExecuteCommandLine({"pictures"});
+    const std::int32_t pictures = m_frm->ActiveCategoryIndex();
+    m_frm->Window().SetCategoryPreview(pictures, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(pictures), nullptr);
 }
 
 // The window may outlive the widgets it hosts, and the widgets the window: neither frees the
@@ -315,6 +318,97 @@ TEST_F(CategoryFramesTest, HostedWidgetsAndTheWindowEndInEitherOrder) {
     m_frm.reset();
     late->Invalidate();
     late.reset();
+}
+
+}  // namespace
+}  // namespace App
+
+namespace App {
+namespace {
+
+// The media tabs over an index of real tagged files, through the window and the automation.
+class MediaCategoryFramesTest : public testing::OffscreenWindowTest {
+protected:
+    void SetUp() override {
+        OffscreenWindowTest::SetUp();
+        std::string pattern = ::testing::TempDir() + "app-media-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_fixture.Open(m_root);
+        m_fixture.AddMedia("id3v23.mp3", "Music/id3v23.mp3", 0, 45000.0);
+        m_fixture.AddMedia("tone.ogg", "Music/tone.ogg", 0, 45001.0);
+        m_fixture.AddMedia("clip.avi", "Videos/clip.avi", 2, 45002.0);
+        m_fixture.index->Commit();
+        m_frames = std::make_unique<TCategoryFrames>(*m_fixture.index);
+        m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
+        m_frm->RegisterSearchFrames(SearchFramesInOrder());
+        m_frm->Start(false);
+    }
+    void TearDown() override {
+        m_frm.reset();
+        m_frames.reset();
+        m_fixture.index.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+        OffscreenWindowTest::TearDown();
+    }
+
+    // The window as it shows the active tab, saved to the build tree.
+    void SaveWindow(const std::string& name) {
+        std::filesystem::create_directories(APP_ARTIFACT_DIR);
+        EXPECT_TRUE(m_frm->Window().SaveImage(std::string(APP_ARTIFACT_DIR) + "/" + name));
+    }
+
+    std::string m_root;
+    search::testing::MediaIndexFixture m_fixture;
+    std::unique_ptr<TCategoryFrames> m_frames;
+    std::unique_ptr<TMainFrm> m_frm;
+};
+
+TEST_F(MediaCategoryFramesTest, TheMusicTabFindsATrackByItsTagsAndReportsThemThroughTheAutomation) {
+    m_frm->ExecuteCommandLine({"music", "ambient"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "music");
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    IResultFrame* frame = m_frm->FindResultFrame("music");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Music/tone.ogg")});
+    const std::vector<std::pair<std::string, std::string>> criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    ASSERT_EQ(criteria.size(), 5u);
+    EXPECT_EQ(criteria[1].first, "Artist");
+    SaveWindow("app-music-tab.png");
+
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "rock"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
+    for (const char* expected : {"<Title>Title 23</Title>", "<Type>music</Type>", "<Artist>Artist 23</Artist>",
+                                 "<Album>Album 23</Album>", "<Genre>Rock</Genre>", "<Duration>0:02</Duration>"}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
+    EXPECT_EQ(xml.find("Ogg"), std::string::npos) << xml;
+    // The clip is a video, not music.
+    EXPECT_EQ(xml.find("clip.avi"), std::string::npos) << xml;
+}
+
+TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDimensions) {
+    m_frm->ExecuteCommandLine({"videos", "clip"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "videos");
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    IResultFrame* frame = m_frm->FindResultFrame("videos");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Videos/clip.avi")});
+    const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"}, {"Date", "Any date"}}));
+    SaveWindow("app-videos-tab.png");
+
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabVideos, "avi"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabVideos, 10, xml), platform::S_OK);
+    for (const char* expected : {"<Title>clip.avi</Title>", "<Type>videos</Type>", "<Duration>0:03</Duration>",
+                                 "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
 }
 
 }  // namespace

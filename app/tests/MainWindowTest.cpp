@@ -28,7 +28,7 @@ protected:
         SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
             std::vector<std::pair<std::string, std::string>> found;
             if (query == "zebra") {
-                found = {{"/d/zebra.txt", "zebra.txt"}, {"/d/zebra.mp3", "zebra.mp3"}};
+                found = {{"/d/zebra.txt", "zebra.txt"}, {"/d/zebra.jpg", "zebra.jpg"}};
             }
             return found;
         });
@@ -148,10 +148,10 @@ TEST_F(MainWindowTest, ACategoryWordWithAQueryActivatesItAndSearches) {
 TEST_F(MainWindowTest, XmlResultsOfAPlaceholderFrameFilterByCategory) {
     m_frm->Start(false);
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
-    ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "zebra"), platform::S_OK);
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "zebra"), platform::S_OK);
     std::string xml;
-    ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
-    EXPECT_NE(xml.find("<URL>/d/zebra.mp3</URL>"), std::string::npos);
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
+    EXPECT_NE(xml.find("<URL>/d/zebra.jpg</URL>"), std::string::npos);
     EXPECT_EQ(xml.find("zebra.txt"), std::string::npos);
     ASSERT_EQ(kernel.ExecuteSearch(tabFiles, "zebra"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabFiles, 10, xml), platform::S_OK);
@@ -175,26 +175,30 @@ TEST_F(MainWindowTest, WithoutANotificationAreaMinimisingKeepsTheWindowReachable
 
 TEST_F(MainWindowTest, MinimisingEmptiesTheQueriesAndResultsOfThePlaceholderTabs) {
     m_frm->Start(false);
-    for (const char* identifier : {"files", "music"}) {
+    std::int32_t files = -1;
+    for (const char* identifier : {"files", "pictures"}) {
         m_frm->ExecuteCommandLine({identifier});
+        if (files < 0) {
+            files = m_frm->ActiveCategoryIndex();
+        }
         m_frm->Window().TypeQuery(m_frm->ActiveCategoryIndex(), "zebra");
         m_frm->Window().PressEnter(m_frm->ActiveCategoryIndex());
     }
-    const std::int32_t music = m_frm->ActiveCategoryIndex();
-    ASSERT_EQ(m_frm->Window().Results(music).size(), 1u);
-    ASSERT_EQ(m_frm->Window().Results(music - 1).size(), 2u);  // files
+    const std::int32_t pictures = m_frm->ActiveCategoryIndex();
+    ASSERT_EQ(m_frm->Window().Results(pictures).size(), 1u);
+    ASSERT_EQ(m_frm->Window().Results(files).size(), 2u);
     // Also where no notification area exists (the window is only minimised).
     m_frm->MinimizeToTray(false);
-    for (const char* identifier : {"files", "music"}) {
+    for (const char* identifier : {"files", "pictures"}) {
         IResultFrame* frame = m_frm->FindResultFrame(identifier);
         ASSERT_NE(frame, nullptr);
         int results = 0;
         frame->ForEachResult([&results](const TResultEntry&) { return ++results, true; });
         EXPECT_EQ(results, 0) << identifier;
     }
-    EXPECT_EQ(m_frm->Window().Query(music), "");
-    EXPECT_TRUE(m_frm->Window().Results(music).empty());
-    EXPECT_TRUE(m_frm->Window().Results(music - 1).empty());
+    EXPECT_EQ(m_frm->Window().Query(pictures), "");
+    EXPECT_TRUE(m_frm->Window().Results(pictures).empty());
+    EXPECT_TRUE(m_frm->Window().Results(files).empty());
     EXPECT_EQ(m_frm->Window().StatusText(0), "0 result(s)");
 }
 

@@ -55,6 +55,8 @@ public:
     const std::vector<std::string>& Items() const { return items_; }
     // Appends an entry to the drop-down list.
     void AddItem(const std::string& item) { items_.push_back(item); }
+    // Replaces the drop-down list's entries.
+    void SetItems(std::vector<std::string> items) { items_ = std::move(items); }
     // The entry picked from the list; -1 when the text was typed or set.
     std::int32_t ItemIndex() const { return itemIndex_; }
     void SetItemIndex(std::int32_t index);

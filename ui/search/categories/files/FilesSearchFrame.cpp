@@ -43,8 +43,6 @@ const char kFolderWord[] = "The containing folder";
 const char kNotFoundFormat[] =
     " does not exist. It may have been deleted from the disk since the last index refresh.";
 const char kBrowseFolderTitle[] = "Choose the folder to search in";
-const char kShowOptionsText[] = "Show more options";
-const char kHideOptionsText[] = "Hide options";
 const char kDriveNotAvailable[] =
     "The selected file is on a network or removable drive that is not available now.";
 
@@ -74,9 +72,7 @@ const char kTipDefinition[] =
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
-std::unique_ptr<TViewItem> MakeFilesViewItem() {
-    return std::make_unique<TFilesViewItem>();
-}
+}  // namespace
 
 // 0 exists; 1 the file or its path was not found; 2 it could not be reached.
 int CheckFileExists(const std::string& path) {
@@ -97,12 +93,14 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-IndexEngine::TDesktopIndex* IndexOf(const TViewItem& item) {
+IndexEngine::TDesktopIndex* IndexOfItem(const TViewItem& item) {
     auto* frame = dynamic_cast<TBaseResultSearchFrm*>(item.SearchFrame());
     return frame != nullptr ? frame->Environment().Index() : nullptr;
 }
 
-}  // namespace
+std::string FileNotFoundText() {
+    return std::string(kFileWord) + kNotFoundFormat;
+}
 
 std::string FileTypeName(const std::string& fileName) {
     const std::string extension = ExtensionOf(FileNameOf(fileName));
@@ -139,36 +137,76 @@ void TFilesViewItem::EnsureLoaded() const {
 
 void TFilesViewItem::LoadFields() {
     TViewItem::LoadFields();
-    IndexEngine::TDesktopIndex* index = IndexOf(*this);
-    if (index == nullptr) {
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string path;
+    if (!LoadItemDocument(*this, fields, path)) {
         return;
     }
-    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        ReadFileField(fields.GetItem(i), path, folder_, size_, modified_);
+    }
+}
+
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path) {
+    IndexEngine::TDesktopIndex* index = IndexOfItem(item);
+    if (index == nullptr) {
+        return false;
+    }
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (!index->GetDocument(DocumentId(), true, &fields, data, false, date, uri)) {
-        return;
+    if (!index->GetDocument(item.DocumentId(), true, &fields, data, false, date, uri)) {
+        return false;
     }
-    SetURL(platform::Utf16ToPath(uri));
-    for (std::int32_t i = 0; i < fields.Count(); ++i) {
-        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
-        if (field.fieldID == kDisplayFolderField) {
-            std::u16string text;
-            if (IndexEngine::GetStoredText(field.value, text)) {
-                folder_ = platform::Utf16ToUtf8(text);
-            }
-        } else if (field.fieldID == kFileSizeField && std::holds_alternative<std::int32_t>(field.value)) {
-            size_ = std::get<std::int32_t>(field.value);
+    path = platform::Utf16ToPath(uri);
+    item.SetURL(path);
+    return true;
+}
+
+void AddFileActions(TContextualCommanderOperationList& list, const char* openCaption) {
+    AddContextualCommanderOperation(list, kActionOpen, 15, openCaption);
+    AddContextualCommanderOperation(list, kActionOpenFolder, 11, kOpenFolderCaption);
+}
+
+bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const std::string& path,
+                   std::string& folder, std::int64_t& size, double& modifiedLocal) {
+    if (field.fieldID == kDisplayFolderField) {
+        std::u16string text;
+        if (IndexEngine::GetStoredText(field.value, text)) {
+            folder = platform::Utf16ToUtf8(text);
+        }
+        return true;
+    }
+    if (field.fieldID == kFileSizeField) {
+        if (std::holds_alternative<std::int32_t>(field.value)) {
+            size = std::get<std::int32_t>(field.value);
             // The index keeps 32 bits: a file of 2 GiB or more is stored at the largest value
             // (or wrapped by an older writer); its size on disk is the 64-bit one.
-            if (size_ == INT32_MAX || size_ < 0) {
-                size_ = std::max<std::int64_t>(size_, Zem::GetFileSizeByName(URL()));
+            if (size == INT32_MAX || size < 0) {
+                size = std::max<std::int64_t>(size, Zem::GetFileSizeByName(path));
             }
-        } else if (field.fieldID == kFileDateField && std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
-            modified_ = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
         }
+        return true;
     }
+    if (field.fieldID == kFileDateField) {
+        if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
+            modifiedLocal = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string FormatFileDate(double local) {
+    // The short date and the long time, the time shown at midnight too.
+    return local == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy h:nn:ss AM/PM", local);
+}
+
+std::string ShortFolderOf(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return ShortenFolderPath(folder);
 }
 
 std::string TFilesViewItem::FileName() const {
@@ -182,11 +220,7 @@ std::string TFilesViewItem::Folder() const {
 }
 
 std::string TFilesViewItem::ShortFolder() const {
-    std::string folder = Folder();
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return ShortenFolderPath(folder);
+    return ShortFolderOf(Folder());
 }
 
 std::string TFilesViewItem::FileSize() const {
@@ -196,8 +230,7 @@ std::string TFilesViewItem::FileSize() const {
 
 std::string TFilesViewItem::DateModified() const {
     EnsureLoaded();
-    // The short date and the long time, the time shown at midnight too.
-    return modified_ == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy h:nn:ss AM/PM", modified_);
+    return FormatFileDate(modified_);
 }
 
 std::string TFilesViewItem::FileType() const {
@@ -245,8 +278,7 @@ void TFilesViewItem::GetTableDefinition(std::string& text) {
 }
 
 void TFilesViewItem::GetActions(TContextualCommanderOperationList& list) {
-    AddContextualCommanderOperation(list, kActionOpen, 15, kOpenCaption);
-    AddContextualCommanderOperation(list, kActionOpenFolder, 11, kOpenFolderCaption);
+    AddFileActions(list, kOpenCaption);
 }
 
 // ---- TFilesViewItemCommander ----
@@ -278,7 +310,7 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
                     ShellOpen(url);
                     break;
                 case 1:
-                    error(std::string(kFileWord) + kNotFoundFormat);
+                    error(FileNotFoundText());
                     break;
                 default:
                     error(kDriveNotAvailable);
@@ -299,6 +331,19 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
             break;
         default:
             break;
+    }
+}
+
+void TMediaFileCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+    if (actionId != kActionOpen) {
+        TFilesViewItemCommander::Execute(actionId, result, args);
+        return;
+    }
+    const std::string url = Item().URL();
+    if (CheckFileExists(url) == 0) {
+        ShellOpen(url);
+    } else if (auto* frame = dynamic_cast<TBaseResultSearchFrm*>(Item().SearchFrame())) {
+        frame->Environment().ShowError(FileNotFoundText());
     }
 }
 
@@ -489,17 +534,6 @@ void TFilePreviewFrm::ClearPreview() {
     TPreviewBrowserFrm::ClearPreview();
 }
 
-// ---- TFilesTableBuilder ----
-
-vcl::TClass TFilesTableBuilder::GetItemClass() {
-    if (BuildingGroupRow()) {
-        return TViewGroupItem::StaticClass();
-    }
-    // Only a files item is read through the files item's properties.
-    return dynamic_cast<TFilesViewItem*>(GetCurrentObject()) != nullptr ? TFilesViewItem::StaticClass()
-                                                                      : TResultFrameTableBuilder::GetItemClass();
-}
-
 // ---- TFilesSearchFrm ----
 
 const char kBrowseFolderEntry[] = "Browse...";
@@ -583,26 +617,6 @@ void TFilesSearchFrm::LoadSearchButton() {
     toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, 0, 16, 16);
 }
 
-void TFilesSearchFrm::ShowCriteria(bool show) {
-    optionsLinkCaption_ = show ? kHideOptionsText : kShowOptionsText;
-    if (show) {
-        ArrangeGroupBoxes();
-    }
-    FindGroupBox().visible = show;
-    TBaseResultSearchFrm::ArrangeGroupBoxes();
-}
-
-void TFilesSearchFrm::OptionsLinkClick() {
-    const bool show = !FindGroupBox().visible;
-    ShowCriteria(show);
-    App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::FilesMoreOptionsAvailable, show);
-    // No hidden criterion may filter.
-    if (!show) {
-        ResetSearchControls();
-    }
-    ArrangeGroupBoxes();
-}
-
 const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
     return FilesSearchFrameClass();
 }
@@ -615,7 +629,7 @@ void TFilesSearchFrm::InitializeFrame() {
     const double now = Zem::NowLocal();
     dateSearchFrm_.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    ShowCriteria(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable));
+    optionsLink_.ShowAsStored();
     searchSubfolders_ = true;
 }
 
@@ -725,9 +739,9 @@ void TFilesSearchFrm::ResetSearchControls() {
     fileTypeEntry_ = 0;
     fileTypeText_ = kFileTypes[0].caption;
     dateSearchFrm_.Reset();
-    if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::FilesMoreOptionsAvailable)) {
+    if (optionsLink_.Stored()) {
         ArrangeGroupBoxes();
-        ShowCriteria(true);
+        optionsLink_.Show(true);
     }
 }
 
@@ -758,7 +772,19 @@ void TFilesSearchFrm::LoadItemFields(TViewItem& item) {
 
 void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     IndexEngine::TDesktopIndex* index = Environment().Index();
-    if (index == nullptr || items.empty()) {
+    if (index == nullptr) {
+        return;
+    }
+    // Location and date are all that grouping and sorting need; the other fields are read when
+    // a row shows its item.
+    ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
+        ArrangeItem(item, uri, date);
+    });
+}
+
+void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
+                         const std::function<void(TViewItem&, const std::string&, double)>& visit) {
+    if (items.empty()) {
         return;
     }
     std::vector<std::int32_t> ids;
@@ -766,10 +792,8 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     for (const TViewItem* item : items) {
         ids.push_back(item->DocumentId());
     }
-    // Location and date are all that grouping and sorting need; the other fields are read when
-    // a row shows its item.
     IndexEngine::TDesktopIndexDocumentLocations locations;
-    index->GetDocumentLocations(ids, locations);
+    index.GetDocumentLocations(ids, locations);
     std::string uri;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!locations.entries[i].live) {
@@ -783,16 +807,20 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
         } else {
             uri = platform::Utf16ToPath(wide);
         }
-        ArrangeItem(*items[i], uri, locations.entries[i].date);
+        visit(*items[i], uri, locations.entries[i].date);
     }
 }
 
 void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
+    ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
+}
+
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date, double nowLocal) {
     const std::string name = FileNameOf(uri);
-    switch (ArrangeBy()) {
+    switch (arrangeBy) {
         case kArrangeByDate: {
             const double local = Zem::UTCToLocalDateTime(date);
-            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, Environment().NowLocal()));
+            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, nowLocal));
             item.sortedFieldInt =
                 static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
             break;
@@ -841,11 +869,7 @@ void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, doubl
 TFilesSearchFrameClass::TFilesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
 
 std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
-    TSearchEnvironment* environment = DefaultSearchEnvironment();
-    if (environment == nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<TFilesSearchFrm>(owner, *environment);
+    return CreateOverDefaultEnvironment<TFilesSearchFrm>(owner);
 }
 
 void TFilesSearchFrameClass::GetTabCaption(std::string& caption) const {
@@ -862,9 +886,7 @@ const TFilesSearchFrameClass& FilesSearchFrameClass() {
 }
 
 void RegisterFilesViewItem() {
-    if (!IsViewItemClassRegistered(&MakeFilesViewItem, kFilesTopic)) {
-        RegisterViewItemClass(&MakeFilesViewItem, kFilesTopic);
-    }
+    RegisterViewItemOnce<TFilesViewItem>(kFilesTopic);
 }
 
 }  // namespace search::files

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "ItemTableBuilder.h"
+#include "index/CustomFields.h"
+#include "OptionsLink.h"
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 
@@ -61,6 +66,14 @@ public:
     void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
 };
 
+// The commander of a media file: opening asks only whether the file exists (it is played by the
+// desktop's program, wherever it lies); the folder and the address as for files.
+class TMediaFileCommander : public TFilesViewItemCommander {
+public:
+    using TFilesViewItemCommander::TFilesViewItemCommander;
+    void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
+};
+
 // The preview of a file: HTML files are navigated to, text files shown from their bytes (at most
 // the first 4 MiB) while their document is still indexed, documents converted to HTML on the
 // converter thread (text extractors' text shown as text), other files get the page that no
@@ -90,11 +103,7 @@ private:
     bool converting_ = false;
 };
 
-class TFilesTableBuilder : public TResultFrameTableBuilder {
-public:
-    using TResultFrameTableBuilder::TResultFrameTableBuilder;
-    vcl::TClass GetItemClass() override;
-};
+using TFilesTableBuilder = TItemTableBuilder<TFilesViewItem>;
 
 // Places of the criteria in the criteria box (top and height).
 struct TCriteriaPlace {
@@ -167,8 +176,8 @@ public:
     void FolderListSelect(std::int32_t index);
     ISearchTimer& BrowseForFolderTimer() { return *browseForFolderTimer_; }
     // Shows or hides the criteria box (the option is stored; hidden criteria are reset).
-    void OptionsLinkClick();
-    const std::string& OptionsLinkCaption() const { return optionsLinkCaption_; }
+    void OptionsLinkClick() { optionsLink_.Click(); }
+    const std::string& OptionsLinkCaption() const { return optionsLink_.Caption(); }
     const TCriteriaPlace& DatePlace() const { return datePlace_; }
     const TCriteriaPlace& FolderPlace() const { return folderPlace_; }
 
@@ -181,7 +190,6 @@ private:
     TDateSearchFrm dateSearchFrm_{"DateSearchFrm"};
     TFileSizeSearchFrm fileSizeSearchFrm_{"FileSizeSearchFrm"};
     void BrowseForFolderTimerTick();
-    void ShowCriteria(bool show);
     // Group identifier and sort keys for the arrange-by code from the document's location and
     // UTC date.
     void ArrangeItem(TViewItem& item, const std::string& uri, double date);
@@ -191,7 +199,7 @@ private:
     bool searchSubfolders_ = true;
     std::unique_ptr<ISearchTimer> browseForFolderTimer_;
     bool destroying_ = false;
-    std::string optionsLinkCaption_;
+    TCriteriaOptionsLink optionsLink_{*this, App::UserKeys::FilesMoreOptionsAvailable};
     bool indexingDisabledKnown_ = false;
     bool indexingDisabled_ = false;
     TCriteriaPlace sizePlace_{44, 66};
@@ -225,5 +233,50 @@ void RegisterFilesViewItem();
 
 // The display name of a file's type from its extension (empty extension: "File").
 std::string FileTypeName(const std::string& fileName);
+
+// Helpers the other file-based categories share.
+// 0 the file exists; 1 it or its path was not found; 2 it could not be reached.
+int CheckFileExists(const std::string& path);
+std::string ExtensionOf(const std::string& fileName);
+std::string FileNameOf(const std::string& path);
+// The index of the item's search frame; null without one.
+IndexEngine::TDesktopIndex* IndexOfItem(const TViewItem& item);
+// Reads a field every file document has (folder, size, modification date); false for others.
+bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const std::string& path,
+                   std::string& folder, std::int64_t& size, double& modifiedLocal);
+// A modification date in local time as the lists show it (empty for 0).
+std::string FormatFileDate(double local);
+// The folder shortened for a row, with its trailing "/".
+std::string ShortFolderOf(std::string folder);
+// Reads the item's document: its fields and its location (set as the item's URL); false when
+// the item has no index or the document is gone.
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path);
+// No folder of the configuration is indexed for the topic mask (a damaged list says it is).
+bool NoFolderIndexedFor(std::int32_t topicMask);
+// The open action (with its caption) and the open-folder action of a file's item.
+void AddFileActions(TContextualCommanderOperationList& list, const char* openCaption);
+// A frame of the class over the default search environment; null without one.
+template <typename Frame>
+std::unique_ptr<TSearchFrm> CreateOverDefaultEnvironment(vcl::TObject* owner) {
+    TSearchEnvironment* environment = DefaultSearchEnvironment();
+    return environment == nullptr ? nullptr : std::make_unique<Frame>(owner, *environment);
+}
+// Registers the item class for the topic, once.
+template <typename Item>
+void RegisterViewItemOnce(std::int32_t topic) {
+    constexpr TViewItemFactory factory = [] { return std::unique_ptr<TViewItem>(std::make_unique<Item>()); };
+    if (!IsViewItemClassRegistered(factory, topic)) {
+        RegisterViewItemClass(factory, topic);
+    }
+}
+// The error text for a result whose file is gone.
+std::string FileNotFoundText();
+// Group identifier and sort keys for the arrange-by codes folder, date, type and size (any other
+// code arranges by folder) from the document's location and UTC date.
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double utcDate,
+                     double nowLocal);
+// The location and UTC date of each item's document, read in one pass, for each live one.
+void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
+                         const std::function<void(TViewItem&, const std::string&, double)>& visit);
 
 }  // namespace search::files

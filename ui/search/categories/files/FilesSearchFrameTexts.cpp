@@ -28,16 +28,20 @@ bool TFilesSearchFrm::IsIndexingDisabled() {
         return indexingDisabled_;
     }
     constexpr std::int32_t kDocumentsMask = 8;
-    Crawlers::TFolderLines folders;
-    try {
-        Crawlers::TOptionFilesFrm::GetIndexedFolders(folders, kDocumentsMask);
-        indexingDisabled_ = folders.empty();
-    } catch (const vcl::EConvertError&) {
-        // A damaged folder list does not say that indexing is off.
-        indexingDisabled_ = false;
-    }
+    indexingDisabled_ = NoFolderIndexedFor(kDocumentsMask);
     indexingDisabledKnown_ = true;
     return indexingDisabled_;
+}
+
+bool NoFolderIndexedFor(std::int32_t topicMask) {
+    Crawlers::TFolderLines folders;
+    try {
+        Crawlers::TOptionFilesFrm::GetIndexedFolders(folders, topicMask);
+        return folders.empty();
+    } catch (const vcl::EConvertError&) {
+        // A damaged folder list does not say that indexing is off.
+        return false;
+    }
 }
 
 void TFilesSearchFrm::BeginSearch(bool update) {

@@ -1,0 +1,465 @@
+#include "MusicSearchFrame.h"
+
+#include <cstdio>
+
+#include "ShellOpen.h"
+#include "Zem/DateTimeHelpers.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
+#include "images/ShellIcons.h"
+#include "index/DesktopIndex.h"
+#include "index/QueryComposer.h"
+#include "index/QueryTokenizer.h"
+#include "platform/Utf16.h"
+#include "readers/extractors/CommaText.h"
+
+namespace search::music {
+namespace {
+
+constexpr std::int32_t kDisplayFolderField = 0;
+constexpr std::int32_t kTitleField = 1000;
+constexpr std::int32_t kArtistField = 1001;
+constexpr std::int32_t kAlbumField = 1002;
+constexpr std::int32_t kGenreField = 1003;
+constexpr std::int32_t kDurationField = 1004;
+constexpr std::int32_t kMusicIcon = 1;
+constexpr std::int32_t kMusicFoldersMask = 1;
+
+const char kArtistLabel[] = "Artist: ";
+const char kAlbumLabel[] = "Album: ";
+const char kGenreLabel[] = "Genre: ";
+const char kUnknownValue[] = "Unknown";
+const char kUnknownDuration[] = "?:??";
+
+const char kTipDefinition[] =
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=50><col maxwidth=400>\r\n"
+    "<tr>\r\n  <td rowspan=6 valign=top><itemicon transparent>\r\n"
+    "  <td color=[clGrayText,clInfoText]>Title:<td style=[fsBold] color=clInfoText maxwidth=400><property name=Song>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Album:<td color=clInfoText><property name=Album>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Artist:<td color=clInfoText><property name=Artist>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Genre:<td color=clInfoText><property name=Genre>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property name=Duration>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
+    "</table>";
+
+std::string TextOf(const IndexEngine::TFieldValue& value) {
+    std::u16string text;
+    return IndexEngine::GetStoredText(value, text) ? platform::Utf16ToUtf8(text) : std::string();
+}
+
+// The field and the group label of an arrange-by code by tag; false for the other codes.
+bool TagOfArrangeBy(std::int32_t code, std::int32_t& field, const char*& label) {
+    switch (code) {
+        case kArrangeByArtist:
+            field = kArtistField;
+            label = kArtistLabel;
+            return true;
+        case kArrangeByAlbum:
+            field = kAlbumField;
+            label = kAlbumLabel;
+            return true;
+        case kArrangeByGenre:
+            field = kGenreField;
+            label = kGenreLabel;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string FormatMusicDuration(std::int32_t seconds) {
+    if (seconds < 0) {
+        return kUnknownDuration;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+// ---- TMusicViewItem ----
+
+vcl::TClass TMusicViewItem::StaticClass() {
+    static const vcl::TPropertyTable props{{
+        vcl::StringProperty<TMusicViewItem>("Song", &TMusicViewItem::Song, nullptr),
+        vcl::StringProperty<TMusicViewItem>("Artist", &TMusicViewItem::Artist, nullptr),
+        vcl::StringProperty<TMusicViewItem>("Album", &TMusicViewItem::Album, nullptr),
+        vcl::StringProperty<TMusicViewItem>("Genre", &TMusicViewItem::Genre, nullptr),
+        vcl::StringProperty<TMusicViewItem>("Duration", &TMusicViewItem::Duration, nullptr),
+        vcl::StringProperty<TMusicViewItem>("Folder", &TMusicViewItem::Folder, nullptr),
+    }};
+    static const vcl::TClassInfo info{"TMusicViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+                                      &vcl::ConstructVirtual<TMusicViewItem>, &props};
+    return &info;
+}
+
+std::unique_ptr<TViewItemCommander> TMusicViewItem::CreateCommander() {
+    return std::make_unique<TMusicViewItemCommander>(*this);
+}
+
+void TMusicViewItem::EnsureLoaded() const {
+    if (!Loaded()) {
+        const_cast<TMusicViewItem*>(this)->LoadFields();
+    }
+}
+
+void TMusicViewItem::LoadFields() {
+    TViewItem::LoadFields();
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string path;
+    if (!files::LoadItemDocument(*this, fields, path)) {
+        return;
+    }
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
+        switch (field.fieldID) {
+            case kDisplayFolderField:
+                folder_ = TextOf(field.value);
+                break;
+            case kTitleField:
+                title_ = TextOf(field.value);
+                break;
+            case kArtistField:
+                artist_ = TextOf(field.value);
+                break;
+            case kAlbumField:
+                album_ = TextOf(field.value);
+                break;
+            case kGenreField:
+                genre_ = TextOf(field.value);
+                break;
+            case kDurationField:
+                if (std::holds_alternative<std::int32_t>(field.value)) {
+                    duration_ = std::max(0, std::get<std::int32_t>(field.value));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::string TMusicViewItem::Song() const {
+    EnsureLoaded();
+    return title_.empty() ? files::FileNameOf(const_cast<TMusicViewItem*>(this)->URL()) : title_;
+}
+
+std::string TMusicViewItem::Artist() const {
+    EnsureLoaded();
+    return artist_;
+}
+
+std::string TMusicViewItem::Album() const {
+    EnsureLoaded();
+    return album_;
+}
+
+std::string TMusicViewItem::Genre() const {
+    EnsureLoaded();
+    return genre_;
+}
+
+std::string TMusicViewItem::Duration() const {
+    return FormatMusicDuration(DurationSeconds());
+}
+
+std::int32_t TMusicViewItem::DurationSeconds() const {
+    EnsureLoaded();
+    return duration_;
+}
+
+std::string TMusicViewItem::Folder() const {
+    EnsureLoaded();
+    return folder_;
+}
+
+void TMusicViewItem::GetDetails1(std::string& text) {
+    text = kArtistLabel + Artist();
+}
+
+void TMusicViewItem::GetDetails2(std::string& text) {
+    text = kAlbumLabel + Album();
+}
+
+void TMusicViewItem::GetProperties(TItemPropertyList& list) {
+    AddProperty(list, "Type", "music");
+    TViewItem::GetProperties(list);
+    AddProperty(list, "Song", Song());
+    AddProperty(list, "Album", Album());
+    AddProperty(list, "Artist", Artist());
+    AddProperty(list, "Genre", Genre());
+    AddProperty(list, "Duration", Duration());
+    AddProperty(list, "Folder", Folder());
+}
+
+bool TMusicViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
+    toolkit::LoadApplicationIcon(icon, kMusicIcon, width, height);
+    return !icon.Empty();
+}
+
+const TPreviewFrameClass* TMusicViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TMusicPreviewFrm> cls;
+    return &cls;
+}
+
+const TDetailsFrameClass* TMusicViewItem::GetDetailsFrameClass() {
+    static const TDetailsFrameClassOf<TMusicDetailsFrm> cls;
+    return &cls;
+}
+
+void TMusicViewItem::GetTableDefinition(std::string& text) {
+    text = kTipDefinition;
+}
+
+void TMusicViewItem::GetActions(TContextualCommanderOperationList& list) {
+    files::AddFileActions(list, "Play");
+}
+
+// ---- TMusicDetailsFrm ----
+
+TMusicDetailsFrm::TMusicDetailsFrm() : TPanelDetailsFrm({"Artist:", "Album:"}, {"Genre:", "Duration:", "Folder:"}) {}
+
+void TMusicDetailsFrm::ShowItem(TViewItem& item) {
+    auto* track = dynamic_cast<TMusicViewItem*>(&item);
+    ShowDetailText(ArtistEdt(), track != nullptr ? track->Artist() : std::string());
+    ShowDetailText(AlbumEdt(), track != nullptr ? track->Album() : std::string());
+    ShowDetailText(GenreEdt(), track != nullptr ? track->Genre() : std::string());
+    ShowDetailText(DurationEdt(), track != nullptr ? track->Duration() : std::string());
+    ShowDetailText(FolderEdt(), track != nullptr ? track->Folder() : std::string());
+}
+
+// ---- TMusicSearchFrm ----
+
+TMusicSearchFrm::TMusicSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
+    : TBaseResultSearchFrm(owner, environment) {
+    RegisterMusicViewItem();
+    LoadSearchButton();
+}
+
+const TSearchFrameClass& TMusicSearchFrm::FrameClass() const {
+    return MusicSearchFrameClass();
+}
+
+void TMusicSearchFrm::InitializeFrame() {
+    TBaseResultSearchFrm::InitializeFrame();
+    RegisterSearchControl(titleSearchListFrm_);
+    RegisterSearchControl(artistSearchListFrm_);
+    RegisterSearchControl(albumSearchListFrm_);
+    RegisterSearchControl(genreSearchListFrm_);
+    RegisterSearchControl(dateSearchFrm_);
+    const double now = Zem::NowLocal();
+    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    ArrangeGroupBoxes();
+    optionsLink_.ShowAsStored();
+    SetHighlightCustomFieldNames({"MusicTitle", "MusicArtist", "MusicAlbum", "MusicGenre"});
+    FillGenres();
+}
+
+void TMusicSearchFrm::Activate(TSearchFrm* previousFrame) {
+    TBaseResultSearchFrm::Activate(previousFrame);
+    Environment().PrioritizeTopic(kMusicTopic);
+}
+
+bool TMusicSearchFrm::RefreshResults() {
+    Environment().RequestCategoryRefresh(kMusicTopic);
+    return true;
+}
+
+void TMusicSearchFrm::BuildIndexQuery(std::string& query) {
+    std::vector<IndexEngine::TQueryCriterion> criteria;
+    criteria.push_back({"Topic", std::to_string(kMusicTopic), false, false, false});
+    criteria.push_back({"MusicTitle", titleSearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"MusicArtist", artistSearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"MusicAlbum", albumSearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"MusicGenre", genreSearchListFrm_.GetText(), true, true, false});
+    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
+    query = dateSearchFrm_.AppendClause(query, "FileDate");
+}
+
+void TMusicSearchFrm::GetLayoutTableDefinition(std::string& text) {
+    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    const std::string indentColumn = grouped ? "<col width=14>" : "";
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text = "<table border=2 cellspacing=0>\r\n" + indentColumn +
+               "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + (grouped ? "<td>" : "") +
+               "<td align=center><itemicon transparent><td><property name=song><td>"
+               "<td color=clGray>Artist: <property name=Artist>\r\n</table>";
+    } else {
+        text = "<table border=4 cellspacing=0>\r\n" + indentColumn +
+               "<col width=20><col width=3*><col width=10><col width=*>\r\n<tr>" + (grouped ? "<td rowspan=2>" : "") +
+               "<td rowspan=" + (grouped ? "2" : "\"2\"") +
+               " align=center><itemicon transparent><td style=[fsBold]><property name=song><td rowspan=2>"
+               "<td color=clGray align=right>Album: <property name=Album>\r\n<tr>"
+               "<td color=clGray>Artist: <property name=Artist><td color=clGray align=\"right\">Genre: "
+               "<property name=Genre> - <property name=Duration>\r\n</table>";
+    }
+}
+
+toolkit::TZemCustomViewTableBuilderClass TMusicSearchFrm::GetTableBuilderClass() {
+    return toolkit::TableBuilderClass<TMusicTableBuilder>();
+}
+
+const void* TMusicSearchFrm::GetTableBuilderIdentity() const {
+    static const char identity = 0;
+    return &identity;
+}
+
+void TMusicSearchFrm::ResetSearchControls() {
+    TBaseResultSearchFrm::ResetSearchControls();
+    if (optionsLink_.Stored()) {
+        ArrangeGroupBoxes();
+        optionsLink_.Show(true);
+    }
+}
+
+std::int32_t TMusicSearchFrm::SetArrangeBy(std::int32_t code) {
+    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByArtist && code != kArrangeByAlbum &&
+        code != kArrangeByGenre) {
+        code = kArrangeByFolder;
+    }
+    return TBaseResultSearchFrm::SetArrangeBy(code);
+}
+
+void TMusicSearchFrm::AddArrangeByItems() {
+    AddArrangeByItem("&Folder", kArrangeByFolder);
+    AddArrangeByItem("&Artist", kArrangeByArtist);
+    AddArrangeByItem("A&lbum", kArrangeByAlbum);
+    AddArrangeByItem("&Genre", kArrangeByGenre);
+    AddArrangeByItem("&Date", kArrangeByDate);
+}
+
+std::string TMusicSearchFrm::ArrangeByWord(std::int32_t code) {
+    switch (code) {
+        case kArrangeByDate:
+            return "date";
+        case kArrangeByArtist:
+            return "artist";
+        case kArrangeByAlbum:
+            return "album";
+        case kArrangeByGenre:
+            return "genre";
+        default:
+            return "folder";
+    }
+}
+
+void TMusicSearchFrm::LoadItemFields(TViewItem& item) {
+    TBaseResultSearchFrm::LoadItemFields(item);
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return;
+    }
+    std::int32_t field = 0;
+    const char* label = nullptr;
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (!TagOfArrangeBy(ArrangeBy(), field, label)) {
+        if (index->GetDocument(item.DocumentId(), true, nullptr, data, false, date, uri)) {
+            ArrangeItem(item, platform::Utf16ToPath(uri), date);
+        }
+        return;
+    }
+    IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
+    if (!index->GetDocumentFields(item.DocumentId(), true, values, {field}, data, false, date, uri)) {
+        return;
+    }
+    std::string value;
+    for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
+        if (info.fieldID == field) {
+            value = TextOf(info.value);
+        }
+    }
+    const std::string name = files::FileNameOf(platform::Utf16ToPath(uri));
+    if (IndexEngine::TrimText(value).empty()) {
+        item.SetGroupIdentifier(std::string(label) + kUnknownValue);
+        item.sortedFieldText = std::string(kUnknownValue) + " " + name;
+        item.sortedFieldInt = -1;
+    } else {
+        item.SetGroupIdentifier(label + value);
+        item.sortedFieldText = value + " " + name;
+    }
+}
+
+void TMusicSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return;
+    }
+    std::int32_t field = 0;
+    const char* label = nullptr;
+    if (TagOfArrangeBy(ArrangeBy(), field, label)) {
+        for (TViewItem* item : items) {
+            LoadItemFields(*item);
+        }
+        return;
+    }
+    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
+        ArrangeItem(item, uri, date);
+    });
+}
+
+void TMusicSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
+    files::ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
+}
+
+bool TMusicSearchFrm::IsIndexingDisabled() {
+    return files::NoFolderIndexedFor(kMusicFoldersMask);
+}
+
+void TMusicSearchFrm::FillGenres() {
+    genreSearchListFrm_.SetItems(Readers::SplitCommaText(Crawlers::GetFileIndexingCtrl().GetMusicGenresText()));
+}
+
+void TMusicSearchFrm::LoadSearchHistory() {
+    TBaseResultSearchFrm::LoadSearchHistory();
+    FillGenres();
+}
+
+void TMusicSearchFrm::SaveSearchHistory() {
+    TBaseResultSearchFrm::SaveSearchHistory();
+    FillGenres();
+}
+
+void TMusicSearchFrm::GetSelectionStatusText(std::string& text) {
+    text.clear();
+    auto* item = dynamic_cast<TMusicViewItem*>(GetSelectedItem());
+    if (item == nullptr) {
+        return;
+    }
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text = item->Song() + " by " + item->Artist();
+    } else {
+        text = item->Song() + " by " + item->Artist() + "; " + item->Album() + ", " + item->Genre() + ", " +
+               item->Duration() + " in " + item->Folder();
+    }
+}
+
+void TMusicSearchFrm::ArrangeGroupBoxes() {
+    FindGroupBox().height = dateTop_ + dateHeight_ + 10;
+    TBaseResultSearchFrm::ArrangeGroupBoxes();
+}
+
+void TMusicSearchFrm::LoadSearchButton() {
+    TBaseResultSearchFrm::LoadSearchButton();
+    toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, kMusicIcon, 16, 16);
+}
+
+// ---- the class ----
+
+TMusicSearchFrameClass::TMusicSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
+
+std::unique_ptr<TSearchFrm> TMusicSearchFrameClass::Create(vcl::TObject* owner) const {
+    return files::CreateOverDefaultEnvironment<TMusicSearchFrm>(owner);
+}
+
+const TMusicSearchFrameClass& MusicSearchFrameClass() {
+    static const TMusicSearchFrameClass cls;
+    return cls;
+}
+
+void RegisterMusicViewItem() {
+    files::RegisterViewItemOnce<TMusicViewItem>(kMusicTopic);
+}
+
+}  // namespace search::music

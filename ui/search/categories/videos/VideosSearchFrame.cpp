@@ -1,0 +1,368 @@
+#include "VideosSearchFrame.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Zem/DateTimeHelpers.h"
+#include "Zem/FileHelpers.h"
+#include "images/ShellIcons.h"
+#include "index/DesktopIndex.h"
+#include "index/QueryComposer.h"
+#include "platform/Utf16.h"
+
+namespace search::videos {
+namespace {
+
+constexpr std::int32_t kWidthField = 3000;
+constexpr std::int32_t kHeightField = 3001;
+constexpr std::int32_t kDurationField = 3002;
+constexpr std::int32_t kVideosIcon = 3;
+constexpr std::int32_t kVideoFoldersMask = 4;
+const char kNotAvailable[] = "n/a";
+
+const char kTipDefinition[] =
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col maxwidth=400>\r\n"
+    "<tr>\r\n  <td rowspan=7 valign=top><itemicon transparent>\r\n"
+    "  <td colspan=2 style=[fsBold] color=clInfoText><property name=VideoName>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=VideoType>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property name=Duration>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property name=Dimensions>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=VideoSize>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
+    "</table>";
+
+std::int32_t IntegerOf(const IndexEngine::TFieldValue& value, std::int32_t otherwise) {
+    return std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value) : otherwise;
+}
+
+}  // namespace
+
+std::string FormatVideoDuration(std::int32_t seconds) {
+    if (seconds < 0) {
+        return kNotAvailable;
+    }
+    char text[48];
+    if (seconds < 3600) {
+        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+    return text;
+}
+
+std::string FormatVideoDimensions(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) {
+        return kNotAvailable;
+    }
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// ---- TVideosViewItem ----
+
+vcl::TClass TVideosViewItem::StaticClass() {
+    static const vcl::TPropertyTable props{{
+        vcl::StringProperty<TVideosViewItem>("VideoName", &TVideosViewItem::VideoName, nullptr),
+        vcl::StringProperty<TVideosViewItem>("Folder", &TVideosViewItem::Folder, nullptr),
+        vcl::StringProperty<TVideosViewItem>("ShortFolder", &TVideosViewItem::ShortFolder, nullptr),
+        vcl::StringProperty<TVideosViewItem>("VideoSize", &TVideosViewItem::VideoSize, nullptr),
+        vcl::StringProperty<TVideosViewItem>("VideoType", &TVideosViewItem::VideoType, nullptr),
+        vcl::StringProperty<TVideosViewItem>("DateModified", &TVideosViewItem::DateModified, nullptr),
+        vcl::StringProperty<TVideosViewItem>("Duration", &TVideosViewItem::Duration, nullptr),
+        vcl::StringProperty<TVideosViewItem>("Dimensions", &TVideosViewItem::Dimensions, nullptr),
+        vcl::StringProperty<TVideosViewItem>("SizeAndDimensions", &TVideosViewItem::SizeAndDimensions, nullptr),
+    }};
+    static const vcl::TClassInfo info{"TVideosViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+                                      &vcl::ConstructVirtual<TVideosViewItem>, &props};
+    return &info;
+}
+
+std::unique_ptr<TViewItemCommander> TVideosViewItem::CreateCommander() {
+    return std::make_unique<TVideosViewItemCommander>(*this);
+}
+
+void TVideosViewItem::EnsureLoaded() const {
+    if (!Loaded()) {
+        const_cast<TVideosViewItem*>(this)->LoadFields();
+    }
+}
+
+void TVideosViewItem::LoadFields() {
+    TViewItem::LoadFields();
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string path;
+    if (!files::LoadItemDocument(*this, fields, path)) {
+        return;
+    }
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
+        if (files::ReadFileField(field, path, folder_, size_, modified_)) {
+            continue;
+        }
+        switch (field.fieldID) {
+            case kDurationField:
+                duration_ = std::max(0, IntegerOf(field.value, -1));
+                break;
+            case kWidthField:
+                width_ = IntegerOf(field.value, 0);
+                break;
+            case kHeightField:
+                height_ = IntegerOf(field.value, 0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::string TVideosViewItem::VideoName() const {
+    EnsureLoaded();
+    return files::FileNameOf(const_cast<TVideosViewItem*>(this)->URL());
+}
+
+std::string TVideosViewItem::Folder() const {
+    EnsureLoaded();
+    return folder_;
+}
+
+std::string TVideosViewItem::ShortFolder() const {
+    return files::ShortFolderOf(Folder());
+}
+
+std::string TVideosViewItem::VideoSize() const {
+    EnsureLoaded();
+    return Zem::FormatFileSize(size_);
+}
+
+std::string TVideosViewItem::VideoType() const {
+    return files::FileTypeName(VideoName());
+}
+
+std::string TVideosViewItem::DateModified() const {
+    EnsureLoaded();
+    return files::FormatFileDate(modified_);
+}
+
+std::string TVideosViewItem::Duration() const {
+    EnsureLoaded();
+    return FormatVideoDuration(duration_);
+}
+
+std::string TVideosViewItem::Dimensions() const {
+    EnsureLoaded();
+    return FormatVideoDimensions(width_, height_);
+}
+
+std::string TVideosViewItem::SizeAndDimensions() const {
+    return Dimensions() + " - " + VideoSize();
+}
+
+void TVideosViewItem::GetProperties(TItemPropertyList& list) {
+    AddProperty(list, "Type", "videos");
+    TViewItem::GetProperties(list);
+    AddProperty(list, "VideoName", VideoName());
+    AddProperty(list, "Folder", Folder());
+    AddProperty(list, "ShortFolder", ShortFolder());
+    AddProperty(list, "VideoSize", VideoSize());
+    AddProperty(list, "VideoType", VideoType());
+    AddProperty(list, "DateModified", DateModified());
+    AddProperty(list, "Duration", Duration());
+    AddProperty(list, "Dimensions", Dimensions());
+}
+
+bool TVideosViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
+    toolkit::LoadApplicationIcon(icon, kVideosIcon, width, height);
+    return !icon.Empty();
+}
+
+const TPreviewFrameClass* TVideosViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TVideoPreviewFrm> cls;
+    return &cls;
+}
+
+const TDetailsFrameClass* TVideosViewItem::GetDetailsFrameClass() {
+    static const TDetailsFrameClassOf<TVideoDetailsFrm> cls;
+    return &cls;
+}
+
+void TVideosViewItem::GetTableDefinition(std::string& text) {
+    text = kTipDefinition;
+}
+
+void TVideosViewItem::GetActions(TContextualCommanderOperationList& list) {
+    files::AddFileActions(list, "Play");
+}
+
+// ---- TVideoDetailsFrm ----
+
+TVideoDetailsFrm::TVideoDetailsFrm() : TPanelDetailsFrm({"", "Modified:"}, {"Duration:", "Dimensions:"}) {}
+
+void TVideoDetailsFrm::ShowItem(TViewItem& item) {
+    auto* video = dynamic_cast<TVideosViewItem*>(&item);
+    ShowDetailText(TypeEdt(), video != nullptr ? video->VideoType() : std::string());
+    ShowDetailText(ModifiedEdt(), video != nullptr ? video->DateModified() : std::string());
+    ShowDetailText(DurationEdt(), video != nullptr ? video->Duration() : std::string());
+    ShowDetailText(DimensionsEdt(), video != nullptr ? video->Dimensions() : std::string());
+}
+
+// ---- TVideosSearchFrm ----
+
+TVideosSearchFrm::TVideosSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
+    : TBaseResultSearchFrm(owner, environment) {
+    RegisterVideosViewItem();
+    LoadSearchButton();
+}
+
+const TSearchFrameClass& TVideosSearchFrm::FrameClass() const {
+    return VideosSearchFrameClass();
+}
+
+void TVideosSearchFrm::InitializeFrame() {
+    TBaseResultSearchFrm::InitializeFrame();
+    RegisterSearchControl(dateSearchFrm_);
+    RegisterSearchControl(fileSizeSearchFrm_);
+    const double now = Zem::NowLocal();
+    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    ArrangeGroupBoxes();
+    optionsLink_.ShowAsStored();
+}
+
+void TVideosSearchFrm::Activate(TSearchFrm* previousFrame) {
+    TBaseResultSearchFrm::Activate(previousFrame);
+    Environment().PrioritizeTopic(kVideosTopic);
+}
+
+bool TVideosSearchFrm::RefreshResults() {
+    Environment().RequestCategoryRefresh(kVideosTopic);
+    return true;
+}
+
+void TVideosSearchFrm::BuildIndexQuery(std::string& query) {
+    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
+                                      {{"Topic", std::to_string(kVideosTopic), false, false, false}});
+    query = dateSearchFrm_.AppendClause(query, "FileDate");
+    query = fileSizeSearchFrm_.AppendClause(query, "FileSize");
+}
+
+void TVideosSearchFrm::GetLayoutTableDefinition(std::string& text) {
+    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    text = grouped ? "<table border=4 cellspacing=0>\r\n<col width=14>" : "<table border=2 cellspacing=0>\r\n";
+    const std::string indent = grouped ? "<td rowspan=2>" : "";
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text += "<col width=20><col width=*><col width=10><col width=*>\r\n<tr>" + indent +
+                "<td rowspan=2 align=center><itemicon transparent><td><property name=VideoName><td>"
+                "<td color=clGray><property name=ShortFolder>\r\n</table>";
+    } else {
+        text += "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + indent +
+                "<td rowspan=2 align=center><itemicon transparent><td style=[fsBold]><property name=VideoName>"
+                "<td rowspan=2><td color=clGray align=right><property name=DateModified>\r\n<tr>"
+                "<td color=clGray><property name=ShortFolder><td color=clGray align=right>"
+                "<property name=SizeAndDimensions>\r\n</table>";
+    }
+}
+
+toolkit::TZemCustomViewTableBuilderClass TVideosSearchFrm::GetTableBuilderClass() {
+    return toolkit::TableBuilderClass<TVideosTableBuilder>();
+}
+
+const void* TVideosSearchFrm::GetTableBuilderIdentity() const {
+    static const char identity = 0;
+    return &identity;
+}
+
+void TVideosSearchFrm::ResetSearchControls() {
+    TBaseResultSearchFrm::ResetSearchControls();
+    if (optionsLink_.Stored()) {
+        ArrangeGroupBoxes();
+        optionsLink_.Show(true);
+    }
+}
+
+std::int32_t TVideosSearchFrm::SetArrangeBy(std::int32_t code) {
+    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeBySize) {
+        code = kArrangeByFolder;
+    }
+    return TBaseResultSearchFrm::SetArrangeBy(code);
+}
+
+void TVideosSearchFrm::AddArrangeByItems() {
+    AddArrangeByItem("&Folder", kArrangeByFolder);
+    AddArrangeByItem("&Date", kArrangeByDate);
+    AddArrangeByItem("&Size", kArrangeBySize);
+}
+
+std::string TVideosSearchFrm::ArrangeByWord(std::int32_t code) {
+    switch (code) {
+        case kArrangeByDate:
+            return "date";
+        case kArrangeBySize:
+            return "size";
+        default:
+            return "folder";
+    }
+}
+
+void TVideosSearchFrm::LoadItemFields(TViewItem& item) {
+    TBaseResultSearchFrm::LoadItemFields(item);
+    LoadItemsFields({&item});
+}
+
+void TVideosSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return;
+    }
+    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
+        ArrangeItem(item, uri, date);
+    });
+}
+
+void TVideosSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
+    files::ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
+}
+
+bool TVideosSearchFrm::IsIndexingDisabled() {
+    return files::NoFolderIndexedFor(kVideoFoldersMask);
+}
+
+void TVideosSearchFrm::GetSelectionStatusText(std::string& text) {
+    text.clear();
+    auto* item = dynamic_cast<TVideosViewItem*>(GetSelectedItem());
+    if (item == nullptr) {
+        return;
+    }
+    text = item->VideoName() + " in " + item->ShortFolder() + "; " + item->VideoType();
+    if (LayoutType() == TLayoutType::ltDetailed) {
+        text += ", modified " + item->DateModified() + ", " + item->VideoSize();
+    }
+}
+
+void TVideosSearchFrm::ArrangeGroupBoxes() {
+    datePlace_.top = sizePlace_.Bottom() + 4;
+    FindGroupBox().height = datePlace_.Bottom() + 10;
+    TBaseResultSearchFrm::ArrangeGroupBoxes();
+}
+
+void TVideosSearchFrm::LoadSearchButton() {
+    TBaseResultSearchFrm::LoadSearchButton();
+    toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, kVideosIcon, 16, 16);
+}
+
+// ---- the class ----
+
+TVideosSearchFrameClass::TVideosSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabVideos) {}
+
+std::unique_ptr<TSearchFrm> TVideosSearchFrameClass::Create(vcl::TObject* owner) const {
+    return files::CreateOverDefaultEnvironment<TVideosSearchFrm>(owner);
+}
+
+const TVideosSearchFrameClass& VideosSearchFrameClass() {
+    static const TVideosSearchFrameClass cls;
+    return cls;
+}
+
+void RegisterVideosViewItem() {
+    files::RegisterViewItemOnce<TVideosViewItem>(kVideosTopic);
+}
+
+}  // namespace search::videos
