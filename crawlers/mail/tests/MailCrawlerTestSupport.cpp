@@ -35,6 +35,7 @@ std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> MailFieldsSchema() {
         {6003, "EmailSubject", kTextKind, kWords, true},
         {6004, "EmailDateSent", kDateKind, 0x1, false},
         {6005, "EmailImportance", kIntegerKind, 0x1, true},
+        {6006, "EmailSentFromProfile", kIntegerKind, 0x1, false},
         {6007, "EmailIsAttachment", kIntegerKind, 0x1, false},
         {6008, "EmailAttachExt", kTextKind, 0x1, false},
         {6009, "EmailIsMessage", kIntegerKind, 0x1, true},
@@ -42,11 +43,19 @@ std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> MailFieldsSchema() {
         {6011, "EmailStoreID", kTextKind, 0x1, false},
         {6012, "EmailOffline", kIntegerKind, 0x1, false},
         {6013, "EmailHasAttachments", kIntegerKind, 0x1, false},
+        {6014, "EmailFlag", kIntegerKind, 0x1, false},
         {6015, "EmailDate", kDateKind, 0x1, false},
         {6016, "EmailOEIdentity", kTextKind, 0x20001, false},
         {7000, "ContactType", kIntegerKind, 0x1, false},
         {7001, "ContactName", kTextKind, kWords, true},
+        {7002, "ContactFullName", kTextKind, kWords, false},
         {7003, "ContactEmail", kTextKind, kWords, true},
+        {7004, "ContactHomePhone", kTextKind, kWords, false},
+        {7005, "ContactWorkPhone", kTextKind, kWords, false},
+        {7006, "ContactCellPhone", kTextKind, kWords, false},
+        {7010, "ContactCompanyName", kTextKind, kWords, false},
+        {7025, "ContactEmail2", kTextKind, kWords, false},
+        {7026, "ContactEmail3", kTextKind, kWords, false},
     };
     std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> defs = FileFieldsSchema();
     for (const MailRow& row : mailRows) {

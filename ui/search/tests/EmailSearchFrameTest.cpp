@@ -1,0 +1,276 @@
+// The e-mail tab over an index the Thunderbird crawler filled from a profile that Thunderbird
+// made (testdata/thunderbird): what a search finds through the free text and the sender,
+// recipient, subject and attachment criteria, the properties and details of a message, the
+// e-mail orders, the sender query of the contacts tab, when indexing counts as switched off,
+// and the tab's picture.
+#include "EmailSearchFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "FakeSearchEnvironment.h"
+#include "MailCrawlerTestSupport.h"
+#include "appconfig/AppConfig.h"
+#include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/ThunderbirdCrawler.h"
+#include "crawlers/mail/ThunderbirdIndexing.h"
+#include "gui/Screen.h"
+#include "readers/mail/MailFolderTrees.h"
+
+namespace search::email {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EmailSubjectTest, LeadingReplyAndForwardMarksGoInExactCaseOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"RE: FW: RE: tides", "tides"}, {"  RE:RE:  tides ", "tides"}, {"re: tides", "re: tides"},
+        {"Fwd: tides", "Fwd: tides"},   {"RE:", ""},                    {"", ""}};
+    for (const auto& [subject, cleaned] : cases) {
+        EXPECT_EQ(CleanSubject(subject), cleaned) << subject;
+    }
+}
+
+TEST(EmailClientTest, TheLocationsPrefixNamesTheClientInExactCase) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"thunderbird:/home/u/Mail/Inbox/0", kThunderbirdMail},
+        {"eudora:/x/In.mbx/12", kEudoraMail},
+        {"outlook:abc", kOutlookMail},
+        {"OUTLOOK:abc", -1},
+        {"zeruvuvodever:outlookexpress/Main/Inbox", kOutlookExpressMail},
+        {"/home/u/file.txt", -1},
+        {"", -1}};
+    for (const auto& [location, client] : cases) {
+        EXPECT_EQ(MailClientOfLocation(location), client) << location;
+    }
+}
+
+class EmailSearchFrameTest : public Crawlers::testing::MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        Crawlers::RegisterThunderbirdOperations();
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird", fs::copy_options::recursive);
+        m_profile = Readers::GetThunderbirdDefaultProfileFolder();
+        ASSERT_FALSE(m_profile.empty());
+        App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
+        Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"}, {});
+        Queue(new Crawlers::TThunderbirdMailCrawlingOperation(m_profile));
+        RunQueued();
+        environment.index = m_index.get();
+    }
+    void TearDown() override {
+        frame.reset();
+        MailCrawlerTest::TearDown();
+    }
+    void MakeFrame() {
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->SetClientSize(900, 700);
+    }
+    void Settle() {
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    void SearchNow(const std::string& text) {
+        frame->QuerySearchListFrm().TypeText(text);
+        Settle();
+    }
+    // The listed items (not the group rows).
+    std::vector<TEmailViewItem*> Items() {
+        std::vector<TEmailViewItem*> out;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                out.push_back(item);
+            }
+        }
+        return out;
+    }
+    // The subjects listed, sorted.
+    std::vector<std::string> Subjects() {
+        std::vector<std::string> out;
+        for (TEmailViewItem* item : Items()) {
+            out.push_back(item->Subject());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> Groups() {
+        std::vector<std::string> out;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (list.IsGroup(i)) {
+                out.push_back(static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier());
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    TEmailViewItem* Find(const std::string& subject) {
+        for (TEmailViewItem* item : Items()) {
+            if (item->Subject() == subject) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    static std::string Property(const TItemPropertyList& list, const std::string& name) {
+        for (const auto& [key, value] : list) {
+            if (key == name) {
+                return value;
+            }
+        }
+        return "<none>";
+    }
+
+    std::string m_profile;
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+};
+
+TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
+    MakeFrame();
+    SearchNow("harbour");
+    TEmailViewItem* report = Find("Harbour report");
+    ASSERT_NE(report, nullptr) << ::testing::PrintToString(Subjects());
+    TItemPropertyList props;
+    report->GetProperties(props);
+    EXPECT_EQ(Property(props, "Type"), "email");
+    // The crawler stores the names; the addresses are search keys only.
+    EXPECT_EQ(Property(props, "EmailFrom"), "Carol Cooper");
+    EXPECT_EQ(Property(props, "EmailTo"), "Bob Baker; Dan Drake");
+    EXPECT_EQ(Property(props, "Folder"), "Local Folders\\Inbox");
+    EXPECT_EQ(Property(props, "IsAttachment"), "False");
+    EXPECT_EQ(Property(props, "HasAttachments"), "True");
+    EXPECT_EQ(Property(props, "Importance"), "Normal");
+    // 14:05 at +0100 is 13:05 UTC (the tests run in UTC).
+    EXPECT_EQ(Property(props, "DateReceived"), "1/16/2024 1:05:00 PM");
+    EXPECT_EQ(report->EmailProfile(), "From: " + report->EmailFrom());
+    EXPECT_EQ(report->URL().rfind("thunderbird:/", 0), 0u) << report->URL();
+    // No mail client's commander is built yet: the plain one offers nothing.
+    std::unique_ptr<TViewItemCommander> commander = report->CreateCommander();
+    for (std::int32_t action : {1, 1008, 1009, 1004}) {
+        EXPECT_FALSE(commander->CanExecute(action, {})) << action;
+    }
+    // The text attachment is a result of its own, under its name.
+    SearchNow("lighthouse");
+    EXPECT_EQ(Subjects(), std::vector<std::string>{"tides.txt"});
+    TEmailViewItem* tides = Find("tides.txt");
+    ASSERT_NE(tides, nullptr);
+    EXPECT_TRUE(tides->IsAttachment());
+    EXPECT_EQ(tides->AttachmentExtension(), ".txt");
+
+    TEmailDetailsFrm details;
+    details.ShowItem(*report);
+    EXPECT_EQ(details.FolderEdt().text, "Local Folders\\Inbox");
+    EXPECT_EQ(details.FromEdt().text, report->EmailFrom());
+}
+
+TEST_F(EmailSearchFrameTest, CriteriaNarrowTheSearchToTheirOwnField) {
+    MakeFrame();
+    struct TCase {
+        TSearchListFrm* criterion;
+        const char* text;
+        bool attachments;
+        std::vector<std::string> subjects;
+    };
+    const TCase cases[] = {
+        {&frame->FromSearchListFrm(), "alice", true, {"Quarterly figures"}},
+        // Dan is a recipient of the report; its attachment carries the message's addresses.
+        {&frame->ToSearchListFrm(), "dan", true, {"Harbour report", "tides.txt"}},
+        {&frame->ToSearchListFrm(), "dan", false, {"Harbour report"}},
+        {&frame->SubjectSearchListFrm(), "quarterly figures", true, {"Quarterly figures"}},
+        // Both words in the subject: "figures" alone is not in the report's subject.
+        {&frame->SubjectSearchListFrm(), "harbour figures", true, {}},
+        {&frame->FromSearchListFrm(), "bob", false, {}},
+    };
+    for (const TCase& c : cases) {
+        frame->ResetSearchControls();
+        frame->SetSearchInAttachments(c.attachments);
+        c.criterion->TypeText(c.text);
+        Settle();
+        EXPECT_EQ(Subjects(), c.subjects) << c.text << " " << c.attachments;
+    }
+    // The attachment choice is stored.
+    EXPECT_FALSE(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments));
+    frame->SetSearchInAttachments(true);
+    std::string query;
+    frame->ResetSearchControls();
+    frame->SetImportanceIndex(3);
+    frame->BuildIndexQuery(query);
+    EXPECT_NE(query.find("EmailImportance"), std::string::npos) << query;
+    EXPECT_NE(query.find("\"2\""), std::string::npos) << query;
+    EXPECT_EQ(query.find("EmailIsAttachment"), std::string::npos) << query;
+}
+
+TEST_F(EmailSearchFrameTest, TheOrdersGroupBySenderSubjectAndType) {
+    MakeFrame();
+    frame->ChangeArrangeBy(kArrangeByType);
+    SearchNow("@EmailType=\"3\"");
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"Type: Attachment", "Type: Email"}));
+    frame->ChangeArrangeBy(kArrangeByFrom);
+    SearchNow("@EmailType=\"3\" OR harbour");
+    const std::vector<std::string> senders = Groups();
+    EXPECT_TRUE(std::any_of(senders.begin(), senders.end(),
+                            [](const std::string& g) { return g.find("From: Alice") == 0; }))
+        << ::testing::PrintToString(senders);
+    frame->ChangeArrangeBy(kArrangeBySubject);
+    SearchNow("@EmailType=\"3\"");
+    const std::vector<std::string> subjects = Groups();
+    EXPECT_NE(std::find(subjects.begin(), subjects.end(), "Subject: Harbour report"), subjects.end())
+        << ::testing::PrintToString(subjects);
+    // An order the tab does not have becomes the date.
+    EXPECT_EQ(frame->SetArrangeBy(7), frame->SetArrangeBy(kArrangeByDate));
+    EXPECT_EQ(frame->ArrangeBy(), kArrangeByDate);
+}
+
+TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
+    MakeFrame();
+    frame->SetQueryText("@EmailFrom=\"erin@example.org\"");
+    Settle();
+    EXPECT_EQ(frame->QuerySearchListFrm().GetText(), "");
+    EXPECT_EQ(frame->FromSearchListFrm().GetText(), "erin@example.org");
+    ASSERT_FALSE(Subjects().empty());
+    for (TEmailViewItem* item : Items()) {
+        EXPECT_EQ(item->EmailFrom(), "Erin Ember") << item->Subject();
+    }
+    // With a second term it is a plain query.
+    frame->SetQueryText("@EmailFrom=\"erin@example.org\" marzipan");
+    EXPECT_EQ(frame->FromSearchListFrm().GetText(), "");
+    EXPECT_EQ(frame->QuerySearchListFrm().GetText(), "@EmailFrom=\"erin@example.org\" marzipan");
+}
+
+TEST_F(EmailSearchFrameTest, IndexingIsOffUnlessAnAvailableClientIsEnabled) {
+    MakeFrame();
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    for (std::int32_t key : {App::UserKeys::IndexOutlookMails, App::UserKeys::IndexOutlookExpressMails,
+                             App::UserKeys::IndexEudoraMails}) {
+        user.SetBoolean(key, true);
+    }
+    // Only Thunderbird is here: the other clients' switches do not count.
+    EXPECT_FALSE(frame->IsIndexingDisabled());
+    user.SetBoolean(App::UserKeys::IndexThunderbirdMails, false);
+    EXPECT_TRUE(frame->IsIndexingDisabled());
+    user.SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
+    fs::remove_all(m_home + ".thunderbird");
+    EXPECT_TRUE(frame->IsIndexingDisabled());
+}
+
+TEST_F(EmailSearchFrameTest, TheTabIsDrawnWithItsRows) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    EXPECT_EQ(frame->ResultCount(), 7);
+    gui::TBitmap picture;
+    frame->PaintTo(picture);
+    const fs::path folder = UI_SEARCH_ARTIFACT_DIR;
+    fs::create_directories(folder);
+    EXPECT_TRUE(picture.SaveToPng((folder / "emails-tab.png").string()));
+}
+
+}  // namespace
+}  // namespace search::email
