@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "EmailSearchFrame.h"
 #include "FilesSearchFrame.h"
 #include "MusicSearchFrame.h"
 #include "VideosSearchFrame.h"
@@ -98,6 +99,22 @@ shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
 void AddCriteria(search::videos::TVideosSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
     criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+}
+
+const char* const kImportanceChoices[] = {"Any importance", "Low", "Normal", "High"};
+const char* const kAttachmentChoices[] = {"Messages and attachments", "Messages only"};
+
+void AddCriteria(search::email::TEmailSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Subject", frame.SubjectSearchListFrm()));
+    criteria.push_back(TextCriterion("From", frame.FromSearchListFrm()));
+    criteria.push_back(TextCriterion("To", frame.ToSearchListFrm()));
+    criteria.push_back(Choices("Importance", kImportanceChoices, frame.ImportanceIndex(),
+                               [&frame](std::int32_t choice, const std::string&) { frame.SetImportanceIndex(choice); }));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+    criteria.push_back(Choices("Attachments", kAttachmentChoices, frame.SearchInAttachments() ? 0 : 1,
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.SetSearchInAttachments(choice == 0);
+                               }));
 }
 
 // A preview's browser that tells the host when it shows something and when it is cleared.
@@ -285,6 +302,7 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
         search::files::RegisterFilesViewItem();
         search::music::RegisterMusicViewItem();
         search::videos::RegisterVideosViewItem();
+        search::email::RegisterEmailViewItem();
     });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
@@ -326,6 +344,10 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "videos") {
         return MakeAdapter<search::videos::TVideosSearchFrm>(identifier, "Videos",
                                                              search::videos::VideosSearchFrameClass(), *m_environment);
+    }
+    if (identifier == "emails") {
+        return MakeAdapter<search::email::TEmailSearchFrm>(identifier, "E-mails",
+                                                           search::email::EmailSearchFrameClass(), *m_environment);
     }
     return nullptr;
 }
