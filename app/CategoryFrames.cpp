@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ContactsSearchFrame.h"
 #include "EmailSearchFrame.h"
 #include "FilesSearchFrame.h"
 #include "MusicSearchFrame.h"
@@ -115,6 +116,11 @@ void AddCriteria(search::email::TEmailSearchFrm& frame, std::vector<shell::TCrit
                                [&frame](std::int32_t choice, const std::string&) {
                                    frame.SetSearchInAttachments(choice == 0);
                                }));
+}
+
+void AddCriteria(search::contacts::TContactsSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Name", frame.ContactNameSearchListFrm()));
+    criteria.push_back(TextCriterion("Company", frame.CompanySearchListFrm()));
 }
 
 // A preview's browser that tells the host when it shows something and when it is cleared.
@@ -303,6 +309,7 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index)
         search::music::RegisterMusicViewItem();
         search::videos::RegisterVideosViewItem();
         search::email::RegisterEmailViewItem();
+        search::contacts::RegisterContactsViewItem();
     });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
@@ -348,6 +355,10 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "emails") {
         return MakeAdapter<search::email::TEmailSearchFrm>(identifier, "E-mails",
                                                            search::email::EmailSearchFrameClass(), *m_environment);
+    }
+    if (identifier == "contacts") {
+        return MakeAdapter<search::contacts::TContactsSearchFrm>(
+            identifier, "Contacts", search::contacts::ContactsSearchFrameClass(), *m_environment);
     }
     return nullptr;
 }
