@@ -5,6 +5,8 @@
 // and the tab's picture.
 #include "EmailSearchFrame.h"
 
+#include "EmailContentExtractor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +46,41 @@ TEST(EmailClientTest, TheLocationsPrefixNamesTheClientInExactCase) {
         {"", -1}};
     for (const auto& [location, client] : cases) {
         EXPECT_EQ(MailClientOfLocation(location), client) << location;
+    }
+}
+
+TEST(EmailPreviewTextTest, PlainTextLinesAndMarkupCharactersAreEscaped) {
+    EXPECT_EQ(EscapePlainTextToHtml("a<b\r\n&c\n\"d\"\r\t\xC3\xA9"), "a&lt;b<br>&amp;c&quot;d&quot;<br>\t\xC3\xA9");
+    EXPECT_EQ(PlainTextPage("x<y"), "<HTML><BODY><font face=\"Courier New\" size=\"2\">x&lt;y</font></BODY></FONT>");
+}
+
+TEST(EmailPreviewTextTest, AStoredTextGivesItsBodyAndAnythingElseNoPage) {
+    struct TCase {
+        std::string stored;
+        bool ok;
+        std::string page;
+    };
+    const TCase cases[] = {
+        {"H0|11|<b>hi</b>!!", true, "<b>hi</b>!!"},
+        // The attachment names are skipped; a plain body is escaped into the fixed-width page.
+        {"T2|9|tides.txt3|a.b5|x<y\r\n", true, PlainTextPage("x<y\r\n")},
+        // A body cut short shows as far as it goes.
+        {"H0|100|short", true, "short"},
+        {"T0|0|", true, PlainTextPage("")},
+        {"X0|2|hi", false, ""},
+        {"", false, ""},
+        {"H", false, ""},
+        {"H1|50|name", false, ""},
+        {"H99999999|", false, ""},
+        {"H0|abc|x", false, ""},
+        {"H-1|2|hi", false, ""},
+    };
+    for (const TCase& c : cases) {
+        std::string page;
+        EXPECT_EQ(StoredTextPage(c.stored, page), c.ok) << c.stored;
+        if (c.ok) {
+            EXPECT_EQ(page, c.page) << c.stored;
+        }
     }
 }
 
@@ -259,6 +296,48 @@ TEST_F(EmailSearchFrameTest, IndexingIsOffUnlessAnAvailableClientIsEnabled) {
     user.SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
     fs::remove_all(m_home + ".thunderbird");
     EXPECT_TRUE(frame->IsIndexingDisabled());
+}
+
+TEST_F(EmailSearchFrameTest, TheSelectedMessageIsPreviewedFromItsStoredText) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // What the preview thread writes for the listed result: "<MIME type> <page>".
+    struct TNeverCancelled : IPreviewCancelCheck {
+        bool IsCancelled() const override { return false; }
+    } never;
+    const auto preview = [&](const std::string& subject) {
+        TEmailViewItem* item = Find(subject);
+        if (item == nullptr) {
+            return std::string("<not listed>");
+        }
+        EXPECT_NE(dynamic_cast<const TPreviewFrameClassOf<TEmailPreviewFrm>*>(item->GetPreviewFrameClass()), nullptr);
+        std::unique_ptr<TViewItemContentExtractor> extractor = item->CreateContentExtractor();
+        if (extractor == nullptr) {
+            return std::string("<no extractor>");
+        }
+        vcl::TMemoryStream stream;
+        std::string mimeType = "text/plain";
+        EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+        std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
+        stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return mimeType + " " + bytes;
+    };
+    // The HTML body as it stands.
+    const std::string report = preview("Harbour report");
+    EXPECT_EQ(report.rfind("text/html <", 0), 0u) << report;
+    EXPECT_NE(report.find("arbour"), std::string::npos) << report;
+    // A plain body in the fixed-width page.
+    const std::string figures = preview("Quarterly figures");
+    EXPECT_NE(figures.find("<font face=\"Courier New\""), std::string::npos) << figures;
+    // An attachment's content needs its client's commander: no quick preview, said so.
+    EXPECT_NE(preview("tides.txt").find("quick preview"), std::string::npos);
+    // A message the index no longer holds gets the page that says so, not an empty one.
+    TEmailViewItem* gone = Find("Budget meeting");
+    ASSERT_NE(gone, nullptr);
+    m_index->DeleteDocument(gone->DocumentId());
+    m_index->Commit();
+    const std::string missing = preview("Budget meeting");
+    EXPECT_NE(missing.find("cannot be found"), std::string::npos) << missing;
 }
 
 TEST_F(EmailSearchFrameTest, TheTabIsDrawnWithItsRows) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ContextualCommanderOperation.h"
+#include "EmailContentExtractor.h"
 #include "FilesSearchFrame.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
@@ -400,6 +401,19 @@ bool TEmailViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t 
 const TDetailsFrameClass* TEmailViewItem::GetDetailsFrameClass() {
     static const TDetailsFrameClassOf<TEmailDetailsFrm> cls;
     return &cls;
+}
+
+const TPreviewFrameClass* TEmailViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TEmailPreviewFrm> cls;
+    return &cls;
+}
+
+std::unique_ptr<TViewItemContentExtractor> TEmailViewItem::CreateContentExtractor() {
+    const std::int32_t client = MailClientOfLocation(URL());
+    if (client == kThunderbirdMail || client == kEudoraMail) {
+        return std::make_unique<TMBOXEmailViewItemContentExtractor>(*this);
+    }
+    return nullptr;
 }
 
 void TEmailViewItem::GetTableDefinition(std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "OptionsLink.h"
 #include "PanelDetailsFrame.h"
+#include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 #include "SearchControls.h"
 #include "ItemTableBuilder.h"
@@ -50,6 +51,9 @@ public:
     void GetProperties(TItemPropertyList& list) override;
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     const TDetailsFrameClass* GetDetailsFrameClass() override;
+    const TPreviewFrameClass* GetPreviewFrameClass() override;
+    // The mbox clients' extractor for their results; none for another client.
+    std::unique_ptr<TViewItemContentExtractor> CreateContentExtractor() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
     void Refresh() override;
@@ -104,6 +108,13 @@ public:
     bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
     void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
     TEmailViewItem& EmailItem() { return static_cast<TEmailViewItem&>(Item()); }
+};
+
+// The message's page in the embedded browser, made by the item's content extractor on the
+// preview thread.
+class TEmailPreviewFrm : public TPreviewBrowserFrm {
+public:
+    using TPreviewBrowserFrm::TPreviewBrowserFrm;
 };
 
 // From and to on the left; date, folder and importance on the right.
