@@ -35,7 +35,6 @@ std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> MailFieldsSchema() {
         {6003, "EmailSubject", kTextKind, kWords, true},
         {6004, "EmailDateSent", kDateKind, 0x1, false},
         {6005, "EmailImportance", kIntegerKind, 0x1, true},
-        {6006, "EmailSentFromProfile", kIntegerKind, 0x1, false},
         {6007, "EmailIsAttachment", kIntegerKind, 0x1, false},
         {6008, "EmailAttachExt", kTextKind, 0x1, false},
         {6009, "EmailIsMessage", kIntegerKind, 0x1, true},
