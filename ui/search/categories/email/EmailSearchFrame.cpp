@@ -39,6 +39,8 @@ constexpr std::int32_t kEmailOEIdentityField = 6016;
 
 constexpr std::int32_t kEmailsIcon = 6;
 constexpr std::int32_t kUnknownAttachmentIcon = 20;
+constexpr std::int32_t kImportanceHighIcon = 21;
+constexpr std::int32_t kImportanceLowIcon = 22;
 constexpr std::int32_t kEmailAttachmentIcon = 24;
 constexpr std::int32_t kEmailsOpenIcon = 27;
 
@@ -430,6 +432,34 @@ void TEmailViewItem::Refresh() {
     auto* frame = dynamic_cast<TEmailSearchFrm*>(SearchFrame());
     if (frame != nullptr && frame->ArrangeBy() == kArrangeByDate) {
         frame->LoadItemFields(*this);
+    }
+}
+
+// ---- TEmailsTableBuilder ----
+
+void TEmailsTableBuilder::SetupContentObject(toolkit::TBuilderCallbackObject& callback) {
+    const std::string& tag = callback.contentObject->tag;
+    const bool importance = toolkit::EqualsIgnoreCase(tag, "importanceicon");
+    if (!importance && !toolkit::EqualsIgnoreCase(tag, "attachmenticon")) {
+        TItemTableBuilder<TEmailViewItem>::SetupContentObject(callback);
+        return;
+    }
+    TZemPublishedTableBuilder::SetupContentObject(callback);
+    auto* object = GetBuilderGraphicalObject<toolkit::TIconGraphicalObject>(callback);
+    object->iconWidth = 16;
+    object->iconHeight = 16;
+    object->icon = std::make_unique<gui::TIcon>();
+    auto* mail = dynamic_cast<TEmailViewItem*>(GetCurrentObject());
+    if (measuring || BuildingGroupRow() || mail == nullptr) {
+        return;
+    }
+    if (importance) {
+        const std::int32_t value = mail->ImportanceValue();
+        if (value == 0 || value == 2) {
+            toolkit::LoadApplicationIcon(*object->icon, value == 0 ? kImportanceLowIcon : kImportanceHighIcon, 16, 16);
+        }
+    } else if (mail->HasAttachments()) {
+        toolkit::LoadApplicationIcon(*object->icon, kUnknownAttachmentIcon, 16, 16);
     }
 }
 

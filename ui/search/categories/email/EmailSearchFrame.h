@@ -128,7 +128,13 @@ public:
     TDetailEdit& FolderEdt() { return Right(1).edit; }
 };
 
-using TEmailsTableBuilder = TItemTableBuilder<TEmailViewItem>;
+// The rows' importance icon (low or high only) and attachment icon (a message with
+// attachments); the flag cell stays empty.
+class TEmailsTableBuilder : public TItemTableBuilder<TEmailViewItem> {
+public:
+    using TItemTableBuilder<TEmailViewItem>::TItemTableBuilder;
+    void SetupContentObject(toolkit::TBuilderCallbackObject& callback) override;
+};
 
 class TEmailSearchFrm : public TBaseResultSearchFrm {
 public:
