@@ -206,6 +206,10 @@ TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
     details.ShowItem(*report);
     EXPECT_EQ(details.FolderEdt().text, "Local Folders\\Inbox");
     EXPECT_EQ(details.FromEdt().text, report->EmailFrom());
+    // The attachment names the crawler stored with the message.
+    EXPECT_EQ(report->AttachmentNames(), std::vector<std::string>{"tides.txt"});
+    EXPECT_EQ(details.AttachmentsEdt().text, "tides.txt");
+    EXPECT_TRUE(tides->AttachmentNames().empty());
 }
 
 TEST_F(EmailSearchFrameTest, CriteriaNarrowTheSearchToTheirOwnField) {

@@ -85,10 +85,12 @@ std::string NoQuickPreviewPage() {
     return StatusPage("A quick preview of the selected file is not available.");
 }
 
-bool StoredTextPage(const std::string& stored, std::string& page) {
+bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names, std::string& body) {
+    names.clear();
     if (stored.empty() || (stored[0] != 'H' && stored[0] != 'T')) {
         return false;
     }
+    kind = stored[0];
     std::size_t position = 1;
     std::size_t count = 0;
     if (!ReadLength(stored, position, count)) {
@@ -103,16 +105,48 @@ bool StoredTextPage(const std::string& stored, std::string& page) {
         if (!ReadLength(stored, position, length) || length > stored.size() - position) {
             return false;
         }
+        names.push_back(stored.substr(position, length));
         position += length;
     }
     std::size_t bodyLength = 0;
     if (!ReadLength(stored, position, bodyLength)) {
         return false;
     }
-    // A body cut short by the store is shown as far as it goes.
-    const std::string body = stored.substr(position, bodyLength);
-    page = stored[0] == 'H' ? body : PlainTextPage(body);
+    // A body cut short by the store is taken as far as it goes.
+    body = stored.substr(position, bodyLength);
     return true;
+}
+
+bool StoredTextPage(const std::string& stored, std::string& page) {
+    char kind = 0;
+    std::vector<std::string> names;
+    std::string body;
+    if (!ParseStoredText(stored, kind, names, body)) {
+        return false;
+    }
+    page = kind == 'H' ? body : PlainTextPage(body);
+    return true;
+}
+
+std::string DecompressStoredText(const std::string& data) {
+    std::string stored;
+    if (data.empty()) {
+        return stored;
+    }
+    vcl::TMemoryStream source;
+    source.Write(data.data(), static_cast<std::int32_t>(data.size()));
+    source.SetPosition(0);
+    vcl::TMemoryStream target;
+    try {
+        if (Zem::ZlibDecompressStream(source, target)) {
+            stored.resize(static_cast<std::size_t>(target.GetSize()));
+            target.SetPosition(0);
+            target.Read(stored.data(), static_cast<std::int32_t>(stored.size()));
+        }
+    } catch (const std::exception&) {
+        stored.clear();
+    }
+    return stored;
 }
 
 TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailViewItem& item)
@@ -159,24 +193,8 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
         WritePage(stream, NoQuickPreviewPage());
         return kPreviewShown;
     }
-    std::string stored;
-    if (!data_.empty()) {
-        vcl::TMemoryStream source;
-        source.Write(data_.data(), static_cast<std::int32_t>(data_.size()));
-        source.SetPosition(0);
-        vcl::TMemoryStream target;
-        try {
-            if (Zem::ZlibDecompressStream(source, target)) {
-                stored.resize(static_cast<std::size_t>(target.GetSize()));
-                target.SetPosition(0);
-                target.Read(stored.data(), static_cast<std::int32_t>(stored.size()));
-            }
-        } catch (const std::exception&) {
-            // Damaged stored text: the message cannot be shown.
-            WritePage(stream, EmailNotFoundPage());
-            return kPreviewShown;
-        }
-    }
+    // Data without the compression header, or damaged, counts as none.
+    const std::string stored = DecompressStoredText(data_);
     if (cancel.IsCancelled()) {
         return kPreviewFailed;
     }

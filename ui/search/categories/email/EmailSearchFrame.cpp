@@ -364,6 +364,29 @@ bool TEmailViewItem::Flag() const {
     return flag_;
 }
 
+std::vector<std::string> TEmailViewItem::AttachmentNames() {
+    const std::int32_t client = MailClientOfLocation(URL());
+    IndexEngine::TDesktopIndex* index = files::IndexOfItem(*this);
+    if ((client != kThunderbirdMail && client != kEudoraMail) || index == nullptr ||
+        (IsAttachment() && !IsMessage())) {
+        return {};
+    }
+    const std::int32_t id = index->FindDocument(platform::Utf8ToUtf16(URL()));
+    std::string data;
+    double date = 0;
+    std::u16string uri;
+    if (id < 0 || !index->GetDocument(id, false, nullptr, data, true, date, uri)) {
+        return {};
+    }
+    char kind = 0;
+    std::vector<std::string> names;
+    std::string body;
+    if (!ParseStoredText(DecompressStoredText(data), kind, names, body)) {
+        names.clear();
+    }
+    return names;
+}
+
 void TEmailViewItem::GetDetails2(std::string& text) {
     text = kFromLabel + EmailFrom();
 }
@@ -488,7 +511,7 @@ void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& resu
 
 // ---- TEmailDetailsFrm ----
 
-TEmailDetailsFrm::TEmailDetailsFrm() : TPanelDetailsFrm({"From:", "To:"}, {"Date:", "Folder:"}) {}
+TEmailDetailsFrm::TEmailDetailsFrm() : TPanelDetailsFrm({"From:", "To:", "Attachments:"}, {"Date:", "Folder:"}) {}
 
 void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     auto* mail = dynamic_cast<TEmailViewItem*>(&item);
@@ -496,6 +519,13 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     ShowDetailText(ToEdt(), mail != nullptr ? mail->EmailTo() : std::string());
     ShowDetailText(DateEdt(), mail != nullptr ? mail->DateReceived() : std::string());
     ShowDetailText(FolderEdt(), mail != nullptr ? mail->Folder() : std::string());
+    std::string attachments;
+    if (mail != nullptr) {
+        for (const std::string& name : mail->AttachmentNames()) {
+            attachments += (attachments.empty() ? "" : ", ") + name;
+        }
+    }
+    ShowDetailText(AttachmentsEdt(), attachments);
 }
 
 // ---- TEmailSearchFrm ----

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "OptionsLink.h"
 #include "PanelDetailsFrame.h"
@@ -78,6 +79,9 @@ public:
     bool HasAttachments() const;
     bool Flag() const;
     std::int32_t ImportanceValue() const;
+    // The names of a Thunderbird or Eudora message's attachments, as the crawler stored them
+    // with the message; none for another client or an attachment that is not a message.
+    std::vector<std::string> AttachmentNames();
     // UTC; 0 when unknown.
     double Date() const;
 
@@ -126,6 +130,7 @@ public:
     TDetailEdit& ToEdt() { return Left(1).edit; }
     TDetailEdit& DateEdt() { return Right(0).edit; }
     TDetailEdit& FolderEdt() { return Right(1).edit; }
+    TDetailEdit& AttachmentsEdt() { return Left(2).edit; }
 };
 
 // The rows' importance icon (low or high only) and attachment icon (a message with
