@@ -147,6 +147,22 @@ TEST_F(ContactsSearchFrameTest, AContactIsFoundWithItsAddressesAndPhones) {
     // The book's work address lines are the display form, which stands before the parts.
     EXPECT_EQ(Property(props, "BusinessAddress"), "Main street 1 Floor 2");
     EXPECT_EQ(Property(props, "HomeAddress"), "");
+    // The preview page: the only address is the business one; markup in a value is escaped.
+    const std::string page = ContactPreviewPage(*ann);
+    for (const char* text : {"<b>Ann Smith</b>", "<b>Acme (Europe)</b>", "<b>ann@example.org</b>",
+                             "Business address", "Main street 1 Floor 2", "<b>+41 44 123 45 67</b>"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    }
+    EXPECT_EQ(page.find("Home address"), std::string::npos) << page;
+    // The preview frame shows that page at once, without the preview thread.
+    const std::shared_ptr<TViewItem> shared = frame->SharedItem(ann);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(dynamic_cast<const TPreviewFrameClassOf<TContactPreviewFrm>*>(ann->GetPreviewFrameClass()), nullptr);
+    TContactPreviewFrm preview(environment, environment.PreviewThread());
+    environment.browserLog.clear();
+    EXPECT_EQ(preview.StartPreview(shared), kPreviewShown);
+    ASSERT_FALSE(environment.browserLog.empty());
+    EXPECT_EQ(environment.browserLog.back(), "html " + page);
     EXPECT_EQ(ann->ContactType(), ctThunderbird);
     // A Thunderbird contact is the whole location.
     EXPECT_EQ(ann->UniqueID(), ann->URL());

@@ -263,6 +263,11 @@ const TDetailsFrameClass* TContactsViewItem::GetDetailsFrameClass() {
     return &cls;
 }
 
+const TPreviewFrameClass* TContactsViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TContactPreviewFrm> cls;
+    return &cls;
+}
+
 void TContactsViewItem::GetTableDefinition(std::string& text) {
     text = kTipDefinition;
 }
@@ -314,6 +319,55 @@ void TContactViewItemCommander::FindReceivedEmails() {
     if (frame != nullptr) {
         frame->SearchInCategory("emails", "@EmailFrom=" + IndexEngine::QuoteClauseValue(ContactItem().Email()));
     }
+}
+
+// ---- TContactPreviewFrm ----
+
+namespace {
+
+// A text as HTML, its line breaks kept.
+std::string HtmlLines(const std::string& text) {
+    std::string html;
+    for (const char c : EscapeHtmlAttribute(text)) {
+        if (c == '\n') {
+            html += "<br>";
+        } else if (c != '\r') {
+            html += c;
+        }
+    }
+    return html;
+}
+
+std::string Row(const char* label, const std::string& value) {
+    return std::string("<tr><td style=\"color:#808080\">") + label + "</td><td><b>" + HtmlLines(value) +
+           "</b></td></tr>";
+}
+
+}  // namespace
+
+std::string ContactPreviewPage(const TContactsViewItem& contact) {
+    const std::string home = contact.HomeAddress();
+    const std::string business = contact.BusinessAddress();
+    const bool showHome = !home.empty() || business.empty();
+    return "<html><body style=\"font-family:verdana,arial;font-size:9pt;margin:10px\"><table cellspacing=10><tr>"
+           "<td valign=top><table><tr><td colspan=2><b>General</b></td></tr>" +
+           Row("Full name:", contact.Contact()) + Row("Company:", contact.CompanyName()) +
+           Row("Title:", contact.JobTitle()) + Row("Email:", contact.Email()) +
+           "</table></td><td valign=top><table><tr><td><b>" + (showHome ? "Home address" : "Business address") +
+           "</b></td></tr><tr><td>" + HtmlLines(showHome ? home : business) +
+           "</td></tr></table></td><td valign=top><table><tr><td colspan=2><b>Phone numbers</b></td></tr>" +
+           Row("Home:", contact.HomePhone()) + Row("Business:", contact.BusinessPhone()) +
+           Row("Mobile:", contact.MobilePhone()) + Row("Fax:", contact.BusinessFax()) +
+           "</table></td></tr></table></body></html>";
+}
+
+TPreviewStatus TContactPreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
+    auto* contact = dynamic_cast<TContactsViewItem*>(item.get());
+    if (contact == nullptr || !CanStartPreview()) {
+        return kPreviewFailed;
+    }
+    Browser().LoadHtml(ContactPreviewPage(*contact));
+    return kPreviewShown;
 }
 
 // ---- TContactDetailsFrm ----

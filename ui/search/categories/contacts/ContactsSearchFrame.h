@@ -10,6 +10,7 @@
 #include "ItemTableBuilder.h"
 #include "OptionsLink.h"
 #include "PanelDetailsFrame.h"
+#include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 #include "SearchControls.h"
 
@@ -43,6 +44,7 @@ public:
     void GetProperties(TItemPropertyList& list) override;
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     const TDetailsFrameClass* GetDetailsFrameClass() override;
+    const TPreviewFrameClass* GetPreviewFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
@@ -83,6 +85,18 @@ public:
     TContactsViewItem& ContactItem() { return static_cast<TContactsViewItem&>(Item()); }
     // The e-mails tab searched for the messages whose sender is the contact's address.
     void FindReceivedEmails();
+};
+
+// The contact's page: name, company, title and address on the left, home or business address
+// (home first when there is one), phones and fax on the right. Shown at once, without the
+// preview thread.
+std::string ContactPreviewPage(const TContactsViewItem& contact);
+
+class TContactPreviewFrm : public TPreviewBrowserFrm {
+public:
+    using TPreviewBrowserFrm::TPreviewBrowserFrm;
+    TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>& item) override;
+    bool ShowsKeywordToolbar() override { return false; }
 };
 
 // The address (else the name) on the left; the folder on the right.
