@@ -19,6 +19,7 @@
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "crawlers/mail/ThunderbirdIndexing.h"
 #include "gui/Screen.h"
+#include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
 
 namespace search::email {
@@ -237,9 +238,20 @@ TEST_F(EmailSearchFrameTest, CriteriaNarrowTheSearchToTheirOwnField) {
         Settle();
         EXPECT_EQ(Subjects(), c.subjects) << c.text << " " << c.attachments;
     }
-    // The attachment choice is stored.
+    // The attachment choice is stored, and the other tabs' counts of this tab follow it.
     EXPECT_FALSE(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments));
+    std::string clause;
+    ASSERT_TRUE(EmailSearchFrameClass().GetTopicClause(clause));
+    EXPECT_NE(clause.find("EmailIsAttachment"), std::string::npos) << clause;
+    std::vector<std::int32_t> ids;
+    ASSERT_TRUE(m_index->Search(platform::Utf8ToUtf16("dan AND " + clause), &ids)) << clause;
+    EXPECT_EQ(ids.size(), 1u) << clause;
     frame->SetSearchInAttachments(true);
+    ASSERT_TRUE(EmailSearchFrameClass().GetTopicClause(clause));
+    EXPECT_EQ(clause.find("EmailIsAttachment"), std::string::npos) << clause;
+    ids.clear();
+    ASSERT_TRUE(m_index->Search(platform::Utf8ToUtf16("dan AND " + clause), &ids)) << clause;
+    EXPECT_EQ(ids.size(), 2u) << clause;
     std::string query;
     frame->ResetSearchControls();
     frame->SetImportanceIndex(3);

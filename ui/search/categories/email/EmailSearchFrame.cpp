@@ -823,6 +823,14 @@ void TEmailSearchFrm::LoadSearchButton() {
 
 TEmailSearchFrameClass::TEmailSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabEmails) {}
 
+bool TEmailSearchFrameClass::GetTopicClause(std::string& clause) const {
+    const bool attachments = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    clause = IndexEngine::ComposeQuery(
+        std::string(), {{"Topic", std::to_string(kEmailsTopic), false, true, false},
+                        {"EmailIsAttachment", attachments ? std::string() : "0", false, true, false}});
+    return true;
+}
+
 std::unique_ptr<TSearchFrm> TEmailSearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<TEmailSearchFrm>(owner);
 }

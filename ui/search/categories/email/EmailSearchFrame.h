@@ -212,6 +212,8 @@ public:
         topic = kEmailsTopic;
         return true;
     }
+    // The topic, and only messages when the user searches no attachments.
+    bool GetTopicClause(std::string& clause) const override;
     std::string ClassName() const override { return "TEmailSearchFrm"; }
     std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
     void GetCategoryName(std::string& name) const override { name = "emails"; }
