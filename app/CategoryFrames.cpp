@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "ContactsSearchFrame.h"
+#include "EmailSearchFrame.h"
 #include "FilesSearchFrame.h"
 #include "MusicSearchFrame.h"
 #include "VideosSearchFrame.h"
@@ -128,6 +130,27 @@ shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
 void AddCriteria(search::videos::TVideosSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
     criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+}
+
+const char* const kImportanceChoices[] = {"Any importance", "Low", "Normal", "High"};
+const char* const kAttachmentChoices[] = {"Messages and attachments", "Messages only"};
+
+void AddCriteria(search::email::TEmailSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Subject", frame.SubjectSearchListFrm()));
+    criteria.push_back(TextCriterion("From", frame.FromSearchListFrm()));
+    criteria.push_back(TextCriterion("To", frame.ToSearchListFrm()));
+    criteria.push_back(Choices("Importance", kImportanceChoices, frame.ImportanceIndex(),
+                               [&frame](std::int32_t choice, const std::string&) { frame.SetImportanceIndex(choice); }));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+    criteria.push_back(Choices("Attachments", kAttachmentChoices, frame.SearchInAttachments() ? 0 : 1,
+                               [&frame](std::int32_t choice, const std::string&) {
+                                   frame.SetSearchInAttachments(choice == 0);
+                               }));
+}
+
+void AddCriteria(search::contacts::TContactsSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(TextCriterion("Name", frame.ContactNameSearchListFrm()));
+    criteria.push_back(TextCriterion("Company", frame.CompanySearchListFrm()));
 }
 
 // A preview's browser that tells the host when it shows something and when it is cleared.
@@ -343,6 +366,8 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(in
         search::files::RegisterFilesViewItem();
         search::music::RegisterMusicViewItem();
         search::videos::RegisterVideosViewItem();
+        search::email::RegisterEmailViewItem();
+        search::contacts::RegisterContactsViewItem();
     });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
@@ -384,6 +409,14 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "videos") {
         return MakeAdapter<search::videos::TVideosSearchFrm>(identifier, "Videos",
                                                              search::videos::VideosSearchFrameClass(), m_index);
+    }
+    if (identifier == "emails") {
+        return MakeAdapter<search::email::TEmailSearchFrm>(identifier, "E-mails",
+                                                           search::email::EmailSearchFrameClass(), m_index);
+    }
+    if (identifier == "contacts") {
+        return MakeAdapter<search::contacts::TContactsSearchFrm>(
+            identifier, "Contacts", search::contacts::ContactsSearchFrameClass(), m_index);
     }
     return nullptr;
 }

@@ -53,10 +53,10 @@ protected:
 };
 
 TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
-    for (const char* own : {"files", "music", "videos"}) {
+    for (const char* own : {"files", "music", "videos", "emails", "contacts"}) {
         EXPECT_NE(m_frames->Create(own), nullptr) << own;
     }
-    for (const char* other : {"theweb", "emails", "pictures", "contacts",
+    for (const char* other : {"theweb", "pictures",
                               "favorites", "history"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }

@@ -71,7 +71,7 @@ public:
     using TIndexTabFrameClass::TIndexTabFrameClass;
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     // "(@topic=<topic>)"; false without a topic.
-    bool GetTopicClause(std::string& clause) const;
+    virtual bool GetTopicClause(std::string& clause) const;
 };
 
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {

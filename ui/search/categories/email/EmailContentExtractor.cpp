@@ -1,0 +1,214 @@
+#include "EmailContentExtractor.h"
+
+#include <charconv>
+
+#include "EmailSearchFrame.h"
+#include "FilesSearchFrame.h"
+#include "Zem/ZlibStream.h"
+#include "index/DesktopIndex.h"
+#include "platform/Utf16.h"
+
+namespace search::email {
+namespace {
+
+constexpr std::int32_t kEmailOfflineField = 6012;
+
+const char kStatusTemplateStart[] = "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>";
+const char kStatusTemplateEnd[] = "</font></body></html>";
+
+std::string StatusPage(const std::string& text) {
+    return kStatusTemplateStart + text + kStatusTemplateEnd;
+}
+
+// A decimal number up to the next "|" at the position, which moves past the "|"; false when
+// there is none or it is not a number.
+bool ReadLength(const std::string& text, std::size_t& position, std::size_t& value) {
+    const std::size_t bar = text.find('|', position);
+    if (bar == std::string::npos || bar == position) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data() + position, text.data() + bar, value);
+    if (error != std::errc() || end != text.data() + bar) {
+        return false;
+    }
+    position = bar + 1;
+    return true;
+}
+
+void WritePage(vcl::TStream& stream, const std::string& page) {
+    stream.Write(page.data(), static_cast<std::int32_t>(page.size()));
+}
+
+}  // namespace
+
+std::string EscapePlainTextToHtml(const std::string& text) {
+    std::string html;
+    html.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        switch (c) {
+            case '\n':
+                break;
+            case '\r':
+                html += "<br>";
+                break;
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            default:
+                html += c;
+        }
+    }
+    return html;
+}
+
+std::string PlainTextPage(const std::string& text) {
+    return "<HTML><BODY><font face=\"Courier New\" size=\"2\">" + EscapePlainTextToHtml(text) + "</font></BODY></FONT>";
+}
+
+std::string EmailNotFoundPage() {
+    return "<html><head><style>body { font-family: verdana, arial; font-size: 9pt; margin: 15px; color: black; "
+           "background: white; } .subtitle { color: #600000; font-size: 15pt; font-weight: bold; }</style></head>"
+           "<body><div class=subtitle>E-mail not available</div><p>The selected e-mail cannot be found.</p>"
+           "</body></html>";
+}
+
+std::string NoQuickPreviewPage() {
+    return StatusPage("A quick preview of the selected file is not available.");
+}
+
+bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names, std::string& body) {
+    names.clear();
+    if (stored.empty() || (stored[0] != 'H' && stored[0] != 'T')) {
+        return false;
+    }
+    kind = stored[0];
+    std::size_t position = 1;
+    std::size_t count = 0;
+    if (!ReadLength(stored, position, count)) {
+        return false;
+    }
+    // Each name takes at least two characters ("0|"): a count past that cannot be right.
+    if (count > (stored.size() - position) / 2) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t length = 0;
+        if (!ReadLength(stored, position, length) || length > stored.size() - position) {
+            return false;
+        }
+        names.push_back(stored.substr(position, length));
+        position += length;
+    }
+    std::size_t bodyLength = 0;
+    if (!ReadLength(stored, position, bodyLength)) {
+        return false;
+    }
+    // A body cut short by the store is taken as far as it goes.
+    body = stored.substr(position, bodyLength);
+    return true;
+}
+
+bool StoredTextPage(const std::string& stored, std::string& page) {
+    char kind = 0;
+    std::vector<std::string> names;
+    std::string body;
+    if (!ParseStoredText(stored, kind, names, body)) {
+        return false;
+    }
+    page = kind == 'H' ? body : PlainTextPage(body);
+    return true;
+}
+
+std::string DecompressStoredText(const std::string& data) {
+    std::string stored;
+    if (data.empty()) {
+        return stored;
+    }
+    vcl::TMemoryStream source;
+    source.Write(data.data(), static_cast<std::int32_t>(data.size()));
+    source.SetPosition(0);
+    vcl::TMemoryStream target;
+    try {
+        if (Zem::ZlibDecompressStream(source, target)) {
+            stored.resize(static_cast<std::size_t>(target.GetSize()));
+            target.SetPosition(0);
+            target.Read(stored.data(), static_cast<std::int32_t>(stored.size()));
+        }
+    } catch (const std::exception&) {
+        stored.clear();
+    }
+    return stored;
+}
+
+TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailViewItem& item)
+    : TViewItemContentExtractor(item) {
+    attachment_ = item.IsAttachment() && !item.IsMessage();
+    IndexEngine::TDesktopIndex* index = files::IndexOfItem(item);
+    if (index == nullptr) {
+        return;
+    }
+    const std::u16string uri = platform::Utf8ToUtf16(item.URL());
+    const std::int32_t id = index->FindDocument(uri);
+    if (id < 0) {
+        return;
+    }
+    IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
+    double date = 0;
+    std::u16string location;
+    if (!index->GetDocumentFields(id, false, values, {kEmailOfflineField}, data_, true, date, location)) {
+        return;
+    }
+    found_ = true;
+    for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
+        if (info.fieldID == kEmailOfflineField && std::holds_alternative<std::int32_t>(info.value)) {
+            offline_ = std::get<std::int32_t>(info.value) == 1;
+        }
+    }
+}
+
+TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
+                                                                  const IPreviewCancelCheck& cancel,
+                                                                  std::string& mimeType) {
+    mimeType = "text/html";
+    if (!found_) {
+        WritePage(stream, EmailNotFoundPage());
+        return kPreviewShown;
+    }
+    if (offline_) {
+        WritePage(stream, StatusPage("The selected message is on an IMAP server that needs a login."));
+        return kPreviewShown;
+    }
+    if (attachment_) {
+        // An attachment's content is saved out by its mail client's commander, which this
+        // system does not have: no quick preview.
+        WritePage(stream, NoQuickPreviewPage());
+        return kPreviewShown;
+    }
+    // Data without the compression header, or damaged, counts as none.
+    const std::string stored = DecompressStoredText(data_);
+    if (cancel.IsCancelled()) {
+        return kPreviewFailed;
+    }
+    if (stored.empty()) {
+        WritePage(stream, NoQuickPreviewPage());
+        return kPreviewShown;
+    }
+    std::string page;
+    if (!StoredTextPage(stored, page)) {
+        WritePage(stream, EmailNotFoundPage());
+        return kPreviewShown;
+    }
+    WritePage(stream, page);
+    return kPreviewShown;
+}
+
+}  // namespace search::email

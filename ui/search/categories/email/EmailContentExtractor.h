@@ -1,0 +1,53 @@
+// The preview content of the mbox mail clients' results: the message text the crawler stored
+// with the document (kind letter, attachment names, body) turned into the page the preview
+// shows, and the page of a message that cannot be found. The extractor reads the stored text on
+// the UI thread when it is made and builds the page on the preview thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ViewItemContentExtractor.h"
+
+namespace search::email {
+
+// Plain text as HTML: a line feed is dropped, a carriage return becomes "<br>", and "&", "<",
+// ">" and the double quote become their entities; other bytes (UTF-8 included) pass unchanged.
+std::string EscapePlainTextToHtml(const std::string& text);
+// The escaped text in the fixed-width page of a plain-text body.
+std::string PlainTextPage(const std::string& text);
+// The page of a message the index no longer knows, or whose stored text cannot be read.
+std::string EmailNotFoundPage();
+// The page of a result that has no quick preview.
+std::string NoQuickPreviewPage();
+
+// The page of a stored message text ("H" or "T", the attachment count, a "|", for each
+// attachment its name's length, a "|" and the name, then the body's length, a "|" and the
+// body); false for a text that does not follow that form (an unknown kind, lengths past its
+// end), which is no page.
+bool StoredTextPage(const std::string& stored, std::string& page);
+// The parts of a stored message text: its kind letter, its attachments' names and its body;
+// false for a text that does not follow the form.
+bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names, std::string& body);
+// The stored text of a compressed document blob; empty for a blob without the compression
+// header or one that cannot be decompressed.
+std::string DecompressStoredText(const std::string& data);
+
+class TEmailViewItem;
+
+class TMBOXEmailViewItemContentExtractor : public TViewItemContentExtractor {
+public:
+    explicit TMBOXEmailViewItemContentExtractor(TEmailViewItem& item);
+    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                  std::string& mimeType) override;
+
+private:
+    bool found_ = false;
+    bool offline_ = false;
+    bool attachment_ = false;
+    // The document's data as stored (compressed).
+    std::string data_;
+};
+
+}  // namespace search::email
