@@ -34,13 +34,13 @@ struct TDefaultUrl {
     const char* url;
 };
 
-// The maker's endpoints written when the settings are empty.
+// Placeholder endpoints (until a brand names real ones) written when the settings are empty.
 const TDefaultUrl kDefaultUrls[] = {
-    {ToolbarKeys::SiteNotFoundURL, "https://search.talvoren.com/notfound?query=%query%"},
-    {ToolbarKeys::QuorResultsUrl, "https://search.talvoren.com/results"},
-    {ToolbarKeys::QuorSearchUrl, "https://search.talvoren.com/"},
-    {ToolbarKeys::QuorMainPageUrl, "https://search.talvoren.com/home"},
-    {ToolbarKeys::TalvorenMainPageUrl, "https://www.talvoren.com/"},
+    {ToolbarKeys::SiteNotFoundURL, "https://search.example.org/notfound?query=%query%"},
+    {ToolbarKeys::QuorResultsUrl, "https://search.example.org/results"},
+    {ToolbarKeys::QuorSearchUrl, "https://search.example.org/"},
+    {ToolbarKeys::QuorMainPageUrl, "https://search.example.org/home"},
+    {ToolbarKeys::TalvorenMainPageUrl, "https://www.example.org/"},
 };
 
 template <typename TFunction>

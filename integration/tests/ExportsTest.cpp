@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +225,47 @@ TEST_F(ExportsTest, UninstallDllRemovesTheUserProfileOnlyWhenAsked) {
         EXPECT_EQ(!KeyExists(reg::HKEY_CURRENT_USER, "\\SOFTWARE\\Acme"), row.companyKeyRemoved);
         EXPECT_FALSE(KeyExists(reg::HKEY_CLASSES_ROOT, std::string("\\CLSID\\") + kDeskBand));
     }
+}
+
+TEST_F(ExportsTest, TheBrowserExtensionGoesIntoTheProfileInUse) {
+    // A home with two profiles, the install section naming the second, and a browser on the path.
+    const std::string home = m_root + "home/";
+    const std::string profiles = home + ".mozilla/firefox/";
+    for (const char* profile : {"aaaa.first", "bbbb.second"}) {
+        std::filesystem::create_directories(profiles + profile + "/extensions");
+        std::ofstream(profiles + profile + "/extensions/Extensions.rdf")
+            << "<?xml version=\"1.0\"?>\n<RDF:RDF xmlns:em=\"http://www.mozilla.org/2004/em-rdf#\"\n"
+               "         xmlns:RDF=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">\n  </RDF:Seq>\n</RDF:RDF>\n";
+    }
+    std::ofstream(profiles + "profiles.ini")
+        << "[Install4F96D1932A9F858E]\nDefault=bbbb.second\n\n[Profile0]\nName=first\nIsRelative=1\n"
+           "Path=aaaa.first\nDefault=1\n\n[Profile1]\nName=second\nIsRelative=1\nPath=bbbb.second\n";
+    std::filesystem::create_directories(m_root + "path");
+    std::ofstream(m_root + "path/firefox") << "#!/bin/sh\n";
+    std::filesystem::permissions(m_root + "path/firefox", std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(VREL_EXTENSION_PACKAGE, m_root + "bin/TalvorenDesktopSearchToolbar.xpi");
+    const std::string oldHome = ::getenv("HOME") != nullptr ? ::getenv("HOME") : "";
+    const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("PATH", (m_root + "path").c_str(), 1);
+    Call("InstallFirefoxToolbar");
+    Call("InstallFirefoxToolbar");
+    ::setenv("HOME", oldHome.c_str(), 1);
+    ::setenv("PATH", oldPath.c_str(), 1);
+
+    const std::string id = "{6EBAFF22-799C-4A89-B3DF-020A50B7D348}";
+    const std::string package = "/extensions/temp/" + id + "/" + id + ".xpi";
+    EXPECT_FALSE(std::filesystem::exists(profiles + "aaaa.first" + package));
+    ASSERT_TRUE(std::filesystem::exists(profiles + "bbbb.second" + package));
+    EXPECT_EQ(std::filesystem::file_size(profiles + "bbbb.second" + package),
+              std::filesystem::file_size(VREL_EXTENSION_PACKAGE));
+    std::ifstream list(profiles + "bbbb.second/extensions/Extensions.rdf");
+    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    const std::string entry = "<RDF:li RDF:resource=\"urn:mozilla:extension:" + id + "\"/>";
+    ASSERT_NE(text.find(entry), std::string::npos);
+    EXPECT_EQ(text.find(entry), text.rfind(entry));
+    EXPECT_TRUE(std::filesystem::exists(profiles + "bbbb.second/compatibility.ini"));
 }
 
 TEST_F(ExportsTest, ClassServerEntriesAnswer) {
