@@ -310,7 +310,8 @@ bool UpdateComponentRegistrar(bool useBridge) {
     std::string library =
         App::ReadBrandingIniString("ApplicationCore", "BrandingIntegrationLibname");
     if (library.empty()) {
-        return false;
+        // The integration library built beside the program.
+        library = "lib" + App::GetExeNameWithoutExtension() + "Integration.so";
     }
     if (library.find('/') == std::string::npos) {
         library = App::GetProgramFolder() + library;
