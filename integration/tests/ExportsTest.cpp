@@ -1,5 +1,6 @@
 // The library's entry points as the program reaches them: loaded by name (dlopen) from a program
-// folder of the test's own, against a registry store of the test's own.
+// folder of the test's own, against a registry store of the test's own. Each test loads its own
+// copy, which stays mapped (as in the runner) so that its process-wide state stays reachable.
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,9 +50,9 @@ protected:
         ConfigTest::TearDown();
     }
 
-    // One load, one call, one unload, as the runner does.
+    // One load and one call, as the runner does.
     void Call(const char* entry, const char* commandLine = "") {
-        void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(handle, nullptr) << ::dlerror();
         auto function = reinterpret_cast<TEntry>(::dlsym(handle, entry));
         ASSERT_NE(function, nullptr) << entry;
@@ -59,7 +60,7 @@ protected:
         ::dlclose(handle);
     }
     std::int32_t CallCom(const char* entry) {
-        void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         EXPECT_NE(handle, nullptr) << ::dlerror();
         auto function = reinterpret_cast<TComEntry>(::dlsym(handle, entry));
         EXPECT_NE(function, nullptr) << entry;
@@ -272,7 +273,7 @@ TEST_F(ExportsTest, ClassServerEntriesAnswer) {
     EXPECT_EQ(CallCom("DllRegisterServer"), 0);
     EXPECT_EQ(CallCom("DllCanUnloadNow"), 0);
     EXPECT_EQ(CallCom("DllUnregisterServer"), 0);
-    void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(m_library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(handle, nullptr);
     using TGetClassObject = std::int32_t (*)(const void*, const void*, void**);
     auto getClassObject = reinterpret_cast<TGetClassObject>(::dlsym(handle, "DllGetClassObject"));
