@@ -316,7 +316,9 @@ bool UpdateComponentRegistrar(bool useBridge) {
     if (library.find('/') == std::string::npos) {
         library = App::GetProgramFolder() + library;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped: a library keeps process-wide state (settings, its registry view) that must
+    // stay reachable until the process ends.
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         return false;
     }
