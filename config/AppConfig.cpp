@@ -203,9 +203,14 @@ const TKeyRow kSearchHistoryRows[] = {
     {"MaximumSearchesPerList", TKeyType::kInteger, 10},
 };
 
+// The integrations installed (bit 2: the taskbar band). The program and the library read and
+// write this value alike, and a value equal to the writer's default is not stored: both sides
+// need the same default, or each reads bits the other never wrote.
+constexpr std::int32_t kInstalledComponentsDefault = 159;
+
 const TKeyRow kSystemRows[] = {
     {"SearchHistory", TKeyType::kString, 0},
-    {"InstalledComponents", TKeyType::kInteger, 159},
+    {"InstalledComponents", TKeyType::kInteger, kInstalledComponentsDefault},
     {"UseWinkeyShortcuts", TKeyType::kBoolean, 1},
     {"WinKeyShortcut", TKeyType::kInteger, 83},
     {"KeepSearchHistory", TKeyType::kBoolean, 1},
@@ -215,7 +220,7 @@ const TKeyRow kSystemRows[] = {
 // defaults (a key without a listed default reads false, 0 or empty).
 const TKeyRow kLibraryToolbarRows[] = {
     {"SearchHistory", TKeyType::kString, 0},
-    {"InstalledComponents", TKeyType::kInteger, 131},
+    {"InstalledComponents", TKeyType::kInteger, kInstalledComponentsDefault},
     {"Language", TKeyType::kString, 0},
     {"Country", TKeyType::kString, 0},
     {"ZipCode", TKeyType::kString, 0},

@@ -46,7 +46,9 @@ int RunLibraryEntry(const std::vector<std::string>& arguments, std::string& erro
         error = "not an entry name: " + entry;
         return kRunnerUsage;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped: a library keeps process-wide state (settings, its registry view) that must
+    // stay reachable until the process ends.
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
         error = "cannot load " + library + ": " + (reason != nullptr ? reason : "unknown error");

@@ -42,7 +42,7 @@ TEST_F(ToolbarConfigTest, TheProgramsKeysAndDefaults) {
     EXPECT_TRUE(section.GetBoolean(SystemKeys::UseWinkeyShortcuts));
     EXPECT_EQ(section.GetInteger(SystemKeys::WinKeyShortcut), 83);
     EXPECT_TRUE(section.GetBoolean(SystemKeys::KeepSearchHistory));
-    // The band side reads 131 for a missing value; the program stores 131 explicitly.
+    // A value off the default is stored; the default itself is not.
     section.SetInteger(SystemKeys::InstalledComponents, 131);
     EXPECT_EQ(StoredInteger("InstalledComponents"), 131);
     section.SetInteger(SystemKeys::InstalledComponents, 159);
@@ -76,7 +76,7 @@ TEST_F(ToolbarConfigTest, TheLibrarysSectionHasEveryKeyWithItsDefault) {
         std::int64_t integer;  // integers and Booleans
     };
     const Row ordinals[] = {
-        {ToolbarKeys::InstalledComponents, "InstalledComponents", 131},
+        {ToolbarKeys::InstalledComponents, "InstalledComponents", 159},
         {ToolbarKeys::ResultsPerPage, "ResultsPerPage", 10},
         {ToolbarKeys::AlwaysOpenSearchInNewWindow, "AlwaysOpenSearchInNewWindow", 0},
         {ToolbarKeys::KeepSearchHistory, "KeepSearchHistory", 1},
@@ -112,10 +112,10 @@ TEST_F(ToolbarConfigTest, TheLibrarysSectionHasEveryKeyWithItsDefault) {
     // Without branding the popup engine is the web, with no flags engine.
     EXPECT_EQ(section.GetString(ToolbarKeys::LastSelectedPopupEngine), "theweb");
     EXPECT_EQ(section.GetString(ToolbarKeys::LastSelectedFlagsPopupEngine), "");
-    // Both views read one store: the program's 159 reads 131 on the library's side once it is
-    // stored as the program's default (deleted).
+    // Both views read one store: the program's default, not stored, reads the same on the
+    // library's side.
     GetToolbarConfig().SetInteger(SystemKeys::InstalledComponents, 159);
-    EXPECT_EQ(section.GetInteger(ToolbarKeys::InstalledComponents), 131);
+    EXPECT_EQ(section.GetInteger(ToolbarKeys::InstalledComponents), 159);
     section.SetInteger(ToolbarKeys::WinKeyShortcut, 70);
     EXPECT_EQ(GetToolbarConfig().GetInteger(SystemKeys::WinKeyShortcut), 70);
 }
@@ -172,6 +172,39 @@ TEST_F(ToolbarConfigTest, TheBrandsIniPresetsTheLibrarysKeysItNames) {
     WriteBrandingFile("toolbar.ini", "[Config]\nResultsPerPage=10\n");
     Integration::FreeToolbarConfig();
     EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage), 20);
+}
+
+// Each shared key written by one side at its default, off it, or at the other side's former
+// default reads the same on the other side.
+TEST_F(ToolbarConfigTest, SharedKeysReadAlikeOnBothSides) {
+    using Integration::ToolbarKeys;
+    struct Shared {
+        std::int32_t program;
+        std::int32_t library;
+    };
+    const Shared keys[] = {
+        {SystemKeys::InstalledComponents, ToolbarKeys::InstalledComponents},
+        {SystemKeys::WinKeyShortcut, ToolbarKeys::WinKeyShortcut},
+    };
+    const std::int32_t values[] = {159, 131, 2, 0, 83, 70};
+    TAppConfigGlobalSystemSection& program = GetToolbarConfig();
+    Integration::TAppConfigGlobalSystemSection& library = Integration::GetToolbarConfig();
+    for (const Shared& key : keys) {
+        EXPECT_EQ(program.GetInteger(key.program), library.GetInteger(key.library));
+        for (std::int32_t value : values) {
+            SCOPED_TRACE(value);
+            program.SetInteger(key.program, value);
+            EXPECT_EQ(library.GetInteger(key.library), value);
+            library.SetInteger(key.library, value + 1);
+            EXPECT_EQ(program.GetInteger(key.program), value + 1);
+        }
+    }
+    for (bool value : {false, true}) {
+        program.SetBoolean(SystemKeys::KeepSearchHistory, value);
+        EXPECT_EQ(library.GetBoolean(ToolbarKeys::KeepSearchHistory), value);
+        program.SetBoolean(SystemKeys::UseWinkeyShortcuts, value);
+        EXPECT_EQ(library.GetBoolean(ToolbarKeys::UseWinkeyShortcuts), value);
+    }
 }
 
 }  // namespace

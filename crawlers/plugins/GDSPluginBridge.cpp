@@ -310,12 +310,15 @@ bool UpdateComponentRegistrar(bool useBridge) {
     std::string library =
         App::ReadBrandingIniString("ApplicationCore", "BrandingIntegrationLibname");
     if (library.empty()) {
-        return false;
+        // The integration library built beside the program.
+        library = "lib" + App::GetExeNameWithoutExtension() + "Integration.so";
     }
     if (library.find('/') == std::string::npos) {
         library = App::GetProgramFolder() + library;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped: a library keeps process-wide state (settings, its registry view) that must
+    // stay reachable until the process ends.
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         return false;
     }

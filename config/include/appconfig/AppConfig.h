@@ -256,8 +256,8 @@ public:
 };
 
 // The toolbar settings the program shares with the integration library's bands (HKCU, the
-// brand's base key followed by "\\Quor\\"); the program knows five of the keys, with its own
-// defaults (a value equal to the writer's default is deleted, so each side reads its own).
+// brand's base key followed by "\\Quor\\"); the program knows five of the keys, with the same
+// defaults as the library (a value equal to the writer's default is not stored).
 struct SystemKeys {
     enum : std::int32_t {
         SearchHistory = 0,

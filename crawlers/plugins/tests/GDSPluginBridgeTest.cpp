@@ -210,7 +210,7 @@ TEST_F(GDSPluginBridgeTest, IntegrationLibraryIsToldTheOption) {
     ASSERT_NE(calls, nullptr);
     std::filesystem::create_directories(m_folder + "Branding");
     App::SetBrandingFolderForTesting(m_folder + "Branding/");
-    EXPECT_FALSE(UpdateComponentRegistrar(true));  // no library named
+    EXPECT_FALSE(UpdateComponentRegistrar(true));  // no library named, none beside the program
     std::ofstream(m_folder + "Branding/branding.ini")
         << "[ApplicationCore]\nBrandingIntegrationLibname=" << library << "\n";
     EXPECT_TRUE(UpdateComponentRegistrar(false));

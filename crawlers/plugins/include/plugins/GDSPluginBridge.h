@@ -116,8 +116,9 @@ private:
 int RegisterGDSPlugins(Readers::TZemFileInfoRepository& repository, bool useBridge,
                        const std::string& pluginFolder, const std::string& programKey);
 
-// Tells the integration library (branding.ini [ApplicationCore] BrandingIntegrationLibname; a
-// plain file name is looked for in the program folder) to register itself as the plug-ins'
+// Tells the integration library (branding.ini [ApplicationCore] BrandingIntegrationLibname, by
+// default "lib" + the program's name + "Integration.so"; a plain file name is looked for in the
+// program folder) to register itself as the plug-ins'
 // component registrar ("InstallComponentRegister") or to unregister ("UninstallComponentRegister"),
 // following the option. False when the library or the export is missing.
 bool UpdateComponentRegistrar(bool useBridge);
