@@ -44,6 +44,14 @@ protected:
         reg::SetStoreFolder(configHome + "/TalvorenDesktopSearch/");
         m_library = m_root + "bin/libTalvorenDesktopSearchIntegration.so";
         std::filesystem::copy_file(VREL_INTEGRATION_LIBRARY, m_library);
+        // The libraries the copy loads lie beside it, as they do beside the program.
+        const std::filesystem::path built = std::filesystem::path(VREL_INTEGRATION_LIBRARY).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("libVrel", 0) == 0 && entry.path().extension() == ".so") {
+                std::filesystem::create_symlink(entry.path(), m_root + "bin/" + name);
+            }
+        }
     }
     void TearDown() override {
         ::unsetenv("XDG_CONFIG_HOME");
