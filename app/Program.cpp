@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "Zem/FileHelpers.h"
@@ -18,6 +19,7 @@
 #include "app/SearchFrames.h"
 #include "app/SingleInstance.h"
 #include "app/UpgradeSteps.h"
+#include "app/setup/FirstTimeSetup.h"
 #include "app/FileCrawl.h"
 #include "app/IndexingSources.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -72,6 +74,15 @@ std::int32_t CurrentBuildNumber() {
     }
 }
 
+// The schedules change through a refresh controller that is not started yet.
+void WithRefreshSchedules(const std::function<void(TIndexRefreshCtrl*)>& work) {
+    TAppIndexingSettings settings;
+    platform::TMainLoop loop;
+    TIndexRefreshCtrl refresh(loop, settings);
+    work(&refresh);
+    loop.Abandon();
+}
+
 // The one-shot actions; true with the exit code when the process is to end.
 bool RunStartAction(const std::vector<std::string>& parameters, const std::string& programFile,
                     int& exitCode) {
@@ -81,7 +92,7 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
             try {
                 if (HasSwitch(parameters, "silentsetup")) {
                     RegisterInstallation(programFile);
-                    ApplyDefaultSetupChoices();
+                    WithRefreshSchedules(RunSilentSetup);
                     user.SetBoolean(UserKeys::DoSilentSetup, true);
                     RegisterAppPaths(programFile);
                 } else {
@@ -89,7 +100,7 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
                     RegisterInstallation(programFile);
                 }
                 if (HasSwitch(parameters, "activateintegrations")) {
-                    ApplyDefaultSetupChoices();
+                    ApplySetupChoices(false);
                     user.SetBoolean(UserKeys::DoSilentSetup, true);
                 }
             } catch (const std::exception& error) {
@@ -382,14 +393,6 @@ std::string RestartMarkerFile() {
     return GetProgramFolder() + "Startup.lck";
 }
 
-void ApplyDefaultSetupChoices() {
-    ApplyDefaultMailFolderChoices();
-    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    // The choices are new: the whole index is queued once indexing may begin.
-    user.SetBoolean(UserKeys::AppInitialIndexingDone, false);
-    user.SetBoolean(UserKeys::AppConfigured, true);
-}
-
 int RunProgram(int argc, char** argv) {
     try {
         std::vector<std::string> parameters;
@@ -417,16 +420,11 @@ int RunProgram(int argc, char** argv) {
         TAppConfig& config = GetAppConfig();
         config.GlobalSection().SetString(GlobalKeys::RootFolder, GetProgramFolder());
         const std::int32_t current = CurrentBuildNumber();
-        {
-            // The schedules change through a refresh controller that is not started yet.
-            TAppIndexingSettings settings;
-            platform::TMainLoop loop;
-            TIndexRefreshCtrl refresh(loop, settings);
+        WithRefreshSchedules([current](TIndexRefreshCtrl* refresh) {
             TUpgradeServices upgrade;
-            upgrade.refresh = &refresh;
+            upgrade.refresh = refresh;
             RunUpgradeSteps(current, upgrade);
-            loop.Abandon();
-        }
+        });
         if (!OpenIndex()) {
             ReleaseRunningInstance();
             return 1;
@@ -435,7 +433,10 @@ int RunProgram(int argc, char** argv) {
         bool startIndexing = false;
         if (!user.GetBoolean(UserKeys::AppConfigured)) {
             // The first-run setup: its default choices.
-            ApplyDefaultSetupChoices();
+            WithRefreshSchedules(RunSilentSetup);
+            startIndexing = true;
+        } else if (RepairEmptyDefaultLists()) {
+            // Configured by a build that never wrote the default lists: written now.
             startIndexing = true;
         }
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {
