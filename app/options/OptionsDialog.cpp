@@ -1,0 +1,75 @@
+#include "app/options/OptionsDialog.h"
+
+#include <memory>
+
+#include "app/options/OptionFilesFrm.h"
+#include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionsTabFrm.h"
+#include "crawlers/mail/ConfigUpdate.h"
+#include "queue/ExecutionQueue.h"
+#include "vcl/Exception.h"
+
+namespace App {
+
+toolkit::TOptionManager& ProgramOptionManager() {
+    static toolkit::TOptionManager* manager = [] {
+        auto* made = new toolkit::TOptionManager();
+        made->RegisterFrame("General", TOptionGeneralFrm::PageClass());
+        made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
+        return made;
+    }();
+    return *manager;
+}
+
+toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
+    // The pages not built here are named all the same: asked for, they select no tab.
+    switch (page) {
+        case 0: return TOptionGeneralFrm::PageClass();
+        case 1: return TOptionFilesFrm::PageClass();
+        case 2: return {"TOptionEmailsFrm", nullptr};
+        case 3: return {"TOptionFavoritesFrm", nullptr};
+        case 4: return {"TOptionIntegrationsFrm", nullptr};
+        case 5: return {"TOptionRefreshFrm", nullptr};
+        case 6: return {"TOptionAdvancedFrm", nullptr};
+        default: return {};
+    }
+}
+
+void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+    IndexEngine::TExecutionQueue* queue = IndexEngine::GetExecutionQueue();
+    if (queue == nullptr) {
+        return;
+    }
+    queue->Add(new Crawlers::TConfigUpdateOperation(std::move(before)), 0);
+    queue->SaveQueue();
+    if (queue->GetState() != IndexEngine::qsPaused) {
+        queue->ResumeQueue();
+    }
+}
+
+bool RunOptionsDialog(std::int32_t page, const TOptionsChanged& changed) {
+    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
+    bool readable = true;
+    try {
+        before->LoadFromConfig();
+    } catch (const vcl::EConvertError&) {
+        // A damaged folder line: the options are taken as none, so that OK brings the index
+        // in line with whatever the dialog stores (the page reads such a line as skipped).
+        before = std::make_unique<Crawlers::TConfigSnapshot>();
+        readable = false;
+    }
+    TOptionsTabFrm dialog;
+    dialog.OptionManager = &ProgramOptionManager();
+    dialog.ActivePageClass = OptionPageClassOf(page);
+    if (dialog.ShowModal() != platform::forms::mrOk) {
+        return false;
+    }
+    Crawlers::TConfigSnapshot after;
+    after.LoadFromConfig();
+    if ((!readable || !before->SameAs(after)) && changed) {
+        changed(std::move(before));
+    }
+    return true;
+}
+
+}  // namespace App

@@ -1,0 +1,324 @@
+// The options dialog and its pages driven offscreen as the user's hand does it: the page that
+// opens, pages loaded on first view and saved only then, the files page's rows, its folder
+// dialog's checks, removing a folder (its documents leave a real index through the update that
+// OK queues), the general page's switches, and the about box.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ConfigTestFolder.h"
+#include "CrawlerTestSupport.h"
+#include "app/options/AboutFrm.h"
+#include "app/options/OptionFilesFrm.h"
+#include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionsDialog.h"
+#include "app/options/OptionsTabFrm.h"
+#include "appconfig/AppConfig.h"
+#include "crawlers/CrawlerServices.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
+#include "crawlers/filter/OptionFilesFrm.h"
+#include "crawlers/mail/ConfigUpdate.h"
+#include "platform/Forms.h"
+#include "platform/ShellWindow.h"
+
+namespace App {
+namespace {
+
+namespace forms = platform::forms;
+
+void MakeApplication() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    platform::shell::InitApplication(argc, argv);
+}
+
+// Acts on each modal form by its caption; a form without a hand is cancelled.
+class THands {
+public:
+    THands() {
+        forms::SetModalDriver([this](forms::TForm& form) {
+            seen.push_back(form.Caption());
+            const auto it = hands.find(form.Caption());
+            if (it != hands.end()) {
+                it->second(form);
+            }
+        });
+    }
+    ~THands() { forms::SetModalDriver(nullptr); }
+    std::map<std::string, std::function<void(forms::TForm&)>> hands;
+    std::vector<std::string> seen;
+};
+
+TAppConfigUserConfigSection& User() {
+    return GetAppConfig().UserSection();
+}
+
+class OptionsPagesTest : public testing::ConfigTest {
+protected:
+    static void SetUpTestSuite() { MakeApplication(); }
+    void SetUp() override {
+        ConfigTest::SetUp();
+        m_home = m_root + "home/";
+        for (const char* folder : {"Desktop", "Documents", "Music", "Pictures", "Videos", "data/a", "data/b"}) {
+            std::filesystem::create_directories(m_home + folder);
+        }
+        const char* home = std::getenv("HOME");
+        m_oldHome = home == nullptr ? "" : home;
+        ::setenv("HOME", m_home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_home + ".config").c_str(), 1);
+        Crawlers::FreeFileIndexingCtrl();
+        TOptionsTabFrm::ForgetRememberedTab();
+    }
+    void TearDown() override {
+        Crawlers::FreeFileIndexingCtrl();
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ConfigTest::TearDown();
+    }
+    // Runs the dialog on the page; the hand acts on it before OK or Cancel.
+    bool RunDialog(std::int32_t page, const std::function<void(TOptionsTabFrm&)>& hand, bool ok,
+                   std::vector<std::string>* loaded = nullptr) {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TOptionsTabFrm&>(form);
+            hand(dialog);
+            if (loaded != nullptr) {
+                for (std::int32_t i = 0; i < dialog.PageCount(); ++i) {
+                    loaded->push_back(dialog.Page(i).GetLoaded() ? "loaded" : "-");
+                }
+            }
+            (ok ? dialog.OkButton() : dialog.CancelButton()).Click();
+        };
+        return RunOptionsDialog(page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
+    }
+    std::string m_home;
+    std::string m_oldHome;
+    int m_updates = 0;
+};
+
+TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoad) {
+    std::vector<std::string> loaded;
+    std::int32_t shown = -1;
+    EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded"}));
+    // No page asked: the tab chosen last.
+    EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 1);
+    // A page that is not there: the first tab, not the remembered one.
+    EXPECT_FALSE(RunDialog(5, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 0);
+    // Ctrl+Tab goes round.
+    RunDialog(0, [&](TOptionsTabFrm& d) {
+        d.PressKey(9, true, false);
+        EXPECT_EQ(d.Tabs().Index(), 1);
+        d.PressKey(9, true, false);
+        EXPECT_EQ(d.Tabs().Index(), 0);
+        d.PressKey(9, true, true);
+        EXPECT_EQ(d.Tabs().Index(), 1);
+    }, false);
+    EXPECT_EQ(m_updates, 0);
+}
+
+TEST_F(OptionsPagesTest, TheGeneralPageLoadsAndSavesItsSwitchesAtOkOnly) {
+    User().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, false);
+    User().SetBoolean(UserKeys::ShowPreviewPane, false);
+    // Cancel keeps the settings.
+    RunDialog(0, [](TOptionsTabFrm& d) {
+        static_cast<TOptionGeneralFrm&>(d.Page(0)).AutoSelectFirstResultCB.Click();
+    }, false);
+    EXPECT_FALSE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
+    RunDialog(0, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+        EXPECT_FALSE(page.ShowPreviewBtn.Checked());
+        // The preview's scrolling follows the preview switch.
+        EXPECT_FALSE(page.AutoScrollBtn.Enabled());
+        page.ShowPreviewBtn.Click();
+        EXPECT_TRUE(page.AutoScrollBtn.Enabled());
+        page.AutoSelectFirstResultCB.Click();
+        page.RunAtStartupBtn.Click();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general.png"));
+    }, true);
+    EXPECT_TRUE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowPreviewPane));
+    EXPECT_FALSE(User().GetBoolean(UserKeys::RunAtStartup));
+    // A page that was never shown saves nothing: the files list is not written.
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexFilesMyDesktop), 15);
+}
+
+TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExcluded) {
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(
+        {m_home + "data/b/000", m_home + "data/a/012", "/zzz/x/0x5"});
+    std::vector<std::pair<std::string, std::string>> rows;
+    RunDialog(1, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
+            rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
+        }
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-files.png"));
+    }, true);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Desktop", "All"},
+        {"Documents", "All"},
+        {"Music", "Music, Pictures, Videos"},
+        {"Pictures", "Music, Pictures, Videos"},
+        {"Videos", "Music, Pictures, Videos"},
+        {m_home + "data/a/", "Documents, Videos"},
+        {m_home + "data/b/", "None (skipped)"},
+        // A line whose digits are no number is shown skipped.
+        {"/zzz/x/", "None (skipped)"},
+    };
+    EXPECT_EQ(rows, expected);
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_EQ(lines, (Crawlers::TFolderLines{m_home + "data/a/012", m_home + "data/b/000", "/zzz/x/000"}));
+}
+
+TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
+    RunDialog(1, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        THands hands;
+        // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
+        // with every type cleared checks all four.
+        hands.hands["Add a folder"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+            for (const std::string& bad : {std::string("data/a"), m_home + "missing", std::string("  ")}) {
+                dialog.FolderEdit.Type(bad);
+                EXPECT_FALSE(dialog.OKBtn.Enabled()) << bad;
+            }
+            dialog.FolderEdit.Type(m_home + "data/a");
+            EXPECT_TRUE(dialog.OKBtn.Enabled());
+            dialog.ExcludeBtn.Click();
+            dialog.IndexFilesBtn.Click();
+            EXPECT_EQ(dialog.GetFileTypes(), 15);
+            dialog.MusicBtn.Click();
+            dialog.PicturesBtn.Click();
+            dialog.VideosBtn.Click();
+            EXPECT_EQ(dialog.GetFileTypes(), 8);
+            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-folder.png"));
+            dialog.OKBtn.Click();
+        };
+        page.AddBtn.Click();
+        // The same folder again replaces its row.
+        ASSERT_EQ(page.Rows().size(), 6u);
+        EXPECT_EQ(page.Rows()[5].caption, m_home + "data/a/");
+        EXPECT_EQ(page.Rows()[5].data, 8);
+        // A special row only changes its types; it cannot be removed.
+        page.FolderListView.SetSelected(0);
+        EXPECT_FALSE(page.RemoveBtn.Enabled());
+        hands.hands["Modify a folder"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+            EXPECT_FALSE(dialog.FolderEdit.Enabled());
+            dialog.ExcludeBtn.Click();
+            dialog.OKBtn.Click();
+        };
+        page.FolderListView.DoubleClick(0);
+        EXPECT_EQ(page.Rows()[0].data, 0);
+        // Removing asks first: No keeps the row, Yes removes it.
+        page.FolderListView.SetSelected(5);
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrNo); };
+        page.RemoveBtn.Click();
+        EXPECT_EQ(page.Rows().size(), 6u);
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.RemoveBtn.Click();
+        EXPECT_EQ(page.Rows().size(), 5u);
+        EXPECT_EQ(hands.seen, (std::vector<std::string>{"Add a folder", "Modify a folder", "Warning", "Warning"}));
+    }, true);
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexFilesMyDesktop), 0);
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_TRUE(lines.empty());
+    // The indexing options changed: the update was asked for once.
+    EXPECT_EQ(m_updates, 1);
+}
+
+TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
+    TAboutTexts texts;
+    texts.title = "Product";
+    texts.url = "http://example.org/";
+    EXPECT_NE(AboutLegalText(texts).find("\r\n\r\nThis program is protected"), std::string::npos);
+    texts.rightsNotice = "Rights";
+    texts.additionalRightsNotice = "More";
+    texts.extraInfo = "Extra";
+    EXPECT_EQ(AboutLegalText(texts), "Rights\r\n\r\nMore\r\n\r\nExtra");
+    THands hands;
+    std::vector<std::string> opened;
+    hands.hands["About Product"] = [&](forms::TForm& form) {
+        EXPECT_EQ(OpenAboutBox(), &form);
+        // A second request while it is open opens no second box.
+        ShowAboutBox(texts);
+        EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about.png"));
+        form.EndModal(forms::mrOk);
+    };
+    ShowAboutBox(texts, [&](const std::string& url) { opened.push_back(url); });
+    EXPECT_EQ(hands.seen, (std::vector<std::string>{"About Product"}));
+    EXPECT_EQ(OpenAboutBox(), nullptr);
+}
+
+// Removing a folder in the dialog takes its documents out of a real index, and only those.
+class OptionsIndexTest : public Crawlers::testing::CrawlerTest {
+protected:
+    static void SetUpTestSuite() { MakeApplication(); }
+    void SetUp() override {
+        CrawlerTest::SetUp();
+        Crawlers::SetFileIndexingFilter(nullptr);
+        Crawlers::FreeFileIndexingCtrl();
+        const char* home = std::getenv("HOME");
+        m_oldHome = home == nullptr ? "" : home;
+        ::setenv("HOME", (m_root + "home").c_str(), 1);
+        std::filesystem::create_directories(m_tree + "a");
+        std::filesystem::create_directories(m_tree + "b");
+        Crawlers::TOptionFilesFrm::ResetIndexedFolders();
+        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_tree + "a/015", m_tree + "b/015"});
+        Crawlers::GetFileIndexingCtrl().RefreshFolders();
+        WriteFile(m_tree + "a/kept.txt", "okapi kept");
+        WriteFile(m_tree + "b/gone.txt", "okapi gone");
+    }
+    void TearDown() override {
+        Crawlers::FreeFileIndexingCtrl();
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+        CrawlerTest::TearDown();
+    }
+    std::string m_oldHome;
+};
+
+TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
+    AddDocument(m_tree + "a/kept.txt", IndexEngine::otFiles, 1, 10);
+    AddDocument(m_tree + "b/gone.txt", IndexEngine::otFiles, 1, 10);
+    ASSERT_NE(Find(m_tree + "b/gone.txt"), -1);
+    THands hands;
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(1));
+        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+            if (page.Rows()[i].caption == m_tree + "b/") {
+                page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
+            }
+        }
+        hands.hands["Warning"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.RemoveBtn.Click();
+        dialog.OkButton().Click();
+    };
+    int updates = 0;
+    EXPECT_TRUE(RunOptionsDialog(1, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+        ++updates;
+        Queue(new Crawlers::TConfigUpdateOperation(std::move(before)));
+    }));
+    EXPECT_EQ(updates, 1);
+    RunQueued();
+    EXPECT_EQ(Find(m_tree + "b/gone.txt"), -1);
+    EXPECT_NE(Find(m_tree + "a/kept.txt"), -1);
+}
+
+}  // namespace
+}  // namespace App
