@@ -19,6 +19,8 @@
 #include "app/SearchFrames.h"
 #include "app/SingleInstance.h"
 #include "app/UpgradeSteps.h"
+#include "app/options/AboutFrm.h"
+#include "app/options/OptionsDialog.h"
 #include "app/setup/FirstTimeSetup.h"
 #include "app/FileCrawl.h"
 #include "app/IndexingSources.h"
@@ -255,10 +257,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
         RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };
-    // Options that indexing depends on changed: the folders are crawled again under them.
-    services.optionsChanged = [&queue, &crawl](const TOptionsSnapshot&) {
-        crawl.QueueIndexedFolders(queue);
-    };
+    // The options dialog; its OK queues the configuration update of what changed.
+    services.openOptions = [](std::int32_t page) { return RunOptionsDialog(page, QueueConfigUpdate); };
+    services.showAbout = [] { ShowAboutBox(ProgramAboutTexts()); };
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
     services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
