@@ -671,4 +671,16 @@ void ProcessEvents() {
     QApplication::processEvents();
 }
 
+void WaitForEvents() {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool DisplayAvailable() {
+    if (QApplication::instance() == nullptr) {
+        return false;
+    }
+    const QString name = QGuiApplication::platformName();
+    return name != "offscreen" && name != "minimal";
+}
+
 }  // namespace platform::forms

@@ -255,5 +255,9 @@ public:
 
 // Runs the events that are waiting.
 void ProcessEvents();
+// Waits for the next events and runs them (a test waiting for a thread's report).
+void WaitForEvents();
+// Whether windows are shown to a user (false offscreen and without a display).
+bool DisplayAvailable();
 
 }  // namespace platform::forms
