@@ -21,6 +21,7 @@
 #include "app/UpgradeSteps.h"
 #include "app/options/AboutFrm.h"
 #include "app/options/OptionsDialog.h"
+#include "app/setup/FirstRunWizard.h"
 #include "app/setup/FirstTimeSetup.h"
 #include "app/FileCrawl.h"
 #include "app/IndexingSources.h"
@@ -30,6 +31,7 @@
 #include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
 #include "index/IndexErrors.h"
+#include "platform/Forms.h"
 #include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
 #include "plugins/GDSPluginBridge.h"
@@ -433,8 +435,21 @@ int RunProgram(int argc, char** argv) {
         TAppConfigUserConfigSection& user = config.UserSection();
         bool startIndexing = false;
         if (!user.GetBoolean(UserKeys::AppConfigured)) {
-            // The first-run setup: its default choices.
-            WithRefreshSchedules(RunSilentSetup);
+            // The first-run setup: the wizard where a user sees it, else its default choices.
+            if (platform::forms::DisplayAvailable()) {
+                const bool fresh = user.GetInteger(UserKeys::LastVersionRun) == 0;
+                if (!RunSetupWizard()) {
+                    ReleaseRunningInstance();
+                    FreeDesktopIndex();
+                    FreeAppConfig();
+                    return 0;
+                }
+                if (fresh) {
+                    WithRefreshSchedules([](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
+                }
+            } else {
+                WithRefreshSchedules(RunSilentSetup);
+            }
             startIndexing = true;
         } else if (RepairEmptyDefaultLists()) {
             // Configured by a build that never wrote the default lists: written now.
