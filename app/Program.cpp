@@ -20,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "app/UpgradeSteps.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/IndexFolderMove.h"
 #include "app/options/OptionsDialog.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/FirstTimeSetup.h"
@@ -428,6 +429,12 @@ int RunProgram(int argc, char** argv) {
             upgrade.refresh = refresh;
             RunUpgradeSteps(current, upgrade);
         });
+        // A data folder chosen in the options moves before the index opens.
+        TIndexFolderMoveHooks moveHooks;
+        moveHooks.showError = [](const std::string& message) {
+            shell::ShowMessageBox(AppTitle(), message, shell::TBoxKind::kError);
+        };
+        ApplyPendingIndexFolderMove(moveHooks);
         if (!OpenIndex()) {
             ReleaseRunningInstance();
             return 1;
