@@ -265,9 +265,11 @@ TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
     EXPECT_EQ(OpenAboutBox(), nullptr);
 }
 
-// Removing a folder in the dialog takes its documents out of a real index, and only those.
+// Removing a folder in the dialog takes its documents out of a real index, and only those; a
+// quotation mark in the folder's name ends no query.
 class OptionsIndexTest : public Crawlers::testing::CrawlerTest {
 protected:
+    static constexpr char kRemoved[] = "b \"q\" *";
     static void SetUpTestSuite() { MakeApplication(); }
     void SetUp() override {
         CrawlerTest::SetUp();
@@ -277,12 +279,12 @@ protected:
         m_oldHome = home == nullptr ? "" : home;
         ::setenv("HOME", (m_root + "home").c_str(), 1);
         std::filesystem::create_directories(m_tree + "a");
-        std::filesystem::create_directories(m_tree + "b");
+        std::filesystem::create_directories(m_tree + kRemoved);
         Crawlers::TOptionFilesFrm::ResetIndexedFolders();
-        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_tree + "a/015", m_tree + "b/015"});
+        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_tree + "a/015", m_tree + kRemoved + "/015"});
         Crawlers::GetFileIndexingCtrl().RefreshFolders();
         WriteFile(m_tree + "a/kept.txt", "okapi kept");
-        WriteFile(m_tree + "b/gone.txt", "okapi gone");
+        WriteFile(m_tree + kRemoved + "/gone.txt", "okapi gone");
     }
     void TearDown() override {
         Crawlers::FreeFileIndexingCtrl();
@@ -294,14 +296,16 @@ protected:
 
 TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     AddDocument(m_tree + "a/kept.txt", IndexEngine::otFiles, 1, 10);
-    AddDocument(m_tree + "b/gone.txt", IndexEngine::otFiles, 1, 10);
-    ASSERT_NE(Find(m_tree + "b/gone.txt"), -1);
+    AddDocument(m_tree + kRemoved + "/gone.txt", IndexEngine::otFiles, 1, 10);
+    // Beside it, a folder its name would match as a pattern ("b " followed by anything).
+    AddDocument(m_tree + "b x/kept.txt", IndexEngine::otFiles, 1, 10);
+    ASSERT_NE(Find(m_tree + kRemoved + "/gone.txt"), -1);
     THands hands;
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
         auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(1));
         for (std::size_t i = 0; i < page.Rows().size(); ++i) {
-            if (page.Rows()[i].caption == m_tree + "b/") {
+            if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
                 page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
             }
         }
@@ -316,8 +320,9 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     }));
     EXPECT_EQ(updates, 1);
     RunQueued();
-    EXPECT_EQ(Find(m_tree + "b/gone.txt"), -1);
+    EXPECT_EQ(Find(m_tree + kRemoved + "/gone.txt"), -1);
     EXPECT_NE(Find(m_tree + "a/kept.txt"), -1);
+    EXPECT_NE(Find(m_tree + "b x/kept.txt"), -1);
 }
 
 }  // namespace
