@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
 #include "app/options/OptionsTabFrm.h"
@@ -16,6 +17,7 @@ toolkit::TOptionManager& ProgramOptionManager() {
         auto* made = new toolkit::TOptionManager();
         made->RegisterFrame("General", TOptionGeneralFrm::PageClass());
         made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
+        made->RegisterFrame("Favorites and history", TOptionFavoritesFrm::PageClass());
         return made;
     }();
     return *manager;
@@ -27,7 +29,7 @@ toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
         case 0: return TOptionGeneralFrm::PageClass();
         case 1: return TOptionFilesFrm::PageClass();
         case 2: return {"TOptionEmailsFrm", nullptr};
-        case 3: return {"TOptionFavoritesFrm", nullptr};
+        case 3: return TOptionFavoritesFrm::PageClass();
         case 4: return {"TOptionIntegrationsFrm", nullptr};
         case 5: return {"TOptionRefreshFrm", nullptr};
         case 6: return {"TOptionAdvancedFrm", nullptr};

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ConfigTestFolder.h"
 #include "CrawlerTestSupport.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
 #include "app/options/OptionsDialog.h"
@@ -107,7 +109,7 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     std::int32_t shown = -1;
     EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-"}));
     // No page asked: the tab chosen last.
     EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
     EXPECT_EQ(shown, 1);
@@ -116,11 +118,11 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     EXPECT_EQ(shown, 0);
     // Ctrl+Tab goes round.
     RunDialog(0, [&](TOptionsTabFrm& d) {
-        d.PressKey(9, true, false);
-        EXPECT_EQ(d.Tabs().Index(), 1);
+        d.PressKey(9, true, true);
+        EXPECT_EQ(d.Tabs().Index(), d.Tabs().Count() - 1);
         d.PressKey(9, true, false);
         EXPECT_EQ(d.Tabs().Index(), 0);
-        d.PressKey(9, true, true);
+        d.PressKey(9, true, false);
         EXPECT_EQ(d.Tabs().Index(), 1);
     }, false);
     EXPECT_EQ(m_updates, 0);
@@ -323,6 +325,50 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     EXPECT_EQ(Find(m_tree + kRemoved + "/gone.txt"), -1);
     EXPECT_NE(Find(m_tree + "a/kept.txt"), -1);
     EXPECT_NE(Find(m_tree + "b x/kept.txt"), -1);
+}
+
+}  // namespace
+}  // namespace App
+
+namespace App {
+namespace {
+
+// Only the chosen browser's favorites and history are indexed.
+TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
+    // Firefox is installed: its program on the path and its profile list.
+    std::filesystem::create_directories(m_root + "bin");
+    std::ofstream(m_root + "bin/firefox") << "#!/bin/sh\n";
+    std::filesystem::permissions(m_root + "bin/firefox", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(m_home + ".config/mozilla/firefox");
+    std::ofstream(m_home + ".config/mozilla/firefox/profiles.ini") << "[Profile0]\nPath=a\n";
+    const std::string oldPath = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
+    ::setenv("PATH", (m_root + "bin").c_str(), 1);
+    User().SetBoolean(UserKeys::IndexFavoritesIE, true);
+    User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
+    User().SetBoolean(UserKeys::ShowTabFavorites, false);
+    RunDialog(3, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(2));
+        EXPECT_TRUE(page.FavoritesBtn.Checked());
+        EXPECT_TRUE(page.HistoryBtn.Checked());
+        EXPECT_TRUE(page.IEIndexingBtn.Checked());
+        page.FirefoxIndexingBtn.Click();
+        page.HistoryBtn.Click();
+        EXPECT_FALSE(page.HistoryRefreshBtn.Enabled());
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-favorites.png"));
+    }, true);
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexBrowser), 2);
+    EXPECT_TRUE(User().GetBoolean(UserKeys::IndexFavoritesFirefox));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
+    for (std::int32_t key : {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesMozilla,
+                             UserKeys::IndexFavoritesNetscape, UserKeys::IndexFavoritesOpera,
+                             UserKeys::IndexHistoryIE, UserKeys::IndexHistoryMozilla,
+                             UserKeys::IndexHistoryFirefox, UserKeys::IndexHistoryNetscape,
+                             UserKeys::IndexHistoryOpera}) {
+        EXPECT_FALSE(User().GetBoolean(key)) << key;
+    }
+    // The browser sources changed: the update was asked for.
+    EXPECT_EQ(m_updates, 1);
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace
