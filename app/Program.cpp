@@ -261,7 +261,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };
     // The options dialog; its OK queues the configuration update of what changed.
-    services.openOptions = [](std::int32_t page) { return RunOptionsDialog(page, QueueConfigUpdate); };
+    services.openOptions = RunOptionsDialog;
+    services.optionsChanged = QueueConfigUpdate;
     services.showAbout = [] { ShowAboutBox(ProgramAboutTexts()); };
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };

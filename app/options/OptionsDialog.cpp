@@ -8,7 +8,6 @@
 #include "app/options/OptionsTabFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "queue/ExecutionQueue.h"
-#include "vcl/Exception.h"
 
 namespace App {
 
@@ -49,29 +48,11 @@ void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before) {
     }
 }
 
-bool RunOptionsDialog(std::int32_t page, const TOptionsChanged& changed) {
-    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
-    bool readable = true;
-    try {
-        before->LoadFromConfig();
-    } catch (const vcl::EConvertError&) {
-        // A damaged folder line: the options are taken as none, so that OK brings the index
-        // in line with whatever the dialog stores (the page reads such a line as skipped).
-        before = std::make_unique<Crawlers::TConfigSnapshot>();
-        readable = false;
-    }
+bool RunOptionsDialog(std::int32_t page) {
     TOptionsTabFrm dialog;
     dialog.OptionManager = &ProgramOptionManager();
     dialog.ActivePageClass = OptionPageClassOf(page);
-    if (dialog.ShowModal() != platform::forms::mrOk) {
-        return false;
-    }
-    Crawlers::TConfigSnapshot after;
-    after.LoadFromConfig();
-    if ((!readable || !before->SameAs(after)) && changed) {
-        changed(std::move(before));
-    }
-    return true;
+    return dialog.ShowModal() == platform::forms::mrOk;
 }
 
 }  // namespace App

@@ -61,6 +61,29 @@ TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
 }
 
+// The dialog as the main window runs it: the options taken before, compared after an OK, and
+// the update handed what they were when they changed.
+bool RunLikeTheWindow(std::int32_t page,
+                      const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
+    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
+    bool readable = true;
+    try {
+        before->LoadFromConfig();
+    } catch (const std::exception&) {
+        before = std::make_unique<Crawlers::TConfigSnapshot>();
+        readable = false;
+    }
+    if (!RunOptionsDialog(page)) {
+        return false;
+    }
+    Crawlers::TConfigSnapshot after;
+    after.LoadFromConfig();
+    if (!readable || !before->SameAs(after)) {
+        changed(std::move(before));
+    }
+    return true;
+}
+
 class OptionsPagesTest : public testing::ConfigTest {
 protected:
     static void SetUpTestSuite() { MakeApplication(); }
@@ -97,7 +120,7 @@ protected:
             }
             (ok ? dialog.OkButton() : dialog.CancelButton()).Click();
         };
-        return RunOptionsDialog(page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
+        return RunLikeTheWindow(page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
     }
     std::string m_home;
     std::string m_oldHome;
@@ -316,7 +339,7 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
         dialog.OkButton().Click();
     };
     int updates = 0;
-    EXPECT_TRUE(RunOptionsDialog(1, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+    EXPECT_TRUE(RunLikeTheWindow(1, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
         ++updates;
         Queue(new Crawlers::TConfigUpdateOperation(std::move(before)));
     }));

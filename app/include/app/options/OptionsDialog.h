@@ -1,7 +1,7 @@
 // The program's options dialog: its pages registered in the order of the tabs, the page a
-// caller asks for, and what OK starts: when the indexing options changed, the configuration
-// update operation (with the options as they were before the dialog) is queued and a running
-// queue woken.
+// caller asks for, and what the window's OK starts when the indexing options changed: the
+// configuration update operation (with the options as they were before the dialog) is queued
+// and a running queue woken.
 // UI thread only.
 #pragma once
 
@@ -19,11 +19,10 @@ toolkit::TOptionManager& ProgramOptionManager();
 // The page class of an options page number (0 general, 1 files, 2 e-mails, 3 favorites,
 // 4 integrations, 5 index update, 6 advanced); empty for a page that is not there.
 toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page);
-// What OK starts when the indexing options changed: given the options as they were before.
-using TOptionsChanged = std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot> before)>;
 // Shows the dialog on that page; true when it closed with OK.
-bool RunOptionsDialog(std::int32_t page, const TOptionsChanged& changed);
-// The program's: the configuration update operation queued (and the queue file saved), a queue
+bool RunOptionsDialog(std::int32_t page);
+// What the window's OK starts when the indexing options changed (given the options as they
+// were before the dialog): the configuration update operation queued (and the queue file saved), a queue
 // that is not held woken.
 void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before);
 
