@@ -5,6 +5,7 @@
 #include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionRefreshFrm.h"
 #include "app/options/OptionsTabFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "queue/ExecutionQueue.h"
@@ -17,6 +18,7 @@ toolkit::TOptionManager& ProgramOptionManager() {
         made->RegisterFrame("General", TOptionGeneralFrm::PageClass());
         made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
         made->RegisterFrame("Favorites and history", TOptionFavoritesFrm::PageClass());
+        made->RegisterFrame("Index update", TOptionRefreshFrm::PageClass());
         return made;
     }();
     return *manager;
@@ -30,7 +32,7 @@ toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
         case 2: return {"TOptionEmailsFrm", nullptr};
         case 3: return TOptionFavoritesFrm::PageClass();
         case 4: return {"TOptionIntegrationsFrm", nullptr};
-        case 5: return {"TOptionRefreshFrm", nullptr};
+        case 5: return TOptionRefreshFrm::PageClass();
         case 6: return {"TOptionAdvancedFrm", nullptr};
         default: return {};
     }

@@ -13,7 +13,11 @@
 
 #include "ConfigTestFolder.h"
 #include "CrawlerTestSupport.h"
+#include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/OptionRefreshFrm.h"
+#include "platform/MainLoop.h"
+#include "queue/IndexRefresh.h"
 #include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
@@ -132,12 +136,12 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     std::int32_t shown = -1;
     EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-"}));
     // No page asked: the tab chosen last.
     EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
     EXPECT_EQ(shown, 1);
     // A page that is not there: the first tab, not the remembered one.
-    EXPECT_FALSE(RunDialog(5, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_FALSE(RunDialog(4, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
     EXPECT_EQ(shown, 0);
     // Ctrl+Tab goes round.
     RunDialog(0, [&](TOptionsTabFrm& d) {
@@ -392,6 +396,85 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
     // The browser sources changed: the update was asked for.
     EXPECT_EQ(m_updates, 1);
     ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace App
+
+
+namespace App {
+namespace {
+
+TEST_F(OptionsPagesTest, TheIdleDelayShowsSecondsOrRoundedMinutes) {
+    struct Case {
+        std::int32_t delayMs;
+        std::int32_t number;
+        std::int32_t unit;
+    };
+    for (const Case& c : {Case{45000, 45, 1}, Case{170000, 3, 0}, Case{150000, 2, 0}, Case{210000, 4, 0},
+                          Case{120000, 2, 0}}) {
+        std::int32_t number = -1;
+        std::int32_t unit = -1;
+        IdleDelayShown(c.delayMs, number, unit);
+        EXPECT_EQ(number, c.number) << c.delayMs;
+        EXPECT_EQ(unit, c.unit) << c.delayMs;
+    }
+}
+
+TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOwnOk) {
+    TAppIndexingSettings settings;
+    platform::TMainLoop loop;
+    IndexEngine::TIndexRefreshCtrl refresh(loop, settings);
+    SetOptionsRefreshCtrl(&refresh);
+    for (const auto& [stored, expected] : {std::pair{0, 50}, std::pair{200, 200}}) {
+        User().SetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems, stored);
+        User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 170000);
+        RunDialog(5, [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+            EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
+            if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
+                page.SlowIndexingWhenRunningBackgroundBtn.Click();
+            }
+        }, true);
+        EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems), expected);
+        EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingInactiveDelay), 180000);
+    }
+    // The schedule is stored at the schedule dialog's OK, though the options are cancelled.
+    RunDialog(5, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+        THands hands;
+        hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
+            for (auto& box : dialog.ScanBtn) {
+                if (box->Checked()) {
+                    box->Click();
+                }
+            }
+            // Nothing scheduled: no daily time to choose.
+            EXPECT_FALSE(dialog.CheckDateTimePickerEx.Enabled());
+            dialog.ScanBtn[0]->Click();
+            EXPECT_TRUE(dialog.CheckDateTimePickerEx.Enabled());
+            dialog.IntervalEdit[0]->Type("3");
+            dialog.UnitsCombo[0]->Choose(1);
+            dialog.CheckDateTimePickerEx.SetTime(14, 30);
+            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-schedule.png"));
+            dialog.OKBtn.Click();
+        };
+        page.ScheduledIndexingBtn.Click();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-update.png"));
+    }, false);
+    bool enabled = false;
+    std::int32_t unit = -1;
+    std::int32_t interval = -1;
+    refresh.GetSchedule(0, enabled, unit, interval);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(interval, 3);
+    refresh.GetSchedule(6, enabled, unit, interval);
+    EXPECT_FALSE(enabled);
+    EXPECT_NEAR(refresh.GetDailyRefreshTime(), (14 * 60 + 30) / 1440.0, 1e-6);
+    SetOptionsRefreshCtrl(nullptr);
+    loop.Abandon();
 }
 
 }  // namespace
