@@ -21,6 +21,7 @@
 #include "app/UpgradeSteps.h"
 #include "app/options/AboutFrm.h"
 #include "app/options/IndexFolderMove.h"
+#include "app/options/OptionRefreshFrm.h"
 #include "app/options/OptionsDialog.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/FirstTimeSetup.h"
@@ -235,6 +236,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     TExecutionQueue& queue = *GetExecutionQueue();
     // The refresh schedule runs once the program is configured.
     TIndexRefreshCtrl refresh(loop, settings);
+    // The options' schedule dialog stores through it.
+    SetOptionsRefreshCtrl(&refresh);
     // What holds the queue (the user's pause, the start-up delay, low disk space, batteries,
     // the user's activity, a busy processor, a search): the window follows them.
     std::unique_ptr<TRegisteredExecutionQueuePauseStatus> conditions;
@@ -387,6 +390,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // After the queue's thread (which reaches the processor's condition) and the window.
     conditions.reset();
     SetIndexingSettings(nullptr);
+    SetOptionsRefreshCtrl(nullptr);
     loop.Abandon();
     FreeDesktopIndex();
     return code;
