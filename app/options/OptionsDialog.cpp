@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/options/OptionAdvancedFrm.h"
 #include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
@@ -19,6 +20,7 @@ toolkit::TOptionManager& ProgramOptionManager() {
         made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
         made->RegisterFrame("Favorites and history", TOptionFavoritesFrm::PageClass());
         made->RegisterFrame("Index update", TOptionRefreshFrm::PageClass());
+        made->RegisterFrame("Advanced", TOptionAdvancedFrm::PageClass());
         return made;
     }();
     return *manager;
@@ -33,7 +35,7 @@ toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
         case 3: return TOptionFavoritesFrm::PageClass();
         case 4: return {"TOptionIntegrationsFrm", nullptr};
         case 5: return TOptionRefreshFrm::PageClass();
-        case 6: return {"TOptionAdvancedFrm", nullptr};
+        case 6: return TOptionAdvancedFrm::PageClass();
         default: return {};
     }
 }

@@ -15,6 +15,7 @@
 #include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/OptionAdvancedFrm.h"
 #include "app/options/OptionRefreshFrm.h"
 #include "platform/MainLoop.h"
 #include "queue/IndexRefresh.h"
@@ -136,7 +137,7 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     std::int32_t shown = -1;
     EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-", "-"}));
     // No page asked: the tab chosen last.
     EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
     EXPECT_EQ(shown, 1);
@@ -475,6 +476,118 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
     EXPECT_NEAR(refresh.GetDailyRefreshTime(), (14 * 60 + 30) / 1440.0, 1e-6);
     SetOptionsRefreshCtrl(nullptr);
     loop.Abandon();
+}
+
+}  // namespace
+}  // namespace App
+
+
+namespace App {
+namespace {
+
+TEST_F(OptionsPagesTest, ExtensionsAreNormalisedAndChecked) {
+    const std::pair<const char*, const char*> normalised[] = {
+        {"csv", "*.csv"}, {".csv", "*.csv"}, {"*", "*."}, {"*.CSV", "*.CSV"}, {"  log ", "*.log"}};
+    for (const auto& [typed, expected] : normalised) {
+        EXPECT_EQ(NormalizeExtension(typed), expected) << typed;
+    }
+    for (const auto& [extension, valid] : {std::pair{"*.csv", true}, std::pair{"*.", false},
+                                           std::pair{"*.a.b", false}, std::pair{"*.a;b", false},
+                                           std::pair{"*.a,b", false}, std::pair{"*.l?g", true}}) {
+        EXPECT_EQ(IsValidExtension(extension), valid) << extension;
+    }
+}
+
+TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
+    User().SetString(UserKeys::IndexByRefFileExtList, ".zip,.CSV");
+    User().SetString(UserKeys::IndexAsTextFileExtList, ".csv,.ini");
+    User().SetString(UserKeys::AudioFileExtensionList, ".mp3");
+    User().SetString(UserKeys::VideoFileExtensionList, "");
+    User().SetString(UserKeys::ImageFileExtensionList, ".jpg");
+    RunDialog(6, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(4));
+        // A later list wins for one extension (in any letter case).
+        std::vector<std::string> rows;
+        for (const auto& row : page.Rows()) {
+            rows.push_back(row.caption + "=" + FileKindText(row.kind));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"*.csv=Text", "*.ini=Text", "*.jpg=Picture", "*.mp3=Music",
+                                                  "*.zip=Name only"}));
+        THands hands;
+        hands.hands["Add a file type"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+            dialog.ExtensionEdit.Type("log");
+            dialog.TextBtn.Click();
+            EXPECT_TRUE(dialog.OKBtn.Enabled());
+            dialog.ExtensionEdit.Type("*.l?g");
+            // A wildcard cannot be a music, picture or video type.
+            EXPECT_FALSE(dialog.MusicBtn.Enabled());
+            dialog.ExtensionEdit.Type("log");
+            dialog.OKBtn.Click();
+        };
+        page.AddBtnClick();
+        // The ini files, by name only: asked first.
+        hands.hands["Add a file type"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+            dialog.ExtensionEdit.Type(".INI");
+            dialog.NameOnlyBtn.Click();
+            dialog.OKBtn.Click();
+        };
+        hands.hands["Confirm"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.AddBtnClick();
+        // The picture type goes.
+        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+            if (page.Rows()[i].caption == "*.jpg") {
+                page.FileIndexingListView.SetSelected(static_cast<std::int32_t>(i));
+            }
+        }
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.RemoveBtnClick();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced.png"));
+    }, true);
+    EXPECT_EQ(User().GetString(UserKeys::IndexByRefFileExtList), ".ini,.zip");
+    EXPECT_EQ(User().GetString(UserKeys::IndexAsTextFileExtList), ".csv,.log");
+    EXPECT_EQ(User().GetString(UserKeys::ImageFileExtensionList), "");
+    EXPECT_EQ(User().GetString(UserKeys::AudioFileExtensionList), ".mp3");
+    EXPECT_EQ(m_updates, 1);
+}
+
+// A type moved from text to name only: its documents indexed with their content leave the
+// index (the folders are queued to index them again), the others stay.
+TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {
+    Crawlers::GetFileIndexingCtrl().ResetExtensionLists();
+    WriteFile(m_tree + "a/table.csv", "okapi,1");
+    WriteFile(m_tree + "a/notes.ini", "[okapi]");
+    AddDocument(m_tree + "a/table.csv", IndexEngine::otFiles, 0, 10);
+    AddDocument(m_tree + "a/notes.ini", IndexEngine::otFiles, 0, 10);
+    THands hands;
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        dialog.Tabs().Choose(4);
+        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(4));
+        hands.hands["Add a file type"] = [](forms::TForm& box) {
+            auto& edit = static_cast<TFileExtensionEditFrm&>(box);
+            edit.ExtensionEdit.Type("csv");
+            edit.NameOnlyBtn.Click();
+            edit.OKBtn.Click();
+        };
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.AddBtnClick();
+        dialog.OkButton().Click();
+    };
+    EXPECT_TRUE(RunLikeTheWindow(6, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+        Queue(new Crawlers::TConfigUpdateOperation(std::move(before)));
+    }));
+    // The update alone: it deletes, and queues the crawl of the folders.
+    const std::vector<Crawlers::testing::TRun> update = RunQueued(1);
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ(Find(m_tree + "a/table.csv"), -1);
+    EXPECT_NE(Find(m_tree + "a/notes.ini"), -1);
+    std::vector<std::string> ran;
+    for (const auto& queued : m_queued) {
+        ran.push_back(queued->ClassName());
+    }
+    EXPECT_NE(std::find(ran.begin(), ran.end(), "TFolderIndexingOperation"), ran.end());
 }
 
 }  // namespace
