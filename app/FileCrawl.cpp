@@ -43,7 +43,10 @@ TFileCrawl::TFileCrawl(TDesktopIndex& index) {
         RegisterFileChangeOperations();
     });
     Crawlers::SetCrawlerIndex([&index]() -> TDesktopIndex& { return index; });
-    // The folder choice may have changed since the filter last read it (the first-run setup).
+    // The folder choice and the extension lists may have changed since the filter last read
+    // them (the first-run setup), and the filter may have been made before the readers above
+    // were registered: it reads both again.
+    Crawlers::GetFileIndexingCtrl().LoadExtensions();
     Crawlers::GetFileIndexingCtrl().RefreshFolders();
     SetFileChangeServices(&m_ctrl, &m_factory);
 }

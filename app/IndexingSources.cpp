@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Zem/ErrorLog.h"
+#include "app/setup/FirstTimeSetup.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/FavoritesCrawling.h"
 #include "crawlers/browsers/HistoryCrawling.h"
@@ -44,18 +45,36 @@ const TRefreshSource kInstalledSources[] = {
     TRefreshSource::MSNContacts,         TRefreshSource::ThunderbirdContacts,
 };
 
-// Depth first: every folder's "thunderbird:" path to all, and to included unless left out.
-void CollectFolders(const Readers::TTBFolder& folder, Crawlers::TFolderList& included,
+// Depth first: every folder's "<prefix>" path to all, and to included unless it is one of the
+// folders left out by default.
+template <class TFolder>
+void CollectFolders(const TFolder& folder, const std::string& prefix, Crawlers::TFolderList& included,
                     Crawlers::TFolderList& all) {
-    const std::string path = "thunderbird:" + folder.GetPath();
+    const std::string path = prefix + folder.GetPath();
     all.push_back(path);
     if (!Crawlers::IsExcludedMailFolder(folder.GetPath()) &&
         !Crawlers::IsThunderbirdOutbox(folder.GetPath())) {
         included.push_back(path);
     }
     for (const auto& sub : folder.SubFolders) {
-        CollectFolders(*sub, included, all);
+        CollectFolders(*sub, prefix, included, all);
     }
+}
+
+// The included and all-folders lists of a counted folder tree, which is freed afterwards.
+template <class TTree>
+void CollectTree(TTree* tree, const std::string& prefix, Crawlers::TFolderList& included,
+                 Crawlers::TFolderList& all) {
+    tree->AddRef();
+    try {
+        for (const auto& root : tree->Roots) {
+            CollectFolders(*root, prefix, included, all);
+        }
+    } catch (...) {
+        tree->Release();
+        throw;
+    }
+    tree->Release();
 }
 
 }  // namespace
@@ -73,6 +92,7 @@ void RegisterIndexingOperationClasses() {
         Crawlers::RegisterOutlookExpressOperations();
         Crawlers::RegisterEudoraOperations();
         Crawlers::RegisterConfigUpdateOperation();
+        RegisterFirstTimeSetupOperation();
     });
 }
 
@@ -186,24 +206,32 @@ void ApplyDefaultMailFolderChoices() {
         return;
     }
     try {
-        Readers::TTBFolderTree* tree = new Readers::TTBFolderTree();
-        tree->AddRef();
         Crawlers::TFolderList included;
         Crawlers::TFolderList all;
-        try {
-            for (const auto& root : tree->Roots) {
-                CollectFolders(*root, included, all);
-            }
-        } catch (...) {
-            tree->Release();
-            throw;
-        }
-        tree->Release();
+        CollectTree(new Readers::TTBFolderTree(), "thunderbird:", included, all);
         Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters(included, all);
     } catch (const std::exception& error) {
         Zem::LogError("ApplyDefaultMailFolderChoices",
                       std::string("The Thunderbird mail folders cannot be read: ") + error.what());
         GetAppConfig().UserSection().SetBoolean(UserKeys::IndexThunderbirdMails, false);
+    }
+}
+
+void ApplyDefaultEudoraFolderChoices() {
+    if (!Readers::IsEudoraAvailable()) {
+        return;
+    }
+    try {
+        Crawlers::TFolderList included;
+        Crawlers::TFolderList all;
+        CollectTree(new Readers::TEudoraFolderTree(
+                        Readers::GetEudoraMailFolder(Crawlers::EudoraProfileToIndexSetting())),
+                    "eudora:", included, all);
+        Crawlers::TOptionEmailsFrm::SaveEudoraFoldersFilters(included, all);
+    } catch (const std::exception& error) {
+        Zem::LogError("ApplyDefaultEudoraFolderChoices",
+                      std::string("The Eudora mail folders cannot be read: ") + error.what());
+        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexEudoraMails, false);
     }
 }
 

@@ -432,11 +432,13 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         return;
     }
     m_optionsOpen = true;
-    TOptionsSnapshot before;
+    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
     bool snapshot = true;
     try {
-        before.LoadFromConfig();
+        before->LoadFromConfig();
     } catch (const std::exception& error) {
+        // Taken as no options: the index then follows whatever the dialog stores.
+        before = std::make_unique<Crawlers::TConfigSnapshot>();
         snapshot = false;
         LogIndexingStatus(std::string("The options could not be read: ") + error.what());
     }
@@ -449,14 +451,14 @@ void TMainFrm::OpenOptions(std::int32_t page) {
     if (ok) {
         bool changed = !snapshot;
         try {
-            TOptionsSnapshot after;
+            Crawlers::TConfigSnapshot after;
             after.LoadFromConfig();
-            changed = !snapshot || !before.SameAs(after);
+            changed = !snapshot || !before->SameAs(after);
         } catch (const std::exception&) {
             changed = true;
         }
         if (changed && m_services.optionsChanged) {
-            m_services.optionsChanged(before);
+            m_services.optionsChanged(std::move(before));
         }
         TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
         const std::string name = GetBrandingConfigLine(kBrandingProductName, kProductName);

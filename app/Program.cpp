@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "Zem/FileHelpers.h"
@@ -20,6 +21,12 @@
 #include "app/SearchFrames.h"
 #include "app/SingleInstance.h"
 #include "app/UpgradeSteps.h"
+#include "app/options/AboutFrm.h"
+#include "app/options/IndexFolderMove.h"
+#include "app/options/OptionRefreshFrm.h"
+#include "app/options/OptionsDialog.h"
+#include "app/setup/FirstRunWizard.h"
+#include "app/setup/FirstTimeSetup.h"
 #include "app/FileCrawl.h"
 #include "app/IndexingSources.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -28,6 +35,7 @@
 #include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
 #include "index/IndexErrors.h"
+#include "platform/Forms.h"
 #include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
 #include "plugins/GDSPluginBridge.h"
@@ -74,6 +82,15 @@ std::int32_t CurrentBuildNumber() {
     }
 }
 
+// The schedules change through a refresh controller that is not started yet.
+void WithRefreshSchedules(const std::function<void(TIndexRefreshCtrl*)>& work) {
+    TAppIndexingSettings settings;
+    platform::TMainLoop loop;
+    TIndexRefreshCtrl refresh(loop, settings);
+    work(&refresh);
+    loop.Abandon();
+}
+
 // The one-shot actions; true with the exit code when the process is to end.
 bool RunStartAction(const std::vector<std::string>& parameters, const std::string& programFile,
                     int& exitCode) {
@@ -83,7 +100,7 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
             try {
                 if (HasSwitch(parameters, "silentsetup")) {
                     RegisterInstallation(programFile);
-                    ApplyDefaultSetupChoices();
+                    WithRefreshSchedules(RunSilentSetup);
                     user.SetBoolean(UserKeys::DoSilentSetup, true);
                     RegisterAppPaths(programFile);
                 } else {
@@ -91,7 +108,7 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
                     RegisterInstallation(programFile);
                 }
                 if (HasSwitch(parameters, "activateintegrations")) {
-                    ApplyDefaultSetupChoices();
+                    ApplySetupChoices(false);
                     user.SetBoolean(UserKeys::DoSilentSetup, true);
                 }
             } catch (const std::exception& error) {
@@ -223,6 +240,8 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     TExecutionQueue& queue = *GetExecutionQueue();
     // The refresh schedule runs once the program is configured.
     TIndexRefreshCtrl refresh(loop, settings);
+    // The options' schedule dialog stores through it.
+    SetOptionsRefreshCtrl(&refresh);
     // What holds the queue (the user's pause, the start-up delay, low disk space, batteries,
     // the user's activity, a busy processor, a search): the window follows them.
     std::unique_ptr<TRegisteredExecutionQueuePauseStatus> conditions;
@@ -253,10 +272,10 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
         RefreshIndexTopic(topic, fullCleanUp, queueFolders);
     };
-    // Options that indexing depends on changed: the folders are crawled again under them.
-    services.optionsChanged = [&queue, &crawl](const TOptionsSnapshot&) {
-        crawl.QueueIndexedFolders(queue);
-    };
+    // The options dialog; its OK queues the configuration update of what changed.
+    services.openOptions = RunOptionsDialog;
+    services.optionsChanged = QueueConfigUpdate;
+    services.showAbout = [] { ShowAboutBox(ProgramAboutTexts()); };
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
     services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
@@ -392,6 +411,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetIndexingSettings(nullptr);
     FreeSoftwareUpdaterCtrl();
     SetUpdaterLoop(nullptr);
+    SetOptionsRefreshCtrl(nullptr);
     loop.Abandon();
     SetShrinkableIndex(nullptr);
     FreeDesktopIndex();
@@ -402,14 +422,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
 std::string RestartMarkerFile() {
     return GetProgramFolder() + "Startup.lck";
-}
-
-void ApplyDefaultSetupChoices() {
-    ApplyDefaultMailFolderChoices();
-    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    // The choices are new: the whole index is queued once indexing may begin.
-    user.SetBoolean(UserKeys::AppInitialIndexingDone, false);
-    user.SetBoolean(UserKeys::AppConfigured, true);
 }
 
 int RunProgram(int argc, char** argv) {
@@ -446,16 +458,17 @@ int RunProgram(int argc, char** argv) {
         TAppConfig& config = GetAppConfig();
         config.GlobalSection().SetString(GlobalKeys::RootFolder, GetProgramFolder());
         const std::int32_t current = CurrentBuildNumber();
-        {
-            // The schedules change through a refresh controller that is not started yet.
-            TAppIndexingSettings settings;
-            platform::TMainLoop loop;
-            TIndexRefreshCtrl refresh(loop, settings);
+        WithRefreshSchedules([current](TIndexRefreshCtrl* refresh) {
             TUpgradeServices upgrade;
-            upgrade.refresh = &refresh;
+            upgrade.refresh = refresh;
             RunUpgradeSteps(current, upgrade);
-            loop.Abandon();
-        }
+        });
+        // A data folder chosen in the options moves before the index opens.
+        TIndexFolderMoveHooks moveHooks;
+        moveHooks.showError = [](const std::string& message) {
+            shell::ShowMessageBox(AppTitle(), message, shell::TBoxKind::kError);
+        };
+        ApplyPendingIndexFolderMove(moveHooks);
         if (!OpenIndex()) {
             ReleaseRunningInstance();
             return 1;
@@ -463,8 +476,24 @@ int RunProgram(int argc, char** argv) {
         TAppConfigUserConfigSection& user = config.UserSection();
         bool startIndexing = false;
         if (!user.GetBoolean(UserKeys::AppConfigured)) {
-            // The first-run setup: its default choices.
-            ApplyDefaultSetupChoices();
+            // The first-run setup: the wizard where a user sees it, else its default choices.
+            if (platform::forms::DisplayAvailable()) {
+                const bool fresh = user.GetInteger(UserKeys::LastVersionRun) == 0;
+                if (!RunSetupWizard()) {
+                    ReleaseRunningInstance();
+                    FreeDesktopIndex();
+                    FreeAppConfig();
+                    return 0;
+                }
+                if (fresh) {
+                    WithRefreshSchedules([](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
+                }
+            } else {
+                WithRefreshSchedules(RunSilentSetup);
+            }
+            startIndexing = true;
+        } else if (RepairEmptyDefaultLists()) {
+            // Configured by a build that never wrote the default lists: written now.
             startIndexing = true;
         }
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {

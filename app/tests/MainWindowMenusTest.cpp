@@ -73,8 +73,8 @@ protected:
             }
             return m_optionsOk;
         };
-        services.optionsChanged = [this](const TOptionsSnapshot& before) {
-            m_changedBefore.push_back(before);
+        services.optionsChanged = [this](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+            m_changedBefore.push_back(std::move(before));
         };
         services.openDocument = [this](const std::string& target) { m_opened.push_back(target); };
         services.openUrlInBrowser = [this](const std::string& url) { m_browsed.push_back(url); };
@@ -129,7 +129,7 @@ protected:
     std::shared_ptr<FakeHotKeys> m_hotKeys;
     std::vector<shell::TMenuItem> m_menu;
     std::vector<std::int32_t> m_options;
-    std::vector<TOptionsSnapshot> m_changedBefore;
+    std::vector<std::unique_ptr<Crawlers::TConfigSnapshot>> m_changedBefore;
     std::function<void()> m_changeInDialog;
     bool m_optionsOk = true;
     std::vector<std::string> m_opened;
@@ -330,12 +330,12 @@ TEST_F(MainWindowMenusTest, ChangedOptionsHandTheSnapshotFromBeforeTheDialog) {
     m_changeInDialog = [] { GetAppConfig().UserSection().SetString(UserKeys::DontIndexFileExtList, "tmp;bak"); };
     m_frm->OpenOptions(6);
     ASSERT_EQ(m_changedBefore.size(), 1u);
-    TOptionsSnapshot now;
+    Crawlers::TConfigSnapshot now;
     now.LoadFromConfig();
-    EXPECT_FALSE(m_changedBefore[0].SameAs(now));
+    EXPECT_FALSE(m_changedBefore[0]->SameAs(now));
     GetAppConfig().UserSection().SetString(UserKeys::DontIndexFileExtList, "tmp");
     now.LoadFromConfig();
-    EXPECT_TRUE(m_changedBefore[0].SameAs(now));
+    EXPECT_TRUE(m_changedBefore[0]->SameAs(now));
     // Cancelled: a change made meanwhile is not followed.
     m_optionsOk = false;
     m_changeInDialog = [] { GetAppConfig().UserSection().SetBoolean(UserKeys::SkipShortAudio, true); };

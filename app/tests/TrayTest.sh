@@ -16,6 +16,8 @@ printf 'numbat\n' > "$HOME/Documents/tray.txt"
 "$host" > "$work/host.log" 2>&1 &
 host_pid=$!
 until_holds ready cat "$work/host.log" || fail "the tray host did not start"
+# Set up as the set-up program does (a first start on a display would show the setup wizard).
+"$program" /install /silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"
 "$program" /tray > "$work/program.log" 2>&1 &
 pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"

@@ -37,5 +37,8 @@ void RefreshAllSources(const std::function<void()>& queueFolders);
 // included unless its name is one of the folders left out by default (junk, trash, drafts...).
 // A profile that cannot be read switches the Thunderbird mail off.
 void ApplyDefaultMailFolderChoices();
+// The same for Eudora's mail folder ("eudora:" paths); a folder that cannot be read switches
+// the Eudora mail off.
+void ApplyDefaultEudoraFolderChoices();
 
 }  // namespace App

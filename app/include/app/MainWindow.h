@@ -24,7 +24,7 @@
 #include "app/HelpCtrl.h"
 #include "app/IntegrationInstaller.h"
 #include "app/MainWindowSeam.h"
-#include "app/OptionsSnapshot.h"
+#include "crawlers/mail/ConfigUpdate.h"
 #include "app/SearchFrames.h"
 #include "platform/HotKeys.h"
 #include "platform/ShellNotices.h"
@@ -74,7 +74,7 @@ struct TMainFrmServices {
     std::function<bool(std::int32_t page)> openOptions;
     // The options that indexing depends on changed while the dialog was open (the snapshot
     // taken before it opened).
-    std::function<void(const TOptionsSnapshot& before)> optionsChanged;
+    std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot> before)> optionsChanged;
     std::function<void()> showAbout;                    // the about box
     std::function<void(const std::string& event, bool paused)> notifyClients;
     // A document or address opened as the desktop opens it (default: the desktop's opener).

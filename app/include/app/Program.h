@@ -15,10 +15,6 @@ namespace App {
 // cannot be opened or the silent first-time setup fails.
 int RunProgram(int argc, char** argv);
 
-// Until the first-run setup exists: the default choices of a silent setup as far as they are
-// built (the default folders are kept as they are), and the program marked configured.
-void ApplyDefaultSetupChoices();
-
 // The marker of an installation that waits for a restart: the program folder followed by
 // "Startup.lck".
 std::string RestartMarkerFile();

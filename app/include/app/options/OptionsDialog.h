@@ -1,0 +1,29 @@
+// The program's options dialog: its pages registered in the order of the tabs, the page a
+// caller asks for, and what the window's OK starts when the indexing options changed: the
+// configuration update operation (with the options as they were before the dialog) is queued
+// and a running queue woken.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "controls/OptionManager.h"
+#include "crawlers/mail/ConfigUpdate.h"
+
+namespace App {
+
+// The registered pages (made once).
+toolkit::TOptionManager& ProgramOptionManager();
+// The page class of an options page number (0 general, 1 files, 2 e-mails, 3 favorites,
+// 4 integrations, 5 index update, 6 advanced); empty for a page that is not there.
+toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page);
+// Shows the dialog on that page; true when it closed with OK.
+bool RunOptionsDialog(std::int32_t page);
+// What the window's OK starts when the indexing options changed (given the options as they
+// were before the dialog): the configuration update operation queued (and the queue file saved), a queue
+// that is not held woken.
+void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before);
+
+}  // namespace App

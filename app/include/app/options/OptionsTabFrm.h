@@ -1,0 +1,58 @@
+// The options dialog: one tab per registered option page; a page loads the first time its tab
+// is shown, every loaded page is checked (last to first) at OK and saved when the dialog closes
+// with OK; the last tab chosen is remembered for the process. Also the confirmation dialog with
+// its do-not-show-again box and the refresh notice.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/OptionManager.h"
+#include "platform/Forms.h"
+
+namespace App {
+
+class TOptionsTabFrm : public toolkit::TBaseOptionsFrm {
+public:
+    TOptionsTabFrm();
+    ~TOptionsTabFrm() override;
+
+    void ShowPage() override;
+    // What the dialog holds once shown (tests).
+    std::int32_t PageCount() const { return static_cast<std::int32_t>(m_pages.size()); }
+    toolkit::IOptionPage& Page(std::int32_t index) { return *m_pages.at(static_cast<std::size_t>(index)); }
+    platform::forms::TTabBar& Tabs() { return m_tabs; }
+    platform::forms::TButton& OkButton() { return m_ok; }
+    platform::forms::TButton& CancelButton() { return m_cancel; }
+    // The tab chosen last in this process (-1 before the first dialog).
+    static std::int32_t RememberedTab();
+    static void ForgetRememberedTab();
+
+private:
+    void FormShow();
+    void TabChange();
+    void OkClick();
+    void FormHide();
+
+    platform::forms::TTabBar m_tabs;
+    platform::forms::TContainer m_optionPanel;
+    platform::forms::TButton m_ok;
+    platform::forms::TButton m_cancel;
+    std::vector<std::unique_ptr<toolkit::IOptionPage>> m_pages;
+};
+
+// The confirmation dialog's kinds and buttons.
+enum class TDialogType { kWarning, kError, kInformation, kConfirmation, kCustom };
+enum class TDialogButtons { kYesNo, kOk, kOther };
+// The modal result (mrYes, mrNo, mrOk; mrCancel when the buttons are not shown); the flag
+// becomes the check box's state (false when no dialog was shown).
+std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
+                                 TDialogButtons buttons, const std::string& caption,
+                                 const std::string& checkBoxText, bool& dontShowAgain);
+// While ShowRefreshNowWarning is on: says the results follow once the options close.
+void ShowRefreshNowNotice();
+
+}  // namespace App

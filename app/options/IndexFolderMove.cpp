@@ -1,0 +1,366 @@
+#include "app/options/IndexFolderMove.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "Zem/ErrorLog.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
+#include "vcl/StringCompare.h"
+
+// After the headers above: the system's file-locking names clash with the component layer's.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace App {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMoveMarker[] = "IndexMove.lck";
+constexpr char kFolderSuffix[] = "ZoderizEderer/";
+constexpr std::int64_t kMinFreeSpace = 52428800;
+
+TAppConfigUserConfigSection& User() {
+    return GetAppConfig().UserSection();
+}
+
+std::string WithSlash(const std::string& path) {
+    return !path.empty() && path.back() == '/' ? path : path + "/";
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::int64_t FolderSize(const std::string& folder) {
+    std::int64_t total = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) {
+            const auto size = it->file_size(sizeError);
+            if (!sizeError) {
+                total += static_cast<std::int64_t>(size);
+            }
+        }
+    }
+    return total;
+}
+
+// The first folder that exists above the path (with "/"); the path itself when none does.
+std::string FindExistingAncestorFolder(const std::string& path) {
+    std::string folder = WithSlash(path);
+    while (folder.size() > 1) {
+        folder.pop_back();
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        folder = folder.substr(0, slash + 1);
+        if (IsFolder(folder)) {
+            return folder;
+        }
+    }
+    return WithSlash(path);
+}
+
+// One move: the copy, what it created (for a failure), and the hooks.
+class TFolderMove {
+public:
+    TFolderMove(std::string source, std::string destination, const TIndexFolderMoveHooks& hooks)
+        : m_source(std::move(source)), m_destination(std::move(destination)), m_hooks(hooks) {}
+
+    bool Run() {
+        Step("mkdir", m_destination);
+        std::error_code error;
+        fs::create_directories(m_destination, error);
+        if (error) {
+            return false;
+        }
+        // A marker already there: an earlier move stopped half way, and the entries named as
+        // the source's in the destination are its copies.
+        const std::string marker = m_destination + kMoveMarker;
+        const bool resumed = Exists(marker);
+        Step("marker", marker);
+        const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        ::fsync(fd);
+        ::close(fd);
+        SyncPath(m_destination, O_RDONLY | O_DIRECTORY);
+        if (resumed) {
+            ClaimEarlierCopies();
+        }
+        const bool copied = CopyFolder(m_source, m_destination);
+        if (!copied) {
+            RemoveCreated();
+            return false;
+        }
+        return true;
+    }
+
+    // The move is complete: the marker goes (after the switch).
+    void Finish() {
+        Step("unmark", m_destination + kMoveMarker);
+        ::unlink((m_destination + kMoveMarker).c_str());
+    }
+
+private:
+    void Step(const char* step, const std::string& path) {
+        if (m_hooks.beforeStep) {
+            m_hooks.beforeStep(step, path);
+        }
+    }
+
+    void ClaimEarlierCopies() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_source, error)) {
+            const std::string name = entry.path().filename().string();
+            if (Exists(m_destination + name)) {
+                m_created.push_back(m_destination + name);
+            }
+        }
+    }
+
+    bool CopyFile(const std::string& from, const std::string& to) {
+        Step("copy", to);
+        const bool existed = Exists(to);
+        std::error_code error;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        if (!existed && Exists(to)) {
+            m_created.push_back(to);
+        }
+        if (error) {
+            return false;
+        }
+        Step("sync", to);
+        SyncPath(to, O_RDONLY);
+        return true;
+    }
+
+    bool CopyFolder(const std::string& from, const std::string& to) {
+        std::error_code error;
+        std::vector<fs::directory_entry> entries;
+        for (const auto& entry : fs::directory_iterator(from, error)) {
+            entries.push_back(entry);
+        }
+        if (error) {
+            return false;
+        }
+        for (const fs::directory_entry& entry : entries) {
+            const std::string name = entry.path().filename().string();
+            std::error_code kind;
+            if (entry.is_symlink(kind)) {
+                continue;  // a link is not the index's
+            }
+            if (entry.is_directory(kind)) {
+                const std::string folder = to + name + "/";
+                if (!IsFolder(folder)) {
+                    Step("mkdir", folder);
+                    if (!fs::create_directory(folder, error) || error) {
+                        return false;
+                    }
+                    m_created.push_back(folder);
+                }
+                if (!CopyFolder(from + name + "/", folder)) {
+                    return false;
+                }
+            } else if (entry.is_regular_file(kind)) {
+                if (!CopyFile(from + name, to + name)) {
+                    return false;
+                }
+            }
+        }
+        SyncPath(to, O_RDONLY | O_DIRECTORY);
+        return true;
+    }
+
+    // Only what this move made, newest first; the destination's own content stays.
+    void RemoveCreated() {
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
+            Step("remove", *it);
+            std::error_code ignored;
+            fs::remove_all(*it, ignored);
+        }
+        Step("unmark", m_destination + kMoveMarker);
+        ::unlink((m_destination + kMoveMarker).c_str());
+    }
+
+    std::string m_source;
+    std::string m_destination;
+    const TIndexFolderMoveHooks& m_hooks;
+    std::vector<std::string> m_created;
+};
+
+void Report(const TIndexFolderMoveHooks& hooks, const std::string& message) {
+    Zem::LogError("IndexFolderMove", message);
+    if (hooks.showError) {
+        hooks.showError(message);
+    }
+}
+
+std::int64_t FreeSpace(const TIndexFolderMoveHooks& hooks, const std::string& folder) {
+    if (hooks.freeSpace) {
+        return hooks.freeSpace(folder);
+    }
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+}  // namespace
+
+bool IsValidIndexFolderPath(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') {
+        return false;
+    }
+    std::size_t start = 1;
+    while (start < folder.size()) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) {
+            end = folder.size();
+        }
+        const std::string name = folder.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") {
+            return false;
+        }
+        for (unsigned char c : name) {
+            if (c < 0x20 || c == 0x7F) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ChangeIndexFolder(const std::string& chosen, std::string& error) {
+    error.clear();
+    const std::string current = GetUserDataFolder();
+    std::string folder = WithSlash(chosen);
+    if (folder == current) {
+        User().SetString(UserKeys::NewUserDataFolder, std::string());
+        return false;
+    }
+    if (folder.size() < sizeof kFolderSuffix - 1 ||
+        vcl::CompareText(folder.substr(folder.size() - (sizeof kFolderSuffix - 1)), kFolderSuffix) != 0) {
+        folder += kFolderSuffix;
+    }
+    if (folder == current) {
+        User().SetString(UserKeys::NewUserDataFolder, std::string());
+        return false;
+    }
+    if (!IsValidIndexFolderPath(folder)) {
+        error = "The target folder is not valid.";
+        return false;
+    }
+    if (folder.compare(0, current.size(), current) == 0) {
+        error = "The target folder cannot be a sub-folder of the current index folder.";
+        return false;
+    }
+    User().SetString(UserKeys::NewUserDataFolder, folder);
+    return true;
+}
+
+void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
+    try {
+        const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
+        if (pending.empty()) {
+            return;
+        }
+        const std::string destination = WithSlash(pending);
+        const std::string source = GetUserDataFolder();
+        const std::string ancestor = FindExistingAncestorFolder(destination);
+        bool created = false;
+        bool access = false;
+        std::error_code error;
+        if (IsFolder(destination)) {
+            std::mt19937 random(std::random_device{}());
+            const std::string probe = destination + "QuorTempDir" + std::to_string(random()) + "/";
+            access = ::mkdir(probe.c_str(), 0700) == 0 && ::rmdir(probe.c_str()) == 0;
+        } else {
+            created = fs::create_directories(destination, error) && !error;
+            access = created;
+        }
+        bool space = false;
+        const std::int64_t size = FolderSize(source);
+        if (access) {
+            const std::int64_t free = FreeSpace(hooks, destination);
+            space = free > size && free > kMinFreeSpace;
+            if (!space) {
+                Report(hooks, "There is not enough space on the disk for the index (" +
+                                  std::to_string(size / 1048576) + " MB).");
+            }
+        } else {
+            Report(hooks, "You have no access rights to the index folder " + destination + ".");
+        }
+        if (!access || !space) {
+            User().SetString(UserKeys::NewUserDataFolder, std::string());
+            if (created) {
+                fs::remove_all(destination, error);
+            }
+            return;
+        }
+        if (destination != source) {
+            // An index left by an interrupted move is not the one to use: it is copied again.
+            TFolderMove move(source, destination, hooks);
+            if (move.Run()) {
+                // The switch: one atomic write of the settings. Before it the old folder is in
+                // use, after it the new one, which is complete and synced.
+                if (hooks.beforeStep) {
+                    hooks.beforeStep("switch", destination);
+                }
+                User().SetString(UserKeys::UserDataFolder, destination);
+                move.Finish();
+                if (hooks.beforeStep) {
+                    hooks.beforeStep("delete", source);
+                }
+                fs::remove_all(source, error);
+            } else {
+                Report(hooks, "The index could not be copied to " + destination + "; it stays in " + source + ".");
+            }
+        }
+        if (User().GetString(UserKeys::UserDataFolder) == destination) {
+            // Empty folders an earlier move made above the old folder go.
+            const std::string stop = User().GetString(UserKeys::IndexExistingParentDir);
+            std::string folder = WithSlash(source);
+            while (!stop.empty() && folder.size() > stop.size() && folder.compare(0, stop.size(), stop) == 0) {
+                folder.pop_back();
+                folder = folder.substr(0, folder.rfind('/') + 1);
+                if (folder.size() <= stop.size() || ::rmdir(folder.c_str()) != 0) {
+                    break;
+                }
+            }
+            User().SetString(UserKeys::IndexExistingParentDir, ancestor);
+        }
+        User().SetString(UserKeys::NewUserDataFolder, std::string());
+    } catch (const std::exception& error) {
+        Zem::LogError("IndexFolderMove", std::string("The index folder was not moved: ") + error.what());
+    }
+}
+
+}  // namespace App

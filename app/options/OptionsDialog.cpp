@@ -1,0 +1,62 @@
+#include "app/options/OptionsDialog.h"
+
+#include <memory>
+
+#include "app/options/OptionAdvancedFrm.h"
+#include "app/options/OptionFavoritesFrm.h"
+#include "app/options/OptionFilesFrm.h"
+#include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionRefreshFrm.h"
+#include "app/options/OptionsTabFrm.h"
+#include "crawlers/mail/ConfigUpdate.h"
+#include "queue/ExecutionQueue.h"
+
+namespace App {
+
+toolkit::TOptionManager& ProgramOptionManager() {
+    static toolkit::TOptionManager* manager = [] {
+        auto* made = new toolkit::TOptionManager();
+        made->RegisterFrame("General", TOptionGeneralFrm::PageClass());
+        made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
+        made->RegisterFrame("Favorites and history", TOptionFavoritesFrm::PageClass());
+        made->RegisterFrame("Index update", TOptionRefreshFrm::PageClass());
+        made->RegisterFrame("Advanced", TOptionAdvancedFrm::PageClass());
+        return made;
+    }();
+    return *manager;
+}
+
+toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
+    // The pages not built here are named all the same: asked for, they select no tab.
+    switch (page) {
+        case 0: return TOptionGeneralFrm::PageClass();
+        case 1: return TOptionFilesFrm::PageClass();
+        case 2: return {"TOptionEmailsFrm", nullptr};
+        case 3: return TOptionFavoritesFrm::PageClass();
+        case 4: return {"TOptionIntegrationsFrm", nullptr};
+        case 5: return TOptionRefreshFrm::PageClass();
+        case 6: return TOptionAdvancedFrm::PageClass();
+        default: return {};
+    }
+}
+
+void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+    IndexEngine::TExecutionQueue* queue = IndexEngine::GetExecutionQueue();
+    if (queue == nullptr) {
+        return;
+    }
+    queue->Add(new Crawlers::TConfigUpdateOperation(std::move(before)), 0);
+    queue->SaveQueue();
+    if (queue->GetState() != IndexEngine::qsPaused) {
+        queue->ResumeQueue();
+    }
+}
+
+bool RunOptionsDialog(std::int32_t page) {
+    TOptionsTabFrm dialog;
+    dialog.OptionManager = &ProgramOptionManager();
+    dialog.ActivePageClass = OptionPageClassOf(page);
+    return dialog.ShowModal() == platform::forms::mrOk;
+}
+
+}  // namespace App

@@ -1,0 +1,223 @@
+#include "app/options/OptionsTabFrm.h"
+
+#include <algorithm>
+
+#include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
+
+namespace App {
+
+namespace forms = platform::forms;
+
+namespace {
+
+std::int32_t g_rememberedTab = -1;
+
+constexpr std::int32_t kMargin = 8;
+constexpr std::int32_t kButtonWidth = 80;
+constexpr std::int32_t kButtonHeight = 26;
+constexpr std::int32_t kMinPage = 300;
+
+}  // namespace
+
+TOptionsTabFrm::TOptionsTabFrm()
+    : m_tabs(this), m_optionPanel(this), m_ok(this, "OK"), m_cancel(this, "Cancel") {
+    SetCaption("Options");
+    m_ok.SetDefault(true);
+    m_ok.onClick = [this] { OkClick(); };
+    m_cancel.onClick = [this] { EndModal(forms::mrCancel); };
+    onShow = [this] { FormShow(); };
+    m_tabs.onChange = [this] { TabChange(); };
+    // Ctrl+Tab and Ctrl+Shift+Tab walk the tabs round.
+    onKey = [this](std::int32_t key, bool ctrl, bool shift) {
+        if (key != 9 || !ctrl || m_tabs.Count() == 0) {
+            return false;
+        }
+        const std::int32_t count = m_tabs.Count();
+        m_tabs.SetIndex((m_tabs.Index() + (shift ? count - 1 : 1)) % count);
+        TabChange();
+        return true;
+    };
+}
+
+TOptionsTabFrm::~TOptionsTabFrm() {
+    // The pages' panels live in the page panel: they go first.
+    m_pages.clear();
+}
+
+std::int32_t TOptionsTabFrm::RememberedTab() {
+    return g_rememberedTab;
+}
+
+void TOptionsTabFrm::ForgetRememberedTab() {
+    g_rememberedTab = -1;
+}
+
+void TOptionsTabFrm::FormShow() {
+    if (OptionManager == nullptr) {
+        return;
+    }
+    forms::TBusyCursor busy;
+    std::int32_t width = kMinPage;
+    std::int32_t height = kMinPage;
+    m_pages.clear();
+    for (std::int32_t i = 0; i < OptionManager->Count(); ++i) {
+        const toolkit::TOptionPageClass& pageClass = OptionManager->GetFrameClass(i);
+        if (pageClass.name.empty() || !pageClass.create) {
+            continue;
+        }
+        m_tabs.AddTab(OptionManager->GetCaption(i));
+        std::unique_ptr<toolkit::IOptionPage> page = pageClass.create(&m_optionPanel);
+        width = std::max(width, page->DesignWidth());
+        height = std::max(height, page->DesignHeight());
+        page->Panel().SetVisible(false);
+        page->Panel().SetEnabled(false);
+        m_pages.push_back(std::move(page));
+    }
+    const std::int32_t tabHeight = m_tabs.TabHeight();
+    m_tabs.SetBounds(kMargin, kMargin, width, tabHeight);
+    m_optionPanel.SetBounds(kMargin, kMargin + tabHeight, width, height);
+    for (auto& page : m_pages) {
+        page->Panel().SetBounds(0, 0, width, height);
+    }
+    const std::int32_t buttonsTop = kMargin + tabHeight + height + kMargin;
+    m_ok.SetBounds(width + kMargin - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth, kButtonHeight);
+    m_cancel.SetBounds(width + kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+    SetClientSize(width + 2 * kMargin, buttonsTop + kButtonHeight + kMargin);
+    if (m_tabs.Count() == 0) {
+        return;
+    }
+    std::int32_t selected = -1;
+    if (!ActivePageClass.name.empty()) {
+        std::int32_t tab = 0;
+        for (std::int32_t i = 0; i < OptionManager->Count(); ++i) {
+            const toolkit::TOptionPageClass& pageClass = OptionManager->GetFrameClass(i);
+            if (pageClass.name.empty() || !pageClass.create) {
+                continue;
+            }
+            if (pageClass == ActivePageClass) {
+                selected = tab;
+                break;
+            }
+            ++tab;
+        }
+    } else if (g_rememberedTab >= 0 && g_rememberedTab < m_tabs.Count()) {
+        selected = g_rememberedTab;
+    }
+    m_tabs.SetIndex(selected < 0 ? 0 : selected);
+    TabChange();
+}
+
+void TOptionsTabFrm::TabChange() {
+    const std::int32_t index = m_tabs.Index();
+    if (index < 0 || index >= PageCount()) {
+        return;
+    }
+    toolkit::IOptionPage& page = Page(index);
+    if (!page.GetLoaded()) {
+        page.LoadOptions();
+        page.SetLoaded(true);
+    }
+    for (std::int32_t i = 0; i < PageCount(); ++i) {
+        if (i != index) {
+            Page(i).Panel().SetVisible(false);
+            Page(i).Panel().SetEnabled(false);
+        }
+    }
+    page.Panel().SetVisible(true);
+    page.Panel().SetEnabled(true);
+    page.Panel().BringToFront();
+    g_rememberedTab = index;
+}
+
+void TOptionsTabFrm::ShowPage() {
+    if (PageIndex >= 0 && PageIndex < m_tabs.Count()) {
+        m_tabs.SetIndex(PageIndex);
+        TabChange();
+    }
+}
+
+void TOptionsTabFrm::OkClick() {
+    for (std::int32_t i = PageCount() - 1; i >= 0; --i) {
+        PageIndex = i;
+        if (Page(i).GetLoaded() && !Page(i).ValidateOptions()) {
+            ShowPage();
+            PageIndex = -1;
+            return;
+        }
+    }
+    PageIndex = -1;
+    FormHide();
+    EndModal(forms::mrOk);
+}
+
+void TOptionsTabFrm::FormHide() {
+    m_ok.SetEnabled(false);
+    m_cancel.SetEnabled(false);
+    forms::TBusyCursor busy;
+    for (std::int32_t i = PageCount() - 1; i >= 0; --i) {
+        Page(i).SaveOptions();
+    }
+}
+
+std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
+                                 TDialogButtons buttons, const std::string& caption,
+                                 const std::string& checkBoxText, bool& dontShowAgain) {
+    if (buttons == TDialogButtons::kOther) {
+        dontShowAgain = false;
+        return forms::mrCancel;
+    }
+    forms::TForm form;
+    std::string title = caption;
+    if (title.empty()) {
+        switch (type) {
+            case TDialogType::kWarning: title = "Warning"; break;
+            case TDialogType::kError: title = "Error"; break;
+            case TDialogType::kInformation: title = "Information"; break;
+            case TDialogType::kConfirmation: title = "Confirm"; break;
+            case TDialogType::kCustom: title = GetBrandingConfigLine(kBrandingAppTitle, kProductName); break;
+        }
+    }
+    form.SetCaption(title);
+    forms::TLabel text(&form, message);
+    text.SetWordWrap(true);
+    text.SetBounds(16, 16, 360, 40);
+    const std::int32_t textHeight = std::max<std::int32_t>(40, text.TextHeight() + 3);
+    text.SetBounds(16, 16, 360, textHeight);
+    const std::int32_t bottom = 16 + textHeight + 10;
+    forms::TCheckBox dontAsk(&form, checkBoxText.empty() ? "Do not show this message again" : checkBoxText);
+    dontAsk.SetChecked(dontShowAgain);
+    dontAsk.SetBounds(16, bottom, 220, 24);
+    forms::TButton yes(&form, "&Yes");
+    forms::TButton no(&form, "&No");
+    forms::TButton ok(&form, "OK");
+    yes.SetBounds(216, bottom + 30, 76, 26);
+    no.SetBounds(300, bottom + 30, 76, 26);
+    ok.SetBounds(300, bottom + 30, 76, 26);
+    yes.onClick = [&form] { form.EndModal(forms::mrYes); };
+    no.onClick = [&form] { form.EndModal(forms::mrNo); };
+    ok.onClick = [&form] { form.EndModal(forms::mrOk); };
+    const bool yesNo = buttons == TDialogButtons::kYesNo;
+    yes.SetVisible(yesNo);
+    no.SetVisible(yesNo);
+    ok.SetVisible(!yesNo);
+    (yesNo ? yes : ok).SetDefault(true);
+    form.SetClientSize(392, bottom + 30 + 26 + 10);
+    const std::int32_t result = form.ShowModal();
+    dontShowAgain = dontAsk.Checked();
+    return result;
+}
+
+void ShowRefreshNowNotice() {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    if (!user.GetBoolean(UserKeys::ShowRefreshNowWarning)) {
+        return;
+    }
+    bool dontShow = false;
+    ShowConfirmationDlg("The results are updated once you close the options window.",
+                        TDialogType::kInformation, TDialogButtons::kOk, std::string(),
+                        std::string(), dontShow);
+    user.SetBoolean(UserKeys::ShowRefreshNowWarning, !dontShow);
+}
+
+}  // namespace App

@@ -1,0 +1,594 @@
+// The options dialog and its pages driven offscreen as the user's hand does it: the page that
+// opens, pages loaded on first view and saved only then, the files page's rows, its folder
+// dialog's checks, removing a folder (its documents leave a real index through the update that
+// OK queues), the general page's switches, and the about box.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ConfigTestFolder.h"
+#include "CrawlerTestSupport.h"
+#include "app/AppIndexingSettings.h"
+#include "app/options/AboutFrm.h"
+#include "app/options/OptionAdvancedFrm.h"
+#include "app/options/OptionRefreshFrm.h"
+#include "platform/MainLoop.h"
+#include "queue/IndexRefresh.h"
+#include "app/options/OptionFavoritesFrm.h"
+#include "app/options/OptionFilesFrm.h"
+#include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionsDialog.h"
+#include "app/options/OptionsTabFrm.h"
+#include "appconfig/AppConfig.h"
+#include "crawlers/CrawlerServices.h"
+#include "crawlers/filter/FileIndexingCtrl.h"
+#include "crawlers/filter/OptionFilesFrm.h"
+#include "crawlers/mail/ConfigUpdate.h"
+#include "platform/Forms.h"
+#include "platform/ShellWindow.h"
+
+namespace App {
+namespace {
+
+namespace forms = platform::forms;
+
+void MakeApplication() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    platform::shell::InitApplication(argc, argv);
+}
+
+// Acts on each modal form by its caption; a form without a hand is cancelled.
+class THands {
+public:
+    THands() {
+        forms::SetModalDriver([this](forms::TForm& form) {
+            seen.push_back(form.Caption());
+            const auto it = hands.find(form.Caption());
+            if (it != hands.end()) {
+                it->second(form);
+            }
+        });
+    }
+    ~THands() { forms::SetModalDriver(nullptr); }
+    std::map<std::string, std::function<void(forms::TForm&)>> hands;
+    std::vector<std::string> seen;
+};
+
+TAppConfigUserConfigSection& User() {
+    return GetAppConfig().UserSection();
+}
+
+// The dialog as the main window runs it: the options taken before, compared after an OK, and
+// the update handed what they were when they changed.
+bool RunLikeTheWindow(std::int32_t page,
+                      const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
+    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
+    bool readable = true;
+    try {
+        before->LoadFromConfig();
+    } catch (const std::exception&) {
+        before = std::make_unique<Crawlers::TConfigSnapshot>();
+        readable = false;
+    }
+    if (!RunOptionsDialog(page)) {
+        return false;
+    }
+    Crawlers::TConfigSnapshot after;
+    after.LoadFromConfig();
+    if (!readable || !before->SameAs(after)) {
+        changed(std::move(before));
+    }
+    return true;
+}
+
+class OptionsPagesTest : public testing::ConfigTest {
+protected:
+    static void SetUpTestSuite() { MakeApplication(); }
+    void SetUp() override {
+        ConfigTest::SetUp();
+        m_home = m_root + "home/";
+        for (const char* folder : {"Desktop", "Documents", "Music", "Pictures", "Videos", "data/a", "data/b"}) {
+            std::filesystem::create_directories(m_home + folder);
+        }
+        const char* home = std::getenv("HOME");
+        m_oldHome = home == nullptr ? "" : home;
+        ::setenv("HOME", m_home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_home + ".config").c_str(), 1);
+        Crawlers::FreeFileIndexingCtrl();
+        TOptionsTabFrm::ForgetRememberedTab();
+    }
+    void TearDown() override {
+        Crawlers::FreeFileIndexingCtrl();
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ConfigTest::TearDown();
+    }
+    // Runs the dialog on the page; the hand acts on it before OK or Cancel.
+    bool RunDialog(std::int32_t page, const std::function<void(TOptionsTabFrm&)>& hand, bool ok,
+                   std::vector<std::string>* loaded = nullptr) {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TOptionsTabFrm&>(form);
+            hand(dialog);
+            if (loaded != nullptr) {
+                for (std::int32_t i = 0; i < dialog.PageCount(); ++i) {
+                    loaded->push_back(dialog.Page(i).GetLoaded() ? "loaded" : "-");
+                }
+            }
+            (ok ? dialog.OkButton() : dialog.CancelButton()).Click();
+        };
+        return RunLikeTheWindow(page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
+    }
+    std::string m_home;
+    std::string m_oldHome;
+    int m_updates = 0;
+};
+
+TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoad) {
+    std::vector<std::string> loaded;
+    std::int32_t shown = -1;
+    EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-", "-"}));
+    // No page asked: the tab chosen last.
+    EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 1);
+    // A page that is not there: the first tab, not the remembered one.
+    EXPECT_FALSE(RunDialog(4, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 0);
+    // Ctrl+Tab goes round.
+    RunDialog(0, [&](TOptionsTabFrm& d) {
+        d.PressKey(9, true, true);
+        EXPECT_EQ(d.Tabs().Index(), d.Tabs().Count() - 1);
+        d.PressKey(9, true, false);
+        EXPECT_EQ(d.Tabs().Index(), 0);
+        d.PressKey(9, true, false);
+        EXPECT_EQ(d.Tabs().Index(), 1);
+    }, false);
+    EXPECT_EQ(m_updates, 0);
+}
+
+TEST_F(OptionsPagesTest, TheGeneralPageLoadsAndSavesItsSwitchesAtOkOnly) {
+    User().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, false);
+    User().SetBoolean(UserKeys::ShowPreviewPane, false);
+    // Cancel keeps the settings.
+    RunDialog(0, [](TOptionsTabFrm& d) {
+        static_cast<TOptionGeneralFrm&>(d.Page(0)).AutoSelectFirstResultCB.Click();
+    }, false);
+    EXPECT_FALSE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
+    RunDialog(0, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+        EXPECT_FALSE(page.ShowPreviewBtn.Checked());
+        // The preview's scrolling follows the preview switch.
+        EXPECT_FALSE(page.AutoScrollBtn.Enabled());
+        page.ShowPreviewBtn.Click();
+        EXPECT_TRUE(page.AutoScrollBtn.Enabled());
+        page.AutoSelectFirstResultCB.Click();
+        page.RunAtStartupBtn.Click();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general.png"));
+    }, true);
+    EXPECT_TRUE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowPreviewPane));
+    EXPECT_FALSE(User().GetBoolean(UserKeys::RunAtStartup));
+    // A page that was never shown saves nothing: the files list is not written.
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexFilesMyDesktop), 15);
+}
+
+TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExcluded) {
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(
+        {m_home + "data/b/000", m_home + "data/a/012", "/zzz/x/0x5"});
+    std::vector<std::pair<std::string, std::string>> rows;
+    RunDialog(1, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
+            rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
+        }
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-files.png"));
+    }, true);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Desktop", "All"},
+        {"Documents", "All"},
+        {"Music", "Music, Pictures, Videos"},
+        {"Pictures", "Music, Pictures, Videos"},
+        {"Videos", "Music, Pictures, Videos"},
+        {m_home + "data/a/", "Documents, Videos"},
+        {m_home + "data/b/", "None (skipped)"},
+        // A line whose digits are no number is shown skipped.
+        {"/zzz/x/", "None (skipped)"},
+    };
+    EXPECT_EQ(rows, expected);
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_EQ(lines, (Crawlers::TFolderLines{m_home + "data/a/012", m_home + "data/b/000", "/zzz/x/000"}));
+}
+
+TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
+    RunDialog(1, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        THands hands;
+        // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
+        // with every type cleared checks all four.
+        hands.hands["Add a folder"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+            for (const std::string& bad : {std::string("data/a"), m_home + "missing", std::string("  ")}) {
+                dialog.FolderEdit.Type(bad);
+                EXPECT_FALSE(dialog.OKBtn.Enabled()) << bad;
+            }
+            dialog.FolderEdit.Type(m_home + "data/a");
+            EXPECT_TRUE(dialog.OKBtn.Enabled());
+            dialog.ExcludeBtn.Click();
+            dialog.IndexFilesBtn.Click();
+            EXPECT_EQ(dialog.GetFileTypes(), 15);
+            dialog.MusicBtn.Click();
+            dialog.PicturesBtn.Click();
+            dialog.VideosBtn.Click();
+            EXPECT_EQ(dialog.GetFileTypes(), 8);
+            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-folder.png"));
+            dialog.OKBtn.Click();
+        };
+        page.AddBtn.Click();
+        // The same folder again replaces its row.
+        ASSERT_EQ(page.Rows().size(), 6u);
+        EXPECT_EQ(page.Rows()[5].caption, m_home + "data/a/");
+        EXPECT_EQ(page.Rows()[5].data, 8);
+        // A special row only changes its types; it cannot be removed.
+        page.FolderListView.SetSelected(0);
+        EXPECT_FALSE(page.RemoveBtn.Enabled());
+        hands.hands["Modify a folder"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+            EXPECT_FALSE(dialog.FolderEdit.Enabled());
+            dialog.ExcludeBtn.Click();
+            dialog.OKBtn.Click();
+        };
+        page.FolderListView.DoubleClick(0);
+        EXPECT_EQ(page.Rows()[0].data, 0);
+        // Removing asks first: No keeps the row, Yes removes it.
+        page.FolderListView.SetSelected(5);
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrNo); };
+        page.RemoveBtn.Click();
+        EXPECT_EQ(page.Rows().size(), 6u);
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.RemoveBtn.Click();
+        EXPECT_EQ(page.Rows().size(), 5u);
+        EXPECT_EQ(hands.seen, (std::vector<std::string>{"Add a folder", "Modify a folder", "Warning", "Warning"}));
+    }, true);
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexFilesMyDesktop), 0);
+    Crawlers::TFolderLines lines;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    EXPECT_TRUE(lines.empty());
+    // The indexing options changed: the update was asked for once.
+    EXPECT_EQ(m_updates, 1);
+}
+
+TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
+    TAboutTexts texts;
+    texts.title = "Product";
+    texts.url = "http://example.org/";
+    EXPECT_NE(AboutLegalText(texts).find("\r\n\r\nThis program is protected"), std::string::npos);
+    texts.rightsNotice = "Rights";
+    texts.additionalRightsNotice = "More";
+    texts.extraInfo = "Extra";
+    EXPECT_EQ(AboutLegalText(texts), "Rights\r\n\r\nMore\r\n\r\nExtra");
+    THands hands;
+    std::vector<std::string> opened;
+    hands.hands["About Product"] = [&](forms::TForm& form) {
+        EXPECT_EQ(OpenAboutBox(), &form);
+        // A second request while it is open opens no second box.
+        ShowAboutBox(texts);
+        EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about.png"));
+        form.EndModal(forms::mrOk);
+    };
+    ShowAboutBox(texts, [&](const std::string& url) { opened.push_back(url); });
+    EXPECT_EQ(hands.seen, (std::vector<std::string>{"About Product"}));
+    EXPECT_EQ(OpenAboutBox(), nullptr);
+}
+
+// Removing a folder in the dialog takes its documents out of a real index, and only those; a
+// quotation mark in the folder's name ends no query.
+class OptionsIndexTest : public Crawlers::testing::CrawlerTest {
+protected:
+    static constexpr char kRemoved[] = "b \"q\" *";
+    static void SetUpTestSuite() { MakeApplication(); }
+    void SetUp() override {
+        CrawlerTest::SetUp();
+        Crawlers::SetFileIndexingFilter(nullptr);
+        Crawlers::FreeFileIndexingCtrl();
+        const char* home = std::getenv("HOME");
+        m_oldHome = home == nullptr ? "" : home;
+        ::setenv("HOME", (m_root + "home").c_str(), 1);
+        std::filesystem::create_directories(m_tree + "a");
+        std::filesystem::create_directories(m_tree + kRemoved);
+        Crawlers::TOptionFilesFrm::ResetIndexedFolders();
+        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_tree + "a/015", m_tree + kRemoved + "/015"});
+        Crawlers::GetFileIndexingCtrl().RefreshFolders();
+        WriteFile(m_tree + "a/kept.txt", "okapi kept");
+        WriteFile(m_tree + kRemoved + "/gone.txt", "okapi gone");
+    }
+    void TearDown() override {
+        Crawlers::FreeFileIndexingCtrl();
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+        CrawlerTest::TearDown();
+    }
+    std::string m_oldHome;
+};
+
+TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
+    AddDocument(m_tree + "a/kept.txt", IndexEngine::otFiles, 1, 10);
+    AddDocument(m_tree + kRemoved + "/gone.txt", IndexEngine::otFiles, 1, 10);
+    // Beside it, a folder its name would match as a pattern ("b " followed by anything).
+    AddDocument(m_tree + "b x/kept.txt", IndexEngine::otFiles, 1, 10);
+    ASSERT_NE(Find(m_tree + kRemoved + "/gone.txt"), -1);
+    THands hands;
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(1));
+        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+            if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
+                page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
+            }
+        }
+        hands.hands["Warning"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.RemoveBtn.Click();
+        dialog.OkButton().Click();
+    };
+    int updates = 0;
+    EXPECT_TRUE(RunLikeTheWindow(1, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+        ++updates;
+        Queue(new Crawlers::TConfigUpdateOperation(std::move(before)));
+    }));
+    EXPECT_EQ(updates, 1);
+    RunQueued();
+    EXPECT_EQ(Find(m_tree + kRemoved + "/gone.txt"), -1);
+    EXPECT_NE(Find(m_tree + "a/kept.txt"), -1);
+    EXPECT_NE(Find(m_tree + "b x/kept.txt"), -1);
+}
+
+}  // namespace
+}  // namespace App
+
+namespace App {
+namespace {
+
+// Only the chosen browser's favorites and history are indexed.
+TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
+    // Firefox is installed: its program on the path and its profile list.
+    std::filesystem::create_directories(m_root + "bin");
+    std::ofstream(m_root + "bin/firefox") << "#!/bin/sh\n";
+    std::filesystem::permissions(m_root + "bin/firefox", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(m_home + ".config/mozilla/firefox");
+    std::ofstream(m_home + ".config/mozilla/firefox/profiles.ini") << "[Profile0]\nPath=a\n";
+    const std::string oldPath = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
+    ::setenv("PATH", (m_root + "bin").c_str(), 1);
+    User().SetBoolean(UserKeys::IndexFavoritesIE, true);
+    User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
+    User().SetBoolean(UserKeys::ShowTabFavorites, false);
+    RunDialog(3, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(2));
+        EXPECT_TRUE(page.FavoritesBtn.Checked());
+        EXPECT_TRUE(page.HistoryBtn.Checked());
+        EXPECT_TRUE(page.IEIndexingBtn.Checked());
+        page.FirefoxIndexingBtn.Click();
+        page.HistoryBtn.Click();
+        EXPECT_FALSE(page.HistoryRefreshBtn.Enabled());
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-favorites.png"));
+    }, true);
+    EXPECT_EQ(User().GetInteger(UserKeys::IndexBrowser), 2);
+    EXPECT_TRUE(User().GetBoolean(UserKeys::IndexFavoritesFirefox));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
+    for (std::int32_t key : {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesMozilla,
+                             UserKeys::IndexFavoritesNetscape, UserKeys::IndexFavoritesOpera,
+                             UserKeys::IndexHistoryIE, UserKeys::IndexHistoryMozilla,
+                             UserKeys::IndexHistoryFirefox, UserKeys::IndexHistoryNetscape,
+                             UserKeys::IndexHistoryOpera}) {
+        EXPECT_FALSE(User().GetBoolean(key)) << key;
+    }
+    // The browser sources changed: the update was asked for.
+    EXPECT_EQ(m_updates, 1);
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace App
+
+
+namespace App {
+namespace {
+
+TEST_F(OptionsPagesTest, TheIdleDelayShowsSecondsOrRoundedMinutes) {
+    struct Case {
+        std::int32_t delayMs;
+        std::int32_t number;
+        std::int32_t unit;
+    };
+    for (const Case& c : {Case{45000, 45, 1}, Case{170000, 3, 0}, Case{150000, 2, 0}, Case{210000, 4, 0},
+                          Case{120000, 2, 0}}) {
+        std::int32_t number = -1;
+        std::int32_t unit = -1;
+        IdleDelayShown(c.delayMs, number, unit);
+        EXPECT_EQ(number, c.number) << c.delayMs;
+        EXPECT_EQ(unit, c.unit) << c.delayMs;
+    }
+}
+
+TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOwnOk) {
+    TAppIndexingSettings settings;
+    platform::TMainLoop loop;
+    IndexEngine::TIndexRefreshCtrl refresh(loop, settings);
+    SetOptionsRefreshCtrl(&refresh);
+    for (const auto& [stored, expected] : {std::pair{0, 50}, std::pair{200, 200}}) {
+        User().SetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems, stored);
+        User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 170000);
+        RunDialog(5, [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+            EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
+            if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
+                page.SlowIndexingWhenRunningBackgroundBtn.Click();
+            }
+        }, true);
+        EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems), expected);
+        EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingInactiveDelay), 180000);
+    }
+    // The schedule is stored at the schedule dialog's OK, though the options are cancelled.
+    RunDialog(5, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+        THands hands;
+        hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
+            for (auto& box : dialog.ScanBtn) {
+                if (box->Checked()) {
+                    box->Click();
+                }
+            }
+            // Nothing scheduled: no daily time to choose.
+            EXPECT_FALSE(dialog.CheckDateTimePickerEx.Enabled());
+            dialog.ScanBtn[0]->Click();
+            EXPECT_TRUE(dialog.CheckDateTimePickerEx.Enabled());
+            dialog.IntervalEdit[0]->Type("3");
+            dialog.UnitsCombo[0]->Choose(1);
+            dialog.CheckDateTimePickerEx.SetTime(14, 30);
+            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-schedule.png"));
+            dialog.OKBtn.Click();
+        };
+        page.ScheduledIndexingBtn.Click();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-update.png"));
+    }, false);
+    bool enabled = false;
+    std::int32_t unit = -1;
+    std::int32_t interval = -1;
+    refresh.GetSchedule(0, enabled, unit, interval);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(interval, 3);
+    refresh.GetSchedule(6, enabled, unit, interval);
+    EXPECT_FALSE(enabled);
+    EXPECT_NEAR(refresh.GetDailyRefreshTime(), (14 * 60 + 30) / 1440.0, 1e-6);
+    SetOptionsRefreshCtrl(nullptr);
+    loop.Abandon();
+}
+
+}  // namespace
+}  // namespace App
+
+
+namespace App {
+namespace {
+
+TEST_F(OptionsPagesTest, ExtensionsAreNormalisedAndChecked) {
+    const std::pair<const char*, const char*> normalised[] = {
+        {"csv", "*.csv"}, {".csv", "*.csv"}, {"*", "*."}, {"*.CSV", "*.CSV"}, {"  log ", "*.log"}};
+    for (const auto& [typed, expected] : normalised) {
+        EXPECT_EQ(NormalizeExtension(typed), expected) << typed;
+    }
+    for (const auto& [extension, valid] : {std::pair{"*.csv", true}, std::pair{"*.", false},
+                                           std::pair{"*.a.b", false}, std::pair{"*.a;b", false},
+                                           std::pair{"*.a,b", false}, std::pair{"*.l?g", true}}) {
+        EXPECT_EQ(IsValidExtension(extension), valid) << extension;
+    }
+}
+
+TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
+    User().SetString(UserKeys::IndexByRefFileExtList, ".zip,.CSV");
+    User().SetString(UserKeys::IndexAsTextFileExtList, ".csv,.ini");
+    User().SetString(UserKeys::AudioFileExtensionList, ".mp3");
+    User().SetString(UserKeys::VideoFileExtensionList, "");
+    User().SetString(UserKeys::ImageFileExtensionList, ".jpg");
+    RunDialog(6, [](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(4));
+        // A later list wins for one extension (in any letter case).
+        std::vector<std::string> rows;
+        for (const auto& row : page.Rows()) {
+            rows.push_back(row.caption + "=" + FileKindText(row.kind));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"*.csv=Text", "*.ini=Text", "*.jpg=Picture", "*.mp3=Music",
+                                                  "*.zip=Name only"}));
+        THands hands;
+        hands.hands["Add a file type"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+            dialog.ExtensionEdit.Type("log");
+            dialog.TextBtn.Click();
+            EXPECT_TRUE(dialog.OKBtn.Enabled());
+            dialog.ExtensionEdit.Type("*.l?g");
+            // A wildcard cannot be a music, picture or video type.
+            EXPECT_FALSE(dialog.MusicBtn.Enabled());
+            dialog.ExtensionEdit.Type("log");
+            dialog.OKBtn.Click();
+        };
+        page.AddBtnClick();
+        // The ini files, by name only: asked first.
+        hands.hands["Add a file type"] = [](forms::TForm& form) {
+            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+            dialog.ExtensionEdit.Type(".INI");
+            dialog.NameOnlyBtn.Click();
+            dialog.OKBtn.Click();
+        };
+        hands.hands["Confirm"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.AddBtnClick();
+        // The picture type goes.
+        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+            if (page.Rows()[i].caption == "*.jpg") {
+                page.FileIndexingListView.SetSelected(static_cast<std::int32_t>(i));
+            }
+        }
+        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+        page.RemoveBtnClick();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced.png"));
+    }, true);
+    EXPECT_EQ(User().GetString(UserKeys::IndexByRefFileExtList), ".ini,.zip");
+    EXPECT_EQ(User().GetString(UserKeys::IndexAsTextFileExtList), ".csv,.log");
+    EXPECT_EQ(User().GetString(UserKeys::ImageFileExtensionList), "");
+    EXPECT_EQ(User().GetString(UserKeys::AudioFileExtensionList), ".mp3");
+    EXPECT_EQ(m_updates, 1);
+}
+
+// A type moved from text to name only: its documents indexed with their content leave the
+// index (the folders are queued to index them again), the others stay.
+TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {
+    Crawlers::GetFileIndexingCtrl().ResetExtensionLists();
+    WriteFile(m_tree + "a/table.csv", "okapi,1");
+    WriteFile(m_tree + "a/notes.ini", "[okapi]");
+    AddDocument(m_tree + "a/table.csv", IndexEngine::otFiles, 0, 10);
+    AddDocument(m_tree + "a/notes.ini", IndexEngine::otFiles, 0, 10);
+    THands hands;
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        dialog.Tabs().Choose(4);
+        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(4));
+        hands.hands["Add a file type"] = [](forms::TForm& box) {
+            auto& edit = static_cast<TFileExtensionEditFrm&>(box);
+            edit.ExtensionEdit.Type("csv");
+            edit.NameOnlyBtn.Click();
+            edit.OKBtn.Click();
+        };
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.AddBtnClick();
+        dialog.OkButton().Click();
+    };
+    EXPECT_TRUE(RunLikeTheWindow(6, [&](std::unique_ptr<Crawlers::TConfigSnapshot> before) {
+        Queue(new Crawlers::TConfigUpdateOperation(std::move(before)));
+    }));
+    // The update alone: it deletes, and queues the crawl of the folders.
+    const std::vector<Crawlers::testing::TRun> update = RunQueued(1);
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ(Find(m_tree + "a/table.csv"), -1);
+    EXPECT_NE(Find(m_tree + "a/notes.ini"), -1);
+    std::vector<std::string> ran;
+    for (const auto& queued : m_queued) {
+        ran.push_back(queued->ClassName());
+    }
+    EXPECT_NE(std::find(ran.begin(), ran.end(), "TFolderIndexingOperation"), ran.end());
+}
+
+}  // namespace
+}  // namespace App

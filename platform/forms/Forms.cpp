@@ -1,0 +1,686 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+namespace platform::forms {
+
+namespace {
+
+std::function<void(TForm&)> g_driver;
+
+QWidget* W(void* widget) {
+    return static_cast<QWidget*>(widget);
+}
+
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string U(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+QColor ColorOf(std::uint32_t color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+QWidget* ParentWidget(TContainer* parent) {
+    return parent == nullptr ? nullptr : W(parent->NativeWidget());
+}
+
+// A label that reports clicks and the pointer's coming and going.
+class ClickLabel : public QLabel {
+public:
+    explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
+    std::function<void()> clicked;
+    std::function<void(bool)> hovered;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            clicked) {
+            clicked();
+        }
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QLabel::enterEvent(event);
+        if (hovered) {
+            hovered(true);
+        }
+    }
+    void leaveEvent(QEvent* event) override {
+        QLabel::leaveEvent(event);
+        if (hovered) {
+            hovered(false);
+        }
+    }
+};
+
+class Dialog : public QDialog {
+public:
+    explicit Dialog(TForm* owner) : owner_(owner) {}
+    TForm* owner_;
+    std::int32_t result_ = mrNone;
+    bool modal_ = false;
+    bool closing_ = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        int key = event->key();
+        if (key == Qt::Key_Escape) {
+            key = 27;
+        } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            key = 9;
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 13;
+        }
+        const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+        const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+        if (owner_->onKey && owner_->onKey(key, ctrl, shift)) {
+            return;
+        }
+        if (key == 27) {
+            owner_->RequestClose();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!closing_ && owner_->onCloseQuery && !owner_->onCloseQuery()) {
+            event->ignore();
+            return;
+        }
+        if (result_ == mrNone) {
+            result_ = mrCancel;
+        }
+        QDialog::closeEvent(event);
+    }
+    void reject() override { owner_->RequestClose(); }
+};
+
+Dialog* D(void* widget) {
+    return static_cast<Dialog*>(W(widget));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TControl::TControl(void* widget) : m_widget(widget) {}
+
+TControl::~TControl() {
+    // A window still owned by a parent that lives goes with this object.
+    delete W(m_widget);
+}
+
+void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    W(m_widget)->setGeometry(left, top, width, height);
+}
+std::int32_t TControl::Left() const { return W(m_widget)->x(); }
+std::int32_t TControl::Top() const { return W(m_widget)->y(); }
+std::int32_t TControl::Width() const { return W(m_widget)->width(); }
+std::int32_t TControl::Height() const { return W(m_widget)->height(); }
+void TControl::SetVisible(bool visible) { W(m_widget)->setVisible(visible); }
+bool TControl::Visible() const { return !W(m_widget)->isHidden(); }
+void TControl::SetEnabled(bool enabled) { W(m_widget)->setEnabled(enabled); }
+bool TControl::Enabled() const { return W(m_widget)->isEnabled(); }
+void TControl::SetHint(const std::string& hint) { W(m_widget)->setToolTip(Q(hint)); }
+std::string TControl::Hint() const { return U(W(m_widget)->toolTip()); }
+void TControl::SetFocus() { W(m_widget)->setFocus(); }
+void TControl::SetParent(TContainer* parent) {
+    const bool hidden = W(m_widget)->isHidden();
+    W(m_widget)->setParent(ParentWidget(parent));
+    W(m_widget)->setVisible(!hidden);
+}
+void TControl::BringToFront() { W(m_widget)->raise(); }
+
+// ---------------------------------------------------------------------------------------------
+
+TContainer::TContainer(void* widget) : TControl(widget) {}
+
+TContainer::TContainer(TContainer* parent, bool groupBox)
+    : TControl(groupBox ? static_cast<QWidget*>(new QGroupBox(ParentWidget(parent)))
+                        : new QWidget(ParentWidget(parent))) {}
+
+void TContainer::SetCaption(const std::string& caption) {
+    if (auto* box = qobject_cast<QGroupBox*>(W(m_widget))) {
+        box->setTitle(Q(caption));
+    } else {
+        W(m_widget)->setWindowTitle(Q(caption));
+    }
+}
+
+std::string TContainer::Caption() const {
+    if (auto* box = qobject_cast<QGroupBox*>(W(m_widget))) {
+        return U(box->title());
+    }
+    return U(W(m_widget)->windowTitle());
+}
+
+std::int32_t TContainer::ClientWidth() const { return W(m_widget)->contentsRect().width(); }
+std::int32_t TContainer::ClientHeight() const { return W(m_widget)->contentsRect().height(); }
+
+void TContainer::SetColor(std::uint32_t color) {
+    QPalette palette = W(m_widget)->palette();
+    if (color == 0xFFFFFFFF) {
+        W(m_widget)->setAutoFillBackground(false);
+        return;
+    }
+    palette.setColor(QPalette::Window, ColorOf(color));
+    W(m_widget)->setPalette(palette);
+    W(m_widget)->setAutoFillBackground(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TLabel::TLabel(TContainer* parent, const std::string& text)
+    : TControl(new ClickLabel(ParentWidget(parent))) {
+    auto* label = static_cast<ClickLabel*>(W(m_widget));
+    label->setText(Q(text));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->clicked = [this] {
+        if (onClick) {
+            onClick();
+        }
+    };
+    label->hovered = [this](bool inside) {
+        if (onHover) {
+            onHover(inside);
+        }
+    };
+}
+
+void TLabel::SetText(const std::string& text) { static_cast<QLabel*>(W(m_widget))->setText(Q(text)); }
+std::string TLabel::Text() const { return U(static_cast<QLabel*>(W(m_widget))->text()); }
+void TLabel::SetWordWrap(bool wrap) { static_cast<QLabel*>(W(m_widget))->setWordWrap(wrap); }
+void TLabel::SetBold(bool bold) {
+    QFont font = W(m_widget)->font();
+    font.setBold(bold);
+    W(m_widget)->setFont(font);
+}
+void TLabel::SetUnderline(bool underline) {
+    QFont font = W(m_widget)->font();
+    font.setUnderline(underline);
+    W(m_widget)->setFont(font);
+}
+void TLabel::SetTextColor(std::uint32_t color) {
+    QPalette palette = W(m_widget)->palette();
+    palette.setColor(QPalette::WindowText, color == 0xFFFFFFFF
+                                               ? QApplication::palette().color(QPalette::WindowText)
+                                               : ColorOf(color));
+    W(m_widget)->setPalette(palette);
+}
+std::uint32_t TLabel::TextColor() const {
+    const QColor c = W(m_widget)->palette().color(QPalette::WindowText);
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+void TLabel::SetHandCursor(bool hand) {
+    W(m_widget)->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+std::int32_t TLabel::TextHeight() const {
+    auto* label = static_cast<QLabel*>(W(m_widget));
+    return label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+}
+void TLabel::Click() {
+    if (Enabled() && onClick) {
+        onClick();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TContainer* parent, const std::string& caption, bool radio)
+    : TControl(radio ? static_cast<QWidget*>(new QRadioButton(Q(caption), ParentWidget(parent)))
+                     : new QCheckBox(Q(caption), ParentWidget(parent))) {
+    QObject::connect(static_cast<QAbstractButton*>(W(m_widget)), &QAbstractButton::clicked, [this] {
+        if (onClick) {
+            onClick();
+        }
+    });
+}
+
+void TCheckBox::SetCaption(const std::string& caption) {
+    if (m_label != nullptr) {
+        static_cast<QLabel*>(m_label)->setText(Q(caption));
+        return;
+    }
+    static_cast<QAbstractButton*>(W(m_widget))->setText(Q(caption));
+}
+std::string TCheckBox::Caption() const {
+    if (m_label != nullptr) {
+        return U(static_cast<QLabel*>(m_label)->text());
+    }
+    return U(static_cast<QAbstractButton*>(W(m_widget))->text());
+}
+void TCheckBox::SetChecked(bool checked) {
+    auto* button = static_cast<QAbstractButton*>(W(m_widget));
+    if (!checked && qobject_cast<QRadioButton*>(button) != nullptr) {
+        // A radio button is cleared only with its group's exclusion held.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+        return;
+    }
+    button->setChecked(checked);
+}
+bool TCheckBox::Checked() const { return static_cast<QAbstractButton*>(W(m_widget))->isChecked(); }
+void TCheckBox::SetWordWrap(bool wrap) {
+    auto* button = static_cast<QAbstractButton*>(W(m_widget));
+    if (wrap == (m_label != nullptr)) {
+        return;
+    }
+    if (wrap) {
+        auto* label = new ClickLabel(button);
+        label->setText(button->text());
+        label->setWordWrap(true);
+        label->setGeometry(20, 0, std::max(0, button->width() - 20), button->height());
+        label->clicked = [this] { Click(); };
+        button->setText(QString());
+        m_label = label;
+    } else {
+        button->setText(static_cast<QLabel*>(m_label)->text());
+        delete static_cast<QLabel*>(m_label);
+        m_label = nullptr;
+    }
+}
+void TCheckBox::Click() {
+    if (!Enabled()) {
+        return;
+    }
+    auto* button = static_cast<QAbstractButton*>(W(m_widget));
+    if (qobject_cast<QRadioButton*>(button) != nullptr) {
+        button->setChecked(true);
+    } else {
+        button->setChecked(!button->isChecked());
+    }
+    if (onClick) {
+        onClick();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TButton::TButton(TContainer* parent, const std::string& caption)
+    : TControl(new QPushButton(Q(caption), ParentWidget(parent))) {
+    static_cast<QPushButton*>(W(m_widget))->setAutoDefault(false);
+    QObject::connect(static_cast<QPushButton*>(W(m_widget)), &QPushButton::clicked, [this] {
+        if (onClick) {
+            onClick();
+        }
+    });
+}
+void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(W(m_widget))->setText(Q(caption)); }
+std::string TButton::Caption() const { return U(static_cast<QPushButton*>(W(m_widget))->text()); }
+void TButton::SetDefault(bool isDefault) { static_cast<QPushButton*>(W(m_widget))->setDefault(isDefault); }
+void TButton::Click() {
+    if (Enabled() && Visible() && onClick) {
+        onClick();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEdit::TEdit(TContainer* parent) : TControl(new QLineEdit(ParentWidget(parent))) {
+    QObject::connect(static_cast<QLineEdit*>(W(m_widget)), &QLineEdit::textEdited, [this] {
+        if (onChange) {
+            onChange();
+        }
+    });
+}
+void TEdit::SetText(const std::string& text) {
+    static_cast<QLineEdit*>(W(m_widget))->setText(Q(text));
+    if (onChange) {
+        onChange();
+    }
+}
+std::string TEdit::Text() const { return U(static_cast<QLineEdit*>(W(m_widget))->text()); }
+void TEdit::SetReadOnly(bool readOnly) { static_cast<QLineEdit*>(W(m_widget))->setReadOnly(readOnly); }
+void TEdit::Type(const std::string& text) {
+    if (Enabled()) {
+        SetText(text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+QTreeWidget* Tree(void* widget) {
+    return static_cast<QTreeWidget*>(W(widget));
+}
+}  // namespace
+
+TListView::TListView(TContainer* parent) : TControl(new QTreeWidget(ParentWidget(parent))) {
+    QTreeWidget* tree = Tree(m_widget);
+    tree->setRootIsDecorated(false);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setUniformRowHeights(true);
+    tree->header()->setSectionsClickable(false);
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this] {
+        if (onSelect) {
+            onSelect();
+        }
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this] {
+        if (onDoubleClick) {
+            onDoubleClick();
+        }
+    });
+}
+void TListView::SetColumns(const std::vector<std::pair<std::string, std::int32_t>>& columns) {
+    QTreeWidget* tree = Tree(m_widget);
+    QStringList labels;
+    for (const auto& [caption, width] : columns) {
+        labels << Q(caption);
+    }
+    tree->setColumnCount(static_cast<int>(columns.size()));
+    tree->setHeaderLabels(labels);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        tree->setColumnWidth(static_cast<int>(i), columns[i].second);
+    }
+}
+void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) { Tree(m_widget)->setColumnWidth(column, width); }
+void TListView::Clear() { Tree(m_widget)->clear(); }
+std::int32_t TListView::AddRow(const std::vector<std::string>& cells) {
+    InsertRow(RowCount(), cells);
+    return RowCount() - 1;
+}
+void TListView::InsertRow(std::int32_t index, const std::vector<std::string>& cells) {
+    auto* item = new QTreeWidgetItem();
+    Tree(m_widget)->insertTopLevelItem(index, item);
+    SetRow(index, cells);
+}
+void TListView::SetRow(std::int32_t index, const std::vector<std::string>& cells) {
+    QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(index);
+    if (item == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        item->setText(static_cast<int>(i), Q(cells[i]));
+    }
+}
+void TListView::DeleteRow(std::int32_t index) { delete Tree(m_widget)->takeTopLevelItem(index); }
+std::int32_t TListView::RowCount() const { return Tree(m_widget)->topLevelItemCount(); }
+std::vector<std::string> TListView::Row(std::int32_t index) const {
+    std::vector<std::string> cells;
+    QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(index);
+    if (item != nullptr) {
+        for (int i = 0; i < Tree(m_widget)->columnCount(); ++i) {
+            cells.push_back(U(item->text(i)));
+        }
+    }
+    return cells;
+}
+void TListView::SetCheckBoxes(bool shown) {
+    for (int i = 0; i < RowCount(); ++i) {
+        QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(i);
+        if (shown) {
+            item->setCheckState(0, item->checkState(0));
+        } else {
+            item->setData(0, Qt::CheckStateRole, QVariant());
+        }
+    }
+}
+void TListView::SetRowChecked(std::int32_t index, bool checked) {
+    if (QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(index)) {
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+bool TListView::RowChecked(std::int32_t index) const {
+    QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(index);
+    return item != nullptr && item->checkState(0) == Qt::Checked;
+}
+void TListView::SetSelected(std::int32_t index) {
+    QTreeWidget* tree = Tree(m_widget);
+    QTreeWidgetItem* item = index < 0 ? nullptr : tree->topLevelItem(index);
+    if (item == nullptr) {
+        tree->clearSelection();
+        tree->setCurrentItem(nullptr);
+        return;
+    }
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    tree->scrollToItem(item);
+}
+std::int32_t TListView::Selected() const {
+    const QList<QTreeWidgetItem*> items = Tree(m_widget)->selectedItems();
+    return items.isEmpty() ? -1 : Tree(m_widget)->indexOfTopLevelItem(items.first());
+}
+void TListView::DoubleClick(std::int32_t index) {
+    SetSelected(index);
+    if (Enabled() && onDoubleClick) {
+        onDoubleClick();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TComboBox::TComboBox(TContainer* parent) : TControl(new QComboBox(ParentWidget(parent))) {
+    QObject::connect(static_cast<QComboBox*>(W(m_widget)), qOverload<int>(&QComboBox::activated), [this] {
+        if (onChange) {
+            onChange();
+        }
+    });
+}
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+    auto* box = static_cast<QComboBox*>(W(m_widget));
+    box->clear();
+    for (const std::string& item : items) {
+        box->addItem(Q(item));
+    }
+}
+std::int32_t TComboBox::Count() const { return static_cast<QComboBox*>(W(m_widget))->count(); }
+void TComboBox::SetIndex(std::int32_t index) { static_cast<QComboBox*>(W(m_widget))->setCurrentIndex(index); }
+std::int32_t TComboBox::Index() const { return static_cast<QComboBox*>(W(m_widget))->currentIndex(); }
+std::string TComboBox::Text() const { return U(static_cast<QComboBox*>(W(m_widget))->currentText()); }
+void TComboBox::Choose(std::int32_t index) {
+    if (Enabled()) {
+        SetIndex(index);
+        if (onChange) {
+            onChange();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TTabBar::TTabBar(TContainer* parent) : TControl(new QTabBar(ParentWidget(parent))) {
+    auto* bar = static_cast<QTabBar*>(W(m_widget));
+    bar->setExpanding(false);
+    QObject::connect(bar, &QTabBar::tabBarClicked, [this, bar](int index) {
+        if (index >= 0) {
+            bar->setCurrentIndex(index);
+            if (onChange) {
+                onChange();
+            }
+        }
+    });
+}
+std::int32_t TTabBar::AddTab(const std::string& caption) {
+    auto* bar = static_cast<QTabBar*>(W(m_widget));
+    const QSignalBlocker block(bar);
+    return bar->addTab(Q(caption));
+}
+std::int32_t TTabBar::Count() const { return static_cast<QTabBar*>(W(m_widget))->count(); }
+std::string TTabBar::Caption(std::int32_t index) const { return U(static_cast<QTabBar*>(W(m_widget))->tabText(index)); }
+void TTabBar::SetIndex(std::int32_t index) {
+    auto* bar = static_cast<QTabBar*>(W(m_widget));
+    const QSignalBlocker block(bar);
+    bar->setCurrentIndex(index);
+}
+std::int32_t TTabBar::Index() const { return static_cast<QTabBar*>(W(m_widget))->currentIndex(); }
+void TTabBar::Choose(std::int32_t index) {
+    SetIndex(index);
+    if (onChange) {
+        onChange();
+    }
+}
+std::int32_t TTabBar::TabHeight() const { return static_cast<QTabBar*>(W(m_widget))->sizeHint().height(); }
+
+// ---------------------------------------------------------------------------------------------
+
+TProgressBar::TProgressBar(TContainer* parent) : TControl(new QProgressBar(ParentWidget(parent))) {
+    static_cast<QProgressBar*>(W(m_widget))->setRange(0, 100);
+}
+void TProgressBar::SetMaximum(std::int32_t maximum) { static_cast<QProgressBar*>(W(m_widget))->setMaximum(maximum); }
+void TProgressBar::SetPosition(std::int32_t position) { static_cast<QProgressBar*>(W(m_widget))->setValue(position); }
+std::int32_t TProgressBar::Position() const { return static_cast<QProgressBar*>(W(m_widget))->value(); }
+
+TTimeEdit::TTimeEdit(TContainer* parent) : TControl(new QTimeEdit(ParentWidget(parent))) {
+    static_cast<QTimeEdit*>(W(m_widget))->setDisplayFormat("HH:mm");
+    QObject::connect(static_cast<QTimeEdit*>(W(m_widget)), &QTimeEdit::timeChanged, [this] {
+        if (onChange) {
+            onChange();
+        }
+    });
+}
+void TTimeEdit::SetTime(std::int32_t hour, std::int32_t minute) {
+    static_cast<QTimeEdit*>(W(m_widget))->setTime(QTime(hour, minute));
+}
+std::int32_t TTimeEdit::Hour() const { return static_cast<QTimeEdit*>(W(m_widget))->time().hour(); }
+std::int32_t TTimeEdit::Minute() const { return static_cast<QTimeEdit*>(W(m_widget))->time().minute(); }
+
+TImage::TImage(TContainer* parent) : TControl(new QLabel(ParentWidget(parent))) {}
+void TImage::SetPicture(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& argb) {
+    auto* label = static_cast<QLabel*>(W(m_widget));
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<std::size_t>(width) * height) {
+        label->setPixmap(QPixmap());
+        return;
+    }
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(argb.data() + static_cast<std::size_t>(y) * width, width,
+                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    }
+    label->setPixmap(QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation)));
+}
+bool TImage::HasPicture() const { return !static_cast<QLabel*>(W(m_widget))->pixmap().isNull(); }
+
+// ---------------------------------------------------------------------------------------------
+
+TForm::TForm() : TContainer(static_cast<void*>(static_cast<QWidget*>(new Dialog(this)))) {
+    W(m_widget)->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                Qt::WindowSystemMenuHint);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetClientSize(std::int32_t width, std::int32_t height) { W(m_widget)->setFixedSize(width, height); }
+
+std::int32_t TForm::ShowModal() {
+    Dialog* dialog = D(m_widget);
+    dialog->result_ = mrNone;
+    dialog->closing_ = false;
+    dialog->modal_ = true;
+    if (g_driver) {
+        dialog->setModal(true);
+        dialog->show();
+        if (onShow) {
+            onShow();
+        }
+        QApplication::processEvents();
+        g_driver(*this);
+        if (dialog->result_ == mrNone) {
+            dialog->result_ = mrCancel;
+        }
+        dialog->hide();
+    } else {
+        if (onShow) {
+            QObject::connect(dialog, &QDialog::finished, [] {});
+            QMetaObject::invokeMethod(dialog, [this] { onShow(); }, Qt::QueuedConnection);
+        }
+        dialog->exec();
+        if (dialog->result_ == mrNone) {
+            dialog->result_ = mrCancel;
+        }
+    }
+    dialog->modal_ = false;
+    return dialog->result_;
+}
+
+bool TForm::IsModal() const { return D(m_widget)->modal_; }
+
+void TForm::EndModal(std::int32_t result) {
+    Dialog* dialog = D(m_widget);
+    dialog->result_ = result;
+    dialog->closing_ = true;
+    if (!g_driver) {
+        dialog->done(result);
+    }
+}
+
+std::int32_t TForm::ModalResult() const { return D(m_widget)->result_; }
+void TForm::SetModalResult(std::int32_t result) {
+    if (result == mrNone) {
+        D(m_widget)->result_ = mrNone;
+        return;
+    }
+    EndModal(result);
+}
+
+void TForm::RequestClose() {
+    Dialog* dialog = D(m_widget);
+    if (onCloseQuery && !onCloseQuery()) {
+        return;
+    }
+    EndModal(dialog->result_ == mrNone ? mrCancel : dialog->result_);
+}
+
+void TForm::PressKey(std::int32_t key, bool ctrl, bool shift) {
+    if (onKey && onKey(key, ctrl, shift)) {
+        return;
+    }
+    if (key == 27) {
+        RequestClose();
+    }
+}
+
+bool TForm::SaveImage(const std::string& path) {
+    QApplication::processEvents();
+    return W(m_widget)->grab().save(Q(path), "PNG");
+}
+
+void SetModalDriver(std::function<void(TForm&)> driver) {
+    g_driver = std::move(driver);
+}
+
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+
+void ProcessEvents() {
+    QApplication::processEvents();
+}
+
+void WaitForEvents() {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool DisplayAvailable() {
+    if (QApplication::instance() == nullptr) {
+        return false;
+    }
+    const QString name = QGuiApplication::platformName();
+    return name != "offscreen" && name != "minimal";
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,128 @@
+// The dialog controls as a test's hand uses them: clicks, radio groups, the report list, tabs,
+// and modal runs ended by the driver, the close query and Escape.
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace platform::forms {
+namespace {
+
+class FormsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "forms_tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) {
+            new QApplication(argc, argv);
+        }
+    }
+    void TearDown() override { SetModalDriver(nullptr); }
+};
+
+TEST_F(FormsTest, ClicksOfCheckBoxesAndRadioButtons) {
+    TForm form;
+    TCheckBox box(&form, "box");
+    TCheckBox first(&form, "first", true);
+    TCheckBox second(&form, "second", true);
+    int clicks = 0;
+    box.onClick = [&] { ++clicks; };
+    box.Click();
+    EXPECT_TRUE(box.Checked());
+    box.Click();
+    EXPECT_FALSE(box.Checked());
+    EXPECT_EQ(clicks, 2);
+    // Setting the state is no click.
+    box.SetChecked(true);
+    EXPECT_EQ(clicks, 2);
+    first.Click();
+    second.Click();
+    EXPECT_FALSE(first.Checked());
+    EXPECT_TRUE(second.Checked());
+    second.SetChecked(false);
+    EXPECT_FALSE(second.Checked());
+    box.SetEnabled(false);
+    box.Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(box.Checked());
+}
+
+TEST_F(FormsTest, ReportListRowsAndSelection) {
+    TForm form;
+    TListView list(&form);
+    list.SetColumns({{"Folder", 200}, {"Types", 100}});
+    list.AddRow({"/a/", "all"});
+    list.AddRow({"/b/", "none"});
+    list.InsertRow(0, {"/0/", "music"});
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.Row(0), (std::vector<std::string>{"/0/", "music"}));
+    EXPECT_EQ(list.Selected(), -1);
+    int selections = 0;
+    list.onSelect = [&] { ++selections; };
+    list.SetSelected(2);
+    EXPECT_EQ(list.Selected(), 2);
+    EXPECT_GE(selections, 1);
+    list.DeleteRow(2);
+    EXPECT_EQ(list.RowCount(), 2);
+    list.SetRow(1, {"/c/", "videos"});
+    EXPECT_EQ(list.Row(1)[0], "/c/");
+}
+
+TEST_F(FormsTest, ModalRunsEndByTheDriverTheCloseQueryAndEscape) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm&)> hand;
+        bool allowClose;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"OK", [](TForm& f) { f.EndModal(mrOk); }, true, mrOk},
+        {"nothing done", [](TForm&) {}, true, mrCancel},
+        {"Escape", [](TForm& f) { f.PressKey(27); }, true, mrCancel},
+        {"Escape refused, then yes", [](TForm& f) {
+             f.PressKey(27);
+             EXPECT_EQ(f.ModalResult(), mrNone);
+             f.EndModal(mrYes);
+         }, false, mrYes},
+    };
+    for (const Case& c : cases) {
+        TForm form;
+        bool shown = false;
+        form.onShow = [&] { shown = true; };
+        form.onCloseQuery = [&] { return c.allowClose; };
+        SetModalDriver(c.hand);
+        EXPECT_EQ(form.ShowModal(), c.expected) << c.what;
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_FALSE(form.IsModal()) << c.what;
+    }
+}
+
+TEST_F(FormsTest, TabsEditsAndButtons) {
+    TForm form;
+    TTabBar tabs(&form);
+    tabs.AddTab("one");
+    tabs.AddTab("two");
+    int changes = 0;
+    tabs.onChange = [&] { ++changes; };
+    tabs.SetIndex(1);
+    EXPECT_EQ(changes, 0);
+    tabs.Choose(0);
+    EXPECT_EQ(tabs.Index(), 0);
+    EXPECT_EQ(changes, 1);
+    TEdit edit(&form);
+    std::string seen;
+    edit.onChange = [&] { seen = edit.Text(); };
+    edit.Type("caf\xc3\xa9");
+    EXPECT_EQ(seen, "caf\xc3\xa9");
+    TButton button(&form, "Go");
+    int pressed = 0;
+    button.onClick = [&] { ++pressed; };
+    button.Click();
+    button.SetVisible(false);
+    button.Click();
+    EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
+}  // namespace platform::forms
