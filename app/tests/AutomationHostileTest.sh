@@ -22,6 +22,7 @@ for name in "${names[@]}"; do
     printf 'zebra & <b> ]]> "x" \x01 \xf0\x9f\x98\x80 \xff\n' > "$docs/$name"
 done
 "$program" /INSTALL -silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"
+wait_for_runners || fail "the integration actions of the install do not end"
 
 "$program" > "$work/first.log" 2>&1 &
 pid=$!

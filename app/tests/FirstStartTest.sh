@@ -43,7 +43,7 @@ check_all() {
 2 narwhal notes.txt
 2 okapi table.csv
 2 bundle bundle.zip
-4 song song.mp3
+4 song V1 Title
 8 quagga quagga.jpg
 16 clip clip.avi
 CASES

@@ -21,6 +21,7 @@ ls_registry() { ls -la "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/; }
 
 # The set-up program's install start: exit 0, the program's paths and the autostart entry.
 "$program" /INSTALL -silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"
+wait_for_runners || fail "the integration actions of the install do not end"
 registry | grep -qF 'App Paths\TalvorenDesktopSearch]' || fail "no App Paths key"
 registry | grep -qF '"DoSilentSetup"=dword:00000001' || fail "DoSilentSetup not set"
 registry | grep -qF '"AppConfigured"=dword:00000001' || fail "not marked configured"

@@ -23,6 +23,18 @@ until_holds() {
     done
     return 1
 }
+# A set-up start hands the integration actions to the runner program and ends without waiting for
+# it; a test that edits the settings file afterwards waits until no runner of this build is left
+# (the store's own writers lock it, an edit of the file by hand does not).
+wait_for_runners() {
+    local runner
+    runner="$(dirname "$program")/TalvorenDesktopSearchRunner"
+    for _ in $(seq 1 600); do
+        pgrep -f -- "$runner" > /dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
 # The user's settings that let indexing start at once however busy the machine is: no start-up
 # delay (in the window or in the notification area), no wait for the user's inactivity or for a
 # quiet processor. Later values of a key in the settings file win, so they are appended.

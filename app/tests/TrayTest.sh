@@ -18,6 +18,7 @@ host_pid=$!
 until_holds ready cat "$work/host.log" || fail "the tray host did not start"
 # Set up as the set-up program does (a first start on a display would show the setup wizard).
 "$program" /install /silentsetup > "$work/install.log" 2>&1 || fail "install exit $?"
+wait_for_runners || fail "the integration actions of the install do not end"
 "$program" /tray > "$work/program.log" 2>&1 &
 pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"

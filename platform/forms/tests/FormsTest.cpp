@@ -3,6 +3,7 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace platform::forms {
@@ -15,6 +16,8 @@ protected:
         static char name[] = "forms_tests";
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) {
+            // No display is needed (or used) by the tests.
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
             new QApplication(argc, argv);
         }
     }
