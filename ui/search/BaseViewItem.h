@@ -97,6 +97,12 @@ public:
     std::int32_t DocumentId() const { return documentId_; }
     void SetDocumentId(std::int32_t id) { documentId_ = id; }
     bool Loaded() const { return loaded_; }
+    // The fields read on first use (the categories' property getters call it).
+    void EnsureLoaded() const {
+        if (!loaded_) {
+            const_cast<TViewItem*>(this)->LoadFields();
+        }
+    }
 
     TSearchFrm* SearchFrame() const { return searchFrame_; }
     void SetSearchFrame(TSearchFrm* frame) { searchFrame_ = frame; }

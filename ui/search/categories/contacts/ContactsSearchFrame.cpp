@@ -140,12 +140,6 @@ std::unique_ptr<TViewItemCommander> TContactsViewItem::CreateCommander() {
     return std::make_unique<TContactViewItemCommander>(*this);
 }
 
-void TContactsViewItem::EnsureLoaded() const {
-    if (!Loaded()) {
-        const_cast<TContactsViewItem*>(this)->LoadFields();
-    }
-}
-
 void TContactsViewItem::LoadFields() {
     TViewItem::LoadFields();
     IndexEngine::TDesktopIndexCustomFieldsList fields;

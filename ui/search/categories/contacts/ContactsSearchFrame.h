@@ -68,7 +68,6 @@ public:
     std::string BusinessAddress() const;
 
 private:
-    void EnsureLoaded() const;
     // Field id -> its text, for the text fields read.
     std::string Text(std::int32_t fieldID) const;
     std::vector<std::pair<std::int32_t, std::string>> texts_;

@@ -198,12 +198,6 @@ std::unique_ptr<TViewItemCommander> TEmailViewItem::CreateCommander() {
     return std::make_unique<TEmailViewItemCommander>(*this);
 }
 
-void TEmailViewItem::EnsureLoaded() const {
-    if (!Loaded()) {
-        const_cast<TEmailViewItem*>(this)->LoadFields();
-    }
-}
-
 void TEmailViewItem::LoadFields() {
     TViewItem::LoadFields();
     IndexEngine::TDesktopIndexCustomFieldsList fields;

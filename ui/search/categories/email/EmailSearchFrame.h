@@ -86,7 +86,6 @@ public:
     double Date() const;
 
 private:
-    void EnsureLoaded() const;
     std::string subject_;
     std::string from_;
     std::string to_;

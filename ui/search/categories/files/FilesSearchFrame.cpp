@@ -129,12 +129,6 @@ std::unique_ptr<TViewItemCommander> TFilesViewItem::CreateCommander() {
     return std::make_unique<TFilesViewItemCommander>(*this);
 }
 
-void TFilesViewItem::EnsureLoaded() const {
-    if (!Loaded()) {
-        const_cast<TFilesViewItem*>(this)->LoadFields();
-    }
-}
-
 void TFilesViewItem::LoadFields() {
     TViewItem::LoadFields();
     IndexEngine::TDesktopIndexCustomFieldsList fields;

@@ -53,7 +53,6 @@ public:
     double ModifiedLocal() const;
 
 private:
-    void EnsureLoaded() const;
     std::string folder_;
     std::int64_t size_ = 0;
     double modified_ = 0;

@@ -97,12 +97,6 @@ std::unique_ptr<TViewItemCommander> TMusicViewItem::CreateCommander() {
     return std::make_unique<TMusicViewItemCommander>(*this);
 }
 
-void TMusicViewItem::EnsureLoaded() const {
-    if (!Loaded()) {
-        const_cast<TMusicViewItem*>(this)->LoadFields();
-    }
-}
-
 void TMusicViewItem::LoadFields() {
     TViewItem::LoadFields();
     IndexEngine::TDesktopIndexCustomFieldsList fields;

@@ -55,7 +55,6 @@ public:
     std::int32_t DurationSeconds() const;
 
 private:
-    void EnsureLoaded() const;
     std::string title_;
     std::string artist_;
     std::string album_;

@@ -81,12 +81,6 @@ std::unique_ptr<TViewItemCommander> TVideosViewItem::CreateCommander() {
     return std::make_unique<TVideosViewItemCommander>(*this);
 }
 
-void TVideosViewItem::EnsureLoaded() const {
-    if (!Loaded()) {
-        const_cast<TVideosViewItem*>(this)->LoadFields();
-    }
-}
-
 void TVideosViewItem::LoadFields() {
     TViewItem::LoadFields();
     IndexEngine::TDesktopIndexCustomFieldsList fields;

@@ -51,7 +51,6 @@ public:
     std::string SizeAndDimensions() const;
 
 private:
-    void EnsureLoaded() const;
     std::string folder_;
     std::int64_t size_ = 0;
     double modified_ = 0;
