@@ -110,7 +110,9 @@ EOT
 
 run=("$program" "$@")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "No display: the program runs under Xvfb."
+    echo "No display: the program runs under Xvfb (a first start takes the default set-up choices)."
+    # Nobody sees that display: the program asks nothing there (no first-run wizard).
+    export VREL_DISPLAY_UNSEEN=1
     run=(xvfb-run -a "${run[@]}")
 fi
 if [[ -z "$bus_pid" ]]; then

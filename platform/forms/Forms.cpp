@@ -18,6 +18,9 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace platform::forms {
 
 namespace {
@@ -677,6 +680,11 @@ void WaitForEvents() {
 
 bool DisplayAvailable() {
     if (QApplication::instance() == nullptr) {
+        return false;
+    }
+    // A display that a script started for the program alone (an Xvfb nobody looks at).
+    const char* unseen = std::getenv("VREL_DISPLAY_UNSEEN");
+    if (unseen != nullptr && std::string_view(unseen) == "1") {
         return false;
     }
     const QString name = QGuiApplication::platformName();

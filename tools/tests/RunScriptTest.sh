@@ -2,7 +2,8 @@
 # tools/run.sh without a session bus, with a stand-in for the program: the first run starts a
 # bus and keeps its address (mode 0600) in the user's runtime folder; a second run finds that
 # bus and the program on it and hands its words over; the first run's bus and address go with
-# it on each signal; an address left by a bus that is gone is not taken.
+# it on each signal; an address left by a bus that is gone is not taken. Without a display the
+# program runs under Xvfb with that display marked unseen (no first-run wizard there).
 set -euo pipefail
 set -m  # the runs below get signals as a terminal's programs do
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -60,4 +61,17 @@ for signal in TERM HUP INT; do
     [[ ! -e "$bus_file" ]] || fail "the address outlived its bus ($signal)"
     wait "$first" 2>/dev/null || true
 done
-echo "run.sh shares its bus and ends it on TERM, HUP and INT"
+# No display: xvfb-run (a stand-in that reports what the program would get) with the mark.
+mkdir "$work/bin"
+cat >"$work/bin/xvfb-run" <<'EOT'
+#!/bin/sh
+echo "xvfb-run $* unseen=${VREL_DISPLAY_UNSEEN:-}" >"$FAKE_PROGRAM_LOG"
+EOT
+chmod +x "$work/bin/xvfb-run"
+env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" \
+    XDG_RUNTIME_DIR="$work/run" VREL_RUN_PROGRAM="$root/tools/tests/FakeProgram.py" \
+    FAKE_PROGRAM_LOG="$log" "$root/tools/run.sh" word >"$work/xvfb.out" 2>&1 ||
+    fail "the run without a display failed: $(cat "$work/xvfb.out")"
+grep -q "^xvfb-run -a $root/tools/tests/FakeProgram.py word unseen=1$" "$log" ||
+    fail "no unseen Xvfb display: $(cat "$log")"
+echo "run.sh shares its bus and ends it on TERM, HUP and INT, and marks its own Xvfb unseen"

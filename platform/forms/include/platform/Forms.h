@@ -257,7 +257,8 @@ public:
 void ProcessEvents();
 // Waits for the next events and runs them (a test waiting for a thread's report).
 void WaitForEvents();
-// Whether windows are shown to a user (false offscreen and without a display).
+// Whether windows are shown to a user (false offscreen, without a display, and on a display
+// marked unseen by VREL_DISPLAY_UNSEEN=1, as tools/run.sh marks the Xvfb it starts).
 bool DisplayAvailable();
 
 }  // namespace platform::forms
