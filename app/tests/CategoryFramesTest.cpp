@@ -304,6 +304,24 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     EXPECT_EQ(m_frm->Window().CategoryPreview(pictures), nullptr);
 }
 
+// The tabs' criteria rows together are wider than a small screen; the window still takes the
+// width it is given (the rows scroll) and shows every tab's criteria.
+TEST_F(CategoryFramesTest, TheWindowFitsASmallScreenWhateverItsCriteriaRows) {
+    shell::TShellMainWindow& window = m_frm->Window();
+    for (const char* category : {"files", "music", "videos", "emails", "contacts"}) {
+        m_frm->ExecuteCommandLine({category});
+        EXPECT_FALSE(window.Criteria(m_frm->ActiveCategoryIndex()).empty()) << category;
+    }
+    shell::TWindowPlacement placement = window.Placement();
+    placement.width = 640;
+    placement.height = 480;
+    placement.state = 0;
+    window.SetPlacement(placement);
+    window.Show();
+    platform::shell::ProcessEvents();
+    EXPECT_EQ(window.Placement().width, 640);
+}
+
 // The window may outlive the widgets it hosts, and the widgets the window: neither frees the
 // other's.
 TEST_F(CategoryFramesTest, HostedWidgetsAndTheWindowEndInEitherOrder) {

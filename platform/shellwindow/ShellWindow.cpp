@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <signal.h>
@@ -375,6 +377,8 @@ public:
         std::int32_t handle = 0;
         QWidget* screen = nullptr;
         QWidget* criteriaRow = nullptr;
+        // Holds the criteria row: a row wider than the window scrolls instead of widening it.
+        QScrollArea* criteriaArea = nullptr;
         QPointer<QWidget> preview;
         std::vector<TCriterionBox> criteria;
     };
@@ -646,9 +650,14 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         return;
     }
     Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
-    delete page.criteriaRow;
+    delete page.criteriaArea;
     page.criteria.clear();
-    page.criteriaRow = new QWidget(page.page);
+    page.criteriaArea = new QScrollArea(page.page);
+    page.criteriaArea->setFrameShape(QFrame::NoFrame);
+    page.criteriaArea->setWidgetResizable(true);
+    page.criteriaArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.criteriaArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page.criteriaRow = new QWidget();
     auto* row = new QHBoxLayout(page.criteriaRow);
     row->setContentsMargins(0, 0, 0, 0);
     for (const TCriterion& criterion : screen.criteria) {
@@ -721,7 +730,16 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
     }
     row->addStretch(1);
     page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page.layout->insertWidget(1, page.criteriaRow);
+    page.criteriaArea->setWidget(page.criteriaRow);
+    page.criteriaArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // As high as the row, and the scroll bar's height more while the row is wider than the page.
+    QScrollArea* area = page.criteriaArea;
+    const int rowHeight = page.criteriaRow->sizeHint().height();
+    area->setFixedHeight(rowHeight);
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, [area, rowHeight](int, int maximum) {
+        area->setFixedHeight(rowHeight + (maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0));
+    });
+    page.layout->insertWidget(1, page.criteriaArea);
     if (page.screen == nullptr) {
         auto* splitter = new QSplitter(Qt::Horizontal, page.page);
         page.screen = splitter;
