@@ -69,8 +69,9 @@ void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) 
     spec.heading = spec.problemReport ? "Report a problem" : AppName() + " has met a problem";
     spec.message = spec.problemReport
                        ? "Please tell us about the problem: what did you do, what happened?"
-                       : AppName() + " has met a problem and must close. A report was prepared: "
-                                     "please tell us what you were doing when it happened.";
+                       : AppName() +
+                             " has met a problem and must close. A report was prepared: "
+                             "please tell us what you were doing when it happened.";
     spec.email = Services::Reports::StoredUserEmail();
     spec.privacyAddress = Services::Reports::PrivacyPolicyAddress();
     spec.buildReport = [kind, errorLine](const shell::TErrorReportChoices& choices) {
@@ -98,7 +99,9 @@ void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) 
         return Services::Reports::SendErrorReport(text, product.BuildNumber, product.InternalName);
     };
     spec.storeEmail = [](const std::string& email) { Services::Reports::StoreUserEmail(email); };
-    spec.validEmail = [](const std::string& email) { return Readers::IsValidEmailAddress(email, true); };
+    spec.validEmail = [](const std::string& email) {
+        return Readers::IsValidEmailAddress(email, true);
+    };
     spec.openUrl = [](const std::string& url) { Services::OpenURLInDefaultBrowser(url, true); };
     shell::ShowErrorReportDialog(spec);
 }
@@ -107,10 +110,9 @@ void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) 
 class TProgressNotices {
 public:
     TProgressNotices() {
-        m_link = Zem::GetNotificationCtrl().NewLink(Services::Update::kNotifyDownloadProgress,
-                                                    Services::Update::kNotifyRunStarts,
-                                                    Zem::MakeNotifyHandler<&TProgressNotices::On>(this),
-                                                    nullptr);
+        m_link = Zem::GetNotificationCtrl().NewLink(
+            Services::Update::kNotifyDownloadProgress, Services::Update::kNotifyRunStarts,
+            Zem::MakeNotifyHandler<&TProgressNotices::On>(this), nullptr);
         Zem::GetNotificationCtrl().AddLink(m_link);
     }
     ~TProgressNotices() { Zem::GetNotificationCtrl().RemoveLink(m_link); }
@@ -142,7 +144,8 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
     if (!Controller()) {
         const std::int32_t delay =
             GetAppConfig().GlobalSection().GetInteger(GlobalKeys::CheckForUpdateDayDelay);
-        Controller() = std::make_unique<TDesktopSearchSoftwareUpdaterCtrl>(Owner(), delay > 0 ? delay : 3);
+        Controller() =
+            std::make_unique<TDesktopSearchSoftwareUpdaterCtrl>(Owner(), delay > 0 ? delay : 3);
         TDesktopSearchSoftwareUpdaterCtrl& ctrl = *Controller();
         ctrl.Windows.postUpdateAvailable = [](bool asked, bool found) {
             shell::Post([asked, found] {
@@ -157,7 +160,8 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
                                            const Services::Update::TSoftwareComponentItem& entry) {
             std::string running = version;
             if (!build.empty()) {
-                running += (running.empty() ? "build " : " (build ") + build + (running.empty() ? "" : ")");
+                running += (running.empty() ? "build " : " (build ") + build +
+                           (running.empty() ? "" : ")");
             }
             return shell::ShowMessageBox(
                        "An update is recommended",
@@ -235,7 +239,9 @@ void ConnectUpdateServices(TMainFrmServices& services) {
         ctrl.Settings().SetDate("LastSofwareUpdateShown", 0);
         ctrl.CheckForUpdates(true, true);
     };
-    services.reportProblem = [] { Services::Reports::GetBaseAppErrorManager().ShowReportProblemWindow(); };
+    services.reportProblem = [] {
+        Services::Reports::GetBaseAppErrorManager().ShowReportProblemWindow();
+    };
     // Only the category's name is counted, never what was searched for.
     services.usageReport = [](const std::string& event, const std::string& detail) {
         try {

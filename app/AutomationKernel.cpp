@@ -17,54 +17,89 @@ namespace bus = platform::bus;
 
 std::string GetCategoryIdentifier(std::int32_t tab) {
     switch (tab) {
-        case tabWeb: return "theweb";
-        case tabFiles: return "files";
-        case tabMusic: return "music";
-        case tabPictures: return "pictures";
-        case tabVideos: return "videos";
-        case tabEmails: return "emails";
-        case tabContacts: return "contacts";
-        case tabFavorites: return "favorites";
-        case tabHistory: return "history";
-        default: return std::string();
+        case tabWeb:
+            return "theweb";
+        case tabFiles:
+            return "files";
+        case tabMusic:
+            return "music";
+        case tabPictures:
+            return "pictures";
+        case tabVideos:
+            return "videos";
+        case tabEmails:
+            return "emails";
+        case tabContacts:
+            return "contacts";
+        case tabFavorites:
+            return "favorites";
+        case tabHistory:
+            return "history";
+        default:
+            return std::string();
     }
 }
 
 std::int32_t OptionsPageOfTab(std::int32_t tab) {
     switch (tab) {
-        case tabOptionsFiles: return 1;
+        case tabOptionsFiles:
+            return 1;
         // The e-mail page: e-mails opened the files page before.
-        case tabOptionsEmails: return 2;
-        case tabOptionsFavorites: return 3;
-        case tabOptionsIntegrations: return 4;
-        case tabOptionsUpdate: return 5;
-        case tabOptionsAdvanced: return 6;
-        default: return 0;
+        case tabOptionsEmails:
+            return 2;
+        case tabOptionsFavorites:
+            return 3;
+        case tabOptionsIntegrations:
+            return 4;
+        case tabOptionsUpdate:
+            return 5;
+        case tabOptionsAdvanced:
+            return 6;
+        default:
+            return 0;
     }
 }
 
 std::int32_t TopicOfTab(std::int32_t tab) {
     switch (tab) {
-        case tabFiles: return 3;
-        case tabMusic: return 0;
-        case tabPictures: return 1;
-        case tabVideos: return 2;
-        case tabEmails: return 6;
-        case tabContacts: return 7;
-        case tabFavorites: return 4;
-        case tabHistory: return 5;
-        default: return -1;
+        case tabFiles:
+            return 3;
+        case tabMusic:
+            return 0;
+        case tabPictures:
+            return 1;
+        case tabVideos:
+            return 2;
+        case tabEmails:
+            return 6;
+        case tabContacts:
+            return 7;
+        case tabFavorites:
+            return 4;
+        case tabHistory:
+            return 5;
+        default:
+            return -1;
     }
 }
 
 std::string HResultErrorName(HRESULT hr) {
     const char* name = "HRESULT";
     switch (hr) {
-        case E_FAIL: name = "E_FAIL"; break;
-        case E_INVALIDARG: name = "E_INVALIDARG"; break;
-        case platform::E_NOTIMPL: name = "E_NOTIMPL"; break;
-        case platform::E_OUTOFMEMORY: name = "E_OUTOFMEMORY"; break;
-        default: break;
+        case E_FAIL:
+            name = "E_FAIL";
+            break;
+        case E_INVALIDARG:
+            name = "E_INVALIDARG";
+            break;
+        case platform::E_NOTIMPL:
+            name = "E_NOTIMPL";
+            break;
+        case platform::E_OUTOFMEMORY:
+            name = "E_OUTOFMEMORY";
+            break;
+        default:
+            break;
     }
     return std::string("org.talvoren.DesktopSearch.Error.") + name;
 }
@@ -256,11 +291,20 @@ HRESULT TQuorDesktopSearchKernel::GetStatus(std::int32_t& status) {
             return E_FAIL;
         }
         switch (m_window->QueueState()) {
-            case TIndexingState::kRunning: status = statusIndexing; break;
-            case TIndexingState::kPaused: status = statusPaused; break;
-            case TIndexingState::kIdle: status = statusIdle; break;
-            case TIndexingState::kCommitting: status = statusCommiting; break;
-            case TIndexingState::kUnknown: break;
+            case TIndexingState::kRunning:
+                status = statusIndexing;
+                break;
+            case TIndexingState::kPaused:
+                status = statusPaused;
+                break;
+            case TIndexingState::kIdle:
+                status = statusIdle;
+                break;
+            case TIndexingState::kCommitting:
+                status = statusCommiting;
+                break;
+            case TIndexingState::kUnknown:
+                break;
         }
         return S_OK;
     });
@@ -384,7 +428,8 @@ bus::TInterface AutomationBusInterface() {
                 {"ExecuteCommandLine", {{"CommandLine", TArgType::kString}}, {}},
                 {"ExecuteSearch", {tab, query}, {}},
                 {"ExecuteSearch2", {tab, query, {"WebTabIndex", TArgType::kInt32}}, {}},
-                {"RetrieveXMLResults", {tab, {"NumResults", TArgType::kInt32}},
+                {"RetrieveXMLResults",
+                 {tab, {"NumResults", TArgType::kInt32}},
                  {{"XMLResults", TArgType::kString}}},
                 {"ShowOptionsDialog", {{"ATab", TArgType::kInt32}}, {}},
                 {"ShowStatusDialog", {}, {}},

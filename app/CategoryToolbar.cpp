@@ -36,7 +36,8 @@ std::string WithoutAccelerator(std::string caption) {
 }
 
 std::vector<shell::TCategoryButton> BuildCategoryButtons(
-    const std::vector<std::unique_ptr<ISearchFrame>>& frames, const std::vector<std::int32_t>& positions) {
+    const std::vector<std::unique_ptr<ISearchFrame>>& frames,
+    const std::vector<std::int32_t>& positions) {
     std::vector<shell::TCategoryButton> buttons;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const ISearchFrame& frame = *frames[i];
@@ -62,7 +63,8 @@ shell::TPicture PictureOf(const platform::Image& image) {
     }
     picture.width = image.Width();
     picture.height = image.Height();
-    picture.pixels.reserve(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()));
+    picture.pixels.reserve(static_cast<std::size_t>(image.Width()) *
+                           static_cast<std::size_t>(image.Height()));
     for (int y = 0; y < image.Height(); ++y) {
         for (int x = 0; x < image.Width(); ++x) {
             picture.pixels.push_back(image.Pixel(x, y));

@@ -32,9 +32,9 @@ TStartAction StartActionOf(const std::vector<std::string>& parameters) {
 }
 
 const std::vector<std::string>& CategoryIdentifiers() {
-    static const std::vector<std::string> identifiers = {
-        "theweb", "files", "music", "pictures", "videos", "emails", "contacts", "favorites",
-        "history"};
+    static const std::vector<std::string> identifiers = {"theweb",   "files",     "music",
+                                                         "pictures", "videos",    "emails",
+                                                         "contacts", "favorites", "history"};
     return identifiers;
 }
 
@@ -57,8 +57,9 @@ TWindowCommand ParseWindowCommand(const std::vector<std::string>& parameters) {
     if (vcl::SameText(word, "/option")) {
         command.kind = Kind::kOption;
         if (parameters.size() == 2) {
-            static const char* const kPages[] = {"general", "files", "emails", "favorites",
-                                                 "integrations", "indexupdate", "advanced"};
+            static const char* const kPages[] = {"general",   "files",        "emails",
+                                                 "favorites", "integrations", "indexupdate",
+                                                 "advanced"};
             const std::string name = vcl::AsciiLowerCase(parameters[1]);
             for (std::int32_t page = 0; page < 7; ++page) {
                 if (name == kPages[page]) {

@@ -26,8 +26,8 @@ int RegisterPlugInExtractors(Readers::TZemFileInfoRepository& repository) {
     }
     try {
         return crawlers::plugins::RegisterGDSPlugins(
-            repository, GetAppConfig().UserSection().GetBoolean(UserKeys::UseGDSPluginBridge), folder,
-            GetBaseRegistryKey());
+            repository, GetAppConfig().UserSection().GetBoolean(UserKeys::UseGDSPluginBridge),
+            folder, GetBaseRegistryKey());
     } catch (...) {
         return 0;
     }

@@ -37,19 +37,19 @@ Crawlers::TRefreshSourceFactory Make() {
 }
 
 const TRefreshSource kInstalledSources[] = {
-    TRefreshSource::OutlookExpressMail,  TRefreshSource::EudoraMail,
-    TRefreshSource::ThunderbirdMail,     TRefreshSource::MozillaFavorites,
-    TRefreshSource::FirefoxFavorites,    TRefreshSource::NetscapeFavorites,
-    TRefreshSource::MozillaHistory,      TRefreshSource::FirefoxHistory,
-    TRefreshSource::NetscapeHistory,     TRefreshSource::WABContacts,
-    TRefreshSource::MSNContacts,         TRefreshSource::ThunderbirdContacts,
+    TRefreshSource::OutlookExpressMail, TRefreshSource::EudoraMail,
+    TRefreshSource::ThunderbirdMail,    TRefreshSource::MozillaFavorites,
+    TRefreshSource::FirefoxFavorites,   TRefreshSource::NetscapeFavorites,
+    TRefreshSource::MozillaHistory,     TRefreshSource::FirefoxHistory,
+    TRefreshSource::NetscapeHistory,    TRefreshSource::WABContacts,
+    TRefreshSource::MSNContacts,        TRefreshSource::ThunderbirdContacts,
 };
 
 // Depth first: every folder's "<prefix>" path to all, and to included unless it is one of the
 // folders left out by default.
 template <class TFolder>
-void CollectFolders(const TFolder& folder, const std::string& prefix, Crawlers::TFolderList& included,
-                    Crawlers::TFolderList& all) {
+void CollectFolders(const TFolder& folder, const std::string& prefix,
+                    Crawlers::TFolderList& included, Crawlers::TFolderList& all) {
     const std::string path = prefix + folder.GetPath();
     all.push_back(path);
     if (!Crawlers::IsExcludedMailFolder(folder.GetPath()) &&

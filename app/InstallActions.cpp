@@ -4,19 +4,19 @@
 
 #include <filesystem>
 
-#include "Zem/PendingFileActions.h"
 #include "Zem/FileHelpers.h"
-#include "app/AppUpdates.h"
-#include "platform/MainLoop.h"
+#include "Zem/PendingFileActions.h"
 #include "Zem/QuorLog.h"
 #include "Zem/ZemRegistry.h"
+#include "app/AppUpdates.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
 #include "index/DesktopIndex.h"
-#include "queue/QueueFile.h"
 #include "platform/AutostartEntry.h"
+#include "platform/MainLoop.h"
 #include "queue/IndexRefresh.h"
+#include "queue/QueueFile.h"
 
 namespace App {
 
@@ -164,7 +164,8 @@ void MigrateOldRefreshSettings(IndexEngine::TIndexRefreshCtrl& refresh) {
         refresh.SetDailyRefreshTime(registry.ReadFloatDef("RefreshEveryDayTime", 0));
         const bool daily = registry.ReadBoolDef("RefreshEveryDayAt", false);
         const bool enabled = daily || registry.ReadBoolDef("RefreshEveryXMinutes", true);
-        const std::int32_t interval = daily ? 1 : registry.ReadIntegerDef("AutomaticRefreshDelay", 1);
+        const std::int32_t interval =
+            daily ? 1 : registry.ReadIntegerDef("AutomaticRefreshDelay", 1);
         const std::int32_t unit = daily ? 0 : 1;  // days, else hours
         for (int category = 0; category < IndexEngine::kRefreshCategoryCount; ++category) {
             refresh.SetSchedule(category, enabled, unit, interval);

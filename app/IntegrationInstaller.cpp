@@ -33,12 +33,18 @@ std::string BuildNumber() {
 
 const char* IntegrationActionExport(TIntegrationAction action) {
     switch (action) {
-        case iaInstallFirefoxToolbar: return "InstallFirefoxToolbar";
-        case iaUninstallFirefoxToolbar: return "UninstallFirefoxToolbar";
-        case iaUninstallOldFirefoxToolbar: return "UninstallOldFirefoxToolbar";
-        case iaInstallIEToolbar: return "InstallIEToolbar";
-        case iaUninstallIEToolbar: return "UninstallIEToolbar";
-        case iaInstallDeskbar: return "InstallDeskbar";
+        case iaInstallFirefoxToolbar:
+            return "InstallFirefoxToolbar";
+        case iaUninstallFirefoxToolbar:
+            return "UninstallFirefoxToolbar";
+        case iaUninstallOldFirefoxToolbar:
+            return "UninstallOldFirefoxToolbar";
+        case iaInstallIEToolbar:
+            return "InstallIEToolbar";
+        case iaUninstallIEToolbar:
+            return "UninstallIEToolbar";
+        case iaInstallDeskbar:
+            return "InstallDeskbar";
     }
     return "";
 }
@@ -81,7 +87,8 @@ void RunIntegrationAction(TIntegrationAction action) {
 
 std::int32_t GetQuorInstalledComponents() {
     try {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_READ);
         if (!registry.TryOpenKey("SOFTWARE\\Talvoren\\Quor")) {
             return 0;
         }

@@ -11,10 +11,10 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "queue/IndexRefresh.h"
-#include "queue/PauseConditions.h"
 #include "crawlers/mail/RefreshRequests.h"
 #include "platform/RegistryStore.h"
+#include "queue/IndexRefresh.h"
+#include "queue/PauseConditions.h"
 
 namespace App {
 
@@ -53,8 +53,8 @@ std::string MountPointOf(const std::string& folder) {
     }
     while (path != "/") {
         const std::size_t slash = path.find_last_of('/');
-        const std::string parent = slash == 0 || slash == std::string::npos ? std::string("/")
-                                                                             : path.substr(0, slash);
+        const std::string parent =
+            slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
         struct stat above {};
         if (::stat(parent.c_str(), &above) != 0 || above.st_dev != info.st_dev) {
             break;
@@ -75,8 +75,9 @@ bool FindTaskbandToolbarWindow() {
 bool BrowserEncodingAutoSelectOff() {
     namespace reg = platform::registry;
     reg::HKEY key = nullptr;
-    if (reg::OpenKey(reg::HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Internet Explorer\\International",
-                     reg::KEY_READ, &key) != 0) {
+    if (reg::OpenKey(reg::HKEY_CURRENT_USER,
+                     "SOFTWARE\\Microsoft\\Internet Explorer\\International", reg::KEY_READ,
+                     &key) != 0) {
         return false;
     }
     std::uint32_t type = 0;
@@ -159,13 +160,15 @@ void TMainFrm::RequestSearchInCategory(const std::string& identifier, const std:
     m_crossIdentifier = identifier;
     m_crossQuery = query;
     const std::uint32_t sequence = ++m_crossSequence;
-    Later([this, sequence] {
-        // A later request replaced this one: only the latest runs.
-        if (sequence != m_crossSequence || m_destroying) {
-            return;
-        }
-        SearchInCategory(m_crossIdentifier, m_crossQuery, true);
-    }, 0);
+    Later(
+        [this, sequence] {
+            // A later request replaced this one: only the latest runs.
+            if (sequence != m_crossSequence || m_destroying) {
+                return;
+            }
+            SearchInCategory(m_crossIdentifier, m_crossQuery, true);
+        },
+        0);
 }
 
 // ---- The refresh schedule ---------------------------------------------------------------------
@@ -199,8 +202,10 @@ void TMainFrm::SystemTimeChanged() {
 
 // ---- Low disk space ---------------------------------------------------------------------------
 
-void TMainFrm::LowDiskSpaceNotified(std::int32_t, vcl::TObject*, const std::vector<vcl::TObject*>&) {
-    if (m_destroying || !GetAppConfig().UserSection().GetBoolean(UserKeys::ShowLowDiskSpaceWarning)) {
+void TMainFrm::LowDiskSpaceNotified(std::int32_t, vcl::TObject*,
+                                    const std::vector<vcl::TObject*>&) {
+    if (m_destroying ||
+        !GetAppConfig().UserSection().GetBoolean(UserKeys::ShowLowDiskSpaceWarning)) {
         return;
     }
     UpdatePauseChecks();
@@ -300,7 +305,8 @@ void TMainFrm::PauseConditionsChanged() {
         // input would log one.
         const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
         if (m_wasPaused && (pending > 0 || m_wasPausedByUser)) {
-            LogIndexingStatus(m_wasPausedByUser ? "Indexing resumed by the user" : "Indexing resumed");
+            LogIndexingStatus(m_wasPausedByUser ? "Indexing resumed by the user"
+                                                : "Indexing resumed");
         }
         m_wasPaused = false;
         m_wasPausedByUser = false;
@@ -368,9 +374,9 @@ void TMainFrm::ApplySleepTime() {
         return;
     }
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    m_services.setSleepBetweenItems(user.GetInteger(m_foreground
-                                                        ? UserKeys::ForegroundIndexingSleepTimeBetweenItems
-                                                        : UserKeys::BackgroundIndexingSleepTimeBetweenItems));
+    m_services.setSleepBetweenItems(
+        user.GetInteger(m_foreground ? UserKeys::ForegroundIndexingSleepTimeBetweenItems
+                                     : UserKeys::BackgroundIndexingSleepTimeBetweenItems));
 }
 
 void TMainFrm::CheckForeground() {
@@ -392,10 +398,12 @@ void TMainFrm::CheckForeground() {
 }
 
 void TMainFrm::StartAppFocusTimer() {
-    Later([this] {
-        CheckForeground();
-        StartAppFocusTimer();
-    }, kAppFocusMs);
+    Later(
+        [this] {
+            CheckForeground();
+            StartAppFocusTimer();
+        },
+        kAppFocusMs);
 }
 
 void TMainFrm::StopTimers() {
@@ -409,15 +417,17 @@ void TMainFrm::StopTimers() {
 void TMainFrm::StartMinimizedViewClearTimer() {
     m_clearTimerRunning = true;
     const std::uint32_t sequence = ++m_clearTimerSequence;
-    Later([this, sequence] {
-        if (!m_clearTimerRunning || sequence != m_clearTimerSequence) {
-            return;
-        }
-        m_clearTimerRunning = false;
-        if (!m_destroying && !m_window->IsShown()) {
-            ActivateCategory(-1);
-        }
-    }, kMinimizedViewClearMs);
+    Later(
+        [this, sequence] {
+            if (!m_clearTimerRunning || sequence != m_clearTimerSequence) {
+                return;
+            }
+            m_clearTimerRunning = false;
+            if (!m_destroying && !m_window->IsShown()) {
+                ActivateCategory(-1);
+            }
+        },
+        kMinimizedViewClearMs);
 }
 
 void TMainFrm::StopMinimizedViewClearTimer() {
@@ -433,7 +443,8 @@ void TMainFrm::ShowStartupDialogs() {
     }
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     if (user.GetBoolean(UserKeys::ShowDeskbandActivationMessage) &&
-        (GetToolbarConfig().GetInteger(SystemKeys::InstalledComponents) & kTaskbandInstalled) != 0 &&
+        (GetToolbarConfig().GetInteger(SystemKeys::InstalledComponents) & kTaskbandInstalled) !=
+            0 &&
         !FindTaskbandToolbarWindow()) {
         ShowMainWindow(true);
         shell::TDeskbandActivationForm(

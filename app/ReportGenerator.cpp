@@ -191,8 +191,8 @@ void TReportGenerator::LoadTemplate(vcl::TStream& stream) {
     try {
         size = stream.GetSize() - stream.GetPosition();
     } catch (const vcl::Exception& error) {
-        throw EInvalidStream(vcl::FormatText("Cannot read the size of the template: %s",
-                                             error.Message().c_str()));
+        throw EInvalidStream(
+            vcl::FormatText("Cannot read the size of the template: %s", error.Message().c_str()));
     }
     if (size < 0 || size > 0x7FFFFFFF) {
         throw EInvalidStream(std::string("Cannot read the size of the template: bad size"));
@@ -213,8 +213,8 @@ void TReportGenerator::LoadTemplateText(const std::string& text) {
 
 // The end of the section whose content starts at `from` (just after its start delimiter):
 // the position of its matching end delimiter.
-static std::size_t MatchingEnd(const std::string& text, std::size_t from,
-                               const std::string& start, const std::string& end) {
+static std::size_t MatchingEnd(const std::string& text, std::size_t from, const std::string& start,
+                               const std::string& end) {
     std::int32_t depth = 1;
     std::size_t at = from;
     while (at < text.size()) {
@@ -350,7 +350,8 @@ void TReportGenerator::ReadPlaceholders(TTemplateSection& section) {
         }
         if (StartsAt(text, hit, countStart)) {
             const std::size_t close = Find(text, m_condEnd[kCondRecordCount], hit);
-            at = close == kNone ? hit + countStart.size() : close + m_condEnd[kCondRecordCount].size();
+            at = close == kNone ? hit + countStart.size()
+                                : close + m_condEnd[kCondRecordCount].size();
             continue;
         }
         const std::size_t from = hit + m_placeholderStart.size();
@@ -630,9 +631,10 @@ std::int32_t TReportGenerator::CountOf(const std::string& upperName, TTemplateSe
 
 void TReportGenerator::WriteText(TTemplateSection& section, const std::string& source,
                                  std::int32_t index, vcl::TStream& stream, bool topOrRecord) {
-    const bool writes = m_mode == 1 || topOrRecord ||
-                        (index >= 0 && static_cast<std::size_t>(index) < section.outputSwitches.size() &&
-                         section.outputSwitches[static_cast<std::size_t>(index)] && !source.empty());
+    const bool writes =
+        m_mode == 1 || topOrRecord ||
+        (index >= 0 && static_cast<std::size_t>(index) < section.outputSwitches.size() &&
+         section.outputSwitches[static_cast<std::size_t>(index)] && !source.empty());
     std::string text = source;
     if (section.Has(TTemplateSection::kHasRecordCount)) {
         const std::string& start = m_condStart[kCondRecordCount];
@@ -717,14 +719,26 @@ std::string TReportGeneratorXml::Escape(const std::string& text) const {
         if (byte < 0x80) {
             ++at;
             switch (byte) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
                 case 9:
                 case 10:
-                case 13: AppendEntity(out, byte); break;
-                case 127: AppendEntity(out, byte); break;
+                case 13:
+                    AppendEntity(out, byte);
+                    break;
+                case 127:
+                    AppendEntity(out, byte);
+                    break;
                 default:
                     if (byte >= 32) {
                         out += static_cast<char>(byte);

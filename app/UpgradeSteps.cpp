@@ -29,7 +29,8 @@ void Run(TUpgradeServices& services, TIntegrationAction action) {
 }
 
 bool FirefoxInstalled(TUpgradeServices& services) {
-    return services.isFirefoxInstalled ? services.isFirefoxInstalled() : Readers::IsFirefoxInstalled();
+    return services.isFirefoxInstalled ? services.isFirefoxInstalled()
+                                       : Readers::IsFirefoxInstalled();
 }
 
 }  // namespace

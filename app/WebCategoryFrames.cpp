@@ -7,10 +7,10 @@
 #include "SearchEnvironment.h"
 #include "WebSearchFrames.h"
 #include "app/SearchFrames.h"
-#include "appconfig/WebSearchUrl.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
+#include "appconfig/WebSearchUrl.h"
 #include "services/ExternalBrowsers.h"
 #include "vcl/StringCompare.h"
 
@@ -51,7 +51,6 @@ TWebPageEnvironment& WebPageEnvironment() {
     static TWebPageEnvironment environment;
     return environment;
 }
-
 
 class TWebCategoryFrame : public ISearchFrame {
 public:

@@ -491,7 +491,8 @@ std::unique_ptr<TAppConfigGlobalSystemSection> g_toolbar;
 // Boolean key whose default is 0 or false is copied whenever the file names it. Keys the file
 // does not name keep what is stored.
 template <std::size_t N>
-void ApplyToolbarIni(Zem::TBaseConfigSection& section, const std::string& file, const TKeyRow (&rows)[N]) {
+void ApplyToolbarIni(Zem::TBaseConfigSection& section, const std::string& file,
+                     const TKeyRow (&rows)[N]) {
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
@@ -547,9 +548,10 @@ std::unique_ptr<Integration::TAppConfigGlobalSystemSection> g_libraryToolbar;
 TAppConfigGlobalSystemSection& GetToolbarConfig() {
     std::lock_guard<std::mutex> lock(g_toolbarMutex);
     if (!g_toolbar) {
-        auto section = std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
-            new Zem::TRegistryConfigStorage(reg::HKEY_CURRENT_USER, true, GetQuorRegistryKey()),
-            true));
+        auto section =
+            std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
+                new Zem::TRegistryConfigStorage(reg::HKEY_CURRENT_USER, true, GetQuorRegistryKey()),
+                true));
         ApplyToolbarIni(*section, GetBrandingConfigFile(kBrandingToolbarIniFile, ""), kSystemRows);
         g_toolbar = std::move(section);
     }
@@ -571,7 +573,8 @@ vcl::TClass TAppConfigGlobalSystemSection::StaticClass() {
 
 void TAppConfigGlobalSystemSection::InitDefaults() {
     App::TAppConfigSection::InitDefaults();
-    const std::string category = App::ReadBrandingIniString("Application", "DeskbarDefaultSearchCategory");
+    const std::string category =
+        App::ReadBrandingIniString("Application", "DeskbarDefaultSearchCategory");
     if (category.empty()) {
         SetStringDefault("LastSelectedPopupEngine", u"theweb");
         return;
@@ -585,9 +588,11 @@ void TAppConfigGlobalSystemSection::InitDefaults() {
 TAppConfigGlobalSystemSection& GetToolbarConfig() {
     std::lock_guard<std::mutex> lock(App::g_libraryToolbarMutex);
     if (!App::g_libraryToolbar) {
-        auto section = std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
-            new Zem::TRegistryConfigStorage(App::reg::HKEY_CURRENT_USER, true, App::GetQuorRegistryKey()),
-            true));
+        auto section =
+            std::make_unique<TAppConfigGlobalSystemSection>(new Zem::TThreadSafeConfigStorage(
+                new Zem::TRegistryConfigStorage(App::reg::HKEY_CURRENT_USER, true,
+                                                App::GetQuorRegistryKey()),
+                true));
         App::ApplyToolbarIni(*section, App::GetBrandingConfigFile(App::kBrandingToolbarIniFile, ""),
                              App::kLibraryToolbarRows);
         App::g_libraryToolbar = std::move(section);

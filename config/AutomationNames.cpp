@@ -14,7 +14,8 @@ std::string AutomationBusName() {
         // A bus name element: letters, digits and "_" only, not starting with a digit.
         std::string element = "_";
         for (char c : brand) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            const bool ok =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
             element += ok ? c : '_';
         }
         name += "." + element;

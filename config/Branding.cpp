@@ -8,12 +8,12 @@
 #include <fstream>
 #include <mutex>
 
-#include "appconfig/GuidText.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/IniFile.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/SystemHelpers.h"
+#include "appconfig/GuidText.h"
 #include "appconfig/VersionInfo.h"
 #include "vcl/Exception.h"
 #include "vcl/StringCompare.h"

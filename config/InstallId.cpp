@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "appconfig/GuidText.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "appconfig/GuidText.h"
 #include "vcl/StringCompare.h"
 #include "vcl/Strings.h"
 

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t dataSize = size - MailReaders::kCompressedRtfHeaderSize;
         put(0, static_cast<std::uint32_t>(dataSize + 12));
         put(8, MailReaders::kCompressedRtfTypeCompressed);
-        put(12, MailReaders::CompressedRtfCrc(data + MailReaders::kCompressedRtfHeaderSize, dataSize));
-        if (MailReaders::DecodeCompressedRtf(stream, text) != MailReaders::TCompressedRtfStatus::Ok ||
+        put(12,
+            MailReaders::CompressedRtfCrc(data + MailReaders::kCompressedRtfHeaderSize, dataSize));
+        if (MailReaders::DecodeCompressedRtf(stream, text) !=
+                MailReaders::TCompressedRtfStatus::Ok ||
             text.size() > 9 * dataSize) {
             __builtin_trap();  // a fitted header must decode, within 17 bytes a reference
         }

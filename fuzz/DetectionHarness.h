@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "MemoryStream.h"
 #include "VrelDetection/DetectionExports.h"
 #include "VrelDetection/FileDetection.h"
-#include "MemoryStream.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "platform/Com.h"
 

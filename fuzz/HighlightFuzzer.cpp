@@ -13,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     const std::string head = input.substr(0, newline);
-    const std::string text = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+    const std::string text =
+        newline == std::string::npos ? std::string() : input.substr(newline + 1);
     std::vector<IndexEngine::THighlightWord> words;
     std::size_t start = 0;
     while (start <= head.size() && words.size() < 8) {
         const std::size_t blank = head.find(' ', start);
-        const std::string word = head.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+        const std::string word =
+            head.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
         if (!word.empty()) {
             words.push_back({word, (word.size() & 1) != 0});
         }

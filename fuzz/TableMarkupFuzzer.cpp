@@ -18,12 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     toolkit::TZemTable table;
-    table.onGetCellWidth = [](toolkit::TZemTable&, toolkit::TZemTableCell& cell, std::int32_t& width) {
+    table.onGetCellWidth = [](toolkit::TZemTable&, toolkit::TZemTableCell& cell,
+                              std::int32_t& width) {
         width = static_cast<std::int32_t>(cell.content.size() % 500) * 7;
     };
-    table.onGetCellHeight = [](toolkit::TZemTable&, toolkit::TZemTableCell& cell, std::int32_t& height,
-                               std::int32_t width) {
-        height = static_cast<std::int32_t>((cell.content.size() * 7) / static_cast<std::size_t>(width > 0 ? width : 1) + 1) * 13;
+    table.onGetCellHeight = [](toolkit::TZemTable&, toolkit::TZemTableCell& cell,
+                               std::int32_t& height, std::int32_t width) {
+        height =
+            static_cast<std::int32_t>(
+                (cell.content.size() * 7) / static_cast<std::size_t>(width > 0 ? width : 1) + 1) *
+            13;
     };
     const std::string before = table.TableDefinition();
     std::string error;

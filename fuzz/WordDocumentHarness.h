@@ -78,8 +78,8 @@ inline platform::HRESULT ConvertFuzzDocument(const char16_t* mimeType, const std
     std::uint32_t textPage = 0;
     std::uint32_t htmlPage = 0;
     platform::SAFEARRAY* fields = nullptr;
-    const platform::HRESULT result = ConvertDocument(mimeType, &input, nullptr, &text, &textPage,
-                                                     &html, &htmlPage, &fields);
+    const platform::HRESULT result =
+        ConvertDocument(mimeType, &input, nullptr, &text, &textPage, &html, &htmlPage, &fields);
     platform::SafeArrayDestroy(fields);
     return result;
 }

@@ -12,7 +12,8 @@ std::vector<std::string> SplitFields(const std::string& value) {
     std::size_t from = 0;
     while (true) {
         const std::size_t bar = value.find('|', from);
-        fields.push_back(value.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        fields.push_back(
+            value.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
         if (bar == std::string::npos) {
             return fields;
         }

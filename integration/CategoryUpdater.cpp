@@ -35,10 +35,19 @@ std::string QueryUrl(const char* kind) {
 const std::string& BuiltInCategoryFile() {
     static const std::string text =
         "[categories]\r\n"
-        "TheWeb=" + QueryUrl("web") + "|1|&Web|&Web|http://search.talvoren.example/icons/web.ico||1|THEWEBICON|W|ww\r\n"
-        "Images=" + QueryUrl("img") + "|2|&Images|&Images|http://search.talvoren.example/icons/images.ico||1|IMAGES_ICON|I|ii\r\n"
-        "News=" + QueryUrl("nws") + "|5|&News|&News|http://search.talvoren.example/icons/news.ico||1|NEWS_ICON||\r\n"
-        "Shopping=" + QueryUrl("shp") + "|6|Sh&opping|Sh&opping|http://search.talvoren.example/icons/shopping.ico||1|SHOPPING_ICON|O|ss\r\n"
+        "TheWeb=" +
+        QueryUrl("web") +
+        "|1|&Web|&Web|http://search.talvoren.example/icons/web.ico||1|THEWEBICON|W|ww\r\n"
+        "Images=" +
+        QueryUrl("img") +
+        "|2|&Images|&Images|http://search.talvoren.example/icons/images.ico||1|IMAGES_ICON|I|ii\r\n"
+        "News=" +
+        QueryUrl("nws") +
+        "|5|&News|&News|http://search.talvoren.example/icons/news.ico||1|NEWS_ICON||\r\n"
+        "Shopping=" +
+        QueryUrl("shp") +
+        "|6|Sh&opping|Sh&opping|http://search.talvoren.example/icons/"
+        "shopping.ico||1|SHOPPING_ICON|O|ss\r\n"
         "\r\n[configuration]\r\ntoolbarversion=103\r\ncatversion=13\r\n";
     return text;
 }
@@ -96,7 +105,8 @@ void TTalvorenToolbarSoftwareUpdater::Update(const std::string& fileText, bool r
             }
             seen.insert(vcl::AsciiLowerCase(name));
         } catch (const vcl::Exception& error) {
-            Zem::LogError(kLogContext, "The category \"" + name + "\" was not read: " + error.Message());
+            Zem::LogError(kLogContext,
+                          "The category \"" + name + "\" was not read: " + error.Message());
         }
     }
     if (removeMissing) {

@@ -37,7 +37,8 @@ bool IsComServerRegistered(const std::string& classId, std::string* serverFile) 
     for (const char* kind : {"InprocServer32", "LocalServer32"}) {
         classes.CloseKey();
         std::string file;
-        if (classes.TryOpenKey(Key(classId) + "\\" + kind) && classes.TryReadString("", file) && FileExists(file)) {
+        if (classes.TryOpenKey(Key(classId) + "\\" + kind) && classes.TryReadString("", file) &&
+            FileExists(file)) {
             if (serverFile != nullptr) {
                 *serverFile = file;
             }

@@ -47,7 +47,8 @@ std::string WithId(const std::string& text, const std::string& id) {
     const std::string lower = Lower(text);
     const std::string wanted = Lower(kBuiltInId);
     std::size_t at = 0;
-    for (std::size_t found; (found = lower.find(wanted, at)) != std::string::npos; at = found + wanted.size()) {
+    for (std::size_t found; (found = lower.find(wanted, at)) != std::string::npos;
+         at = found + wanted.size()) {
         result += text.substr(at, found - at) + id;
     }
     return result + text.substr(at);
@@ -61,16 +62,24 @@ struct TLines {
 
 TLines LinesFor(const std::string& id, bool prefixed) {
     TLines lines;
-    lines.listEntry = WithId(prefixed ? "<RDF:li RDF:resource=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"/>"
-                                      : "<li resource=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"/>",
-                             id);
-    lines.description = WithId(
-        prefixed ? "<RDF:Description RDF:about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\" "
-                   "em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />"
-                 : "<Description about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\" "
-                   "em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />",
+    lines.listEntry = WithId(
+        prefixed
+            ? "<RDF:li "
+              "RDF:resource=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"/>"
+            : "<li resource=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"/>",
         id);
-    lines.marker = WithId("<rdf:description rdf:about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"", id);
+    lines.description = WithId(
+        prefixed
+            ? "<RDF:Description "
+              "RDF:about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\" "
+              "em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />"
+            : "<Description about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\" "
+              "em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />",
+        id);
+    lines.marker = WithId(
+        "<rdf:description "
+        "rdf:about=\"urn:mozilla:extension:{6EBAFF22-799C-4A89-B3DF-020A50B7D348}\"",
+        id);
     return lines;
 }
 
@@ -155,7 +164,8 @@ void AddToExtensionList(std::vector<std::string>& lines, const std::string& id) 
     const TLines wanted = LinesFor(id, prefixed);
     const std::string listMarker = prefixed ? "<rdf:seq rdf:about=\"urn:mozilla:extension:root\">"
                                             : "<seq about=\"urn:mozilla:extension:root\"/>";
-    const std::string namespaceMarker = std::string(prefixed ? "xmlns:rdf=" : "xmlns=") + kRdfNamespace;
+    const std::string namespaceMarker =
+        std::string(prefixed ? "xmlns:rdf=" : "xmlns=") + kRdfNamespace;
     // A pending removal is cancelled.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (StartsWith(Lower(Trim(lines[i])), Lower(wanted.marker))) {
@@ -181,11 +191,13 @@ void AddToExtensionList(std::vector<std::string>& lines, const std::string& id) 
                 if (open.size() >= 2) {
                     open.erase(open.size() - 2, 1);
                 }
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, {wanted.listEntry, "</seq>"});
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             {wanted.listEntry, "</seq>"});
             }
         } else if (StartsWith(line, Lower(namespaceMarker))) {
             if (next != Lower(wanted.description)) {
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, wanted.description);
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             wanted.description);
             }
         }
     }
@@ -197,8 +209,9 @@ void InstallFirefoxExtension() {
     }
     const std::string id = ExtensionId();
     const bool branded = id != kBuiltInId;
-    const std::string package = branded ? App::GetBrandingFolder() + id + ".xpi"
-                                        : App::GetProgramFolder() + "TalvorenDesktopSearchToolbar.xpi";
+    const std::string package = branded
+                                    ? App::GetBrandingFolder() + id + ".xpi"
+                                    : App::GetProgramFolder() + "TalvorenDesktopSearchToolbar.xpi";
     for (const auto& [name, folder] : TargetProfiles()) {
         const std::string profile = WithSlash(folder);
         const std::string pending = profile + "extensions/temp/" + id;
@@ -208,9 +221,11 @@ void InstallFirefoxExtension() {
             Zem::LogError(kLog, "Cannot create " + pending);
             return;
         }
-        fs::copy_file(package, pending + "/" + id + ".xpi", fs::copy_options::overwrite_existing, error);
+        fs::copy_file(package, pending + "/" + id + ".xpi", fs::copy_options::overwrite_existing,
+                      error);
         if (error) {
-            Zem::LogError(kLog, "Cannot write the extension package from " + package + ": " + error.message());
+            Zem::LogError(kLog, "Cannot write the extension package from " + package + ": " +
+                                    error.message());
             return;
         }
         WriteFirefoxCompatibilityFlag(profile);
@@ -227,7 +242,8 @@ void InstallFirefoxExtension() {
     }
 }
 
-void RemoveFromExtensionList(std::vector<std::string>& lines, const std::string& id, bool installed) {
+void RemoveFromExtensionList(std::vector<std::string>& lines, const std::string& id,
+                             bool installed) {
     const TLines wanted = LinesFor(Lower(id), true);
     if (installed) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -241,7 +257,8 @@ void RemoveFromExtensionList(std::vector<std::string>& lines, const std::string&
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
         const std::string text = Lower(Trim(line));
-        if (!StartsWith(text, Lower(wanted.listEntry)) && !StartsWith(text, Lower(wanted.description))) {
+        if (!StartsWith(text, Lower(wanted.listEntry)) &&
+            !StartsWith(text, Lower(wanted.description))) {
             kept.push_back(line);
         }
     }
@@ -259,7 +276,8 @@ void UninstallFirefoxExtension(bool old) {
         std::vector<std::string> lines;
         const bool loaded = LoadLines(listFile, lines);
         std::error_code error;
-        const bool installed = fs::is_regular_file(profile + "extensions/" + id + "/install.rdf", error);
+        const bool installed =
+            fs::is_regular_file(profile + "extensions/" + id + "/install.rdf", error);
         if (!installed) {
             fs::remove_all(profile + "extensions/temp/" + id, error);
         }

@@ -18,10 +18,14 @@ struct TTabBit {
 };
 
 constexpr TTabBit kTabBits[] = {
-    {kTabWeb, "ShowTabWeb", "theweb"},           {kTabMusic, "ShowTabMusic", "music"},
-    {kTabPictures, "ShowTabPictures", "pictures"}, {kTabVideos, "ShowTabVideos", "videos"},
-    {kTabEmails, "ShowTabEmails", "emails"},     {kTabContacts, "ShowTabContacts", "contacts"},
-    {kTabFiles, "ShowTabFiles", "files"},        {kTabFavorites, "ShowTabFavorites", "favorites"},
+    {kTabWeb, "ShowTabWeb", "theweb"},
+    {kTabMusic, "ShowTabMusic", "music"},
+    {kTabPictures, "ShowTabPictures", "pictures"},
+    {kTabVideos, "ShowTabVideos", "videos"},
+    {kTabEmails, "ShowTabEmails", "emails"},
+    {kTabContacts, "ShowTabContacts", "contacts"},
+    {kTabFiles, "ShowTabFiles", "files"},
+    {kTabFavorites, "ShowTabFavorites", "favorites"},
     {kTabHistory, "ShowTabHistory", "history"},
 };
 

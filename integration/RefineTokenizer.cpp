@@ -19,12 +19,24 @@ struct TTransition {
 // Rows: the state; columns: other, whitespace, quote, open, close, end. An advance of 0 reads
 // the same byte again in the next state.
 constexpr TTransition kTable[3][kInputCount] = {
-    {{1, kMark, kInWord}, {1, kNone, kBetween}, {1, kMark, kInPhrase},
-     {1, kOpenParen, kBetween}, {1, kCloseParen, kBetween}, {1, kNone, kBetween}},
-    {{1, kNone, kInWord}, {1, kWord, kBetween}, {0, kWord, kBetween}, {0, kWord, kBetween},
-     {0, kWord, kBetween}, {1, kWord, kBetween}},
-    {{1, kNone, kInPhrase}, {1, kNone, kInPhrase}, {1, kPhrase, kBetween},
-     {1, kNone, kInPhrase}, {1, kNone, kInPhrase}, {1, kOpenPhrase, kBetween}},
+    {{1, kMark, kInWord},
+     {1, kNone, kBetween},
+     {1, kMark, kInPhrase},
+     {1, kOpenParen, kBetween},
+     {1, kCloseParen, kBetween},
+     {1, kNone, kBetween}},
+    {{1, kNone, kInWord},
+     {1, kWord, kBetween},
+     {0, kWord, kBetween},
+     {0, kWord, kBetween},
+     {0, kWord, kBetween},
+     {1, kWord, kBetween}},
+    {{1, kNone, kInPhrase},
+     {1, kNone, kInPhrase},
+     {1, kPhrase, kBetween},
+     {1, kNone, kInPhrase},
+     {1, kNone, kInPhrase},
+     {1, kOpenPhrase, kBetween}},
 };
 
 TInput ClassOf(unsigned char byte) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "HexDigit.h"
-#include "platform/Locale.h"
 #include "Zem/RTFParser.h"
+#include "platform/Locale.h"
 
 namespace Zem {
 

@@ -371,7 +371,8 @@ std::string GetExeFileName() {
 }
 
 std::string GetCurrentModuleFileName() {
-    const std::string name = ModuleFileName(reinterpret_cast<const void*>(&GetCurrentModuleFileName));
+    const std::string name =
+        ModuleFileName(reinterpret_cast<const void*>(&GetCurrentModuleFileName));
     return name.empty() ? GetExeFileName() : name;
 }
 

@@ -67,7 +67,9 @@ std::uint32_t U32(const std::string& bytes, std::size_t at) {
 // not fit.
 bool ReadBlock(const std::string& bytes, std::size_t base, std::size_t at, std::size_t limit,
                VersionBlock& block) {
-    auto align = [base](std::size_t offset) { return base + ((offset - base + 3) & ~std::size_t{3}); };
+    auto align = [base](std::size_t offset) {
+        return base + ((offset - base + 3) & ~std::size_t{3});
+    };
     if (at + 6 > limit) {
         return false;
     }
@@ -127,8 +129,8 @@ std::string Utf16Text(const std::string& bytes, std::size_t at, std::size_t byte
 
 bool TFileVersionInfo::ReadVersionResource(std::uint64_t fileSize) {
     std::ifstream in(m_fileName, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kMaxVersionFileBytes)),
-                      '\0');
+    std::string bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kMaxVersionFileBytes)), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     const std::u16string rootKey = u"VS_VERSION_INFO";
@@ -150,13 +152,12 @@ bool TFileVersionInfo::ReadVersionResource(std::uint64_t fileSize) {
             root.valueBytes < kFixedInfoBytes || U32(bytes, root.value) != 0xFEEF04BDu) {
             continue;
         }
-        std::uint32_t* fields[] = {&m_fixed.signature,        &m_fixed.strucVersion,
-                                   &m_fixed.fileVersionMS,    &m_fixed.fileVersionLS,
-                                   &m_fixed.productVersionMS, &m_fixed.productVersionLS,
-                                   &m_fixed.fileFlagsMask,    &m_fixed.fileFlags,
-                                   &m_fixed.fileOS,           &m_fixed.fileType,
-                                   &m_fixed.fileSubtype,      &m_fixed.fileDateMS,
-                                   &m_fixed.fileDateLS};
+        std::uint32_t* fields[] = {
+            &m_fixed.signature,     &m_fixed.strucVersion,     &m_fixed.fileVersionMS,
+            &m_fixed.fileVersionLS, &m_fixed.productVersionMS, &m_fixed.productVersionLS,
+            &m_fixed.fileFlagsMask, &m_fixed.fileFlags,        &m_fixed.fileOS,
+            &m_fixed.fileType,      &m_fixed.fileSubtype,      &m_fixed.fileDateMS,
+            &m_fixed.fileDateLS};
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             *fields[i] = U32(bytes, root.value + 4 * i);
         }
@@ -168,8 +169,7 @@ bool TFileVersionInfo::ReadVersionResource(std::uint64_t fileSize) {
             }
             // The first string table, as the first translation.
             ForEachChild(bytes, base, info, [&](const VersionBlock& table) {
-                m_pathTemplate =
-                    "\\StringFileInfo\\" + platform::Utf16ToUtf8(table.key) + "\\%s";
+                m_pathTemplate = "\\StringFileInfo\\" + platform::Utf16ToUtf8(table.key) + "\\%s";
                 ForEachChild(bytes, base, table, [&](const VersionBlock& value) {
                     m_strings.emplace_back(platform::Utf16ToUtf8(value.key),
                                            Utf16Text(bytes, value.value, value.valueBytes));

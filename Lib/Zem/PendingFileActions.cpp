@@ -20,11 +20,20 @@ std::string EscapeField(const std::string& s) {
     std::string out;
     for (const char c : s) {
         switch (c) {
-            case '%': out += "%25"; break;
-            case '\t': out += "%09"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            default: out += c;
+            case '%':
+                out += "%25";
+                break;
+            case '\t':
+                out += "%09";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -78,8 +87,8 @@ std::vector<TPendingFileAction> Parse(const std::string& text) {
         const bool move = fields[0] == "M" && fields.size() == 3;
         const bool remove = fields[0] == "D" && fields.size() == 2;
         if ((!move && !remove) || !UnescapeField(fields[1], action.source) ||
-            action.source.empty() || (move && (!UnescapeField(fields[2], action.target) ||
-                                               action.target.empty()))) {
+            action.source.empty() ||
+            (move && (!UnescapeField(fields[2], action.target) || action.target.empty()))) {
             continue;
         }
         actions.push_back(std::move(action));

@@ -672,16 +672,16 @@ std::string TRTFParserMachine::GetHTML() const {
                    : "<html><body>";
     }
     for (const auto& header : m_headers) {
-        html += Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-            platform::WideToAnsi(header));
+        html +=
+            Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(platform::WideToAnsi(header));
     }
     if (m_htmlOut.empty()) {
         html.clear();
     }
     html += m_htmlOut;
     for (const auto& footer : m_footers) {
-        html += Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(
-            platform::WideToAnsi(footer));
+        html +=
+            Zem::TEscapeString::Convert<Zem::TEscapeStringAnsiToIso>(platform::WideToAnsi(footer));
     }
     if (!m_encapsulatedHtml) {
         html += "</body></html>";

@@ -2,9 +2,9 @@
 
 #include "Zem/FileHelpers.h"
 #include "Zem/StringHelpers.h"
-#include "platform/SystemError.h"
 #include "platform/AutostartEntry.h"
 #include "platform/ProgramFolders.h"
+#include "platform/SystemError.h"
 #include "vcl/StringCompare.h"
 
 namespace Zem {

@@ -262,8 +262,7 @@ std::string CommandLineParamStr(const std::string& s, std::int32_t index) {
 std::vector<std::string> CommandLineParams(const std::string& s) {
     std::vector<std::string> tokens;
     std::size_t pos = 0;
-    for (std::string token = GetParamToken(s, pos); !token.empty();
-         token = GetParamToken(s, pos)) {
+    for (std::string token = GetParamToken(s, pos); !token.empty(); token = GetParamToken(s, pos)) {
         tokens.push_back(std::move(token));
     }
     return tokens;

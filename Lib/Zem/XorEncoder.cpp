@@ -93,7 +93,8 @@ std::string XorDecodeString(const std::string& text, const std::string& key) {
 
 std::int32_t TZemStringStream::Read(void* buffer, std::int32_t count) {
     const auto length = static_cast<std::int64_t>(m_data.size());
-    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(count, length - m_position));
+    const std::int64_t n =
+        std::max<std::int64_t>(0, std::min<std::int64_t>(count, length - m_position));
     if (n > 0) {
         std::memcpy(buffer, m_data.data() + m_position, static_cast<std::size_t>(n));
         m_position += static_cast<std::int32_t>(n);

@@ -14,7 +14,8 @@ namespace {
 
 forms::TForm* g_about = nullptr;
 
-constexpr char kDefaultRightsNotice[] = "Copyright (C) the makers of this program. All rights reserved.";
+constexpr char kDefaultRightsNotice[] =
+    "Copyright (C) the makers of this program. All rights reserved.";
 constexpr char kDefaultLegalWarning[] =
     "This program is protected by copyright law and international treaties.";
 
@@ -25,7 +26,8 @@ std::string AboutLegalText(const TAboutTexts& texts) {
     if (!texts.additionalRightsNotice.empty()) {
         text += "\r\n\r\n" + texts.additionalRightsNotice;
     }
-    text += "\r\n\r\n" + (texts.extraInfo.empty() ? std::string(kDefaultLegalWarning) : texts.extraInfo);
+    text += "\r\n\r\n" +
+            (texts.extraInfo.empty() ? std::string(kDefaultLegalWarning) : texts.extraInfo);
     return text;
 }
 
@@ -89,8 +91,9 @@ TAboutTexts ProgramAboutTexts() {
     texts.title = GetBrandingConfigLine(kBrandingAppTitle, kProductName);
     try {
         const TTalvorenVersionInfo info;
-        texts.version = "Version " + (info.VersionNumber.empty() ? std::string("1.0") : info.VersionNumber) +
-                        (info.BuildNumber.empty() ? std::string() : " (build " + info.BuildNumber + ")");
+        texts.version =
+            "Version " + (info.VersionNumber.empty() ? std::string("1.0") : info.VersionNumber) +
+            (info.BuildNumber.empty() ? std::string() : " (build " + info.BuildNumber + ")");
         texts.versionHint = info.FileVersion;
     } catch (...) {
         texts.version = "Version 1.0";

@@ -55,7 +55,9 @@ void SyncPath(const std::string& path, int flags) {
 std::int64_t FolderSize(const std::string& folder) {
     std::int64_t total = 0;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, error),
+         end;
          !error && it != end; it.increment(error)) {
         std::error_code sizeError;
         if (it->is_regular_file(sizeError)) {
@@ -267,7 +269,8 @@ bool ChangeIndexFolder(const std::string& chosen, std::string& error) {
         return false;
     }
     if (folder.size() < sizeof kFolderSuffix - 1 ||
-        vcl::CompareText(folder.substr(folder.size() - (sizeof kFolderSuffix - 1)), kFolderSuffix) != 0) {
+        vcl::CompareText(folder.substr(folder.size() - (sizeof kFolderSuffix - 1)),
+                         kFolderSuffix) != 0) {
         folder += kFolderSuffix;
     }
     if (folder == current) {
@@ -341,14 +344,16 @@ void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
                 }
                 fs::remove_all(source, error);
             } else {
-                Report(hooks, "The index could not be copied to " + destination + "; it stays in " + source + ".");
+                Report(hooks, "The index could not be copied to " + destination + "; it stays in " +
+                                  source + ".");
             }
         }
         if (User().GetString(UserKeys::UserDataFolder) == destination) {
             // Empty folders an earlier move made above the old folder go.
             const std::string stop = User().GetString(UserKeys::IndexExistingParentDir);
             std::string folder = WithSlash(source);
-            while (!stop.empty() && folder.size() > stop.size() && folder.compare(0, stop.size(), stop) == 0) {
+            while (!stop.empty() && folder.size() > stop.size() &&
+                   folder.compare(0, stop.size(), stop) == 0) {
                 folder.pop_back();
                 folder = folder.substr(0, folder.rfind('/') + 1);
                 if (folder.size() <= stop.size() || ::rmdir(folder.c_str()) != 0) {
@@ -359,7 +364,8 @@ void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
         }
         User().SetString(UserKeys::NewUserDataFolder, std::string());
     } catch (const std::exception& error) {
-        Zem::LogError("IndexFolderMove", std::string("The index folder was not moved: ") + error.what());
+        Zem::LogError("IndexFolderMove",
+                      std::string("The index folder was not moved: ") + error.what());
     }
 }
 

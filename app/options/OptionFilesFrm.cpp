@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Zem/StringHelpers.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
@@ -12,7 +13,6 @@
 #include "platform/FolderDialog.h"
 #include "queue/ExecutionQueue.h"
 #include "vcl/StringCompare.h"
-#include "Zem/StringHelpers.h"
 
 namespace App {
 
@@ -95,8 +95,9 @@ std::string FileTypesText(std::int32_t mask) {
         return "All";
     }
     std::string text;
-    for (const auto& [bit, name] : {std::pair{kDocuments, "Documents"}, std::pair{kMusic, "Music"},
-                                    std::pair{kPictures, "Pictures"}, std::pair{kVideos, "Videos"}}) {
+    for (const auto& [bit, name] :
+         {std::pair{kDocuments, "Documents"}, std::pair{kMusic, "Music"},
+          std::pair{kPictures, "Pictures"}, std::pair{kVideos, "Videos"}}) {
         if ((mask & bit) != 0) {
             text += (text.empty() ? "" : ", ") + std::string(name);
         }
@@ -244,7 +245,8 @@ TOptionFilesFrm::TOptionFilesFrm(forms::TContainer* owner, bool inSetupWizard)
     m_group.SetBounds(4, 4, kPageWidth - 8, kPageHeight - 40);
     const std::int32_t left = inSetupWizard ? 10 : 60;
     m_info.SetBounds(left, m_group.ClientTop(), kPageWidth - left - 20, 20);
-    FolderListView.SetBounds(left, m_group.ClientTop() + 24, kPageWidth - left - 116, kPageHeight - 110);
+    FolderListView.SetBounds(left, m_group.ClientTop() + 24, kPageWidth - left - 116,
+                             kPageHeight - 110);
     FolderListView.SetColumns({{"Folder", inSetupWizard ? 200 : 230}, {"File types", 150}});
     const std::int32_t buttons = kPageWidth - 104;
     AddBtn.SetBounds(buttons, m_group.ClientTop() + 24, 84, 26);
@@ -266,7 +268,8 @@ TOptionFilesFrm::TOptionFilesFrm(forms::TContainer* owner, bool inSetupWizard)
 }
 
 toolkit::TOptionPageClass TOptionFilesFrm::PageClass() {
-    return {"TOptionFilesFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionFilesFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionFilesFrm>(owner);
             }};
 }
@@ -298,8 +301,10 @@ void TOptionFilesFrm::LoadSettings() {
 }
 
 void TOptionFilesFrm::Refill(std::int32_t selectRow) {
-    std::string selected = selectRow >= 0 ? m_rows[static_cast<std::size_t>(selectRow)].caption : "";
-    const std::int32_t selectedShell = selectRow >= 0 ? m_rows[static_cast<std::size_t>(selectRow)].shellFolder : -2;
+    std::string selected =
+        selectRow >= 0 ? m_rows[static_cast<std::size_t>(selectRow)].caption : "";
+    const std::int32_t selectedShell =
+        selectRow >= 0 ? m_rows[static_cast<std::size_t>(selectRow)].shellFolder : -2;
     std::stable_sort(m_rows.begin(), m_rows.end(), RowBefore);
     FolderListView.Clear();
     std::int32_t select = -1;
@@ -392,7 +397,8 @@ void TOptionFilesFrm::SaveSettings() {
             continue;
         }
         char digits[8];
-        std::snprintf(digits, sizeof digits, "%.3d", static_cast<int>(std::clamp(row.data, 0, 999)));
+        std::snprintf(digits, sizeof digits, "%.3d",
+                      static_cast<int>(std::clamp(row.data, 0, 999)));
         lines.push_back(row.caption + digits);
     }
     std::sort(lines.begin(), lines.end());

@@ -22,8 +22,8 @@ TOptionGeneralFrm::TOptionGeneralFrm(forms::TContainer* owner, bool inSetupWizar
     m_group.SetBounds(4, 4, kPageWidth - 8, 250);
     std::int32_t top = m_group.ClientTop();
     for (toolkit::TCheckBox95* box :
-         {&RunAtStartupBtn, &RememberKeywordsBtn, &KeepKeywordsInTabBtn, &ShowPreviewBtn, &AutoScrollBtn,
-          &AutoSelectFirstResultCB, &ShowToolbarTextBtn, &ShowAllWhenNoQueryBtn}) {
+         {&RunAtStartupBtn, &RememberKeywordsBtn, &KeepKeywordsInTabBtn, &ShowPreviewBtn,
+          &AutoScrollBtn, &AutoSelectFirstResultCB, &ShowToolbarTextBtn, &ShowAllWhenNoQueryBtn}) {
         box->SetBounds(box == &AutoScrollBtn ? 80 : 60, top, kPageWidth - 100, 24);
         top += 27;
     }
@@ -33,7 +33,8 @@ TOptionGeneralFrm::TOptionGeneralFrm(forms::TContainer* owner, bool inSetupWizar
 }
 
 toolkit::TOptionPageClass TOptionGeneralFrm::PageClass() {
-    return {"TOptionGeneralFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionGeneralFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionGeneralFrm>(owner);
             }};
 }
@@ -71,7 +72,8 @@ void TOptionGeneralFrm::SaveSettings() {
     TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
     for (const TSwitch& s : kSwitches) {
         // The preview switch is written only when it changed.
-        if (s.key == UserKeys::ShowPreviewPane && user.GetBoolean(s.key) == (this->*s.box).Checked()) {
+        if (s.key == UserKeys::ShowPreviewPane &&
+            user.GetBoolean(s.key) == (this->*s.box).Checked()) {
             continue;
         }
         user.SetBoolean(s.key, (this->*s.box).Checked());

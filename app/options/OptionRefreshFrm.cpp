@@ -23,7 +23,7 @@ TAppConfigUserConfigSection& User() {
 
 const char* const kSourceCaptions[TScheduledIndexingSettingsFrm::kSources] = {
     "Files and folders", "Outlook e-mails", "Outlook Express e-mails", "Thunderbird e-mails",
-    "Eudora e-mails", "Contacts", "Favorites and history"};
+    "Eudora e-mails",    "Contacts",        "Favorites and history"};
 
 // A number box's value within its range (the range's low end for no number).
 std::int32_t NumberOf(const forms::TEdit& edit, std::int32_t low, std::int32_t high) {
@@ -56,7 +56,8 @@ TScheduledIndexingSettingsFrm::TScheduledIndexingSettingsFrm()
     SetCaption("Scheduled indexing");
     for (std::int32_t i = 0; i < kSources; ++i) {
         const std::int32_t top = 12 + i * 30;
-        ScanBtn[i] = std::make_unique<toolkit::TCheckBox95>(this, std::string("Rescan ") + kSourceCaptions[i] + " every");
+        ScanBtn[i] = std::make_unique<toolkit::TCheckBox95>(
+            this, std::string("Rescan ") + kSourceCaptions[i] + " every");
         ScanBtn[i]->SetBounds(12, top, 250, 24);
         IntervalEdit[i] = std::make_unique<forms::TEdit>(this);
         IntervalEdit[i]->SetBounds(268, top, 60, 24);
@@ -125,7 +126,8 @@ TOptionRefreshFrm::TOptionRefreshFrm(forms::TContainer* owner, bool inSetupWizar
 }
 
 toolkit::TOptionPageClass TOptionRefreshFrm::PageClass() {
-    return {"TOptionRefreshFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionRefreshFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionRefreshFrm>(owner);
             }};
 }
@@ -145,14 +147,17 @@ void TOptionRefreshFrm::LoadSettings() {
         User().GetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems) != 0);
     FileMonitoringBtn.SetChecked(User().GetBoolean(UserKeys::EnableFileMonitoring));
     OutlookMonitoringBtn.SetChecked(User().GetBoolean(UserKeys::EnableOutlookMonitoring));
-    BackgroundIndexingCB.SetChecked(User().GetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive));
+    BackgroundIndexingCB.SetChecked(
+        User().GetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive));
     std::int32_t number = 0;
     std::int32_t unit = 0;
     IdleDelayShown(User().GetInteger(UserKeys::BackgroundIndexingInactiveDelay), number, unit);
     IdleTimeEdit.SetText(std::to_string(number));
     IdleUnitsCombo.SetIndex(unit);
-    LowResourcesEdit.SetText(std::to_string(User().GetInteger(UserKeys::LowResourcesIndexingInactiveDelay) / 1000));
-    CPUBackgroundIndexingCB.SetChecked(User().GetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage));
+    LowResourcesEdit.SetText(
+        std::to_string(User().GetInteger(UserKeys::LowResourcesIndexingInactiveDelay) / 1000));
+    CPUBackgroundIndexingCB.SetChecked(
+        User().GetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage));
     BatteriesCB.SetChecked(User().GetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries));
     UpdateControls();
 }
@@ -165,12 +170,15 @@ void TOptionRefreshFrm::SaveSettings() {
     }
     User().SetBoolean(UserKeys::EnableFileMonitoring, FileMonitoringBtn.Checked());
     User().SetBoolean(UserKeys::EnableOutlookMonitoring, OutlookMonitoringBtn.Checked());
-    User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive, BackgroundIndexingCB.Checked());
+    User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive,
+                      BackgroundIndexingCB.Checked());
     const std::int32_t idle = NumberOf(IdleTimeEdit, 1, 60);
     User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay,
                       idle * (IdleUnitsCombo.Index() == 1 ? 1000 : 60000));
-    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay, NumberOf(LowResourcesEdit, 1, 9999) * 1000);
-    User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage, CPUBackgroundIndexingCB.Checked());
+    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay,
+                      NumberOf(LowResourcesEdit, 1, 9999) * 1000);
+    User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage,
+                      CPUBackgroundIndexingCB.Checked());
     User().SetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries, BatteriesCB.Checked());
 }
 
@@ -180,10 +188,16 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
     }
     TScheduledIndexingSettingsFrm dialog;
     const bool available[TScheduledIndexingSettingsFrm::kSources] = {
-        true, Crawlers::IsOutlookAvailable(), Crawlers::IsOutlookExpressAvailable(),
-        Readers::IsThunderbirdMailAvailable(), Readers::IsEudoraAvailable(), true, true};
+        true,
+        Crawlers::IsOutlookAvailable(),
+        Crawlers::IsOutlookExpressAvailable(),
+        Readers::IsThunderbirdMailAvailable(),
+        Readers::IsEudoraAvailable(),
+        true,
+        true};
     const double daily = g_refresh->GetDailyRefreshTime();
-    const std::int32_t minutes = static_cast<std::int32_t>(std::lround((daily - std::floor(daily)) * 1440)) % 1440;
+    const std::int32_t minutes =
+        static_cast<std::int32_t>(std::lround((daily - std::floor(daily)) * 1440)) % 1440;
     dialog.CheckDateTimePickerEx.SetTime(minutes / 60, minutes % 60);
     for (std::int32_t i = 0; i < TScheduledIndexingSettingsFrm::kSources; ++i) {
         bool enabled = false;
@@ -198,7 +212,9 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
     if (dialog.ShowModal() != forms::mrOk) {
         return;
     }
-    g_refresh->SetDailyRefreshTime((dialog.CheckDateTimePickerEx.Hour() * 60 + dialog.CheckDateTimePickerEx.Minute()) / 1440.0);
+    g_refresh->SetDailyRefreshTime(
+        (dialog.CheckDateTimePickerEx.Hour() * 60 + dialog.CheckDateTimePickerEx.Minute()) /
+        1440.0);
     for (std::int32_t i = 0; i < TScheduledIndexingSettingsFrm::kSources; ++i) {
         g_refresh->SetSchedule(i, dialog.ScanBtn[i]->Checked(), dialog.UnitsCombo[i]->Index(),
                                NumberOf(*dialog.IntervalEdit[i], 1, 9999));

@@ -81,7 +81,8 @@ void TOptionsTabFrm::FormShow() {
         page->Panel().SetBounds(0, 0, width, height);
     }
     const std::int32_t buttonsTop = kMargin + tabHeight + height + kMargin;
-    m_ok.SetBounds(width + kMargin - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth, kButtonHeight);
+    m_ok.SetBounds(width + kMargin - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth,
+                   kButtonHeight);
     m_cancel.SetBounds(width + kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
     SetClientSize(width + 2 * kMargin, buttonsTop + kButtonHeight + kMargin);
     if (m_tabs.Count() == 0) {
@@ -171,11 +172,21 @@ std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
     std::string title = caption;
     if (title.empty()) {
         switch (type) {
-            case TDialogType::kWarning: title = "Warning"; break;
-            case TDialogType::kError: title = "Error"; break;
-            case TDialogType::kInformation: title = "Information"; break;
-            case TDialogType::kConfirmation: title = "Confirm"; break;
-            case TDialogType::kCustom: title = GetBrandingConfigLine(kBrandingAppTitle, kProductName); break;
+            case TDialogType::kWarning:
+                title = "Warning";
+                break;
+            case TDialogType::kError:
+                title = "Error";
+                break;
+            case TDialogType::kInformation:
+                title = "Information";
+                break;
+            case TDialogType::kConfirmation:
+                title = "Confirm";
+                break;
+            case TDialogType::kCustom:
+                title = GetBrandingConfigLine(kBrandingAppTitle, kProductName);
+                break;
         }
     }
     form.SetCaption(title);
@@ -185,7 +196,8 @@ std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
     const std::int32_t textHeight = std::max<std::int32_t>(40, text.TextHeight() + 3);
     text.SetBounds(16, 16, 360, textHeight);
     const std::int32_t bottom = 16 + textHeight + 10;
-    forms::TCheckBox dontAsk(&form, checkBoxText.empty() ? "Do not show this message again" : checkBoxText);
+    forms::TCheckBox dontAsk(
+        &form, checkBoxText.empty() ? "Do not show this message again" : checkBoxText);
     dontAsk.SetChecked(dontShowAgain);
     dontAsk.SetBounds(16, bottom, 220, 24);
     forms::TButton yes(&form, "&Yes");

@@ -10,7 +10,8 @@ namespace App {
 namespace {
 
 // The entry's calling form: window handle, module instance, command line, show command.
-using TEntryPoint = void (*)(void* window, void* instance, const char* commandLine, std::int32_t show);
+using TEntryPoint = void (*)(void* window, void* instance, const char* commandLine,
+                             std::int32_t show);
 
 constexpr std::int32_t kShowHidden = 0;
 

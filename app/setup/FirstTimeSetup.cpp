@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Zem/ErrorLog.h"
 #include "Zem/ClassRepository.h"
+#include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "app/IndexingSources.h"
 #include "app/IntegrationInstaller.h"
@@ -110,7 +110,8 @@ void TFirstTimeSetupOperation::Progress(std::int32_t step) {
 }
 
 bool TFirstTimeSetupOperation::Execute(std::uint32_t& /*delayMs*/) {
-    if (User().GetBoolean(UserKeys::AppConfigured) || User().GetInteger(UserKeys::LastVersionRun) != 0) {
+    if (User().GetBoolean(UserKeys::AppConfigured) ||
+        User().GetInteger(UserKeys::LastVersionRun) != 0) {
         return true;
     }
     bool finished = true;
@@ -121,8 +122,8 @@ bool TFirstTimeSetupOperation::Execute(std::uint32_t& /*delayMs*/) {
         } catch (const IndexEngine::EAssertionFailed&) {
             throw;
         } catch (const std::exception& error) {
-            Zem::LogError(ClassName(), "Setup step " + std::to_string(number) + " failed: " +
-                                           error.what());
+            Zem::LogError(ClassName(),
+                          "Setup step " + std::to_string(number) + " failed: " + error.what());
             finished = false;
         }
         Progress(number);
@@ -157,7 +158,8 @@ void SetDefaultBrowserSources() {
     // A list of its own: the browsers are looked for now, not as they were at the first use.
     Services::TWebBrowserList browsers;
     Services::TExternalWebBrowser* chosen = browsers.GetDefaultBrowser();
-    const bool ieDefault = chosen != nullptr && IsKind<Services::TWebBrowserInternetExplorer>(*chosen);
+    const bool ieDefault =
+        chosen != nullptr && IsKind<Services::TWebBrowserInternetExplorer>(*chosen);
     User().SetBoolean(UserKeys::IndexFavoritesIE, ieDefault);
     User().SetBoolean(UserKeys::IndexHistoryIE, ieDefault);
     std::int32_t indexBrowser = 0;
@@ -246,11 +248,20 @@ void ApplyIndexFavoritesChoice(bool index) {
         return;
     }
     switch (User().GetInteger(UserKeys::IndexBrowser)) {
-        case 0: User().SetBoolean(UserKeys::IndexFavoritesIE, true); break;
-        case 1: User().SetBoolean(UserKeys::IndexFavoritesMozilla, true); break;
-        case 2: User().SetBoolean(UserKeys::IndexFavoritesFirefox, true); break;
-        case 3: User().SetBoolean(UserKeys::IndexFavoritesNetscape, true); break;
-        default: break;
+        case 0:
+            User().SetBoolean(UserKeys::IndexFavoritesIE, true);
+            break;
+        case 1:
+            User().SetBoolean(UserKeys::IndexFavoritesMozilla, true);
+            break;
+        case 2:
+            User().SetBoolean(UserKeys::IndexFavoritesFirefox, true);
+            break;
+        case 3:
+            User().SetBoolean(UserKeys::IndexFavoritesNetscape, true);
+            break;
+        default:
+            break;
     }
     User().SetBoolean(UserKeys::ShowTabFavorites, true);
 }
@@ -258,19 +269,30 @@ void ApplyIndexFavoritesChoice(bool index) {
 void ApplyIndexHistoryChoice(bool index) {
     User().SetBoolean(UserKeys::ShowTabHistory, IsCategoryVisibleByBrand("history"));
     if (!index) {
-        SetAll({UserKeys::IndexHistoryIE, UserKeys::IndexHistoryMozilla,
-                UserKeys::IndexHistoryFirefox, UserKeys::IndexHistoryNetscape,
-                UserKeys::IndexHistoryOpera},
-               false);
+        SetAll(
+            {UserKeys::IndexHistoryIE, UserKeys::IndexHistoryMozilla, UserKeys::IndexHistoryFirefox,
+             UserKeys::IndexHistoryNetscape, UserKeys::IndexHistoryOpera},
+            false);
         return;
     }
     switch (User().GetInteger(UserKeys::IndexBrowser)) {
-        case 0: User().SetBoolean(UserKeys::IndexHistoryIE, true); break;
-        case 1: User().SetBoolean(UserKeys::IndexHistoryMozilla, true); break;
-        case 2: User().SetBoolean(UserKeys::IndexHistoryFirefox, true); break;
-        case 3: User().SetBoolean(UserKeys::IndexHistoryNetscape, true); break;
-        case 4: User().SetBoolean(UserKeys::IndexHistoryOpera, true); break;
-        default: break;
+        case 0:
+            User().SetBoolean(UserKeys::IndexHistoryIE, true);
+            break;
+        case 1:
+            User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
+            break;
+        case 2:
+            User().SetBoolean(UserKeys::IndexHistoryFirefox, true);
+            break;
+        case 3:
+            User().SetBoolean(UserKeys::IndexHistoryNetscape, true);
+            break;
+        case 4:
+            User().SetBoolean(UserKeys::IndexHistoryOpera, true);
+            break;
+        default:
+            break;
     }
     User().SetBoolean(UserKeys::ShowTabHistory, true);
 }

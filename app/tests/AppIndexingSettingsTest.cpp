@@ -21,7 +21,8 @@ TEST_F(AppIndexingSettingsTest, TheQueueReadsTheUsersSettings) {
     EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::EnableFileMonitoring));
     EXPECT_TRUE(settings.GetBoolean("Autoupdates\\Files\\Enabled"));
     settings.SetInteger("Autoupdates\\Thunderbird\\Interval", 3);
-    EXPECT_EQ(GetAppConfig().GetRefreshSection(kRefreshThunderbird).GetInteger(RefreshKeys::Interval), 3);
+    EXPECT_EQ(
+        GetAppConfig().GetRefreshSection(kRefreshThunderbird).GetInteger(RefreshKeys::Interval), 3);
     // Keys the configuration does not know keep the queue's own values.
     settings.SetInteger("SomethingElse", 7);
     EXPECT_EQ(settings.GetInteger("SomethingElse"), 7);

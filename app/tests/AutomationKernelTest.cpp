@@ -27,9 +27,10 @@ protected:
 
 TEST_F(AutomationKernelTest, CategoryIdentifiersByBit) {
     const std::pair<std::int32_t, const char*> rows[] = {
-        {1, "theweb"}, {2, "files"}, {4, "music"}, {8, "pictures"}, {16, "videos"},
-        {32, "emails"}, {64, "contacts"}, {128, "favorites"}, {256, "history"},
-        {0, ""}, {3, ""}, {512, ""}, {-1, ""}};
+        {1, "theweb"},    {2, "files"},   {4, "music"},     {8, "pictures"},
+        {16, "videos"},   {32, "emails"}, {64, "contacts"}, {128, "favorites"},
+        {256, "history"}, {0, ""},        {3, ""},          {512, ""},
+        {-1, ""}};
     for (const auto& [tab, id] : rows) {
         EXPECT_EQ(GetCategoryIdentifier(tab), id) << tab;
     }
@@ -42,7 +43,8 @@ TEST_F(AutomationKernelTest, OptionsPagesWithEmailsOnTheirOwnPage) {
     for (const auto& [tab, page] : rows) {
         window.calls.clear();
         EXPECT_EQ(kernel.ShowOptionsDialog(tab), S_OK);
-        EXPECT_EQ(window.calls, std::vector<std::string>{"OpenOptionsLater " + std::to_string(page)});
+        EXPECT_EQ(window.calls,
+                  std::vector<std::string>{"OpenOptionsLater " + std::to_string(page)});
     }
 }
 
@@ -81,13 +83,13 @@ TEST_F(AutomationKernelTest, CommandLinesAndSearches) {
     EXPECT_EQ(kernel.ExecuteSearch2(tabFiles, "w", 3), S_OK);
     window.throwOnSearch = true;
     EXPECT_EQ(kernel.ExecuteSearch(tabFiles, "boom"), E_FAIL);
-    EXPECT_EQ(window.calls,
-              (std::vector<std::string>{
-                  "ShowMainWindow (0)",
-                  "ExecuteCommandLineText \"/opt/tds/bin/TalvorenDesktopSearch\"  \"music\" \"a b\"",
-                  "SearchInCategory files word (0)", "SearchInCategory music word (0)",
-                  "SearchWeb 3 w", "SearchWeb 3 w", "SearchInCategory files w (0)",
-                  "SearchInCategory files boom (0)"}));
+    EXPECT_EQ(
+        window.calls,
+        (std::vector<std::string>{
+            "ShowMainWindow (0)",
+            "ExecuteCommandLineText \"/opt/tds/bin/TalvorenDesktopSearch\"  \"music\" \"a b\"",
+            "SearchInCategory files word (0)", "SearchInCategory music word (0)", "SearchWeb 3 w",
+            "SearchWeb 3 w", "SearchInCategory files w (0)", "SearchInCategory files boom (0)"}));
 }
 
 TEST(AutomationKernelCommandLineTest, AProgramFileWithQuotesAndBlanksKeepsTheParametersApart) {
@@ -111,7 +113,9 @@ TEST_F(AutomationKernelTest, XmlResultsSkipGroupsAndStopAtTheCount) {
     auto& frame = window.frames["files"];
     frame.entries.push_back({true, "Today", "", {}});
     for (int i = 0; i < 8; ++i) {
-        frame.entries.push_back({false, "doc" + std::to_string(i), "/home/u/doc" + std::to_string(i),
+        frame.entries.push_back({false,
+                                 "doc" + std::to_string(i),
+                                 "/home/u/doc" + std::to_string(i),
                                  {{"Title", "doc" + std::to_string(i)}}});
         if (i == 3) {
             frame.entries.push_back({true, "Older", "", {}});
@@ -121,7 +125,8 @@ TEST_F(AutomationKernelTest, XmlResultsSkipGroupsAndStopAtTheCount) {
     std::string xml;
     ASSERT_EQ(kernel.RetrieveXMLResults(tabFiles, 5, xml), S_OK);
     std::size_t items = 0;
-    for (std::size_t at = xml.find("<Item>"); at != std::string::npos; at = xml.find("<Item>", at + 1)) {
+    for (std::size_t at = xml.find("<Item>"); at != std::string::npos;
+         at = xml.find("<Item>", at + 1)) {
         ++items;
     }
     EXPECT_EQ(items, 5u);
@@ -145,8 +150,10 @@ TEST_F(AutomationKernelTest, XmlResultsSkipGroupsAndStopAtTheCount) {
 TEST_F(AutomationKernelTest, StatusPausedAndVisible) {
     std::int32_t status = -5;
     const std::pair<TIndexingState, std::int32_t> rows[] = {
-        {TIndexingState::kRunning, statusIndexing}, {TIndexingState::kPaused, statusPaused},
-        {TIndexingState::kIdle, statusIdle}, {TIndexingState::kCommitting, statusCommiting}};
+        {TIndexingState::kRunning, statusIndexing},
+        {TIndexingState::kPaused, statusPaused},
+        {TIndexingState::kIdle, statusIdle},
+        {TIndexingState::kCommitting, statusCommiting}};
     for (const auto& [state, expected] : rows) {
         window.state = state;
         ASSERT_EQ(kernel.GetStatus(status), S_OK);
@@ -167,9 +174,8 @@ TEST_F(AutomationKernelTest, StatusPausedAndVisible) {
     EXPECT_TRUE(visible);
     EXPECT_EQ(kernel.SetVisible(false), S_OK);
     EXPECT_EQ(kernel.SetVisible(false), S_OK);
-    EXPECT_EQ(window.calls,
-              (std::vector<std::string>{"SetPausedByUser (1)", "UpdateStatus", "ShowMainWindow (0)",
-                                        "MinimizeToTray (1)"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"SetPausedByUser (1)", "UpdateStatus",
+                                                      "ShowMainWindow (0)", "MinimizeToTray (1)"}));
     window.calls.clear();
     EXPECT_EQ(kernel.UpdateIndex(tabWeb), S_OK);
     EXPECT_EQ(kernel.UpdateIndex(tabEmails), S_OK);
@@ -186,9 +192,9 @@ TEST_F(AutomationKernelTest, StatusEventsOnlyOnChange) {
     kernel.NotifyPaused(true);
     kernel.NotifyPaused(true);
     kernel.NotifyQuit();
-    EXPECT_EQ(events, (std::vector<std::string>{"OnStatusChange 2", "OnStatusChange 3",
-                                                "OnStatusChange 0", "OnStatusChange 1",
-                                                "OnQuit 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"OnStatusChange 2", "OnStatusChange 3", "OnStatusChange 0",
+                                        "OnStatusChange 1", "OnQuit 0"}));
 }
 
 TEST_F(AutomationKernelTest, BusCallsMapHResultsToErrors) {
@@ -210,9 +216,15 @@ TEST_F(AutomationKernelTest, BusCallsMapHResultsToErrors) {
         std::vector<TValue> args;
         for (const auto& arg : method.in) {
             switch (arg.type) {
-                case platform::bus::TArgType::kBoolean: args.emplace_back(false); break;
-                case platform::bus::TArgType::kInt32: args.emplace_back(std::int32_t{2}); break;
-                case platform::bus::TArgType::kString: args.emplace_back(std::string()); break;
+                case platform::bus::TArgType::kBoolean:
+                    args.emplace_back(false);
+                    break;
+                case platform::bus::TArgType::kInt32:
+                    args.emplace_back(std::int32_t{2});
+                    break;
+                case platform::bus::TArgType::kString:
+                    args.emplace_back(std::string());
+                    break;
             }
         }
         reply = kernel.HandleBusCall(method.name, args);

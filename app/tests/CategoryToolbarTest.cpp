@@ -51,15 +51,18 @@ protected:
         };
         services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
         services.showAbout = [this] { ++m_abouts; };
-        services.postLater = [this](std::function<void()> fn, std::int32_t) { m_later.push_back(std::move(fn)); };
+        services.postLater = [this](std::function<void()> fn, std::int32_t) {
+            m_later.push_back(std::move(fn));
+        };
         m_frm = std::make_unique<TMainFrm>(services);
         m_frm->RegisterSearchFrames(SearchFramesInOrder());
     }
     // A brand's branding.cfg naming the web category's home page and query template.
     void BrandWebAddresses() {
-        WriteBrandingFile("branding.cfg",
-                          "\n\nhttps://search.example.org/?lang=%LANGUAGE%&edition=%EDITION%\n"
-                          "https://search.example.org/search?q=%query%&lang=%LANGUAGE%&edition=%EDITION%\n");
+        WriteBrandingFile(
+            "branding.cfg",
+            "\n\nhttps://search.example.org/?lang=%LANGUAGE%&edition=%EDITION%\n"
+            "https://search.example.org/search?q=%query%&lang=%LANGUAGE%&edition=%EDITION%\n");
     }
     // Runs the calls posted so far (timers that post themselves again wait for the next run).
     void RunLater() {
@@ -97,9 +100,9 @@ TEST_F(CategoryToolbarTest, OneButtonPerCategoryInRegistrationOrderWithSeparator
         bool checkable;
         bool separatorBefore;
     } expected[] = {
-        {"&Web", false, false},     {"E-mails", true, true},    {"Files", true, false},
-        {"Music", true, false},     {"Pictures", true, false},  {"Videos", true, false},
-        {"Contacts", true, true},   {"Favorites", true, false}, {"History", true, false},
+        {"&Web", false, false},   {"E-mails", true, true},    {"Files", true, false},
+        {"Music", true, false},   {"Pictures", true, false},  {"Videos", true, false},
+        {"Contacts", true, true}, {"Favorites", true, false}, {"History", true, false},
     };
     ASSERT_EQ(buttons.size(), std::size(expected));
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -134,7 +137,8 @@ TEST_F(CategoryToolbarTest, ABrandsTabPositionsPlaceTheSeparators) {
     for (const auto& button : Buttons()) {
         separators.push_back(button.separatorBefore);
     }
-    EXPECT_EQ(separators, (std::vector<bool>{false, false, true, false, false, true, false, true, false}));
+    EXPECT_EQ(separators,
+              (std::vector<bool>{false, false, true, false, false, true, false, true, false}));
 }
 
 TEST_F(CategoryToolbarTest, ClickingAnIndexCategoryActivatesItAndKeepsOneButtonDown) {
@@ -220,7 +224,8 @@ TEST_F(CategoryToolbarTest, SearchWebHandsTheQueryToTheNextClickOnly) {
     EXPECT_TRUE(m_pages.empty());
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
     ASSERT_EQ(m_pages.size(), 1u);
-    EXPECT_EQ(m_pages[0].rfind("https://search.example.org/search?q=zebra%20%26%20co&", 0), 0u) << m_pages[0];
+    EXPECT_EQ(m_pages[0].rfind("https://search.example.org/search?q=zebra%20%26%20co&", 0), 0u)
+        << m_pages[0];
     // The query was used once: the next click opens the home page.
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
     ASSERT_EQ(m_pages.size(), 2u);
@@ -324,11 +329,12 @@ TEST_F(CategoryToolbarTest, TheLogoShowsTheWindowAndTheAboutBox) {
 }
 
 TEST_F(CategoryToolbarTest, ABrandsCustomWebCategoriesReplaceTheStandardOne) {
-    WriteBrandingFile("branding.ini",
-                      "[CustomWebSearchCategories]\n"
-                      "five=https://five.example/?q=%QUERY%|https://five.example/|Fi&ve|five|1\n"
-                      "news=https://news.example/?q=%QUERY%|https://news.example/home|&News|news||\n"
-                      "maps=https://maps.example/?q=%QUERY%|file:///etc/passwd|&Maps|maps|1|Map search\n");
+    WriteBrandingFile(
+        "branding.ini",
+        "[CustomWebSearchCategories]\n"
+        "five=https://five.example/?q=%QUERY%|https://five.example/|Fi&ve|five|1\n"
+        "news=https://news.example/?q=%QUERY%|https://news.example/home|&News|news||\n"
+        "maps=https://maps.example/?q=%QUERY%|file:///etc/passwd|&Maps|maps|1|Map search\n");
     Make();
     auto buttons = Buttons();
     // Five fields are too few; the two others are buttons before the index categories.
@@ -389,10 +395,13 @@ TEST_F(CategoryToolbarTest, OnlyWebAddressesAreWebPages) {
         const char* url;
         bool page;
     } cases[] = {
-        {"https://search.example.org/?q=a", true}, {"HTTP://example.org/", true},
+        {"https://search.example.org/?q=a", true},
+        {"HTTP://example.org/", true},
         {"file:///etc/passwd", false},
-        {"ftp://example.org/", false},              {"mailto:a@example.org", false},
-        {"javascript:alert(1)", false},             {"http://example.org/\n", false},
+        {"ftp://example.org/", false},
+        {"mailto:a@example.org", false},
+        {"javascript:alert(1)", false},
+        {"http://example.org/\n", false},
         {"", false},
     };
     for (const auto& c : cases) {

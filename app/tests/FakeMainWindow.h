@@ -28,9 +28,15 @@ class TFakeMainWindow : public IMainWindow {
 public:
     bool Exists() const override { return exists; }
     bool IsFormVisible() const override { return visible; }
-    void MinimizeToTray(bool silent) override { Log("MinimizeToTray", silent); visible = false; }
+    void MinimizeToTray(bool silent) override {
+        Log("MinimizeToTray", silent);
+        visible = false;
+    }
     void Quit() override { Log("Quit"); }
-    void ShowMainWindow(bool force) override { Log("ShowMainWindow", force); visible = true; }
+    void ShowMainWindow(bool force) override {
+        Log("ShowMainWindow", force);
+        visible = true;
+    }
     void ExecuteCommandLineText(const std::string& text) override {
         Log("ExecuteCommandLineText " + text);
     }
@@ -45,14 +51,19 @@ public:
         Log("SearchWeb " + std::to_string(index) + " " + query);
         return webAvailable;
     }
-    void OpenOptionsLater(std::int32_t page) override { Log("OpenOptionsLater " + std::to_string(page)); }
+    void OpenOptionsLater(std::int32_t page) override {
+        Log("OpenOptionsLater " + std::to_string(page));
+    }
     void ShowAboutLater() override { Log("ShowAboutLater"); }
     void ShowIndexStatusWindow() override { Log("ShowIndexStatusWindow"); }
     void RefreshTopic(std::int32_t topic, bool full) override {
         Log("RefreshTopic " + std::to_string(topic), full);
     }
     bool IsIndexingPaused() const override { return paused; }
-    void SetPausedByUser(bool value) override { Log("SetPausedByUser", value); paused = value; }
+    void SetPausedByUser(bool value) override {
+        Log("SetPausedByUser", value);
+        paused = value;
+    }
     void UpdateStatus() override { Log("UpdateStatus"); }
     std::int32_t ApplicationHandle() const override { return 4242; }
     std::int32_t ActiveSearchControlHandle() const override { return 77; }
@@ -64,7 +75,9 @@ public:
     }
 
     void Log(const std::string& text) { calls.push_back(text); }
-    void Log(const std::string& text, bool flag) { calls.push_back(text + (flag ? " (1)" : " (0)")); }
+    void Log(const std::string& text, bool flag) {
+        calls.push_back(text + (flag ? " (1)" : " (0)"));
+    }
 
     bool exists = true;
     bool visible = false;

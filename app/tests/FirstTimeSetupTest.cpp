@@ -109,7 +109,8 @@ TEST_F(FirstTimeSetupTest, AFreshInstallationGetsEveryDefault) {
     EXPECT_EQ(steps, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(User().GetString(UserKeys::IndexAsTextFileExtList),
               ".asp,.c,.cpp,.cs,.csv,.h,.inc,.ini,.java,.pas,.xml,.xsl");
-    EXPECT_EQ(User().GetString(UserKeys::IndexByRefFileExtList), ".gz,.hlp,.mht,.rar,.swf,.tar,.vsd,.zip");
+    EXPECT_EQ(User().GetString(UserKeys::IndexByRefFileExtList),
+              ".gz,.hlp,.mht,.rar,.swf,.tar,.vsd,.zip");
     for (const auto& [key, extension] : {std::pair{UserKeys::ImageFileExtensionList, ".jpg"},
                                          std::pair{UserKeys::AudioFileExtensionList, ".mp3"},
                                          std::pair{UserKeys::VideoFileExtensionList, ".avi"}}) {
@@ -118,8 +119,10 @@ TEST_F(FirstTimeSetupTest, AFreshInstallationGetsEveryDefault) {
             << extension;
     }
     // The filter takes the lists at once: a table is read as text, an archive by reference.
-    EXPECT_EQ(Crawlers::GetFileIndexingCtrl().GetExtensionIndexingMode(".csv"), Crawlers::fimAsText);
-    EXPECT_EQ(Crawlers::GetFileIndexingCtrl().GetExtensionIndexingMode(".zip"), Crawlers::fimByReference);
+    EXPECT_EQ(Crawlers::GetFileIndexingCtrl().GetExtensionIndexingMode(".csv"),
+              Crawlers::fimAsText);
+    EXPECT_EQ(Crawlers::GetFileIndexingCtrl().GetExtensionIndexingMode(".zip"),
+              Crawlers::fimByReference);
     Crawlers::TFolderLines lines;
     Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
     EXPECT_NE(std::find(lines.begin(), lines.end(), m_home + "Downloads/015"), lines.end());
@@ -172,7 +175,8 @@ TEST_F(FirstTimeSetupTest, BrowserSourcesFollowTheInstalledAndDefaultBrowsers) {
             ::unsetenv("BROWSER");
         }
         SetDefaultBrowserSources();
-        EXPECT_EQ(User().GetBoolean(UserKeys::IndexFavoritesFirefox), c.firefox) << c.defaultBrowser;
+        EXPECT_EQ(User().GetBoolean(UserKeys::IndexFavoritesFirefox), c.firefox)
+            << c.defaultBrowser;
         EXPECT_EQ(User().GetBoolean(UserKeys::IndexHistoryMozilla), c.mozilla) << c.defaultBrowser;
         EXPECT_EQ(User().GetInteger(UserKeys::IndexBrowser), c.indexBrowser) << c.defaultBrowser;
     }

@@ -21,7 +21,8 @@ protected:
 TEST_F(HelpCtrlTest, OnlineHelpByContextThrottledToOneLaunchIn500Ms) {
     WriteBrandingFile("branding.cfg",
                       "\n\n\n\n\n\n\n\n\n\n\n\n\n\nhttp://help.example/?c=@ContextId@\n");
-    THelpCtrl help([this](const std::string& t) { m_opened.push_back(t); }, [this] { return m_now; });
+    THelpCtrl help([this](const std::string& t) { m_opened.push_back(t); },
+                   [this] { return m_now; });
     bool callHelp = true;
     EXPECT_TRUE(help.OnHelp(1, 42, callHelp));
     EXPECT_FALSE(callHelp);
@@ -35,7 +36,8 @@ TEST_F(HelpCtrlTest, OnlineHelpByContextThrottledToOneLaunchIn500Ms) {
     help.OnHelp(1, 45, callHelp);
     // Another command does nothing.
     help.OnHelp(2, 46, callHelp);
-    EXPECT_EQ(m_opened, (std::vector<std::string>{"http://help.example/?c=42", "http://help.example/?c=45"}));
+    EXPECT_EQ(m_opened,
+              (std::vector<std::string>{"http://help.example/?c=42", "http://help.example/?c=45"}));
     // The tick count wrapped: a launch again.
     m_now = 5;
     help.OnHelp(1, 47, callHelp);

@@ -138,7 +138,8 @@ TEST_F(IndexFolderMoveTest, NoSpaceOrNoAccessMovesNothing) {
         std::int64_t free;
         bool expectMove;
     };
-    for (const Case& c : {Case{52428800, false}, Case{-1, false}, Case{std::int64_t{1} << 40, true}}) {
+    for (const Case& c :
+         {Case{52428800, false}, Case{-1, false}, Case{std::int64_t{1} << 40, true}}) {
         User().SetString(UserKeys::NewUserDataFolder, m_new);
         TIndexFolderMoveHooks hooks;
         hooks.freeSpace = [&c](const std::string&) { return c.free; };

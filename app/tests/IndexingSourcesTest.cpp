@@ -13,8 +13,8 @@
 #include "Zem/ClassRepository.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
-#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "readers/mail/MailFolderTrees.h"
 
 namespace App {
@@ -34,10 +34,11 @@ protected:
         m_home = m_root + "home/";
         std::filesystem::create_directories(m_home);
         ::setenv("HOME", m_home.c_str(), 1);
-        Crawlers::SetOperationSink([this](IndexEngine::TIndexingOperation* operation, std::uint32_t) {
-            m_queued.push_back(operation->ClassName());
-            delete operation;
-        });
+        Crawlers::SetOperationSink(
+            [this](IndexEngine::TIndexingOperation* operation, std::uint32_t) {
+                m_queued.push_back(operation->ClassName());
+                delete operation;
+            });
         m_sources = std::make_unique<TIndexingSources>();
     }
     void TearDown() override {
@@ -76,10 +77,10 @@ TEST_F(IndexingSourcesTest, EachTopicQueuesTheCrawlsOfItsEnabledSources) {
                              Keys::IndexThunderbirdMails, Keys::IndexContactsThunderbird}) {
         Set(key, true);
     }
-    for (std::int32_t key : {Keys::IndexFavoritesIE, Keys::IndexFavoritesNetscape,
-                             Keys::IndexHistoryIE, Keys::IndexHistoryMozilla,
-                             Keys::IndexOutlookMails, Keys::IndexContactsOutlook,
-                             Keys::IndexContactsMSN}) {
+    for (std::int32_t key :
+         {Keys::IndexFavoritesIE, Keys::IndexFavoritesNetscape, Keys::IndexHistoryIE,
+          Keys::IndexHistoryMozilla, Keys::IndexOutlookMails, Keys::IndexContactsOutlook,
+          Keys::IndexContactsMSN}) {
         Set(key, false);
     }
     struct TCase {
@@ -91,16 +92,24 @@ TEST_F(IndexingSourcesTest, EachTopicQueuesTheCrawlsOfItsEnabledSources) {
     const TCase cases[] = {
         {IndexEngine::otMusic, false, {}, 1},
         {IndexEngine::otFiles, true, {}, 1},
-        {IndexEngine::otFavorites, false,
+        {IndexEngine::otFavorites,
+         false,
          {"TFavoritesIndexCleanupOperation", "TMozillaCrawlingOperation",
-          "TFirefoxCrawlingOperation"}, 0},
-        {IndexEngine::otHistory, false,
+          "TFirefoxCrawlingOperation"},
+         0},
+        {IndexEngine::otHistory,
+         false,
          {"THistoryIndexCleanupOperation", "TFirefoxHistoryCrawlingOperation",
-          "TNetscapeHistoryCrawlingOperation"}, 0},
-        {IndexEngine::otEMails, false,
-         {"TEmailsIndexCleanupOperation", "TThunderbirdMailCrawlingOperation"}, 0},
-        {IndexEngine::otContacts, false,
-         {"TContactsIndexCleanupOperation", "TTBContactsCrawlingOperation"}, 0},
+          "TNetscapeHistoryCrawlingOperation"},
+         0},
+        {IndexEngine::otEMails,
+         false,
+         {"TEmailsIndexCleanupOperation", "TThunderbirdMailCrawlingOperation"},
+         0},
+        {IndexEngine::otContacts,
+         false,
+         {"TContactsIndexCleanupOperation", "TTBContactsCrawlingOperation"},
+         0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.topic);
@@ -110,9 +119,10 @@ TEST_F(IndexingSourcesTest, EachTopicQueuesTheCrawlsOfItsEnabledSources) {
     // The whole index: the folders once, then every category.
     const Names whole = Refresh(-1);
     EXPECT_EQ(m_folderQueues, 1);
-    for (const char* name : {"TMozillaCrawlingOperation", "TFirefoxCrawlingOperation",
-                             "TFirefoxHistoryCrawlingOperation", "TNetscapeHistoryCrawlingOperation",
-                             "TThunderbirdMailCrawlingOperation", "TTBContactsCrawlingOperation"}) {
+    for (const char* name :
+         {"TMozillaCrawlingOperation", "TFirefoxCrawlingOperation",
+          "TFirefoxHistoryCrawlingOperation", "TNetscapeHistoryCrawlingOperation",
+          "TThunderbirdMailCrawlingOperation", "TTBContactsCrawlingOperation"}) {
         EXPECT_EQ(std::count(whole.begin(), whole.end(), name), 1) << name;
     }
     // Without clean-ups at start.
@@ -124,23 +134,38 @@ TEST_F(IndexingSourcesTest, EachTopicQueuesTheCrawlsOfItsEnabledSources) {
 
 TEST_F(IndexingSourcesTest, EveryCrawlersOperationLoadsByItsSavedName) {
     RegisterIndexingOperationClasses();
-    for (const char* name :
-         {"TThunderbirdMailCrawlingOperation", "TThunderbirdFolderCrawlingOperation",
-          "TThunderbirdMailIndexingOperation", "TThunderbirdMailAttachmentIndexingOperation",
-          "TMozillaCrawlingOperation", "TFirefoxFavoritesFolderIndexingOperation",
-          "TNetscapeFavoritesFileIndexingOperation", "TFirefoxHistoryCrawlingOperation",
-          "TMozillaHistoryIndexingOperation", "TIEHistoryCrawlingOperation",
-          "TTBContactsCrawlingOperation", "TWABContactsCrawlingOperation",
-          "TMSNContactsCrawlingOperation", "TOutlookCrawlAllStores", "TOutlookCrawlFolder",
-          "TOutlookMailIndexingOperation", "TOutlookContactsCrawlingOperation",
-          "TEmailsIndexCleanupOperation", "TContactsIndexCleanupOperation",
-          "TFavoritesIndexCleanupOperation", "THistoryIndexCleanupOperation",
-          "TFilesIndexCleanupOperation", "TDocumentsCleanupOperation",
-          "TFoldersCleanupOperation", "TConfigUpdateOperation",
-          "TOutlookExpressMailCrawlingOperation", "TOutlookExpressMailFolderCrawlingOperation",
-          "TOutlookExpressMailIndexingOperation", "TEudoraMailCrawlingOperation",
-          "TEudoraMBXCrawlingOperation", "TEudoraMailIndexingOperation",
-          "TEudoraMailAttachmentIndexingOperation"}) {
+    for (const char* name : {"TThunderbirdMailCrawlingOperation",
+                             "TThunderbirdFolderCrawlingOperation",
+                             "TThunderbirdMailIndexingOperation",
+                             "TThunderbirdMailAttachmentIndexingOperation",
+                             "TMozillaCrawlingOperation",
+                             "TFirefoxFavoritesFolderIndexingOperation",
+                             "TNetscapeFavoritesFileIndexingOperation",
+                             "TFirefoxHistoryCrawlingOperation",
+                             "TMozillaHistoryIndexingOperation",
+                             "TIEHistoryCrawlingOperation",
+                             "TTBContactsCrawlingOperation",
+                             "TWABContactsCrawlingOperation",
+                             "TMSNContactsCrawlingOperation",
+                             "TOutlookCrawlAllStores",
+                             "TOutlookCrawlFolder",
+                             "TOutlookMailIndexingOperation",
+                             "TOutlookContactsCrawlingOperation",
+                             "TEmailsIndexCleanupOperation",
+                             "TContactsIndexCleanupOperation",
+                             "TFavoritesIndexCleanupOperation",
+                             "THistoryIndexCleanupOperation",
+                             "TFilesIndexCleanupOperation",
+                             "TDocumentsCleanupOperation",
+                             "TFoldersCleanupOperation",
+                             "TConfigUpdateOperation",
+                             "TOutlookExpressMailCrawlingOperation",
+                             "TOutlookExpressMailFolderCrawlingOperation",
+                             "TOutlookExpressMailIndexingOperation",
+                             "TEudoraMailCrawlingOperation",
+                             "TEudoraMBXCrawlingOperation",
+                             "TEudoraMailIndexingOperation",
+                             "TEudoraMailAttachmentIndexingOperation"}) {
         EXPECT_NE(Zem::GetRepositoryClass(name), nullptr) << name;
     }
 }
@@ -148,9 +173,9 @@ TEST_F(IndexingSourcesTest, EveryCrawlersOperationLoadsByItsSavedName) {
 TEST_F(IndexingSourcesTest, SourcesThatAreNotThereQueueNothing) {
     // No mail profile, no address book, no messenger, no Outlook: the options stay on for the
     // mail (the crawl finds no profile) and the unavailable contact sources are switched off.
-    for (std::int32_t key : {Keys::IndexThunderbirdMails, Keys::IndexContactsOutlookExpress,
-                             Keys::IndexContactsMSN, Keys::IndexContactsThunderbird,
-                             Keys::IndexOutlookMails, Keys::IndexContactsOutlook}) {
+    for (std::int32_t key :
+         {Keys::IndexThunderbirdMails, Keys::IndexContactsOutlookExpress, Keys::IndexContactsMSN,
+          Keys::IndexContactsThunderbird, Keys::IndexOutlookMails, Keys::IndexContactsOutlook}) {
         Set(key, true);
     }
     EXPECT_EQ(Refresh(IndexEngine::otEMails), Names{"TEmailsIndexCleanupOperation"});

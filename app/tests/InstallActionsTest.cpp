@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Zem/ZemRegistry.h"
 #include "ConfigTestFolder.h"
+#include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 

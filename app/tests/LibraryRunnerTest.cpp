@@ -40,7 +40,8 @@ protected:
 TEST_F(LibraryRunnerTest, CallsTheEntryWithItsCommandLineHidden) {
     const std::string marker = m_folder + "called.txt";
     std::string error;
-    ASSERT_EQ(RunLibraryEntry({VREL_RUNNER_LIBRARY, "WriteCall", marker}, error), kRunnerDone) << error;
+    ASSERT_EQ(RunLibraryEntry({VREL_RUNNER_LIBRARY, "WriteCall", marker}, error), kRunnerDone)
+        << error;
     EXPECT_EQ(Read(marker), "window=none instance=set show=0");
 }
 

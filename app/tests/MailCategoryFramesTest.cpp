@@ -31,8 +31,8 @@ protected:
     }
     void SetUp() override {
         MailCrawlerTest::SetUp();
-        std::filesystem::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird",
+                              m_home + ".thunderbird", std::filesystem::copy_options::recursive);
         m_sources = std::make_unique<TIndexingSources>();
         ApplyDefaultMailFolderChoices();
         RefreshIndexTopic(IndexEngine::otEMails, false, [] {});
@@ -81,17 +81,21 @@ TEST_F(MailCategoryFramesTest, TheEmailsTabFindsAMessageAndTheAutomationReportsI
     const TCase cases[] = {
         // By a word of the body: the message with its headers, not its attachment.
         {"harbour",
-         {"<Title>Harbour report</Title>", "<Type>email</Type>", "<Subject>Harbour report</Subject>",
-          "<EmailFrom>Carol Cooper</EmailFrom>", "<EmailTo>Bob Baker; Dan Drake</EmailTo>",
-          "<DateReceived>1/16/2024 1:05:00 PM</DateReceived>", "<Folder>Local Folders\\Inbox</Folder>",
-          "<HasAttachments>True</HasAttachments>", "<IsAttachment>False</IsAttachment>"},
+         {"<Title>Harbour report</Title>", "<Type>email</Type>",
+          "<Subject>Harbour report</Subject>", "<EmailFrom>Carol Cooper</EmailFrom>",
+          "<EmailTo>Bob Baker; Dan Drake</EmailTo>",
+          "<DateReceived>1/16/2024 1:05:00 PM</DateReceived>",
+          "<Folder>Local Folders\\Inbox</Folder>", "<HasAttachments>True</HasAttachments>",
+          "<IsAttachment>False</IsAttachment>"},
          {"tides.txt"}},
         // By the sender's address, kept as a search key only.
         {"@EmailFrom=\"alice@example.org\"",
          {"<Subject>Quarterly figures</Subject>", "<EmailFrom>Alice Archer</EmailFrom>"},
          {"Harbour"}},
         // By a word of the text attachment: the attachment, a result of its own.
-        {"lighthouse", {"<Subject>tides.txt</Subject>", "<IsAttachment>True</IsAttachment>"}, {"Harbour report"}},
+        {"lighthouse",
+         {"<Subject>tides.txt</Subject>", "<IsAttachment>True</IsAttachment>"},
+         {"Harbour report"}},
     };
     for (const TCase& c : cases) {
         ASSERT_EQ(kernel.ExecuteSearch(tabEmails, c.query), platform::S_OK) << c.query;
@@ -119,10 +123,11 @@ TEST_F(MailCategoryFramesTest, TheContactsTabReportsAContactsAddressAndPhones) {
     ASSERT_EQ(kernel.ExecuteSearch(tabContacts, "acme"), platform::S_OK);
     std::string xml;
     ASSERT_EQ(kernel.RetrieveXMLResults(tabContacts, 10, xml), platform::S_OK);
-    for (const char* text : {"<Title>Ann Smith</Title>", "<Type>contact</Type>", "<Contact>Ann Smith</Contact>",
-                             "<Email>ann@example.org</Email>", "<BusinessPhone>+41 44 123 45 67</BusinessPhone>",
-                             "<BusinessAddress>Main street 1 Floor 2</BusinessAddress>",
-                             "<Folder>Mozilla Thunderbird</Folder>"}) {
+    for (const char* text :
+         {"<Title>Ann Smith</Title>", "<Type>contact</Type>", "<Contact>Ann Smith</Contact>",
+          "<Email>ann@example.org</Email>", "<BusinessPhone>+41 44 123 45 67</BusinessPhone>",
+          "<BusinessAddress>Main street 1 Floor 2</BusinessAddress>",
+          "<Folder>Mozilla Thunderbird</Folder>"}) {
         EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
     }
     EXPECT_EQ(xml.find("bob.jones"), std::string::npos) << xml;

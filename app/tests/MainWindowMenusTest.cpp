@@ -25,7 +25,8 @@ public:
         keys.clear();
         ++clears;
     }
-    bool Add(std::int32_t id, std::uint32_t modifiers, std::uint32_t key, std::function<void()> pressed) override {
+    bool Add(std::int32_t id, std::uint32_t modifiers, std::uint32_t key,
+             std::function<void()> pressed) override {
         if (!available) {
             return false;
         }
@@ -145,8 +146,10 @@ protected:
 };
 
 TEST_F(MainWindowMenusTest, TheHelpMenuAsTheBrandTrimsAndExtendsIt) {
-    WriteBrandingLines({{15, "http://support.example/%EDITION%"}, {16, "http://feedback.example/"},
-                        {17, "http://home.example/"}, {9, "http://privacy.example/%EDITION%"},
+    WriteBrandingLines({{15, "http://support.example/%EDITION%"},
+                        {16, "http://feedback.example/"},
+                        {17, "http://home.example/"},
+                        {9, "http://privacy.example/%EDITION%"},
                         {10, "Acme"}});
     WriteBrandingFile("branding.ini",
                       "[HelpMenu]\nHideFeedBack=1\nHideSoftwareUpdate=1\nHideReportProblem=1\n"
@@ -166,10 +169,10 @@ TEST_F(MainWindowMenusTest, TheHelpMenuAsTheBrandTrimsAndExtendsIt) {
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuPrivacy));
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuCustomHelp + 1));
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuCustomHelp + 2));
-    EXPECT_EQ(m_opened, (std::vector<std::string>{"http://support.example/Acme", "http://home.example/",
-                                                  "http://privacy.example/%EDITION%",
-                                                  GetProgramFolder() + "guide.pdf",
-                                                  "http://news.example/"}));
+    EXPECT_EQ(m_opened,
+              (std::vector<std::string>{"http://support.example/Acme", "http://home.example/",
+                                        "http://privacy.example/%EDITION%",
+                                        GetProgramFolder() + "guide.pdf", "http://news.example/"}));
     EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuAbout));
     EXPECT_EQ(m_abouts, 1);
 }
@@ -202,7 +205,8 @@ TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
         std::function<void(TMainFrmServices&)> give;
     };
     const TCase cases[] = {
-        {kOptionsButton, kMenuOptions, [](TMainFrmServices& s) { s.openOptions = [](std::int32_t) { return false; }; }},
+        {kOptionsButton, kMenuOptions,
+         [](TMainFrmServices& s) { s.openOptions = [](std::int32_t) { return false; }; }},
         {kHelpButton, kMenuSoftwareUpdate, [](TMainFrmServices& s) { s.checkForUpdates = [] {}; }},
         {kHelpButton, kMenuReportProblem, [](TMainFrmServices& s) { s.reportProblem = [] {}; }},
         {kHelpButton, kMenuAbout, [](TMainFrmServices& s) { s.showAbout = [] {}; }},
@@ -219,7 +223,8 @@ TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
     EXPECT_EQ(VisibleCaptions(kOptionsButton).front(), "Pause indexing");
     EXPECT_TRUE(Entry(kHelpButton, kMenuHomePage)->visible);
     EXPECT_FALSE(Entry(kHelpButton, kMenuSupport)->visible);
-    EXPECT_EQ(VisibleCaptions(kHelpButton), (std::vector<std::string>{"Help contents", "-", "Home page"}));
+    EXPECT_EQ(VisibleCaptions(kHelpButton),
+              (std::vector<std::string>{"Help contents", "-", "Home page"}));
     for (const TCase& c : cases) {
         TMainFrmServices one;
         c.give(one);
@@ -239,7 +244,9 @@ TEST_F(MainWindowMenusTest, TheTrayIconIsTheBrandsOrTheProgramsOwn) {
     ASSERT_EQ(m_frm->TrayState(), shell::TTrayState::kIdle);
     const auto pixel = [this](int x, int y) {
         const shell::TPicture icon = m_frm->Tray().ShownIcon();
-        return x < icon.width && y < icon.height ? icon.pixels.at(static_cast<std::size_t>(y * icon.width + x)) : 0u;
+        return x < icon.width && y < icon.height
+                   ? icon.pixels.at(static_cast<std::size_t>(y * icon.width + x))
+                   : 0u;
     };
     // The brand's idle icon (2 x 2), its top left pixel opaque red.
     EXPECT_EQ(m_frm->Tray().ShownIcon().width, 2);
@@ -248,7 +255,8 @@ TEST_F(MainWindowMenusTest, TheTrayIconIsTheBrandsOrTheProgramsOwn) {
         shell::TTrayState state;
         std::uint32_t lens;  // the lens's colour, without alpha
     };
-    for (const TCase& c : {TCase{shell::TTrayState::kRunning, 0x2E8B57u}, TCase{shell::TTrayState::kPaused, 0xB08020u}}) {
+    for (const TCase& c : {TCase{shell::TTrayState::kRunning, 0x2E8B57u},
+                           TCase{shell::TTrayState::kPaused, 0xB08020u}}) {
         m_frm->Tray().SetState(c.state);
         EXPECT_EQ(m_frm->Tray().ShownIcon().width, 16);
         EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "transparent around the mark";
@@ -275,7 +283,8 @@ TEST_F(MainWindowMenusTest, TheOptionsMenuRefreshesOnlyAvailableSources) {
     const struct {
         std::int32_t topic;
         bool enabled;
-    } rows[] = {{3, true}, {0, true}, {1, true}, {2, true}, {6, false}, {7, false}, {4, false}, {5, true}};
+    } rows[] = {{3, true},  {0, true},  {1, true},  {2, true},
+                {6, false}, {7, false}, {4, false}, {5, true}};
     for (const auto& row : rows) {
         const shell::TMenuItem* item = Entry(kOptionsButton, kMenuRefreshTopic + row.topic);
         ASSERT_NE(item, nullptr) << row.topic;
@@ -327,7 +336,9 @@ TEST_F(MainWindowMenusTest, ChangedOptionsHandTheSnapshotFromBeforeTheDialog) {
     m_frm->OpenOptions(1);
     EXPECT_TRUE(m_changedBefore.empty());
     // Closed with OK after a change: the snapshot taken before the dialog is handed over.
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetString(UserKeys::DontIndexFileExtList, "tmp;bak"); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetString(UserKeys::DontIndexFileExtList, "tmp;bak");
+    };
     m_frm->OpenOptions(6);
     ASSERT_EQ(m_changedBefore.size(), 1u);
     Crawlers::TConfigSnapshot now;
@@ -338,7 +349,9 @@ TEST_F(MainWindowMenusTest, ChangedOptionsHandTheSnapshotFromBeforeTheDialog) {
     EXPECT_TRUE(m_changedBefore[0]->SameAs(now));
     // Cancelled: a change made meanwhile is not followed.
     m_optionsOk = false;
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetBoolean(UserKeys::SkipShortAudio, true); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::SkipShortAudio, true);
+    };
     m_frm->OpenOptions(0);
     EXPECT_EQ(m_changedBefore.size(), 1u);
     EXPECT_EQ(m_options, (std::vector<std::int32_t>{1, 6, 0}));
@@ -353,7 +366,9 @@ TEST_F(MainWindowMenusTest, TheOptionsDialogOpensOnceAndWritesTheAutostartEntry)
     m_frm->OpenOptions(2);
     EXPECT_EQ(m_options, std::vector<std::int32_t>{2});
     EXPECT_TRUE(std::filesystem::exists(entry));
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetBoolean(UserKeys::RunAtStartup, false); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::RunAtStartup, false);
+    };
     m_frm->OpenOptions(0);
     EXPECT_FALSE(std::filesystem::exists(entry));
 }
@@ -368,15 +383,21 @@ TEST_F(MainWindowMenusTest, TheHotKeyFollowsItsSettingsAndShowsTheWindow) {
     m_hotKeys->keys[0].pressed();
     EXPECT_TRUE(m_frm->IsFormVisible());
     // The options change the key: it is registered again after the dialog.
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetInteger(UserKeys::RQMWinKeyShortcut, 'Q'); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetInteger(UserKeys::RQMWinKeyShortcut, 'Q');
+    };
     m_frm->OpenOptions(0);
     EXPECT_EQ(m_hotKeys->keys[0].key, static_cast<std::uint32_t>('Q'));
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetBoolean(UserKeys::UseRQMWinkeyShortcuts, false); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::UseRQMWinkeyShortcuts, false);
+    };
     m_frm->OpenOptions(0);
     EXPECT_TRUE(m_hotKeys->keys.empty());
     // A desktop without global keys: the window works on.
     m_hotKeys->available = false;
-    m_changeInDialog = [] { GetAppConfig().UserSection().SetBoolean(UserKeys::UseRQMWinkeyShortcuts, true); };
+    m_changeInDialog = [] {
+        GetAppConfig().UserSection().SetBoolean(UserKeys::UseRQMWinkeyShortcuts, true);
+    };
     m_frm->OpenOptions(0);
     EXPECT_TRUE(m_hotKeys->keys.empty());
 }

@@ -90,7 +90,8 @@ protected:
         };
         services.refreshWholeIndex = [this] {
             m_calls.push_back("whole index");
-            m_doneWhenQueued = GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone);
+            m_doneWhenQueued =
+                GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone);
         };
         services.refreshTopic = [this](std::int32_t topic, bool) {
             m_calls.push_back("topic " + std::to_string(topic));
@@ -134,7 +135,9 @@ protected:
         m_loop.ProcessPending();
     }
     // The start-up delay over (the program is configured).
-    void EndStartupDelay() { Run(static_cast<std::uint64_t>(m_settings.GetInteger("IndexStartupDelay"))); }
+    void EndStartupDelay() {
+        Run(static_cast<std::uint64_t>(m_settings.GetInteger("IndexStartupDelay")));
+    }
     // The processor's load measured at a percent (the queue's thread started the measuring).
     void Load(std::int32_t percent) {
         IndexEngine::TExecutionQueuePausedCPUUsage& cpu = m_conditions->CPUUsage();
@@ -193,52 +196,67 @@ TEST_F(MainWindowPauseTest, TheStatusShowsTheFirstConditionThatHolds) {
     };
     const std::string idle = "The index is up to date";
     const TRow rows[] = {
-        {"nothing", [this] { EndStartupDelay(); }, 0,
-         shell::TTrayState::kIdle, idle, "", true, false},
-        {"the user", [this] {
+        {"nothing", [this] { EndStartupDelay(); }, 0, shell::TTrayState::kIdle, idle, "", true,
+         false},
+        {"the user",
+         [this] {
              EndStartupDelay();
              m_conditions->ByUser().SetPaused(true);
-         }, 3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
-        {"low disk", [this] {
+         },
+         3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
+        {"low disk",
+         [this] {
              EndStartupDelay();
              m_conditions->LowDiskSpace().ReportLow();
-         }, 3, shell::TTrayState::kPaused, "Indexing was paused because disk space is low",
-         "Paused", false, true},
-        {"the user before low disk", [this] {
+         },
+         3, shell::TTrayState::kPaused, "Indexing was paused because disk space is low", "Paused",
+         false, true},
+        {"the user before low disk",
+         [this] {
              EndStartupDelay();
              m_conditions->LowDiskSpace().ReportLow();
              m_conditions->ByUser().SetPaused(true);
-         }, 3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
-        {"start-up delay, work waiting", [] {}, 3,
-         shell::TTrayState::kIdle, "", "Idle", true, true},
-        {"start-up delay, no work", [] {}, 0,
-         shell::TTrayState::kIdle, idle, "Idle", true, true},
-        {"batteries", [this] {
+         },
+         3, shell::TTrayState::kPaused, "Indexing was paused by the user", "Paused", false, true},
+        {"start-up delay, work waiting", [] {}, 3, shell::TTrayState::kIdle, "", "Idle", true,
+         true},
+        {"start-up delay, no work", [] {}, 0, shell::TTrayState::kIdle, idle, "Idle", true, true},
+        {"batteries",
+         [this] {
              m_settings.SetBoolean("PauseIndexingWhenRunningOnBatteries", true);
              m_power.status = 0;
              EndStartupDelay();
-         }, 3, shell::TTrayState::kIdle,
-         "Indexing is waiting because the computer runs on batteries", "Waiting", true, true},
-        {"batteries, no work", [this] {
+         },
+         3, shell::TTrayState::kIdle, "Indexing is waiting because the computer runs on batteries",
+         "Waiting", true, true},
+        {"batteries, no work",
+         [this] {
              m_settings.SetBoolean("PauseIndexingWhenRunningOnBatteries", true);
              m_power.status = 0;
              EndStartupDelay();
-         }, 0, shell::TTrayState::kIdle, idle, "Idle", true, true},
-        {"a busy processor", [this] {
+         },
+         0, shell::TTrayState::kIdle, idle, "Idle", true, true},
+        {"a busy processor",
+         [this] {
              EndStartupDelay();
              Load(90);
-         }, 3, shell::TTrayState::kIdle,
+         },
+         3, shell::TTrayState::kIdle,
          "Indexing will resume when more computer resources are available", "Waiting", false, true},
-        {"the user's activity", [this] {
+        {"the user's activity",
+         [this] {
              EndStartupDelay();
              m_input.handler();
-         }, 3, shell::TTrayState::kIdle,
-         "Indexing resumes after the computer has been inactive for 3 minutes", "Waiting",
-         false, true},
-        {"a search", [this] {
+         },
+         3, shell::TTrayState::kIdle,
+         "Indexing resumes after the computer has been inactive for 3 minutes", "Waiting", false,
+         true},
+        {"a search",
+         [this] {
              EndStartupDelay();
              Search(IndexEngine::kNotifySearchBegins);
-         }, 3, shell::TTrayState::kIdle, "", "Idle", true, true},
+         },
+         3, shell::TTrayState::kIdle, "", "Idle", true, true},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -321,7 +339,9 @@ TEST_F(MainWindowPauseTest, TheUsersPauseAndResumeWithTheDiskLowHolding) {
     EXPECT_TRUE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
     EXPECT_TRUE(m_frm->IsIndexingPaused());
     EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing was paused because disk space is low");
-    EXPECT_EQ(std::count(m_calls.begin() + static_cast<std::ptrdiff_t>(calls), m_calls.end(), "resume"), 0);
+    EXPECT_EQ(
+        std::count(m_calls.begin() + static_cast<std::ptrdiff_t>(calls), m_calls.end(), "resume"),
+        0);
     // With space again, starting indexing looks at the drive and lets the queue run.
     m_diskLow = false;
     m_frm->ExecuteCommandLine({"/START_INDEXING"});
@@ -484,9 +504,9 @@ TEST_F(MainWindowPauseTest, TheOptionsDialogLeavesTheQueueAsTheConditionsAreAfte
     m_frm->SetPausedByUser(true);
     m_optionsOk = true;
     m_whileOptionsOpen = [this] {
-        GetAppConfig().UserSection().SetBoolean(UserKeys::IndexOutlookMails,
-                                                !GetAppConfig().UserSection().GetBoolean(
-                                                    UserKeys::IndexOutlookMails));
+        GetAppConfig().UserSection().SetBoolean(
+            UserKeys::IndexOutlookMails,
+            !GetAppConfig().UserSection().GetBoolean(UserKeys::IndexOutlookMails));
     };
     const std::size_t calls = m_calls.size();
     m_frm->OpenOptions(0);

@@ -14,8 +14,8 @@
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
-#include "platform/ShellNotices.h"
 #include "platform/MainLoop.h"
+#include "platform/ShellNotices.h"
 #include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
 #include "queue/PauseConditions.h"
@@ -120,7 +120,8 @@ protected:
         services.refreshTopic = [this](std::int32_t topic, bool fullCleanUp) {
             m_refreshed.emplace_back(topic, fullCleanUp);
         };
-        services.indexCounts = [this](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
+        services.indexCounts = [this](std::int32_t& ids, std::int32_t& live,
+                                      std::int32_t& keywords) {
             return m_indexCounts && m_indexCounts(ids, live, keywords);
         };
         services.openOptions = [this](std::int32_t page) {
@@ -186,7 +187,12 @@ TEST_F(MainWindowUpkeepTest, AFramesHostFollowsTheWindowAndRefreshesItsTopic) {
         {"shown on files", [] {}, true, true, false},
         {"music", [&] { m_frm->ExecuteCommandLine({"music"}); }, true, false, true},
         {"in the notification area", [&] { m_frm->MinimizeToTray(true); }, false, false, false},
-        {"back on files", [&] { m_frm->ExecuteCommandLine({"files"}); m_frm->ShowMainWindow(true); }, true, true, false},
+        {"back on files",
+         [&] {
+             m_frm->ExecuteCommandLine({"files"});
+             m_frm->ShowMainWindow(true);
+         },
+         true, true, false},
     };
     for (const TCase& c : cases) {
         c.act();
@@ -282,8 +288,9 @@ TEST_F(MainWindowUpkeepTest, DueCategoriesQueueTheirRefreshesAndATimeChangeRearm
     loop.ProcessPending();
     EXPECT_EQ(m_due, std::vector<TDueRefresh>{TDueRefresh::kThunderbird});
     m_frm->RefreshDue({2, 6});
-    EXPECT_EQ(m_due, (std::vector<TDueRefresh>{TDueRefresh::kThunderbird, TDueRefresh::kOutlookExpress,
-                                               TDueRefresh::kHistory, TDueRefresh::kFavorites}));
+    EXPECT_EQ(m_due,
+              (std::vector<TDueRefresh>{TDueRefresh::kThunderbird, TDueRefresh::kOutlookExpress,
+                                        TDueRefresh::kHistory, TDueRefresh::kFavorites}));
     // The window stops the controller when it goes.
     m_frm.reset();
     EXPECT_EQ(refresh.TimerInterval(), 0u);
@@ -601,7 +608,8 @@ TEST_F(MainWindowUpkeepTest, ShowingTheWindowStopsTheClearTimer) {
     EXPECT_EQ(m_records["files"].deactivations, 0);
 }
 
-TEST_F(MainWindowUpkeepTest, TheTaskbarBandNoticeShowsOnlyWhenTheBandIsInstalledAndIsClearedAlways) {
+TEST_F(MainWindowUpkeepTest,
+       TheTaskbarBandNoticeShowsOnlyWhenTheBandIsInstalledAndIsClearedAlways) {
     const struct {
         bool show;
         std::int32_t installed;
@@ -665,7 +673,8 @@ TEST_F(MainWindowUpkeepTest, TheNoticesShowTheBrandsPicturesWhenThereAreAny) {
         EXPECT_FALSE(m_messages[0].checked);
         EXPECT_EQ(m_messages[1].form, "TDeskbandActivationForm");
         for (const shell::TMessageRequest& notice : m_messages) {
-            EXPECT_NE(notice.text.find("Talvoren Desktop Search"), std::string::npos) << notice.text;
+            EXPECT_NE(notice.text.find("Talvoren Desktop Search"), std::string::npos)
+                << notice.text;
             EXPECT_EQ(notice.picture.width, branded ? 4 : 0) << notice.form;
             EXPECT_EQ(notice.picture.height, branded ? 2 : 0) << notice.form;
         }
@@ -722,7 +731,8 @@ TEST_F(MainWindowUpkeepTest, TheEncodingNoticeFollowsTheBrowsersSettingWhenItCan
 }
 
 TEST_F(MainWindowUpkeepTest, TheBrandsColoursPaintTheWindowAndTheToolbar) {
-    WriteBrandingFile("branding.ini", "[ApplicationColors]\nBackgroundColor=10,20,30\nToolbarColor=255,0,1\n");
+    WriteBrandingFile("branding.ini",
+                      "[ApplicationColors]\nBackgroundColor=10,20,30\nToolbarColor=255,0,1\n");
     Make();
     m_frm->Start(false);
     EXPECT_EQ(m_frm->Window().BackgroundColor(), 10u + 20u * 256u + 30u * 65536u);

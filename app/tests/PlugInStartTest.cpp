@@ -18,7 +18,8 @@ class PlugInStartTest : public testing::ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        Zem::TZemRegistry classes(platform::registry::HKEY_CLASSES_ROOT, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry classes(platform::registry::HKEY_CLASSES_ROOT,
+                                  platform::registry::KEY_ALL_ACCESS);
         classes.OpenKey(std::string("\\CLSID\\") + kClassID + "\\InprocServer32", true);
         classes.WriteString("", "libTextPlugin.so");
         crawlers::plugins::TGDSPluginInfo info(kClassID, platform::registry::HKEY_CURRENT_USER,

@@ -60,8 +60,8 @@ TEST(ReportGeneratorTest, NoResultsWriteOneEmptyItem) {
 }
 
 TEST(ReportGeneratorTest, EachItemWritesExactlyItsOwnBoundValuesInOrder) {
-    const std::string xml = Report({{"0", {{"Name", "a.txt"}, {"Size", "12"}}},
-                                    {"1", {{"Name", "b.txt"}}}});
+    const std::string xml =
+        Report({{"0", {{"Name", "a.txt"}, {"Size", "12"}}}, {"1", {{"Name", "b.txt"}}}});
     EXPECT_EQ(xml, std::string(kHead) +
                        "\r\n  <Item>\r\n    <ItemId>0</ItemId>\r\n"
                        "    <Name>a.txt</Name>\r\n    <Size>12</Size>\r\n    \r\n  </Item>\r\n  "
@@ -83,7 +83,10 @@ TEST(ReportGeneratorTest, XmlEscapesUseUnicodeCodePoints) {
         {"\xE2\x82\xAC 5", "&#8364; 5"},
         {"\xF0\x9F\x98\x80", "&#128512;"},
         {"line\r\nnext\ttab", "line&#13;&#10;next&#9;tab"},
-        {std::string("a\x01\x1F" "b", 4), "ab"},
+        {std::string("a\x01\x1F"
+                     "b",
+                     4),
+         "ab"},
         {"\x7F", "&#127;"},
         {"bad\xFFz", "bad&#65533;z"},
         {"\xEF\xBF\xBE|\xEF\xBF\xBF|\xEF\xBF\xBD", "&#65533;|&#65533;|&#65533;"},
@@ -98,7 +101,8 @@ TEST(ReportGeneratorTest, XmlEscapesUseUnicodeCodePoints) {
 
 TEST(ReportGeneratorTest, ReportWithHostileValuesIsWellFormedXml) {
     const std::string xml = Report(
-        {{"7", {{"Title", "<b>&\"x\"</b>\r\n\x01\xC3\xA9"}, {"URL", "]]>\xEF\xBF\xBF\xEF\xBF\xBE"}}}});
+        {{"7",
+          {{"Title", "<b>&\"x\"</b>\r\n\x01\xC3\xA9"}, {"URL", "]]>\xEF\xBF\xBF\xEF\xBF\xBE"}}}});
     EXPECT_NE(xml.find("<Title>&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;&#13;&#10;&#233;</Title>"),
               std::string::npos);
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {

@@ -27,9 +27,13 @@ protected:
         ConfigTest::SetUp();
         m_refresh = std::make_unique<IndexEngine::TIndexRefreshCtrl>(m_loop, m_settings);
         m_services.refresh = m_refresh.get();
-        m_services.runIntegrationAction = [this](TIntegrationAction action) { m_actions.push_back(action); };
+        m_services.runIntegrationAction = [this](TIntegrationAction action) {
+            m_actions.push_back(action);
+        };
         m_services.isFirefoxInstalled = [this] { return m_firefox; };
-        m_services.setDefaultOutlookExpressExcludeFolders = [this] { m_steps.push_back("oe-default"); };
+        m_services.setDefaultOutlookExpressExcludeFolders = [this] {
+            m_steps.push_back("oe-default");
+        };
         m_services.migrateOutlookExpressFolderFilters = [this] { m_steps.push_back("oe-migrate"); };
     }
     void TearDown() override {
@@ -77,24 +81,19 @@ protected:
 TEST_F(UpgradeStepsTest, StepsByTheLastBuild) {
     struct Row {
         std::int32_t last;
-        bool schedules;           // step 5
-        bool outlookDefaults;     // step 6
-        bool startupTabReset;     // step 7
-        bool outlookMigration;    // step 8
-        bool oldToolbarRemoved;   // step 9
+        bool schedules;          // step 5
+        bool outlookDefaults;    // step 6
+        bool startupTabReset;    // step 7
+        bool outlookMigration;   // step 8
+        bool oldToolbarRemoved;  // step 9
     };
     const Row rows[] = {
-        {369, true, true, true, false, true},   // step 8 not: step 6 ran
-        {607, true, true, true, false, true},
-        {608, false, true, true, false, true},
-        {629, false, true, true, false, true},
-        {630, false, false, true, true, true},
-        {711, false, false, true, true, true},
-        {712, false, false, false, true, true},
-        {760, false, false, false, true, true},
-        {761, false, false, false, false, true},
-        {774, false, false, false, false, true},
-        {775, false, false, false, false, false},
+        {369, true, true, true, false, true},  // step 8 not: step 6 ran
+        {607, true, true, true, false, true},    {608, false, true, true, false, true},
+        {629, false, true, true, false, true},   {630, false, false, true, true, true},
+        {711, false, false, true, true, true},   {712, false, false, false, true, true},
+        {760, false, false, false, true, true},  {761, false, false, false, false, true},
+        {774, false, false, false, false, true}, {775, false, false, false, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.last);
@@ -124,7 +123,8 @@ TEST_F(UpgradeStepsTest, StepsByTheLastBuild) {
             steps.push_back("oe-migrate");
         }
         EXPECT_EQ(m_steps, steps);
-        EXPECT_EQ(user.GetString(UserKeys::StartupTab), row.startupTabReset ? "TFilesSearchFrm" : "TMusicSearchFrm");
+        EXPECT_EQ(user.GetString(UserKeys::StartupTab),
+                  row.startupTabReset ? "TFilesSearchFrm" : "TMusicSearchFrm");
         EXPECT_EQ(m_actions.size(), row.oldToolbarRemoved ? 1u : 0u);
     }
 }
@@ -155,9 +155,15 @@ TEST_F(UpgradeStepsTest, AConfiguredProgramReinstallsItsIntegrationsAfterAnUpgra
         {true, true, true, "", {iaInstallDeskbar, iaInstallIEToolbar, iaInstallFirefoxToolbar}},
         {false, true, true, "", {iaInstallDeskbar, iaInstallIEToolbar}},
         {true, false, false, "", {iaInstallDeskbar}},
-        {true, true, true, "[Application]\nDisableIEToolbar=1\nDisableFireFoxToolbar=1\n",
+        {true,
+         true,
+         true,
+         "[Application]\nDisableIEToolbar=1\nDisableFireFoxToolbar=1\n",
          {iaInstallDeskbar, iaUninstallIEToolbar, iaUninstallFirefoxToolbar}},
-        {false, true, true, "[Application]\nDisableFireFoxToolbar=1\n",
+        {false,
+         true,
+         true,
+         "[Application]\nDisableFireFoxToolbar=1\n",
          {iaInstallDeskbar, iaInstallIEToolbar}},
     };
     for (const Row& row : rows) {
@@ -220,16 +226,19 @@ TEST_F(UpgradeStepsTest, TheOutlookExpressStepsSetOrPrefixTheFiltersOfTheDefault
     EXPECT_FALSE(user.GetBoolean(UserKeys::IndexOutlookExpressMails));
 
     // An identity whose store holds folders: step 8 puts its name before the old entries.
-    const auto write = [](const std::string& key, const std::string& name, const std::string& value) {
+    const auto write = [](const std::string& key, const std::string& name,
+                          const std::string& value) {
         Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
         registry.OpenKey(key, true);
         registry.WriteString(name, value);
     };
     write("Identities", "Default User ID", "{A}");
     write("Identities\\{A}", "Username", "Main Identity");
-    write("Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root", m_root + "store");
+    write("Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
+          m_root + "store");
     std::filesystem::create_directories(m_root + "store");
-    std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe/Folders.dbx", m_root + "store/Folders.dbx");
+    std::filesystem::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe/Folders.dbx",
+                               m_root + "store/Folders.dbx");
     user.SetBoolean(UserKeys::IndexOutlookExpressMails, true);
     Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Inbox"}, {"Junk"});
     user.SetInteger(UserKeys::LastVersionRun, 700);

@@ -318,7 +318,8 @@ TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
         // The query's word is marked in the page.
         EXPECT_TRUE(platform::RunWebEventsUntil(
             [&] {
-                return Eval(*view, "String(document.querySelectorAll('span[data-kw]').length)") != "0";
+                return Eval(*view, "String(document.querySelectorAll('span[data-kw]').length)") !=
+                       "0";
             },
             kWait));
 

@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 // The extensions whose text both indexers read; every other file is indexed by its name.
 const char* const kContentExtensions[] = {".txt", ".htm", ".html", ".pdf", ".doc", ".xls",
-                                          ".ppt", ".pps", ".rtf", ".wpd", ".wpf", ".wp"};
+                                          ".ppt", ".pps", ".rtf",  ".wpd", ".wpf", ".wp"};
 // Recoll's content types of the same files.
 const char kRecollMimeTypes[] =
     "text/plain text/html application/pdf application/msword application/vnd.ms-excel "
@@ -394,8 +394,8 @@ int CompareOnTree(std::string tree, const std::string& scratch, bool recoll) {
     std::printf("  %-28s%12s%s\n", "", "ours", recoll ? "      Recoll     ours/Recoll" : "");
     Row("seconds", ours.seconds, theirs.seconds, "%12.2f", recoll, false);
     Row("processor seconds", ours.cpuSeconds, theirs.cpuSeconds, "%12.2f", recoll, false);
-    Row("files per second", files.files / ours.seconds,
-        recoll ? files.files / theirs.seconds : 0, "%12.0f", recoll, true);
+    Row("files per second", files.files / ours.seconds, recoll ? files.files / theirs.seconds : 0,
+        "%12.0f", recoll, true);
     Row("MB of text per second", textMB / ours.seconds, recoll ? textMB / theirs.seconds : 0,
         "%12.2f", recoll, true);
     Row("peak memory (MB)", ours.peakKB / 1024.0, theirs.peakKB / 1024.0, "%12.1f", recoll, false);
@@ -422,8 +422,9 @@ int main(int argc, char** argv) {
         }
     }
     if (recoll && !HaveRecoll()) {
-        std::printf("recollindex is not installed (Debian package recoll): the comparison is "
-                    "skipped\n");
+        std::printf(
+            "recollindex is not installed (Debian package recoll): the comparison is "
+            "skipped\n");
         recoll = false;
     }
     std::vector<std::string> trees;

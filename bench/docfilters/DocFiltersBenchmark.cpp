@@ -1,9 +1,9 @@
 // Documents to text: the conversion library (ConvertDocument, loaded by name as the program
 // loads it) against antiword and catdoc (Word), catppt (PowerPoint) and, where the build found
-// them, pdftotext (PDF), xls2csv (Excel) and unrtf (RTF), on the same files in the same run. Every run is a process of its own, started
-// the same way for all (ours through this program's --convert mode), so that each figure
-// includes start-up and the peak memory is the process's own. Prints megabytes of input per
-// second, peak memory, and our ratios.
+// them, pdftotext (PDF), xls2csv (Excel) and unrtf (RTF), on the same files in the same run. Every
+// run is a process of its own, started the same way for all (ours through this program's --convert
+// mode), so that each figure includes start-up and the peak memory is the process's own. Prints
+// megabytes of input per second, peak memory, and our ratios.
 //   bench_docfilters [--rounds N] [file.doc ... | file.ppt ... | file.pdf ... | ...]
 //   (default: the fixtures of testdata/docfilters, testdata/powerpoint and testdata/formats)
 #include <dlfcn.h>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,16 +47,25 @@ public:
         *written = size;
         return platform::S_OK;
     }
-    platform::HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return platform::E_NOTIMPL; }
+    platform::HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override {
+        return platform::E_NOTIMPL;
+    }
     platform::HRESULT SetSize(std::uint64_t) override { return platform::E_NOTIMPL; }
-    platform::HRESULT CopyTo(platform::IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override {
+    platform::HRESULT CopyTo(platform::IStream*, std::uint64_t, std::uint64_t*,
+                             std::uint64_t*) override {
         return platform::E_NOTIMPL;
     }
     platform::HRESULT Commit(std::uint32_t) override { return platform::S_OK; }
     platform::HRESULT Revert() override { return platform::E_NOTIMPL; }
-    platform::HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return platform::E_NOTIMPL; }
-    platform::HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return platform::E_NOTIMPL; }
-    platform::HRESULT Stat(platform::STATSTG*, std::uint32_t) override { return platform::E_NOTIMPL; }
+    platform::HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
+        return platform::E_NOTIMPL;
+    }
+    platform::HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
+        return platform::E_NOTIMPL;
+    }
+    platform::HRESULT Stat(platform::STATSTG*, std::uint32_t) override {
+        return platform::E_NOTIMPL;
+    }
     platform::HRESULT Clone(platform::IStream**) override { return platform::E_NOTIMPL; }
     const std::string& Output() const { return m_out; }
 
@@ -79,8 +88,7 @@ docfilters::ConvertDocumentFunction LoadLibrary() {
         std::fprintf(stderr, "%s\n", dlerror());
         std::exit(2);
     }
-    return reinterpret_cast<docfilters::ConvertDocumentFunction>(
-        dlsym(library, "ConvertDocument"));
+    return reinterpret_cast<docfilters::ConvertDocumentFunction>(dlsym(library, "ConvertDocument"));
 }
 
 // The kinds of document measured: the extension, the MIME type, what the figures are of.
@@ -115,8 +123,8 @@ bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string&
     static const std::string kNone;
     InputStream input(bytes);
     InputStream output(kNone);
-    const platform::HRESULT result = convert(MimeType(kind), &input, nullptr, &output, nullptr,
-                                             nullptr, nullptr, nullptr);
+    const platform::HRESULT result =
+        convert(MimeType(kind), &input, nullptr, &output, nullptr, nullptr, nullptr, nullptr);
     text = output.Output();
     return result == platform::S_OK;
 }
@@ -159,8 +167,7 @@ int ConvertInProcess(const std::string& kind, int rounds, const std::vector<std:
                static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     std::printf("%.6f %d\n",
-                seconds(after) - seconds(before) + seconds(childrenAfter) -
-                    seconds(childrenBefore),
+                seconds(after) - seconds(before) + seconds(childrenAfter) - seconds(childrenBefore),
                 failures);
     return 0;
 }
@@ -292,10 +299,12 @@ int Measure(const std::string& kind, int rounds, const std::vector<std::string>&
                     megabytes / tool.seconds, static_cast<double>(tool.peakKb) / 1024.0,
                     tool.failures);
     }
-    std::printf("%-16s %14.2f %14s %14.1f %10d\n", "ours in process", megabytes / inProcess.cpuSeconds,
-                "-", static_cast<double>(inProcess.peakKb) / 1024.0, inProcess.failures);
-    std::printf("  (\"ours in process\": the library loaded once, as the program calls it; its time\n"
-                "   is the conversions' alone, its peak memory the whole process's)\n");
+    std::printf("%-16s %14.2f %14s %14.1f %10d\n", "ours in process",
+                megabytes / inProcess.cpuSeconds, "-",
+                static_cast<double>(inProcess.peakKb) / 1024.0, inProcess.failures);
+    std::printf(
+        "  (\"ours in process\": the library loaded once, as the program calls it; its time\n"
+        "   is the conversions' alone, its peak memory the whole process's)\n");
     std::printf("ratios (ours / theirs), one process per file: speed (CPU)");
     for (std::size_t i = 1; i < tools.size(); ++i) {
         std::printf("  %s %.2f", tools[i].name, tools[i].cpuSeconds / tools[0].cpuSeconds);
@@ -357,11 +366,10 @@ int main(int argc, char** argv) {
     };
     if (!files.empty()) {
         const std::string& first = files[0];
-        const std::string kind =
-            KindOf(first.substr(first.find_last_of('.') == std::string::npos
-                                    ? first.size()
-                                    : first.find_last_of('.') + 1))
-                .extension;
+        const std::string kind = KindOf(first.substr(first.find_last_of('.') == std::string::npos
+                                                         ? first.size()
+                                                         : first.find_last_of('.') + 1))
+                                     .extension;
         return Measure(kind, rounds, files, peersOf(kind));
     }
     struct Set {
@@ -370,14 +378,23 @@ int main(int argc, char** argv) {
     };
     std::vector<Set> sets = {
         {"doc",
-         {DOCFILTERS_TESTDATA "/docfilters/long.doc", DOCFILTERS_TESTDATA "/docfilters/features.doc",
+         {DOCFILTERS_TESTDATA "/docfilters/long.doc",
+          DOCFILTERS_TESTDATA "/docfilters/features.doc",
           DOCFILTERS_TESTDATA "/docfilters/endsintable.doc"}},
-        {"ppt", {DOCFILTERS_TESTDATA "/powerpoint/long.ppt", DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"}},
+        {"ppt",
+         {DOCFILTERS_TESTDATA "/powerpoint/long.ppt",
+          DOCFILTERS_TESTDATA "/powerpoint/slides.ppt"}},
     };
 #ifdef DOCFILTERS_FORMAT_PEERS
-    sets.push_back({"pdf", {DOCFILTERS_TESTDATA "/formats/long.pdf", DOCFILTERS_TESTDATA "/formats/report.pdf"}});
-    sets.push_back({"xls", {DOCFILTERS_TESTDATA "/formats/long.xls", DOCFILTERS_TESTDATA "/formats/sheets.xls"}});
-    sets.push_back({"rtf", {DOCFILTERS_TESTDATA "/formats/long.rtf", DOCFILTERS_TESTDATA "/formats/report.rtf"}});
+    sets.push_back(
+        {"pdf",
+         {DOCFILTERS_TESTDATA "/formats/long.pdf", DOCFILTERS_TESTDATA "/formats/report.pdf"}});
+    sets.push_back(
+        {"xls",
+         {DOCFILTERS_TESTDATA "/formats/long.xls", DOCFILTERS_TESTDATA "/formats/sheets.xls"}});
+    sets.push_back(
+        {"rtf",
+         {DOCFILTERS_TESTDATA "/formats/long.rtf", DOCFILTERS_TESTDATA "/formats/report.rtf"}});
 #endif
     int result = 0;
     for (std::size_t i = 0; i < sets.size(); ++i) {

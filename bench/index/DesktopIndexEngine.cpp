@@ -5,10 +5,10 @@
 
 #include "BenchEngine.h"
 #include "app/IndexFieldSchema.h"
+#include "index/CustomFieldClause.h"
 #include "index/DesktopIndex.h"
 #include "index/KeywordSources.h"
 #include "index/LexiconLibrary.h"
-#include "index/CustomFieldClause.h"
 #include "index/WordSeparators.h"
 #include "platform/Utf16.h"
 

@@ -368,8 +368,8 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             return Usage(argv[0], true);
         }
-        if ((arg.size() > 1 && arg[0] == '-') || (i < 3 && PositiveNumber(argv[i]) == 0) ||
-            i > 3 || arg.empty()) {
+        if ((arg.size() > 1 && arg[0] == '-') || (i < 3 && PositiveNumber(argv[i]) == 0) || i > 3 ||
+            arg.empty()) {
             return Usage(argv[0], false);
         }
     }

@@ -49,15 +49,15 @@ int main() {
     fakes::TFakeGroupDefinition groups;
     TZemCustomViewTableRenderer renderer;
     renderer.SetBuilderClass(TableBuilderClass<fakes::TFakeRowBuilder>(), &kItemTable);
-    renderer.onFetchItemType = [&list](TZemCustomViewTableRenderer&, std::int32_t index, bool& group) {
-        group = list.IsGroup(index);
-    };
+    renderer.onFetchItemType = [&list](TZemCustomViewTableRenderer&, std::int32_t index,
+                                       bool& group) { group = list.IsGroup(index); };
     renderer.SetTableDefinition(kItemTable);
     renderer.SetGroupTableDefinition(kGroupTable);
     renderer.SetGrouped(true);
     list.SetGroupDefinition(&groups);
     list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
-        return static_cast<fakes::TFakeResult*>(a)->title.compare(static_cast<fakes::TFakeResult*>(b)->title);
+        return static_cast<fakes::TFakeResult*>(a)->title.compare(
+            static_cast<fakes::TFakeResult*>(b)->title);
     });
 
     TCustomView view;
@@ -87,7 +87,8 @@ int main() {
     std::int64_t rowsPainted = 0;
     const std::int32_t contentHeight = view.ContentHeight();
     for (std::int32_t s = 0; s < screens; ++s) {
-        const std::int32_t pos = static_cast<std::int32_t>(static_cast<std::int64_t>(contentHeight - view.ClientHeight()) * s / screens);
+        const std::int32_t pos = static_cast<std::int32_t>(
+            static_cast<std::int64_t>(contentHeight - view.ClientHeight()) * s / screens);
         view.SetVertScrollPos(pos);
         renderer.TableItems().ClearCache();
         auto t0 = Clock::now();
@@ -113,14 +114,17 @@ int main() {
     const double warm = median(warmMs);
     const double coldBest = *std::min_element(coldMs.begin(), coldMs.end());
     const double warmBest = *std::min_element(warmMs.begin(), warmMs.end());
-    std::printf("bench_ui: %d items in %d groups (%d entries), screen %dx%d of %d rows\n", kItems, kItems / 50, entries,
-                view.ClientWidth(), view.ClientHeight(), kRowsPerScreen);
+    std::printf("bench_ui: %d items in %d groups (%d entries), screen %dx%d of %d rows\n", kItems,
+                kItems / 50, entries, view.ClientWidth(), view.ClientHeight(), kRowsPerScreen);
     std::printf("  filling the grouped list: %.1f ms\n", fillMs);
-    std::printf("  %-28s %12s %10s %14s %18s\n", "", "median ms", "best ms", "rows/second", "16 ms / median");
-    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "cold (rows built, painted)", cold, coldBest,
-                static_cast<double>(rowsPainted) / (total(coldMs) / 1000.0), kFrameMs / cold);
-    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "warm (rows from the cache)", warm, warmBest,
-                static_cast<double>(rowsPainted) / (total(warmMs) / 1000.0), kFrameMs / warm);
+    std::printf("  %-28s %12s %10s %14s %18s\n", "", "median ms", "best ms", "rows/second",
+                "16 ms / median");
+    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "cold (rows built, painted)", cold,
+                coldBest, static_cast<double>(rowsPainted) / (total(coldMs) / 1000.0),
+                kFrameMs / cold);
+    std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "warm (rows from the cache)", warm,
+                warmBest, static_cast<double>(rowsPainted) / (total(warmMs) / 1000.0),
+                kFrameMs / warm);
     list.DetachView(&view);
     fakes::CurrentList() = nullptr;
     return 0;

@@ -51,8 +51,9 @@ TEST_F(ToolbarConfigTest, TheProgramsKeysAndDefaults) {
 
 TEST_F(ToolbarConfigTest, TheBrandsIniPresetsOnlyValuesOffTheirDefaults) {
     WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\ntoolbar.ini\n");
-    WriteBrandingFile("toolbar.ini",
-                      "[Config]\nWinKeyShortcut=70\nInstalledComponents=159\nKeepSearchHistory=0\n");
+    WriteBrandingFile(
+        "toolbar.ini",
+        "[Config]\nWinKeyShortcut=70\nInstalledComponents=159\nKeepSearchHistory=0\n");
     TAppConfigGlobalSystemSection& section = GetToolbarConfig();
     EXPECT_EQ(StoredInteger("WinKeyShortcut"), 70);
     EXPECT_EQ(StoredInteger("InstalledComponents"), -1);
@@ -102,7 +103,8 @@ TEST_F(ToolbarConfigTest, TheLibrarysSectionHasEveryKeyWithItsDefault) {
     for (const Row& row : ordinals) {
         EXPECT_EQ(section.Key(row.key).name, row.name);
         const bool boolean = section.Key(row.key).kind == vcl::TTypeKind::tkBoolean;
-        EXPECT_EQ(boolean ? std::int64_t{section.GetBoolean(row.key)} : section.GetInteger(row.key), row.integer)
+        EXPECT_EQ(boolean ? std::int64_t{section.GetBoolean(row.key)} : section.GetInteger(row.key),
+                  row.integer)
             << row.name;
     }
     EXPECT_EQ(section.Key(ToolbarKeys::UpdateTriggerTimestamp).name, "UpdateTriggerTimestamp");
@@ -128,13 +130,15 @@ TEST_F(ToolbarConfigTest, TheBrandsDefaultCategoryIsTheLibrarysPopupEngine) {
     };
     const Row rows[] = {{"music", "music", "quordesktopsearch"}, {"theweb", "theweb", ""}};
     for (const Row& row : rows) {
-        WriteBrandingFile("branding.ini", std::string("[Application]\nDeskbarDefaultSearchCategory=") +
-                                              row.category + "\n");
+        WriteBrandingFile(
+            "branding.ini",
+            std::string("[Application]\nDeskbarDefaultSearchCategory=") + row.category + "\n");
         SetBrandingFolderForTesting(m_branding);
         Integration::FreeToolbarConfig();
         Integration::TAppConfigGlobalSystemSection& section = Integration::GetToolbarConfig();
         EXPECT_EQ(section.GetString(Integration::ToolbarKeys::LastSelectedPopupEngine), row.popup);
-        EXPECT_EQ(section.GetString(Integration::ToolbarKeys::LastSelectedFlagsPopupEngine), row.flags);
+        EXPECT_EQ(section.GetString(Integration::ToolbarKeys::LastSelectedFlagsPopupEngine),
+                  row.flags);
     }
 }
 
@@ -168,10 +172,12 @@ TEST_F(ToolbarConfigTest, TheBrandsIniPresetsTheLibrarysKeysItNames) {
     // leaves it as stored.
     WriteBrandingFile("toolbar.ini", "[Config]\nResultsPerPage=20\n");
     Integration::FreeToolbarConfig();
-    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage), 20);
+    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage),
+              20);
     WriteBrandingFile("toolbar.ini", "[Config]\nResultsPerPage=10\n");
     Integration::FreeToolbarConfig();
-    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage), 20);
+    EXPECT_EQ(Integration::GetToolbarConfig().GetInteger(Integration::ToolbarKeys::ResultsPerPage),
+              20);
 }
 
 // Each shared key written by one side at its default, off it, or at the other side's former

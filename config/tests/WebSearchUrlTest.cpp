@@ -53,7 +53,8 @@ TEST_F(WebSearchUrlTest, PersonalPlaceholders) {
     settings.resultsPerPage = 20;
     settings.localAddress = "10.1.2.3";
     const std::string url = "%COUNTRY%/%ZIPCODE%/%IP%/%BROWSERHANDLE%/%RESULTS_PER_PAGE%";
-    EXPECT_EQ(BuildWebSearchRequest("q", url, "", 77, false, settings).url, "fr/75001/10.1.2.3/77/20");
+    EXPECT_EQ(BuildWebSearchRequest("q", url, "", 77, false, settings).url,
+              "fr/75001/10.1.2.3/77/20");
     EXPECT_EQ(BuildWebSearchRequest("q", url, "", std::nullopt, false, settings).url,
               "fr/75001/10.1.2.3//20");
     // A custom category keeps them.
@@ -63,8 +64,8 @@ TEST_F(WebSearchUrlTest, PersonalPlaceholders) {
 
 TEST_F(WebSearchUrlTest, PostDataIsExpandedLikeTheUrlAndEmptyTemplatesStayEmpty) {
     const TWebSearchSettings settings;
-    TWebSearchRequest request = BuildWebSearchRequest("a b", "", "q=%QUERY%", std::nullopt, false,
-                                                      settings);
+    TWebSearchRequest request =
+        BuildWebSearchRequest("a b", "", "q=%QUERY%", std::nullopt, false, settings);
     EXPECT_EQ(request.url, "");
     EXPECT_EQ(request.postData, "q=a%20b");
     request = BuildWebSearchRequest("a b", "u", "", std::nullopt, false, settings);

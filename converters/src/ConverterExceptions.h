@@ -20,37 +20,43 @@ public:
 };
 
 // The document is encrypted.
-class EncryptedDocumentException : public Vrel::ExceptionPattern<EncryptedDocumentException, FatalException> {
+class EncryptedDocumentException
+    : public Vrel::ExceptionPattern<EncryptedDocumentException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };
 
 // The document is damaged.
-class CorruptedDocumentException : public Vrel::ExceptionPattern<CorruptedDocumentException, FatalException> {
+class CorruptedDocumentException
+    : public Vrel::ExceptionPattern<CorruptedDocumentException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };
 
 // The format version is not handled.
-class UnsupportedVersionException : public Vrel::ExceptionPattern<UnsupportedVersionException, FatalException> {
+class UnsupportedVersionException
+    : public Vrel::ExceptionPattern<UnsupportedVersionException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };
 
 // The document's character set is not handled.
-class UnsupportedCharsetException : public Vrel::ExceptionPattern<UnsupportedCharsetException, FatalException> {
+class UnsupportedCharsetException
+    : public Vrel::ExceptionPattern<UnsupportedCharsetException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };
 
 // The document forbids copying its content.
-class CopyProtectedDocumentException : public Vrel::ExceptionPattern<CopyProtectedDocumentException, FatalException> {
+class CopyProtectedDocumentException
+    : public Vrel::ExceptionPattern<CopyProtectedDocumentException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };
 
 // A conversion was started without an output device.
-class NoOutputDeviceException : public Vrel::ExceptionPattern<NoOutputDeviceException, FatalException> {
+class NoOutputDeviceException
+    : public Vrel::ExceptionPattern<NoOutputDeviceException, FatalException> {
 public:
     using ExceptionPattern::ExceptionPattern;
 };

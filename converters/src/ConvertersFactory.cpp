@@ -32,8 +32,7 @@ ConvertersFactoryConfig::ConvertersFactoryConfig()
       m_excelPrecision(6) {}
 
 BaseConverter::BaseConverter(CONVERTER_TYPE_ENUM type, const Vrel::WString& fileType,
-                             const std::string& tempFolder,
-                             const std::array<bool, 7>& capabilities)
+                             const std::string& tempFolder, const std::array<bool, 7>& capabilities)
     : m_type(type), m_fileType(fileType), m_tempFolder(tempFolder), m_capabilities(capabilities) {}
 
 void BaseConverter::Convert(const ConvertParams& params) const {
@@ -79,8 +78,8 @@ void BaseConverter::Convert(const ConvertParams& params) const {
     }
 }
 
-Vrel::BinaryStreamBuf& BaseConverter::SeekableInput(
-    const ConvertParams& params, std::unique_ptr<VrelFile::MemoryBuffer>& copy) {
+Vrel::BinaryStreamBuf& BaseConverter::SeekableInput(const ConvertParams& params,
+                                                    std::unique_ptr<VrelFile::MemoryBuffer>& copy) {
     params.input.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
     if (!params.compressed) {
         return params.input;
@@ -194,9 +193,9 @@ Vrel::SmartPtr<OutputDevice> ConvertersFactory::CreateOutputDevice(
             device = new TextOutputDevice(main, m_tempFolder, outputFlags,
                                           m_config->MaxTextOutputSize(), extra);
         } else if (type == OUTPUT_HTML) {
-            device = new HTMLOutputDevice(main, m_tempFolder, outputFlags, m_config->StyleSheet(),
-                                          m_config->HTMLDocType(), m_config->MaxHTMLOutputSize(),
-                                          extra);
+            device =
+                new HTMLOutputDevice(main, m_tempFolder, outputFlags, m_config->StyleSheet(),
+                                     m_config->HTMLDocType(), m_config->MaxHTMLOutputSize(), extra);
         }
     } catch (const std::bad_alloc&) {
         device = nullptr;

@@ -119,8 +119,7 @@ Vrel::SmartPtrToConst<ConvertersFactoryConfig> CloneConfiguration() {
 }
 
 // Reads the stream to its end (or `count` bytes) in 4,096-byte chunks.
-void CopyStreamToBuffer(platform::IStream* stream, Vrel::BinaryStreamBuf& buffer,
-                        unsigned count) {
+void CopyStreamToBuffer(platform::IStream* stream, Vrel::BinaryStreamBuf& buffer, unsigned count) {
     unsigned char chunk[4096];
     unsigned total = 0;
     while (total < count) {
@@ -140,8 +139,7 @@ void CopyStreamToBuffer(platform::IStream* stream, Vrel::BinaryStreamBuf& buffer
 
 // Copies the buffer to the stream; false when the stream refuses a write or takes fewer
 // bytes than given.
-bool CopyBufferToStream(Vrel::BinaryStreamBuf& buffer, platform::IStream* stream,
-                        unsigned count) {
+bool CopyBufferToStream(Vrel::BinaryStreamBuf& buffer, platform::IStream* stream, unsigned count) {
     unsigned char chunk[4096];
     unsigned total = 0;
     while (total < count) {
@@ -243,9 +241,8 @@ HRESULT BuildFieldArray(const DocumentInfo& info, platform::SAFEARRAY** fields) 
 }
 
 HRESULT Convert(const char16_t* mimeType, platform::IStream* input, bool* stop,
-                platform::IStream* textOut, std::uint32_t* textCodePage,
-                platform::IStream* htmlOut, std::uint32_t* htmlCodePage,
-                platform::SAFEARRAY** fields) {
+                platform::IStream* textOut, std::uint32_t* textCodePage, platform::IStream* htmlOut,
+                std::uint32_t* htmlCodePage, platform::SAFEARRAY** fields) {
     GlobalConversionContext& context = Context();
     const VrelDetection::DocumentTypes type = MimeTypeToDocumentType(mimeType);
     Vrel::SmartPtrToConst<ConvertersFactoryConfig> config;
@@ -428,8 +425,7 @@ extern "C" platform::HRESULT ConvertDocument(const char16_t* mimeType, platform:
     }
 }
 
-extern "C" platform::HRESULT SetConversionParameter(const char16_t* name,
-                                                    platform::VARIANT value) {
+extern "C" platform::HRESULT SetConversionParameter(const char16_t* name, platform::VARIANT value) {
     using namespace DudovOduvuzaruvNS;
     if (name == nullptr) {
         return platform::E_POINTER;

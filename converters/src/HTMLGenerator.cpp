@@ -12,11 +12,26 @@ namespace DudovOduvuzaruvNS {
 namespace {
 
 const std::string kNames[] = {
-    "a", "b", "body", "br", "div",
-    "!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"", "head", "html", "i", "link",
-    "meta", "nobr", "span", "style", "table", "title", "td", "tr", "u", "pre", "hr", "", "align",
-    "cellpadding", "cellspacing", "class", "colspan", "content", "height", "href", "http-equiv",
-    "name", "rel", "rowspan", "style", "type", "valign", "width", "xmlns"};
+    "a",           "b",
+    "body",        "br",
+    "div",         "!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"",
+    "head",        "html",
+    "i",           "link",
+    "meta",        "nobr",
+    "span",        "style",
+    "table",       "title",
+    "td",          "tr",
+    "u",           "pre",
+    "hr",          "",
+    "align",       "cellpadding",
+    "cellspacing", "class",
+    "colspan",     "content",
+    "height",      "href",
+    "http-equiv",  "name",
+    "rel",         "rowspan",
+    "style",       "type",
+    "valign",      "width",
+    "xmlns"};
 
 const Vrel::WString kTabEntity = u"&#09;";
 const Vrel::WString kLineBreak = u"<br />\n";
@@ -63,8 +78,8 @@ const std::string& HTMLGenerator::Name(MARKUP_NAME name) {
     return kNames[name];
 }
 
-void HTMLGenerator::WriteTag(MARKUP_NAME name, TAG_KIND kind, unsigned indent,
-                             unsigned lineFeeds, const AttributeList& attributes) {
+void HTMLGenerator::WriteTag(MARKUP_NAME name, TAG_KIND kind, unsigned indent, unsigned lineFeeds,
+                             const AttributeList& attributes) {
     m_pending.append(indent, '\t');
     m_pending += '<';
     if (kind == END_TAG) {
@@ -255,9 +270,8 @@ void HTMLGenerator::WriteText(ConverterString& run, const Vrel::WString& link,
     Flush();
 }
 
-void HTMLGenerator::WritePlacedText(ConverterString& run, const Vrel::WString& link,
-                                    bool yFromTop, unsigned pageHeight, float xScale,
-                                    float yScale) {
+void HTMLGenerator::WritePlacedText(ConverterString& run, const Vrel::WString& link, bool yFromTop,
+                                    unsigned pageHeight, float xScale, float yScale) {
     std::string style = "white-space:nowrap;";
     const bool xPlaced = run.X() != ConverterString::kNotPlaced;
     const bool yPlaced = run.Y() != ConverterString::kNotPlaced;
@@ -463,8 +477,8 @@ void HTMLGenerator::WriteCellRule(unsigned id, const unsigned (&key)[10]) {
     if (uniform) {
         border(" border:", key[2], key[3]);
     } else {
-        static const char* const kSides[] = {" border-left:", " border-right:", " border-top:",
-                                             " border-bottom:"};
+        static const char* const kSides[] = {
+            " border-left:", " border-right:", " border-top:", " border-bottom:"};
         for (int side = 0; side < 4; ++side) {
             const unsigned width = key[2 + 2 * side];
             const unsigned colour = key[3 + 2 * side];

@@ -102,10 +102,9 @@ void HTMLOutputDevice::vWriteString(ConverterString& run, const Vrel::WString& l
     if (run.X() != ConverterString::kNotPlaced || run.Y() != ConverterString::kNotPlaced) {
         const ElementInfo* page = GetElement(PAGE);
         const unsigned height = page != nullptr ? page->first : kNotSet;
-        m_writer->WritePlacedText(run, link,
-                                  (run.StringAttributes() & ConverterString::kYFromTop) != 0,
-                                  height == kNotSet ? 0 : height, DocumentParams().xFactor,
-                                  DocumentParams().yFactor);
+        m_writer->WritePlacedText(
+            run, link, (run.StringAttributes() & ConverterString::kYFromTop) != 0,
+            height == kNotSet ? 0 : height, DocumentParams().xFactor, DocumentParams().yFactor);
     } else {
         m_writer->WriteText(run, link, Vrel::WString());
     }
@@ -191,8 +190,8 @@ void HTMLOutputDevice::vEndDocument() {
     out.Write(kBom, 3);
     HTMLGenerator head(out);
     const bool merged = m_styleSheet.IsNull() || m_styleSheet->IsMerged();
-    head.WriteHead(GenerateDocumentTitle(),
-                   merged ? std::string() : m_styleSheet->FileName(), m_docType);
+    head.WriteHead(GenerateDocumentTitle(), merged ? std::string() : m_styleSheet->FileName(),
+                   m_docType);
     if (!m_styleSheet.IsNull() && merged) {
         m_styleSheet->Output(head);
     }
@@ -252,10 +251,8 @@ void HTMLOutputDevice::StartParagraph(const StartParagraphParams& params) {
         m_writer->WriteTag(HTMLGenerator::DIV, HTMLGenerator::END_TAG, 0, 0);
         m_writer->WriteTag(HTMLGenerator::TD, HTMLGenerator::END_TAG, 0, 0);
         m_writer->Flush();
-        m_writer->StartCell(kNotSet, EMPTY_CSS_CLASSV, kNotSet, 1, VALIGN_NONE, kNotSet,
-                            kNotSet);
-    } else if (params.firstLine != kNotSet || params.left != kNotSet ||
-               params.right != kNotSet) {
+        m_writer->StartCell(kNotSet, EMPTY_CSS_CLASSV, kNotSet, 1, VALIGN_NONE, kNotSet, kNotSet);
+    } else if (params.firstLine != kNotSet || params.left != kNotSet || params.right != kNotSet) {
         m_elements.back().wrapped = true;
         OpenOneCellTable(params.classes);
     }
@@ -296,8 +293,7 @@ void HTMLOutputDevice::StartTable(const StartTableParams& params) {
 
 void HTMLOutputDevice::EndTable() {
     // A table must hold a row to be valid XHTML.
-    if (!m_elements.empty() && m_elements.back().element == TABLE &&
-        !m_elements.back().hasChild) {
+    if (!m_elements.empty() && m_elements.back().element == TABLE && !m_elements.back().hasChild) {
         m_writer->WriteTag(HTMLGenerator::TR, HTMLGenerator::START_TAG, 0, 0);
         m_writer->WriteTag(HTMLGenerator::TD, HTMLGenerator::START_TAG, 0, 0);
         m_writer->WriteTag(HTMLGenerator::TD, HTMLGenerator::END_TAG, 0, 0);

@@ -111,8 +111,7 @@ constexpr char kDefaultStyleSheet[] =
     "  font-family:arial;\r\n"
     "  font-size: 8pt;\r\n"
     "}\r\n"
-    "\r\n"
-    ;
+    "\r\n";
 
 const std::string kNoClass;
 

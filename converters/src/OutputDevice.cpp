@@ -13,8 +13,7 @@ const OutputDevice::StartCellParams OutputDevice::DEFAULT_START_CELL_PARAMS;
 const OutputDevice::StartTableParams OutputDevice::DEFAULT_START_TABLE_PARAMS;
 
 OutputDevice::OutputDevice(Vrel::BinaryStreamBuf* main, const std::string& tempFolder,
-                           unsigned outputFlags, unsigned maxOutputSize,
-                           const ExtraBuffers& extra)
+                           unsigned outputFlags, unsigned maxOutputSize, const ExtraBuffers& extra)
     : m_outputFlags(outputFlags),
       m_full(false),
       m_overridden(false),

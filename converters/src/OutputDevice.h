@@ -22,7 +22,12 @@ class HTMLStyleManager;
 
 constexpr unsigned kNotSet = 0xFFFFFFFFu;
 
-enum AlignmentTypes : unsigned { ALIGN_LEFT = 2, ALIGN_RIGHT = 3, ALIGN_CENTER = 4, ALIGN_JUSTIFY = 5 };
+enum AlignmentTypes : unsigned {
+    ALIGN_LEFT = 2,
+    ALIGN_RIGHT = 3,
+    ALIGN_CENTER = 4,
+    ALIGN_JUSTIFY = 5
+};
 enum VerticalAlignmentTypes : unsigned {
     VALIGN_NONE = 1,
     VALIGN_TOP = 2,

@@ -116,8 +116,7 @@ void StringSorter::BuildColumns(const std::vector<Group>& groups, std::vector<Co
     }
 }
 
-void StringSorter::MergeColumns(std::vector<Column*>& columns,
-                                std::vector<Placement>& placements) {
+void StringSorter::MergeColumns(std::vector<Column*>& columns, std::vector<Placement>& placements) {
     std::size_t ai = 0;
     while (ai < columns.size()) {
         Column& a = *columns[ai];
@@ -177,8 +176,8 @@ std::vector<StringSorter::Column*> StringSorter::OrderColumns(std::vector<Column
     std::vector<std::size_t> waiting(n, 0);
     std::vector<std::vector<std::size_t>> after(n);
     auto position = [&](const Column* column) {
-        return static_cast<std::size_t>(
-            std::find(columns.begin(), columns.end(), column) - columns.begin());
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) -
+                                        columns.begin());
     };
     for (std::size_t y = 0; y < n; ++y) {
         for (const Column* x : columns[y]->before) {

@@ -13,8 +13,7 @@ namespace DudovOduvuzaruvNS {
 class TextOutputDevice : public OutputDevice {
 public:
     TextOutputDevice(Vrel::BinaryStreamBuf* main, const std::string& tempFolder,
-                     unsigned outputFlags, unsigned maxOutputSize,
-                     const ExtraBuffers& extra = {});
+                     unsigned outputFlags, unsigned maxOutputSize, const ExtraBuffers& extra = {});
 
     VrelDetection::DocumentTypes GetOutputFileFormat() const override {
         return VrelDetection::DOCTYPE_UNICODE_TEXT;

@@ -10,10 +10,10 @@ TEST(ConverterStringTest, CleanKeepsWhatXmlCarriesAndBlanksTheRest) {
         char16_t in;
         char16_t out;
     };
-    const Case cases[] = {{0x09, 0x09},     {0x0A, 0x0A},     {0x0D, 0x0D},   {0x0C, u' '},
-                          {0x00, u' '},     {0x1F, u' '},     {0x20, 0x20},   {0xD7FF, 0xD7FF},
-                          {0xD800, u' '},   {0xDFFF, u' '},   {0xE000, 0xE000}, {0xFFFD, 0xFFFD},
-                          {0xFFFE, u' '},   {0xFFFF, u' '}};
+    const Case cases[] = {{0x09, 0x09},   {0x0A, 0x0A},   {0x0D, 0x0D},     {0x0C, u' '},
+                          {0x00, u' '},   {0x1F, u' '},   {0x20, 0x20},     {0xD7FF, 0xD7FF},
+                          {0xD800, u' '}, {0xDFFF, u' '}, {0xE000, 0xE000}, {0xFFFD, 0xFFFD},
+                          {0xFFFE, u' '}, {0xFFFF, u' '}};
     for (const Case& c : cases) {
         ConverterString run(std::u16string(1, c.in));
         run.Clean();

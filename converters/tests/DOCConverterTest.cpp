@@ -58,7 +58,8 @@ protected:
         m_log << "[doc " << (params.classes.empty() ? "" : params.classes[0]) << "]";
     }
     void vEndDocument() override { m_log << "[/doc]"; }
-    void vWriteString(ConverterString& run, const Vrel::WString& link, const Vrel::WString&) override {
+    void vWriteString(ConverterString& run, const Vrel::WString& link,
+                      const Vrel::WString&) override {
         std::string text = testing::Ascii(run.String());
         for (char& c : text) {
             if (c == '\r') {
@@ -212,9 +213,9 @@ std::string Word6Document(std::uint16_t flags) {
     document[page + 0x1F1] = 85;
     document[page + 0x1F2] = 1;
     document[page + 511] = 2;  // crun
-    return oletest::Build({{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1},
-                           {u"WordDocument", 2, oletest::kNone, oletest::kNone, oletest::kNone,
-                            document}});
+    return oletest::Build(
+        {{u"Root Entry", 5, oletest::kNone, oletest::kNone, 1},
+         {u"WordDocument", 2, oletest::kNone, oletest::kNone, oletest::kNone, document}});
 }
 
 TEST(DOCConverterTest, AWord6DocumentWithItsCharacterProperties) {

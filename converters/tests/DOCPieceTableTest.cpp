@@ -40,7 +40,8 @@ std::string Clx(const std::vector<std::uint32_t>& fcs) {
 }
 
 struct Table {
-    explicit Table(const std::string& bytes) : buffer(bytes.data(), static_cast<unsigned>(bytes.size())), stream(buffer) {}
+    explicit Table(const std::string& bytes)
+        : buffer(bytes.data(), static_cast<unsigned>(bytes.size())), stream(buffer) {}
     VrelFile::StaticMemoryBuffer buffer;
     DOCStream stream;
 };

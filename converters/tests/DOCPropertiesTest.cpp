@@ -67,8 +67,8 @@ TEST(DOCPropertiesTest, ParagraphsTablesAndDepth) {
     EXPECT_EQ(pap.dxaLeft, 800);
     EXPECT_FALSE(pap.row);
     // A row end: fTtp, then the cell edges of two cells.
-    pap.Apply(*Parse(true, {0x17, 0x24, 0x01, 0x08, 0xD6, 0x08, 0x00, 0x02, 0x00, 0x00, 0xE8,
-                            0x03, 0xD0, 0x07}),
+    pap.Apply(*Parse(true, {0x17, 0x24, 0x01, 0x08, 0xD6, 0x08, 0x00, 0x02, 0x00, 0x00, 0xE8, 0x03,
+                            0xD0, 0x07}),
               nullptr, true, counter);
     ASSERT_TRUE(pap.row);
     EXPECT_EQ(pap.row->itcMac, 2);

@@ -175,9 +175,9 @@ TEST_F(EntryPointsTest, TextMatchesLibreOfficesOwnExportWordForWord) {
     EXPECT_EQ(std::vector<std::u16string>(ours.begin(), ours.begin() + theirs.size()), theirs);
     const std::vector<std::u16string> rest(ours.begin() + theirs.size(), ours.end());
     const std::vector<std::u16string> secondary = {
-        u"Running", u"header", u"text", u"Running", u"footer", u"text", u"The", u"footnote",
-        u"body", u"text.", u"The", u"endnote", u"body", u"text.", u"The", u"comment", u"body",
-        u"text.", u"Words", u"inside", u"a", u"text", u"box."};
+        u"Running", u"header", u"text",  u"Running", u"footer", u"text",  u"The", u"footnote",
+        u"body",    u"text.",  u"The",   u"endnote", u"body",   u"text.", u"The", u"comment",
+        u"body",    u"text.",  u"Words", u"inside",  u"a",      u"text",  u"box."};
     EXPECT_EQ(rest, secondary);
 }
 
@@ -368,9 +368,9 @@ TEST_F(EntryPointsTest, ArgumentErrorsComeBeforeTheInputIsRead) {
               platform::E_POINTER);
     EXPECT_EQ(s_convert(nullptr, &input, nullptr, &out, nullptr, nullptr, nullptr, nullptr),
               platform::E_POINTER);
-    EXPECT_EQ(s_convert(u"application/msword", &other, nullptr, &out, nullptr, nullptr, nullptr,
-                        nullptr),
-              platform::E_INVALIDARG);
+    EXPECT_EQ(
+        s_convert(u"application/msword", &other, nullptr, &out, nullptr, nullptr, nullptr, nullptr),
+        platform::E_INVALIDARG);
     EXPECT_EQ(s_convert(u"application/msword", &input, nullptr, &other, nullptr, nullptr, nullptr,
                         nullptr),
               platform::E_INVALIDARG);
@@ -420,9 +420,9 @@ TEST_F(EntryPointsTest, AStopFlagSetDuringTheConversionWritesNothing) {
     MemoryStream html;
     std::uint32_t textPage = 7;
     platform::SAFEARRAY* fields = nullptr;
-    EXPECT_EQ(s_convert(u"application/msword", &input, &stop, &text, &textPage, &html, nullptr,
-                        &fields),
-              platform::S_FALSE);
+    EXPECT_EQ(
+        s_convert(u"application/msword", &input, &stop, &text, &textPage, &html, nullptr, &fields),
+        platform::S_FALSE);
     EXPECT_EQ(text.Data(), "");
     EXPECT_EQ(html.Data(), "");
     EXPECT_EQ(textPage, 7u);

@@ -69,8 +69,8 @@ protected:
     void vEndDocument() override { m_log << "[/doc]"; }
     void vWriteString(ConverterString& run, const Vrel::WString&, const Vrel::WString&) override {
         m_runs.push_back(run);
-        m_log << "{" << std::hex << run.StringAttributes() << std::dec << ":"
-              << Utf8(run.String()) << "}";
+        m_log << "{" << std::hex << run.StringAttributes() << std::dec << ":" << Utf8(run.String())
+              << "}";
     }
 
 private:
@@ -83,7 +83,7 @@ private:
 };
 
 void Convert(const BaseConverter& converter, const std::string& bytes, OutputDevice& device,
-         const bool& stop) {
+             const bool& stop) {
     VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
     const Vrel::WString uri = u"file:///document";
     Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
@@ -126,8 +126,8 @@ TEST(PDFConverterTest, TextInReadingOrderPageByPage) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string text = PlainText(*converter, Fixture("report.pdf"));
     ExpectInOrder(text, {"Orchard report heading", "First page words: the harvest was larger",
-                         "καλημέρα κόσμε", "здравствуй мир", "Variety", "Braeburn", "120",
-                         "340", "Second page words", "Leftcolumn", "Leftcolumnend", "Rightcolumn",
+                         "καλημέρα κόσμε", "здравствуй мир", "Variety", "Braeburn", "120", "340",
+                         "Second page words", "Leftcolumn", "Leftcolumnend", "Rightcolumn",
                          "Rightcolumnend", "Third page words: the closing summary."});
     // The text alone reads as pdftotext reads it, word for word and in its order.
     std::istringstream oracle(Fixture("report.pdf.pdftotext.txt"));
@@ -150,16 +150,16 @@ TEST(PDFConverterTest, PlacedRunsComeInReadingOrderFromTheTextDevice) {
     Vrel::SmartPtr<HTMLStyleSheet> sheet(new HTMLStyleSheet());
     Vrel::SmartPtr<MultipleOutputDevice> device(new MultipleOutputDevice(""));
     device->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(new TextOutputDevice(&textOut, "", 1, 0)));
-    device->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(new HTMLOutputDevice(
-        &htmlOut, "", 0, Vrel::SmartPtrToConst<HTMLStyleSheet>(sheet.Get()),
-        ConvertersFactoryConfig::DEFAULT_HTML_DOC_TYPE, 0)));
+    device->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(
+        new HTMLOutputDevice(&htmlOut, "", 0, Vrel::SmartPtrToConst<HTMLStyleSheet>(sheet.Get()),
+                             ConvertersFactoryConfig::DEFAULT_HTML_DOC_TYPE, 0)));
     const bool stop = false;
     Convert(*converter, Fixture("report.pdf"), *device, stop);
-    ExpectInOrder(Utf8(Utf16Le(Contents(textOut))),
-                  {"Orchard report heading", "First page words: the harvest was larger",
-                   "καλημέρα κόσμε", "здравствуй мир", "Braeburn", "Second page words",
-                   "Leftcolumn", "Leftcolumnend", "Rightcolumn", "Rightcolumnend",
-                   "Third page words: the closing summary."});
+    ExpectInOrder(
+        Utf8(Utf16Le(Contents(textOut))),
+        {"Orchard report heading", "First page words: the harvest was larger", "καλημέρα κόσμε",
+         "здравствуй мир", "Braeburn", "Second page words", "Leftcolumn", "Leftcolumnend",
+         "Rightcolumn", "Rightcolumnend", "Third page words: the closing summary."});
     EXPECT_NE(Contents(htmlOut).find("POSITION:absolute"), std::string::npos);
 }
 
@@ -215,7 +215,8 @@ TEST(PDFConverterTest, ProtectedEncryptedAndDamagedDocuments) {
                      CopyProtectedDocumentException);
     }
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
-    EXPECT_THROW(Convert(*converter, Fixture("locked.pdf"), *device, stop), EncryptedDocumentException);
+    EXPECT_THROW(Convert(*converter, Fixture("locked.pdf"), *device, stop),
+                 EncryptedDocumentException);
     const std::string garbage = "%PDF-1.4\n" + std::string(3000, '\x01');
     for (const std::string& bytes : {garbage, Fixture("report.pdf").substr(0, 200)}) {
         Vrel::SmartPtr<EventDevice> other(new EventDevice());
@@ -243,7 +244,8 @@ TEST(PDFConverterTest, XhtmlPlacesTheRunsOnTheirPages) {
     EXPECT_NE(html.find("pdfDocument"), std::string::npos);
     EXPECT_NE(html.find("POSITION:absolute"), std::string::npos);
     EXPECT_NE(html.find("Braeburn"), std::string::npos);
-    EXPECT_NE(html.find("Greek: &kappa;&alpha;&lambda;&eta;&mu;&#941;&rho;&alpha;"), std::string::npos);
+    EXPECT_NE(html.find("Greek: &kappa;&alpha;&lambda;&eta;&mu;&#941;&rho;&alpha;"),
+              std::string::npos);
     EXPECT_NE(html.find("<title>Quarterly orchard report</title>"), std::string::npos);
 }
 
@@ -280,9 +282,14 @@ TEST(XLSConverterTest, NumberFormats) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {42, 6, u"42"},           {-7, 3, u"-7"},        {1234567.0, 2, u"1234567"},
-        {0.1 + 0.2, 6, u"0.3"},   {0.1 + 0.2, 17, u"0.30000000000000004"},
-        {2.5e-7, 6, u"2.5e-07"},  {1e20, 6, u"1e+20"},   {3.14159, 0, u"3"},
+        {42, 6, u"42"},
+        {-7, 3, u"-7"},
+        {1234567.0, 2, u"1234567"},
+        {0.1 + 0.2, 6, u"0.3"},
+        {0.1 + 0.2, 17, u"0.30000000000000004"},
+        {2.5e-7, 6, u"2.5e-07"},
+        {1e20, 6, u"1e+20"},
+        {3.14159, 0, u"3"},
         {3.14159, 40, u"3.1415899999999999"},
     };
     for (const Case& c : cases) {
@@ -321,8 +328,9 @@ TEST(XLSConverterTest, WorkbookDeclaringFarMoreCellsThanItsSizeIsRefused) {
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {
     Vrel::SmartPtr<WPConverter> converter(new WPConverter(""));
     const std::string text = PlainText(*converter, Fixture("report.wpd"));
-    ExpectInOrder(text, {"Perfectly written heading\r", "The first paragraph names the lighthouse keeper.\r",
-                         "quokka sightings.\r", "Page two holds the closing words.\r"});
+    ExpectInOrder(
+        text, {"Perfectly written heading\r", "The first paragraph names the lighthouse keeper.\r",
+               "quokka sightings.\r", "Page two holds the closing words.\r"});
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     const bool stop = false;
     Convert(*converter, Fixture("report.wpd"), *device, stop);

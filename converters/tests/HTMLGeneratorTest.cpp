@@ -130,8 +130,9 @@ TEST(HTMLGeneratorTest, TableStartAttributes) {
         Writer w;
         w.html.AlignmentStack().push_back(ALIGN_CENTER);
         w.html.StartTable(4, 10, kNotSet, {"x"});
-        EXPECT_EQ(w.Out(), "<table width=\"100%\" class=\"tS4 x aC\" cellspacing=\"0\" "
-                           "style=\"POSITION:absolute; left:10px;\">");
+        EXPECT_EQ(w.Out(),
+                  "<table width=\"100%\" class=\"tS4 x aC\" cellspacing=\"0\" "
+                  "style=\"POSITION:absolute; left:10px;\">");
     }
     {
         Writer w;

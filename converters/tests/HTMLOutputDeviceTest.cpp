@@ -9,7 +9,10 @@ namespace DudovOduvuzaruvNS {
 namespace {
 
 struct Device {
-    Device() : sheet(new HTMLStyleSheet()), device(new HTMLOutputDevice(&out, "", 0, Vrel::SmartPtrToConst<HTMLStyleSheet>(sheet.Get()), "dtd", 0)) {}
+    Device()
+        : sheet(new HTMLStyleSheet()),
+          device(new HTMLOutputDevice(
+              &out, "", 0, Vrel::SmartPtrToConst<HTMLStyleSheet>(sheet.Get()), "dtd", 0)) {}
     std::string Out() { return testing::Contents(out); }
     void Write(const char16_t* text) {
         ConverterString run(text);
@@ -50,9 +53,10 @@ TEST(HTMLOutputDeviceTest, TheFinishedDocumentHasItsFormAndClosesWhatIsOpen) {
     EXPECT_EQ(html.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(html.find("<title>T</title>"), std::string::npos);
     EXPECT_NE(html.find("\t\t<style type=\"text/css\">\n/***"), std::string::npos);
-    const std::string tail = "<table class=\"wordDocument\"><tr><td><table><tr><td><div "
-                             "class=\"aC\">x</div></td></tr></table></td></tr></table>\t</body>\n"
-                             "</html>\n";
+    const std::string tail =
+        "<table class=\"wordDocument\"><tr><td><table><tr><td><div "
+        "class=\"aC\">x</div></td></tr></table></td></tr></table>\t</body>\n"
+        "</html>\n";
     EXPECT_EQ(html.substr(html.size() - tail.size()), tail);
     EXPECT_NE(html.find("\t\t</style>\n\t</head>\n\t<body>\n"), std::string::npos);
 }

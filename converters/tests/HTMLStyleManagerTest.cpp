@@ -29,7 +29,8 @@ TEST(HTMLStyleManagerTest, FamiliesByNameThenByFlags) {
         VrelFile::MemoryBuffer buffer(256);
         HTMLGenerator writer(buffer);
         styles.WriteRules(writer);
-        EXPECT_EQ(testing::Contents(buffer), std::string(".f0 { font-family:") + c.family + "; font-size:10pt; }\n")
+        EXPECT_EQ(testing::Contents(buffer),
+                  std::string(".f0 { font-family:") + c.family + "; font-size:10pt; }\n")
             << c.name;
     }
 }

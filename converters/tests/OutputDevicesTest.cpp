@@ -88,7 +88,8 @@ TEST(MultipleOutputDeviceTest, AnOverflowingMemberStopsWhileTheOtherGoesOn) {
     all->EndDocument();
     Vrel::SmartPtr<MultipleOutputDevice> onlyLimited(new MultipleOutputDevice(""));
     VrelFile::MemoryBuffer tiny(64);
-    onlyLimited->AddOutputDevice(Vrel::SmartPtr<OutputDevice>(new TextOutputDevice(&tiny, "", 1, 2)));
+    onlyLimited->AddOutputDevice(
+        Vrel::SmartPtr<OutputDevice>(new TextOutputDevice(&tiny, "", 1, 2)));
     onlyLimited->StartDocument(OutputDevice::StartDocumentParams());
     ConverterString run(u"abc");
     EXPECT_THROW(onlyLimited->WriteString(run, u"", u""), OverflowException);

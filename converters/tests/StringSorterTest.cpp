@@ -81,8 +81,9 @@ TEST(StringSorterTest, CrossingColumnsComeOutOnceEachInATopologicalOrder) {
     for (int column = 0; column < 3; ++column) {
         const float x = 100.0f * static_cast<float>(column);
         for (int row = 0; row < 3; ++row) {
-            page.Add(u"c", x, 500.0f - 40.0f * static_cast<float>(column) -
-                                  12.0f * static_cast<float>(row), 10, 150);
+            page.Add(u"c", x,
+                     500.0f - 40.0f * static_cast<float>(column) - 12.0f * static_cast<float>(row),
+                     10, 150);
         }
     }
     const Lines lines = page.Lines();

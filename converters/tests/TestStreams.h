@@ -46,8 +46,7 @@ public:
         }
         return count == size ? platform::S_OK : platform::S_FALSE;
     }
-    platform::HRESULT Write(const void* data, std::uint32_t size,
-                            std::uint32_t* written) override {
+    platform::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* written) override {
         if (m_refuseWrites) {
             if (written != nullptr) {
                 *written = 0;
@@ -67,9 +66,10 @@ public:
     }
     platform::HRESULT Seek(std::int64_t move, std::uint32_t origin,
                            std::uint64_t* newPosition) override {
-        std::int64_t base = origin == platform::STREAM_SEEK_SET   ? 0
-                            : origin == platform::STREAM_SEEK_CUR ? static_cast<std::int64_t>(m_position)
-                                                                  : static_cast<std::int64_t>(m_data.size());
+        std::int64_t base = origin == platform::STREAM_SEEK_SET ? 0
+                            : origin == platform::STREAM_SEEK_CUR
+                                ? static_cast<std::int64_t>(m_position)
+                                : static_cast<std::int64_t>(m_data.size());
         if (base + move < 0) {
             return platform::STG_E_INVALIDFUNCTION;
         }

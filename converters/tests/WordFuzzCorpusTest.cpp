@@ -1,14 +1,14 @@
 // Replays the fuzz targets' reading over their committed inputs (fuzz/corpus-word,
-// fuzz/corpus-powerpoint, fuzz/corpus-xls) and the fixtures: each gives a result code, none a crash or a leak
-// (checked under the sanitizers).
+// fuzz/corpus-powerpoint, fuzz/corpus-xls) and the fixtures: each gives a result code, none a crash
+// or a leak (checked under the sanitizers).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TestStreams.h"
 #include "PowerPointDocumentHarness.h"
+#include "TestStreams.h"
 
 namespace DudovOduvuzaruvNS {
 namespace {
@@ -36,9 +36,9 @@ std::vector<platform::HRESULT> ExpectKnownResults(const char16_t* mime,
         const std::string bytes = testing::ReadFile(file);
         const platform::HRESULT result = fuzzharness::ConvertFuzzDocument(
             mime, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const bool known = result == platform::S_OK ||
-                           (static_cast<std::uint32_t>(result) >= 0x87890200u &&
-                            static_cast<std::uint32_t>(result) <= 0x87890207u);
+        const bool known =
+            result == platform::S_OK || (static_cast<std::uint32_t>(result) >= 0x87890200u &&
+                                         static_cast<std::uint32_t>(result) <= 0x87890207u);
         EXPECT_TRUE(known) << file << ": " << std::hex << result;
         results.push_back(result);
     }

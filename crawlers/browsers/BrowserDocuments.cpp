@@ -47,7 +47,8 @@ void AddFieldKeywords(TDesktopIndexStringsAdapterWrapper& keywords,
     }
 }
 
-bool ReplaceDocumentFromStrings(const std::u16string& uri, const TDesktopIndexCustomFieldsList& fields,
+bool ReplaceDocumentFromStrings(const std::u16string& uri,
+                                const TDesktopIndexCustomFieldsList& fields,
                                 TDesktopIndexStringsAdapterWrapper& keywords, double date,
                                 const IIndexingCancel* operation, const std::string& data) {
     TDesktopIndex& index = CrawlerIndex();

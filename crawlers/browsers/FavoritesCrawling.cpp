@@ -194,7 +194,8 @@ bool TBaseMozillaCrawlingOperation::Execute(std::uint32_t& delayMs) {
     if (status < 0 || root == nullptr) {
         // A file that does not parse is left until it changes: nothing is queued and nothing
         // removed (the crawl finishes, so it is not read again and again).
-        Zem::LogError(ClassName(), "The favorites file " + folder + "bookmarks.html could not be read");
+        Zem::LogError(ClassName(),
+                      "The favorites file " + folder + "bookmarks.html could not be read");
         return true;
     }
     const TBaseMozillaFavoritesIndexingTraits& traits = GetTraits();
@@ -300,7 +301,8 @@ bool TBaseMozillaFavoritesFileIndexingOperation::Execute(std::uint32_t& delayMs)
     }
     fields.AddField(Fields::kFileExtension, std::u16string(u".url"));
     // The address as the browser opens it: its entities decoded ("&amp;" is "&").
-    fields.AddField(Fields::kFavoriteHistoryURL, platform::AnsiToWide(DecodeBookmarkText(m_address)));
+    fields.AddField(Fields::kFavoriteHistoryURL,
+                    platform::AnsiToWide(DecodeBookmarkText(m_address)));
     fields.AddField(Fields::kFileSize, std::int64_t{0});
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords = NewKeywordCollector();
     AddFieldKeywords(*keywords, fields);
@@ -312,11 +314,10 @@ bool TBaseMozillaFavoritesFileIndexingOperation::Execute(std::uint32_t& delayMs)
 
 template <TMozillaBrowser B>
 vcl::TClass TMozillaFamilyFavoritesCrawl<B>::StaticClass() {
-    static const vcl::TClassInfo info{kCrawlNames[Ordinal(B)],
-                                      TBaseMozillaCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMozillaFamilyFavoritesCrawl<B>>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        kCrawlNames[Ordinal(B)], TBaseMozillaCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMozillaFamilyFavoritesCrawl<B>>,
+        nullptr};
     return &info;
 }
 
@@ -333,11 +334,10 @@ std::string TMozillaFamilyFavoritesCrawl<B>::GetBookmarksFolder() {
 
 template <TMozillaBrowser B>
 vcl::TClass TMozillaFamilyFavoritesFolder<B>::StaticClass() {
-    static const vcl::TClassInfo info{kFolderNames[Ordinal(B)],
-                                      TBaseMozillaFavoritesFolderIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMozillaFamilyFavoritesFolder<B>>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        kFolderNames[Ordinal(B)], TBaseMozillaFavoritesFolderIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMozillaFamilyFavoritesFolder<B>>,
+        nullptr};
     return &info;
 }
 
@@ -348,11 +348,10 @@ const TBaseMozillaFavoritesIndexingTraits& TMozillaFamilyFavoritesFolder<B>::Get
 
 template <TMozillaBrowser B>
 vcl::TClass TMozillaFamilyFavoritesFile<B>::StaticClass() {
-    static const vcl::TClassInfo info{kFileNames[Ordinal(B)],
-                                      TBaseMozillaFavoritesFileIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMozillaFamilyFavoritesFile<B>>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        kFileNames[Ordinal(B)], TBaseMozillaFavoritesFileIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMozillaFamilyFavoritesFile<B>>,
+        nullptr};
     return &info;
 }
 

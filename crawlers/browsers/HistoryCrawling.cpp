@@ -111,7 +111,8 @@ bool WriteHistoryDocument(const std::string& url, std::u16string title, double d
     fields.AddField(Fields::kFileSize, size);
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords = NewKeywordCollector();
     AddFieldKeywords(*keywords, fields);
-    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16(url), fields, *keywords, date, &operation);
+    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16(url), fields, *keywords, date,
+                                      &operation);
 }
 
 std::string HistoryCaption(TMozillaBrowser browser) {
@@ -119,7 +120,8 @@ std::string HistoryCaption(TMozillaBrowser browser) {
 }
 
 double MozillaVisitDate(std::int64_t microseconds) {
-    return Zem::UTCToLocalDateTime(kUnixEpoch + static_cast<double>(microseconds) / 1000000.0 / 86400.0);
+    return Zem::UTCToLocalDateTime(kUnixEpoch +
+                                   static_cast<double>(microseconds) / 1000000.0 / 86400.0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -128,7 +130,8 @@ THistoryCrawlingOperation::THistoryCrawlingOperation()
     : TIndexingOperation(TopicBit(otHistory), iopNormal) {}
 
 vcl::TClass THistoryCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"THistoryCrawlingOperation", TIndexingOperation::StaticClass(),
+    static const vcl::TClassInfo info{"THistoryCrawlingOperation",
+                                      TIndexingOperation::StaticClass(),
                                       vcl::TConstructorKind::kNone, nullptr, nullptr};
     return &info;
 }
@@ -156,7 +159,8 @@ vcl::TClass THistoryIndexingOperation::StaticClass() {
         vcl::StringProperty<C>("CacheItemUrl", &C::GetCacheItemUrl, &C::SetCacheItemUrl),
         vcl::FloatProperty<C>("HistoryItemDate", &C::GetHistoryItemDate, &C::SetHistoryItemDate),
     }};
-    static const vcl::TClassInfo info{"THistoryIndexingOperation", TIndexingOperation::StaticClass(),
+    static const vcl::TClassInfo info{"THistoryIndexingOperation",
+                                      TIndexingOperation::StaticClass(),
                                       vcl::TConstructorKind::kNone, nullptr, &props};
     return &info;
 }
@@ -172,8 +176,10 @@ std::int32_t THistoryIndexingOperation::Compare(TIndexingOperation& other) {
 
 // ---------------------------------------------------------------------------------------------
 
-TBaseMozillaHistoryIndexingOperation::TBaseMozillaHistoryIndexingOperation(
-    const std::string& url, const std::string& host, const std::string& title, double date)
+TBaseMozillaHistoryIndexingOperation::TBaseMozillaHistoryIndexingOperation(const std::string& url,
+                                                                           const std::string& host,
+                                                                           const std::string& title,
+                                                                           double date)
     : THistoryIndexingOperation(url, date), m_name(title), m_domain(host) {}
 
 vcl::TClass TBaseMozillaHistoryIndexingOperation::StaticClass() {
@@ -292,20 +298,19 @@ bool TBaseMozillaHistoryCrawlingOperation::Execute(std::uint32_t& delayMs) {
 
 template <TMozillaBrowser B>
 vcl::TClass TMozillaFamilyHistoryIndexing<B>::StaticClass() {
-    static const vcl::TClassInfo info{kPageNames[Ordinal(B)],
-                                      TBaseMozillaHistoryIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMozillaFamilyHistoryIndexing<B>>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        kPageNames[Ordinal(B)], TBaseMozillaHistoryIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMozillaFamilyHistoryIndexing<B>>,
+        nullptr};
     return &info;
 }
 
 template <TMozillaBrowser B>
 vcl::TClass TMozillaFamilyHistoryCrawl<B>::StaticClass() {
-    static const vcl::TClassInfo info{kCrawlNames[Ordinal(B)],
-                                      TBaseMozillaHistoryCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMozillaFamilyHistoryCrawl<B>>, nullptr};
+    static const vcl::TClassInfo info{
+        kCrawlNames[Ordinal(B)], TBaseMozillaHistoryCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMozillaFamilyHistoryCrawl<B>>,
+        nullptr};
     return &info;
 }
 

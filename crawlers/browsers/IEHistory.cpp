@@ -143,10 +143,10 @@ bool TIEHistoryCrawlingOperation::Execute(std::uint32_t& delayMs) {
         }
         std::int32_t id = -1;
         if (NeedsIndexing(platform::Utf8ToUtf16(entry.SourceUrl), id, entry.LastAccess)) {
-            QueueOperation(new TIEHistoryIndexingOperation(entry.SourceUrl,
-                                                           static_cast<std::int32_t>(entry.Size),
-                                                           entry.LastAccess),
-                           0);
+            QueueOperation(
+                new TIEHistoryIndexingOperation(
+                    entry.SourceUrl, static_cast<std::int32_t>(entry.Size), entry.LastAccess),
+                0);
         }
         if (id != -1) {
             after.push_back(id);
@@ -163,10 +163,9 @@ vcl::TClass TIEHistoryIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::IntegerProperty<C, std::int32_t>("Size", &C::GetSize, &C::SetSize),
     }};
-    static const vcl::TClassInfo info{"TIEHistoryIndexingOperation",
-                                      THistoryIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TIEHistoryIndexingOperation", THistoryIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>, &props};
     return &info;
 }
 

@@ -59,7 +59,8 @@ std::u16string WabText(const TWabValue& value) {
 }
 
 std::string HexOf(const std::string& bytes) {
-    return MailReaders::MapiBinToHex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return MailReaders::MapiBinToHex(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     bytes.size());
 }
 
 // False for a text that is not pairs of hexadecimal digits (a damaged queue entry).
@@ -117,28 +118,17 @@ IMessengerProvider& MessengerProvider() {
 
 std::int32_t WabPropertyField(std::uint16_t propId) {
     static const std::pair<std::uint16_t, std::int32_t> kMap[] = {
-        {0x3001, Fields::kContactName},
-        {0x3003, Fields::kContactEmail},
-        {0x3A08, Fields::kContactWorkPhone},
-        {0x3A09, Fields::kContactHomePhone},
-        {0x3A16, Fields::kContactCompanyName},
-        {0x3A17, Fields::kContactJobTitle},
-        {0x3A19, Fields::kContactOfficeLocation},
-        {0x3A1C, Fields::kContactCellPhone},
-        {0x3A24, Fields::kContactWorkFax},
-        {0x3A25, Fields::kContactHomeFax},
-        {0x3A26, Fields::kContactWorkCountry},
-        {0x3A27, Fields::kContactWorkCity},
-        {0x3A28, Fields::kContactWorkState},
-        {0x3A29, Fields::kContactWorkStreetAddress},
-        {0x3A2A, Fields::kContactWorkPostalCode},
-        {0x3A50, Fields::kContactHomeWebPage},
-        {0x3A51, Fields::kContactWorkWebPage},
-        {0x3A59, Fields::kContactHomeCity},
-        {0x3A5A, Fields::kContactHomeCountry},
-        {0x3A5B, Fields::kContactHomePostalCode},
-        {0x3A5C, Fields::kContactHomeState},
-        {0x3A5D, Fields::kContactHomeStreetAddress},
+        {0x3001, Fields::kContactName},           {0x3003, Fields::kContactEmail},
+        {0x3A08, Fields::kContactWorkPhone},      {0x3A09, Fields::kContactHomePhone},
+        {0x3A16, Fields::kContactCompanyName},    {0x3A17, Fields::kContactJobTitle},
+        {0x3A19, Fields::kContactOfficeLocation}, {0x3A1C, Fields::kContactCellPhone},
+        {0x3A24, Fields::kContactWorkFax},        {0x3A25, Fields::kContactHomeFax},
+        {0x3A26, Fields::kContactWorkCountry},    {0x3A27, Fields::kContactWorkCity},
+        {0x3A28, Fields::kContactWorkState},      {0x3A29, Fields::kContactWorkStreetAddress},
+        {0x3A2A, Fields::kContactWorkPostalCode}, {0x3A50, Fields::kContactHomeWebPage},
+        {0x3A51, Fields::kContactWorkWebPage},    {0x3A59, Fields::kContactHomeCity},
+        {0x3A5A, Fields::kContactHomeCountry},    {0x3A5B, Fields::kContactHomePostalCode},
+        {0x3A5C, Fields::kContactHomeState},      {0x3A5D, Fields::kContactHomeStreetAddress},
     };
     for (const auto& [prop, field] : kMap) {
         if (prop == propId) {
@@ -159,7 +149,8 @@ TContactsCrawlingOperation::TContactsCrawlingOperation()
     : TIndexingOperation(TopicBit(otContacts), iopNormal) {}
 
 vcl::TClass TContactsCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TContactsCrawlingOperation", TIndexingOperation::StaticClass(),
+    static const vcl::TClassInfo info{"TContactsCrawlingOperation",
+                                      TIndexingOperation::StaticClass(),
                                       vcl::TConstructorKind::kNone, nullptr, nullptr};
     return &info;
 }
@@ -168,7 +159,8 @@ TContactsIndexingOperation::TContactsIndexingOperation()
     : TIndexingOperation(TopicBit(otContacts), iopAboveNormal) {}
 
 vcl::TClass TContactsIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TContactsIndexingOperation", TIndexingOperation::StaticClass(),
+    static const vcl::TClassInfo info{"TContactsIndexingOperation",
+                                      TIndexingOperation::StaticClass(),
                                       vcl::TConstructorKind::kNone, nullptr, nullptr};
     return &info;
 }
@@ -177,10 +169,10 @@ vcl::TClass TContactsIndexingOperation::StaticClass() {
 // The address book
 
 vcl::TClass TWABContactsCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TWABContactsCrawlingOperation",
-                                      TContactsCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TWABContactsCrawlingOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TWABContactsCrawlingOperation", TContactsCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TWABContactsCrawlingOperation>,
+        nullptr};
     return &info;
 }
 
@@ -232,10 +224,10 @@ vcl::TClass TWABContactsIndexingOperation::StaticClass() {
         vcl::StringProperty<C>("EntryIDStr", &C::GetEntryIDStr, &C::SetEntryIDStr),
         vcl::WideStringProperty<C>("DisplayName", &C::GetDisplayName, &C::SetDisplayName),
     }};
-    static const vcl::TClassInfo info{"TWABContactsIndexingOperation",
-                                      TContactsIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TWABContactsIndexingOperation>, &props};
+    static const vcl::TClassInfo info{
+        "TWABContactsIndexingOperation", TContactsIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TWABContactsIndexingOperation>,
+        &props};
     return &info;
 }
 
@@ -271,7 +263,8 @@ bool TWABContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
     TDesktopIndexCustomFieldsListWrapper fields = NewFieldList();
     bool anyField = false;
     for (const TWabValue& value : values) {
-        const bool text = value.type == TWabValueType::kString8 || value.type == TWabValueType::kUnicode;
+        const bool text =
+            value.type == TWabValueType::kString8 || value.type == TWabValueType::kUnicode;
         if (text) {
             const std::u16string content = WabText(value);
             if (content.empty()) {
@@ -279,8 +272,9 @@ bool TWABContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
             }
             const std::int32_t field = WabPropertyField(value.propId);
             if (field != -1 && fields.IndexOfID(field) == -1) {
-                fields.AddField(field, content,
-                                field == Fields::kContactEmail ? kEmailMiniKeywordExtractor : nullptr);
+                fields.AddField(
+                    field, content,
+                    field == Fields::kContactEmail ? kEmailMiniKeywordExtractor : nullptr);
                 anyField = true;
             }
             switch (value.propId) {
@@ -341,10 +335,10 @@ bool TWABContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
 // The messenger
 
 vcl::TClass TMSNContactsCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TMSNContactsCrawlingOperation",
-                                      TContactsCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMSNContactsCrawlingOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TMSNContactsCrawlingOperation", TContactsCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMSNContactsCrawlingOperation>,
+        nullptr};
     return &info;
 }
 
@@ -370,10 +364,10 @@ vcl::TClass TMSNContactsIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::StringProperty<C>("SigninName", &C::GetSigninName, &C::SetSigninName),
     }};
-    static const vcl::TClassInfo info{"TMSNContactsIndexingOperation",
-                                      TContactsIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TMSNContactsIndexingOperation>, &props};
+    static const vcl::TClassInfo info{
+        "TMSNContactsIndexingOperation", TContactsIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TMSNContactsIndexingOperation>,
+        &props};
     return &info;
 }
 
@@ -385,7 +379,8 @@ bool TMSNContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
     }
     TDesktopIndexCustomFieldsListWrapper fields = NewFieldList();
     bool anyField = false;
-    const auto add = [&](std::int32_t field, const std::string& value, TKeywordExtractorClass extractor) {
+    const auto add = [&](std::int32_t field, const std::string& value,
+                         TKeywordExtractorClass extractor) {
         if (!value.empty()) {
             fields.AddField(field, platform::Utf8ToUtf16(value), extractor);
             anyField = true;
@@ -406,8 +401,8 @@ bool TMSNContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
     fields.AddField(MailFields::kContactType, std::int64_t{ctMsn});
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> keywords = NewKeywordCollector();
     AddFieldKeywords(*keywords, fields);
-    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16("msn" + m_signinName), fields, *keywords,
-                                      Zem::NowUTC(), this);
+    return ReplaceDocumentFromStrings(platform::Utf8ToUtf16("msn" + m_signinName), fields,
+                                      *keywords, Zem::NowUTC(), this);
 }
 
 void RegisterContactsOperations() {

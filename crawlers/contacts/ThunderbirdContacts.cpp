@@ -34,23 +34,40 @@ struct TCardColumn {
     const char* column;
 };
 constexpr TCardColumn kCardColumns[tbCardValueCount] = {
-    {"DisplayName", "displayname"},     {"LastName", "lastname"},
-    {"WorkPhone", "workphone"},         {"FirstName", "firstname"},
-    {"PrimaryEmail", "primaryemail"},   {"JobTitle", "jobtitle"},
-    {"SecondEmail", "secondemail"},     {"WorkCountry", "workcountry"},
-    {"HomePhone", "homephone"},         {"Company", "company"},
-    {"Notes", "notes"},                 {"Nickname", "nickname"},
-    {"FaxNumber", "faxnumber"},         {"PagerNumber", "pagernumber"},
-    {"CellularNumber", "cellularnumber"}, {"HomeAddress", "homeaddress"},
-    {"HomeAddress2", "homeaddress2"},   {"Homecity", "homecity"},
-    {"HomeState", "homestate"},         {"HomeZipCode", "homezipcode"},
-    {"HomeCountry", "homecountry"},     {"WorkAddress", "workaddress"},
-    {"WorkAddress2", "workaddress2"},   {"WorkCity", "workcity"},
-    {"WorkState", "workstate"},         {"WorkZipCode", "workzipcode"},
-    {"Department", "department"},       {"ScreenName", "_aimscreenname"},
-    {"WebPage", "webpage1"},            {"WebPage2", "webpage2"},
-    {"CustomField1", "custom1"},        {"CustomField2", "custom2"},
-    {"CustomField3", "custom3"},        {"CustomField4", "custom4"},
+    {"DisplayName", "displayname"},
+    {"LastName", "lastname"},
+    {"WorkPhone", "workphone"},
+    {"FirstName", "firstname"},
+    {"PrimaryEmail", "primaryemail"},
+    {"JobTitle", "jobtitle"},
+    {"SecondEmail", "secondemail"},
+    {"WorkCountry", "workcountry"},
+    {"HomePhone", "homephone"},
+    {"Company", "company"},
+    {"Notes", "notes"},
+    {"Nickname", "nickname"},
+    {"FaxNumber", "faxnumber"},
+    {"PagerNumber", "pagernumber"},
+    {"CellularNumber", "cellularnumber"},
+    {"HomeAddress", "homeaddress"},
+    {"HomeAddress2", "homeaddress2"},
+    {"Homecity", "homecity"},
+    {"HomeState", "homestate"},
+    {"HomeZipCode", "homezipcode"},
+    {"HomeCountry", "homecountry"},
+    {"WorkAddress", "workaddress"},
+    {"WorkAddress2", "workaddress2"},
+    {"WorkCity", "workcity"},
+    {"WorkState", "workstate"},
+    {"WorkZipCode", "workzipcode"},
+    {"Department", "department"},
+    {"ScreenName", "_aimscreenname"},
+    {"WebPage", "webpage1"},
+    {"WebPage2", "webpage2"},
+    {"CustomField1", "custom1"},
+    {"CustomField2", "custom2"},
+    {"CustomField3", "custom3"},
+    {"CustomField4", "custom4"},
 };
 
 std::function<bool()>& ContactsCheck() {
@@ -158,7 +175,8 @@ std::u16string Joined(std::initializer_list<const std::string*> parts) {
 
 // Adds the book's location and the contact's topic and type after the keywords were taken.
 void AddContactLocation(TDesktopIndexCustomFieldsListWrapper& fields, const std::string& file) {
-    fields.AddField(Fields::kDocLocation, platform::Utf8ToUtf16(file), kDocLocationKeywordExtractor);
+    fields.AddField(Fields::kDocLocation, platform::Utf8ToUtf16(file),
+                    kDocLocationKeywordExtractor);
     fields.AddField(Fields::kTopic, std::int64_t{otContacts});
     fields.AddField(MailFields::kContactType, std::int64_t{ctThunderbird});
 }
@@ -215,10 +233,10 @@ std::vector<std::string> PrefsAddressBooks(const std::string& prefs) {
 // ---------------------------------------------------------------------------------------------
 
 vcl::TClass TTBContactsCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TTBContactsCrawlingOperation",
-                                      TContactsCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TTBContactsCrawlingOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TTBContactsCrawlingOperation", TContactsCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TTBContactsCrawlingOperation>,
+        nullptr};
     return &info;
 }
 
@@ -259,10 +277,9 @@ vcl::TClass TTBContactsMABFileCrawlingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::StringProperty<C>("FileToCrawl", &C::GetFileToCrawl, &C::SetFileToCrawl),
     }};
-    static const vcl::TClassInfo info{"TTBContactsMABFileCrawlingOperation",
-                                      TContactsCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<C>, &props};
+    static const vcl::TClassInfo info{
+        "TTBContactsMABFileCrawlingOperation", TContactsCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>, &props};
     return &info;
 }
 
@@ -325,9 +342,9 @@ bool TTBContactsMABFileCrawlingOperation::Execute(std::uint32_t& delayMs) {
                 card->SetRecordKey(recordKey);
                 QueueOperation(card, 0);
             } else {
-                QueueOperation(new TTBDistListContactsIndexingOperation(m_file, recordKey, members,
-                                                                        listName),
-                               0);
+                QueueOperation(
+                    new TTBDistListContactsIndexingOperation(m_file, recordKey, members, listName),
+                    0);
             }
         }
     }
@@ -343,23 +360,22 @@ vcl::TClass TTBContactsIndexingOperation::StaticClass() {
     using C = TTBContactsIndexingOperation;
     static const vcl::TPropertyTable props = [] {
         vcl::TPropertyTable table;
-        table.properties.push_back(
-            vcl::FloatProperty<C>("FileModifiedTime", &C::GetFileModifiedTime, &C::SetFileModifiedTime));
-        table.properties.push_back(
-            vcl::StringProperty<C>("AddressbookFile", &C::GetAddressbookFile, &C::SetAddressbookFile));
+        table.properties.push_back(vcl::FloatProperty<C>(
+            "FileModifiedTime", &C::GetFileModifiedTime, &C::SetFileModifiedTime));
+        table.properties.push_back(vcl::StringProperty<C>("AddressbookFile", &C::GetAddressbookFile,
+                                                          &C::SetAddressbookFile));
         for (std::uint8_t i = 0; i < tbCardValueCount; ++i) {
             table.properties.push_back(CardValueProperty(static_cast<TTBCardValue>(i)));
             if (i == tbNotes) {
-                table.properties.push_back(
-                    vcl::IntegerProperty<C, std::int32_t>("RecordKey", &C::GetRecordKey, &C::SetRecordKey));
+                table.properties.push_back(vcl::IntegerProperty<C, std::int32_t>(
+                    "RecordKey", &C::GetRecordKey, &C::SetRecordKey));
             }
         }
         return table;
     }();
-    static const vcl::TClassInfo info{"TTBContactsIndexingOperation",
-                                      TContactsIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TTBContactsIndexingOperation", TContactsIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>, &props};
     return &info;
 }
 
@@ -445,10 +461,9 @@ vcl::TClass TTBDistListContactsIndexingOperation::StaticClass() {
         vcl::StringProperty<C>("AddressbookFile", &C::GetAddressbookFile, &C::SetAddressbookFile),
         vcl::StringProperty<C>("DistAddresses", &C::GetDistAddresses, &C::SetDistAddresses),
     }};
-    static const vcl::TClassInfo info{"TTBDistListContactsIndexingOperation",
-                                      TContactsIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TTBDistListContactsIndexingOperation", TContactsIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<C>, &props};
     return &info;
 }
 
@@ -510,7 +525,8 @@ bool TTBDistListContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
     AddFieldKeywords(*keywords, fields);
     AddContactLocation(fields, m_file);
     const std::u16string memberText = platform::Utf8ToUtf16(Zem::Trim(members));
-    if (!memberText.empty() && !keywords->AddWideText(memberText, kEmailMiniKeywordExtractor, nullptr)) {
+    if (!memberText.empty() &&
+        !keywords->AddWideText(memberText, kEmailMiniKeywordExtractor, nullptr)) {
         return false;
     }
     return ReplaceDocumentFromStrings(ThunderbirdContactUri(m_file, m_recordKey), fields, *keywords,

@@ -61,8 +61,8 @@ bool IsoTextToDateTime(const std::string& narrow, double& value) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char separator = 0;
     int used = 0;
-    const int read = std::sscanf(narrow.c_str(), "%4d-%2d-%2d%n%c%2d:%2d:%2d", &year, &month,
-                                 &day, &used, &separator, &hour, &minute, &second);
+    const int read = std::sscanf(narrow.c_str(), "%4d-%2d-%2d%n%c%2d:%2d:%2d", &year, &month, &day,
+                                 &used, &separator, &hour, &minute, &second);
     if (read < 3) {
         return false;
     }
@@ -147,7 +147,8 @@ std::int32_t TDesktopIndexCustomFieldsListWrapper::AddField(std::int32_t fieldID
                 }
             }
             if (definition->stored) {
-                stored = vcl::IPtr<vcl::IInterface>(new TDesktopIndexStringCustomField(text, keywords));
+                stored =
+                    vcl::IPtr<vcl::IInterface>(new TDesktopIndexStringCustomField(text, keywords));
             } else {
                 stored = vcl::IPtr<vcl::IInterface>(keywords.Get());
             }

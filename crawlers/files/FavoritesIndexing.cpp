@@ -15,7 +15,8 @@ std::string GetFavoritesFolder() {
     namespace reg = platform::registry;
     Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ);
     std::string folder;
-    if (!registry.TryOpenKey(kShellFoldersKey) || !registry.TryReadString(kFavoritesValue, folder)) {
+    if (!registry.TryOpenKey(kShellFoldersKey) ||
+        !registry.TryReadString(kFavoritesValue, folder)) {
         return {};
     }
     while (folder.size() > 1 && folder.back() == '/') {
@@ -35,11 +36,10 @@ TIEFavoritesIndexingOperation::TIEFavoritesIndexingOperation()
     : TIndexingOperation(TopicBit(otFavorites), iopNormal) {}
 
 vcl::TClass TIEFavoritesIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TIEFavoritesIndexingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TIEFavoritesIndexingOperation>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        "TIEFavoritesIndexingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TIEFavoritesIndexingOperation>,
+        nullptr};
     return &info;
 }
 
@@ -68,11 +68,10 @@ TIEFavoritesFolderIndexingOperation::TIEFavoritesFolderIndexingOperation(const s
     : TBaseFolderIndexingOperation(folder, TopicBit(otFavorites), iopBelowNormal) {}
 
 vcl::TClass TIEFavoritesFolderIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TIEFavoritesFolderIndexingOperation",
-                                      TBaseFolderIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TIEFavoritesFolderIndexingOperation>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        "TIEFavoritesFolderIndexingOperation", TBaseFolderIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual,
+        &vcl::ConstructVirtual<TIEFavoritesFolderIndexingOperation>, nullptr};
     return &info;
 }
 
@@ -106,11 +105,10 @@ TIEFavoritesFileIndexingOperation::TIEFavoritesFileIndexingOperation(const std::
     : TBaseFileIndexingOperation(fileName, otFavorites, fileDate, iopNormal) {}
 
 vcl::TClass TIEFavoritesFileIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TIEFavoritesFileIndexingOperation",
-                                      TBaseFileIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TIEFavoritesFileIndexingOperation>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        "TIEFavoritesFileIndexingOperation", TBaseFileIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TIEFavoritesFileIndexingOperation>,
+        nullptr};
     return &info;
 }
 

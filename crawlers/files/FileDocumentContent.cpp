@@ -56,11 +56,16 @@ constexpr TFieldRow kVideoRows[] = {
     {"Description", Fields::kVideoDescription, TSkipTest::kNone},
 };
 constexpr TFieldRow kDocumentRows[] = {
-    {"Title", -1, TSkipTest::kNone},        {"Author", -1, TSkipTest::kNone},
-    {"Subject", -1, TSkipTest::kNone},      {"Keywords", -1, TSkipTest::kNone},
-    {"Comments", -1, TSkipTest::kNone},     {"Company", -1, TSkipTest::kNone},
-    {"LastAuthor", -1, TSkipTest::kNone},   {"Manager", -1, TSkipTest::kNone},
-    {"PresentationTarget", -1, TSkipTest::kNone}, {"TitleOfParts", -1, TSkipTest::kNone},
+    {"Title", -1, TSkipTest::kNone},
+    {"Author", -1, TSkipTest::kNone},
+    {"Subject", -1, TSkipTest::kNone},
+    {"Keywords", -1, TSkipTest::kNone},
+    {"Comments", -1, TSkipTest::kNone},
+    {"Company", -1, TSkipTest::kNone},
+    {"LastAuthor", -1, TSkipTest::kNone},
+    {"Manager", -1, TSkipTest::kNone},
+    {"PresentationTarget", -1, TSkipTest::kNone},
+    {"TitleOfParts", -1, TSkipTest::kNone},
     {"Producer", -1, TSkipTest::kNone},
 };
 

@@ -228,10 +228,9 @@ TFileIndexingOperation::TFileIndexingOperation(const std::string& fileName, doub
                                  fileDate, iopNormal) {}
 
 vcl::TClass TFileIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TFileIndexingOperation",
-                                      TBaseFileIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TFileIndexingOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TFileIndexingOperation", TBaseFileIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TFileIndexingOperation>, nullptr};
     return &info;
 }
 
@@ -288,9 +287,9 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
         }
         if (error == EACCES || error == EPERM || error == ELOOP) {
             // Reading will not be allowed later either: the file is indexed without content.
-            Zem::LogError(ClassName(), "The file " + GetFileName() +
-                                           " may not be read; indexed without content: " +
-                                           std::strerror(error));
+            Zem::LogError(ClassName(),
+                          "The file " + GetFileName() +
+                              " may not be read; indexed without content: " + std::strerror(error));
             m_unreadable = true;
             return true;
         }
@@ -302,11 +301,11 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
 }
 
 void RegisterFileIndexingOperations() {
-    Zem::RegisterRepositoryClasses(
-        {TFolderIndexingOperation::StaticClass(), TFileIndexingOperation::StaticClass(),
-         TIEFavoritesIndexingOperation::StaticClass(),
-         TIEFavoritesFolderIndexingOperation::StaticClass(),
-         TIEFavoritesFileIndexingOperation::StaticClass()});
+    Zem::RegisterRepositoryClasses({TFolderIndexingOperation::StaticClass(),
+                                    TFileIndexingOperation::StaticClass(),
+                                    TIEFavoritesIndexingOperation::StaticClass(),
+                                    TIEFavoritesFolderIndexingOperation::StaticClass(),
+                                    TIEFavoritesFileIndexingOperation::StaticClass()});
 }
 
 TIndexingOperation* TFileOperationFactory::MakeFileOperation(const std::string& path,

@@ -91,8 +91,9 @@ std::string TopicCriterion(TOperationTopic topic) {
 // The limit in bytes, bounded by what a 32-bit size field can hold.
 std::int64_t LimitBytes(std::int32_t limitMB) {
     const std::int64_t bytes = static_cast<std::int64_t>(limitMB) << 20;
-    return bytes > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                            : bytes;
+    return bytes > std::numeric_limits<std::int32_t>::max()
+               ? std::numeric_limits<std::int32_t>::max()
+               : bytes;
 }
 
 std::string AppendSize(const std::string& query, std::int32_t limitMB, bool above) {
@@ -138,7 +139,8 @@ void DeleteFolderDocumentsByLocation(const std::string& folder, bool recursive) 
 void ListFolderDocumentNames(const std::string& folder, std::vector<std::string>& names) {
     std::vector<std::int32_t> ids;
     FindFolderDocuments(folder, false, ids);
-    const std::size_t strip = platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
+    const std::size_t strip =
+        platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : ids) {
         const std::u16string uri = DocumentURI(index, id);
@@ -151,7 +153,8 @@ void ListFolderDocumentNames(const std::string& folder, std::vector<std::string>
 void ListFolderSubfolderNames(const std::string& folder, std::vector<std::string>& names) {
     std::vector<std::int32_t> ids;
     FindFolderDocuments(folder, true, ids);
-    const std::size_t strip = platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
+    const std::size_t strip =
+        platform::PathToUtf16(Zem::IncludeTrailingPathDelimiter(folder)).size();
     TDesktopIndex& index = CrawlerIndex();
     for (std::int32_t id : ids) {
         const std::u16string uri = DocumentURI(index, id);

@@ -61,8 +61,7 @@ TZemFileInfoKeywordSource::~TZemFileInfoKeywordSource() {
 
 bool TZemFileInfoKeywordSource::FillBlock() {
     vcl::TStream& stream = m_fileInfo->GetContentStream();
-    const std::int32_t read =
-        stream.Read(m_buffer.data() + m_carry, kContentBlockBytes - m_carry);
+    const std::int32_t read = stream.Read(m_buffer.data() + m_carry, kContentBlockBytes - m_carry);
     const std::int32_t bytes = m_carry + (read > 0 ? read : 0);
     const std::int32_t length = bytes / 2;
     std::u16string text(static_cast<std::size_t>(length), u'\0');
@@ -78,11 +77,11 @@ bool TZemFileInfoKeywordSource::FillBlock() {
     }
     const TDesktopIndexWordSeparatorsList& separators = GetDefaultWordSeparators();
     return FillWords(
-        m_words, text.data(), length,
-        [](const char16_t* t, std::int32_t n, bool glue, TWideWords& words) {
-            SplitWideTextIntoWords(t, n, glue, words);
-        },
-        [&separators](char16_t c) { return separators.IsSeparator(c); }) ||
+               m_words, text.data(), length,
+               [](const char16_t* t, std::int32_t n, bool glue, TWideWords& words) {
+                   SplitWideTextIntoWords(t, n, glue, words);
+               },
+               [&separators](char16_t c) { return separators.IsSeparator(c); }) ||
            read > 0;
 }
 
@@ -103,15 +102,17 @@ TZemFileInfoKeywordSourceAnsi::~TZemFileInfoKeywordSourceAnsi() {
 }
 
 bool TZemFileInfoKeywordSourceAnsi::FillBlock() {
-    const std::int32_t read = m_fileInfo->GetContentStream().Read(m_buffer.data(),
-                                                                  kContentBlockBytes);
+    const std::int32_t read =
+        m_fileInfo->GetContentStream().Read(m_buffer.data(), kContentBlockBytes);
     const TDesktopIndexWordSeparatorsList& separators = GetDefaultWordSeparators();
     return FillWords(
         m_words, m_buffer.data(), read,
         [](const char* t, std::int32_t n, bool glue, TAnsiWords& words) {
             SplitAnsiTextIntoWords(t, n, glue, words);
         },
-        [&separators](char c) { return separators.IsAnsiSeparator(static_cast<unsigned char>(c)); });
+        [&separators](char c) {
+            return separators.IsAnsiSeparator(static_cast<unsigned char>(c));
+        });
 }
 
 bool TZemFileInfoKeywordSourceAnsi::ReadAnsi(std::string& word) {

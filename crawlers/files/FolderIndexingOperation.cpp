@@ -61,9 +61,9 @@ void TBaseFolderIndexingOperation::SetFolder(const std::string& folder) {
 
 vcl::TClass TBaseFolderIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TBaseFolderIndexingOperation>(
-            "Folder", &TBaseFolderIndexingOperation::GetFolder,
-            &TBaseFolderIndexingOperation::SetFolder),
+        vcl::StringProperty<TBaseFolderIndexingOperation>("Folder",
+                                                          &TBaseFolderIndexingOperation::GetFolder,
+                                                          &TBaseFolderIndexingOperation::SetFolder),
         vcl::IntegerProperty<TBaseFolderIndexingOperation, std::int32_t>(
             "FolderDepth", &TBaseFolderIndexingOperation::GetFolderDepth,
             &TBaseFolderIndexingOperation::SetFolderDepth),
@@ -142,8 +142,8 @@ bool TBaseFolderIndexingOperation::Execute(std::uint32_t& delayMs) {
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) {
-                Zem::LogError(ClassName(), "The folder " + m_folder + " could not be read whole: " +
-                                               std::strerror(errno));
+                Zem::LogError(ClassName(), "The folder " + m_folder +
+                                               " could not be read whole: " + std::strerror(errno));
                 complete = false;
             }
             break;
@@ -219,10 +219,9 @@ TFolderIndexingOperation::TFolderIndexingOperation(const std::string& folder)
 }
 
 vcl::TClass TFolderIndexingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TFolderIndexingOperation",
-                                      TBaseFolderIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TFolderIndexingOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TFolderIndexingOperation", TBaseFolderIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TFolderIndexingOperation>, nullptr};
     return &info;
 }
 

@@ -26,8 +26,8 @@ TDesktopIndexWordSeparatorsList MakeExtractorSeparators() {
 
 bool SplitWith(const std::u16string& text, IStopCheck* abort, TWideWords& list,
                const TDesktopIndexWordSeparatorsList& separators) {
-    return SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false,
-                                  list, abort, &separators);
+    return SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, list,
+                                  abort, &separators);
 }
 
 std::u16string TrimBlanks(const std::u16string& text) {

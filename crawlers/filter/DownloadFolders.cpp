@@ -162,8 +162,7 @@ bool IsValidDownloadFolder(const std::string& path) {
 }
 
 void GetKazaaDownloadFolders(TFolderList& folders) {
-    AddValues(reg::HKEY_CURRENT_USER, "\\Software\\Kazaa\\LocalContent", {"DownloadDir"},
-              folders);
+    AddValues(reg::HKEY_CURRENT_USER, "\\Software\\Kazaa\\LocalContent", {"DownloadDir"}, folders);
 }
 
 void GetEMuleIncomingFolders(TFolderList& folders) {
@@ -197,8 +196,7 @@ void GetMsnMessengerReceiveFolders(TFolderList& folders) {
         }
         Zem::TRegistryValueType type = Zem::TRegistryValueType::rtUnknown;
         std::uint32_t size = 0;
-        if (!registry.TryGetDataInfo("FtReceiveFolder", type, size) || size == 0 ||
-            size > 65536) {
+        if (!registry.TryGetDataInfo("FtReceiveFolder", type, size) || size == 0 || size > 65536) {
             return;
         }
         std::string bytes(size, '\0');
@@ -264,8 +262,8 @@ void GetYahooMessengerFolders(TFolderList& folders) {
             AddFolder(base + "/shared", folders);
         }
         for (const char* name : {"Receive Dir", "Public Dir"}) {
-            std::string value =
-                ReadValue(reg::HKEY_CURRENT_USER, profiles + "\\" + profile + "\\FileTransfer", name);
+            std::string value = ReadValue(reg::HKEY_CURRENT_USER,
+                                          profiles + "\\" + profile + "\\FileTransfer", name);
             if (value.empty()) {
                 continue;
             }

@@ -25,8 +25,8 @@ std::string Unescape(const std::string& field) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) &&
             IsOctal(field[i + 2]) && IsOctal(field[i + 3]) && field[i + 1] <= '3') {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                              (field[i + 3] - '0');
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             text.push_back(static_cast<char>(value));
             i += 3;
         } else {
@@ -77,13 +77,13 @@ void SetMountTableForTesting(const std::string& fileName) {
 }
 
 TDriveType DriveTypeOf(const std::string& type, const std::string& root) {
-    static const char* const kFixed[] = {"ext2", "ext3",  "ext4", "xfs",   "btrfs", "f2fs",
-                                         "zfs",  "jfs",   "reiserfs", "overlay", "ntfs",
-                                         "ntfs3", "hfsplus", "fuseblk"};
+    static const char* const kFixed[] = {"ext2", "ext3",  "ext4",    "xfs",      "btrfs",
+                                         "f2fs", "zfs",   "jfs",     "reiserfs", "overlay",
+                                         "ntfs", "ntfs3", "hfsplus", "fuseblk"};
     // File systems of memory cards and sticks.
     static const char* const kRemovable[] = {"vfat", "exfat", "msdos"};
-    static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p",
-                                          "fuse.sshfs", "afs", "ceph", "glusterfs"};
+    static const char* const kRemote[] = {"nfs", "nfs4",       "cifs", "smb3", "smbfs",
+                                          "9p",  "fuse.sshfs", "afs",  "ceph", "glusterfs"};
     static const char* const kCdRom[] = {"iso9660", "udf"};
     static const char* const kRamDisk[] = {"tmpfs", "ramfs"};
     for (const char* name : kFixed) {

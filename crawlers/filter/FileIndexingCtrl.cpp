@@ -115,8 +115,7 @@ bool TFileIndexingCtrl::IsIndexedFolder(const std::string& folder) {
     return IsIncludedPath(WithSlash(folder));
 }
 
-bool TFileIndexingCtrl::IsIndexedFolderForTopic(TOperationTopic topic,
-                                                const std::string& folder) {
+bool TFileIndexingCtrl::IsIndexedFolderForTopic(TOperationTopic topic, const std::string& folder) {
     return IsIncludedPathForTopic(topic, WithSlash(folder));
 }
 
@@ -245,9 +244,9 @@ void TFileIndexingCtrl::LoadExtensions() {
         {App::UserKeys::IndexByRefFileExtList, &m_byReferenceMasks},
     };
     for (const auto& [key, masks] : lists) {
-        const std::int32_t code = (key == App::UserKeys::IndexAsTextFileExtList ? kKindAsText
-                                                                                : kKindByReference) |
-                                  kClassDocuments;
+        const std::int32_t code =
+            (key == App::UserKeys::IndexAsTextFileExtList ? kKindAsText : kKindByReference) |
+            kClassDocuments;
         for (const std::string& entry : Readers::SplitCommaText(User().GetString(key))) {
             if (entry.empty()) {
                 continue;
@@ -277,8 +276,7 @@ void TFileIndexingCtrl::RefreshFolders() {
         const std::int32_t flag = type << 2;
         TOptionFilesFrm::GetIndexedFolders(folders, type);
         for (const std::string& folder : folders) {
-            const auto [it, added] =
-                m_folderRules.emplace(WithSlash(folder), kRuleIncluded | flag);
+            const auto [it, added] = m_folderRules.emplace(WithSlash(folder), kRuleIncluded | flag);
             if (!added && (it->second & kRuleIncluded) != 0) {
                 it->second |= flag;
             }

@@ -17,8 +17,8 @@
 namespace Crawlers {
 
 const TSpecialFolder kSpecialFolders[5] = {
-    {0, App::UserKeys::IndexFilesMyDesktop},   {16, App::UserKeys::IndexFilesMyDocuments},
-    {21, App::UserKeys::IndexFilesMyMusic},    {14, App::UserKeys::IndexFilesMyPictures},
+    {0, App::UserKeys::IndexFilesMyDesktop}, {16, App::UserKeys::IndexFilesMyDocuments},
+    {21, App::UserKeys::IndexFilesMyMusic},  {14, App::UserKeys::IndexFilesMyPictures},
     {22, App::UserKeys::IndexFilesMyVideos},
 };
 
@@ -88,7 +88,8 @@ void AddSpecialFolders(TFolderLines& folders, std::int32_t mask) {
 // The builder of a default list: one line per folder, masks of a folder met twice or-ed.
 class TDefaultFolders {
 public:
-    TDefaultFolders(bool onlyOneMask, std::int32_t mask) : m_onlyOneMask(onlyOneMask), m_mask(mask) {
+    TDefaultFolders(bool onlyOneMask, std::int32_t mask)
+        : m_onlyOneMask(onlyOneMask), m_mask(mask) {
         for (const TSpecialFolder& special : kSpecialFolders) {
             const std::string path = SpecialFolderPath(special);
             if (!path.empty()) {
@@ -229,8 +230,7 @@ void TOptionFilesFrm::ResetIndexedFolders() {
     SaveIndexLocalFolders({});
 }
 
-void TOptionFilesFrm::BuildDefaultIndexedFolders(bool force, bool onlyOneMask,
-                                                  std::int32_t mask) {
+void TOptionFilesFrm::BuildDefaultIndexedFolders(bool force, bool onlyOneMask, std::int32_t mask) {
     TFolderLines stored;
     LoadIndexLocalFolders(stored);
     if (!stored.empty()) {

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "Zem/ClassRepository.h"
+#include "Zem/StringHelpers.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/mail/IndexCleanupOperations.h"
 #include "crawlers/mail/MailIndexQueries.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
-#include "Zem/StringHelpers.h"
 #include "vcl/Filer.h"
 #include "vcl/StringCompare.h"
 
@@ -90,8 +90,7 @@ void TDocumentsCleanupOperation::DefineProperties(vcl::TFiler& filer) {
         [this](vcl::TWriter& writer) { WriteDocumentIDList(writer, m_after); }, !m_after.empty());
     filer.DefineProperty(
         "BeforeDocList", [this](vcl::TReader& reader) { ReadDocumentIDList(reader, m_before); },
-        [this](vcl::TWriter& writer) { WriteDocumentIDList(writer, m_before); },
-        !m_before.empty());
+        [this](vcl::TWriter& writer) { WriteDocumentIDList(writer, m_before); }, !m_before.empty());
 }
 
 bool TDocumentsCleanupOperation::Execute(std::uint32_t&) {
@@ -120,8 +119,8 @@ std::string TDocumentsCleanupOperation::GetDoneText() {
 // ---------------------------------------------------------------------------------------------
 // TInternalDocumentsCleanupOperation
 
-TInternalDocumentsCleanupOperation::TInternalDocumentsCleanupOperation(
-    const TDocumentIDList& ids, bool checkForAttachments)
+TInternalDocumentsCleanupOperation::TInternalDocumentsCleanupOperation(const TDocumentIDList& ids,
+                                                                       bool checkForAttachments)
     : m_ids(ids), m_checkForAttachments(checkForAttachments) {}
 
 vcl::TClass TInternalDocumentsCleanupOperation::StaticClass() {
@@ -132,8 +131,8 @@ vcl::TClass TInternalDocumentsCleanupOperation::StaticClass() {
     }};
     static const vcl::TClassInfo info{
         "TInternalDocumentsCleanupOperation", TIndexingOperation::StaticClass(),
-        vcl::TConstructorKind::kVirtual,
-        &vcl::ConstructVirtual<TInternalDocumentsCleanupOperation>, &props};
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TInternalDocumentsCleanupOperation>,
+        &props};
     return &info;
 }
 
@@ -295,9 +294,9 @@ bool TFoldersCleanupOperation::Execute(std::uint32_t&) {
                             }),
                 names.end());
     for (const std::string& name : names) {
-        const bool listed = std::any_of(
-            m_subFolders.begin(), m_subFolders.end(),
-            [&](const std::string& sub) { return vcl::CompareText(sub, name) == 0; });
+        const bool listed =
+            std::any_of(m_subFolders.begin(), m_subFolders.end(),
+                        [&](const std::string& sub) { return vcl::CompareText(sub, name) == 0; });
         if (listed) {
             continue;
         }

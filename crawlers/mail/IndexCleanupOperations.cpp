@@ -262,10 +262,10 @@ bool TFilesIndexCleanupOperation::Execute(std::uint32_t&) {
 // ---------------------------------------------------------------------------------------------
 
 vcl::TClass TEmailsIndexCleanupOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TEmailsIndexCleanupOperation",
-                                      TIndexCleanupOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TEmailsIndexCleanupOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "TEmailsIndexCleanupOperation", TIndexCleanupOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TEmailsIndexCleanupOperation>,
+        nullptr};
     return &info;
 }
 
@@ -362,10 +362,10 @@ bool TFavoritesIndexCleanupOperation::Execute(std::uint32_t&) {
 }
 
 vcl::TClass THistoryIndexCleanupOperation::StaticClass() {
-    static const vcl::TClassInfo info{"THistoryIndexCleanupOperation",
-                                      TIndexCleanupOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<THistoryIndexCleanupOperation>, nullptr};
+    static const vcl::TClassInfo info{
+        "THistoryIndexCleanupOperation", TIndexCleanupOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<THistoryIndexCleanupOperation>,
+        nullptr};
     return &info;
 }
 
@@ -382,11 +382,11 @@ bool THistoryIndexCleanupOperation::Execute(std::uint32_t&) {
 }
 
 void RegisterIndexCleanupOperations() {
-    Zem::RegisterRepositoryClasses(
-        {TFilesIndexCleanupOperation::StaticClass(), TEmailsIndexCleanupOperation::StaticClass(),
-         TContactsIndexCleanupOperation::StaticClass(),
-         TFavoritesIndexCleanupOperation::StaticClass(),
-         THistoryIndexCleanupOperation::StaticClass()});
+    Zem::RegisterRepositoryClasses({TFilesIndexCleanupOperation::StaticClass(),
+                                    TEmailsIndexCleanupOperation::StaticClass(),
+                                    TContactsIndexCleanupOperation::StaticClass(),
+                                    TFavoritesIndexCleanupOperation::StaticClass(),
+                                    THistoryIndexCleanupOperation::StaticClass()});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -422,7 +422,8 @@ void SetDefaultOutlookExpressExcludeFolders() {
             while (!stack.empty()) {
                 const Readers::TOutlookExpressFolder* folder = stack.back();
                 stack.pop_back();
-                const std::string entry = user + "\\" + Readers::GetOutlookExpressFolderPath(*folder);
+                const std::string entry =
+                    user + "\\" + Readers::GetOutlookExpressFolderPath(*folder);
                 (IsExcludedMailFolder(folder->Name) ? excluded : included).push_back(entry);
                 for (auto it = folder->SubFolders.rbegin(); it != folder->SubFolders.rend(); ++it) {
                     stack.push_back(it->get());
@@ -505,7 +506,7 @@ std::string GetLegacyIdentityQuery(const std::string& identity, const std::strin
     }
     const std::string location =
         !pattern.empty() && (pattern.back() == '*' || pattern.back() == '/') ? pattern
-                                                                              : pattern + "/";
+                                                                             : pattern + "/";
     std::string query = MailTypeQuery(kEmailTypeOutlookExpress) + " AND " +
                         Term(FieldNames::kDocLocation, location);
     Readers::TDBXFileReader reader;

@@ -27,9 +27,9 @@ struct TExcludedPattern {
 // "deleted *", "bulk", "outbox", "drafts", "trash", "infected": a pattern ending in "*" is a
 // wildcard whose core is the pattern without its last two characters.
 constexpr TExcludedPattern kExcludedPatterns[] = {
-    {"junk", true},  {"sync issues", false}, {"sync issues", true}, {"virus", false},
-    {"quarantine", false}, {"spam", false}, {"draft", false}, {"deleted", true},
-    {"bulk", false}, {"outbox", false}, {"drafts", false}, {"trash", false},
+    {"junk", true},        {"sync issues", false}, {"sync issues", true}, {"virus", false},
+    {"quarantine", false}, {"spam", false},        {"draft", false},      {"deleted", true},
+    {"bulk", false},       {"outbox", false},      {"drafts", false},     {"trash", false},
     {"infected", false},
 };
 
@@ -114,10 +114,9 @@ bool MatchOnFilter(const char* setting, const std::string& path) {
 }
 
 bool Contains(const TFolderList& sorted, const std::string& path) {
-    return std::binary_search(sorted.begin(), sorted.end(), path,
-                              [](const std::string& a, const std::string& b) {
-                                  return vcl::AnsiCompareText(a, b) < 0;
-                              });
+    return std::binary_search(
+        sorted.begin(), sorted.end(), path,
+        [](const std::string& a, const std::string& b) { return vcl::AnsiCompareText(a, b) < 0; });
 }
 
 }  // namespace
@@ -187,8 +186,7 @@ void TOptionEmailsFrm::SaveOutlookExpressFoldersFilters(const TFolderList& inclu
                                                         const TFolderList& excluded) {
     Save(kOutlookExpressFoldersFilters, included, excluded);
 }
-void TOptionEmailsFrm::LoadThunderbirdFoldersFilters(TFolderList& included,
-                                                     TFolderList& excluded) {
+void TOptionEmailsFrm::LoadThunderbirdFoldersFilters(TFolderList& included, TFolderList& excluded) {
     Load(kThunderbirdFoldersFilter, included, excluded);
 }
 void TOptionEmailsFrm::SaveThunderbirdFoldersFilters(const TFolderList& included,

@@ -218,9 +218,9 @@ void TQuorOutlookChangeMonitor::IndexMessage(const TZemEntryID* folderID, const 
     if (messageHex.empty()) {
         return;
     }
-    QueueOperation(new TOutlookMailIndexingOperation(storeHex, message->LastModificationTime(),
-                                                     messageHex),
-                   m_mailDelay);
+    QueueOperation(
+        new TOutlookMailIndexingOperation(storeHex, message->LastModificationTime(), messageHex),
+        m_mailDelay);
 }
 
 void TQuorOutlookChangeMonitor::CrawlFolder(const TZemEntryID& id, bool tree) {

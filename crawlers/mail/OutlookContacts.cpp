@@ -38,12 +38,15 @@ void AddAllFieldWords(TDesktopIndexStringsAdapterWrapper& words,
 
 // The fields an unchanged global address list entry must match, in the order compared.
 constexpr std::int32_t kGALComparedFields[] = {
-    CF::kContactName,          CF::kContactFullName,        CF::kContactHomePhone,
-    CF::kContactCellPhone,     CF::kContactWorkPhone,       CF::kContactEmail,
-    Fields::kDocLocation,      CF::kContactWorkFax,         CF::kContactWorkWebPage,
-    CF::kContactCompanyName,   CF::kContactWorkCountry,     CF::kContactWorkCity,
-    CF::kContactOfficeLocation, CF::kContactWorkPostalCode, CF::kContactWorkState,
-    CF::kContactWorkStreetAddress, CF::kContactJobTitle,    Fields::kDisplayFolder,
+    CF::kContactName,           CF::kContactFullName,
+    CF::kContactHomePhone,      CF::kContactCellPhone,
+    CF::kContactWorkPhone,      CF::kContactEmail,
+    Fields::kDocLocation,       CF::kContactWorkFax,
+    CF::kContactWorkWebPage,    CF::kContactCompanyName,
+    CF::kContactWorkCountry,    CF::kContactWorkCity,
+    CF::kContactOfficeLocation, CF::kContactWorkPostalCode,
+    CF::kContactWorkState,      CF::kContactWorkStreetAddress,
+    CF::kContactJobTitle,       Fields::kDisplayFolder,
 };
 
 std::u16string TextOf(const IndexEngine::TDesktopIndexCustomFieldsList& list, std::int32_t id) {
@@ -104,11 +107,10 @@ vcl::TClass TOutlookContactsCrawlingOperation::StaticClass() {
             "ContainerDisplayName", &TOutlookContactsCrawlingOperation::GetContainerDisplayName,
             &TOutlookContactsCrawlingOperation::SetContainerDisplayName),
     }};
-    static const vcl::TClassInfo info{"TOutlookContactsCrawlingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookContactsCrawlingOperation>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TOutlookContactsCrawlingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookContactsCrawlingOperation>,
+        &props};
     return &info;
 }
 
@@ -164,11 +166,10 @@ vcl::TClass TOutlookContactsIndexingOperation::StaticClass() {
             "MailEntryIdStr", &TOutlookContactsIndexingOperation::GetMailEntryIdStr,
             &TOutlookContactsIndexingOperation::SetMailEntryIdStr),
     }};
-    static const vcl::TClassInfo info{"TOutlookContactsIndexingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookContactsIndexingOperation>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TOutlookContactsIndexingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookContactsIndexingOperation>,
+        &props};
     return &info;
 }
 
@@ -311,10 +312,9 @@ bool TOutlookContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
         }
         const double date = item->LastModificationTime();
         ReleaseResources();
-        return index.AddDocumentFromStrings(uri, nullptr, date, 0, &fields,
-                                            vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(
-                                                words.Get()),
-                                            this) != -1;
+        return index.AddDocumentFromStrings(
+                   uri, nullptr, date, 0, &fields,
+                   vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(words.Get()), this) != -1;
     } catch (const EZemMapiError&) {
         return true;
     }
@@ -327,11 +327,10 @@ TOutlookGALContactsCrawlingOperation::TOutlookGALContactsCrawlingOperation()
     : TIndexingOperation(TopicBit(IndexEngine::otContacts), IndexEngine::iopNormal) {}
 
 vcl::TClass TOutlookGALContactsCrawlingOperation::StaticClass() {
-    static const vcl::TClassInfo info{"TOutlookGALContactsCrawlingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookGALContactsCrawlingOperation>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        "TOutlookGALContactsCrawlingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual,
+        &vcl::ConstructVirtual<TOutlookGALContactsCrawlingOperation>, nullptr};
     return &info;
 }
 
@@ -423,11 +422,10 @@ vcl::TClass TOutlookGALContactsIndexingOperation::StaticClass() {
             "IndexGroup", &TOutlookGALContactsIndexingOperation::GetIndexGroup,
             &TOutlookGALContactsIndexingOperation::SetIndexGroup),
     }};
-    static const vcl::TClassInfo info{"TOutlookGALContactsIndexingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookGALContactsIndexingOperation>,
-                                      &props};
+    static const vcl::TClassInfo info{
+        "TOutlookGALContactsIndexingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual,
+        &vcl::ConstructVirtual<TOutlookGALContactsIndexingOperation>, &props};
     return &info;
 }
 
@@ -507,7 +505,8 @@ bool TOutlookGALContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
             address = entry->EmailAddress;
         }
         if (!name.empty()) {
-            written = fields.AddField(CF::kContactName, MapiWide(name), kEmailMiniKeywordExtractor) >= 0 ||
+            written = fields.AddField(CF::kContactName, MapiWide(name),
+                                      kEmailMiniKeywordExtractor) >= 0 ||
                       written;
         }
         if (!address.empty()) {
@@ -537,8 +536,8 @@ bool TOutlookGALContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
             std::u16string storedURI;
             std::vector<std::int32_t> ids(std::begin(kGALComparedFields),
                                           std::end(kGALComparedFields));
-            bool same = index.GetDocumentFields(existing, false, stored, ids, data, true, date,
-                                                storedURI);
+            bool same =
+                index.GetDocumentFields(existing, false, stored, ids, data, true, date, storedURI);
             for (std::int32_t id : kGALComparedFields) {
                 if (!same) {
                     break;
@@ -555,11 +554,10 @@ bool TOutlookGALContactsIndexingOperation::Execute(std::uint32_t& delayMs) {
         AddAllFieldWords(*words, fields);
         words->AddText(notes, nullptr, nullptr);
         words->AddText(kGlobalAddressListName, nullptr, nullptr);
-        return index.AddDocumentFromStrings(uri, notes.data(), Zem::NowUTC(),
-                                            static_cast<std::int32_t>(notes.size()), &fields,
-                                            vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(
-                                                words.Get()),
-                                            this) != -1;
+        return index.AddDocumentFromStrings(
+                   uri, notes.data(), Zem::NowUTC(), static_cast<std::int32_t>(notes.size()),
+                   &fields, vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(words.Get()),
+                   this) != -1;
     } catch (const EZemMapiError&) {
         return true;
     }

@@ -117,10 +117,9 @@ vcl::TClass TOutlookCrawlAllStores::StaticClass() {
             "MapiFolderType", MapiFolderTypeInfo(), &TOutlookCrawlAllStores::GetMapiFolderType,
             &TOutlookCrawlAllStores::SetMapiFolderType),
     }};
-    static const vcl::TClassInfo info{"TOutlookCrawlAllStores",
-                                      TOutlookBaseIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookCrawlAllStores>, &props};
+    static const vcl::TClassInfo info{
+        "TOutlookCrawlAllStores", TOutlookBaseIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookCrawlAllStores>, &props};
     return &info;
 }
 
@@ -290,10 +289,9 @@ vcl::TClass TOutlookCrawlFolder::StaticClass() {
                                                  &TOutlookCrawlFolder::GetFolderEntryIDStr,
                                                  &TOutlookCrawlFolder::SetFolderEntryIDStr),
     }};
-    static const vcl::TClassInfo info{"TOutlookCrawlFolder",
-                                      TOutlookBaseIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookCrawlFolder>, &props};
+    static const vcl::TClassInfo info{
+        "TOutlookCrawlFolder", TOutlookBaseIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookCrawlFolder>, &props};
     return &info;
 }
 
@@ -326,8 +324,9 @@ void TOutlookCrawlFolder::ReleaseResources() {
 
 std::string TOutlookCrawlFolder::GetStatusText() {
     TZemMapiFolder* folder = GetFolder();
-    return folder != nullptr ? "Scanning the Outlook folder " + GetOutlookFolderRelativePath(*folder)
-                             : "Scanning an Outlook folder";
+    return folder != nullptr
+               ? "Scanning the Outlook folder " + GetOutlookFolderRelativePath(*folder)
+               : "Scanning an Outlook folder";
 }
 
 std::string TOutlookCrawlFolder::GetDoneText() {
@@ -417,18 +416,18 @@ bool TOutlookCrawlFolder::ProcessItem() {
 // TOutlookSubFolderFolderCleanup
 
 vcl::TClass TOutlookSubFolderFolderCleanup::StaticClass() {
-    static const vcl::TClassInfo info{"TOutlookSubFolderFolderCleanup",
-                                      TOutlookCrawlFolder::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookSubFolderFolderCleanup>,
-                                      nullptr};
+    static const vcl::TClassInfo info{
+        "TOutlookSubFolderFolderCleanup", TOutlookCrawlFolder::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookSubFolderFolderCleanup>,
+        nullptr};
     return &info;
 }
 
 std::string TOutlookSubFolderFolderCleanup::GetStatusText() {
     TZemMapiFolder* folder = GetFolder();
-    return folder != nullptr ? "Cleaning up the Outlook folder " + GetOutlookFolderRelativePath(*folder)
-                             : "Cleaning up an Outlook folder";
+    return folder != nullptr
+               ? "Cleaning up the Outlook folder " + GetOutlookFolderRelativePath(*folder)
+               : "Cleaning up an Outlook folder";
 }
 
 std::string TOutlookSubFolderFolderCleanup::GetDoneText() {

@@ -78,10 +78,9 @@ bool HasMessageFileSignature(const std::string& path) {
     static const unsigned char kSignature[8] = {0xCF, 0xAD, 0x12, 0xFE, 0xC5, 0xFD, 0x74, 0x6F};
     std::ifstream in(path, std::ios::binary);
     char head[8] = {};
-    return in.read(head, sizeof head) && std::equal(head, head + 8, kSignature, [](char a,
-                                                                                   unsigned char b) {
-               return static_cast<unsigned char>(a) == b;
-           });
+    return in.read(head, sizeof head) &&
+           std::equal(head, head + 8, kSignature,
+                      [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
 }
 
 bool OutlookExpressIndexingAllowed() {
@@ -165,7 +164,8 @@ TOutlookExpressFolder* FindFolder(const std::vector<std::unique_ptr<TOutlookExpr
     while (!stack.empty()) {
         TOutlookExpressFolder* folder = stack.back();
         stack.pop_back();
-        if (folder->FileName == messageFile && Readers::GetOutlookExpressFolderPath(*folder) == path) {
+        if (folder->FileName == messageFile &&
+            Readers::GetOutlookExpressFolderPath(*folder) == path) {
             return folder;
         }
         for (auto it = folder->SubFolders.rbegin(); it != folder->SubFolders.rend(); ++it) {
@@ -371,9 +371,9 @@ bool TOutlookExpressMailCrawlingOperation::Execute(std::uint32_t& delayMs) {
                 wrapper.folderFilesLoaded.insert(foldersFile);
             } catch (const vcl::Exception& e) {
                 // A damaged folder database: its identity is left as indexed until it reads.
-                Zem::LogError(ClassName(), "The folder database " + foldersFile +
-                                               " cannot be read; its mail is kept as indexed: " +
-                                               e.what());
+                Zem::LogError(ClassName(),
+                              "The folder database " + foldersFile +
+                                  " cannot be read; its mail is kept as indexed: " + e.what());
                 loaded = false;
             }
         }
@@ -410,8 +410,8 @@ bool TOutlookExpressMailCrawlingOperation::CrawlFolderTree(TDBXFileReaderWrapper
     TFoldersCleanupOperation(OutlookExpressLocationFolder(path), userName, otEMails, subFolders)
         .Execute(ignored);
     if (TOptionEmailsFrm::IsOutlookExpressFolderIndexed(folder, userName)) {
-        QueueOperation(new TOutlookExpressMailFolderCrawlingOperation(&folder, userName, foldersFile),
-                       0);
+        QueueOperation(
+            new TOutlookExpressMailFolderCrawlingOperation(&folder, userName, foldersFile), 0);
     } else {
         const std::vector<std::int32_t> ids = FolderDocuments(path, userName, folder.FileName);
         if (!ids.empty()) {
@@ -455,15 +455,15 @@ vcl::TClass TOutlookExpressMailFolderCrawlingOperation::StaticClass() {
                                   &Self::SetFolderFullPath),
         vcl::StringProperty<Self>("IDName", &Self::GetIDName, nullptr),
     }};
-    static const vcl::TClassInfo info{"TOutlookExpressMailFolderCrawlingOperation",
-                                      TMailCrawlingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TOutlookExpressMailFolderCrawlingOperation", TMailCrawlingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
 std::string TOutlookExpressMailFolderCrawlingOperation::GetStatusText() {
-    return m_folder == nullptr ? std::string() : "Scanning the Outlook Express folder " + m_folderFullPath;
+    return m_folder == nullptr ? std::string()
+                               : "Scanning the Outlook Express folder " + m_folderFullPath;
 }
 
 std::string TOutlookExpressMailFolderCrawlingOperation::GetDoneText() {
@@ -486,9 +486,9 @@ bool TOutlookExpressMailFolderCrawlingOperation::Execute(std::uint32_t& delayMs)
             }
             HeldSharedReader().reader.ReadMessages(file, messages, false, false);
         } catch (const vcl::Exception& e) {
-            Zem::LogError(ClassName(), "The message file " + file +
-                                           " cannot be read; its mail is kept as indexed: " +
-                                           e.what());
+            Zem::LogError(ClassName(),
+                          "The message file " + file +
+                              " cannot be read; its mail is kept as indexed: " + e.what());
             return true;
         }
     }
@@ -504,16 +504,16 @@ bool TOutlookExpressMailFolderCrawlingOperation::Execute(std::uint32_t& delayMs)
         const std::string uri = OutlookExpressMailURI(m_folderFullPath, message.GetUniqueKey());
         const std::int32_t id = index.FindDocument(Wide(uri));
         double stored = 0;
-        const bool needed = id == -1 || !index.GetDocumentDate(id, stored) ||
-                            message.DateReceived > stored;
+        const bool needed =
+            id == -1 || !index.GetDocumentDate(id, stored) || message.DateReceived > stored;
         if (id != -1 && existingSet.count(id) != 0) {
             kept.push_back(id);
         }
         if (needed) {
-            QueueOperation(new TOutlookExpressMailIndexingOperation(
-                               message, m_idName, message.DateReceived, m_folderDBXFile,
-                               m_folderFullPath),
-                           0);
+            QueueOperation(
+                new TOutlookExpressMailIndexingOperation(message, m_idName, message.DateReceived,
+                                                         m_folderDBXFile, m_folderFullPath),
+                0);
         }
     }
     if (!existing.empty()) {
@@ -602,8 +602,8 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
             }
         }
     } catch (const vcl::Exception& e) {
-        Zem::LogError(ClassName(), "The store of " + m_dbxMessageFile + " cannot be read: " +
-                                       e.what());
+        Zem::LogError(ClassName(),
+                      "The store of " + m_dbxMessageFile + " cannot be read: " + e.what());
         return false;
     }
     m_folder = FindFolder(wrapper.reader.RootFolders, m_folderFullPath, m_dbxMessageFile);
@@ -613,7 +613,8 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
     }
     const std::string byID = "messageid:";
     const std::string byIndex = "messageindex:";
-    if (!Zem::StartsWith(m_messageID, byID, false) && !Zem::StartsWith(m_messageID, byIndex, false)) {
+    if (!Zem::StartsWith(m_messageID, byID, false) &&
+        !Zem::StartsWith(m_messageID, byIndex, false)) {
         const auto found = wrapper.byKey.find(m_messageID.substr(0, m_messageID.find('|')));
         m_message = found != wrapper.byKey.end() && found->second->DBXFile == m_dbxMessageFile
                         ? found->second
@@ -641,10 +642,9 @@ bool TOutlookExpressIndexingOperation::FindMessage() {
 }
 
 std::string TOutlookExpressIndexingOperation::MailURI() const {
-    return OutlookExpressMailURI(m_folderFullPath,
-                                 m_message != nullptr
-                                     ? m_message->GetUniqueKey()
-                                     : m_messageID.substr(0, m_messageID.find('|')));
+    return OutlookExpressMailURI(
+        m_folderFullPath, m_message != nullptr ? m_message->GetUniqueKey()
+                                               : m_messageID.substr(0, m_messageID.find('|')));
 }
 
 bool TOutlookExpressIndexingOperation::LoadBody(std::uint32_t& delayMs) {
@@ -666,8 +666,7 @@ namespace {
 // The fields every mail and attachment document of the store carries.
 void AddCommonFields(TDesktopIndexCustomFieldsListWrapper& fields,
                      const TOutlookExpressSMMessage& message, Readers::TDBXFileReader& reader,
-                     const std::string& idName, const std::string& folderPath,
-                     IStopCheck& stop) {
+                     const std::string& idName, const std::string& folderPath, IStopCheck& stop) {
     fields.AddField(Fields::kTopic, static_cast<std::int64_t>(otEMails));
     fields.AddField(MailFields::kEmailType, static_cast<std::int64_t>(kEmailTypeOutlookExpress));
     fields.AddField(MailFields::kEmailDateSent, TDateValue{message.DateSent});
@@ -685,9 +684,8 @@ void AddCommonFields(TDesktopIndexCustomFieldsListWrapper& fields,
     fields.AddField(kEmailSentFromProfile,
                     static_cast<std::int64_t>(SentFromProfile(reader, message.SenderAddress)));
     fields.AddField(MailFields::kEmailOEIdentity, Wide(idName), kOEIdentityKeywordExtractor);
-    const std::string element = message.MessageIDText.empty()
-                                    ? std::to_string(message.MessageIndex)
-                                    : message.MessageIDText;
+    const std::string element = message.MessageIDText.empty() ? std::to_string(message.MessageIndex)
+                                                              : message.MessageIDText;
     fields.AddField(Fields::kDocLocation,
                     Wide(OutlookExpressLocationFolder(folderPath) + "/" + LocationElement(element)),
                     kDocLocationKeywordExtractor, false, &stop);
@@ -713,10 +711,9 @@ vcl::TClass TOutlookExpressMailIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::FloatProperty<Self>("MailAge", &Self::GetMailAge, &Self::SetMailAge),
     }};
-    static const vcl::TClassInfo info{"TOutlookExpressMailIndexingOperation",
-                                      TOutlookExpressIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+    static const vcl::TClassInfo info{
+        "TOutlookExpressMailIndexingOperation", TOutlookExpressIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
     return &info;
 }
 
@@ -762,15 +759,15 @@ bool TOutlookExpressMailIndexingOperation::Execute(std::uint32_t& delayMs) {
             hasAttachments = hasAttachments || HasDispositionHeader(part);
             queuedAttachments = true;
             QueueOperation(new TOutlookExpressAttachmentIndexingOperation(
-                               message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i,
-                               count, binary->GetText()),
+                               message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i, count,
+                               binary->GetText()),
                            0);
         } else if (IsAttachedMessage(part)) {
             hasAttachments = hasAttachments || HasDispositionHeader(part);
             queuedAttachments = true;
             QueueOperation(new TOutlookExpressAttachmentIndexingOperation(
-                               message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i,
-                               count, AttachedMessageSubject(part, message.Subject)),
+                               message, *m_folder, GetIDName(), GetDBXFolderFile(), body, i, count,
+                               AttachedMessageSubject(part, message.Subject)),
                            0);
         } else if (auto* html = dynamic_cast<TOutlookExpressHTMLBodyPart*>(&part)) {
             mailText += u' ' + html->GetPlainText();
@@ -836,8 +833,8 @@ vcl::TClass TOutlookExpressAttachmentIndexingOperation::StaticClass() {
     }};
     static const vcl::TClassInfo info{"TOutlookExpressAttachmentIndexingOperation",
                                       TOutlookExpressIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<Self>, &props};
+                                      vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>,
+                                      &props};
     return &info;
 }
 
@@ -859,11 +856,10 @@ bool TOutlookExpressAttachmentIndexingOperation::Execute(std::uint32_t& delayMs)
     }
     TOutlookExpressSMMessage& message = *m_message;
     if (static_cast<std::int32_t>(message.Parts.size()) != m_attachmentCount) {
-        QueueOperation(new TOutlookExpressMailIndexingOperation(message, GetIDName(),
-                                                                message.DateReceived,
-                                                                GetDBXFolderFile(),
-                                                                GetFolderFullPath()),
-                       0);
+        QueueOperation(
+            new TOutlookExpressMailIndexingOperation(message, GetIDName(), message.DateReceived,
+                                                     GetDBXFolderFile(), GetFolderFullPath()),
+            0);
         return true;
     }
     if (m_attachmentIndex < 0 || m_attachmentIndex >= m_attachmentCount) {

@@ -1,9 +1,9 @@
 #include "crawlers/mail/OutlookMailIndexing.h"
 
 #include <limits.h>
-#include <algorithm>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include "Zem/HtmlEscapes.h"
 #include "crawlers/CrawlerServices.h"
@@ -294,10 +294,10 @@ vcl::TClass TOutlookMailIndexingOperation::StaticClass() {
             "MailEntryIdStr", &TOutlookMailIndexingOperation::GetMailEntryIdStr,
             &TOutlookMailIndexingOperation::SetMailEntryIdStr),
     }};
-    static const vcl::TClassInfo info{"TOutlookMailIndexingOperation",
-                                      TOutlookDatedMailIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TOutlookMailIndexingOperation>, &props};
+    static const vcl::TClassInfo info{
+        "TOutlookMailIndexingOperation", TOutlookDatedMailIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookMailIndexingOperation>,
+        &props};
     return &info;
 }
 
@@ -395,10 +395,9 @@ bool TOutlookMailIndexingOperation::ProcessItem() {
     QueueAttachmentOperations(m_storeHex, *mail, m_mailHex, GetMailAge(), "");
     const double date = mail->LastModificationTime();
     ReleaseResources();
-    return index.AddDocumentFromStrings(uri, nullptr, date, 0, &fields,
-                                        vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(
-                                            words.Get()),
-                                        this) != -1;
+    return index.AddDocumentFromStrings(
+               uri, nullptr, date, 0, &fields,
+               vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(words.Get()), this) != -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,8 +424,7 @@ vcl::TClass TOutlookMailAttachmentIndexingOperation::StaticClass() {
             "MailEntryIdStr", &TOutlookMailAttachmentIndexingOperation::GetMailEntryIdStr,
             &TOutlookMailAttachmentIndexingOperation::SetMailEntryIdStr),
         vcl::StringProperty<TOutlookMailAttachmentIndexingOperation>(
-            "AttachmentRecordKey",
-            &TOutlookMailAttachmentIndexingOperation::GetAttachmentRecordKey,
+            "AttachmentRecordKey", &TOutlookMailAttachmentIndexingOperation::GetAttachmentRecordKey,
             &TOutlookMailAttachmentIndexingOperation::SetAttachmentRecordKey),
     }};
     static const vcl::TClassInfo info{
@@ -464,10 +462,9 @@ void TOutlookMailAttachmentIndexingOperation::Resolve() {
             }
             const std::string key = m_recordKeys.substr(start, end - start);
             start = end + 1;
-            TZemAttachment* attachment =
-                current != nullptr && ++depth <= kMaxAttachmentDepth
-                    ? current->GetAttachments().FindByRecordKey(key)
-                    : nullptr;
+            TZemAttachment* attachment = current != nullptr && ++depth <= kMaxAttachmentDepth
+                                             ? current->GetAttachments().FindByRecordKey(key)
+                                             : nullptr;
             if (attachment == nullptr) {
                 m_attachment = nullptr;
                 m_opened.clear();
@@ -568,10 +565,9 @@ bool TOutlookMailAttachmentIndexingOperation::IndexAttachedMessage(TZemMapiMessa
     QueueAttachmentOperations(m_storeHex, attached, m_mailHex, GetMailAge(), m_recordKeys + "|");
     const double date = attached.LastModificationTime();
     ReleaseResources();
-    return index.AddDocumentFromStrings(uri, nullptr, date, 0, &fields,
-                                        vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(
-                                            words.Get()),
-                                        this) != -1;
+    return index.AddDocumentFromStrings(
+               uri, nullptr, date, 0, &fields,
+               vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(words.Get()), this) != -1;
 }
 
 bool TOutlookMailAttachmentIndexingOperation::IndexFileAttachment(
@@ -610,9 +606,8 @@ bool TOutlookMailAttachmentIndexingOperation::IndexFileAttachment(
         options.maxContentIndexingFileSize = SkipDocumentsLargerThanXMBSetting();
         options.skipShortAudio = SkipShortAudioSetting();
         options.skipSmallPicture = SkipSmallPictureSetting();
-        options.indexAsText =
-            FileIndexingFilter().GetExtensionIndexingModeForTopics(kFileTopics, extension) ==
-            fimAsText;
+        options.indexAsText = FileIndexingFilter().GetExtensionIndexingModeForTopics(
+                                  kFileTopics, extension) == fimAsText;
         const std::int32_t cancelFlag = IsCancelled() ? -1 : 0;
         code = Readers::ExtractAttachmentContent(
             [&sources](std::unique_ptr<Readers::TZemFileInfo> extractor) {

@@ -113,12 +113,13 @@ void PauseIndexing(bool cancelCurrent) {
     }
 }
 
-void RefreshFilesIndex(std::int32_t cleanupMode, bool resume, IndexEngine::TOperationTopics topics) {
+void RefreshFilesIndex(std::int32_t cleanupMode, bool resume,
+                       IndexEngine::TOperationTopics topics) {
     if (cleanupMode != 0) {
         Queue(new TFilesIndexCleanupOperation(cleanupMode == 2, topics));
     }
-    const IndexEngine::TOperationTopic fileTopics[] = {IndexEngine::otMusic, IndexEngine::otPictures,
-                                                       IndexEngine::otVideos, IndexEngine::otFiles};
+    const IndexEngine::TOperationTopic fileTopics[] = {
+        IndexEngine::otMusic, IndexEngine::otPictures, IndexEngine::otVideos, IndexEngine::otFiles};
     std::vector<std::string> folders;
     std::set<std::string, bool (*)(const std::string&, const std::string&)> seen(
         [](const std::string& a, const std::string& b) { return vcl::AnsiCompareText(a, b) < 0; });

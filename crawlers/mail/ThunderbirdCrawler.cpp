@@ -204,7 +204,7 @@ bool TThunderbirdMailCrawlingOperation::QueueFolder(Readers::TTBFolder& folder) 
     }
     // An mbox file whose summary is missing (Thunderbird builds it again) is no folder of the
     // tree, yet its documents stay: every name the directory still holds counts as present.
-    const std::string directory = folder.Parent == nullptr ? folder.FilePath
+    const std::string directory = folder.Parent == nullptr       ? folder.FilePath
                                   : IsDirectory(folder.FilePath) ? folder.FilePath + "/"
                                                                  : std::string();
     std::error_code error;
@@ -274,8 +274,7 @@ bool TThunderbirdMailCrawlingOperation::Execute(std::uint32_t&) {
 // ---------------------------------------------------------------------------------------------
 // TThunderbirdFolderCrawlingOperation
 
-TThunderbirdFolderCrawlingOperation::TThunderbirdFolderCrawlingOperation(
-    Readers::TTBFolder& folder)
+TThunderbirdFolderCrawlingOperation::TThunderbirdFolderCrawlingOperation(Readers::TTBFolder& folder)
     : m_filePath(folder.FilePath), m_folder(&folder), m_searched(true) {
     if (folder.Tree != nullptr) {
         folder.Tree->AddRef();
@@ -332,7 +331,8 @@ bool TThunderbirdFolderCrawlingOperation::CanExecute(std::uint32_t&) {
 
 std::string TThunderbirdFolderCrawlingOperation::GetStatusText() {
     Readers::TTBFolder* folder = GetFolder();
-    return "Scanning the Thunderbird folder " + (folder != nullptr ? folder->GetName() : m_filePath);
+    return "Scanning the Thunderbird folder " +
+           (folder != nullptr ? folder->GetName() : m_filePath);
 }
 
 std::string TThunderbirdFolderCrawlingOperation::GetDoneText() {
@@ -354,8 +354,8 @@ bool TThunderbirdFolderCrawlingOperation::Execute(std::uint32_t&) {
     if (IsFile(m_filePath)) {
         result = ScanSummary(m_filePath, after);
     } else if (IsDirectory(m_filePath)) {
-        result = ScanSummary(WithoutFolderExtension(WithoutTrailingSlash(m_filePath)) + ".msf",
-                             after);
+        result =
+            ScanSummary(WithoutFolderExtension(WithoutTrailingSlash(m_filePath)) + ".msf", after);
     }
     if (result == TScanResult::kUnreadable) {
         // Nothing is known of the folder's messages: its documents stay.
@@ -410,8 +410,8 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
         const std::uintmax_t size = fs::file_size(summaryPath, error);
         std::ifstream in(summaryPath, std::ios::binary);
         if (error || !in || static_cast<std::int64_t>(size) > kMaxSummarySize) {
-            Zem::LogError(ClassName(), "The summary " + summaryPath +
-                                           " cannot be read; the folder is skipped");
+            Zem::LogError(ClassName(),
+                          "The summary " + summaryPath + " cannot be read; the folder is skipped");
             return TScanResult::kUnreadable;
         }
         std::ostringstream bytes;
@@ -420,8 +420,8 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
     }
     if (text.empty()) {
         if (mboxExists) {
-            Zem::LogError(ClassName(), "The summary " + summaryPath +
-                                           " is empty; the folder is skipped");
+            Zem::LogError(ClassName(),
+                          "The summary " + summaryPath + " is empty; the folder is skipped");
             return TScanResult::kUnreadable;
         }
         return TScanResult::kDone;
@@ -434,11 +434,12 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
         return TScanResult::kCancelled;
     }
     // Every summary Thunderbird writes holds the messages table, an empty folder's too.
-    const bool hasMessages = std::any_of(reader.Tables.begin(), reader.Tables.end(),
-                                         [](const auto& table) { return table->Scope == kMessagesScope; });
+    const bool hasMessages =
+        std::any_of(reader.Tables.begin(), reader.Tables.end(),
+                    [](const auto& table) { return table->Scope == kMessagesScope; });
     if (status != Zem::kStateMachineDone || !hasMessages) {
-        Zem::LogError(ClassName(), "The summary " + summaryPath +
-                                       " is damaged; the folder is skipped");
+        Zem::LogError(ClassName(),
+                      "The summary " + summaryPath + " is damaged; the folder is skipped");
         return TScanResult::kUnreadable;
     }
 
@@ -539,11 +540,11 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
             const bool needed = documentID < 0 || !ReadEmailDate(index, documentID, storedDate) ||
                                 summaryDate > storedDate;
             if (needed) {
-                QueueOperation(new TThunderbirdMailIndexingOperation(
-                                   offset, rowContent, summaryDate, recipients, sender, subject,
-                                   displayPath, mboxPath, static_cast<std::uint32_t>(size),
-                                   fileTime),
-                               0);
+                QueueOperation(
+                    new TThunderbirdMailIndexingOperation(
+                        offset, rowContent, summaryDate, recipients, sender, subject, displayPath,
+                        mboxPath, static_cast<std::uint32_t>(size), fileTime),
+                    0);
             }
             if (documentID >= 0) {
                 after.push_back(documentID);

@@ -21,39 +21,41 @@ struct Entity {
 // The entity names of Windows-1252 codes; "tilde" stands for both 126 and 152 (a look-up of
 // the name finds 126).
 const Entity kEntities[] = {
-    {"sp", 32}, {"nbsp", 32}, {"excl", 33}, {"quot", 34}, {"num", 35}, {"dollar", 36},
-    {"percnt", 37}, {"amp", 38}, {"apos", 39}, {"lpar", 40}, {"rpar", 41}, {"ast", 42},
-    {"plus", 43}, {"comma", 44}, {"minus", 45}, {"hyphen", 45}, {"period", 46}, {"sol", 47},
-    {"colon", 58}, {"semi", 59}, {"lt", 60}, {"equals", 61}, {"gt", 62}, {"quest", 63},
-    {"commat", 64}, {"lsqb", 91}, {"bsol", 92}, {"rsqb", 93}, {"circ", 94}, {"lowbar", 95},
-    {"horbar", 95}, {"grave", 96}, {"lcub", 123}, {"verbar", 124}, {"rcub", 125},
-    {"tilde", 126}, {"#127", 127}, {"#128", 128}, {"#129", 129}, {"fnof", 131}, {"ldots", 133},
-    {"hellip", 133}, {"dagger", 134}, {"Dagger", 135}, {"#136", 136}, {"permil", 137},
-    {"Scaron", 138}, {"lsaquo", 139}, {"OElig", 140}, {"#141", 141}, {"#142", 142},
-    {"#143", 143}, {"#144", 144}, {"rsquor", 145}, {"lsquo", 145}, {"rsquo", 146},
-    {"rdquor", 147}, {"ldquo", 147}, {"rdquo", 148}, {"bull", 149}, {"endash", 150},
-    {"ndash", 150}, {"emdash", 151}, {"mdash", 151}, {"tilde", 152}, {"trade", 153},
-    {"scaron", 154}, {"rsaquo", 155}, {"oelig", 156}, {"#157", 157}, {"#158", 158},
-    {"Yuml", 159}, {"iexcl", 161}, {"cent", 162}, {"pound", 163}, {"curren", 164},
-    {"yen", 165}, {"brkbar", 166}, {"brvbar", 166}, {"sect", 167}, {"die", 168}, {"uml", 168},
-    {"copy", 169}, {"ordf", 170}, {"laquo", 171}, {"not", 172}, {"shy", 173}, {"reg", 174},
-    {"hibar", 175}, {"macr", 175}, {"deg", 176}, {"plusmn", 177}, {"sup2", 178},
-    {"sup3", 179}, {"acute", 180}, {"micro", 181}, {"para", 182}, {"middot", 183},
-    {"cedil", 184}, {"sup1", 185}, {"ordm", 186}, {"raquo", 187}, {"frac14", 188},
-    {"half", 189}, {"frac12", 189}, {"frac34", 190}, {"iquest", 191},
-    {"Agrave", 192}, {"Aacute", 193}, {"Acirc", 194}, {"Atilde", 195}, {"Auml", 196},
-    {"Aring", 197}, {"AElig", 198}, {"Ccedil", 199}, {"Egrave", 200}, {"Eacute", 201},
-    {"Ecirc", 202}, {"Euml", 203}, {"Igrave", 204}, {"Iacute", 205}, {"Icirc", 206},
-    {"Iuml", 207}, {"ETH", 208}, {"Ntilde", 209}, {"Ograve", 210}, {"Oacute", 211},
-    {"Ocirc", 212}, {"Otilde", 213}, {"Ouml", 214}, {"times", 215}, {"Oslash", 216},
-    {"Ugrave", 217}, {"Uacute", 218}, {"Ucirc", 219}, {"Uuml", 220}, {"Yacute", 221},
-    {"THORN", 222}, {"szlig", 223}, {"agrave", 224}, {"aacute", 225}, {"acirc", 226},
-    {"atilde", 227}, {"auml", 228}, {"aring", 229}, {"aelig", 230}, {"ccedil", 231},
-    {"egrave", 232}, {"eacute", 233}, {"ecirc", 234}, {"euml", 235}, {"igrave", 236},
-    {"iacute", 237}, {"icirc", 238}, {"iuml", 239}, {"eth", 240}, {"ntilde", 241},
-    {"ograve", 242}, {"oacute", 243}, {"ocirc", 244}, {"otilde", 245}, {"ouml", 246},
-    {"divide", 247}, {"oslash", 248}, {"ugrave", 249}, {"uacute", 250}, {"ucirc", 251},
-    {"uuml", 252}, {"yacute", 253}, {"thorn", 254}, {"yuml", 255},
+    {"sp", 32},      {"nbsp", 32},    {"excl", 33},    {"quot", 34},    {"num", 35},
+    {"dollar", 36},  {"percnt", 37},  {"amp", 38},     {"apos", 39},    {"lpar", 40},
+    {"rpar", 41},    {"ast", 42},     {"plus", 43},    {"comma", 44},   {"minus", 45},
+    {"hyphen", 45},  {"period", 46},  {"sol", 47},     {"colon", 58},   {"semi", 59},
+    {"lt", 60},      {"equals", 61},  {"gt", 62},      {"quest", 63},   {"commat", 64},
+    {"lsqb", 91},    {"bsol", 92},    {"rsqb", 93},    {"circ", 94},    {"lowbar", 95},
+    {"horbar", 95},  {"grave", 96},   {"lcub", 123},   {"verbar", 124}, {"rcub", 125},
+    {"tilde", 126},  {"#127", 127},   {"#128", 128},   {"#129", 129},   {"fnof", 131},
+    {"ldots", 133},  {"hellip", 133}, {"dagger", 134}, {"Dagger", 135}, {"#136", 136},
+    {"permil", 137}, {"Scaron", 138}, {"lsaquo", 139}, {"OElig", 140},  {"#141", 141},
+    {"#142", 142},   {"#143", 143},   {"#144", 144},   {"rsquor", 145}, {"lsquo", 145},
+    {"rsquo", 146},  {"rdquor", 147}, {"ldquo", 147},  {"rdquo", 148},  {"bull", 149},
+    {"endash", 150}, {"ndash", 150},  {"emdash", 151}, {"mdash", 151},  {"tilde", 152},
+    {"trade", 153},  {"scaron", 154}, {"rsaquo", 155}, {"oelig", 156},  {"#157", 157},
+    {"#158", 158},   {"Yuml", 159},   {"iexcl", 161},  {"cent", 162},   {"pound", 163},
+    {"curren", 164}, {"yen", 165},    {"brkbar", 166}, {"brvbar", 166}, {"sect", 167},
+    {"die", 168},    {"uml", 168},    {"copy", 169},   {"ordf", 170},   {"laquo", 171},
+    {"not", 172},    {"shy", 173},    {"reg", 174},    {"hibar", 175},  {"macr", 175},
+    {"deg", 176},    {"plusmn", 177}, {"sup2", 178},   {"sup3", 179},   {"acute", 180},
+    {"micro", 181},  {"para", 182},   {"middot", 183}, {"cedil", 184},  {"sup1", 185},
+    {"ordm", 186},   {"raquo", 187},  {"frac14", 188}, {"half", 189},   {"frac12", 189},
+    {"frac34", 190}, {"iquest", 191}, {"Agrave", 192}, {"Aacute", 193}, {"Acirc", 194},
+    {"Atilde", 195}, {"Auml", 196},   {"Aring", 197},  {"AElig", 198},  {"Ccedil", 199},
+    {"Egrave", 200}, {"Eacute", 201}, {"Ecirc", 202},  {"Euml", 203},   {"Igrave", 204},
+    {"Iacute", 205}, {"Icirc", 206},  {"Iuml", 207},   {"ETH", 208},    {"Ntilde", 209},
+    {"Ograve", 210}, {"Oacute", 211}, {"Ocirc", 212},  {"Otilde", 213}, {"Ouml", 214},
+    {"times", 215},  {"Oslash", 216}, {"Ugrave", 217}, {"Uacute", 218}, {"Ucirc", 219},
+    {"Uuml", 220},   {"Yacute", 221}, {"THORN", 222},  {"szlig", 223},  {"agrave", 224},
+    {"aacute", 225}, {"acirc", 226},  {"atilde", 227}, {"auml", 228},   {"aring", 229},
+    {"aelig", 230},  {"ccedil", 231}, {"egrave", 232}, {"eacute", 233}, {"ecirc", 234},
+    {"euml", 235},   {"igrave", 236}, {"iacute", 237}, {"icirc", 238},  {"iuml", 239},
+    {"eth", 240},    {"ntilde", 241}, {"ograve", 242}, {"oacute", 243}, {"ocirc", 244},
+    {"otilde", 245}, {"ouml", 246},   {"divide", 247}, {"oslash", 248}, {"ugrave", 249},
+    {"uacute", 250}, {"ucirc", 251},  {"uuml", 252},   {"yacute", 253}, {"thorn", 254},
+    {"yuml", 255},
 };
 
 struct EntityTables {
@@ -179,7 +181,9 @@ void TWordScanner::Build() {
     builtSkipTags_ = skipTags;
     builtDecode_ = decodeEntities;
     const auto size = static_cast<std::int32_t>(text_.size());
-    const auto at = [&](std::int32_t p) { return static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)]); };
+    const auto at = [&](std::int32_t p) {
+        return static_cast<unsigned char>(text_[static_cast<std::size_t>(p - 1)]);
+    };
     std::int32_t p = 1;
     // Once no ">" follows a "<", none follows any later one: the search is not repeated.
     bool closeAhead = true;
@@ -197,7 +201,8 @@ void TWordScanner::Build() {
             const std::size_t close = text_.find('>', static_cast<std::size_t>(p));
             closeAhead = close != std::string::npos;
             if (closeAhead) {
-                const std::string tag = text_.substr(static_cast<std::size_t>(p), close - static_cast<std::size_t>(p));
+                const std::string tag =
+                    text_.substr(static_cast<std::size_t>(p), close - static_cast<std::size_t>(p));
                 const std::int32_t start = p;
                 p = static_cast<std::int32_t>(close) + 2;
                 if (vcl::SameText(tag, "br")) {
@@ -243,9 +248,9 @@ void TWordScanner::Build() {
 }
 
 std::size_t TWordScanner::IndexOfPosition(std::int32_t position) const {
-    const auto found = std::lower_bound(
-        chars_.begin(), chars_.end(), position,
-        [](const TLogicalChar& ch, std::int32_t p) { return ch.end <= p; });
+    const auto found =
+        std::lower_bound(chars_.begin(), chars_.end(), position,
+                         [](const TLogicalChar& ch, std::int32_t p) { return ch.end <= p; });
     return static_cast<std::size_t>(found - chars_.begin());
 }
 
@@ -316,8 +321,9 @@ bool TWordScanner::FindWord(const std::string& word) {
         matchFirst_ = first;
         matchLast_ = k;
         matchStart_ = chars_[first].start;
-        matchText_ = text_.substr(static_cast<std::size_t>(chars_[first].start - 1),
-                                  static_cast<std::size_t>(chars_[k - 1].end - chars_[first].start));
+        matchText_ =
+            text_.substr(static_cast<std::size_t>(chars_[first].start - 1),
+                         static_cast<std::size_t>(chars_[k - 1].end - chars_[first].start));
         position_ = chars_[first].end;
         return true;
     }

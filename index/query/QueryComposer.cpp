@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "index/CustomFieldClause.h"
 #include "index/QueryTokenizer.h"
-#include "Zem/DateTimeHelpers.h"
 
 namespace IndexEngine {
 

@@ -229,9 +229,7 @@ TZemCPUUsageAlerter::TZemCPUUsageAlerter(platform::TMainLoop* timerLoop, bool ex
 
 TZemCPUUsageAlerter::TZemCPUUsageAlerter(std::unique_ptr<TZemCPUUsageMonitor> monitor)
     : m_monitor(std::move(monitor)) {
-    m_monitor->OnSample = [this](TZemCPUUsageMonitor&, std::int32_t usage) {
-        HandleSample(usage);
-    };
+    m_monitor->OnSample = [this](TZemCPUUsageMonitor&, std::int32_t usage) { HandleSample(usage); };
 }
 
 bool TZemCPUUsageAlerter::IsAvailable(const std::string& procRoot) {

@@ -420,9 +420,9 @@ bool TExecutionQueue::LoadQueue() {
         } else if (fromFile == TQueueFileRead::kDamaged) {
             const std::string aside = path + kQueueDamagedSuffix;
             ::rename(path.c_str(), aside.c_str());
-            Zem::LogError("TExecutionQueue.LoadQueue",
-                          "The queue file is damaged (" + error + "); it was set aside as " +
-                              aside + " and the queue starts empty");
+            Zem::LogError("TExecutionQueue.LoadQueue", "The queue file is damaged (" + error +
+                                                           "); it was set aside as " + aside +
+                                                           " and the queue starts empty");
         }
     }
     {
@@ -633,7 +633,7 @@ void TExecutionQueue::RunPass() {
     m_active.ResortIfNeeded();
     // 4. Wait for the run event, or commit when a paused queue's commit wait passes.
     const bool runOrTerminate = m_clock.WaitUntil(lock, m_wake, CommitWaitDeadlineLocked(),
-                                                [this] { return m_running || m_terminated; });
+                                                  [this] { return m_running || m_terminated; });
     if (m_terminated) {
         return;
     }
@@ -724,9 +724,8 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
     try {
         mayRun = held->CanExecute(delay);
     } catch (const std::exception& e) {
-        Zem::LogUnexpectedException("TExecutionQueue: CurrentOp.CanExecute (" +
-                                        held->ClassName() + ")",
-                                    &e);
+        Zem::LogUnexpectedException(
+            "TExecutionQueue: CurrentOp.CanExecute (" + held->ClassName() + ")", &e);
         delay = 0;
     }
     if (mayRun) {

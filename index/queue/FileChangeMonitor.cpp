@@ -82,10 +82,10 @@ vcl::TClass TFileChangedIndexingOperation::StaticClass() {
             &TFileChangedIndexingOperation::GetFileChangeAction,
             &TFileChangedIndexingOperation::SetFileChangeAction),
     }};
-    static const vcl::TClassInfo info{"TFileChangedIndexingOperation",
-                                      TIndexingOperation::StaticClass(),
-                                      vcl::TConstructorKind::kVirtual,
-                                      &vcl::ConstructVirtual<TFileChangedIndexingOperation>, &props};
+    static const vcl::TClassInfo info{
+        "TFileChangedIndexingOperation", TIndexingOperation::StaticClass(),
+        vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TFileChangedIndexingOperation>,
+        &props};
     return &info;
 }
 
@@ -166,14 +166,13 @@ bool TFileChangedIndexingOperation::CanExecute(std::uint32_t& delayMs) {
 struct TQuorFileChangeMonitor::TWatch {
     std::unique_ptr<platform::TDirectoryWatcher> watcher;
     std::mutex mutex;
-    std::vector<platform::TDirectoryChange> collected;  // guarded by mutex
+    std::vector<platform::TDirectoryChange> collected;                      // guarded by mutex
     std::vector<std::pair<platform::TWatchProblem, std::string>> problems;  // guarded by mutex
-    bool posted = false;                                // guarded by mutex
+    bool posted = false;                                                    // guarded by mutex
 };
 
 TQuorFileChangeMonitor::TQuorFileChangeMonitor(platform::TMainLoop& loop, TExecutionQueue& queue,
-                                               IIndexingSettings& settings,
-                                               IFileIndexingCtrl& ctrl)
+                                               IIndexingSettings& settings, IFileIndexingCtrl& ctrl)
     : m_loop(loop), m_queue(queue), m_settings(settings), m_ctrl(ctrl) {}
 
 TQuorFileChangeMonitor::~TQuorFileChangeMonitor() {
@@ -343,8 +342,7 @@ void TQuorFileChangeMonitor::Rescan(const std::string& folder) {
 void TQuorFileChangeMonitor::Problem(platform::TWatchProblem problem, const std::string& folder) {
     switch (problem) {
         case platform::TWatchProblem::kOverflow:
-            SetStatus("Too many changes at once under " + folder +
-                      "; the folder is scanned again");
+            SetStatus("Too many changes at once under " + folder + "; the folder is scanned again");
             Zem::LogError("TQuorFileChangeMonitor", "Change events lost under " + folder);
             Rescan(folder);
             return;

@@ -21,8 +21,8 @@ std::int64_t WholeMs(double days) {
 
 const char* RefreshCategoryName(int category) {
     static const char* const kNames[kRefreshCategoryCount] = {
-        "Files", "Outlook", "OutlookExpress", "Thunderbird", "Eudora", "Contacts",
-        "FavoritesHistory"};
+        "Files",  "Outlook",  "OutlookExpress",  "Thunderbird",
+        "Eudora", "Contacts", "FavoritesHistory"};
     return category >= 0 && category < kRefreshCategoryCount ? kNames[category] : "";
 }
 
@@ -103,7 +103,8 @@ void TIndexRefreshCtrl::Rearm() {
     if (haveEarliest) {
         const std::int64_t ms = std::llabs(WholeMs(earliest - now));
         const auto interval = static_cast<std::uint32_t>(std::min<std::int64_t>(ms, 0xFFFFFFFEll));
-        m_timer = m_loop.StartTimer(interval, [this] { Tick(); }, false);
+        m_timer = m_loop.StartTimer(
+            interval, [this] { Tick(); }, false);
     }
 }
 

@@ -225,9 +225,9 @@ TExecutionQueuePausedUserActivity::TExecutionQueuePausedUserActivity(platform::T
     m_flags = flags;
     SetUp();
     auto& ctrl = Zem::GetNotificationCtrl();
-    m_link = ctrl.NewLink(kNotifyIndexingOptionsChanged, kNotifyIndexingOptionsChanged,
-                          Zem::MakeNotifyHandler<&TExecutionQueuePausedUserActivity::OptionsChanged>(this),
-                          nullptr);
+    m_link = ctrl.NewLink(
+        kNotifyIndexingOptionsChanged, kNotifyIndexingOptionsChanged,
+        Zem::MakeNotifyHandler<&TExecutionQueuePausedUserActivity::OptionsChanged>(this), nullptr);
     ctrl.AddLink(m_link);
 }
 
@@ -253,11 +253,13 @@ void TExecutionQueuePausedUserActivity::SetUp() {
     std::uint32_t delay;
     bool enabled;
     if ((m_flags & kFlagForeground) != 0) {
-        delay = static_cast<std::uint32_t>(m_settings.GetInteger("ForegroundIndexingInactiveDelay"));
+        delay =
+            static_cast<std::uint32_t>(m_settings.GetInteger("ForegroundIndexingInactiveDelay"));
         enabled = m_settings.GetBoolean("ForegroundIndexingOnlyWhenUserInactive") &&
                   m_settings.GetBoolean("BackgroundIndexingOnlyWhenUserInactive");
     } else {
-        delay = static_cast<std::uint32_t>(m_settings.GetInteger("BackgroundIndexingInactiveDelay"));
+        delay =
+            static_cast<std::uint32_t>(m_settings.GetInteger("BackgroundIndexingInactiveDelay"));
         enabled = m_settings.GetBoolean("BackgroundIndexingOnlyWhenUserInactive");
     }
     m_interval = delay;
@@ -271,11 +273,14 @@ void TExecutionQueuePausedUserActivity::SetUp() {
 }
 
 void TExecutionQueuePausedUserActivity::StartInactivityTimer() {
-    m_timer = m_loop.StartTimer(m_interval, [this] {
-        m_timer = 0;
-        m_paused = false;
-        Changed();
-    }, false);
+    m_timer = m_loop.StartTimer(
+        m_interval,
+        [this] {
+            m_timer = 0;
+            m_paused = false;
+            Changed();
+        },
+        false);
 }
 
 void TExecutionQueuePausedUserActivity::SetUpAndReport() {
@@ -366,7 +371,8 @@ std::unique_ptr<TZemCPUUsageAlerter> TExecutionQueuePausedCPUUsage::MakeAlerter(
     alerter->OnNormal = [this](TZemCPUUsageAlerter&, std::int32_t) {
         if (m_calmTimer == 0) {
             m_calmTimer = m_loop.StartTimer(
-                static_cast<std::uint32_t>(m_settings.GetInteger("LowResourcesIndexingInactiveDelay")),
+                static_cast<std::uint32_t>(
+                    m_settings.GetInteger("LowResourcesIndexingInactiveDelay")),
                 [this] {
                     m_calmTimer = 0;
                     std::lock_guard<std::mutex> lock(m_mutex);
@@ -437,9 +443,9 @@ void TExecutionQueuePausedCPUUsage::StartAlerter() {
 TExecutionQueuePausedSearching::TExecutionQueuePausedSearching(platform::TMainLoop& loop)
     : m_loop(loop) {
     auto& ctrl = Zem::GetNotificationCtrl();
-    m_link = ctrl.NewLink(kNotifySearchBegins, kNotifySearchEnds,
-                          Zem::MakeNotifyHandler<&TExecutionQueuePausedSearching::SearchNotification>(this),
-                          nullptr);
+    m_link = ctrl.NewLink(
+        kNotifySearchBegins, kNotifySearchEnds,
+        Zem::MakeNotifyHandler<&TExecutionQueuePausedSearching::SearchNotification>(this), nullptr);
     ctrl.AddLink(m_link);
 }
 

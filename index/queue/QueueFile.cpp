@@ -146,7 +146,8 @@ void ReadList(vcl::TReader& reader, TExecutionList& list, std::int32_t& skipped)
     while (!reader.EndOfList()) {
         const std::string className = reader.ReadString();
         vcl::TClass cls = Zem::GetRepositoryClass(className);
-        if (cls == nullptr || !vcl::TObject::ClassInheritsFrom(cls, TIndexingOperation::StaticClass()) ||
+        if (cls == nullptr ||
+            !vcl::TObject::ClassInheritsFrom(cls, TIndexingOperation::StaticClass()) ||
             cls->constructorKind != vcl::TConstructorKind::kVirtual) {
             reader.ReadListBegin();
             SkipPropertyList(reader, 0);
@@ -314,7 +315,8 @@ void SetQueueFileHook(TQueueFileHook hook) {
 
 bool SaveQueueFileBytes(const std::string& path, const std::string& fileBytes, std::string& error) {
     const std::string temp = path + kQueueTempSuffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = Errno("cannot create the temporary queue file");
         return false;

@@ -1,9 +1,9 @@
 #include "index/DesktopIndex.h"
 
-#include "platform/Locale.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
+#include "platform/Locale.h"
 #include "platform/SystemError.h"
 
 namespace IndexEngine {

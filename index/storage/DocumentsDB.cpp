@@ -194,7 +194,6 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
 
 // Bounds of what the small files say, checked once at opening.
 void TDesktopIndexDocumentsDB::CheckFiles() {
-
     const std::int64_t fastSize = m_fast->DataSize();
     for (const TDocURIMapEntry& e : m_uriMap->entries) {
         if (e.uriOffset < 0 || e.uriLength < 0 || e.uriLength % 2 != 0 ||
@@ -499,8 +498,7 @@ void ReadJoined(TDesktopIndexDataFile& file, std::vector<TFilePiece>& pieces,
         std::int64_t runEnd = runStart + pieces[first].length;
         std::size_t last = first + 1;
         while (last < pieces.size()) {
-            const std::int64_t end =
-                std::max(runEnd, pieces[last].start + pieces[last].length);
+            const std::int64_t end = std::max(runEnd, pieces[last].start + pieces[last].length);
             if (pieces[last].start - runEnd > kJoinGapBytes || end - runStart > kJoinMaxBytes) {
                 break;
             }
@@ -530,7 +528,8 @@ void TDesktopIndexDocumentsDB::GetDocumentLocations(const std::vector<std::int32
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::int32_t id = ids[i];
         if (id >= 0 && id < m_idCount && !m_deleted->bits.GetBit(id)) {
-            records.push_back({static_cast<std::int64_t>(id) * kIDMapRecordSize, kIDMapRecordSize, i});
+            records.push_back(
+                {static_cast<std::int64_t>(id) * kIDMapRecordSize, kIDMapRecordSize, i});
         }
     }
     std::vector<TFilePiece> uris;

@@ -136,8 +136,8 @@ TEST_F(DocumentsDBTest, LocationFoundBeforeARollbackIsNotFoundAfterIt) {
     EXPECT_EQ(db->FindDocument(u"/home/u/new-b.txt"), added);
     EXPECT_EQ(db->FindDocument(u"/home/u/new-a.txt"), -1);
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(db->FindDocument(u"/home/u/kept-" + platform::Utf8ToUtf16(std::to_string(100 + i))),
-                  i);
+        EXPECT_EQ(
+            db->FindDocument(u"/home/u/kept-" + platform::Utf8ToUtf16(std::to_string(100 + i))), i);
     }
 }
 
@@ -204,7 +204,8 @@ TEST_F(DocumentsDBTest, RemovingDeletedDocumentsKeepsHitsBeyondTheDeletedSet) {
 }
 
 // Reads each ID as GetDocument does: (false) or (true, date, URI).
-std::vector<std::string> OneByOne(TDesktopIndexDocumentsDB& db, const std::vector<std::int32_t>& ids) {
+std::vector<std::string> OneByOne(TDesktopIndexDocumentsDB& db,
+                                  const std::vector<std::int32_t>& ids) {
     std::vector<std::string> out;
     for (std::int32_t id : ids) {
         std::string data;
@@ -219,7 +220,8 @@ std::vector<std::string> OneByOne(TDesktopIndexDocumentsDB& db, const std::vecto
     return out;
 }
 
-std::vector<std::string> Together(TDesktopIndexDocumentsDB& db, const std::vector<std::int32_t>& ids) {
+std::vector<std::string> Together(TDesktopIndexDocumentsDB& db,
+                                  const std::vector<std::int32_t>& ids) {
     TDesktopIndexDocumentLocations locations;
     db.GetDocumentLocations(ids, locations);
     EXPECT_EQ(locations.entries.size(), ids.size());
@@ -276,7 +278,8 @@ TEST_F(DocumentsDBTest, LocationsReadTogetherAreTheOnesReadOneByOne) {
         {"far apart", every(997)},
         {"descending", std::vector<std::int32_t>(all.rbegin(), all.rend())},
         {"repeated and mixed", {7, 3, 7, 2999, 0, 3, 1200, 7}},
-        {"deleted, negative and unknown", {5, -1, 6, kCount, 4, 1500, INT32_MAX, INT32_MIN, 2998, 2999}},
+        {"deleted, negative and unknown",
+         {5, -1, 6, kCount, 4, 1500, INT32_MAX, INT32_MIN, 2998, 2999}},
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const Case& c : cases) {
@@ -319,7 +322,8 @@ TEST_F(DocumentsDBTest, DamagedRecordsAreRefusedWhenReadTogether) {
         std::string data;
         double date = 0;
         std::u16string uri;
-        EXPECT_THROW(db->GetDocument(1, true, nullptr, data, false, date, uri), EDesktopIndexFileError);
+        EXPECT_THROW(db->GetDocument(1, true, nullptr, data, false, date, uri),
+                     EDesktopIndexFileError);
         TDesktopIndexDocumentLocations locations;
         EXPECT_THROW(db->GetDocumentLocations({0, 1, 2}, locations), EDesktopIndexFileError);
         // The records around it still read.
@@ -331,7 +335,9 @@ TEST_F(DocumentsDBTest, DamagedRecordsAreRefusedWhenReadTogether) {
 // live or the URI and date that its ID was given, whatever the interleaving.
 TEST_F(DocumentsDBTest, LocationsReadTogetherWhileAWriterAddsAndDeletes) {
     auto db = Open();
-    auto uriOf = [](std::int32_t id) { return u"/w/" + platform::Utf8ToUtf16(std::to_string(id)) + u".txt"; };
+    auto uriOf = [](std::int32_t id) {
+        return u"/w/" + platform::Utf8ToUtf16(std::to_string(id)) + u".txt";
+    };
     for (std::int32_t id = 0; id < 500; ++id) {
         db->AddDocument(uriOf(id), nullptr, id, 0, nullptr);
     }

@@ -47,7 +47,9 @@ TEST(HighlightingTest, RangesOfTheSearchedWords) {
         {"report port", {{"port", true}}, false, "8+4:0"},
         {"two words two", {{"two", false}, {"words", false}}, true, "1+3:0 11+3:0 5+5:1"},
         // A word searched twice keeps its first place and colour.
-        {"x two y words", {{"words", false}, {"two", false}, {"words", false}}, true,
+        {"x two y words",
+         {{"words", false}, {"two", false}, {"words", false}},
+         true,
          "9+5:0 3+3:1"},
         // Overlapping occurrences are each found.
         {"aaaa", {{"aa", false}}, false, "1+2:0 2+2:0 3+2:0"},
@@ -74,8 +76,8 @@ TEST(HighlightingTest, RangesOfTheSearchedWords) {
 // A text of many "<" without a ">" searched the rest of the text again for each of them.
 TEST(HighlightingTest, UnclosedTagsAreReadInOnePass) {
     const std::string text = std::string(2000000, '<') + " target";
-    const auto ranges = FindHighlightRanges(text, {{"target", false}}, Colors(1), MakeIndexWordsScanner,
-                                            true, false);
+    const auto ranges = FindHighlightRanges(text, {{"target", false}}, Colors(1),
+                                            MakeIndexWordsScanner, true, false);
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].start, 2000002);
     TNearScanner scanner;
@@ -90,13 +92,15 @@ TEST(HighlightingTest, WordsTakeTheColoursInTurn) {
         words.push_back({std::string(2, c), false});
         text += std::string(2, c) + " ";
     }
-    const auto ranges = FindHighlightRanges(text, words, Colors(10), MakeIndexWordsScanner, true, false);
+    const auto ranges =
+        FindHighlightRanges(text, words, Colors(10), MakeIndexWordsScanner, true, false);
     ASSERT_EQ(ranges.size(), 12u);
     EXPECT_EQ(ranges[2].colorIndex, 2);
     EXPECT_EQ(ranges[2].color, 0x102);
     EXPECT_EQ(ranges[10].colorIndex, 0);
     EXPECT_EQ(ranges[11].colorIndex, 1);
-    EXPECT_EQ(FindHighlightRanges(text, words, {}, MakeIndexWordsScanner, true, false)[0].colorIndex, -1);
+    EXPECT_EQ(
+        FindHighlightRanges(text, words, {}, MakeIndexWordsScanner, true, false)[0].colorIndex, -1);
     const auto reported = ToHighlightWords({"aa", "bb"});
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[1].word, "bb");

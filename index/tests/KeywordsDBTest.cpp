@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "IndexTestFolder.h"
-#include "Zem/BitsReaderWriter.h"
 #include "TestLexiconBinding.h"
+#include "Zem/BitsReaderWriter.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
 #include "index/IndexErrors.h"
@@ -115,17 +115,17 @@ TEST_F(KeywordsDBTest, GatheredDocumentsAreFoundAsWrittenOnes) {
         std::int32_t op;
     };
     const std::vector<Probe> probes = {
-        {-2, std::string("cat"), 0},      {-2, std::string("cat"), 6},
-        {-2, std::string("ca"), 6},       {-2, std::string("cat"), 1},
-        {-2, std::string("cat"), 2},      {-2, std::string("cat"), 3},
-        {-2, std::string("cat"), 4},      {-2, std::string("cat"), 5},
-        {-2, std::string(""), 6},         {-2, std::string("\xc3"), 6},
-        {4001, std::int32_t{200}, 0},     {4001, std::int32_t{200}, 1},
-        {4001, std::int32_t{200}, 2},     {4001, std::int32_t{200}, 3},
-        {4001, std::int32_t{200}, 4},     {4001, std::int32_t{200}, 5},
-        {4001, std::int32_t{200}, 6},     {4000, TLexiconDate{38000.5}, 0},
-        {4000, TLexiconDate{38000}, 4},   {4000, TLexiconDate{38001}, 2},
-        {4000, TLexiconDate{38000}, 6},   {6003, std::string("cat"), 0},
+        {-2, std::string("cat"), 0},    {-2, std::string("cat"), 6},
+        {-2, std::string("ca"), 6},     {-2, std::string("cat"), 1},
+        {-2, std::string("cat"), 2},    {-2, std::string("cat"), 3},
+        {-2, std::string("cat"), 4},    {-2, std::string("cat"), 5},
+        {-2, std::string(""), 6},       {-2, std::string("\xc3"), 6},
+        {4001, std::int32_t{200}, 0},   {4001, std::int32_t{200}, 1},
+        {4001, std::int32_t{200}, 2},   {4001, std::int32_t{200}, 3},
+        {4001, std::int32_t{200}, 4},   {4001, std::int32_t{200}, 5},
+        {4001, std::int32_t{200}, 6},   {4000, TLexiconDate{38000.5}, 0},
+        {4000, TLexiconDate{38000}, 4}, {4000, TLexiconDate{38001}, 2},
+        {4000, TLexiconDate{38000}, 6}, {6003, std::string("cat"), 0},
         {4001, std::string("200"), 0},
     };
     auto addAll = [](TDesktopIndexKeywordsDB& db, std::int32_t from, std::int32_t to) {
@@ -382,8 +382,9 @@ TEST_F(KeywordsDBTest, BlocksGatheredInOneFlushReadBack) {
     add(*db, 60000, 60040);
     db->Rollback();
     for (auto& [key, ids] : model) {
-        ids.erase(std::remove_if(ids.begin(), ids.end(), [](std::int32_t id) { return id >= 60000; }),
-                  ids.end());
+        ids.erase(
+            std::remove_if(ids.begin(), ids.end(), [](std::int32_t id) { return id >= 60000; }),
+            ids.end());
     }
     check(*db, "after the rollback");
     add(*db, 70000, 70040);
@@ -484,8 +485,8 @@ TEST(FlatHashIndexTest, ResetAfterFewItemsFreesEveryUsedSlot) {
     const std::vector<std::vector<std::uint32_t>> cases = {
         {},
         {5},
-        {5, 5, 5, 6, 7},              // one run, hashes inside it
-        {1023, 1023, 0, 1022, 1},     // a run that wraps past the last slot (1,024 slots)
+        {5, 5, 5, 6, 7},               // one run, hashes inside it
+        {1023, 1023, 0, 1022, 1},      // a run that wraps past the last slot (1,024 slots)
         {7, 9, 8, 7, 10, 2055, 3079},  // runs joined, equal slots through the mask
         {100, 300, 100, 301, 299, 300},
     };

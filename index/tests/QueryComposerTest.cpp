@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "index/CustomFieldClause.h"
-#include "Zem/DateTimeHelpers.h"
 #include "index/QuerySyntaxTree.h"
 #include "index/QueryTokenizer.h"
 
@@ -78,8 +78,8 @@ TEST_F(QueryComposerTest, TokenizedValueParenthesesStayInsideTheCriterion) {
         {"x)) y", "AND(@Topic=\"3\", OR(@F=\"x\", @F=\"y\"))"},
     };
     for (const auto& [value, tree] : cases) {
-        const std::string query =
-            ComposeQuery("", {{"Topic", "3", false, false, false}, {"F", value, true, false, false}});
+        const std::string query = ComposeQuery(
+            "", {{"Topic", "3", false, false, false}, {"F", value, true, false, false}});
         TTokenList tokens;
         ASSERT_TRUE(TokenizeQuery(query, tokens)) << query;
         auto root = BuildSyntaxTree(tokens);

@@ -417,8 +417,7 @@ __attribute__((visibility("default"))) std::int32_t LexiconFindPrefix(LexiconHan
         [&key](const Key& k) {
             return !key.text.empty() && k.text.compare(0, key.text.size(), key.text) == 0;
         },
-        found,
-        sink);
+        found, sink);
 }
 
 __attribute__((visibility("default"))) std::int32_t LexiconFindLowerThan(

@@ -105,7 +105,8 @@ TEST_F(ComponentRegistrarTest, ThePluginBridgeReachesTheBuiltLibrary) {
     const std::string configHome = m_root + "config";
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     reg::SetStoreFolder(configHome + "/TalvorenDesktopSearch/");
-    WriteBrandingFile("branding.ini", "[ApplicationCore]\nBrandingIntegrationLibname=" + library + "\n");
+    WriteBrandingFile("branding.ini",
+                      "[ApplicationCore]\nBrandingIntegrationLibname=" + library + "\n");
     SetBridge(true);
     EXPECT_TRUE(crawlers::plugins::UpdateComponentRegistrar(true));
     EXPECT_EQ(Server(), library);

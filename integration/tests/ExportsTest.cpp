@@ -2,10 +2,10 @@
 // folder of the test's own, against a registry store of the test's own. Each test loads its own
 // copy, which stays mapped (as in the runner) so that its process-wide state stays reachable.
 #include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -45,7 +45,8 @@ protected:
         m_library = m_root + "bin/libTalvorenDesktopSearchIntegration.so";
         std::filesystem::copy_file(VREL_INTEGRATION_LIBRARY, m_library);
         // The libraries the copy loads lie beside it, as they do beside the program.
-        const std::filesystem::path built = std::filesystem::path(VREL_INTEGRATION_LIBRARY).parent_path();
+        const std::filesystem::path built =
+            std::filesystem::path(VREL_INTEGRATION_LIBRARY).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(built)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("libVrel", 0) == 0 && entry.path().extension() == ".so") {
@@ -105,7 +106,8 @@ protected:
         }
         return entries;
     }
-    static void Write(reg::HKEY root, const std::string& key, const std::string& name, const std::string& value) {
+    static void Write(reg::HKEY root, const std::string& key, const std::string& name,
+                      const std::string& value) {
         Zem::TZemRegistry registry(root, reg::KEY_ALL_ACCESS);
         registry.OpenKey(key, true);
         registry.WriteString(name, value);
@@ -118,12 +120,16 @@ TEST_F(ExportsTest, InstallDeskbarWritesTheBandRecordsAndOneActivationEntry) {
     Call("InstallDeskbar");
     const std::string clsid = std::string("\\CLSID\\") + kDeskBand;
     EXPECT_EQ(ReadString(reg::HKEY_CLASSES_ROOT, clsid + "\\InProcServer32", ""), m_library);
-    EXPECT_EQ(ReadString(reg::HKEY_CLASSES_ROOT, clsid + "\\InProcServer32", "ThreadingModel"), "Apartment");
-    EXPECT_TRUE(KeyExists(reg::HKEY_CLASSES_ROOT,
-                          clsid + "\\Implemented Categories\\{00021492-0000-0000-C000-000000000046}"));
-    EXPECT_TRUE(KeyExists(reg::HKEY_LOCAL_MACHINE,
-                          std::string("\\SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars\\") + kDeskBand));
-    const std::map<std::string, std::string> expected = {{"0001", m_library + "|ActivateDeskBandOnLoad|"}};
+    EXPECT_EQ(ReadString(reg::HKEY_CLASSES_ROOT, clsid + "\\InProcServer32", "ThreadingModel"),
+              "Apartment");
+    EXPECT_TRUE(
+        KeyExists(reg::HKEY_CLASSES_ROOT,
+                  clsid + "\\Implemented Categories\\{00021492-0000-0000-C000-000000000046}"));
+    EXPECT_TRUE(KeyExists(
+        reg::HKEY_LOCAL_MACHINE,
+        std::string("\\SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars\\") + kDeskBand));
+    const std::map<std::string, std::string> expected = {
+        {"0001", m_library + "|ActivateDeskBandOnLoad|"}};
     EXPECT_EQ(RunOnceEntries(), expected);
     Zem::TZemRegistry quor(reg::HKEY_CURRENT_USER, reg::KEY_READ);
     ASSERT_TRUE(quor.TryOpenKey(kQuor));
@@ -138,8 +144,9 @@ TEST_F(ExportsTest, InstallDeskbarWritesTheBandRecordsAndOneActivationEntry) {
 
     Call("UninstallDeskbar");
     EXPECT_FALSE(KeyExists(reg::HKEY_CLASSES_ROOT, clsid));
-    EXPECT_FALSE(KeyExists(reg::HKEY_LOCAL_MACHINE,
-                           std::string("\\SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars\\") + kDeskBand));
+    EXPECT_FALSE(KeyExists(
+        reg::HKEY_LOCAL_MACHINE,
+        std::string("\\SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars\\") + kDeskBand));
     EXPECT_TRUE(RunOnceEntries().empty());
 }
 
@@ -161,11 +168,13 @@ TEST_F(ExportsTest, InstallDeskbarRepairsActivationEntriesOfOtherInstallations) 
             Zem::TZemRegistry user(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
             user.DeleteKey(kQuor);
         }
-        Write(reg::HKEY_LOCAL_MACHINE, std::string(kRunOnceEx) + "\\0007", "ActivateDeskBandOnLoad", row.stored);
+        Write(reg::HKEY_LOCAL_MACHINE, std::string(kRunOnceEx) + "\\0007", "ActivateDeskBandOnLoad",
+              row.stored);
         Call("InstallDeskbar");
         const std::map<std::string, std::string> entries = RunOnceEntries();
         if (row.rewritten) {
-            const std::map<std::string, std::string> expected = {{"0007", m_library + "|ActivateDeskBandOnLoad|"}};
+            const std::map<std::string, std::string> expected = {
+                {"0007", m_library + "|ActivateDeskBandOnLoad|"}};
             EXPECT_EQ(entries, expected);
         } else {
             // A foreign entry stays; a new one follows it.
@@ -181,7 +190,8 @@ TEST_F(ExportsTest, InstallDeskbarKeepsTheUsersOwnCategories) {
     Write(reg::HKEY_CURRENT_USER, custom, "url", "https://example.org/?q=%query%");
     for (int install = 0; install < 2; ++install) {
         Call("InstallDeskbar");
-        EXPECT_EQ(ReadString(reg::HKEY_CURRENT_USER, custom, "url"), "https://example.org/?q=%query%");
+        EXPECT_EQ(ReadString(reg::HKEY_CURRENT_USER, custom, "url"),
+                  "https://example.org/?q=%query%");
     }
     // The standard list is the category file's.
     Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ);
@@ -243,17 +253,20 @@ TEST_F(ExportsTest, TheBrowserExtensionGoesIntoTheProfileInUse) {
     for (const char* profile : {"aaaa.first", "bbbb.second"}) {
         std::filesystem::create_directories(profiles + profile + "/extensions");
         std::ofstream(profiles + profile + "/extensions/Extensions.rdf")
-            << "<?xml version=\"1.0\"?>\n<RDF:RDF xmlns:em=\"http://www.mozilla.org/2004/em-rdf#\"\n"
+            << "<?xml version=\"1.0\"?>\n<RDF:RDF "
+               "xmlns:em=\"http://www.mozilla.org/2004/em-rdf#\"\n"
                "         xmlns:RDF=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
                "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">\n  </RDF:Seq>\n</RDF:RDF>\n";
     }
-    std::ofstream(profiles + "profiles.ini")
-        << "[Install4F96D1932A9F858E]\nDefault=bbbb.second\n\n[Profile0]\nName=first\nIsRelative=1\n"
-           "Path=aaaa.first\nDefault=1\n\n[Profile1]\nName=second\nIsRelative=1\nPath=bbbb.second\n";
+    std::ofstream(profiles + "profiles.ini") << "[Install4F96D1932A9F858E]\nDefault=bbbb."
+                                                "second\n\n[Profile0]\nName=first\nIsRelative=1\n"
+                                                "Path=aaaa.first\nDefault=1\n\n[Profile1]\nName="
+                                                "second\nIsRelative=1\nPath=bbbb.second\n";
     std::filesystem::create_directories(m_root + "path");
     std::ofstream(m_root + "path/firefox") << "#!/bin/sh\n";
     std::filesystem::permissions(m_root + "path/firefox", std::filesystem::perms::owner_all);
-    std::filesystem::copy_file(VREL_EXTENSION_PACKAGE, m_root + "bin/TalvorenDesktopSearchToolbar.xpi");
+    std::filesystem::copy_file(VREL_EXTENSION_PACKAGE,
+                               m_root + "bin/TalvorenDesktopSearchToolbar.xpi");
     const std::string oldHome = ::getenv("HOME") != nullptr ? ::getenv("HOME") : "";
     const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
     ::setenv("HOME", home.c_str(), 1);

@@ -10,9 +10,11 @@ namespace Integration {
 namespace {
 
 constexpr char kId[] = "{6EBAFF22-799C-4A89-B3DF-020A50B7D348}";
-const std::string kPrefixedEntry = "<RDF:li RDF:resource=\"urn:mozilla:extension:" + std::string(kId) + "\"/>";
-const std::string kPrefixedDescription = "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) +
-                                         "\" em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />";
+const std::string kPrefixedEntry =
+    "<RDF:li RDF:resource=\"urn:mozilla:extension:" + std::string(kId) + "\"/>";
+const std::string kPrefixedDescription =
+    "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) +
+    "\" em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />";
 const std::string kPlainEntry = "<li resource=\"urn:mozilla:extension:" + std::string(kId) + "\"/>";
 const std::string kNs = "\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
 const std::string kEm = "xmlns:em=\"http://www.mozilla.org/2004/em-rdf#\"";
@@ -25,14 +27,24 @@ TEST(FirefoxExtensionTest, TheExtensionListGainsOneEntryAndOneDescription) {
         Lines before;
         Lines after;
     };
-    const Lines prefixed = {"<?xml version=\"1.0\"?>", "<RDF:RDF " + kEm, "         xmlns:RDF=" + kNs,
-                            "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">", "  </RDF:Seq>", "</RDF:RDF>"};
-    const Lines prefixedAfter = {"<?xml version=\"1.0\"?>", "<RDF:RDF " + kEm, "         xmlns:RDF=" + kNs, kPrefixedDescription,
-                                 "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">", kPrefixedEntry,
-                                 "  </RDF:Seq>", "</RDF:RDF>"};
+    const Lines prefixed = {"<?xml version=\"1.0\"?>",
+                            "<RDF:RDF " + kEm,
+                            "         xmlns:RDF=" + kNs,
+                            "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">",
+                            "  </RDF:Seq>",
+                            "</RDF:RDF>"};
+    const Lines prefixedAfter = {"<?xml version=\"1.0\"?>",
+                                 "<RDF:RDF " + kEm,
+                                 "         xmlns:RDF=" + kNs,
+                                 kPrefixedDescription,
+                                 "  <RDF:Seq RDF:about=\"urn:mozilla:extension:root\">",
+                                 kPrefixedEntry,
+                                 "  </RDF:Seq>",
+                                 "</RDF:RDF>"};
     Lines pendingRemoval = prefixedAfter;
     pendingRemoval.insert(pendingRemoval.begin() + 4, "em:toBeUninstalled=\"true\"");
-    pendingRemoval[3] = "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) + "\"";
+    pendingRemoval[3] =
+        "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) + "\"";
     Lines pendingRemovalAfter = pendingRemoval;
     pendingRemovalAfter.erase(pendingRemovalAfter.begin() + 4);
     pendingRemovalAfter.insert(pendingRemovalAfter.begin() + 3, kPrefixedDescription);
@@ -41,7 +53,8 @@ TEST(FirefoxExtensionTest, TheExtensionListGainsOneEntryAndOneDescription) {
         {"already there", prefixedAfter, prefixedAfter},
         {"pending removal cancelled", pendingRemoval, pendingRemovalAfter},
         {"plain, self-closing root",
-         {"<?xml version=\"1.0\"?>", "<RDF " + kEm, "  xmlns=" + kNs, "<Seq about=\"urn:mozilla:extension:root\"/>", "</RDF>"},
+         {"<?xml version=\"1.0\"?>", "<RDF " + kEm, "  xmlns=" + kNs,
+          "<Seq about=\"urn:mozilla:extension:root\"/>", "</RDF>"},
          {"<?xml version=\"1.0\"?>", "<RDF " + kEm, "  xmlns=" + kNs,
           "<Description about=\"urn:mozilla:extension:" + std::string(kId) +
               "\" em:toBeInstalled=\"true\" em:name=\"Talvoren Toolbar\" em:version=\"0.1\" />",
@@ -57,21 +70,26 @@ TEST(FirefoxExtensionTest, TheExtensionListGainsOneEntryAndOneDescription) {
 }
 
 TEST(FirefoxExtensionTest, RemovalMarksAnInstalledExtensionOnceAndDropsAPendingOne) {
-    const std::string marker = "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) + "\"";
+    const std::string marker =
+        "<RDF:Description RDF:about=\"urn:mozilla:extension:" + std::string(kId) + "\"";
     Lines installed = {"<RDF:RDF>", marker, "  em:version=\"1.3\" />", "</RDF:RDF>"};
     RemoveFromExtensionList(installed, kId, true);
     RemoveFromExtensionList(installed, kId, true);
-    const Lines marked = {"<RDF:RDF>", marker, "em:toBeUninstalled=\"true\"", "  em:version=\"1.3\" />", "</RDF:RDF>"};
+    const Lines marked = {"<RDF:RDF>", marker, "em:toBeUninstalled=\"true\"",
+                          "  em:version=\"1.3\" />", "</RDF:RDF>"};
     EXPECT_EQ(installed, marked);
 
-    Lines pending = {"<RDF:RDF>", "  " + kPrefixedDescription, "<RDF:Seq>", kPrefixedEntry, "</RDF:Seq>", "</RDF:RDF>"};
+    Lines pending = {"<RDF:RDF>",  "  " + kPrefixedDescription,
+                     "<RDF:Seq>",  kPrefixedEntry,
+                     "</RDF:Seq>", "</RDF:RDF>"};
     RemoveFromExtensionList(pending, kId, false);
     const Lines cleared = {"<RDF:RDF>", "<RDF:Seq>", "</RDF:Seq>", "</RDF:RDF>"};
     EXPECT_EQ(pending, cleared);
 }
 
 TEST(FirefoxExtensionTest, TheCompatibilityFlagKeepsTheOtherKeys) {
-    const std::string folder = ::testing::TempDir() + "ff-compat-" + std::to_string(::getpid()) + "/";
+    const std::string folder =
+        ::testing::TempDir() + "ff-compat-" + std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "compatibility.ini") << "[Compatibility]\nLastVersion=1.0\n";
     WriteFirefoxCompatibilityFlag(folder);

@@ -47,7 +47,11 @@ TEST(RefineTokenizerTest, WordsPhrasesAndParentheses) {
         {"word \"", {"word"}},
         {"x \"y z", {"x", "\"y z\""}},
         {"cats AND dogs", {"cats", "AND", "dogs"}},
-        {"a\x01" "b c\x80\xFF", {"a\x01" "b", "c\x80\xFF"}},
+        {"a\x01"
+         "b c\x80\xFF",
+         {"a\x01"
+          "b",
+          "c\x80\xFF"}},
         {"a\tb\rc\nd", {"a", "b", "c", "d"}},
         {"\"(not parens)\"", {"\"(not parens)\""}},
     };

@@ -210,15 +210,14 @@ TEST_F(ToolbarCategoriesTest, UpdaterMergesLinesShortcutsPostFieldsAndNotifies) 
     const std::string file =
         "[other]\nIgnored=http://x.example/|1|a|b||||||\n"
         "[Categories]\n"
-        "Short=http://short.example/|1|a|b|c|d|1|e\n"                      // fewer than 10 fields
+        "Short=http://short.example/|1|a|b|c|d|1|e\n"  // fewer than 10 fields
         "NotNumber=http://n.example/|x|a|b||||||\n"
-        "Post=http://post.example/|4|&Post|Post|||1||P|pp|q=%query%\n"        // 11 fields
-        "Again=http://again.example/|5|Again|Again|||1||p|PP\n"              // same key and prefix
-        "Same=http://WEB.example/|9|dup|dup|||1|||\n";                        // the same URL
+        "Post=http://post.example/|4|&Post|Post|||1||P|pp|q=%query%\n"  // 11 fields
+        "Again=http://again.example/|5|Again|Again|||1||p|PP\n"         // same key and prefix
+        "Same=http://WEB.example/|9|dup|dup|||1|||\n";                  // the same URL
     updater.Update(file, false, true, false, true);
     EXPECT_EQ(m_notified, 0);  // quiet
-    EXPECT_EQ(Names(list.StandardList()),
-              (std::vector<std::string>{"TheWeb", "Post", "Again"}));
+    EXPECT_EQ(Names(list.StandardList()), (std::vector<std::string>{"TheWeb", "Post", "Again"}));
     const TCategoryPtr post = list.FindCategoryByName("Post", false);
     EXPECT_EQ(post->POSTParams(), "q=%query%");
     EXPECT_EQ(post->POSTParamsContentType(), "");

@@ -259,8 +259,8 @@ void Lexicon::EndUpdate(const PendingUpdate& update, const BTreeValue& payload) 
     ++m_changes;
     auto write = [&](auto& map, const auto& key) {
         using Iterator = typename std::remove_reference_t<decltype(map)>::iterator;
-        Iterator it = placeStands && update.place.GetBTree() == &map ? Iterator(update.place)
-                                                                      : map.find(key);
+        Iterator it =
+            placeStands && update.place.GetBTree() == &map ? Iterator(update.place) : map.find(key);
         if (it == map.end()) {
             throw std::out_of_range("the entry is gone");
         }

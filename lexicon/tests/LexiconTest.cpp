@@ -131,8 +131,17 @@ TEST_F(LexiconTest, PrefixSearches) {
 TEST_F(LexiconTest, RepeatedSearchesOfCommittedPagesFindWhatComparisonsFind) {
     std::map<std::pair<int, std::string>, int> model;
     const int fields[] = {-7, 0, 3, 0x7FFFFFFF};
-    const std::string stems[] = {"", "a", "ab", "abc", "abcd", "abcde", "\xFF", "\xFF\xFE",
-                                 "\x80" "abc", "zzzz"};
+    const std::string stems[] = {"",
+                                 "a",
+                                 "ab",
+                                 "abc",
+                                 "abcd",
+                                 "abcde",
+                                 "\xFF",
+                                 "\xFF\xFE",
+                                 "\x80"
+                                 "abc",
+                                 "zzzz"};
     int tag = 0;
     for (const int field : fields) {
         for (const std::string& stem : stems) {
@@ -310,9 +319,8 @@ TEST_F(LexiconTest, AnUpdateEndedOnAnotherLexiconFindsTheKeyThere) {
     AddString(1, "a", 1);
     AddString(1, "b", 2);
     platformtest::TempFolder other;
-    LexiconHandle* second =
-        api.Create((other / "s.ksb").c_str(), (other / "i.kib").c_str(),
-                   (other / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
+    LexiconHandle* second = api.Create((other / "s.ksb").c_str(), (other / "i.kib").c_str(),
+                                       (other / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
     ASSERT_NE(second, nullptr);
     const LexiconKeyValue a = StringKey("a");
     const LexiconKeyValue b = StringKey("b");

@@ -105,8 +105,9 @@ constexpr ErrorText kErrorTexts[] = {
     {kErrorOperationAborted,
      "The I/O operation has been aborted because of either a thread exit or an application "
      "request."},
-    {kErrorKeyDeleted, "Illegal operation attempted on a registry key that has been marked for "
-                       "deletion."},
+    {kErrorKeyDeleted,
+     "Illegal operation attempted on a registry key that has been marked for "
+     "deletion."},
     {kErrorIoDevice, "The request could not be performed because of an I/O device error."},
     {kErrorCantResolveFilename, "The name of the file cannot be resolved by the system."},
 };

@@ -215,8 +215,7 @@ bool MoveStartsDrag(std::int32_t pressX, std::int32_t pressY, std::int32_t x, st
     return outside && elapsedMs >= minimumMs;
 }
 
-bool WaitForDragStart(void* nativeWidget, std::int32_t x, std::int32_t y,
-                      std::uint32_t minimumMs) {
+bool WaitForDragStart(void* nativeWidget, std::int32_t x, std::int32_t y, std::uint32_t minimumMs) {
     auto* widget = static_cast<QWidget*>(nativeWidget);
     if (widget == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
         (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) == 0) {

@@ -15,8 +15,8 @@ namespace platform {
 namespace {
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE |
-                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                     IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                     IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 // Deeper trees than this are not followed (a loop of bind mounts, a hostile tree).
 constexpr int kMaxDepth = 64;
 
@@ -35,7 +35,9 @@ void TDirectoryWatcher::SetAddWatchHook(TAddWatchHook hook) {
 
 TDirectoryWatcher::TDirectoryWatcher(std::string root, TChangesHandler onChanges,
                                      TProblemHandler onProblem)
-    : m_root(std::move(root)), m_onChanges(std::move(onChanges)), m_onProblem(std::move(onProblem)) {
+    : m_root(std::move(root)),
+      m_onChanges(std::move(onChanges)),
+      m_onProblem(std::move(onProblem)) {
     while (m_root.size() > 1 && m_root.back() == '/') {
         m_root.pop_back();
     }

@@ -18,11 +18,15 @@ char32_t CharOf(const QKeyEvent& event) {
         return static_cast<char32_t>(key - Qt::Key_A + 1);
     }
     switch (key) {
-        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Backspace:
+            return 8;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        case Qt::Key_Escape: return 27;
-        default: break;
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        default:
+            break;
     }
     const QString text = event.text();
     if (text.isEmpty() || text.at(0).unicode() == 0x7F) {
@@ -134,17 +138,25 @@ void EditBox::TypeForTesting(char32_t key, bool ctrl) {
     int code = 0;
     QString text;
     switch (key) {
-        case 8: code = Qt::Key_Backspace; break;
-        case 13: code = Qt::Key_Return; text = QStringLiteral("\r"); break;
-        case 27: code = Qt::Key_Escape; break;
+        case 8:
+            code = Qt::Key_Backspace;
+            break;
+        case 13:
+            code = Qt::Key_Return;
+            text = QStringLiteral("\r");
+            break;
+        case 27:
+            code = Qt::Key_Escape;
+            break;
         default:
             if (ctrl) {
                 code = Qt::Key_A + static_cast<int>(key) - 'a';
                 text = QString(QChar(static_cast<char16_t>(key - 'a' + 1)));
             } else {
                 text = QString::fromUcs4(&key, 1);
-                code = key < 128 && key >= 'a' && key <= 'z' ? Qt::Key_A + static_cast<int>(key - 'a')
-                                                              : static_cast<int>(QChar(key).toUpper().unicode());
+                code = key < 128 && key >= 'a' && key <= 'z'
+                           ? Qt::Key_A + static_cast<int>(key - 'a')
+                           : static_cast<int>(QChar(key).toUpper().unicode());
             }
     }
     QKeyEvent press(QEvent::KeyPress, code, ctrl ? Qt::ControlModifier : Qt::NoModifier, text);

@@ -253,7 +253,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         siglongjmp(*guard, 1);
     }
     // Not ours: as the handler before would have done.
-    if ((g_previousBusAction.sa_flags & SA_SIGINFO) != 0 && g_previousBusAction.sa_sigaction != nullptr) {
+    if ((g_previousBusAction.sa_flags & SA_SIGINFO) != 0 &&
+        g_previousBusAction.sa_sigaction != nullptr) {
         g_previousBusAction.sa_sigaction(signal, info, context);
         return;
     }

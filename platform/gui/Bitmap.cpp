@@ -193,7 +193,8 @@ void TIcon::Assign(const TIcon& source) {
 void TIcon::FromBitmap(const TBitmap& bitmap) {
     picture_->Assign(bitmap);
     if (bitmap.transparent) {
-        picture_->impl().image = bitmap.impl().DrawnImage(true, bitmap.transparentColor)
+        picture_->impl().image = bitmap.impl()
+                                     .DrawnImage(true, bitmap.transparentColor)
                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         picture_->transparent = false;
     }

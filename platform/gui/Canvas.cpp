@@ -47,7 +47,8 @@ FontMetricsEntry& MetricsFor(const TFont& font) {
     entry.font.setHintingPreference(QFont::PreferFullHinting);
     QFontMetricsF metrics(entry.font);
     entry.height = metrics.height();
-    entry.cellHeight = static_cast<std::int32_t>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+    entry.cellHeight =
+        static_cast<std::int32_t>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
     cache.emplace_front(font, std::move(entry));
     if (cache.size() > 32) {
         cache.pop_back();
@@ -158,7 +159,8 @@ void TCanvas::DrawChars(const TRect& rect, std::u32string_view text) {
     QPainter& p = impl_->Painter();
     p.setFont(MetricsFor(font).font);
     SetTextColours(p, *this);
-    p.drawText(ToQRect(rect), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, ToQString(text));
+    p.drawText(ToQRect(rect), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+               ToQString(text));
 }
 
 void TCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view utf8) {
@@ -183,7 +185,7 @@ std::int32_t TCanvas::DrawText(TRect& rect, std::string_view utf8, std::uint32_t
     }
     if ((format & DT_SINGLELINE) != 0) {
         flags |= Qt::TextSingleLine;
-        flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter
+        flags |= (format & DT_VCENTER) != 0  ? Qt::AlignVCenter
                  : (format & DT_BOTTOM) != 0 ? Qt::AlignBottom
                                              : Qt::AlignTop;
     } else {
@@ -305,7 +307,8 @@ void TCanvas::Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap) {
     if (bitmap.Empty() || &bitmap.impl().image == impl_->ImageNoEnd()) {
         return;
     }
-    impl_->Painter().drawImage(x, y, bitmap.impl().DrawnImage(bitmap.transparent, bitmap.transparentColor));
+    impl_->Painter().drawImage(
+        x, y, bitmap.impl().DrawnImage(bitmap.transparent, bitmap.transparentColor));
 }
 
 void TCanvas::Draw(std::int32_t x, std::int32_t y, const TIcon& icon) {
@@ -319,8 +322,8 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
     if (bitmap.Empty() || rect.IsEmpty()) {
         return;
     }
-    impl_->Painter().drawImage(ToQRect(rect),
-                               bitmap.impl().DrawnImage(bitmap.transparent, bitmap.transparentColor));
+    impl_->Painter().drawImage(
+        ToQRect(rect), bitmap.impl().DrawnImage(bitmap.transparent, bitmap.transparentColor));
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {

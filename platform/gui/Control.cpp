@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -64,12 +64,12 @@ struct TKeyPair {
 };
 
 constexpr TKeyPair kKeys[] = {
-    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},   {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},       {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},       {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Plus, VK_ADD},        {Qt::Key_Minus, VK_SUBTRACT},
 };
 
 int QtKeyOf(std::uint16_t virtualKey) {
@@ -78,7 +78,8 @@ int QtKeyOf(std::uint16_t virtualKey) {
             return pair.qt;
         }
     }
-    return virtualKey >= 'A' && virtualKey <= 'Z' ? static_cast<int>(virtualKey) : static_cast<int>(Qt::Key_unknown);
+    return virtualKey >= 'A' && virtualKey <= 'Z' ? static_cast<int>(virtualKey)
+                                                  : static_cast<int>(Qt::Key_unknown);
 }
 
 std::uint16_t VirtualKeyOf(int key) {
@@ -110,8 +111,12 @@ public:
     }
     QScrollBar* Bar(bool vertical) const { return bars_[vertical ? 0 : 1]; }
     bool BarShown(bool vertical) const { return shown_[vertical ? 0 : 1]; }
-    int ClientWidth() const { return std::max(0, width() - (shown_[0] ? Bar(true)->sizeHint().width() : 0)); }
-    int ClientHeight() const { return std::max(0, height() - (shown_[1] ? Bar(false)->sizeHint().height() : 0)); }
+    int ClientWidth() const {
+        return std::max(0, width() - (shown_[0] ? Bar(true)->sizeHint().width() : 0));
+    }
+    int ClientHeight() const {
+        return std::max(0, height() - (shown_[1] ? Bar(false)->sizeHint().height() : 0));
+    }
     void SetBar(bool vertical, int max, int page, int pos) {
         QScrollBar* bar = Bar(vertical);
         const bool show = max > page && page > 0;
@@ -149,7 +154,8 @@ protected:
         QPainter painter(this);
         TCanvas canvas(std::make_unique<TCanvas::Impl>(&painter));
         const QRect r = event->rect();
-        handler_->Paint(canvas, TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        handler_->Paint(canvas,
+                        TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (handler_ != nullptr) {
@@ -165,7 +171,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (handler_ != nullptr) {
             const QPoint p = event->position().toPoint();
-            handler_->MouseDown(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+            handler_->MouseDown(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()),
+                                p.x(), p.y());
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
@@ -181,12 +188,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (handler_ != nullptr) {
             const QPoint p = event->position().toPoint();
-            handler_->MouseUp(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y());
+            handler_->MouseUp(ButtonOf(event), ShiftOf(event->modifiers(), event->buttons()), p.x(),
+                              p.y());
         }
     }
     void wheelEvent(QWheelEvent* event) override {
         if (handler_ != nullptr) {
-            handler_->MouseWheel(event->angleDelta().y(), ShiftOf(event->modifiers(), event->buttons()));
+            handler_->MouseWheel(event->angleDelta().y(),
+                                 ShiftOf(event->modifiers(), event->buttons()));
         }
     }
     void leaveEvent(QEvent*) override {
@@ -250,7 +259,8 @@ std::int32_t TWinControl::ClientHeight() const {
     return impl_->widget->ClientHeight();
 }
 
-void TWinControl::SetScrollBar(bool vertical, std::int32_t max, std::int32_t page, std::int32_t pos) {
+void TWinControl::SetScrollBar(bool vertical, std::int32_t max, std::int32_t page,
+                               std::int32_t pos) {
     impl_->widget->SetBar(vertical, max, page, pos);
 }
 
@@ -304,20 +314,21 @@ void* TWinControl::NativeWidget() const {
     return impl_->widget;
 }
 
-void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
-                         TShiftState shift) {
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button,
+                         TPoint point, TShiftState shift) {
     auto* widget = static_cast<QWidget*>(control.NativeWidget());
     const Qt::MouseButton qtButton = button == TMouseButton::mbRight    ? Qt::RightButton
                                      : button == TMouseButton::mbMiddle ? Qt::MiddleButton
                                                                         : Qt::LeftButton;
-    const QEvent::Type type = kind == TSyntheticMouse::move          ? QEvent::MouseMove
-                              : kind == TSyntheticMouse::press       ? QEvent::MouseButtonPress
-                              : kind == TSyntheticMouse::release     ? QEvent::MouseButtonRelease
-                                                                     : QEvent::MouseButtonDblClick;
+    const QEvent::Type type = kind == TSyntheticMouse::move      ? QEvent::MouseMove
+                              : kind == TSyntheticMouse::press   ? QEvent::MouseButtonPress
+                              : kind == TSyntheticMouse::release ? QEvent::MouseButtonRelease
+                                                                 : QEvent::MouseButtonDblClick;
     const Qt::MouseButton changed = kind == TSyntheticMouse::move ? Qt::NoButton : qtButton;
-    const Qt::MouseButtons held = kind == TSyntheticMouse::press || kind == TSyntheticMouse::doubleClick
-                                      ? Qt::MouseButtons(qtButton)
-                                      : Qt::MouseButtons(Qt::NoButton);
+    const Qt::MouseButtons held =
+        kind == TSyntheticMouse::press || kind == TSyntheticMouse::doubleClick
+            ? Qt::MouseButtons(qtButton)
+            : Qt::MouseButtons(Qt::NoButton);
     const QPointF local(point.x, point.y);
     QMouseEvent event(type, local, widget->mapToGlobal(local), changed, held, ModifiersOf(shift));
     QCoreApplication::sendEvent(widget, &event);
@@ -327,7 +338,8 @@ void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t p
     static_cast<HostWidget*>(control.NativeWidget())->Bar(vertical)->setValue(pos);
 }
 
-void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text, TShiftState shift) {
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text,
+                       TShiftState shift) {
     auto* widget = static_cast<QWidget*>(control.NativeWidget());
     const QString typed = text != 0 ? QString::fromUcs4(&text, 1) : QString();
     QKeyEvent press(QEvent::KeyPress, QtKeyOf(virtualKey), ModifiersOf(shift), typed);
@@ -341,7 +353,9 @@ namespace {
 class TipWidget : public QWidget {
 public:
     TipWidget(TTipWindow::TPaintHandler paint, std::function<void(TPoint)>& click)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), paint_(std::move(paint)), click_(click) {
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint),
+          paint_(std::move(paint)),
+          click_(click) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -368,15 +382,18 @@ private:
 
 class TTipWindow::Impl {
 public:
-    Impl(TPaintHandler paint, std::function<void(TPoint)>& click) : widget(std::move(paint), click) {}
+    Impl(TPaintHandler paint, std::function<void(TPoint)>& click)
+        : widget(std::move(paint), click) {}
     TipWidget widget;
 };
 
-TTipWindow::TTipWindow(TPaintHandler paint) : impl_(std::make_unique<Impl>(std::move(paint), onClick)) {}
+TTipWindow::TTipWindow(TPaintHandler paint)
+    : impl_(std::make_unique<Impl>(std::move(paint), onClick)) {}
 
 void TTipWindow::ClickForTesting(TPoint point) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point.x, point.y), impl_->widget.mapToGlobal(QPointF(point.x, point.y)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(point.x, point.y),
+                      impl_->widget.mapToGlobal(QPointF(point.x, point.y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&impl_->widget, &press);
 }
 TTipWindow::~TTipWindow() = default;

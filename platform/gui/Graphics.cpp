@@ -32,8 +32,8 @@ std::int32_t TFont::Height() const {
 
 void TFont::SetHeight(std::int32_t height) {
     const std::int64_t num = static_cast<std::int64_t>(-height) * 72;
-    size = static_cast<std::int32_t>((num >= 0 ? num + pixelsPerInch / 2 : num - pixelsPerInch / 2) /
-                                     pixelsPerInch);
+    size = static_cast<std::int32_t>(
+        (num >= 0 ? num + pixelsPerInch / 2 : num - pixelsPerInch / 2) / pixelsPerInch);
 }
 
 }  // namespace gui

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
-#include <QDBusMetaType>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QTimer>
@@ -88,9 +88,8 @@ public:
         m_timer.setSingleShot(true);
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, std::move(fn));
-        m_connected = QDBusConnection::sessionBus().connect(QString(), m_path, m_interface, m_name,
-                                                            m_match, QString(), &m_timer,
-                                                            SLOT(start()));
+        m_connected = QDBusConnection::sessionBus().connect(
+            QString(), m_path, m_interface, m_name, m_match, QString(), &m_timer, SLOT(start()));
     }
     ~TSignalRelay() {
         if (m_connected) {
@@ -153,14 +152,14 @@ public:
         const QString shortcutId = QString::number(id);
         m_keys[id] = {trigger, pressed};
         // A press of this key: the portal's Activated signal with its id as the second argument.
-        m_relays[id] = std::make_unique<TSignalRelay>(
-            kPortalPath, kShortcutsInterface, "Activated", QStringList{QString(), shortcutId},
-            [this, id] {
-                auto at = m_keys.find(id);
-                if (at != m_keys.end() && at->second.pressed) {
-                    at->second.pressed();
-                }
-            });
+        m_relays[id] =
+            std::make_unique<TSignalRelay>(kPortalPath, kShortcutsInterface, "Activated",
+                                           QStringList{QString(), shortcutId}, [this, id] {
+                                               auto at = m_keys.find(id);
+                                               if (at != m_keys.end() && at->second.pressed) {
+                                                   at->second.pressed();
+                                               }
+                                           });
         if (!m_relays[id]->Connected()) {
             m_error = "The portal's signals cannot be received.";
             m_relays.erase(id);
@@ -180,15 +179,16 @@ private:
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QString requestToken = NextToken();
         const QString sessionToken = NextToken();
-        const QString request = QString("%1/request/%2/%3").arg(kPortalPath, SenderPart(bus), requestToken);
+        const QString request =
+            QString("%1/request/%2/%3").arg(kPortalPath, SenderPart(bus), requestToken);
         // The session exists once the request answers; the keys are bound then.
         m_sessionRelay = std::make_unique<TSignalRelay>(request, kRequestInterface, "Response",
                                                         QStringList(), [this] { Bind(); });
         QVariantMap options;
         options["handle_token"] = requestToken;
         options["session_handle_token"] = sessionToken;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, "CreateSession");
+        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                           kShortcutsInterface, "CreateSession");
         call << options;
         const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
         if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -216,8 +216,8 @@ private:
         const QString token = NextToken();
         QVariantMap options;
         options["handle_token"] = token;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, "BindShortcuts");
+        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                           kShortcutsInterface, "BindShortcuts");
         call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(list)
              << QString() << options;
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
@@ -232,8 +232,8 @@ private:
         if (m_session.isEmpty()) {
             return;
         }
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, m_session,
-                                                           "org.freedesktop.portal.Session", "Close");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kPortalService, m_session, "org.freedesktop.portal.Session", "Close");
         QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
         m_session.clear();
     }

@@ -85,8 +85,8 @@ std::vector<std::string> DataFolders() {
     if (!home.empty()) {
         folders.push_back(home);
     }
-    for (const std::string& dir : SplitPathList(std::getenv("XDG_DATA_DIRS"),
-                                                "/usr/local/share:/usr/share")) {
+    for (const std::string& dir :
+         SplitPathList(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share")) {
         folders.push_back(dir);
     }
     return folders;

@@ -23,8 +23,8 @@ public:
         std::tm local{};
         const std::time_t seconds = now.tv_sec;
         ::localtime_r(&seconds, &local);
-        const double localSeconds = static_cast<double>(seconds + local.tm_gmtoff) +
-                                    static_cast<double>(now.tv_nsec) / 1e9;
+        const double localSeconds =
+            static_cast<double>(seconds + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
         return kUnixEpochDays + localSeconds / 86400.0;
     }
 
@@ -45,8 +45,8 @@ public:
         }
         const std::uint64_t now = NowMs();
         const std::uint64_t wait = deadlineMs > now ? deadlineMs - now : 0;
-        return cv.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait),
-                             done);
+        return cv.wait_until(
+            lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(wait), done);
     }
 };
 

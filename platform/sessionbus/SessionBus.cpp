@@ -173,8 +173,8 @@ public:
                 member == "Set" || member == "Ping" || member == "GetMachineId") {
                 return false;
             }
-            connection.send(message.createErrorReply(
-                "org.freedesktop.DBus.Error.UnknownMethod", Text("No method " + member)));
+            connection.send(message.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod",
+                                                     Text("No method " + member)));
             return true;
         }
         QDBusMessage reply;
@@ -216,7 +216,7 @@ public:
         for (const TProperty& property : m_interface.properties) {
             const char type = std::holds_alternative<bool>(property.value)           ? 'b'
                               : std::holds_alternative<std::int32_t>(property.value) ? 'i'
-                                                                                      : 's';
+                                                                                     : 's';
             xml += "    <property name=\"" + property.name + "\" type=\"" + type +
                    "\" access=\"read\"/>\n";
         }

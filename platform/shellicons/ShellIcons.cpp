@@ -1,9 +1,9 @@
 #include "platform/ShellIcons.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -128,7 +128,8 @@ bool GetFileTypeIcon(const std::string& fileName, bool byContent, std::int32_t s
 
 bool LoadIconFile(const std::string& fileName, std::int32_t size, gui::TIcon& icon) {
     // Only regular files: a pipe or a device would block the reader.
-    if (size <= 0 || size > kMaxIconSize || !QFileInfo(QString::fromUtf8(fileName.c_str())).isFile()) {
+    if (size <= 0 || size > kMaxIconSize ||
+        !QFileInfo(QString::fromUtf8(fileName.c_str())).isFile()) {
         return false;
     }
     QImageReader reader(QString::fromUtf8(fileName.c_str()));
@@ -197,7 +198,8 @@ bool LoadThemeIcon(const std::vector<std::string>& names, std::int32_t size, gui
     return false;
 }
 
-void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size, gui::TIcon& icon) {
+void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size,
+                    gui::TIcon& icon) {
     if (size <= 0 || size > kMaxIconSize) {
         return;
     }
@@ -215,14 +217,16 @@ void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t s
         font.setPixelSize(std::max(1, size * 3 / 5));
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUtf8(symbol.c_str()));
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter,
+                         QString::fromUtf8(symbol.c_str()));
     }
     painter.end();
     ToIcon(image, icon);
 }
 
 void DrawCaptionPicture(const std::string& caption, std::int32_t height, gui::TIcon& icon) {
-    if (QGuiApplication::instance() == nullptr || caption.empty() || height <= 0 || height > kMaxIconSize) {
+    if (QGuiApplication::instance() == nullptr || caption.empty() || height <= 0 ||
+        height > kMaxIconSize) {
         return;
     }
     QFont font;

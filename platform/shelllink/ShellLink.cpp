@@ -23,7 +23,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-
 // The path of a local "file:" URL ("file:///p" or "file://localhost/p"), percent-decoded.
 bool FileUrlPath(const std::string& url, std::string& path) {
     std::string rest;
@@ -38,7 +37,8 @@ bool FileUrlPath(const std::string& url, std::string& path) {
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 &&
             HexDigitValue(rest[i + 2]) >= 0) {
-            path.push_back(static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2])));
+            path.push_back(
+                static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2])));
             i += 2;
         } else {
             path.push_back(rest[i]);

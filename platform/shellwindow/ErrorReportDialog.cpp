@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -57,7 +57,8 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     stackBox->setChecked(true);
     stackBox->setVisible(!spec.problemReport);
     layout->addWidget(stackBox);
-    auto* contactBox = new QCheckBox(QStringLiteral("You may contact me at this address:"), &dialog);
+    auto* contactBox =
+        new QCheckBox(QStringLiteral("You may contact me at this address:"), &dialog);
     auto* emailEdit = new QLineEdit(Text(spec.email), &dialog);
     contactBox->setChecked(!spec.email.empty());
     emailEdit->setEnabled(contactBox->isChecked());
@@ -74,7 +75,8 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     links->addStretch();
     layout->addLayout(links);
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* sendButton = buttons->addButton(QStringLiteral("Send"), QDialogButtonBox::AcceptRole);
+    QPushButton* sendButton =
+        buttons->addButton(QStringLiteral("Send"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Don't send"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     details->setFocus();
@@ -111,8 +113,9 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     QObject::connect(sendButton, &QPushButton::clicked, &dialog, [&] {
         const TErrorReportChoices c = choices();
         if (spec.problemReport && details->toPlainText().trimmed().isEmpty()) {
-            QMessageBox::warning(&dialog, Text(spec.caption),
-                                 QStringLiteral("An empty report cannot be sent: please describe the problem."));
+            QMessageBox::warning(
+                &dialog, Text(spec.caption),
+                QStringLiteral("An empty report cannot be sent: please describe the problem."));
             return;
         }
         if (!c.email.empty() && spec.validEmail && !spec.validEmail(c.email)) {

@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QScreen>
@@ -60,11 +60,16 @@ constexpr DialogButton kDialogButtons[] = {
 
 std::string DialogCaption(TDialogType type) {
     switch (type) {
-        case TDialogType::kWarning: return "Warning";
-        case TDialogType::kError: return "Error";
-        case TDialogType::kInformation: return "Information";
-        case TDialogType::kConfirmation: return "Confirm";
-        case TDialogType::kCustom: break;
+        case TDialogType::kWarning:
+            return "Warning";
+        case TDialogType::kError:
+            return "Error";
+        case TDialogType::kInformation:
+            return "Information";
+        case TDialogType::kConfirmation:
+            return "Confirm";
+        case TDialogType::kCustom:
+            break;
     }
     return QCoreApplication::applicationName().toStdString();
 }
@@ -106,7 +111,7 @@ std::int32_t ShowMessageDialogAt(const std::string& text, TDialogType type, std:
     TMessageRequest request;
     request.caption = DialogCaption(type);
     request.text = text;
-    request.kind = type == TDialogType::kError ? TBoxKind::kError
+    request.kind = type == TDialogType::kError          ? TBoxKind::kError
                    : type == TDialogType::kConfirmation ? TBoxKind::kQuestion
                                                         : TBoxKind::kInformation;
     request.buttons = buttons;
@@ -124,11 +129,20 @@ std::int32_t ShowMessageDialogAt(const std::string& text, TDialogType type, std:
     box.setWindowTitle(Text(request.caption));
     box.setText(Text(text));
     switch (type) {
-        case TDialogType::kWarning: box.setIcon(QMessageBox::Warning); break;
-        case TDialogType::kError: box.setIcon(QMessageBox::Critical); break;
-        case TDialogType::kInformation: box.setIcon(QMessageBox::Information); break;
-        case TDialogType::kConfirmation: box.setIcon(QMessageBox::Question); break;
-        case TDialogType::kCustom: break;
+        case TDialogType::kWarning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case TDialogType::kError:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case TDialogType::kInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case TDialogType::kConfirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case TDialogType::kCustom:
+            break;
     }
     QMessageBox::StandardButtons standard;
     for (const DialogButton& b : kDialogButtons) {
@@ -161,10 +175,11 @@ std::int32_t ShowMessageDialog(const std::string& text, TDialogType type, std::u
 }
 
 std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::string& text,
-                                     TBoxKind kind, const std::string& checkCaption, bool& checked) {
+                                     TBoxKind kind, const std::string& checkCaption,
+                                     bool& checked) {
     if (g_messageHook) {
-        TMessageRequest request{caption, text, kind, checkCaption, checked, std::string(), TPicture(),
-                                0, 0, 0, 0};
+        TMessageRequest request{
+            caption, text, kind, checkCaption, checked, std::string(), TPicture(), 0, 0, 0, 0};
         const std::int32_t answer = g_messageHook(request);
         checked = request.checked;
         return answer;
@@ -204,7 +219,9 @@ std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::stri
     if (check != nullptr) {
         checked = check->isChecked();
     }
-    return result == QMessageBox::Ok || result == QMessageBox::Retry || result == QMessageBox::Yes ? 1 : 0;
+    return result == QMessageBox::Ok || result == QMessageBox::Retry || result == QMessageBox::Yes
+               ? 1
+               : 0;
 }
 
 namespace {
@@ -218,7 +235,8 @@ void ShowNotice(TMessageRequest& request, bool withIcon) {
     auto* row = new QHBoxLayout();
     if (withIcon) {
         auto* icon = new QLabel(&dialog);
-        icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+        icon->setPixmap(
+            dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
     }
@@ -272,7 +290,8 @@ bool TMinimizedToTrayFrm::Ask(bool dontShowAgain) {
     return request.checked;
 }
 
-TDeskbandActivationForm::TDeskbandActivationForm(std::string caption, std::string text, TPicture picture) {
+TDeskbandActivationForm::TDeskbandActivationForm(std::string caption, std::string text,
+                                                 TPicture picture) {
     m_request.caption = std::move(caption);
     m_request.text = std::move(text);
     m_request.form = "TDeskbandActivationForm";
@@ -299,7 +318,8 @@ bool IsApplicationActive() {
 
 class TActivationWatch::Impl : public QObject {};
 
-TActivationWatch::TActivationWatch(std::function<void(bool)> changed) : m_impl(std::make_unique<Impl>()) {
+TActivationWatch::TActivationWatch(std::function<void(bool)> changed)
+    : m_impl(std::make_unique<Impl>()) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
         return;
@@ -339,11 +359,12 @@ public:
 
     // A timer far in the future that the kernel cancels when the clock is set.
     bool Arm() {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        itimerspec spec {};
+        itimerspec spec{};
         spec.it_value.tv_sec = now.tv_sec + static_cast<time_t>(100) * 365 * 86400;
-        return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+        return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec,
+                                 nullptr) == 0;
     }
 
     void Readable() {

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLocale>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
@@ -13,16 +12,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QPalette>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QSpinBox>
@@ -35,18 +37,16 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -61,15 +61,17 @@ QString Text(const std::string& text) {
 
 QPixmap PixmapOf(const TPicture& picture) {
     if (picture.Empty() || picture.pixels.size() < static_cast<std::size_t>(picture.width) *
-                                                      static_cast<std::size_t>(picture.height)) {
+                                                       static_cast<std::size_t>(picture.height)) {
         return QPixmap();
     }
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     for (int y = 0; y < picture.height; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         for (int x = 0; x < picture.width; ++x) {
-            line[x] = picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                                     static_cast<std::size_t>(x)];
+            line[x] =
+                picture
+                    .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                            static_cast<std::size_t>(x)];
         }
     }
     return QPixmap::fromImage(image);
@@ -94,7 +96,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            clicked) {
             clicked();
         }
         QLabel::mouseReleaseEvent(event);
@@ -143,9 +146,12 @@ void Post(std::function<void()> fn, std::int32_t delayMs) {
         return;
     }
     if (delayMs > 0) {
-        QMetaObject::invokeMethod(app, [fn = std::move(fn), delayMs]() {
-            QTimer::singleShot(delayMs, QCoreApplication::instance(), fn);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [fn = std::move(fn), delayMs]() {
+                QTimer::singleShot(delayMs, QCoreApplication::instance(), fn);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
@@ -171,8 +177,8 @@ void QuitOnTerminationSignals() {
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0) {
         return;
     }
-    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
         if (::read(g_signalSocket[1], &byte, 1) == 1) {
@@ -226,7 +232,9 @@ std::int32_t ShowMessageBox(const std::string& caption, const std::string& text,
             QMessageBox::information(nullptr, Text(caption), Text(text));
             return 1;
         case TBoxKind::kQuestion:
-            return QMessageBox::question(nullptr, Text(caption), Text(text)) == QMessageBox::Yes ? 1 : 0;
+            return QMessageBox::question(nullptr, Text(caption), Text(text)) == QMessageBox::Yes
+                       ? 1
+                       : 0;
         case TBoxKind::kRetryCancel:
             return QMessageBox::critical(nullptr, Text(caption), Text(text),
                                          QMessageBox::Retry | QMessageBox::Cancel) ==
@@ -282,12 +290,13 @@ public:
         // objects: only F1 and Ctrl+F5 are looked at further.
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::ControlModifier && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == this) {
+            if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::ControlModifier &&
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
                 m_events.RefreshRequested();
                 return true;
             }
-            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier &&
+                watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (widget->window() == this) {
                     m_events.HelpRequested(ButtonContextOf(widget));
@@ -365,8 +374,12 @@ public:
                 spec.numberChanged(mode->currentIndex(), number->value());
             }
         }
-        static double DaysOf(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
-        static QDate DateOf(double days) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))); }
+        static double DaysOf(const QDate& date) {
+            return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
+        }
+        static QDate DateOf(double days) {
+            return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days)));
+        }
     };
 
     struct TPage {
@@ -428,9 +441,7 @@ public:
         }
     }
 
-    void ShowToolbar() {
-        m_toolbar->show();
-    }
+    void ShowToolbar() { m_toolbar->show(); }
 
     void Host(QWidget* widget, QWidget* parent) {
         widget->setParent(parent);
@@ -623,7 +634,8 @@ void TShellMainWindow::SetStatusImage(std::int32_t panel, std::int32_t width, st
         m_impl->statusBar()->insertWidget(position, label);
         at = m_impl->m_panelImages.emplace(panel, label).first;
     }
-    if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (width <= 0 || height <= 0 ||
+        argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         at->second->clear();
         at->second->hide();
         return;
@@ -631,8 +643,9 @@ void TShellMainWindow::SetStatusImage(std::int32_t panel, std::int32_t width, st
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(x)]);
+            image.setPixel(x, y,
+                           argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)]);
         }
     }
     at->second->setPixmap(QPixmap::fromImage(image));
@@ -679,27 +692,30 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         added.box = box;
         added.changed = criterion.changed;
         added.spec = criterion;
-        QObject::connect(box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
-            Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-            Impl::TCriterionBox& criterionBox = at.criteria[number];
-            criterionBox.ShowFields();
-            if (criterionBox.changed) {
-                criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
-            }
-        });
+        QObject::connect(
+            box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
+                Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
+                Impl::TCriterionBox& criterionBox = at.criteria[number];
+                criterionBox.ShowFields();
+                if (criterionBox.changed) {
+                    criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
+                }
+            });
         row->addWidget(box);
         const auto at = [this, index, number]() -> Impl::TCriterionBox& {
             return m_impl->m_pages[static_cast<std::size_t>(index)].criteria[number];
         };
         if (criterion.dateFieldsFor) {
             for (int i = 0; i < 2; ++i) {
-                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]), page.criteriaRow);
+                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]),
+                                            page.criteriaRow);
                 field->setCalendarPopup(true);
                 field->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
                 field->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 12));
                 added.dates[i] = field;
                 row->addWidget(field);
-                QObject::connect(field, &QDateEdit::dateChanged, [at, i](const QDate&) { at().DatesEdited(i); });
+                QObject::connect(field, &QDateEdit::dateChanged,
+                                 [at, i](const QDate&) { at().DatesEdited(i); });
             }
         }
         if (criterion.numberChoice >= 0) {
@@ -714,18 +730,21 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
             added.number->setValue(criterion.number);
             row->addWidget(added.mode);
             row->addWidget(added.number);
-            QObject::connect(added.mode, QOverload<int>::of(&QComboBox::activated), [at](int) { at().NumberEdited(); });
-            QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged), [at](int) { at().NumberEdited(); });
+            QObject::connect(added.mode, QOverload<int>::of(&QComboBox::activated),
+                             [at](int) { at().NumberEdited(); });
+            QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged),
+                             [at](int) { at().NumberEdited(); });
         }
         added.ShowFields();
         if (criterion.editable) {
-            QObject::connect(box, &QComboBox::editTextChanged, [this, index, number](const QString& text) {
-                Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-                const Impl::TCriterionBox& criterionBox = at.criteria[number];
-                if (criterionBox.changed && criterionBox.box->findText(text) < 0) {
-                    criterionBox.changed(-1, Utf8(text));
-                }
-            });
+            QObject::connect(box, &QComboBox::editTextChanged,
+                             [this, index, number](const QString& text) {
+                                 Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
+                                 const Impl::TCriterionBox& criterionBox = at.criteria[number];
+                                 if (criterionBox.changed && criterionBox.box->findText(text) < 0) {
+                                     criterionBox.changed(-1, Utf8(text));
+                                 }
+                             });
         }
     }
     row->addStretch(1);
@@ -736,9 +755,12 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
     QScrollArea* area = page.criteriaArea;
     const int rowHeight = page.criteriaRow->sizeHint().height();
     area->setFixedHeight(rowHeight);
-    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, [area, rowHeight](int, int maximum) {
-        area->setFixedHeight(rowHeight + (maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0));
-    });
+    QObject::connect(
+        area->horizontalScrollBar(), &QScrollBar::rangeChanged, area,
+        [area, rowHeight](int, int maximum) {
+            area->setFixedHeight(
+                rowHeight + (maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0));
+        });
     page.layout->insertWidget(1, page.criteriaArea);
     if (page.screen == nullptr) {
         auto* splitter = new QSplitter(Qt::Horizontal, page.page);
@@ -792,7 +814,8 @@ bool TShellMainWindow::HasCategoryScreen(std::int32_t index) const {
            m_impl->m_pages[static_cast<std::size_t>(index)].screen != nullptr;
 }
 
-std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(std::int32_t index) const {
+std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(
+    std::int32_t index) const {
     std::vector<std::pair<std::string, std::string>> shown;
     if (index < 0 || index >= CategoryCount()) {
         return shown;
@@ -807,7 +830,8 @@ std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(std:
     return shown;
 }
 
-void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterion, std::int32_t choice) {
+void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterion,
+                                       std::int32_t choice) {
     if (index < 0 || index >= CategoryCount()) {
         return;
     }
@@ -840,7 +864,8 @@ auto CriterionAt(Page& pages, std::int32_t count, std::int32_t index, std::int32
 
 }  // namespace
 
-std::int32_t TShellMainWindow::CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const {
+std::int32_t TShellMainWindow::CriterionDateFieldsShown(std::int32_t index,
+                                                        std::int32_t criterion) const {
     const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
     std::int32_t shown = 0;
     for (int i = 0; box != nullptr && i < 2; ++i) {
@@ -854,7 +879,8 @@ bool TShellMainWindow::CriterionNumberShown(std::int32_t index, std::int32_t cri
     return box != nullptr && box->number != nullptr && !box->number->isHidden();
 }
 
-void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to) {
+void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from,
+                                           double to) {
     auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
     if (box == nullptr || box->dates[0] == nullptr) {
         return;
@@ -863,8 +889,8 @@ void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t crit
     box->dates[1]->setDate(Impl::TCriterionBox::DateOf(to));
 }
 
-void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
-                                            std::int32_t value) {
+void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t criterion,
+                                            std::int32_t mode, std::int32_t value) {
     auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
     if (box == nullptr || box->number == nullptr) {
         return;
@@ -876,12 +902,14 @@ void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t cri
     box->number->setValue(value);
 }
 
-std::pair<double, double> TShellMainWindow::CriterionDates(std::int32_t index, std::int32_t criterion) const {
+std::pair<double, double> TShellMainWindow::CriterionDates(std::int32_t index,
+                                                           std::int32_t criterion) const {
     const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
     if (box == nullptr || box->dates[0] == nullptr) {
         return {0, 0};
     }
-    return {Impl::TCriterionBox::DaysOf(box->dates[0]->date()), Impl::TCriterionBox::DaysOf(box->dates[1]->date())};
+    return {Impl::TCriterionBox::DaysOf(box->dates[0]->date()),
+            Impl::TCriterionBox::DaysOf(box->dates[1]->date())};
 }
 
 void TShellMainWindow::TypeQuery(std::int32_t index, const std::string& text) {
@@ -933,7 +961,8 @@ void TShellMainWindow::SetToolbarButton(std::int32_t button, const std::string& 
         action->setVisible(item.visible);
         action->setEnabled(item.enabled);
         const std::int32_t id = item.id;
-        QObject::connect(action, &QAction::triggered, [this, id] { m_impl->m_events.MenuCommand(id); });
+        QObject::connect(action, &QAction::triggered,
+                         [this, id] { m_impl->m_events.MenuCommand(id); });
         m_impl->m_menuActions[id] = action;
     }
 }
@@ -964,7 +993,8 @@ void TShellMainWindow::SetToolbarButtonIcon(std::int32_t button, const TPicture&
     if (pixmap.isNull()) {
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
     } else {
-        tool->setToolButtonStyle(m_impl->m_captionsShown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        tool->setToolButtonStyle(m_impl->m_captionsShown ? Qt::ToolButtonTextBesideIcon
+                                                         : Qt::ToolButtonIconOnly);
     }
 }
 
@@ -979,12 +1009,14 @@ void TShellMainWindow::SetToolbarCaptionsShown(bool shown) {
     m_impl->m_captionsShown = shown;
     for (auto& [number, entry] : m_impl->m_buttons) {
         if (!entry.button->icon().isNull()) {
-            entry.button->setToolButtonStyle(shown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            entry.button->setToolButtonStyle(shown ? Qt::ToolButtonTextBesideIcon
+                                                   : Qt::ToolButtonIconOnly);
         }
     }
 }
 
-bool TShellMainWindow::ToolbarButtonShown(std::int32_t button, bool& captionShown, bool& hasIcon) const {
+bool TShellMainWindow::ToolbarButtonShown(std::int32_t button, bool& captionShown,
+                                          bool& hasIcon) const {
     auto at = m_impl->m_buttons.find(button);
     if (at == m_impl->m_buttons.end()) {
         captionShown = hasIcon = false;
@@ -996,7 +1028,8 @@ bool TShellMainWindow::ToolbarButtonShown(std::int32_t button, bool& captionShow
     return at->second.action->isVisible();
 }
 
-void TShellMainWindow::SetCategoryButtons(const std::vector<TCategoryButton>& buttons, bool showCaptions) {
+void TShellMainWindow::SetCategoryButtons(const std::vector<TCategoryButton>& buttons,
+                                          bool showCaptions) {
     Impl& impl = *m_impl;
     impl.ClearCategoryButtons();
     QAction* anchor = impl.CategoryAnchor();
@@ -1016,7 +1049,8 @@ void TShellMainWindow::SetCategoryButtons(const std::vector<TCategoryButton>& bu
         }
         if (showCaptions) {
             tool.button->setText(Text(buttons[i].caption));
-            tool.button->setToolButtonStyle(pixmap.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+            tool.button->setToolButtonStyle(pixmap.isNull() ? Qt::ToolButtonTextOnly
+                                                            : Qt::ToolButtonTextUnderIcon);
         } else {
             tool.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
@@ -1054,8 +1088,9 @@ std::vector<TShownCategoryButton> TShellMainWindow::CategoryButtons() const {
     std::vector<TShownCategoryButton> shown;
     for (const Impl::TCategoryTool& tool : m_impl->m_categoryTools) {
         TShownCategoryButton button;
-        button.text = tool.button->toolButtonStyle() == Qt::ToolButtonIconOnly ? std::string()
-                                                                                : Utf8(tool.button->text());
+        button.text = tool.button->toolButtonStyle() == Qt::ToolButtonIconOnly
+                          ? std::string()
+                          : Utf8(tool.button->text());
         button.hint = Utf8(tool.button->toolTip());
         button.hasIcon = !tool.button->icon().isNull();
         button.checkable = tool.button->isCheckable();
@@ -1091,7 +1126,8 @@ bool TShellMainWindow::ClickCategoryButton(std::int32_t index) {
 
 void TShellMainWindow::PressHelpKey(std::int32_t categoryButton) {
     QWidget* target = m_impl->focusWidget() != nullptr ? m_impl->focusWidget() : m_impl.get();
-    if (categoryButton >= 0 && categoryButton < static_cast<std::int32_t>(m_impl->m_categoryTools.size())) {
+    if (categoryButton >= 0 &&
+        categoryButton < static_cast<std::int32_t>(m_impl->m_categoryTools.size())) {
         target = m_impl->m_categoryTools[static_cast<std::size_t>(categoryButton)].button;
     }
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -1166,7 +1202,7 @@ bool TShellMainWindow::TriggerMenuItem(std::int32_t id) {
 
 TWindowPlacement TShellMainWindow::Placement() const {
     const QRect bounds = m_impl->isMaximized() || m_impl->isMinimized() ? m_impl->normalGeometry()
-                                                                         : m_impl->geometry();
+                                                                        : m_impl->geometry();
     TWindowPlacement placement;
     placement.left = bounds.left();
     placement.top = bounds.top();
@@ -1243,13 +1279,12 @@ class TTrayIcon::Impl {
 public:
     explicit Impl(TTrayEvents& events) : m_events(events), m_icon(new QSystemTrayIcon()) {
         m_icon->setContextMenu(&m_menu);
-        QObject::connect(m_icon, &QSystemTrayIcon::activated,
-                         [this](QSystemTrayIcon::ActivationReason reason) {
-                             if (reason == QSystemTrayIcon::DoubleClick ||
-                                 reason == QSystemTrayIcon::Trigger) {
-                                 m_events.TrayActivated();
-                             }
-                         });
+        QObject::connect(
+            m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) {
+                    m_events.TrayActivated();
+                }
+            });
         SetState(TTrayState::kIdle);
     }
     ~Impl() { delete m_icon; }
@@ -1347,7 +1382,8 @@ void TTrayIcon::SetStateIcon(TTrayState state, const TPicture& icon) {
 
 TPicture TTrayIcon::ShownIcon() const {
     TPicture picture;
-    const QImage image = m_impl->m_icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        m_impl->m_icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull()) {
         return picture;
     }
@@ -1408,7 +1444,8 @@ public:
         panel->addWidget(m_counts);
         layout->addWidget(m_panel, 1);
         QObject::connect(m_hide, &QPushButton::clicked, [this] { AskHide(); });
-        QObject::connect(m_details, &QPushButton::clicked, [this] { SetDetails(!m_panel->isVisibleTo(this)); });
+        QObject::connect(m_details, &QPushButton::clicked,
+                         [this] { SetDetails(!m_panel->isVisibleTo(this)); });
         SetDetails(false);
     }
     void SetDetails(bool shown) {

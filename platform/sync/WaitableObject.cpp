@@ -65,9 +65,8 @@ public:
     bool Wait(std::uint32_t timeoutMs) override {
         std::unique_lock<std::mutex> lock(m_mutex);
         const std::uint64_t start = m_pulses;
-        const bool got = WaitUntil(lock, timeoutMs, [&] {
-            return m_signalled || m_grants > 0 || m_pulses != start;
-        });
+        const bool got = WaitUntil(
+            lock, timeoutMs, [&] { return m_signalled || m_grants > 0 || m_pulses != start; });
         if (got && !m_manualReset) {
             if (m_grants > 0) {
                 --m_grants;

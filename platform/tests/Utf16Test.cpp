@@ -54,13 +54,13 @@ TEST(Utf16, PathsMapLosslesslyToLocations) {
     };
     const Case cases[] = {
         {"/home/a/caf\xC3\xA9.txt", u"/home/a/caf\u00E9.txt"},
-        {"/x/\xE9t\xE9", u"/x/\xDCE9t\xDCE9"},                    // Latin-1 names
+        {"/x/\xE9t\xE9", u"/x/\xDCE9t\xDCE9"},  // Latin-1 names
         {"/x/\xFF\xFE", u"/x/\xDCFF\xDCFE"},
-        {"/x/\xC3", u"/x/\xDCC3"},                                    // truncated sequence
-        {"/x/\xE2\x82x", u"/x/\xDCE2\xDC82x"},                      // interrupted sequence
-        {"/x/\xC0\xAF", u"/x/\xDCC0\xDCAF"},                        // overlong
-        {"/x/\xED\xB2\x80", u"/x/\xDCED\xDCB2\xDC80"},            // an encoded U+DC80
-        {"/x/\xF0\x9F\x98\x80\x80", u"/x/\U0001F600\xDC80"},     // a pair, then a byte
+        {"/x/\xC3", u"/x/\xDCC3"},                            // truncated sequence
+        {"/x/\xE2\x82x", u"/x/\xDCE2\xDC82x"},                // interrupted sequence
+        {"/x/\xC0\xAF", u"/x/\xDCC0\xDCAF"},                  // overlong
+        {"/x/\xED\xB2\x80", u"/x/\xDCED\xDCB2\xDC80"},        // an encoded U+DC80
+        {"/x/\xF0\x9F\x98\x80\x80", u"/x/\U0001F600\xDC80"},  // a pair, then a byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::PathToUtf16(c.path), c.location) << c.path;

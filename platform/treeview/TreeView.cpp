@@ -19,7 +19,8 @@ namespace {
 std::vector<std::uint32_t> ToPixels(const QImage& image) {
     const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<std::uint32_t> out;
-    out.reserve(static_cast<std::size_t>(straight.width()) * static_cast<std::size_t>(straight.height()));
+    out.reserve(static_cast<std::size_t>(straight.width()) *
+                static_cast<std::size_t>(straight.height()));
     for (int y = 0; y < straight.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         out.insert(out.end(), line, line + straight.width());
@@ -94,8 +95,8 @@ std::vector<std::uint32_t> DrawButtonPictures() {
             option.palette.setCurrentColorGroup(QPalette::Disabled);
         }
         option.state |= n == 2 || n == 6 || n == 7 ? QStyle::State_On
-                        : n == 3                 ? QStyle::State_NoChange
-                                                 : QStyle::State_Off;
+                        : n == 3                   ? QStyle::State_NoChange
+                                                   : QStyle::State_Off;
         style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox,
                              &option, &painter);
     }
@@ -107,7 +108,8 @@ std::shared_ptr<void> WatchThemeChanges(std::function<void()> fn) {
     ThemeWatcher& watcher = Watcher();
     watcher.handlers.push_back(std::move(fn));
     auto position = std::prev(watcher.handlers.end());
-    return std::shared_ptr<void>(nullptr, [position](void*) { Watcher().handlers.erase(position); });
+    return std::shared_ptr<void>(nullptr,
+                                 [position](void*) { Watcher().handlers.erase(position); });
 }
 
 void SimulateThemeChangeForTesting() {
@@ -185,8 +187,8 @@ TreeView::~TreeView() {
 }
 
 TreeView::Node* TreeView::AddNode(Node* parent, const std::string& text) {
-    auto* item = parent != nullptr ? new QTreeWidgetItem(ItemOf(parent))
-                                   : new QTreeWidgetItem(impl_->tree);
+    auto* item =
+        parent != nullptr ? new QTreeWidgetItem(ItemOf(parent)) : new QTreeWidgetItem(impl_->tree);
     item->setText(0, QString::fromUtf8(text.c_str()));
     return NodeOf(item);
 }
@@ -229,7 +231,8 @@ void TreeView::SetNodePicture(Node* node, std::int32_t width, std::int32_t heigh
     }
     const QSize size = impl_->tree->iconSize();
     if (width > size.width() || height > size.height()) {
-        impl_->tree->setIconSize(QSize(std::max(width, size.width()), std::max(height, size.height())));
+        impl_->tree->setIconSize(
+            QSize(std::max(width, size.width()), std::max(height, size.height())));
     }
     ItemOf(node)->setIcon(0, QIcon(QPixmap::fromImage(FromPixels(argb, width, height))));
 }
@@ -295,8 +298,8 @@ void TreeView::PressForTesting(Node* node) {
 
 void TreeView::TypeForTesting(char32_t key) {
     const QString text = QString::fromUcs4(&key, 1);
-    QKeyEvent press(QEvent::KeyPress, key == U' ' ? Qt::Key_Space : Qt::Key_unknown,
-                    Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key == U' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                    text);
     QApplication::sendEvent(impl_->tree, &press);
 }
 

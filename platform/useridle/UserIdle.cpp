@@ -33,11 +33,14 @@ TXBinding& Binding() {
         if (xss == nullptr) {
             return b;
         }
-        auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-        auto defaultRoot = reinterpret_cast<Window (*)(Display*)>(::dlsym(x11, "XDefaultRootWindow"));
-        auto queryExtension =
-            reinterpret_cast<Bool (*)(Display*, int*, int*)>(::dlsym(xss, "XScreenSaverQueryExtension"));
-        auto allocInfo = reinterpret_cast<XScreenSaverInfo* (*)()>(::dlsym(xss, "XScreenSaverAllocInfo"));
+        auto openDisplay =
+            reinterpret_cast<Display* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
+        auto defaultRoot =
+            reinterpret_cast<Window (*)(Display*)>(::dlsym(x11, "XDefaultRootWindow"));
+        auto queryExtension = reinterpret_cast<Bool (*)(Display*, int*, int*)>(
+            ::dlsym(xss, "XScreenSaverQueryExtension"));
+        auto allocInfo =
+            reinterpret_cast<XScreenSaverInfo* (*)()>(::dlsym(xss, "XScreenSaverAllocInfo"));
         b.querySaver = reinterpret_cast<int (*)(Display*, Drawable, XScreenSaverInfo*)>(
             ::dlsym(xss, "XScreenSaverQueryInfo"));
         if (openDisplay == nullptr || defaultRoot == nullptr || queryExtension == nullptr ||

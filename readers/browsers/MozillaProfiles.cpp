@@ -32,7 +32,8 @@ constexpr std::size_t kRootOffsetAt = 12;
 constexpr int kMaxDepth = 64;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && vcl::AsciiLowerCase(text.substr(0, prefix.size())) == vcl::AsciiLowerCase(prefix);
+    return text.size() >= prefix.size() &&
+           vcl::AsciiLowerCase(text.substr(0, prefix.size())) == vcl::AsciiLowerCase(prefix);
 }
 
 bool IsFolder(const std::string& path) {
@@ -59,7 +60,8 @@ public:
         }
         value = 0;
         for (int i = 3; i >= 0; --i) {
-            value = value << 8 | static_cast<std::uint8_t>(m_bytes[at + static_cast<std::size_t>(i)]);
+            value =
+                value << 8 | static_cast<std::uint8_t>(m_bytes[at + static_cast<std::size_t>(i)]);
         }
         return true;
     }
@@ -229,9 +231,8 @@ void ProfilesFromIni(const std::string& baseFolder, TProfileMap& map, std::strin
         }
     }
     const auto installed = sectionByPath.find(installDefault);
-    defaultProfile = !installDefault.empty() && installed != sectionByPath.end()
-                         ? installed->second
-                         : markedDefault;
+    defaultProfile = !installDefault.empty() && installed != sectionByPath.end() ? installed->second
+                                                                                 : markedDefault;
 }
 
 }  // namespace
@@ -284,8 +285,9 @@ TIniSections ReadIniSections(const std::string& fileName) {
         line.erase(0, start);
         if (line.front() == '[') {
             const std::size_t end = line.find(']');
-            sections.emplace_back(line.substr(1, end == std::string::npos ? std::string::npos : end - 1),
-                                  std::vector<std::string>());
+            sections.emplace_back(
+                line.substr(1, end == std::string::npos ? std::string::npos : end - 1),
+                std::vector<std::string>());
         } else if (!sections.empty() && line.front() != ';' && line.front() != '#') {
             sections.back().second.push_back(line);
         }
@@ -302,8 +304,8 @@ void SplitNameValue(const std::string& line, std::string& name, std::string& val
     }
     name = line.substr(0, first);
     const std::size_t second = line.find('=', first + 1);
-    value = line.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                               : second - first - 1);
+    value = line.substr(first + 1,
+                        second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
 void GetMozillaProfiles(std::uint8_t kind, TProfileMap& map, std::string& defaultProfile) {

@@ -12,12 +12,12 @@
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/HtmlEscapes.h"
+#include "Zem/RTFParser.h"
 #include "converters/DocFilters.h"
 #include "platform/Locale.h"
 #include "platform/SafeArray.h"
 #include "platform/Utf16.h"
 #include "platform/Variant.h"
-#include "Zem/RTFParser.h"
 #include "readers/extractors/StreamHelpers.h"
 #include "vcl/Stream.h"
 
@@ -45,8 +45,8 @@ void* OpenLibrary(const std::string& path) {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
-        Zem::LogError("Conversion", "Cannot load \"" + path + "\": " +
-                                        (error != nullptr ? error : "unknown error"));
+        Zem::LogError("Conversion", "Cannot load \"" + path +
+                                        "\": " + (error != nullptr ? error : "unknown error"));
     }
     return module;
 }
@@ -222,8 +222,9 @@ HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IS
         return platform::S_FALSE;
     }
     if (!HasRtfHeader(rtf)) {
-        Zem::LogError("Conversion", "The RTF text is damaged: it does not start with an RTF "
-                                    "header; it is not converted");
+        Zem::LogError("Conversion",
+                      "The RTF text is damaged: it does not start with an RTF "
+                      "header; it is not converted");
         return docfilters::kCorrupted;
     }
     Zem::TRTFParserMachine parser;
@@ -255,10 +256,10 @@ HRESULT ReadRtf(const std::string& rtf, platform::IStream* textOut, platform::IS
     if (properties != nullptr) {
         const Zem::TRTFDocumentInfo& info = parser.DocumentInfo();
         const std::pair<const char*, const std::u16string*> fields[] = {
-            {"Title", &info.Title},       {"Author", &info.Author},
-            {"Subject", &info.Subject},   {"Keywords", &info.Keywords},
-            {"Comments", &info.Comments}, {"Category", &info.Category},
-            {"Company", &info.Company},   {"Manager", &info.Manager},
+            {"Title", &info.Title},        {"Author", &info.Author},
+            {"Subject", &info.Subject},    {"Keywords", &info.Keywords},
+            {"Comments", &info.Comments},  {"Category", &info.Category},
+            {"Company", &info.Company},    {"Manager", &info.Manager},
             {"LastAuthor", &info.Operator}};
         for (const auto& [name, value] : fields) {
             if (!value->empty()) {
@@ -334,7 +335,8 @@ bool TVrelConversionTools::Load() {
         if (m_detectionLibrary != nullptr) {
             entries.convertCharsetFromStream =
                 Bind<ConvertCharsetFunction>(m_detectionLibrary, "ConvertCharsetFromStream");
-            entries.detectCharset = Bind<DetectCharsetFunction>(m_detectionLibrary, "DetectCharset");
+            entries.detectCharset =
+                Bind<DetectCharsetFunction>(m_detectionLibrary, "DetectCharset");
             entries.detectCharsetFromWebPage =
                 Bind<DetectCharsetFunction>(m_detectionLibrary, "DetectCharsetFromWebPage");
         }
@@ -366,9 +368,8 @@ void TVrelConversionTools::Unload() {
     }
 }
 
-HRESULT TVrelConversionTools::Convert(const std::u16string& contentType,
-                                      platform::IStream* source, platform::IStream* textOut,
-                                      platform::IStream* htmlOut,
+HRESULT TVrelConversionTools::Convert(const std::u16string& contentType, platform::IStream* source,
+                                      platform::IStream* textOut, platform::IStream* htmlOut,
                                       Zem::TZemStringValueMap* properties, bool* stop) {
     if (source == nullptr) {
         return platform::E_FAIL;

@@ -21,8 +21,8 @@ namespace {
 constexpr int kOutputAttempts = 99;
 
 std::unique_ptr<vcl::TStream> CreateExclusive(const std::string& fileName) {
-    return std::make_unique<Zem::TZemFileStream>(fileName, Zem::TZemFileStream::kAccessReadWrite,
-                                                 0, Zem::TZemFileStream::kCreateAlways, 0);
+    return std::make_unique<Zem::TZemFileStream>(fileName, Zem::TZemFileStream::kAccessReadWrite, 0,
+                                                 Zem::TZemFileStream::kCreateAlways, 0);
 }
 
 std::string AttemptName(int attempt, const char* extension) {
@@ -270,20 +270,18 @@ void TDocumentConverterThread::RunConversion(const std::string& source,
     platform::HRESULT result;
     {
         Zem::TZemFileStream file(source, Zem::TZemFileStream::kAccessRead,
-                                 Zem::TZemFileStream::kShareRead |
-                                     Zem::TZemFileStream::kShareWrite,
+                                 Zem::TZemFileStream::kShareRead | Zem::TZemFileStream::kShareWrite,
                                  Zem::TZemFileStream::kOpenExisting);
         TStreamInterface sourceStream(file);
         TConversionBudget budget(&m_cancelled, ConfiguredConversionTimeout());
-        result = GetConversionTools().Convert(mimeType, sourceStream.Get(),
-                                              textOut ? textOut->Get() : nullptr,
-                                              htmlOut ? htmlOut->Get() : nullptr, &m_properties,
-                                              &m_cancelled);
+        result = GetConversionTools().Convert(
+            mimeType, sourceStream.Get(), textOut ? textOut->Get() : nullptr,
+            htmlOut ? htmlOut->Get() : nullptr, &m_properties, &m_cancelled);
         textOut.reset();
         htmlOut.reset();
         if (budget.End()) {
-            Zem::LogError("Preview", "The conversion of \"" + source +
-                                         "\" took too long; it was stopped");
+            Zem::LogError("Preview",
+                          "The conversion of \"" + source + "\" took too long; it was stopped");
             result = platform::E_FAIL;
         }
     }

@@ -33,8 +33,7 @@ public:
                            TConversionBudget& budget)
         : TStreamAdapter(stream), m_cancelFlag(cancelFlag), m_stop(stop), m_budget(budget) {}
 
-    platform::HRESULT Write(const void* data, std::uint32_t size,
-                            std::uint32_t* written) override {
+    platform::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* written) override {
         if (m_cancelFlag != nullptr && *m_cancelFlag != 0) {
             *m_stop = true;
         }
@@ -47,7 +46,6 @@ private:
     bool* m_stop;
     TConversionBudget& m_budget;
 };
-
 
 std::string HexCode(platform::HRESULT result) {
     char text[16];
@@ -120,18 +118,19 @@ void TZemFileInfoDocument::ConvertSource(vcl::TStream& source, const std::int32_
     TConversionBudget budget(&stop, ConfiguredConversionTimeout());
     auto* textOut = new TCancelWatchingAdapter(&content, cancelFlag, &stop, budget);
     textOut->AddRef();
-    const platform::HRESULT result = GetConversionTools().Convert(
-        platform::Utf8ToUtf16(GetMimeType()), sourceStream.Get(), textOut, nullptr,
-        &GetProperties(), &stop);
+    const platform::HRESULT result =
+        GetConversionTools().Convert(platform::Utf8ToUtf16(GetMimeType()), sourceStream.Get(),
+                                     textOut, nullptr, &GetProperties(), &stop);
     textOut->Release();
     if (budget.End()) {
         // A document that takes too long (a hostile or broken file) is indexed without its
         // content.
         content.SetSize(0);
         content.SetPosition(0);
-        Zem::LogError("Conversion", "The conversion of " + FileName() + " took longer than " +
-                                        std::to_string(ConfiguredConversionTimeout().count() / 1000) +
-                                        " seconds; it is indexed without its content");
+        Zem::LogError("Conversion",
+                      "The conversion of " + FileName() + " took longer than " +
+                          std::to_string(ConfiguredConversionTimeout().count() / 1000) +
+                          " seconds; it is indexed without its content");
         return;
     }
     if (result == platform::S_OK) {
@@ -187,9 +186,10 @@ void TZemFileInfoURL::LoadFromFile(const std::string& fileName, const std::int32
         return;
     }
     std::ifstream file(fileName, std::ios::binary);
-    std::string text(std::min<std::size_t>(kMaxShortcutBytes,
-                                           static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))),
-                     '\0');
+    std::string text(
+        std::min<std::size_t>(kMaxShortcutBytes,
+                              static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))),
+        '\0');
     if (!file || S_ISDIR(info.st_mode)) {
         throw EZemFileInfoOpenFileError("Cannot open the shortcut file " + fileName);
     }
@@ -209,8 +209,8 @@ void TZemFileInfoURL::LoadFromStream(vcl::TStream& stream, const std::int32_t* c
     SetFileName(std::string());
     GetProperties().Clear();
     const std::int64_t size = stream.GetSize();
-    std::string text(static_cast<std::size_t>(
-                         std::clamp<std::int64_t>(size, 0, static_cast<std::int64_t>(kMaxShortcutBytes))),
+    std::string text(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                         size, 0, static_cast<std::int64_t>(kMaxShortcutBytes))),
                      '\0');
     stream.SetPosition(0);
     const std::int32_t got =

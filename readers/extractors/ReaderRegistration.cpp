@@ -23,9 +23,8 @@ void RegisterAllFileInfoReaders(TZemFileInfoRepository& repository) {
     if (!repository.MarkRegistrationStep(kAllReadersStep)) {
         return;
     }
-    RegisterFileInfoReaders(repository, [](TZemFileInfoRepository& target) {
-        RegisterDocumentExtractors(target);
-    });
+    RegisterFileInfoReaders(
+        repository, [](TZemFileInfoRepository& target) { RegisterDocumentExtractors(target); });
 }
 
 void RegisterAllFileInfoReaders() {

@@ -58,7 +58,8 @@ bool CopyWhole(platform::IStream* source, platform::IStream* target, std::uint64
 bool WriteAll(platform::IStream* target, const void* data, std::uint64_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
-        const std::uint32_t piece = size > kCopyBlock ? kCopyBlock : static_cast<std::uint32_t>(size);
+        const std::uint32_t piece =
+            size > kCopyBlock ? kCopyBlock : static_cast<std::uint32_t>(size);
         std::uint32_t put = 0;
         if (!platform::Succeeded(target->Write(bytes, piece, &put)) || put != piece) {
             return false;
@@ -88,7 +89,8 @@ bool ReadWhole(platform::IStream* source, std::string& bytes) {
     }
 }
 
-TStreamInterface::TStreamInterface(vcl::TStream& stream) : m_adapter(new vcl::TStreamAdapter(&stream)) {
+TStreamInterface::TStreamInterface(vcl::TStream& stream)
+    : m_adapter(new vcl::TStreamAdapter(&stream)) {
     m_adapter->AddRef();
 }
 

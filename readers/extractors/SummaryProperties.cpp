@@ -18,8 +18,7 @@ namespace {
 // Larger documents contribute no summary lines (their text still goes through the converters).
 constexpr std::uint64_t kMaxSummaryFileBytes = 64u << 20;
 
-constexpr unsigned char kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0,
-                                                 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr unsigned char kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 using VrelFile::OLE::PropertyStorage;
 
@@ -59,8 +58,8 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
-                                      static_cast<off_t>(done));
+            const ssize_t got =
+                pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
             if (got < 0 && errno == EINTR) {
                 continue;
             }

@@ -291,17 +291,17 @@ void TTBFolderTree::Build(const std::string& profileFolder) {
         ScanFolderDirectory(directory, made, 0);
     };
     for (const TFolderObjectWrapper* entry : AccountRoots) {
-        addRoot(entry->AccountDirectory, entry->DisplayName, entry->OfflineFlag,
-                entry->ServerFlag);
+        addRoot(entry->AccountDirectory, entry->DisplayName, entry->OfflineFlag, entry->ServerFlag);
     }
     if (!hasCache) {
         // Without a folder cache every account that is not deferred to another is a root.
         for (const auto& account : Accounts) {
             if (!account->Deferred) {
-                const std::string name = account->Name.empty()
-                                             ? WithoutSlash(account->Directory).substr(
-                                                   WithoutSlash(account->Directory).rfind('/') + 1)
-                                             : account->Name;
+                const std::string name =
+                    account->Name.empty()
+                        ? WithoutSlash(account->Directory)
+                              .substr(WithoutSlash(account->Directory).rfind('/') + 1)
+                        : account->Name;
                 addRoot(account->Directory, name, false, false);
             }
         }
@@ -368,8 +368,7 @@ void TTBFolderTree::ReadAccountPrefs(const std::string& prefsFile,
                 current->Name = value;
             }
         } else if ((at = property(".deferred_to_account")) != std::string::npos) {
-            if (current == nullptr ||
-                (key != currentKey && !current->Directory.empty())) {
+            if (current == nullptr || (key != currentKey && !current->Directory.empty())) {
                 start();
                 currentKey = key;
             }
@@ -538,9 +537,9 @@ TTBFolder* TTBFolderTree::FindFolder(const std::string& pathWithoutExtension) co
     while (!stack.empty()) {
         TTBFolder* folder = stack.back();
         stack.pop_back();
-        if (WithoutSlash(HasFolderExtension(folder->FilePath) ? WithoutExtension(folder->FilePath)
-                                                             : folder->FilePath) ==
-            WithoutSlash(pathWithoutExtension)) {
+        if (WithoutSlash(HasFolderExtension(folder->FilePath)
+                             ? WithoutExtension(folder->FilePath)
+                             : folder->FilePath) == WithoutSlash(pathWithoutExtension)) {
             return folder;
         }
         for (auto it = folder->SubFolders.rbegin(); it != folder->SubFolders.rend(); ++it) {
@@ -630,9 +629,10 @@ TEudoraFolder* TEudoraFolderTree::FindFolder(const std::string& path) const {
 
 std::string GetEudoraCommandLine() {
     try {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_READ);
-        if (!registry.TryOpenKey(vcl::FormatText("%s\\%s", "\\Software\\Qualcomm\\Eudora",
-                                                 "CommandLine"))) {
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_READ);
+        if (!registry.TryOpenKey(
+                vcl::FormatText("%s\\%s", "\\Software\\Qualcomm\\Eudora", "CommandLine"))) {
             return {};
         }
         std::string value;

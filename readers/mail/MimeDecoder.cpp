@@ -4,9 +4,9 @@
 
 #include "HexDigit.h"
 #include "VrelCharset/Charset.h"
+#include "Zem/CodePage.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Locale.h"
-#include "Zem/CodePage.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {
@@ -47,8 +47,7 @@ constexpr std::size_t kMaxParams = 256;
 // Units an encoded word may span.
 constexpr std::int32_t kMaxEncodedWord = 2048;
 
-void SetParam(TMimeParams& params, const std::string& name, const std::string& value,
-              bool append) {
+void SetParam(TMimeParams& params, const std::string& name, const std::string& value, bool append) {
     for (auto& [key, existing] : params) {
         if (key == name) {
             existing = append ? existing + value : value;
@@ -236,8 +235,7 @@ std::string MimeParamValue(const TMimeParams& params, const std::string& name) {
     return {};
 }
 
-bool DecodeCharsetText(const std::string& charset, const std::string& bytes,
-                       std::u16string& text) {
+bool DecodeCharsetText(const std::string& charset, const std::string& bytes, std::u16string& text) {
     std::string name = vcl::AsciiLowerCase(Zem::Trim(charset));
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     if (name.empty()) {
@@ -257,8 +255,7 @@ bool DecodeCharsetText(const std::string& charset, const std::string& bytes,
         text = platform::CodePageToWide(codePage, bytes);
         return true;
     }
-    const Vrel::CHARSET id =
-        VrelCharset::Conv::CharsetID(Vrel::WString(name.begin(), name.end()));
+    const Vrel::CHARSET id = VrelCharset::Conv::CharsetID(Vrel::WString(name.begin(), name.end()));
     if (id <= Vrel::CHARSET_UNSURE || !VrelCharset::Conv::IsImplemented(id) ||
         VrelCharset::Conv::IsWCCS(id)) {
         return false;
@@ -474,8 +471,8 @@ void TEscapeStringMIMEHeader::EscapeUnit(const std::uint8_t* src, std::int32_t r
         m_output = "=";
     } else {
         std::u16string text;
-        m_output = DecodeCharsetText(word.charset, bytes, text) ? platform::WideToAnsi(text)
-                                                                 : bytes;
+        m_output =
+            DecodeCharsetText(word.charset, bytes, text) ? platform::WideToAnsi(text) : bytes;
     }
     outLen = static_cast<std::int32_t>(m_output.size());
     out = reinterpret_cast<const std::uint8_t*>(m_output.data());
@@ -612,8 +609,8 @@ std::u16string TMIMEMessagePart::GetText() const {
     }
     std::u16string text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        const char16_t unit = static_cast<char16_t>(
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
         if (unit == 0) {
             break;
         }
@@ -773,9 +770,8 @@ void TMIMEDecoder::ParseParameters(const std::string& text) {
             value = value.substr(0, value.find_first_of("; \t"));
         }
         if (!value.empty() && Boundaries.size() < kMaxBoundaries &&
-            std::none_of(Boundaries.begin(), Boundaries.end(), [&](const std::string& b) {
-                return vcl::SameText(b, value);
-            })) {
+            std::none_of(Boundaries.begin(), Boundaries.end(),
+                         [&](const std::string& b) { return vcl::SameText(b, value); })) {
             Boundaries.push_back(value);
         }
     }
@@ -816,15 +812,15 @@ void TMIMEDecoder::AddParameter(const std::string& piece) {
     if (name.empty()) {
         return;
     }
-    value.erase(std::remove_if(value.begin(), value.end(),
-                               [](char c) { return c == '"' || c == ';'; }),
-                value.end());
+    value.erase(
+        std::remove_if(value.begin(), value.end(), [](char c) { return c == '"' || c == ';'; }),
+        value.end());
     value = Zem::TEscapeString::Convert<TEscapeStringMIMEHeader>(value);
     SetParam(m_inParts ? m_partParams : MessageParams, name, value, true);
 }
 
-void TMIMEDecoder::BodyCharacter(const char* text, const char*, const char* cur, bool,
-                                 std::int32_t, std::int32_t&, std::int32_t&) {
+void TMIMEDecoder::BodyCharacter(const char* text, const char*, const char* cur, bool, std::int32_t,
+                                 std::int32_t&, std::int32_t&) {
     m_inParts = true;
     if (m_partBodyStart < 0 && *cur != '\r' && *cur != '\n') {
         m_partBodyStart = cur - text;
@@ -832,8 +828,7 @@ void TMIMEDecoder::BodyCharacter(const char* text, const char*, const char* cur,
 }
 
 void TMIMEDecoder::StartBoundary(const char* text, const char* last, const char* cur, bool atEnd,
-                                 std::int32_t state, std::int32_t& step,
-                                 std::int32_t& nextState) {
+                                 std::int32_t state, std::int32_t& step, std::int32_t& nextState) {
     const bool lineStart = cur == text || cur[-1] == '\n';
     if (lineStart && cur < last && cur[1] == '-') {
         m_boundaryStart = cur - text;
@@ -848,8 +843,8 @@ void TMIMEDecoder::StartBoundary(const char* text, const char* last, const char*
     nextState = kBody;
 }
 
-void TMIMEDecoder::BoundaryCharacter(const char*, const char*, const char* cur, bool,
-                                     std::int32_t, std::int32_t&, std::int32_t&) {
+void TMIMEDecoder::BoundaryCharacter(const char*, const char*, const char* cur, bool, std::int32_t,
+                                     std::int32_t&, std::int32_t&) {
     m_boundaryLine.push_back(*cur);
 }
 
@@ -921,8 +916,8 @@ void TMIMEDecoder::CreatePart(const char* text, std::int64_t from, std::int64_t 
     m_partParams.clear();
 }
 
-void TMIMEDecoder::EndBoundaryLine(const char* text, const char*, const char*, bool,
-                                   std::int32_t, std::int32_t&, std::int32_t& nextState) {
+void TMIMEDecoder::EndBoundaryLine(const char* text, const char*, const char*, bool, std::int32_t,
+                                   std::int32_t&, std::int32_t& nextState) {
     bool closing = false;
     std::string boundary;
     if (!MatchBoundary(m_boundaryLine, closing, boundary)) {

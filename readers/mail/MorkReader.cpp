@@ -142,8 +142,8 @@ void TEscapeWideStringMozilla::EscapeUnit(const std::uint8_t* src, std::int32_t 
 // ---------------------------------------------------------------------------------------------
 
 template <TMorkDatabaseReader::Action A>
-void TMorkDatabaseReader::Call(const char* text, const char*, const char* cur, bool,
-                               std::int32_t, std::int32_t&, std::int32_t&) {
+void TMorkDatabaseReader::Call(const char* text, const char*, const char* cur, bool, std::int32_t,
+                               std::int32_t&, std::int32_t&) {
     (this->*A)(text, cur);
 }
 
@@ -349,8 +349,8 @@ void TMorkDatabaseReader::ParseTableHeader(const std::string& header, std::strin
     if (colon == std::string::npos) {
         return;
     }
-    const std::string scopeText = Zem::Trim(
-        trimmed.substr(colon + 1, trimmed.find('(', colon + 1) - (colon + 1)));
+    const std::string scopeText =
+        Zem::Trim(trimmed.substr(colon + 1, trimmed.find('(', colon + 1) - (colon + 1)));
     if (scopeText.size() > 1 && scopeText[0] == '^') {
         const std::int32_t atom = HexId(scopeText);
         std::string name;
@@ -365,7 +365,8 @@ void TMorkDatabaseReader::ParseTableHeader(const std::string& header, std::strin
 
 void TMorkDatabaseReader::OpenTable(const char* text, const char* cur) {
     if (m_currentTable == nullptr) {
-        const std::string header(text + m_tableMark, static_cast<std::size_t>(cur - text - m_tableMark));
+        const std::string header(text + m_tableMark,
+                                 static_cast<std::size_t>(cur - text - m_tableMark));
         if (!Zem::Trim(header).empty()) {
             OpenTableFromHeader(header);
         }
@@ -411,7 +412,8 @@ void TMorkDatabaseReader::ReadHeaderBlock(const char* text, const char*, const c
 void TMorkDatabaseReader::RowReference(const char* text, const char* cur) {
     if (m_currentTable == nullptr) {
         // The table's header ("1:^80") ends at the first blank or row after it.
-        const std::string header(text + m_tableMark, static_cast<std::size_t>(cur - text - m_tableMark));
+        const std::string header(text + m_tableMark,
+                                 static_cast<std::size_t>(cur - text - m_tableMark));
         if (!Zem::Trim(header).empty()) {
             OpenTableFromHeader(header);
         }
@@ -446,7 +448,8 @@ void TMorkDatabaseReader::BodyReferences(const char* text, const char* cur) {
 
 void TMorkDatabaseReader::CloseTable(const char* text, const char* cur) {
     if (m_currentTable == nullptr) {
-        const std::string header(text + m_tableMark, static_cast<std::size_t>(cur - text - m_tableMark));
+        const std::string header(text + m_tableMark,
+                                 static_cast<std::size_t>(cur - text - m_tableMark));
         if (!Zem::Trim(header).empty()) {
             OpenTableFromHeader(header);
         }
@@ -591,10 +594,9 @@ void TMorkDatabaseReader::MoveReferencedRows(const std::string& text) {
                 if (!Spend(static_cast<std::int64_t>(table->Rows.size()) * 4)) {
                     return;
                 }
-                std::stable_sort(table->Rows.begin(), table->Rows.end(),
-                                 [](const auto& a, const auto& b) {
-                                     return a->NumericId < b->NumericId;
-                                 });
+                std::stable_sort(
+                    table->Rows.begin(), table->Rows.end(),
+                    [](const auto& a, const auto& b) { return a->NumericId < b->NumericId; });
                 table->RowsSorted = true;
             }
             const auto found = std::lower_bound(

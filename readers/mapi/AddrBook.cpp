@@ -10,12 +10,26 @@ namespace {
 const TEntryIdBytes kExchangeAddressBookProvider = {0xDC, 0xA7, 0x40, 0xC8, 0xC0, 0x42, 0x10, 0x1A,
                                                     0xB4, 0xB9, 0x08, 0x00, 0x2B, 0x2F, 0xE1, 0x82};
 
-const std::vector<std::uint32_t> kContactProperties = {
-    PR_ENTRYID, PR_DISPLAY_NAME, PR_EMAIL_ADDRESS, PR_BUSINESS_TELEPHONE_NUMBER,
-    PR_MOBILE_TELEPHONE_NUMBER, PR_HOME_TELEPHONE_NUMBER, PR_EMS_AB_PROXY_ADDRESSES,
-    PR_NORMALIZED_SUBJECT, PR_BODY, PR_BUSINESS_FAX_NUMBER, PR_BUSINESS_HOME_PAGE, PR_COMPANY_NAME,
-    PR_COUNTRY, PR_LOCALITY, PR_OFFICE_LOCATION, PR_POSTAL_CODE, PR_STATE_OR_PROVINCE,
-    PR_STREET_ADDRESS, PR_TITLE, PR_ADDRTYPE};
+const std::vector<std::uint32_t> kContactProperties = {PR_ENTRYID,
+                                                       PR_DISPLAY_NAME,
+                                                       PR_EMAIL_ADDRESS,
+                                                       PR_BUSINESS_TELEPHONE_NUMBER,
+                                                       PR_MOBILE_TELEPHONE_NUMBER,
+                                                       PR_HOME_TELEPHONE_NUMBER,
+                                                       PR_EMS_AB_PROXY_ADDRESSES,
+                                                       PR_NORMALIZED_SUBJECT,
+                                                       PR_BODY,
+                                                       PR_BUSINESS_FAX_NUMBER,
+                                                       PR_BUSINESS_HOME_PAGE,
+                                                       PR_COMPANY_NAME,
+                                                       PR_COUNTRY,
+                                                       PR_LOCALITY,
+                                                       PR_OFFICE_LOCATION,
+                                                       PR_POSTAL_CODE,
+                                                       PR_STATE_OR_PROVINCE,
+                                                       PR_STREET_ADDRESS,
+                                                       PR_TITLE,
+                                                       PR_ADDRTYPE};
 
 // Names of a contact item's e-mail 1 to 3 and web page, in that order.
 constexpr std::uint32_t kContactNamedIds[4] = {0x8084, 0x8094, 0x80A4, 0x802B};
@@ -24,15 +38,27 @@ class TContactClass : public TZemMapiMessageClass {
 public:
     std::vector<std::uint32_t> GetRequiredProperties() const override {
         std::vector<std::uint32_t> tags = TZemMapiMessage::Class().GetRequiredProperties();
-        tags.insert(tags.end(),
-                    {PR_HOME_TELEPHONE_NUMBER, PR_MOBILE_TELEPHONE_NUMBER,
-                     PR_BUSINESS_TELEPHONE_NUMBER, PR_BUSINESS_FAX_NUMBER, PR_BUSINESS_HOME_PAGE,
-                     PR_COMPANY_NAME, PR_COUNTRY, PR_LOCALITY, PR_POSTAL_CODE,
-                     PR_STATE_OR_PROVINCE, PR_STREET_ADDRESS, PR_TITLE, PR_HOME_FAX_NUMBER,
-                     PR_HOME_ADDRESS_COUNTRY, PR_HOME_ADDRESS_STATE_OR_PROVINCE,
-                     PR_HOME_ADDRESS_POSTAL_CODE, PR_HOME_ADDRESS_CITY, PR_HOME_ADDRESS_STREET,
-                     kContactHomeDisplayAddressTag, kContactWorkDisplayAddressTag,
-                     PR_OFFICE_LOCATION});
+        tags.insert(tags.end(), {PR_HOME_TELEPHONE_NUMBER,
+                                 PR_MOBILE_TELEPHONE_NUMBER,
+                                 PR_BUSINESS_TELEPHONE_NUMBER,
+                                 PR_BUSINESS_FAX_NUMBER,
+                                 PR_BUSINESS_HOME_PAGE,
+                                 PR_COMPANY_NAME,
+                                 PR_COUNTRY,
+                                 PR_LOCALITY,
+                                 PR_POSTAL_CODE,
+                                 PR_STATE_OR_PROVINCE,
+                                 PR_STREET_ADDRESS,
+                                 PR_TITLE,
+                                 PR_HOME_FAX_NUMBER,
+                                 PR_HOME_ADDRESS_COUNTRY,
+                                 PR_HOME_ADDRESS_STATE_OR_PROVINCE,
+                                 PR_HOME_ADDRESS_POSTAL_CODE,
+                                 PR_HOME_ADDRESS_CITY,
+                                 PR_HOME_ADDRESS_STREET,
+                                 kContactHomeDisplayAddressTag,
+                                 kContactWorkDisplayAddressTag,
+                                 PR_OFFICE_LOCATION});
         return tags;
     }
     bool AcceptsMessage(const std::string& messageClass) const override {
@@ -54,8 +80,8 @@ HRESULT FindGlobalAddressList(IMapiAddrBook* addrBook, TEntryIdBytes& id) {
     }
     std::uint32_t objectType = 0;
     std::shared_ptr<IMapiObject> object;
-    HRESULT result = addrBook->OpenEntry({}, TMapiInterface::Any, MAPI_DEFERRED_ERRORS, objectType,
-                                         object);
+    HRESULT result =
+        addrBook->OpenEntry({}, TMapiInterface::Any, MAPI_DEFERRED_ERRORS, objectType, object);
     if (result < 0) {
         return result;
     }
@@ -108,10 +134,10 @@ IMapiAddrBook& TZemAddrBook::GetInterface() {
             throw EZemMapiErrorWithCode(MAPI_E_NOT_FOUND, nullptr);
         }
         std::shared_ptr<IMapiAddrBook> addrBook;
-        CheckMapiResult(session->OpenAddressBook(m_session->UIParam,
-                                                 m_session->AllowLogonUI ? 0 : AB_NO_DIALOG,
-                                                 addrBook),
-                        session);
+        CheckMapiResult(
+            session->OpenAddressBook(m_session->UIParam, m_session->AllowLogonUI ? 0 : AB_NO_DIALOG,
+                                     addrBook),
+            session);
         if (!addrBook) {
             throw EZemMapiErrorWithCode(E_FAIL, session);
         }
@@ -212,9 +238,9 @@ std::unique_ptr<TZemMapiContact> TZemMapiContact::CreateFromRow(TZemMapiContaine
     IMapiContainer& open = container.GetInterface();
     std::uint32_t objectType = 0;
     std::shared_ptr<IMapiObject> object;
-    CheckMapiResult(open.OpenEntry(id.Bytes(), TMapiInterface::Prop, MAPI_BEST_ACCESS, objectType,
-                                   object),
-                    &open);
+    CheckMapiResult(
+        open.OpenEntry(id.Bytes(), TMapiInterface::Prop, MAPI_BEST_ACCESS, objectType, object),
+        &open);
     auto prop = std::dynamic_pointer_cast<IMapiProp>(object);
     if (!prop) {
         throw EZemMapiErrorWithCode(platform::E_NOINTERFACE, &open);

@@ -123,41 +123,42 @@ void TZemAdviseSink::Dispatch(const std::vector<TMapiNotification>& notification
         const TZemEntryID id = TZemEntryID::CreateFromBinary(notification.entryID);
         const TZemEntryID parent = TZemEntryID::CreateFromBinary(notification.parentID);
         switch (notification.eventType) {
-        case fnevNewMail:
-            if (m_onNewMail) {
-                m_onNewMail(id, parent);
-            }
-            break;
-        case fnevObjectCreated:
-            if (m_onObjectCreated) {
-                m_onObjectCreated(kind, id, parent);
-            }
-            break;
-        case fnevObjectDeleted:
-            if (m_onObjectDeleted) {
-                m_onObjectDeleted(kind, id, parent);
-            }
-            break;
-        case fnevObjectModified:
-            if (m_onObjectModified) {
-                const TZemPropTagArray tags(&notification.propTags);
-                m_onObjectModified(kind, id, tags);
-            }
-            break;
-        case fnevObjectMoved:
-            if (m_onObjectMoved) {
-                m_onObjectMoved(kind, id, parent, TZemEntryID::CreateFromBinary(notification.oldID),
-                                TZemEntryID::CreateFromBinary(notification.oldParentID));
-            }
-            break;
-        case fnevObjectCopied:
-            if (m_onObjectCopied) {
-                m_onObjectCopied(kind, id, parent,
-                                 TZemEntryID::CreateFromBinary(notification.oldParentID));
-            }
-            break;
-        default:
-            break;
+            case fnevNewMail:
+                if (m_onNewMail) {
+                    m_onNewMail(id, parent);
+                }
+                break;
+            case fnevObjectCreated:
+                if (m_onObjectCreated) {
+                    m_onObjectCreated(kind, id, parent);
+                }
+                break;
+            case fnevObjectDeleted:
+                if (m_onObjectDeleted) {
+                    m_onObjectDeleted(kind, id, parent);
+                }
+                break;
+            case fnevObjectModified:
+                if (m_onObjectModified) {
+                    const TZemPropTagArray tags(&notification.propTags);
+                    m_onObjectModified(kind, id, tags);
+                }
+                break;
+            case fnevObjectMoved:
+                if (m_onObjectMoved) {
+                    m_onObjectMoved(kind, id, parent,
+                                    TZemEntryID::CreateFromBinary(notification.oldID),
+                                    TZemEntryID::CreateFromBinary(notification.oldParentID));
+                }
+                break;
+            case fnevObjectCopied:
+                if (m_onObjectCopied) {
+                    m_onObjectCopied(kind, id, parent,
+                                     TZemEntryID::CreateFromBinary(notification.oldParentID));
+                }
+                break;
+            default:
+                break;
         }
     }
 }
@@ -176,9 +177,9 @@ std::uint32_t TZemMsgStoreAdviseSink::Advise(std::uint32_t eventMask) {
         return 0;
     }
     std::shared_ptr<IMapiAdviseSink> wrapped;
-    CheckMapiResult(HrThisThreadAdviseSink(std::make_shared<TMapiAdviseSinkImpl>(*this, m_alive),
-                                           wrapped),
-                    nullptr);
+    CheckMapiResult(
+        HrThisThreadAdviseSink(std::make_shared<TMapiAdviseSinkImpl>(*this, m_alive), wrapped),
+        nullptr);
     std::uint32_t connection = 0;
     CheckMapiResult(store->Advise({}, eventMask, wrapped, connection), store);
     // Read once (its value is not used).

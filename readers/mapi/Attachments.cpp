@@ -18,9 +18,9 @@ namespace {
 
 struct TAttachmentSettings {
     std::mutex mutex;
-    TZemAttachment::TReferenceFilter filter;  // guarded by mutex
+    TZemAttachment::TReferenceFilter filter;             // guarded by mutex
     std::function<void(const std::string&)> beforeOpen;  // guarded by mutex
-    std::string untitled = "Untitled";        // guarded by mutex
+    std::string untitled = "Untitled";                   // guarded by mutex
 };
 
 TAttachmentSettings& Settings() {
@@ -131,8 +131,9 @@ std::vector<std::unique_ptr<TZemRecipient>> TZemRecipients::ReadItems() {
     std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
     std::shared_ptr<IMapiTable> table;
     const HRESULT result = message->GetRecipientTable(0, table);
-    TZemRows rows(CheckedTable(result, table, message.get()), {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS,
-                           PR_RECIPIENT_TYPE});
+    TZemRows rows(
+        CheckedTable(result, table, message.get()),
+        {PR_DISPLAY_NAME, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS, PR_RECIPIENT_TYPE});
     std::vector<std::unique_ptr<TZemRecipient>> recipients;
     for (; !rows.Eof(); rows.Next()) {
         recipients.push_back(std::make_unique<TZemRecipient>(rows.GetRow()));
@@ -144,7 +145,8 @@ TZemSender::TZemSender(TZemMapiMessageMail& message) : m_message(message) {
     try {
         std::shared_ptr<IMapiMessage> open = message.GetInterface();
         const TZemPropValues values = TZemPropValues::Create(
-            *open, {PR_SENDER_NAME, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS, PR_SENDER_ENTRYID});
+            *open,
+            {PR_SENDER_NAME, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS, PR_SENDER_ENTRYID});
         Name = values.GetString(PR_SENDER_NAME);
         AddressType = values.GetString(PR_SENDER_ADDRTYPE);
         EmailAddress = values.GetString(PR_SENDER_EMAIL_ADDRESS);
@@ -273,13 +275,13 @@ std::int32_t TZemAttachment::GetKind() {
 
 bool TZemAttachment::IsInline() {
     switch (m_message.EditorFormat) {
-    case 1:
-        return false;
-    case 3:
-        return RenderingPosition >= 0 && GetKind() == 2;
-    default:
-        return !ContentID.empty() &&
-               (MimeTag == "image/gif" || MimeTag == "image/jpeg" || MimeTag == "image/bmp");
+        case 1:
+            return false;
+        case 3:
+            return RenderingPosition >= 0 && GetKind() == 2;
+        default:
+            return !ContentID.empty() &&
+                   (MimeTag == "image/gif" || MimeTag == "image/jpeg" || MimeTag == "image/bmp");
     }
 }
 
@@ -306,47 +308,50 @@ TZemAttachmentContent TZemAttachment::Open() {
     std::uint32_t method = 0;
     std::shared_ptr<IMapiAttach> attach = OpenAttach(method);
     switch (method) {
-    case ATTACH_BY_VALUE: {
-        std::shared_ptr<IMapiObject> object;
-        CheckMapiResult(attach->OpenProperty(PR_ATTACH_DATA_BIN, TMapiInterface::Stream, 0, object),
-                        attach.get());
-        content.Stream = std::dynamic_pointer_cast<IMapiStream>(object);
-        break;
-    }
-    case ATTACH_BY_REFERENCE:
-    case ATTACH_BY_REF_RESOLVE: {
-        TMapiPropValue value{PR_ATTACH_LONG_PATHNAME, false};
-        CheckMapiResult(HrGetOneProp(attach.get(), PR_ATTACH_LONG_PATHNAME, value), attach.get());
-        const auto* path = std::get_if<std::string>(&value.value);
-        TReferenceFilter filter;
-        std::function<void(const std::string&)> beforeOpen;
-        {
-            std::lock_guard<std::mutex> lock(Settings().mutex);
-            filter = Settings().filter;
-            beforeOpen = Settings().beforeOpen;
+        case ATTACH_BY_VALUE: {
+            std::shared_ptr<IMapiObject> object;
+            CheckMapiResult(
+                attach->OpenProperty(PR_ATTACH_DATA_BIN, TMapiInterface::Stream, 0, object),
+                attach.get());
+            content.Stream = std::dynamic_pointer_cast<IMapiStream>(object);
+            break;
         }
-        if (path == nullptr || !filter || !filter(*path)) {
-            break;  // a path the message names is not read unless the filter accepts it
+        case ATTACH_BY_REFERENCE:
+        case ATTACH_BY_REF_RESOLVE: {
+            TMapiPropValue value{PR_ATTACH_LONG_PATHNAME, false};
+            CheckMapiResult(HrGetOneProp(attach.get(), PR_ATTACH_LONG_PATHNAME, value),
+                            attach.get());
+            const auto* path = std::get_if<std::string>(&value.value);
+            TReferenceFilter filter;
+            std::function<void(const std::string&)> beforeOpen;
+            {
+                std::lock_guard<std::mutex> lock(Settings().mutex);
+                filter = Settings().filter;
+                beforeOpen = Settings().beforeOpen;
+            }
+            if (path == nullptr || !filter || !filter(*path)) {
+                break;  // a path the message names is not read unless the filter accepts it
+            }
+            if (beforeOpen) {
+                beforeOpen(*path);
+            }
+            content.Stream = OpenReferencedFile(*path, filter);  // null: missing or refused
+            break;
         }
-        if (beforeOpen) {
-            beforeOpen(*path);
+        case ATTACH_EMBEDDED_MSG: {
+            std::shared_ptr<IMapiObject> object;
+            CheckMapiResult(
+                attach->OpenProperty(PR_ATTACH_DATA_OBJ, TMapiInterface::Message, 0, object),
+                attach.get());
+            if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
+                std::unique_ptr<TZemMapiMessage> wrapper = TZemMapiMessage::Create(
+                    motMailMessage, m_message.Session(), std::move(message));
+                content.Message.reset(static_cast<TZemMapiMessageMail*>(wrapper.release()));
+            }
+            break;
         }
-        content.Stream = OpenReferencedFile(*path, filter);  // null: missing or refused
-        break;
-    }
-    case ATTACH_EMBEDDED_MSG: {
-        std::shared_ptr<IMapiObject> object;
-        CheckMapiResult(attach->OpenProperty(PR_ATTACH_DATA_OBJ, TMapiInterface::Message, 0, object),
-                        attach.get());
-        if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
-            std::unique_ptr<TZemMapiMessage> wrapper =
-                TZemMapiMessage::Create(motMailMessage, m_message.Session(), std::move(message));
-            content.Message.reset(static_cast<TZemMapiMessageMail*>(wrapper.release()));
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return content;
 }
@@ -365,10 +370,11 @@ std::vector<std::unique_ptr<TZemAttachment>> TZemAttachments::ReadItems() {
     std::shared_ptr<IMapiMessage> message = m_message.GetInterface();
     std::shared_ptr<IMapiTable> table;
     const HRESULT result = message->GetAttachmentTable(0, table);
-    TZemRows rows(CheckedTable(result, table, message.get()), {PR_ATTACH_NUM, PR_RECORD_KEY, PR_DISPLAY_NAME, PR_ATTACH_EXTENSION,
-                           PR_ATTACHMENT_HIDDEN, PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME,
-                           PR_RENDERING_POSITION, PR_ATTACH_CONTENT_ID_W,
-                           PR_ATTACH_CONTENT_LOCATION_W, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE});
+    TZemRows rows(
+        CheckedTable(result, table, message.get()),
+        {PR_ATTACH_NUM, PR_RECORD_KEY, PR_DISPLAY_NAME, PR_ATTACH_EXTENSION, PR_ATTACHMENT_HIDDEN,
+         PR_ATTACH_FILENAME, PR_ATTACH_LONG_FILENAME, PR_RENDERING_POSITION, PR_ATTACH_CONTENT_ID_W,
+         PR_ATTACH_CONTENT_LOCATION_W, PR_ATTACH_MIME_TAG, PR_ATTACH_SIZE});
     for (; !rows.Eof(); rows.Next()) {
         attachments.push_back(std::make_unique<TZemAttachment>(m_message, rows.GetRow()));
     }

@@ -65,16 +65,16 @@ void Decompress(std::string_view data, std::uint32_t rawSize, std::string& text)
 
 const char* CompressedRtfStatusText(TCompressedRtfStatus status) {
     switch (status) {
-    case TCompressedRtfStatus::Ok:
-        return "ok";
-    case TCompressedRtfStatus::TooShort:
-        return "shorter than its header";
-    case TCompressedRtfStatus::UnknownType:
-        return "unknown compression type";
-    case TCompressedRtfStatus::Truncated:
-        return "truncated";
-    case TCompressedRtfStatus::BadCrc:
-        return "CRC mismatch";
+        case TCompressedRtfStatus::Ok:
+            return "ok";
+        case TCompressedRtfStatus::TooShort:
+            return "shorter than its header";
+        case TCompressedRtfStatus::UnknownType:
+            return "unknown compression type";
+        case TCompressedRtfStatus::Truncated:
+            return "truncated";
+        case TCompressedRtfStatus::BadCrc:
+            return "CRC mismatch";
     }
     return "?";
 }

@@ -26,14 +26,21 @@ constexpr char kProfilesKey[] =
 constexpr char kProfileAccountsKey[] = "9375CFF0413111d3B88A00104B2A6676";
 constexpr char kAccountManager2000Key[] =
     "Software\\Microsoft\\Office\\Outlook\\OMI Account Manager\\Accounts";
-constexpr char kAccountManager97Key[] = "Software\\Microsoft\\Office\\8.0\\Outlook\\OMI Account Manager";
+constexpr char kAccountManager97Key[] =
+    "Software\\Microsoft\\Office\\8.0\\Outlook\\OMI Account Manager";
 
 // Value names of the account fields: in the account-manager stores, in a profile's store.
-const char* const kAccountManagerValues[8] = {
-    "Account Name", "POP3 Server", "POP3 User Name", "SMTP Display Name", "SMTP Email Address",
-    "SMTP Organization Name", "SMTP Reply To Email Address", "SMTP Server"};
-const char* const kProfileValues[8] = {"Account Name", "POP3 Server", "POP3 User", "SMTP User",
-                                       "Email", "Organization", "Reply Email", "SMTP Server"};
+const char* const kAccountManagerValues[8] = {"Account Name",
+                                              "POP3 Server",
+                                              "POP3 User Name",
+                                              "SMTP Display Name",
+                                              "SMTP Email Address",
+                                              "SMTP Organization Name",
+                                              "SMTP Reply To Email Address",
+                                              "SMTP Server"};
+const char* const kProfileValues[8] = {"Account Name", "POP3 Server", "POP3 User",
+                                       "SMTP User",    "Email",       "Organization",
+                                       "Reply Email",  "SMTP Server"};
 
 bool ValidVersion(std::int32_t version) {
     return version >= 0 && version <= 3;
@@ -108,7 +115,8 @@ std::int32_t GetInstalledOutlookVersion() {
 bool RegisterMapiApplication(const std::string& fileName) {
     try {
         Zem::TZemRegistry registry(platform::registry::HKEY_LOCAL_MACHINE, KEY_SET_VALUE);
-        if (!registry.TryOpenKey("\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps")) {
+        if (!registry.TryOpenKey(
+                "\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps")) {
             return false;
         }
         registry.WriteString(fileName, "Microsoft Outlook");
@@ -119,7 +127,8 @@ bool RegisterMapiApplication(const std::string& fileName) {
 }
 
 std::string GetDefaultMapiProfileName() {
-    for (const char* key : {kProfilesKey, "\\Software\\Microsoft\\Windows Messaging Subsystem\\Profiles"}) {
+    for (const char* key :
+         {kProfilesKey, "\\Software\\Microsoft\\Windows Messaging Subsystem\\Profiles"}) {
         try {
             Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, KEY_READ);
             if (registry.TryOpenKey(key)) {
@@ -139,27 +148,28 @@ void ReadAccountRegistryValue(Zem::TZemRegistry& registry, const std::string& na
     std::uint32_t size = 0;
     registry.GetDataInfo(name, type, size);
     switch (type) {
-    case Zem::TRegistryValueType::rtBinary: {
-        std::string bytes(size, '\0');
-        size = registry.ReadBinaryData(name, bytes.data(), size);
-        std::u16string wide;
-        for (std::uint32_t i = 0; i + 1 < size; i += 2) {
-            const char16_t unit = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                                        static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-            if (unit == 0) {
-                break;
+        case Zem::TRegistryValueType::rtBinary: {
+            std::string bytes(size, '\0');
+            size = registry.ReadBinaryData(name, bytes.data(), size);
+            std::u16string wide;
+            for (std::uint32_t i = 0; i + 1 < size; i += 2) {
+                const char16_t unit =
+                    static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                          static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+                if (unit == 0) {
+                    break;
+                }
+                wide.push_back(unit);
             }
-            wide.push_back(unit);
+            text = platform::Utf16ToUtf8(wide);
+            break;
         }
-        text = platform::Utf16ToUtf8(wide);
-        break;
-    }
-    case Zem::TRegistryValueType::rtString:
-    case Zem::TRegistryValueType::rtExpandString:
-        text = registry.ReadString(name);
-        break;
-    default:
-        break;
+        case Zem::TRegistryValueType::rtString:
+        case Zem::TRegistryValueType::rtExpandString:
+            text = registry.ReadString(name);
+            break;
+        default:
+            break;
     }
 }
 
@@ -171,18 +181,19 @@ void GetMailAccountValue(std::int32_t field, const std::string& profileName, std
     std::string key;
     const char* const* valueNames = kAccountManagerValues;
     switch (GetInstalledOutlookVersion()) {
-    case 0:
-        key = kAccountManager97Key;
-        break;
-    case 1:
-        key = kAccountManager2000Key;
-        break;
-    default: {
-        const std::string profile = profileName.empty() ? GetDefaultMapiProfileName() : profileName;
-        key = std::string(kProfilesKey) + "\\" + profile + "\\" + kProfileAccountsKey;
-        valueNames = kProfileValues;
-        break;
-    }
+        case 0:
+            key = kAccountManager97Key;
+            break;
+        case 1:
+            key = kAccountManager2000Key;
+            break;
+        default: {
+            const std::string profile =
+                profileName.empty() ? GetDefaultMapiProfileName() : profileName;
+            key = std::string(kProfilesKey) + "\\" + profile + "\\" + kProfileAccountsKey;
+            valueNames = kProfileValues;
+            break;
+        }
     }
     try {
         Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, KEY_READ);

@@ -136,9 +136,8 @@ HRESULT OpenIMsgOnIStg(IMsgSessionObject* session, IMapiMalloc* malloc, IMapiSto
                        std::uint32_t flags, std::shared_ptr<IMapiMessage>& message) {
     message.reset();
     IMapiProvider* provider = g_provider.load();
-    return provider == nullptr
-               ? E_NOTIMPL
-               : provider->OpenIMsgOnIStg(session, malloc, storage, flags, message);
+    return provider == nullptr ? E_NOTIMPL
+                               : provider->OpenIMsgOnIStg(session, malloc, storage, flags, message);
 }
 
 TMapiObjectType MapiObjectTypeToKind(std::uint32_t objectType) {
@@ -171,23 +170,30 @@ std::string GetMapiErrorText(HRESULT code, IMapiObject* object) {
         {0x8004010A, "The object has been deleted since it was opened."},
         {0x8004010E, "Not enough system resources were available to complete the operation."},
         {0x8004010F, "At least one recipient in the lpAdrList parameter cannot be resolved."},
-        {0x80040110, "The version of OLE installed on the workstation is not compatible with this "
-                     "version of MAPI."},
-        {0x80040111, "The logon did not succeed, either because one or more of the parameters to "
-                     "Profile were invalid or because there were too many sessions open already."},
-        {0x80040112, "MAPI sets up context specific to the current process. Failures may occur on "
-                     "Win16 if the number of processes exceeds a certain number, or on any system "
-                     "if available memory is exhausted."},
-        {0x80040113, "The user canceled the operation, typically by choosing the Cancel button in "
-                     "a dialog box."},
+        {0x80040110,
+         "The version of OLE installed on the workstation is not compatible with this "
+         "version of MAPI."},
+        {0x80040111,
+         "The logon did not succeed, either because one or more of the parameters to "
+         "Profile were invalid or because there were too many sessions open already."},
+        {0x80040112,
+         "MAPI sets up context specific to the current process. Failures may occur on "
+         "Win16 if the number of processes exceeds a certain number, or on any system "
+         "if available memory is exhausted."},
+        {0x80040113,
+         "The user canceled the operation, typically by choosing the Cancel button in "
+         "a dialog box."},
         {0x80040117, "The keys required by MAPI could not be initialized."},
-        {0x8004011C, "A service provider has not been configured, and therefore the operation did "
-                     "not complete."},
-        {0x80040401, "MAPI serializes all logons through a mutex. This is returned if the another "
-                     "thread held the mutex."},
+        {0x8004011C,
+         "A service provider has not been configured, and therefore the operation did "
+         "not complete."},
+        {0x80040401,
+         "MAPI serializes all logons through a mutex. This is returned if the another "
+         "thread held the mutex."},
         {0x80040605, "The MAPI profile provider has encountered an error."},
-        {0x80070005, "An attempt was made to modify a read-only object or to access an object for "
-                     "which the user has insufficient permissions."},
+        {0x80070005,
+         "An attempt was made to modify a read-only object or to access an object for "
+         "which the user has insufficient permissions."},
         {0x80070057, "Invalid parameter or flag!"},
     };
     const std::string unknown = "Unknown MAPI error(0x" + Hex8(code) + ")";
@@ -198,7 +204,8 @@ std::string GetMapiErrorText(HRESULT code, IMapiObject* object) {
         std::uint32_t context = 0;
         if (object != nullptr && object->GetLastError(code, error, component, lowLevel, context)) {
             return "Mapi Extended Error: \"" + error + "\" for component: \"" + component +
-                   "\". LowLevel:" + std::to_string(lowLevel) + " Context:" + std::to_string(context);
+                   "\". LowLevel:" + std::to_string(lowLevel) +
+                   " Context:" + std::to_string(context);
         }
         return unknown;
     }

@@ -119,9 +119,10 @@ TMapiFolderType TZemMapiFolder::GetFolderKind() {
 
 const TZemEntryID& TZemMapiFolder::GetEntryID() {
     if (m_longTermID.Size() == 0) {
-        m_longTermID = m_entryID.IsLongTerm()
-                           ? m_entryID
-                           : TZemPropValues::Create(GetInterface(), {PR_ENTRYID}).GetEntryID(PR_ENTRYID);
+        m_longTermID =
+            m_entryID.IsLongTerm()
+                ? m_entryID
+                : TZemPropValues::Create(GetInterface(), {PR_ENTRYID}).GetEntryID(PR_ENTRYID);
     }
     return m_longTermID;
 }
@@ -220,7 +221,8 @@ std::string TZemMapiFolder::GetPathBelow(const TZemEntryID& rootID) {
 TZemMapiFolder* TZemMapiFolder::GetParentFolder() {
     if (!m_parent) {
         try {
-            const TZemPropValues values = TZemPropValues::Create(GetInterface(), {PR_PARENT_ENTRYID});
+            const TZemPropValues values =
+                TZemPropValues::Create(GetInterface(), {PR_PARENT_ENTRYID});
             const TZemEntryID parentID = values.GetEntryID(PR_PARENT_ENTRYID);
             std::unique_ptr<TZemExtendedMapiBase> entry;
             if (TZemMsgStore* store = GetMsgStore()) {
@@ -254,7 +256,8 @@ std::vector<std::unique_ptr<TZemMapiFolder>> TZemMapiSubFolders::ReadItems() {
     }
     std::vector<std::unique_ptr<TZemMapiFolder>> folders;
     for (; !rows.Eof(); rows.Next()) {
-        folders.push_back(TZemMapiFolder::CreateFromID(*store, rows.GetRow().GetEntryID(PR_ENTRYID)));
+        folders.push_back(
+            TZemMapiFolder::CreateFromID(*store, rows.GetRow().GetEntryID(PR_ENTRYID)));
     }
     return folders;
 }

@@ -1,9 +1,9 @@
 #include "mapi/MapiMessage.h"
 
+#include "Zem/RTFParser.h"
 #include "mapi/AddrBook.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiFolder.h"
-#include "Zem/RTFParser.h"
 #include "vcl/StringCompare.h"
 #include "vcl/Strings.h"
 
@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint32_t kReadPiece = 4096;
 
 bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && vcl::SameText(std::string_view(text).substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           vcl::SameText(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 // Reads a stream to its end in pieces.
@@ -57,7 +58,7 @@ private:
 };
 
 const std::vector<std::uint32_t> kMessageProperties = {
-    PR_ENTRYID, PR_DISPLAY_NAME, PR_SUBJECT, PR_NORMALIZED_SUBJECT, PR_LAST_MODIFICATION_TIME,
+    PR_ENTRYID,     PR_DISPLAY_NAME, PR_SUBJECT, PR_NORMALIZED_SUBJECT, PR_LAST_MODIFICATION_TIME,
     PR_ATTR_HIDDEN, PR_MESSAGE_CLASS};
 
 std::vector<std::uint32_t> Join(std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
@@ -103,13 +104,15 @@ TZemMapiMessage::~TZemMapiMessage() = default;
 std::unique_ptr<TZemMapiMessage> TZemMapiMessage::Create(TMapiObjectType kind,
                                                          TZemMapiSession* session,
                                                          std::shared_ptr<IMapiMessage> message) {
-    const TZemMapiMessageClass& messageClass = kind == motMailMessage      ? TZemMapiMessageMail::Class()
-                                               : kind == motContactMessage ? TZemMapiMessageContact::Class()
-                                                                           : TZemMapiMessage::Class();
+    const TZemMapiMessageClass& messageClass = kind == motMailMessage ? TZemMapiMessageMail::Class()
+                                               : kind == motContactMessage
+                                                   ? TZemMapiMessageContact::Class()
+                                                   : TZemMapiMessage::Class();
     std::unique_ptr<TZemMapiMessage> wrapper = messageClass.NewInstance();
     wrapper->m_session = session;
     wrapper->m_message = message;
-    wrapper->CreateFromProps(TZemPropValues::Create(*message, messageClass.GetRequiredProperties()));
+    wrapper->CreateFromProps(
+        TZemPropValues::Create(*message, messageClass.GetRequiredProperties()));
     return wrapper;
 }
 
@@ -199,7 +202,8 @@ TZemMapiFolder* TZemMapiMessage::GetParentFolder() {
 std::string TZemMapiMessage::GetMessageClass() {
     if (m_messageClass.empty()) {
         std::shared_ptr<IMapiMessage> message = GetInterface();
-        m_messageClass = TZemPropValues::Create(*message, {PR_MESSAGE_CLASS}).GetString(PR_MESSAGE_CLASS);
+        m_messageClass =
+            TZemPropValues::Create(*message, {PR_MESSAGE_CLASS}).GetString(PR_MESSAGE_CLASS);
     }
     return m_messageClass;
 }

@@ -71,9 +71,9 @@ bool TZemMapiSession::TryLogon() {
         return false;
     }
     try {
-        CheckMapiResult(MAPIInitialize(MAPI_MULTITHREAD_NOTIFICATIONS |
-                                       (NoCoInitialize ? MAPI_NO_COINIT : 0)),
-                        nullptr);
+        CheckMapiResult(
+            MAPIInitialize(MAPI_MULTITHREAD_NOTIFICATIONS | (NoCoInitialize ? MAPI_NO_COINIT : 0)),
+            nullptr);
     } catch (const EZemMapiError&) {
         return false;
     }
@@ -144,72 +144,72 @@ TZemMapiContact* TZemMapiSession::GetIdentity() {
 
 TMapiInterface InterfaceOfKind(TMapiObjectType kind) {
     switch (kind) {
-    case motStore:
-        return TMapiInterface::MsgStore;
-    case motFolder:
-        return TMapiInterface::Folder;
-    case motABContainer:
-        return TMapiInterface::ABContainer;
-    case motMessage:
-    case motMailMessage:
-    case motContactMessage:
-        return TMapiInterface::Message;
-    case motMailUser:
-        return TMapiInterface::MailUser;
-    case motDistList:
-        return TMapiInterface::DistList;
-    default:
-        return TMapiInterface::Any;
+        case motStore:
+            return TMapiInterface::MsgStore;
+        case motFolder:
+            return TMapiInterface::Folder;
+        case motABContainer:
+            return TMapiInterface::ABContainer;
+        case motMessage:
+        case motMailMessage:
+        case motContactMessage:
+            return TMapiInterface::Message;
+        case motMailUser:
+            return TMapiInterface::MailUser;
+        case motDistList:
+            return TMapiInterface::DistList;
+        default:
+            return TMapiInterface::Any;
     }
 }
 
-std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session,
-                                                      TZemMsgStore* store,
+std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session, TZemMsgStore* store,
                                                       std::uint32_t objectType,
                                                       std::shared_ptr<IMapiObject> object,
                                                       TMapiObjectType kind) {
     switch (objectType) {
-    case MAPI_STORE:
-        if (kind == motStore && store == nullptr) {
-            if (auto msgStore = std::dynamic_pointer_cast<IMapiMsgStore>(object)) {
-                return std::make_unique<TZemMsgStore>(session, std::move(msgStore));
+        case MAPI_STORE:
+            if (kind == motStore && store == nullptr) {
+                if (auto msgStore = std::dynamic_pointer_cast<IMapiMsgStore>(object)) {
+                    return std::make_unique<TZemMsgStore>(session, std::move(msgStore));
+                }
             }
-        }
-        return nullptr;
-    case MAPI_FOLDER:
-        if (kind == motFolder) {
-            if (auto folder = std::dynamic_pointer_cast<IMapiFolder>(object)) {
-                return store != nullptr ? TZemMapiFolder::CreateFromStore(*store, std::move(folder))
-                                        : TZemMapiFolder::CreateFromSession(session, std::move(folder));
+            return nullptr;
+        case MAPI_FOLDER:
+            if (kind == motFolder) {
+                if (auto folder = std::dynamic_pointer_cast<IMapiFolder>(object)) {
+                    return store != nullptr
+                               ? TZemMapiFolder::CreateFromStore(*store, std::move(folder))
+                               : TZemMapiFolder::CreateFromSession(session, std::move(folder));
+                }
             }
-        }
-        return nullptr;
-    case MAPI_ABCONT:
-        if (kind == motABContainer && store == nullptr) {
-            if (auto container = std::dynamic_pointer_cast<IMapiContainer>(object)) {
-                return std::make_unique<TZemMapiContainer>(std::move(container));
+            return nullptr;
+        case MAPI_ABCONT:
+            if (kind == motABContainer && store == nullptr) {
+                if (auto container = std::dynamic_pointer_cast<IMapiContainer>(object)) {
+                    return std::make_unique<TZemMapiContainer>(std::move(container));
+                }
             }
-        }
-        return nullptr;
-    case MAPI_MESSAGE:
-        if (kind == motMessage || kind == motMailMessage || kind == motContactMessage) {
-            if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
-                TZemMapiSession* owner = store != nullptr ? store->GetSession() : &session;
-                return TZemMapiMessage::Create(kind, owner, std::move(message));
+            return nullptr;
+        case MAPI_MESSAGE:
+            if (kind == motMessage || kind == motMailMessage || kind == motContactMessage) {
+                if (auto message = std::dynamic_pointer_cast<IMapiMessage>(object)) {
+                    TZemMapiSession* owner = store != nullptr ? store->GetSession() : &session;
+                    return TZemMapiMessage::Create(kind, owner, std::move(message));
+                }
             }
-        }
-        return nullptr;
-    case MAPI_MAILUSER:
-    case MAPI_DISTLIST:
-        if ((objectType == MAPI_MAILUSER && kind == motMailUser) ||
-            (objectType == MAPI_DISTLIST && kind == motDistList && store == nullptr)) {
-            if (auto prop = std::dynamic_pointer_cast<IMapiProp>(object)) {
-                return TZemMapiContact::CreateFromInterface(std::move(prop));
+            return nullptr;
+        case MAPI_MAILUSER:
+        case MAPI_DISTLIST:
+            if ((objectType == MAPI_MAILUSER && kind == motMailUser) ||
+                (objectType == MAPI_DISTLIST && kind == motDistList && store == nullptr)) {
+                if (auto prop = std::dynamic_pointer_cast<IMapiProp>(object)) {
+                    return TZemMapiContact::CreateFromInterface(std::move(prop));
+                }
             }
-        }
-        return nullptr;
-    default:
-        return nullptr;
+            return nullptr;
+        default:
+            return nullptr;
     }
 }
 

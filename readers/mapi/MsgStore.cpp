@@ -102,9 +102,9 @@ IMapiMsgStore* TZemMsgStore::GetMsgStoreIntf() {
     }
     try {
         std::shared_ptr<IMapiMsgStore> store;
-        CheckMapiResult(session->Object()->OpenMsgStore(session->UIParam, m_entryID.Bytes(), flags,
-                                                        store),
-                        session->Object());
+        CheckMapiResult(
+            session->Object()->OpenMsgStore(session->UIParam, m_entryID.Bytes(), flags, store),
+            session->Object());
         m_store = std::move(store);
     } catch (const EZemMapiErrorWithCode&) {
         // Closed for now; the next call tries again.

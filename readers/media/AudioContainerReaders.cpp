@@ -100,7 +100,8 @@ void ReadWmaObject(MediaStream& stream, const std::uint8_t* guid, std::int64_t s
         const std::uint16_t count = LittleEndian16(b);
         for (std::uint16_t i = 0; i < count; ++i) {
             ReadOrFail(stream, b, 2);
-            const std::string name = vcl::AnsiUpperCase(TrimControls(ReadWmaString(stream, LittleEndian16(b))));
+            const std::string name =
+                vcl::AnsiUpperCase(TrimControls(ReadWmaString(stream, LittleEndian16(b))));
             ReadOrFail(stream, b, 4);
             const std::uint16_t type = LittleEndian16(b);
             const std::uint16_t length = LittleEndian16(b + 2);
@@ -207,7 +208,8 @@ void TZemFileInfoAudioWma::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wma");
 }
 
-void TZemFileInfoAudioWma::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoAudioWma::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioWma();
     WmaData data;
@@ -287,7 +289,8 @@ void TZemFileInfoAudioVorbis::RegisterExtensions(std::vector<std::string>& exten
     extensions.push_back(".ogg");
 }
 
-void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream,
+                                             const volatile std::int32_t* cancel) {
     *this = TZemFileInfoAudioVorbis();
     const std::int64_t size = stream.Size();
     std::uint8_t b[30];
@@ -331,19 +334,18 @@ void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream, const volatile
         const char* name;
         std::string TZemFileInfoAudioVorbis::*field;
     };
-    static const Field kFields[] = {
-        {"TITLE", &TZemFileInfoAudioVorbis::Title},
-        {"ARTIST", &TZemFileInfoAudioVorbis::Artist},
-        {"ALBUM", &TZemFileInfoAudioVorbis::Album},
-        {"TRACKNUMBER", &TZemFileInfoAudioVorbis::TrackNumber},
-        {"GENRE", &TZemFileInfoAudioVorbis::Genre},
-        {"COMMENT", &TZemFileInfoAudioVorbis::Comment},
-        {"PERFORMER", &TZemFileInfoAudioVorbis::Performer},
-        {"DESCRIPTION", &TZemFileInfoAudioVorbis::Description},
-        {"VERSION", &TZemFileInfoAudioVorbis::Version},
-        {"COPYRIGHT", &TZemFileInfoAudioVorbis::Copyright},
-        {"LICENSE", &TZemFileInfoAudioVorbis::License},
-        {"ORGANIZATION", &TZemFileInfoAudioVorbis::Organization}};
+    static const Field kFields[] = {{"TITLE", &TZemFileInfoAudioVorbis::Title},
+                                    {"ARTIST", &TZemFileInfoAudioVorbis::Artist},
+                                    {"ALBUM", &TZemFileInfoAudioVorbis::Album},
+                                    {"TRACKNUMBER", &TZemFileInfoAudioVorbis::TrackNumber},
+                                    {"GENRE", &TZemFileInfoAudioVorbis::Genre},
+                                    {"COMMENT", &TZemFileInfoAudioVorbis::Comment},
+                                    {"PERFORMER", &TZemFileInfoAudioVorbis::Performer},
+                                    {"DESCRIPTION", &TZemFileInfoAudioVorbis::Description},
+                                    {"VERSION", &TZemFileInfoAudioVorbis::Version},
+                                    {"COPYRIGHT", &TZemFileInfoAudioVorbis::Copyright},
+                                    {"LICENSE", &TZemFileInfoAudioVorbis::License},
+                                    {"ORGANIZATION", &TZemFileInfoAudioVorbis::Organization}};
     // Each comment moves on by at least its 4-byte length: past the end nothing is left to read.
     for (std::uint32_t i = 0; i < count && p < size; ++i) {
         CheckCancel(cancel);
@@ -392,7 +394,8 @@ void TZemFileInfoAudioMpeg4::RegisterExtensions(std::vector<std::string>& extens
     extensions.push_back(".aac");
 }
 
-void TZemFileInfoAudioMpeg4::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoAudioMpeg4::LoadFromStream(MediaStream& stream,
+                                            const volatile std::int32_t* cancel) {
     *this = TZemFileInfoAudioMpeg4();
     TZemMpeg4Parser parser(
         [this](const std::string& name, const std::string& value) { ReportValue(name, value); });

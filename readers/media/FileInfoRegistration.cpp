@@ -29,14 +29,13 @@ public:
         if (position < 0 || position >= m_size || count == 0) {
             return 0;
         }
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count),
-                                                            m_size - position));
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(count), m_size - position));
         m_stream.SetPosition(position);
         std::size_t done = 0;
         while (done < wanted) {
-            const std::int32_t piece = static_cast<std::int32_t>(
-                std::min<std::size_t>(wanted - done, 1 << 20));
+            const std::int32_t piece =
+                static_cast<std::int32_t>(std::min<std::size_t>(wanted - done, 1 << 20));
             const std::int32_t read = m_stream.Read(static_cast<char*>(buffer) + done, piece);
             if (read <= 0) {
                 break;
@@ -63,17 +62,18 @@ public:
     ~TIStreamReader() override { m_stream->Release(); }
     std::int32_t Read(void* buffer, std::int32_t count) override {
         std::uint32_t read = 0;
-        if (count <= 0 ||
-            !platform::Succeeded(m_stream->Read(buffer, static_cast<std::uint32_t>(count), &read))) {
+        if (count <= 0 || !platform::Succeeded(
+                              m_stream->Read(buffer, static_cast<std::uint32_t>(count), &read))) {
             return 0;
         }
         return static_cast<std::int32_t>(read);
     }
     std::int32_t Write(const void*, std::int32_t) override { return 0; }
     std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
-        const std::uint32_t how = origin == vcl::TSeekOrigin::soBeginning ? platform::STREAM_SEEK_SET
-                                  : origin == vcl::TSeekOrigin::soCurrent ? platform::STREAM_SEEK_CUR
-                                                                          : platform::STREAM_SEEK_END;
+        const std::uint32_t how =
+            origin == vcl::TSeekOrigin::soBeginning ? platform::STREAM_SEEK_SET
+            : origin == vcl::TSeekOrigin::soCurrent ? platform::STREAM_SEEK_CUR
+                                                    : platform::STREAM_SEEK_END;
         std::uint64_t position = 0;
         if (!platform::Succeeded(m_stream->Seek(offset, how, &position))) {
             return -1;
@@ -247,8 +247,7 @@ std::unique_ptr<vcl::TStream> TZemFileInfoPlugIn::CreateContentStream() {
     result->Release();
     if (!platform::Succeeded(hr) || asked == nullptr) {
         throw EZemFileInfoPlugInError(
-            "Exception caught in Extractor.ContentStream.QueryInterface(IStream)\r\n" +
-            Describe());
+            "Exception caught in Extractor.ContentStream.QueryInterface(IStream)\r\n" + Describe());
     }
     return std::make_unique<TIStreamReader>(static_cast<platform::IStream*>(asked));
 }
@@ -331,21 +330,18 @@ const Rows& RowsOfKind(int kind) {
                                {"Duration", TPropertyRow::kShortAudio},
                                {"Genre", TPropertyRow::kNone},
                                {"Title", TPropertyRow::kNone}};
-    static const Rows image = {{"Height", TPropertyRow::kSmallPicture},
-                               {"Width", TPropertyRow::kSmallPicture},
-                               {"Date", TPropertyRow::kNone},
-                               {"Description", TPropertyRow::kNone},
-                               {"Comment", TPropertyRow::kNone},
-                               {"Artist", TPropertyRow::kNone}};
-    static const Rows video = {{"Duration", TPropertyRow::kNone},
-                               {"Width", TPropertyRow::kNone},
-                               {"Height", TPropertyRow::kNone},
-                               {"Title", TPropertyRow::kNone},
-                               {"Artist", TPropertyRow::kNone},
-                               {"Description", TPropertyRow::kNone}};
-    static const char* const kDocument[] = {
-        "Title",   "Author",  "Subject",            "Keywords",     "Comments", "Company",
-        "LastAuthor", "Manager", "PresentationTarget", "TitleOfParts", "Producer"};
+    static const Rows image = {
+        {"Height", TPropertyRow::kSmallPicture}, {"Width", TPropertyRow::kSmallPicture},
+        {"Date", TPropertyRow::kNone},           {"Description", TPropertyRow::kNone},
+        {"Comment", TPropertyRow::kNone},        {"Artist", TPropertyRow::kNone}};
+    static const Rows video = {
+        {"Duration", TPropertyRow::kNone}, {"Width", TPropertyRow::kNone},
+        {"Height", TPropertyRow::kNone},   {"Title", TPropertyRow::kNone},
+        {"Artist", TPropertyRow::kNone},   {"Description", TPropertyRow::kNone}};
+    static const char* const kDocument[] = {"Title",        "Author",   "Subject",
+                                            "Keywords",     "Comments", "Company",
+                                            "LastAuthor",   "Manager",  "PresentationTarget",
+                                            "TitleOfParts", "Producer"};
     static const Rows document = [] {
         Rows rows;
         for (const char* name : kDocument) {
@@ -406,11 +402,10 @@ bool MapReaderProperties(TZemFileInfo& extractor, const TAttachmentOptions& opti
         if (!properties.TryGetValue(row.name, value) || value.empty()) {
             continue;
         }
-        const bool rejected =
-            (row.filter == TPropertyRow::kShortAudio && options.skipShortAudio &&
-             IntegerOf(value) < 10) ||
-            (row.filter == TPropertyRow::kSmallPicture && options.skipSmallPicture &&
-             IntegerOf(value) < 16);
+        const bool rejected = (row.filter == TPropertyRow::kShortAudio && options.skipShortAudio &&
+                               IntegerOf(value) < 10) ||
+                              (row.filter == TPropertyRow::kSmallPicture &&
+                               options.skipSmallPicture && IntegerOf(value) < 16);
         if (rejected) {
             return false;
         }

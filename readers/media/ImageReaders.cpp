@@ -14,8 +14,8 @@
 
 #include "platform/Locale.h"
 
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 namespace ZemMedia {
 namespace {
@@ -25,13 +25,21 @@ constexpr int kMaxDirectoryDepth = 8;
 
 int TiffTypeSize(std::uint16_t type) {
     switch (type) {
-        case 1: case 2: case 6: case 7:
+        case 1:
+        case 2:
+        case 6:
+        case 7:
             return 1;
-        case 3: case 8:
+        case 3:
+        case 8:
             return 2;
-        case 4: case 9: case 11:
+        case 4:
+        case 9:
+        case 11:
             return 4;
-        case 5: case 10: case 12:
+        case 5:
+        case 10:
+        case 12:
             return 8;
         default:
             return 0;
@@ -45,7 +53,9 @@ void AppendText(std::string& field, const std::string& text) {
     field.append(text);
 }
 
-std::string UpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string UpToZero(const std::string& bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
 
 std::string TrimRight(const std::string& text) {
     std::size_t end = text.size();
@@ -92,7 +102,8 @@ std::uint32_t TZemFileInfoImageJpeg::Read32(MediaStream& stream) {
     return BigEndian ? BigEndian32(b) : LittleEndian32(b);
 }
 
-void TZemFileInfoImageJpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoImageJpeg::LoadFromStream(MediaStream& stream,
+                                           const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoImageJpeg();
     const std::int64_t size = stream.Size();
@@ -220,8 +231,8 @@ void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t positi
                 int year = 0, month = 0, day = 0;
                 if (!text.empty() && text[0] != ' ' && text.size() > 9 &&
                     Digits(text, 0, 4, year) && Digits(text, 5, 2, month) &&
-                    Digits(text, 8, 2, day) && year >= 1 && month >= 1 && month <= 12 &&
-                    day >= 1 && day <= 31) {
+                    Digits(text, 8, 2, day) && year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+                    day <= 31) {
                     std::tm tm{};
                     tm.tm_year = year - 1900;
                     tm.tm_mon = month - 1;
@@ -252,9 +263,9 @@ void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t positi
                 const std::string bytes = readValue(valueSize & ~std::int64_t{1});
                 std::u16string units;
                 for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-                    const char16_t unit = static_cast<char16_t>(
-                        static_cast<std::uint8_t>(bytes[k]) |
-                        (static_cast<std::uint8_t>(bytes[k + 1]) << 8));
+                    const char16_t unit =
+                        static_cast<char16_t>(static_cast<std::uint8_t>(bytes[k]) |
+                                              (static_cast<std::uint8_t>(bytes[k + 1]) << 8));
                     if (unit == 0) {
                         break;
                     }
@@ -273,7 +284,8 @@ void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t positi
 void TZemFileInfoImageJpeg::ReadPhotoshopResources(MediaStream& stream, std::int64_t position) {
     stream.Seek(position);
     char header[14];
-    if (!stream.ReadExact(header, sizeof header) || std::memcmp(header, "Photoshop 3.0\0", 14) != 0) {
+    if (!stream.ReadExact(header, sizeof header) ||
+        std::memcmp(header, "Photoshop 3.0\0", 14) != 0) {
         return;
     }
     std::int64_t at = stream.Position();
@@ -302,7 +314,8 @@ void TZemFileInfoImageJpeg::ReadPhotoshopResources(MediaStream& stream, std::int
                 std::int64_t length = BigEndian16(h + 3);
                 while (length > 0) {
                     char piece[255];
-                    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(length, 255));
+                    const std::size_t want =
+                        static_cast<std::size_t>(std::min<std::int64_t>(length, 255));
                     const std::size_t got = stream.Read(piece, want);
                     if (got == 0) {
                         return;
@@ -340,7 +353,8 @@ void TZemFileInfoImageGif::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".gif");
 }
 
-void TZemFileInfoImageGif::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoImageGif::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoImageGif();
     std::uint8_t h[13];

@@ -19,7 +19,7 @@ const char* const kVersionNames[4] = {"MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1"};
 const char* const kLayerNames[4] = {"Layer ?", "Layer III", "Layer II", "Layer I"};
 const char* const kModeNames[5] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", "Unknown"};
 const char* const kEmphasisNames[4] = {"None", "50/15 ms", "Unknown", "CCIT J.17"};
-const char* const kEncoderNames[8] = {"Unknown", "Xing", "FhG", "LAME",
+const char* const kEncoderNames[8] = {"Unknown", "Xing", "FhG",   "LAME",
                                       "Blade",   "GoGo", "Shine", "QDesign"};
 
 // [row][BitRateID]: MPEG 1 layers I, II, III; MPEG 2 layer I; MPEG 2 layers II and III.
@@ -129,7 +129,8 @@ void TZemFileInfoAudioMpeg::ResetData() {
     Frame = TMpegFrameHeader();
 }
 
-void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream,
+                                           const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioMpeg();  // nothing of an earlier file stays
     TagV1 tagV1;
@@ -471,8 +472,8 @@ int TZemFileInfoAudioMpeg::GetDuration() const {
     const int rate = SampleRateOfTable();
     if (Vbr.Found && Vbr.Frames > 0) {
         return rate == 0 ? 0
-                         : RoundHalfEven(static_cast<double>(SamplesCoefficient()) * Vbr.Frames * 8 /
-                                       rate);
+                         : RoundHalfEven(static_cast<double>(SamplesCoefficient()) * Vbr.Frames *
+                                         8 / rate);
     }
     const int bitRate = BitRateOfTable();
     if (bitRate == 0) {

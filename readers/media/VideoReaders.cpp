@@ -71,20 +71,27 @@ void TZemFileInfoVideoAvi::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".avi");
 }
 
-void TZemFileInfoVideoAvi::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoVideoAvi::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoAvi();
     struct Field {
         const char* id;
         std::string TZemFileInfoVideoAvi::*field;
     };
-    static const Field kFields[] = {
-        {"IART", &TZemFileInfoVideoAvi::Artist},      {"ICMS", &TZemFileInfoVideoAvi::Commissioned},
-        {"ICMT", &TZemFileInfoVideoAvi::Comments},    {"ICOP", &TZemFileInfoVideoAvi::Copyright},
-        {"ICDT", &TZemFileInfoVideoAvi::CreationDate}, {"IENG", &TZemFileInfoVideoAvi::Engineer},
-        {"IGNR", &TZemFileInfoVideoAvi::Genre},       {"IKEY", &TZemFileInfoVideoAvi::Keywords},
-        {"INAM", &TZemFileInfoVideoAvi::Title},       {"IPRD", &TZemFileInfoVideoAvi::Product},
-        {"ISBJ", &TZemFileInfoVideoAvi::Subject},     {"ISFT", &TZemFileInfoVideoAvi::Software},
-        {"ISRC", &TZemFileInfoVideoAvi::Source},      {"ITCH", &TZemFileInfoVideoAvi::Technician}};
+    static const Field kFields[] = {{"IART", &TZemFileInfoVideoAvi::Artist},
+                                    {"ICMS", &TZemFileInfoVideoAvi::Commissioned},
+                                    {"ICMT", &TZemFileInfoVideoAvi::Comments},
+                                    {"ICOP", &TZemFileInfoVideoAvi::Copyright},
+                                    {"ICDT", &TZemFileInfoVideoAvi::CreationDate},
+                                    {"IENG", &TZemFileInfoVideoAvi::Engineer},
+                                    {"IGNR", &TZemFileInfoVideoAvi::Genre},
+                                    {"IKEY", &TZemFileInfoVideoAvi::Keywords},
+                                    {"INAM", &TZemFileInfoVideoAvi::Title},
+                                    {"IPRD", &TZemFileInfoVideoAvi::Product},
+                                    {"ISBJ", &TZemFileInfoVideoAvi::Subject},
+                                    {"ISFT", &TZemFileInfoVideoAvi::Software},
+                                    {"ISRC", &TZemFileInfoVideoAvi::Source},
+                                    {"ITCH", &TZemFileInfoVideoAvi::Technician}};
 
     std::int64_t position = 0;
     bool first = true;
@@ -162,7 +169,8 @@ void TZemFileInfoVideoAsf::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wmv");
 }
 
-void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoAsf();
     std::uint8_t h[24];
     stream.Seek(0);
@@ -182,7 +190,7 @@ void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream, const volatile st
             ReadOrFail(stream, p, sizeof p);
             if ((LittleEndian32(p + 64) & 1) == 0) {
                 Duration = RoundHalfEven(static_cast<double>(LittleEndian64(p + 40)) / 10000000.0 -
-                                      static_cast<double>(LittleEndian64(p + 56)) / 1000.0);
+                                         static_cast<double>(LittleEndian64(p + 56)) / 1000.0);
                 BitRate = DecimalText(LittleEndian32(p + 76));
             }
         } else if (SameGuid(h, kAsfStreamProperties)) {
@@ -309,7 +317,8 @@ void TZemFileInfoVideoMpeg4::RegisterExtensions(std::vector<std::string>& extens
     extensions.push_back(".mp4");
 }
 
-void TZemFileInfoVideoMpeg4::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoVideoMpeg4::LoadFromStream(MediaStream& stream,
+                                            const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoMpeg4();
     TZemMpeg4Parser parser(
         [this](const std::string& name, const std::string& value) { ReportValue(name, value); });
@@ -360,7 +369,8 @@ bool TZemFileInfoVideoMpeg::PeekBytes(std::size_t n, std::uint8_t* out) {
         m_cache.resize(static_cast<std::size_t>(length));
         m_stream->Seek(start);
         m_cacheStart = start;
-        m_cacheEnd = start + static_cast<std::int64_t>(m_stream->Read(m_cache.data(), m_cache.size()));
+        m_cacheEnd =
+            start + static_cast<std::int64_t>(m_stream->Read(m_cache.data(), m_cache.size()));
         if (m_position < m_cacheStart || m_position + count > m_cacheEnd) {
             return false;
         }
@@ -421,7 +431,8 @@ void TZemFileInfoVideoMpeg::ReadMarkerBit() {
     }
 }
 
-void TZemFileInfoVideoMpeg::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoVideoMpeg::LoadFromStream(MediaStream& stream,
+                                           const volatile std::int32_t* cancel) {
     *this = TZemFileInfoVideoMpeg();
     m_stream = &stream;
     m_cancel = cancel;

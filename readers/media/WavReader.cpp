@@ -39,7 +39,8 @@ void TZemFileInfoAudioWav::RegisterExtensions(std::vector<std::string>& extensio
     extensions.push_back(".wav");
 }
 
-void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) {
+void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
     CheckCancel(cancel);
     *this = TZemFileInfoAudioWav();
     std::uint8_t h[36];
@@ -82,8 +83,8 @@ void TZemFileInfoAudioWav::LoadFromStream(MediaStream& stream, const volatile st
             dataOffset = position + 8;
             // A data chunk that claims more than the file holds counts what is there.
             const std::int64_t there = stream.Size() - dataOffset;
-            dataSize = static_cast<std::int64_t>(size) > there ? static_cast<std::uint32_t>(there)
-                                                               : size;
+            dataSize =
+                static_cast<std::int64_t>(size) > there ? static_cast<std::uint32_t>(there) : size;
         }
         position += 8 + std::int64_t{size} + (size & 1);
     }

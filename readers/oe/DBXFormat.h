@@ -59,9 +59,9 @@ inline std::uint32_t Get32(const std::uint8_t* p) {
 // One index entry of the last record read.
 struct TIndexValue {
     bool direct = false;
-    std::uint32_t value = 0;   // a direct entry's value
-    std::size_t offset = 0;    // a stored entry's value: its place in the body
-    std::size_t length = 0;    // and its length (0 for direct values)
+    std::uint32_t value = 0;  // a direct entry's value
+    std::size_t offset = 0;   // a stored entry's value: its place in the body
+    std::size_t length = 0;   // and its length (0 for direct values)
 };
 
 // A record: its body and which of the 128 indexes it holds.

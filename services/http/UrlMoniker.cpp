@@ -191,9 +191,8 @@ bool TUrlMoniker::Transfer::Aborting() {
     if (m_owner.m_abort.load()) {
         return true;
     }
-    if (m_owner.Timeout != 0 &&
-        std::chrono::steady_clock::now() - m_lastActivity >
-            std::chrono::milliseconds(m_owner.Timeout)) {
+    if (m_owner.Timeout != 0 && std::chrono::steady_clock::now() - m_lastActivity >
+                                    std::chrono::milliseconds(m_owner.Timeout)) {
         m_owner.SetStopReason(srTimeout);
         m_owner.m_abort = true;
         return true;
@@ -289,7 +288,8 @@ std::size_t TUrlMoniker::Transfer::OnBody(char* data, std::size_t size, std::siz
     try {
         if (target != nullptr) {
             const std::int64_t position = target->GetPosition();
-            if (m.AvoidReallocation && target->GetSize() - position < static_cast<std::int64_t>(n)) {
+            if (m.AvoidReallocation &&
+                target->GetSize() - position < static_cast<std::int64_t>(n)) {
                 target->SetSize(position + std::max<std::int64_t>(static_cast<std::int64_t>(n),
                                                                   m.BufferIncrement));
                 target->SetPosition(position);
@@ -372,7 +372,8 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnXfer);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp(m.BufferSize, 1024, 512 * 1024)));
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::clamp(m.BufferSize, 1024, 512 * 1024)));
     // Certificates are always checked (libcurl's default, kept explicit).
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -413,12 +414,12 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
         if (m.m_postData && m.m_postData->GetSize() > 0) {
             body.assign(static_cast<const char*>(m.m_postData->Memory()),
                         static_cast<std::size_t>(m.m_postData->GetSize()));
-            contentType = m.PostDataContentType.empty() ? "multipart/form-data"
-                                                        : m.PostDataContentType;
+            contentType =
+                m.PostDataContentType.empty() ? "multipart/form-data" : m.PostDataContentType;
         } else if (!m.Vars.empty()) {
             body = JoinVars(m.Vars);
-            contentType = m.VarsContentType.empty() ? "application/x-www-form-urlencoded"
-                                                    : m.VarsContentType;
+            contentType =
+                m.VarsContentType.empty() ? "application/x-www-form-urlencoded" : m.VarsContentType;
         }
         curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -474,8 +475,8 @@ HRESULT TUrlMoniker::Transfer::Run(const std::string& firstUrl) {
         result = E_ABORT;
     }
     std::string url = firstUrl;
-    bool withBody = m.Operation == TUrlMonikerOperation::umPost ||
-                    m.Operation == TUrlMonikerOperation::umPut;
+    bool withBody =
+        m.Operation == TUrlMonikerOperation::umPost || m.Operation == TUrlMonikerOperation::umPut;
     while (result == platform::S_OK) {
         std::string redirect;
         long status = 0;

@@ -110,9 +110,7 @@ void TUrlMonikerDownloader::Connect(TUrlMoniker& moniker) {
             }
         });
     };
-    moniker.OnDone = [this](TUrlMoniker& m, HRESULT result) {
-        OnOwner([&] { Done(m, result); });
-    };
+    moniker.OnDone = [this](TUrlMoniker& m, HRESULT result) { OnOwner([&] { Done(m, result); }); };
 }
 
 TUrlMoniker& TUrlMonikerDownloader::Add(const std::string& url) {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char kBuiltInReportAddress[] =
     "http://errors.talvoren.com/report/default.asp?submit=ok&build=%s&product=%s";
-constexpr const char kBuiltInPrivacyAddress[] = "http://www.talvoren.com/go/?dest=errorreportprivacy001";
+constexpr const char kBuiltInPrivacyAddress[] =
+    "http://www.talvoren.com/go/?dest=errorreportprivacy001";
 
 std::string Lower(std::string s) {
     for (char& c : s) {
@@ -33,7 +34,8 @@ std::string Fill(const std::string& pattern, const std::vector<std::string>& val
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && next < values.size()) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
+            next < values.size()) {
             out += values[next++];
             ++i;
         } else {
@@ -134,7 +136,8 @@ bool SendErrorReport(const std::string& reportText, const std::string& build,
         moniker.NoCache = true;
         moniker.Timeout = 60000;
         if (!reportText.empty()) {
-            moniker.PostData().WriteBuffer(reportText.data(), static_cast<std::int32_t>(reportText.size()));
+            moniker.PostData().WriteBuffer(reportText.data(),
+                                           static_cast<std::int32_t>(reportText.size()));
         }
         moniker.Execute();
     } catch (const vcl::Exception&) {

@@ -84,7 +84,8 @@ TProductInformation BasicProductInformation(const std::string& fileName) {
 void RefreshMemoryStatus(TEnvironmentInfo& info) {
     info.PhysicalMemory = Kilobytes(ProcValue("/proc/meminfo", "MemTotal"));
     info.AvailablePageFile = Kilobytes(ProcValue("/proc/meminfo", "SwapFree"));
-    info.AvailableMemory = Kilobytes(ProcValue("/proc/meminfo", "MemAvailable")) + info.AvailablePageFile;
+    info.AvailableMemory =
+        Kilobytes(ProcValue("/proc/meminfo", "MemAvailable")) + info.AvailablePageFile;
 }
 
 TEnvironmentInfo ReadEnvironmentInfo() {
@@ -92,7 +93,8 @@ TEnvironmentInfo ReadEnvironmentInfo() {
     utsname name{};
     if (::uname(&name) == 0) {
         info.Platform = name.sysname;
-        info.OSVersionText = std::string(name.release) + " " + name.version + " (" + name.machine + ")";
+        info.OSVersionText =
+            std::string(name.release) + " " + name.version + " (" + name.machine + ")";
     }
     info.ProcessorVendor = ProcValue("/proc/cpuinfo", "vendor_id");
     info.ProcessorIdentifier = ProcValue("/proc/cpuinfo", "model name");
@@ -179,7 +181,8 @@ void TBaseAppErrorReportGenerator::Generate(std::vector<std::string>& lines) con
     if (ErrorDetails && Kind != TErrorReportKind::ProblemReport) {
         char base[32];
         std::snprintf(base, sizeof base, "0x%08llx",
-                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(Zem::GetCodeModuleHandle())));
+                      static_cast<unsigned long long>(
+                          reinterpret_cast<std::uintptr_t>(Zem::GetCodeModuleHandle())));
         lines.push_back("Error stack:");
         lines.push_back(Field("Base address", base));
         for (const std::string& s : record.CallStack) {
@@ -207,7 +210,8 @@ void TBaseAppErrorReportGenerator::Generate(std::vector<std::string>& lines) con
         lines.push_back(Field("File system", e.FileSystem));
         lines.push_back(Field("Physical memory", std::to_string(e.PhysicalMemory) + " k"));
         lines.push_back(Field("Available memory", std::to_string(e.AvailableMemory) + " k"));
-        lines.push_back(Field("Available virtual memory", std::to_string(e.AvailablePageFile) + " k"));
+        lines.push_back(
+            Field("Available virtual memory", std::to_string(e.AvailablePageFile) + " k"));
         lines.push_back(Field("Default browser", e.DefaultBrowser));
         lines.push_back(Field("Screen resolution", e.ScreenResolution));
         lines.push_back("");

@@ -66,8 +66,8 @@ std::string TIAEncryption::Encode(const std::string& source) const {
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t p = FreePosition(used);
         const auto r = static_cast<std::uint8_t>(Draw(255));
-        output[p] = static_cast<char>(
-            static_cast<std::uint8_t>((RotateRight8(static_cast<std::uint8_t>(source[i]), 5) ^ m_keyByte) - r));
+        output[p] = static_cast<char>(static_cast<std::uint8_t>(
+            (RotateRight8(static_cast<std::uint8_t>(source[i]), 5) ^ m_keyByte) - r));
     }
     return output;
 }
@@ -81,7 +81,9 @@ std::string TIAEncryption::Decode(const std::string& source) const {
         const std::size_t p = FreePosition(used);
         const auto r = static_cast<std::uint8_t>(Draw(255));
         output[i] = static_cast<char>(RotateLeft8(
-            static_cast<std::uint8_t>(static_cast<std::uint8_t>(static_cast<std::uint8_t>(source[p]) + r) ^ m_keyByte), 5));
+            static_cast<std::uint8_t>(
+                static_cast<std::uint8_t>(static_cast<std::uint8_t>(source[p]) + r) ^ m_keyByte),
+            5));
     }
     return output;
 }

@@ -52,9 +52,12 @@ std::string ToHex(const std::string& bytes) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -170,7 +173,8 @@ std::int32_t TReportingManager::Checksum(const std::string& text) {
     return static_cast<std::int32_t>(sum % kChecksumModulus);
 }
 
-TClientSideReporting::TClientSideReporting() : TReportingManager(App::GetBaseRegistryKey() + "\\SUD") {
+TClientSideReporting::TClientSideReporting()
+    : TReportingManager(App::GetBaseRegistryKey() + "\\SUD") {
     SetKeyByte(kUsageKeyByte);
     TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ);
     if (registry.TryOpenKey(App::GetBaseRegistryKey())) {
@@ -187,8 +191,8 @@ TClientSideReporting::TClientSideReporting() : TReportingManager(App::GetBaseReg
 
 std::string TClientSideReporting::EncodeName(const std::string& name) const {
     static const std::pair<const char*, const char*> kNames[] = {
-        {"Machine", "m"}, {"User", "u"},       {"date", "d"},     {"files", "cf"},
-        {"emails", "ce"}, {"music", "cm"},     {"videos", "cv"},  {"theweb", "w"},
+        {"Machine", "m"},    {"User", "u"},     {"date", "d"},      {"files", "cf"},
+        {"emails", "ce"},    {"music", "cm"},   {"videos", "cv"},   {"theweb", "w"},
         {"favorites", "cb"}, {"history", "ch"}, {"contacts", "cc"}, {"pictures", "cp"}};
     for (const auto& [from, to] : kNames) {
         if (name == from) {
@@ -268,7 +272,8 @@ std::string TClientSideReporting::CollectReport(const std::string& report) {
     const std::string brand = App::GetBrandingConfigLine(10, "DESKTOPSEARCH");
     const std::string address = App::GetBrandingConfigLine(11, kBuiltInUpdateAddress);
     const std::string file = App::GetBrandingConfigLine(12, "desktopsearchupdateinfo.scuf");
-    std::string query = "v=" + version + "|" + build + "|" + brand + "&u=" + m_userId + "&" + system + values;
+    std::string query =
+        "v=" + version + "|" + build + "|" + brand + "&u=" + m_userId + "&" + system + values;
     if (address != kBuiltInUpdateAddress) {
         query += "r=" + EscapeUrl(address) + "&";
     }

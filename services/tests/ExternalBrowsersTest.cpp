@@ -69,12 +69,18 @@ TEST_F(ExternalBrowsersTest, OnlyWebAndMailAddressesAreLaunched) {
         bool launchable;
     };
     const Row rows[] = {
-        {"http://example.com/", true},       {"HTTPS://example.com/a?b", true},
-        {"ftp://ftp.example.com/x", true},   {"mailto:someone@example.com", true},
-        {"file:///usr/bin/xterm", false},    {"/usr/bin/xterm", false},
-        {"javascript:alert(1)", false},      {"smb://host/share", false},
-        {"http://a\nb", false},              {"http:", false},
-        {"mailto:", false},                  {"", false},
+        {"http://example.com/", true},
+        {"HTTPS://example.com/a?b", true},
+        {"ftp://ftp.example.com/x", true},
+        {"mailto:someone@example.com", true},
+        {"file:///usr/bin/xterm", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"smb://host/share", false},
+        {"http://a\nb", false},
+        {"http:", false},
+        {"mailto:", false},
+        {"", false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(IsLaunchableURL(row.url), row.launchable) << row.url;

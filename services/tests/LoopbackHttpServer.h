@@ -21,7 +21,7 @@ namespace Services::testing {
 
 struct Request {
     std::string method;
-    std::string target;  // path and query
+    std::string target;   // path and query
     std::string headers;  // the raw header lines
     std::string body;
     // The value of a header (case-insensitive name), empty when absent.
@@ -190,7 +190,7 @@ private:
     int m_port = 0;
     bool m_concurrent;
     std::mutex m_mutex;
-    std::vector<int> m_open;  // the connections being served; guarded by m_mutex
+    std::vector<int> m_open;             // the connections being served; guarded by m_mutex
     std::vector<std::thread> m_workers;  // only the serving thread adds to it
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_requests{0};
@@ -199,8 +199,9 @@ private:
 
 inline std::string Response(int status, const std::string& body,
                             const std::string& extraHeaders = {}) {
-    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) +
+           " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+           extraHeaders + "\r\n" + body;
 }
 
 }  // namespace Services::testing

@@ -15,15 +15,15 @@ TEST(PopupBlockerTest, ExceptionsByPrefixAndDomain) {
         bool exception;
     };
     const Row rows[] = {
-        {"HTTP://Intranet/Tools/page.html", true},     // prefix, case ignored
-        {"http://intranet/%74ools/x", true},           // percent-decoded first
+        {"HTTP://Intranet/Tools/page.html", true},  // prefix, case ignored
+        {"http://intranet/%74ools/x", true},        // percent-decoded first
         {"http://intranet/other", false},
-        {"http://example.com/a", true},                // the domain
-        {"https://sub.example.com/a", false},          // another domain
-        {"example.com", true},                         // the whole text
+        {"http://example.com/a", true},        // the domain
+        {"https://sub.example.com/a", false},  // another domain
+        {"example.com", true},                 // the whole text
         {"about:blank", false},
-        {"file:///x", false},                          // no domain: skipped, not an error
-        {"odd", false},                                // kind 7 never matches
+        {"file:///x", false},  // no domain: skipped, not an error
+        {"odd", false},        // kind 7 never matches
     };
     for (const Row& row : rows) {
         EXPECT_EQ(blocker.IsException(row.url), row.exception) << row.url;
@@ -50,7 +50,7 @@ TEST(PopupBlockerTest, PopupsWithoutAUserActionAreBlockedAndCounted) {
     blocker.OnPopupBlocked = [&](const std::string& url, std::int32_t) { blocked.push_back(url); };
     EXPECT_FALSE(blocker.NewWindow("http://ads/1", "http://page.net/a", false));
     EXPECT_FALSE(blocker.NewWindow("http://ads/2", "http://page.net/a", false));
-    EXPECT_FALSE(blocker.NewWindow("http://help/x", "http://page.net/a", true));  // the user's
+    EXPECT_FALSE(blocker.NewWindow("http://help/x", "http://page.net/a", true));    // the user's
     EXPECT_FALSE(blocker.NewWindow("http://ok/x", "http://trusted.org/p", false));  // exception
     EXPECT_EQ(opened, (std::vector<std::string>{"http://help/x", "http://ok/x"}));
     EXPECT_EQ(blocked, (std::vector<std::string>{"http://page.net/a", "http://page.net/a"}));

@@ -21,7 +21,7 @@ TEST_F(ProtocolPagesTest, EachPageIsServedOnce) {
     std::string data;
     ASSERT_TRUE(ServeProtocolPage(first, mime, data));
     EXPECT_EQ(mime, "text/html");
-    EXPECT_EQ(data, std::string("<p>one</p>", 11));  // with its terminating zero
+    EXPECT_EQ(data, std::string("<p>one</p>", 11));      // with its terminating zero
     EXPECT_FALSE(ServeProtocolPage(first, mime, data));  // a reload finds nothing
     EXPECT_EQ(RegisteredProtocolPageCount(), 1u);
 

@@ -21,7 +21,6 @@ using testing::LoopbackHttpServer;
 using testing::Request;
 using testing::Response;
 
-
 void Route(const Request& r, Connection& c) {
     if (r.target.rfind("/page/", 0) == 0) {
         c.Send(Response(200, "body of " + r.target.substr(6)));

@@ -25,8 +25,9 @@ void Route(const Request& r, Connection& c) {
         c.Send(n == 0 ? Response(200, "arrived")
                       : Response(302, "", "Location: /r/" + std::to_string(n - 1) + "\r\n"));
     } else if (t == "/circle/a" || t == "/circle/b") {
-        c.Send(Response(302, "moved", std::string("Location: /circle/") +
-                                          (t.back() == 'a' ? "b" : "a") + "\r\n"));
+        c.Send(
+            Response(302, "moved",
+                     std::string("Location: /circle/") + (t.back() == 'a' ? "b" : "a") + "\r\n"));
     } else if (t == "/tofile") {
         c.Send(Response(302, "", "Location: file:///etc/hostname\r\n"));
     } else if (t == "/post-redirect") {
@@ -85,7 +86,8 @@ TEST_F(UrlMonikerTest, GetDeliversBodyHeadersAndEventsInOrder) {
     EXPECT_EQ(m.GetStatusCode(), 200);
     EXPECT_EQ(m.GetOperationResult(), 0);
     EXPECT_FALSE(m.GetRunning());
-    EXPECT_EQ(events, (std::vector<std::string>{"start", "headers 200", "type text/plain", "done 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start", "headers 200", "type text/plain", "done 0"}));
     ASSERT_EQ(m.GetURLList().size(), 1u);
 }
 
@@ -267,8 +269,8 @@ TEST_F(UrlMonikerTest, HeadersHandlerCanAbort) {
 TEST_F(UrlMonikerTest, InvalidUrlsAreRefusedAndTheOldOneKept) {
     TUrlMoniker m;
     m.SetURL(server.Url("/ok"));
-    for (const char* url : {"", "not a url", "file:///etc/passwd", "javascript:alert(1)",
-                            "ftp://", "http://"}) {
+    for (const char* url :
+         {"", "not a url", "file:///etc/passwd", "javascript:alert(1)", "ftp://", "http://"}) {
         EXPECT_THROW(m.SetURL(url), EUMkInvalidURL) << url;
     }
     EXPECT_EQ(m.GetURL(), server.Url("/ok"));

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackHttpServer.h"
-#include "services/ProtocolPages.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "platform/RegistryStore.h"
+#include "services/ProtocolPages.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -72,8 +72,9 @@ TEST_F(WebBrowserFrameTest, KeywordsAreHighlightedAtWordStarts) {
     TWebBrowserFrm frame;
     frame.OnGetKeyWords = [](std::vector<std::string>& words) { words = {"alpha", "Gamma"}; };
     frame.OnGetHighlightColors = [](std::vector<std::uint32_t>& c) { c = {0xFFFF00, 0x00FFFF}; };
-    Show(frame, "<p>Alpha beta alphabet xalpha</p><p>gamma &lt;alpha&gt;</p>"
-                "<script>document.write('<p>alpha</p>')</script>");
+    Show(frame,
+         "<p>Alpha beta alphabet xalpha</p><p>gamma &lt;alpha&gt;</p>"
+         "<script>document.write('<p>alpha</p>')</script>");
     ASSERT_TRUE(platform::RunWebEventsUntil([&] { return frame.HighlightedCount() > 0; }, kWait));
     // "Alpha", "alphabet", "gamma", "alpha" inside the brackets; not "xalpha"; the script that
     // would add one more did not run.
@@ -87,7 +88,10 @@ TEST_F(WebBrowserFrameTest, KeywordsAreHighlightedAtWordStarts) {
     // A picture of the highlighted page for the build's artifacts (retried until painted).
     const std::string png = ::testing::TempDir() + "web-frame-highlight.png";
     EXPECT_TRUE(platform::RunWebEventsUntil(
-        [&] { return frame.Browser().View().ShowsColour(0xFFFF00) && frame.Browser().View().SaveToPng(png); },
+        [&] {
+            return frame.Browser().View().ShowsColour(0xFFFF00) &&
+                   frame.Browser().View().SaveToPng(png);
+        },
         kWait));
 }
 
@@ -109,8 +113,9 @@ TEST_F(WebBrowserFrameTest, ClickedLinksLeaveAndPopupsAreRefused) {
     TWebBrowserFrm frame(true);  // active content: the page's script may try a popup
     std::vector<std::string> external;
     frame.OnOpenExternal = [&](const std::string& url) { external.push_back(url); };
-    Show(frame, "<a id=l href='http://example.invalid/page'>link</a>"
-                "<script>window.open('http://popup.invalid/');alert('x');</script>");
+    Show(frame,
+         "<a id=l href='http://example.invalid/page'>link</a>"
+         "<script>window.open('http://popup.invalid/');alert('x');</script>");
     const std::string shown = frame.Browser().View().Url();
     EXPECT_EQ(shown.rfind("qvex:", 0), 0u) << shown;
     Eval(frame, "document.getElementById('l').click(); 'clicked'");
@@ -149,7 +154,7 @@ TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
     EXPECT_EQ(step(false), "pad");
     EXPECT_EQ(step(false), "note");  // wrapped around
     EXPECT_EQ(Eval(frame, "String(window.__keywordFind.index)"), "0");
-    EXPECT_EQ(step(true), "pad");    // backward from the first wraps to the last
+    EXPECT_EQ(step(true), "pad");  // backward from the first wraps to the last
 
     bool found = true;
     bool done = false;
@@ -213,9 +218,9 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
         std::ofstream(folder + "/" + name) << text;
         return "file://" + folder + "/" + name;
     };
-    const std::string secret =
-        write("secret.html", "<html><body style='margin:0;background:#ff0000'>"
-                             "<div style='height:2000px'>private</div></body></html>");
+    const std::string secret = write("secret.html",
+                                     "<html><body style='margin:0;background:#ff0000'>"
+                                     "<div style='height:2000px'>private</div></body></html>");
     std::mutex mutex;
     std::vector<std::string> requested;
     testing::LoopbackHttpServer server(
@@ -224,9 +229,10 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
                 std::lock_guard<std::mutex> lock(mutex);
                 requested.push_back(request.target);
             }
-            connection.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 58\r\n"
-                            "Connection: close\r\n\r\n"
-                            "<html><body style='background:#ff0000'>served</body></html>");
+            connection.Send(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 58\r\n"
+                "Connection: close\r\n\r\n"
+                "<html><body style='background:#ff0000'>served</body></html>");
         },
         true);
     auto requestedPath = [&](const std::string& path) {
@@ -244,13 +250,14 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
         {"object", "<object data='" + secret + "' type='text/html'" + big + "></object>", ""},
         {"embed", "<embed src='" + secret + "' type='text/html'" + big + ">", ""},
         {"refresh", "<meta http-equiv='refresh' content='0;url=" + secret + "'>", ""},
-        {"srcdoc", "<iframe" + big + " srcdoc=\"<iframe src='" + secret + "'" + big +
-                       "></iframe>\"></iframe>", ""},
+        {"srcdoc",
+         "<iframe" + big + " srcdoc=\"<iframe src='" + secret + "'" + big +
+             "></iframe>\"></iframe>",
+         ""},
         {"server frame", "<iframe src='" + server.Url("/frame") + "'" + big + "></iframe>",
          "/frame"},
         {"server refresh",
-         "<meta http-equiv='refresh' content='0;url=" + server.Url("/refresh") + "'>",
-         "/refresh"},
+         "<meta http-equiv='refresh' content='0;url=" + server.Url("/refresh") + "'>", "/refresh"},
     };
     for (const Row& row : rows) {
         const bool meta = row.body.find("<meta") == 0;
@@ -270,7 +277,9 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
             view.Show();
             std::vector<std::string> refused;
             bool complete = false;
-            frame.Browser().OnRequestRefused = [&](const std::string& url) { refused.push_back(url); };
+            frame.Browser().OnRequestRefused = [&](const std::string& url) {
+                refused.push_back(url);
+            };
             frame.Browser().OnDocumentComplete = [&](bool) { complete = true; };
             if (page.empty()) {
                 frame.LoadHtml(html);
@@ -306,9 +315,9 @@ TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
     std::ofstream(folder + "/style.css") << "body { background: #0000ff; }";
     // A 1x1 GIF.
     static const unsigned char kGif[] = {
-        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
-        0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
-        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff, 0xff,
+        0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
     std::ofstream(folder + "/dot.gif", std::ios::binary)
         .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
     std::ofstream(folder + "/page.html")

@@ -40,7 +40,8 @@ std::string TGZipByFileArchive::SafeRelativePath(const std::string& name) {
     }
     for (;;) {
         const std::size_t sep = name.find_first_of("/\\", start);
-        const std::string segment = name.substr(start, sep == std::string::npos ? sep : sep - start);
+        const std::string segment =
+            name.substr(start, sep == std::string::npos ? sep : sep - start);
         if (segment.empty() || segment == "." || segment == ".." ||
             segment.find(':') != std::string::npos || segment.find('\0') != std::string::npos) {
             return std::string();
@@ -122,7 +123,8 @@ std::vector<TGZipByFileArchive::TEntry> TGZipByFileArchive::Entries() const {
         at += 12;
         if (nameLength <= 0 || dataLength < 0 ||
             static_cast<std::uint64_t>(nameLength) > m_data.size() - at ||
-            static_cast<std::uint64_t>(dataLength) > m_data.size() - at - static_cast<std::size_t>(nameLength)) {
+            static_cast<std::uint64_t>(dataLength) >
+                m_data.size() - at - static_cast<std::size_t>(nameLength)) {
             throw EInvalidArchive("The compressed file is not valid");
         }
         TEntry entry;

@@ -27,7 +27,6 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-
 bool EndsWithLic(const std::string& name) {
     return LowerExtension(name) == ".lic";
 }
@@ -329,9 +328,9 @@ void TComponentInstaller::RestoreBackups() {
     }
     for (const auto& [backup, previous] : m_itemBackups) {
         if (::rename(backup.c_str(), previous.c_str()) == 0) {
-            m_backups.erase(std::remove(m_backups.begin(), m_backups.end(),
-                                        std::make_pair(backup, previous)),
-                            m_backups.end());
+            m_backups.erase(
+                std::remove(m_backups.begin(), m_backups.end(), std::make_pair(backup, previous)),
+                m_backups.end());
         }
     }
 }

@@ -290,8 +290,9 @@ TApplicationInfo* TApplicationInfoList::FindByAppId(const std::string& appId) {
                          [](const auto& a, const auto& b) { return a->AppId < b->AppId; });
         m_sorted = true;
     }
-    const auto at = std::lower_bound(m_items.begin(), m_items.end(), appId,
-                                     [](const auto& a, const std::string& id) { return a->AppId < id; });
+    const auto at =
+        std::lower_bound(m_items.begin(), m_items.end(), appId,
+                         [](const auto& a, const std::string& id) { return a->AppId < id; });
     return at != m_items.end() && (*at)->AppId == appId ? at->get() : nullptr;
 }
 

@@ -49,8 +49,10 @@ TZemCryptVerifier::TZemCryptVerifier(const std::string& keyBytes) : m_key(std::m
         CryptoPP::RSA::PublicKey key;
         CryptoPP::StringSource source(DerOf(keyBytes), true);
         key.BERDecode(source);
-        if (key.GetModulus().BitCount() < kMinimumKeyBits || !key.Validate(CryptoPP::NullRNG(), 1)) {
-            throw EZemCryptVerifierCreationError("The public key is not a valid RSA key of 2048 bits or more");
+        if (key.GetModulus().BitCount() < kMinimumKeyBits ||
+            !key.Validate(CryptoPP::NullRNG(), 1)) {
+            throw EZemCryptVerifierCreationError(
+                "The public key is not a valid RSA key of 2048 bits or more");
         }
         m_key->verifier = CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Verifier(key);
     } catch (const CryptoPP::Exception& e) {
@@ -91,8 +93,8 @@ bool TZemCryptVerifier::VerifyFiles(const std::string& dataFile,
             CryptoPP::SignatureVerificationFilter::SIGNATURE_AT_BEGIN |
                 CryptoPP::SignatureVerificationFilter::PUT_RESULT);
         bool result = false;
-        filter->Attach(new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&result),
-                                               sizeof result));
+        filter->Attach(
+            new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&result), sizeof result));
         CryptoPP::FileSource file(dataFile.c_str(), false, filter);
         filter->Put(reinterpret_cast<const CryptoPP::byte*>(signature.data()), signature.size());
         file.PumpAll();

@@ -98,9 +98,9 @@ TSoftwareComponentItem* TSoftwareComponentList::FindByGUID(const std::string& gu
         return nullptr;
     }
     if (m_sorted) {
-        const auto at = std::lower_bound(
-            m_items.begin(), m_items.end(), guid,
-            [](const TSoftwareComponentItem* item, const std::string& g) { return item->GUID < g; });
+        const auto at = std::lower_bound(m_items.begin(), m_items.end(), guid,
+                                         [](const TSoftwareComponentItem* item,
+                                            const std::string& g) { return item->GUID < g; });
         return at != m_items.end() && (*at)->GUID == guid ? *at : nullptr;
     }
     for (TSoftwareComponentItem* item : m_items) {

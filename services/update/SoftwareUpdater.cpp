@@ -32,7 +32,6 @@ bool WillBePresent(const TSoftwareComponentItem& q) {
            (q.CurrentStatus == S::usInstall && q.NewStatus != S::usNotInstalled);
 }
 
-
 }  // namespace
 
 TSoftwareUpdater::TSoftwareUpdater(IOwnerThread& owner) : m_owner(owner), m_retriever(owner) {
@@ -145,7 +144,8 @@ std::int32_t TSoftwareUpdater::CheckForUpdates() {
         }
     }
     const auto count = static_cast<std::int32_t>(m_retriever.Files.size());
-    m_retriever.OnError = [this](const std::string& address, const std::string&, std::int32_t kind) {
+    m_retriever.OnError = [this](const std::string& address, const std::string&,
+                                 std::int32_t kind) {
         if (kind == 0) {
             return;
         }
@@ -296,9 +296,9 @@ bool TSoftwareUpdater::IsForInstalledApplication(const TSoftwareComponentItem& p
 
 void TSoftwareUpdater::MergeEntry(TSoftwareComponentItem* p, bool isNew) {
     TSoftwareComponentItem* existing = m_components.FindByGUID(p->GUID);
-    const bool blocked = !(ResolveDependencies(m_installedComponents, *p, false) &&
-                           FileDependenciesSatisfied(*p) &&
-                           !FindConflicts(m_installedComponents, *p, false));
+    const bool blocked =
+        !(ResolveDependencies(m_installedComponents, *p, false) && FileDependenciesSatisfied(*p) &&
+          !FindConflicts(m_installedComponents, *p, false));
     if (existing == nullptr) {
         p->CurrentStatus = blocked ? S::usNotAvailable : S::usNotInstalled;
         m_components.Add(p);
@@ -312,8 +312,8 @@ void TSoftwareUpdater::MergeEntry(TSoftwareComponentItem* p, bool isNew) {
                 }
                 break;
             case S::usInstall:
-                p->CurrentStatus = blocked ? S::usInstalledNewVersionNotAvailable
-                                           : S::usNewVersionAvailable;
+                p->CurrentStatus =
+                    blocked ? S::usInstalledNewVersionNotAvailable : S::usNewVersionAvailable;
                 MergeComponentItem(m_components, existing, p);
                 break;
             case S::usNotAvailable:
@@ -342,8 +342,8 @@ void TSoftwareUpdater::AddSoftwareEntry(TSoftwareComponentItem* p) {
             return;
         }
         if (a->BuildNumber < p->Version) {
-            p->CurrentStatus = installable ? S::usNewVersionAvailable
-                                           : S::usInstalledNewVersionNotAvailable;
+            p->CurrentStatus =
+                installable ? S::usNewVersionAvailable : S::usInstalledNewVersionNotAvailable;
             m_components.Add(p);
         }
         UpdateApplicationInformation(*a, p->NewUpdateInformationPath, p->NewUpdateInformationFile);
@@ -413,8 +413,8 @@ void TSoftwareUpdater::ResolveStatuses() {
                 break;
             case S::usNewVersionAvailable:
             case S::usInstalledNewVersionNotAvailable:
-                e.CurrentStatus = blocked ? S::usInstalledNewVersionNotAvailable
-                                          : S::usNewVersionAvailable;
+                e.CurrentStatus =
+                    blocked ? S::usInstalledNewVersionNotAvailable : S::usNewVersionAvailable;
                 break;
             default:
                 break;
@@ -448,7 +448,8 @@ bool TSoftwareUpdater::DependenciesSatisfied(TSoftwareComponentItem& e) {
             provider = nullptr;
         }
         if (provider == nullptr) {
-            TSoftwareComponentItem* installed = m_installedComponents.FindByGUID(e.Dependencies.Guid(i));
+            TSoftwareComponentItem* installed =
+                m_installedComponents.FindByGUID(e.Dependencies.Guid(i));
             if (installed != nullptr && installed->NewStatus != S::usNotInstalled) {
                 provider = installed;
             } else {
@@ -714,7 +715,8 @@ void TSoftwareUpdater::AggregateRestartFlags() {
         const TSoftwareComponentItem& e = *m_components[i];
         if (e.NewStatus == S::usInstall || e.NewStatus == S::usRefresh) {
             m_rebootRequired = m_rebootRequired || e.RequireReboot;
-            m_applicationRestartRequired = m_applicationRestartRequired || e.RequireApplicationRestart;
+            m_applicationRestartRequired =
+                m_applicationRestartRequired || e.RequireApplicationRestart;
             m_changeOnRestart = m_changeOnRestart || e.ChangeOnRestart;
         }
         if (m_rebootRequired && m_applicationRestartRequired) {
@@ -803,7 +805,8 @@ bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
         m_applicationRestartRequired = single.RequireApplicationRestart;
         m_changeOnRestart = single.ChangeOnRestart;
         auto installer = std::make_unique<TComponentInstaller>(single, m_downloadFolder, m_owner);
-        installer->OnDeferredReplace = [this](const std::string& target, const std::string& newFile) {
+        installer->OnDeferredReplace = [this](const std::string& target,
+                                              const std::string& newFile) {
             m_rebootRequired = true;
             Zem::RenameFileOnReboot(newFile, target);
         };

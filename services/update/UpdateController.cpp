@@ -152,8 +152,9 @@ void TUpdaterSettings::SaveUpdateData(const TSoftwareComponentItem& entry) {
     TUpdateInformationStream writer("");
     writer.SaveComponents(list, true);
     // Attributes the writer leaves out travel in the text too.
-    const std::string extra = " nouserprompt=\"" + std::string(entry.NoUserPrompt ? "true" : "false") +
-                              "\" isonline=\"" + (entry.EffectiveUpdateFileType() == TUpdateFileType::ufHttp ? "true" : "false") + "\"";
+    const std::string extra =
+        " nouserprompt=\"" + std::string(entry.NoUserPrompt ? "true" : "false") + "\" isonline=\"" +
+        (entry.EffectiveUpdateFileType() == TUpdateFileType::ufHttp ? "true" : "false") + "\"";
     std::string text = writer.Text;
     const std::size_t at = text.find("\t<component\r\n");
     if (at != std::string::npos) {
@@ -251,7 +252,8 @@ TDesktopSearchSoftwareUpdaterCtrl::TDesktopSearchSoftwareUpdaterCtrl(IOwnerThrea
     }
     m_sourceLink = Zem::GetNotificationCtrl().NewLink(
         kNotifyApplicationInformationChanged, kNotifyApplicationInformationChanged,
-        Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::UpdateSourceChanged>(this), nullptr);
+        Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::UpdateSourceChanged>(this),
+        nullptr);
     Zem::GetNotificationCtrl().AddLink(m_sourceLink);
 }
 
@@ -275,14 +277,17 @@ void TDesktopSearchSoftwareUpdaterCtrl::LoadPublicKey(std::string& key) const {
 void TDesktopSearchSoftwareUpdaterCtrl::SetUpdateSource(TApplicationInfo* application) {
     m_updater->ClearSources();
     const bool off = App::GetBrandingSUDOff();
-    std::string address = application != nullptr ? application->UpdateInformationPath() : std::string();
+    std::string address =
+        application != nullptr ? application->UpdateInformationPath() : std::string();
     if (address.empty()) {
-        address = off ? App::GetBrandingConfigLine(11, kBuiltInUpdateAddress) : App::GetSoftwareUpdateAddress();
+        address = off ? App::GetBrandingConfigLine(11, kBuiltInUpdateAddress)
+                      : App::GetSoftwareUpdateAddress();
         if (address.empty()) {
             address = kBuiltInUpdateAddress;
         }
     }
-    std::string file = application != nullptr ? application->UpdateInformationFile() : std::string();
+    std::string file =
+        application != nullptr ? application->UpdateInformationFile() : std::string();
     if (file.empty()) {
         file = off ? App::GetBrandingConfigLine(12, "desktopsearchupdateinfo.scuf")
                    : Reports::GetClientSideReporting().CollectReport("Search");
@@ -291,7 +296,8 @@ void TDesktopSearchSoftwareUpdaterCtrl::SetUpdateSource(TApplicationInfo* applic
 }
 
 bool TDesktopSearchSoftwareUpdaterCtrl::CheckDelayPassed(std::int32_t days, double last) const {
-    return (m_settings.GetBoolean("SoftwareUpdateEnabled", true) && last + days <= Today()) || last == 0;
+    return (m_settings.GetBoolean("SoftwareUpdateEnabled", true) && last + days <= Today()) ||
+           last == 0;
 }
 
 void TDesktopSearchSoftwareUpdaterCtrl::Register(std::int32_t id, Zem::TNotifyHandler handler) {
@@ -323,12 +329,14 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckForUpdates(bool force, bool userReq
         return;
     }
     m_checking = true;
-    Register(kNotifyAllDone, Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckDone>(this));
+    Register(kNotifyAllDone,
+             Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckDone>(this));
     Register(kNotifyAllDoneWithErrors,
              Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckFailed>(this));
     if (!App::GetBrandingSUDOff()) {
         Register(kNotifyRedirected,
-                 Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::DescriptionRedirected>(this));
+                 Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::DescriptionRedirected>(
+                     this));
     }
     m_lastCheckFailed = false;
     if (m_updater->RebootRequired()) {
@@ -341,7 +349,8 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckForUpdates(bool force, bool userReq
     m_updater->CheckForUpdates();
 }
 
-void TDesktopSearchSoftwareUpdaterCtrl::CheckFailed(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+void TDesktopSearchSoftwareUpdaterCtrl::CheckFailed(std::int32_t, vcl::TObject*,
+                                                    const Zem::TNotifyArgs&) {
     m_settings.SetDate("LastSoftwareUpdate", Today() - 2);
     m_lastCheckFailed = true;
 }
@@ -411,7 +420,8 @@ void TDesktopSearchSoftwareUpdaterCtrl::ProcessAvailableUpdate() {
     }
     if (entry->NoUserPrompt) {
         if (m_settings.GetInteger("SoftwareUpdateVersion") != entry->Version &&
-            Zem::IsPlainComponent(entry->UpdateFileName) && Zem::IsPlainComponent(entry->RSASignatureFile)) {
+            Zem::IsPlainComponent(entry->UpdateFileName) &&
+            Zem::IsPlainComponent(entry->RSASignatureFile)) {
             std::string exe = Zem::GetExeFileName();
             m_silentDownloader.Files.clear();
             m_silentDownloader.TargetFolder = exe.substr(0, exe.rfind('/') + 1);
@@ -453,7 +463,8 @@ void TDesktopSearchSoftwareUpdaterCtrl::ProcessAvailableUpdate() {
     // A failed download or installation is a failure: the program keeps running.
     if (installed && entry->RequireApplicationRestart &&
         entry->EffectiveUpdateFileType() == TUpdateFileType::ufHttp) {
-        m_settings.SetString("SoftwareUpdateFile", m_updater->DownloadFolder() + entry->UpdateFileName);
+        m_settings.SetString("SoftwareUpdateFile",
+                             m_updater->DownloadFolder() + entry->UpdateFileName);
         if (Windows.closeProgramForUpdate) {
             Windows.closeProgramForUpdate();
         }

@@ -8,8 +8,8 @@
 #include "Zem/FileHelpers.h"
 #include "Zem/NotificationCtrl.h"
 #include "platform/AtomicFile.h"
-#include "platform/Utf16.h"
 #include "platform/ProgramFolders.h"
+#include "platform/Utf16.h"
 #include "services/update/InstalledComponentsRegistry.h"
 #include "services/update/SignatureVerifier.h"
 #include "vcl/StringCompare.h"
@@ -22,7 +22,7 @@ namespace {
 
 struct TTag {
     enum Kind { Start, Empty, End } kind = Start;
-    std::string name;  // lower case
+    std::string name;                                             // lower case
     std::vector<std::pair<std::string, std::string>> attributes;  // names lower case
 
     const std::string* Attribute(const std::string& lowerName) const {
@@ -222,40 +222,70 @@ std::int32_t ToInt(const std::string& s) {
 
 void ApplyAttributes(const TTag& tag, TSoftwareComponentItem& e) {
     for (const auto& [name, value] : tag.attributes) {
-        if (name == "name") e.Name = value;
-        else if (name == "guid") e.GUID = value;
-        else if (name == "updatefilename") e.UpdateFileName = value;
-        else if (name == "destinationpath") e.DestinationPath = value;
-        else if (name == "version") e.Version = ToInt(value);
-        else if (name == "downloadsize") e.DownloadSize = ToInt(value);
-        else if (name == "installedsize") e.InstalledSize = ToInt(value);
-        else if (name == "licenseprefix") e.LicensePrefix = value;
-        else if (name == "scriptfilename") e.ScriptFileName = value;
-        else if (name == "hidecomponent") e.Hidden = ToBool(value);
-        else if (name == "updateonly") e.UpdateOnly = ToBool(value);
-        else if (name == "forceupdate") e.ForceUpdate = ToBool(value);
-        else if (name == "forcepath") e.ForcePath = ToBool(value);
-        else if (name == "language") e.Language = value;
-        else if (name == "parentguid") e.ItemParent = value;
-        else if (name == "updatelocation") e.UpdateLocation = value;
-        else if (name == "minbuildversion") e.MinBuildNumber = ToInt(value);
-        else if (name == "maxbuildversion") e.MaxBuildNumber = ToInt(value);
-        else if (name == "requirereboot") e.RequireReboot = ToBool(value);
-        else if (name == "requireapprestart") e.RequireApplicationRestart = ToBool(value);
-        else if (name == "newupdatepath") e.NewUpdateInformationPath = value;
-        else if (name == "newupdatefile") e.NewUpdateInformationFile = value;
-        else if (name == "parameters") e.Parameters = value;
-        else if (name == "baseversiondisplay") e.BaseVersionDisplay = value;
-        else if (name == "displaymode") e.DisplayMode = value;
-        else if (name == "changeonrestart") e.ChangeOnRestart = ToBool(value);
+        if (name == "name")
+            e.Name = value;
+        else if (name == "guid")
+            e.GUID = value;
+        else if (name == "updatefilename")
+            e.UpdateFileName = value;
+        else if (name == "destinationpath")
+            e.DestinationPath = value;
+        else if (name == "version")
+            e.Version = ToInt(value);
+        else if (name == "downloadsize")
+            e.DownloadSize = ToInt(value);
+        else if (name == "installedsize")
+            e.InstalledSize = ToInt(value);
+        else if (name == "licenseprefix")
+            e.LicensePrefix = value;
+        else if (name == "scriptfilename")
+            e.ScriptFileName = value;
+        else if (name == "hidecomponent")
+            e.Hidden = ToBool(value);
+        else if (name == "updateonly")
+            e.UpdateOnly = ToBool(value);
+        else if (name == "forceupdate")
+            e.ForceUpdate = ToBool(value);
+        else if (name == "forcepath")
+            e.ForcePath = ToBool(value);
+        else if (name == "language")
+            e.Language = value;
+        else if (name == "parentguid")
+            e.ItemParent = value;
+        else if (name == "updatelocation")
+            e.UpdateLocation = value;
+        else if (name == "minbuildversion")
+            e.MinBuildNumber = ToInt(value);
+        else if (name == "maxbuildversion")
+            e.MaxBuildNumber = ToInt(value);
+        else if (name == "requirereboot")
+            e.RequireReboot = ToBool(value);
+        else if (name == "requireapprestart")
+            e.RequireApplicationRestart = ToBool(value);
+        else if (name == "newupdatepath")
+            e.NewUpdateInformationPath = value;
+        else if (name == "newupdatefile")
+            e.NewUpdateInformationFile = value;
+        else if (name == "parameters")
+            e.Parameters = value;
+        else if (name == "baseversiondisplay")
+            e.BaseVersionDisplay = value;
+        else if (name == "displaymode")
+            e.DisplayMode = value;
+        else if (name == "changeonrestart")
+            e.ChangeOnRestart = ToBool(value);
         else if (name == "isonline") {
             if (ToBool(value)) {
                 e.UpdateFileType = TUpdateFileType::ufHttp;
             }
-        } else if (name == "rsasignatureaddress") e.RSASignatureAddress = value;
-        else if (name == "rsasignaturefile") e.RSASignatureFile = value;
-        else if (name == "nouserprompt") e.NoUserPrompt = ToBool(value);
-        else if (name == "notshared") e.NotShared = ToBool(value);
+        } else if (name == "rsasignatureaddress")
+            e.RSASignatureAddress = value;
+        else if (name == "rsasignaturefile")
+            e.RSASignatureFile = value;
+        else if (name == "nouserprompt")
+            e.NoUserPrompt = ToBool(value);
+        else if (name == "notshared")
+            e.NotShared = ToBool(value);
     }
 }
 
@@ -309,14 +339,29 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (const char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -408,7 +453,8 @@ void TUpdateInformationStream::LoadComponents(TSoftwareComponentList& list) {
     TScanner scanner(Text);
     TTag tag;
     while (scanner.Next(tag)) {
-        if (tag.kind != TTag::Start || (tag.name != "components" && tag.name != "softwareupdates")) {
+        if (tag.kind != TTag::Start ||
+            (tag.name != "components" && tag.name != "softwareupdates")) {
             continue;
         }
         const bool software = tag.name == "softwareupdates";
@@ -450,8 +496,7 @@ void TUpdateInformationStream::SaveComponents(const TSoftwareComponentList& list
     Text = any ? out + "  </components>\r\n</softwarecomponentupdate>" : std::string();
 }
 
-TUpdateInformationFile::TUpdateInformationFile(std::string fileName, std::string language,
-                                               NoRead)
+TUpdateInformationFile::TUpdateInformationFile(std::string fileName, std::string language, NoRead)
     : TUpdateInformationStream(std::move(language)), FileName(std::move(fileName)) {}
 
 TUpdateInformationFile::TUpdateInformationFile(std::string fileName, std::string language)

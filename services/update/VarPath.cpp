@@ -36,20 +36,26 @@ bool IsGuidName(const std::string& name) {
 
 // The user's shell folders by their registry names, and the all-users ones.
 std::string ShellFolder(const std::string& name, bool common) {
-    static const char* const kUser[] = {"Desktop", "Start Menu", "Programs", "Startup",
-                                        "AppData", "Administrative Tools", "Templates", "Cache",
-                                        "Cookies", "Favorites", "History", "Local Settings",
-                                        "Local AppData", "My Pictures", "NetHood", "Personal",
-                                        "PrintHood", "Recent", "SendTo", "Fonts", "My Music",
+    static const char* const kUser[] = {"Desktop",       "Start Menu",  "Programs",
+                                        "Startup",       "AppData",     "Administrative Tools",
+                                        "Templates",     "Cache",       "Cookies",
+                                        "Favorites",     "History",     "Local Settings",
+                                        "Local AppData", "My Pictures", "NetHood",
+                                        "Personal",      "PrintHood",   "Recent",
+                                        "SendTo",        "Fonts",       "My Music",
                                         "My Video"};
-    static const char* const kCommon[] = {"Common Desktop", "Common Start Menu",
-                                          "Common Programs", "Common Startup",
-                                          "Common Documents", "Common AppData",
-                                          "Common Administrative Tools", "Common Templates",
+    static const char* const kCommon[] = {"Common Desktop",
+                                          "Common Start Menu",
+                                          "Common Programs",
+                                          "Common Startup",
+                                          "Common Documents",
+                                          "Common AppData",
+                                          "Common Administrative Tools",
+                                          "Common Templates",
                                           "Personal"};
     // The folder indexes of GetShellFolderPath for the names above.
-    static const int kUserIndex[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                     16, 17, 18, 19, 20, 21, 22};
+    static const int kUserIndex[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11,
+                                     12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
     static const int kCommonIndex[] = {0, 1, 2, 3, 16, 4, 5, 7, 16};
     std::string path;
     if (common) {
@@ -96,7 +102,8 @@ std::string VarPathValue(const std::string& name) {
         if (IsGuidName(name)) {
             value = FindApplicationRootFolder(name, "Software\\Talvoren");
         }
-        if (value.empty() && (name.rfind("CommonShell-", 0) == 0 || name.rfind("UserShell-", 0) == 0)) {
+        if (value.empty() &&
+            (name.rfind("CommonShell-", 0) == 0 || name.rfind("UserShell-", 0) == 0)) {
             const bool common = name.rfind("CommonShell-", 0) == 0;
             value = ShellFolder(name.substr(common ? 12 : 10), common);
         }
@@ -116,7 +123,8 @@ std::string VarPathValue(const std::string& name) {
         if (value.empty()) {
             value = ReadRegistryPathValue(name);
             struct stat st {};
-            if (!value.empty() && !(::stat(NativePath(value).c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+            if (!value.empty() &&
+                !(::stat(NativePath(value).c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
                 const std::size_t slash = value.find_last_of("/\\");
                 value = slash == std::string::npos ? std::string() : value.substr(0, slash);
             }

@@ -56,11 +56,13 @@ bool TPopupBlocker::IsException(const std::string& url) const {
     for (const TPopupException& exception : m_exceptions) {
         try {
             if (exception.Kind == 0) {
-                if (vcl::AsciiLowerCase(PercentDecoded(url)).rfind(vcl::AsciiLowerCase(exception.Text), 0) == 0) {
+                if (vcl::AsciiLowerCase(PercentDecoded(url))
+                        .rfind(vcl::AsciiLowerCase(exception.Text), 0) == 0) {
                     return true;
                 }
             } else if (exception.Kind == 1 && url != "about:blank") {
-                if (exception.Text == url || exception.Text == Zem::TDomainExtractor().Extract(url)) {
+                if (exception.Text == url ||
+                    exception.Text == Zem::TDomainExtractor().Extract(url)) {
                     return true;
                 }
             }
@@ -124,8 +126,9 @@ bool TPopupBlocker::BeforeNavigate(const std::string& url, bool linkClicked) {
 
 void TPopupBlocker::BlockPopupUrl(const std::string& url) {
     const std::string lowered = vcl::AsciiLowerCase(url);
-    const bool known = std::any_of(m_blockedSites.begin(), m_blockedSites.end(),
-                                   [&](const std::string& s) { return vcl::AsciiLowerCase(s) == lowered; });
+    const bool known =
+        std::any_of(m_blockedSites.begin(), m_blockedSites.end(),
+                    [&](const std::string& s) { return vcl::AsciiLowerCase(s) == lowered; });
     if (!known && url.find_first_of(" \t") == std::string::npos) {
         m_blockedSites.push_back(url);
     }
@@ -137,7 +140,8 @@ void TPopupBlocker::BlockPopupUrl(const std::string& url) {
 }
 
 void TPopupBlocker::SaveBlockedSites() {
-    const std::size_t from = m_blockedSites.size() > kKeptSites ? m_blockedSites.size() - kKeptSites : 0;
+    const std::size_t from =
+        m_blockedSites.size() > kKeptSites ? m_blockedSites.size() - kKeptSites : 0;
     std::string joined;
     for (std::size_t i = from; i < m_blockedSites.size(); ++i) {
         if (!m_blockedSites[i].empty()) {

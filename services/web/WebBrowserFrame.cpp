@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "services/ExternalBrowsers.h"
-#include "services/ProtocolPages.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "index/WordSeparators.h"
+#include "services/ExternalBrowsers.h"
+#include "services/ProtocolPages.h"
 
 namespace Services {
 
@@ -232,8 +232,9 @@ std::string MessagePageHtml(std::uint8_t kind) {
                    "font-weight:bold}</style></head><body><span class=\"subtitle\">The e-mail is "
                    "not available</span><br><br>The selected e-mail cannot be found.</body></html>";
         case 8:
-            return plain("The selected file is on a network or removable drive that is not "
-                         "available now.");
+            return plain(
+                "The selected file is on a network or removable drive that is not "
+                "available now.");
         case 9:
             return plain("The selected message is on an IMAP server that needs a login.");
         case 10:
@@ -365,7 +366,8 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
       m_allowActiveContent(allowActiveContent) {
     std::uint32_t flags = DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_SILENT;
     if (!allowActiveContent) {
-        flags |= DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
+        flags |=
+            DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
     }
     m_browser->SetDownloadControl(flags);
     SetConfinedToDocument(true);
@@ -400,25 +402,24 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
         handled = true;
     };
     m_popupBlocker->OnQueryNewWindow = [](const std::string&, std::uint8_t& action) { action = 1; };
-    m_browser->OnBeforeNavigate = [this](const std::string& url,
-                                         platform::WebViewHost::NavigationKind kind,
-                                         bool mainFrame) {
-        using Kind = platform::WebViewHost::NavigationKind;
-        const bool own = url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank" ||
-                         url == "about:srcdoc";
-        if (!mainFrame) {
-            return own || AllowOtherNavigation;
-        }
-        if (kind == Kind::Typed) {
-            // Only the frame itself loads addresses (nobody types here): its own pages and the
-            // addresses its hosts navigate to start a new page for the blocker.
-            m_popupBlocker->Reset();
-            return m_popupBlocker->BeforeNavigate(url, false);
-        }
-        m_popupBlocker->BlockPopups = BlockPopups;
-        m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
-        return m_popupBlocker->BeforeNavigate(url, kind == Kind::Link);
-    };
+    m_browser->OnBeforeNavigate =
+        [this](const std::string& url, platform::WebViewHost::NavigationKind kind, bool mainFrame) {
+            using Kind = platform::WebViewHost::NavigationKind;
+            const bool own =
+                url.rfind(kOwnProtocol, 0) == 0 || url == "about:blank" || url == "about:srcdoc";
+            if (!mainFrame) {
+                return own || AllowOtherNavigation;
+            }
+            if (kind == Kind::Typed) {
+                // Only the frame itself loads addresses (nobody types here): its own pages and the
+                // addresses its hosts navigate to start a new page for the blocker.
+                m_popupBlocker->Reset();
+                return m_popupBlocker->BeforeNavigate(url, false);
+            }
+            m_popupBlocker->BlockPopups = BlockPopups;
+            m_popupBlocker->AllowOtherNavigation = AllowOtherNavigation;
+            return m_popupBlocker->BeforeNavigate(url, kind == Kind::Link);
+        };
     m_browser->OnNewWindow = [this](const std::string& url, bool userGesture) {
         m_popupBlocker->BlockPopups = BlockPopups;
         return m_popupBlocker->NewWindow(url, m_browser->View().Url(), userGesture);
@@ -491,9 +492,9 @@ void TWebBrowserFrm::Highlight() {
     }
     std::vector<std::string> words;
     OnGetKeyWords(words);
-    words.erase(std::remove_if(words.begin(), words.end(),
-                               [](const std::string& w) { return w.empty(); }),
-                words.end());
+    words.erase(
+        std::remove_if(words.begin(), words.end(), [](const std::string& w) { return w.empty(); }),
+        words.end());
     if (words.empty()) {
         return;
     }
@@ -524,11 +525,11 @@ void TWebBrowserFrm::Highlight() {
     }
     colourList += "]";
     // Page scripts may be off; the program's own script runs in the page's world regardless.
-    m_browser->View().RunJavaScript(std::string(kHighlightScript) + "(" + wordList + "," +
-                                        colourList + ")",
-                                    [this](const std::string& result) {
-                                        m_highlighted = result.empty() ? 0 : std::atoi(result.c_str());
-                                    });
+    m_browser->View().RunJavaScript(
+        std::string(kHighlightScript) + "(" + wordList + "," + colourList + ")",
+        [this](const std::string& result) {
+            m_highlighted = result.empty() ? 0 : std::atoi(result.c_str());
+        });
 }
 
 void TWebBrowserFrm::Step(const std::vector<std::string>& words, const std::vector<bool>& marked,

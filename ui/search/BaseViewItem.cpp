@@ -18,7 +18,8 @@ namespace search {
 namespace {
 
 const char kBaseTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=55><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=55><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=3 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText><property name=Title>\r\n</table>";
 
@@ -77,17 +78,21 @@ vcl::TClass TViewItem::StaticClass() {
         vcl::StringProperty<TViewItem>("Title", &TViewItem::PublishedTitle, nullptr),
         vcl::StringProperty<TViewItem>("Details1", &TViewItem::PublishedDetails1, nullptr),
         vcl::StringProperty<TViewItem>("Details2", &TViewItem::PublishedDetails2, nullptr),
-        vcl::StringProperty<TViewItem>("URL", &TViewItem::PublishedURL, &TViewItem::SetPublishedURL),
-        vcl::IntegerProperty<TViewItem, std::int32_t>("SortedFieldInt", &TViewItem::PublishedSortedFieldInt,
+        vcl::StringProperty<TViewItem>("URL", &TViewItem::PublishedURL,
+                                       &TViewItem::SetPublishedURL),
+        vcl::IntegerProperty<TViewItem, std::int32_t>("SortedFieldInt",
+                                                      &TViewItem::PublishedSortedFieldInt,
                                                       &TViewItem::SetPublishedSortedFieldInt),
-        vcl::IntegerProperty<TViewItem, std::int32_t>("SortedFieldInt2", &TViewItem::PublishedSortedFieldInt2,
+        vcl::IntegerProperty<TViewItem, std::int32_t>("SortedFieldInt2",
+                                                      &TViewItem::PublishedSortedFieldInt2,
                                                       &TViewItem::SetPublishedSortedFieldInt2),
         vcl::StringProperty<TViewItem>("SortedFieldText", &TViewItem::PublishedSortedFieldText,
                                        &TViewItem::SetPublishedSortedFieldText),
         vcl::StringProperty<TViewItem>("GroupIdentifier", &TViewItem::PublishedGroupIdentifier,
                                        &TViewItem::SetPublishedGroupIdentifier),
     }};
-    static const vcl::TClassInfo info{"TViewItem", vcl::TPersistent::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TViewItem", vcl::TPersistent::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TViewItem>, &props};
     return &info;
 }
@@ -234,7 +239,8 @@ bool TViewItem::CanExecuteActionWith(std::int32_t actionId, const TActionArgs& a
     return GetCommander().CanExecute(actionId, args);
 }
 
-void TViewItem::ExecuteAction(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+void TViewItem::ExecuteAction(std::int32_t actionId, TActionResult& result,
+                              const TActionArgs& args) {
     GetCommander().Execute(actionId, result, args);
 }
 
@@ -274,21 +280,26 @@ void ClearViewItemRegistrationsForTesting() {
 
 vcl::TClass TViewGroupItem::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TViewGroupItem>("GroupIdentifier", &TViewGroupItem::PublishedGroupIdentifier,
+        vcl::StringProperty<TViewGroupItem>("GroupIdentifier",
+                                            &TViewGroupItem::PublishedGroupIdentifier,
                                             &TViewGroupItem::SetPublishedGroupIdentifier),
-        vcl::StringProperty<TViewGroupItem>("ShortGroupIdentifier", &TViewGroupItem::ShortGroupIdentifier, nullptr),
-        vcl::StringProperty<TViewGroupItem>("GroupSortField", &TViewGroupItem::PublishedGroupSortField,
+        vcl::StringProperty<TViewGroupItem>("ShortGroupIdentifier",
+                                            &TViewGroupItem::ShortGroupIdentifier, nullptr),
+        vcl::StringProperty<TViewGroupItem>("GroupSortField",
+                                            &TViewGroupItem::PublishedGroupSortField,
                                             &TViewGroupItem::SetPublishedGroupSortField),
-        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("GroupSortFieldInt",
-                                                           &TViewGroupItem::PublishedGroupSortFieldInt,
-                                                           &TViewGroupItem::SetPublishedGroupSortFieldInt),
-        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("GroupSortFieldInt2",
-                                                           &TViewGroupItem::PublishedGroupSortFieldInt2,
-                                                           &TViewGroupItem::SetPublishedGroupSortFieldInt2),
+        vcl::IntegerProperty<TViewGroupItem, std::int32_t>(
+            "GroupSortFieldInt", &TViewGroupItem::PublishedGroupSortFieldInt,
+            &TViewGroupItem::SetPublishedGroupSortFieldInt),
+        vcl::IntegerProperty<TViewGroupItem, std::int32_t>(
+            "GroupSortFieldInt2", &TViewGroupItem::PublishedGroupSortFieldInt2,
+            &TViewGroupItem::SetPublishedGroupSortFieldInt2),
         vcl::BooleanProperty<TViewGroupItem>("Expanded", &TViewGroupItem::PublishedExpanded,
                                              &TViewGroupItem::SetPublishedExpanded),
-        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("Level", &TViewGroupItem::Level, nullptr),
-        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("SubGroupCount", &TViewGroupItem::SubGroupCount, nullptr),
+        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("Level", &TViewGroupItem::Level,
+                                                           nullptr),
+        vcl::IntegerProperty<TViewGroupItem, std::int32_t>("SubGroupCount",
+                                                           &TViewGroupItem::SubGroupCount, nullptr),
     }};
     static const vcl::TClassInfo info{"TViewGroupItem", toolkit::TGroupItem::StaticClass(),
                                       vcl::TConstructorKind::kNone, nullptr, &props};
@@ -333,8 +344,8 @@ std::int32_t TViewGroupItem::Level() const {
     return level;
 }
 
-std::unique_ptr<toolkit::TGroupItem> TViewGroupDefinition::CreateGroupItem(vcl::TObject* object,
-                                                                           toolkit::TGroupItem* parent) {
+std::unique_ptr<toolkit::TGroupItem> TViewGroupDefinition::CreateGroupItem(
+    vcl::TObject* object, toolkit::TGroupItem* parent) {
     auto* item = dynamic_cast<TViewItem*>(object);
     if (item == nullptr) {
         return nullptr;
@@ -356,7 +367,8 @@ std::unique_ptr<toolkit::TGroupItem> TViewGroupDefinition::CreateGroupItem(vcl::
     return group;
 }
 
-int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga, const toolkit::TGroupItem& gb) {
+int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
+                                        const toolkit::TGroupItem& gb) {
     const auto& a = static_cast<const TViewGroupItem&>(ga);
     const auto& b = static_cast<const TViewGroupItem&>(gb);
     if (a.groupHash_ == b.groupHash_) {

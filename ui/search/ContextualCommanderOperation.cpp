@@ -4,7 +4,8 @@
 
 namespace search {
 
-const TContextualCommanderOperation& TContextualCommanderOperationList::Get(std::int32_t index) const {
+const TContextualCommanderOperation& TContextualCommanderOperationList::Get(
+    std::int32_t index) const {
     if (index < 0 || index >= Count()) {
         throw vcl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     }

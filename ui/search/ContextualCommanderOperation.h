@@ -20,7 +20,9 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     // vcl::EListError for an index out of range.
     const TContextualCommanderOperation& Get(std::int32_t index) const;
-    void Add(std::unique_ptr<TContextualCommanderOperation> operation) { items_.push_back(std::move(operation)); }
+    void Add(std::unique_ptr<TContextualCommanderOperation> operation) {
+        items_.push_back(std::move(operation));
+    }
     void Clear() { items_.clear(); }
 
 private:

@@ -9,7 +9,8 @@ namespace {
 
 class TClipboardTransfer : public platform::TransferData {
 public:
-    TClipboardTransfer(std::string text, std::string uriList) : text_(std::move(text)), uriList_(std::move(uriList)) {}
+    TClipboardTransfer(std::string text, std::string uriList)
+        : text_(std::move(text)), uriList_(std::move(uriList)) {}
     std::vector<std::string> MimeTypes() override {
         std::vector<std::string> types;
         if (!uriList_.empty()) {
@@ -61,8 +62,9 @@ std::uint32_t DragFiles(const std::vector<std::string>& paths) {
     if (paths.empty()) {
         return platform::kDropEffectNone;
     }
-    return platform::RunDrag(FilesTransfer(paths),
-                             platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
+    return platform::RunDrag(FilesTransfer(paths), platform::kDropEffectCopy |
+                                                       platform::kDropEffectMove |
+                                                       platform::kDropEffectLink);
 }
 
 }  // namespace search

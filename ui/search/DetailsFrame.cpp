@@ -31,7 +31,8 @@ void TCustomFileDetailsFrm::SetItem(TViewItem* item) {
     ShowItem(*item);
 }
 
-void TCustomFileDetailsFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void TCustomFileDetailsFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                                      std::int32_t height) {
     const bool resized = width != width_ || height != height_;
     left_ = left;
     top_ = top;

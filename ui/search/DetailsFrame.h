@@ -90,7 +90,9 @@ public:
     bool IsClassOf(const TCustomFileDetailsFrm& frame) const override { return IsOf(&frame); }
 
 private:
-    static bool IsOf(const TCustomFileDetailsFrm* frame) { return dynamic_cast<const F*>(frame) != nullptr; }
+    static bool IsOf(const TCustomFileDetailsFrm* frame) {
+        return dynamic_cast<const F*>(frame) != nullptr;
+    }
 };
 
 }  // namespace search

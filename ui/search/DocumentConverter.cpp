@@ -20,30 +20,34 @@ public:
         thread_.Cancel();
     }
 
-    void StartConversion(const std::string& fileName, const std::string& mimeType, TConvertedHandler onDone,
-                         TErrorHandler onError) override {
+    void StartConversion(const std::string& fileName, const std::string& mimeType,
+                         TConvertedHandler onDone, TErrorHandler onError) override {
         const std::uint64_t id = ++*newest_;
-        thread_.SetOnConverted([newest = newest_, poster = poster_, id, onDone](
-                                   const std::string&, const std::string& html, Zem::TZemStringValueMap& properties) {
-            std::string value;
-            // Only the exact text "True" marks a copy-protected document.
-            const bool copyProtected = properties.TryGetValue("IsCopyProtected", value) && value == "True";
-            poster([newest, id, onDone, html, copyProtected] {
-                if (newest->load() == id && onDone) {
-                    onDone(html, copyProtected);
-                }
+        thread_.SetOnConverted(
+            [newest = newest_, poster = poster_, id, onDone](
+                const std::string&, const std::string& html, Zem::TZemStringValueMap& properties) {
+                std::string value;
+                // Only the exact text "True" marks a copy-protected document.
+                const bool copyProtected =
+                    properties.TryGetValue("IsCopyProtected", value) && value == "True";
+                poster([newest, id, onDone, html, copyProtected] {
+                    if (newest->load() == id && onDone) {
+                        onDone(html, copyProtected);
+                    }
+                });
             });
-        });
         thread_.SetOnError(ErrorPoster(id, std::move(onError)));
         thread_.Request(fileName, platform::Utf8ToUtf16(mimeType), false, true);
     }
 
-    void StartTextExtraction(const std::string& fileName, std::unique_ptr<Readers::TZemFileInfo> fileInfo,
-                             TTextHandler onText, TErrorHandler onError) override {
+    void StartTextExtraction(const std::string& fileName,
+                             std::unique_ptr<Readers::TZemFileInfo> fileInfo, TTextHandler onText,
+                             TErrorHandler onError) override {
         const std::uint64_t id = ++*newest_;
-        thread_.SetOnFileInfoLoaded([newest = newest_, poster = poster_, id, onText](vcl::TStream& stream,
-                                                                                     bool unicode) {
-            std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.GetSize())), '\0');
+        thread_.SetOnFileInfoLoaded([newest = newest_, poster = poster_, id, onText](
+                                        vcl::TStream& stream, bool unicode) {
+            std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.GetSize())),
+                              '\0');
             stream.SetPosition(0);
             if (!bytes.empty()) {
                 stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -52,8 +56,9 @@ public:
             if (unicode) {
                 std::u16string wide(bytes.size() / 2, u'\0');
                 for (std::size_t i = 0; i < wide.size(); ++i) {
-                    wide[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                                    (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+                    wide[i] =
+                        static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
                 }
                 text = platform::Utf16ToUtf8(wide);
             }
@@ -81,21 +86,23 @@ private:
     Readers::TDocumentConverterThread& thread_;
     TUiPoster poster_;
     // Shared with the deliveries, which may run after the adapter went.
-    std::shared_ptr<std::atomic<std::uint64_t>> newest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> newest_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace
 
-std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(Readers::TDocumentConverterThread& thread,
-                                                                  TUiPoster poster) {
+std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(
+    Readers::TDocumentConverterThread& thread, TUiPoster poster) {
     return std::make_unique<TConverterThreadAdapter>(thread, std::move(poster));
 }
 
 IDocumentConverter& GetPreviewDocumentConverter() {
     // Never freed: deliveries posted at the end of the program may still arrive.
     static IDocumentConverter* converter =
-        CreateThreadDocumentConverter(Readers::GetDocumentConverterThread(nullptr),
-                                      [](std::function<void()> fn) { gui::PostToUiThread(std::move(fn)); })
+        CreateThreadDocumentConverter(
+            Readers::GetDocumentConverterThread(nullptr),
+            [](std::function<void()> fn) { gui::PostToUiThread(std::move(fn)); })
             .release();
     return *converter;
 }

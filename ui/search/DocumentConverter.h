@@ -26,9 +26,10 @@ public:
 
     virtual ~IDocumentConverter() = default;
     virtual void Cancel() = 0;
-    virtual void StartConversion(const std::string& fileName, const std::string& mimeType, TConvertedHandler onDone,
-                                 TErrorHandler onError) = 0;
-    virtual void StartTextExtraction(const std::string& fileName, std::unique_ptr<Readers::TZemFileInfo> fileInfo,
+    virtual void StartConversion(const std::string& fileName, const std::string& mimeType,
+                                 TConvertedHandler onDone, TErrorHandler onError) = 0;
+    virtual void StartTextExtraction(const std::string& fileName,
+                                     std::unique_ptr<Readers::TZemFileInfo> fileInfo,
                                      TTextHandler onText, TErrorHandler onError) = 0;
 };
 
@@ -36,8 +37,8 @@ public:
 using TUiPoster = std::function<void(std::function<void()>)>;
 // A converter over a converter thread whose handlers run on its own thread: every result is
 // posted, and a result whose job is no longer the newest (a later job or Cancel) is dropped.
-std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(Readers::TDocumentConverterThread& thread,
-                                                                  TUiPoster poster);
+std::unique_ptr<IDocumentConverter> CreateThreadDocumentConverter(
+    Readers::TDocumentConverterThread& thread, TUiPoster poster);
 // The process-wide converter thread of the readers, its results posted to the UI thread.
 IDocumentConverter& GetPreviewDocumentConverter();
 

@@ -21,7 +21,9 @@ bool ContainsWithEdges(const gui::TRect& r, gui::TPoint p) {
 }  // namespace
 
 TFileDetailCommanderOperationFrm::TFileDetailCommanderOperationFrm(TSearchEnvironment& environment)
-    : buildTimer_(environment.CreateTimer()), hoverTimer_(environment.CreateTimer()), measure_(1, 1) {
+    : buildTimer_(environment.CreateTimer()),
+      hoverTimer_(environment.CreateTimer()),
+      measure_(1, 1) {
     buildTimer_->SetEnabled(false);
     buildTimer_->SetInterval(kBuildDelay);
     buildTimer_->onTimer = [this] { BuildOperations(); };
@@ -68,7 +70,8 @@ void TFileDetailCommanderOperationFrm::AddOperation(std::int32_t actionId, std::
     canvas.font = font;
     link->caption_ = caption;
     const std::int32_t labelWidth = canvas.TextWidth(caption);
-    const std::int32_t labelHeight = canvas.TextHeight(caption.empty() ? std::string("Ag") : caption);
+    const std::int32_t labelHeight =
+        canvas.TextHeight(caption.empty() ? std::string("Ag") : caption);
     const std::int32_t labelTop = 2 + (link->icon_.Height() - labelHeight) / 2;
     const std::int32_t labelLeft = link->icon_.left + link->icon_.Width() + 3;
     link->label_ = gui::Bounds(labelLeft, labelTop, labelWidth, labelHeight);
@@ -98,13 +101,15 @@ void TFileDetailCommanderOperationFrm::DrawHoverImage(TCommanderOperation& link)
         }
         canvas.Rectangle(whole);
     } else {
-        toolkit::GradientFillRect(canvas, whole, HoverColor, toolkit::TGradientDirection::gdVertical, HoverEndColor);
+        toolkit::GradientFillRect(canvas, whole, HoverColor,
+                                  toolkit::TGradientDirection::gdVertical, HoverEndColor);
         canvas.brush.style = gui::TBrushStyle::bsClear;
         canvas.Rectangle(whole);
     }
 }
 
-void TFileDetailCommanderOperationFrm::AddSeparator(std::int32_t x, const TCommanderOperation& link) {
+void TFileDetailCommanderOperationFrm::AddSeparator(std::int32_t x,
+                                                    const TCommanderOperation& link) {
     const std::int32_t top = link.panel_.top + (link.panel_.Height() - kSeparatorHeight) / 2;
     separators_.push_back(gui::Bounds(x + 5, top, 1, kSeparatorHeight));
 }
@@ -130,7 +135,8 @@ void TFileDetailCommanderOperationFrm::BuildOperations() {
                 AddSeparator(x, *link);
                 x += 10;
             }
-            link->panel_ = gui::Bounds(x, link->panel_.top, link->panel_.Width(), link->panel_.Height());
+            link->panel_ =
+                gui::Bounds(x, link->panel_.top, link->panel_.Width(), link->panel_.Height());
             x += link->panel_.Width();
             link->visible_ = true;
             ++shown;
@@ -214,8 +220,8 @@ void TFileDetailCommanderOperationFrm::OperationClick(std::int32_t tag) {
     item->RunAction(actionId, result);
 }
 
-void TFileDetailCommanderOperationFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
-                                                 std::int32_t height) {
+void TFileDetailCommanderOperationFrm::SetBounds(std::int32_t left, std::int32_t top,
+                                                 std::int32_t width, std::int32_t height) {
     left_ = left;
     top_ = top;
     width_ = width;
@@ -255,13 +261,15 @@ void TFileDetailCommanderOperationFrm::Paint(gui::TCanvas& canvas, const gui::TR
             canvas.Draw(panel.left, panel.top, link->hoverImage_);
         }
         if (!link->iconPicture_.Empty()) {
-            toolkit::DrawIconInRect(canvas, gui::OffsetRect(link->icon_, panel.left, panel.top), link->iconPicture_);
+            toolkit::DrawIconInRect(canvas, gui::OffsetRect(link->icon_, panel.left, panel.top),
+                                    link->iconPicture_);
         }
         canvas.font = font;
         canvas.font.color = CaptionColor;
         canvas.brush.style = gui::TBrushStyle::bsClear;
         gui::TRect label = gui::OffsetRect(link->label_, panel.left, panel.top);
-        canvas.DrawText(label, link->caption_, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+        canvas.DrawText(label, link->caption_,
+                        gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
     }
 }
 
@@ -272,16 +280,17 @@ void TFileDetailCommanderOperationFrm::MouseMove(gui::TShiftState, std::int32_t 
     }
 }
 
-void TFileDetailCommanderOperationFrm::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
-                                                 std::int32_t y) {
+void TFileDetailCommanderOperationFrm::MouseDown(gui::TMouseButton button, gui::TShiftState,
+                                                 std::int32_t x, std::int32_t y) {
     pressed_ = button == gui::TMouseButton::mbLeft ? ClickableAt(gui::TPoint{x, y}) : -1;
 }
 
-void TFileDetailCommanderOperationFrm::MouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
-                                               std::int32_t y) {
+void TFileDetailCommanderOperationFrm::MouseUp(gui::TMouseButton button, gui::TShiftState,
+                                               std::int32_t x, std::int32_t y) {
     const std::int32_t pressed = pressed_;
     pressed_ = -1;
-    if (button == gui::TMouseButton::mbLeft && pressed >= 0 && ClickableAt(gui::TPoint{x, y}) == pressed) {
+    if (button == gui::TMouseButton::mbLeft && pressed >= 0 &&
+        ClickableAt(gui::TPoint{x, y}) == pressed) {
         OperationClick(pressed);
     }
 }

@@ -99,7 +99,9 @@ public:
     bool Visible() const { return visible_; }
 
     std::int32_t LinkCount() const { return static_cast<std::int32_t>(links_.size()); }
-    const TCommanderOperation& Link(std::int32_t index) const { return *links_.at(static_cast<std::size_t>(index)); }
+    const TCommanderOperation& Link(std::int32_t index) const {
+        return *links_.at(static_cast<std::size_t>(index));
+    }
     // The separator lines, left to right.
     const std::vector<gui::TRect>& Separators() const { return separators_; }
     // The link whose panel holds the client point (visible links only); -1 for none.
@@ -111,7 +113,8 @@ public:
     // release over the same link clicks it.
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
     void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
-    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
+    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                   std::int32_t y) override;
     void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
 
 private:

@@ -8,8 +8,9 @@ namespace search {
 namespace {
 
 std::size_t CodePoints(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string UpperAscii(std::string text) {
@@ -42,12 +43,14 @@ void AddTermIfNew(THighlightTerms& terms, std::string term, bool phrase) {
 }
 
 bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return CompareTextUtf8(n, name) == 0; });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return CompareTextUtf8(n, name) == 0; });
 }
 
 }  // namespace
 
-bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
+bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens,
+                           const std::vector<std::string>* customFieldNames,
                            THighlightTerms& terms) {
     using IndexEngine::TTokenKind;
     std::vector<int> stack{1};
@@ -76,7 +79,8 @@ bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vec
             }
             case TTokenKind::kCustomField: {
                 const auto& field = static_cast<const IndexEngine::TCustomFieldToken&>(*token);
-                if (polarity == 1 && customFieldNames != nullptr && HoldsName(*customFieldNames, field.FieldName())) {
+                if (polarity == 1 && customFieldNames != nullptr &&
+                    HoldsName(*customFieldNames, field.FieldName())) {
                     IndexEngine::TTokenList valueTokens;
                     if (IndexEngine::TokenizeQuery(field.Value(), valueTokens)) {
                         AddTermIfNew(terms, field.Value(), valueTokens.size() > 1);

@@ -15,7 +15,8 @@ namespace search {
 // the field clauses whose field names customFieldNames holds (compared ignoring case); terms of
 // one character are left out, a term given twice with the same phrase flag is listed once. A
 // trailing "*" (a prefix search) is not part of the term.
-bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens, const std::vector<std::string>* customFieldNames,
+bool CollectHighlightTerms(const IndexEngine::TTokenList& tokens,
+                           const std::vector<std::string>* customFieldNames,
                            THighlightTerms& terms);
 // The same from a query text; none when it does not tokenise.
 THighlightTerms QueryHighlightTerms(const std::string& text);

@@ -17,8 +17,9 @@ public:
             return TViewGroupItem::StaticClass();
         }
         vcl::TObject* object = GetCurrentObject();
-        return object == nullptr || dynamic_cast<Item*>(object) != nullptr ? Item::StaticClass()
-                                                                           : TResultFrameTableBuilder::GetItemClass();
+        return object == nullptr || dynamic_cast<Item*>(object) != nullptr
+                   ? Item::StaticClass()
+                   : TResultFrameTableBuilder::GetItemClass();
     }
 };
 

@@ -21,9 +21,11 @@ std::uint32_t Argb(gui::TColor color) {
 
 // ---- THighlightImageList ----
 
-THighlightImageList::THighlightImageList(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+THighlightImageList::THighlightImageList(std::int32_t width, std::int32_t height)
+    : width_(width), height_(height) {}
 
-void THighlightImageList::Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const {
+void THighlightImageList::Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+                               std::int32_t index) const {
     if (index >= 0 && index < Count()) {
         canvas.Draw(x, y, *images_[static_cast<std::size_t>(index)]);
     }
@@ -32,7 +34,9 @@ void THighlightImageList::Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_
 std::int32_t THighlightImageList::SetTogglePicture(const gui::TIcon& icon) {
     images_.clear();
     auto picture = std::make_unique<gui::TBitmap>(width_, height_);
-    picture->SetPixels(width_, height_, std::vector<std::uint32_t>(static_cast<std::size_t>(width_ * height_), 0).data());
+    picture->SetPixels(
+        width_, height_,
+        std::vector<std::uint32_t>(static_cast<std::size_t>(width_ * height_), 0).data());
     if (!icon.Empty()) {
         picture->Canvas().StretchDraw(gui::Bounds(0, 0, width_, height_), icon.Picture());
     }
@@ -99,13 +103,14 @@ void TKeywordButtons::Rebuild(const THighlightTerms& terms) {
         button->hint = KeywordButtonHint(static_cast<std::int32_t>(i) + 1);
         button->showHint = true;
         button->data = record.get();
-        button->onMouseUp = [this](TToolbarActionButton&, gui::TMouseButton, gui::TShiftState shift, std::int32_t,
-                                   std::int32_t) { releaseShift_ = shift; };
+        button->onMouseUp = [this](TToolbarActionButton&, gui::TMouseButton, gui::TShiftState shift,
+                                   std::int32_t, std::int32_t) { releaseShift_ = shift; };
         button->onClick = [this](TToolbarActionButton& sender) {
             const bool backward = (releaseShift_ & gui::ssShift) != 0;
             releaseShift_ = 0;
             // The handler may rebuild the buttons: it gets a copy of the record.
-            const TKeywordToolButtonData record = *static_cast<TKeywordToolButtonData*>(sender.data);
+            const TKeywordToolButtonData record =
+                *static_cast<TKeywordToolButtonData*>(sender.data);
             if (onKeywordClick) {
                 onKeywordClick(record, backward);
             }

@@ -30,14 +30,17 @@ class THighlightImageList : public TToolbarImageList {
 public:
     explicit THighlightImageList(std::int32_t width = 16, std::int32_t height = 16);
     std::int32_t Count() const override { return static_cast<std::int32_t>(images_.size()); }
-    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const override;
+    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+              std::int32_t index) const override;
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     // Empties the list and adds the toggle's picture; its index (0).
     std::int32_t SetTogglePicture(const gui::TIcon& icon);
     // Deletes every picture after the toggle's and adds a swatch per colour, in order.
     void RebuildSwatches(const std::array<gui::TColor, 10>& colors);
-    const gui::TBitmap& Picture(std::int32_t index) const { return *images_.at(static_cast<std::size_t>(index)); }
+    const gui::TBitmap& Picture(std::int32_t index) const {
+        return *images_.at(static_cast<std::size_t>(index));
+    }
 
 private:
     std::int32_t width_;

@@ -20,8 +20,8 @@ public:
     using TSwitchHandler = std::function<bool()>;
 
     virtual ~IKeywordHighlight() = default;
-    virtual void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords, TSwitchHandler highlight,
-                                      TSwitchHandler autoScroll) = 0;
+    virtual void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords,
+                                      TSwitchHandler highlight, TSwitchHandler autoScroll) = 0;
     // Highlights the terms in the page shown now (again).
     virtual void ApplyHighlight() = 0;
     // Selects the next (backward: the previous) occurrence of the term; a phrase is matched

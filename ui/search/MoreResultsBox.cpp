@@ -40,7 +40,8 @@ void TMoreResultsBox::Show(std::vector<TMoreResultsRow> rows) {
     visible_ = true;
 }
 
-std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownClass, IndexEngine::TDesktopIndex& index,
+std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownClass,
+                                                  IndexEngine::TDesktopIndex& index,
                                                   const std::string& queryText) {
     std::vector<TMoreResultsRow> rows;
     const std::string freeText = IndexEngine::ComposeQuery(IndexEngine::TrimText(queryText), {});
@@ -48,8 +49,8 @@ std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownCl
     for (std::int32_t i = 0; i < list.Count(); ++i) {
         TRegisteredSearchFrame& entry = list.GetItem(i);
         const auto* cls = dynamic_cast<const TResultSearchFrameClass*>(&entry.FrameClass());
-        if (cls == nullptr || &entry.FrameClass() == &ownClass || cls->ClassName() == ownClass.ClassName() ||
-            !cls->GetTabVisible()) {
+        if (cls == nullptr || &entry.FrameClass() == &ownClass ||
+            cls->ClassName() == ownClass.ClassName() || !cls->GetTabVisible()) {
             continue;
         }
         std::string categoryName;

@@ -37,7 +37,9 @@ public:
     bool Visible() const { return visible_; }
     const std::vector<TMoreResultsRow>& Rows() const { return rows_; }
     // The inner height the rows take.
-    std::int32_t ClientHeight() const { return static_cast<std::int32_t>(rows_.size()) * kRowHeight; }
+    std::int32_t ClientHeight() const {
+        return static_cast<std::int32_t>(rows_.size()) * kRowHeight;
+    }
     void Hide() { visible_ = false; }
     // Replaces the rows and shows the box (one grey row when there are none).
     void Show(std::vector<TMoreResultsRow> rows);
@@ -50,7 +52,8 @@ private:
 // The rows of the registered categories other than ownClass that search the index, are shown,
 // have a category name and a topic clause, and match "(<free-text query>) and (<clause>)" at
 // least once, in list order. A query the index refuses ends the walk; the rows so far stay.
-std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownClass, IndexEngine::TDesktopIndex& index,
+std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownClass,
+                                                  IndexEngine::TDesktopIndex& index,
                                                   const std::string& queryText);
 
 // The text of the row shown when no other category matches.

@@ -62,7 +62,8 @@ void TPanelDetailsFrm::Resized() {
     container_.SetClientSize(Width(), Height());
 }
 
-void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect& place, const gui::TRect& bounds) {
+void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect& place,
+                                  const gui::TRect& bounds) {
     place = bounds;
     gui::TCanvas& canvas = measure_.Canvas();
     canvas.font = LabelFont();
@@ -76,7 +77,8 @@ void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect
     labelWidth = std::min(bounds.Width(), labelWidth);
     std::int32_t top = 0;
     for (TPanelDetailRow& row : rows) {
-        const std::int32_t editLeft = row.caption.empty() ? 0 : std::min(bounds.Width(), labelWidth + kLabelGap);
+        const std::int32_t editLeft =
+            row.caption.empty() ? 0 : std::min(bounds.Width(), labelWidth + kLabelGap);
         row.labelRect = gui::Bounds(0, top, row.caption.empty() ? 0 : labelWidth, textHeight);
         row.editRect = gui::Bounds(editLeft, top, bounds.Width() - editLeft, textHeight);
         top += textHeight + kLineGap;
@@ -93,12 +95,14 @@ void TPanelDetailsFrm::PaintPanel(gui::TCanvas& canvas, const std::vector<TPanel
         if (!row.caption.empty()) {
             canvas.font = LabelFont();
             gui::TRect label = gui::OffsetRect(row.labelRect, place.left, place.top);
-            canvas.DrawText(label, row.caption, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+            canvas.DrawText(label, row.caption,
+                            gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
         }
         canvas.font = gui::TFont();
         gui::TRect edit = gui::OffsetRect(row.editRect, place.left, place.top);
-        canvas.DrawText(edit, row.edit.text,
-                        gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
+        canvas.DrawText(
+            edit, row.edit.text,
+            gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     static constexpr std::int32_t kFrameHeight = 34;
 
     // The captions of the left and of the right panel's fields, top to bottom.
-    TPanelDetailsFrm(const std::vector<std::string>& leftCaptions, const std::vector<std::string>& rightCaptions);
+    TPanelDetailsFrm(const std::vector<std::string>& leftCaptions,
+                     const std::vector<std::string>& rightCaptions);
     ~TPanelDetailsFrm() override;
 
     // Field i of the left (right) panel.
@@ -39,8 +40,10 @@ public:
     void Resized() override;
 
 private:
-    void PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect& place, const gui::TRect& bounds);
-    void PaintPanel(gui::TCanvas& canvas, const std::vector<TPanelDetailRow>& rows, const gui::TRect& place);
+    void PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect& place,
+                    const gui::TRect& bounds);
+    void PaintPanel(gui::TCanvas& canvas, const std::vector<TPanelDetailRow>& rows,
+                    const gui::TRect& place);
 
     toolkit::TControlSlot leftSlot_{"LeftPanel"};
     toolkit::TControlSlot rightSlot_{"RightPanel"};

@@ -12,7 +12,8 @@
 
 namespace search {
 
-std::unique_ptr<TTempFileStream> TTempFileStream::Create(const std::string& folder, const std::string& prefix) {
+std::unique_ptr<TTempFileStream> TTempFileStream::Create(const std::string& folder,
+                                                         const std::string& prefix) {
     if (folder.empty()) {
         return nullptr;
     }
@@ -36,7 +37,9 @@ TTempFileStream::~TTempFileStream() {
 }
 
 TPreviewThread::TPreviewThread(TPoster poster, std::string tempFolder)
-    : poster_(std::move(poster)), tempFolder_(std::move(tempFolder)), shared_(std::make_shared<TShared>()) {
+    : poster_(std::move(poster)),
+      tempFolder_(std::move(tempFolder)),
+      shared_(std::make_shared<TShared>()) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -120,7 +123,8 @@ void TPreviewThread::RunJob(TJob job) {
     std::string mimeType = "text/html";
     if (stream && job.extractor) {
         try {
-            status = TViewItemContentExtractor::ExtractInto(*job.extractor, *stream, *this, mimeType);
+            status =
+                TViewItemContentExtractor::ExtractInto(*job.extractor, *stream, *this, mimeType);
         } catch (...) {
             status = kPreviewFailed;
         }
@@ -128,8 +132,8 @@ void TPreviewThread::RunJob(TJob job) {
     job.extractor.reset();
     // The delivery holds the item and the stream until it ran (or was dropped) on the UI thread.
     // Moved into the delivery, so that the last references go on the UI thread.
-    poster_([shared = shared_, item = std::move(job.item), stream = std::move(stream), status, mimeType,
-             id = job.id]() mutable {
+    poster_([shared = shared_, item = std::move(job.item), stream = std::move(stream), status,
+             mimeType, id = job.id]() mutable {
         IPreviewResultHandler* handler = nullptr;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -157,7 +161,8 @@ void TPreviewThread::RunJob(TJob job) {
 
 bool TPreviewThread::WaitForFinishedJobs(std::uint64_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return finishedChanged_.wait_for(lock, std::chrono::seconds(120), [&] { return finished_.load() >= count; });
+    return finishedChanged_.wait_for(lock, std::chrono::seconds(120),
+                                     [&] { return finished_.load() >= count; });
 }
 
 TPreviewThread& GetPreviewThread() {
@@ -165,8 +170,9 @@ TPreviewThread& GetPreviewThread() {
     static std::unique_ptr<TPreviewThread> thread;
     std::lock_guard<std::mutex> lock(mutex);
     if (!thread) {
-        thread = std::make_unique<TPreviewThread>([](std::function<void()> fn) { gui::PostToUiThread(std::move(fn)); },
-                                                  platform::PrivateTempFolder());
+        thread = std::make_unique<TPreviewThread>(
+            [](std::function<void()> fn) { gui::PostToUiThread(std::move(fn)); },
+            platform::PrivateTempFolder());
     }
     return *thread;
 }

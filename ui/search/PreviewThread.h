@@ -31,7 +31,8 @@ class TViewItem;
 class IPreviewResultHandler {
 public:
     // The stream stands at its start and belongs to the job.
-    virtual void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) = 0;
+    virtual void PreviewReady(vcl::TStream& stream, TPreviewStatus status,
+                              const std::string& mimeType) = 0;
 
 protected:
     ~IPreviewResultHandler() = default;
@@ -41,12 +42,14 @@ protected:
 class TTempFileStream : public vcl::THandleStream {
 public:
     // A new file "<folder>/<prefix>-XXXXXX", created exclusively; null when it cannot be made.
-    static std::unique_ptr<TTempFileStream> Create(const std::string& folder, const std::string& prefix);
+    static std::unique_ptr<TTempFileStream> Create(const std::string& folder,
+                                                   const std::string& prefix);
     ~TTempFileStream() override;
     const std::string& FileName() const { return fileName_; }
 
 private:
-    TTempFileStream(int fd, std::string fileName) : THandleStream(fd), fileName_(std::move(fileName)) {}
+    TTempFileStream(int fd, std::string fileName)
+        : THandleStream(fd), fileName_(std::move(fileName)) {}
     std::string fileName_;
 };
 
@@ -65,7 +68,8 @@ public:
     void Cancel() { cancel_.store(true); }
     // UI thread. The newest job: the extractor of the item (made by the caller on the UI thread)
     // runs on the thread; the result goes to the handler. The job's id.
-    std::uint64_t PostJob(std::shared_ptr<TViewItem> item, std::unique_ptr<TViewItemContentExtractor> extractor,
+    std::uint64_t PostJob(std::shared_ptr<TViewItem> item,
+                          std::unique_ptr<TViewItemContentExtractor> extractor,
                           IPreviewResultHandler* handler);
     // UI thread. A handler that goes: no result is delivered to it any more.
     void ClearHandler(IPreviewResultHandler* handler);
@@ -88,7 +92,7 @@ private:
     // What the deliveries posted to the UI thread share with the thread object.
     struct TShared {
         std::mutex mutex;
-        std::uint64_t newestId = 0;  // guarded by mutex
+        std::uint64_t newestId = 0;                // guarded by mutex
         IPreviewResultHandler* handler = nullptr;  // UI thread only
     };
     void Run();

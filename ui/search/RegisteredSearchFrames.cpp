@@ -5,7 +5,8 @@
 
 namespace search {
 
-TRegisteredSearchFrame::TRegisteredSearchFrame(const TSearchFrameClass& frameClass, std::int32_t group)
+TRegisteredSearchFrame::TRegisteredSearchFrame(const TSearchFrameClass& frameClass,
+                                               std::int32_t group)
     : Group(group), frameClass_(frameClass) {}
 
 TRegisteredSearchFrame::~TRegisteredSearchFrame() {
@@ -46,7 +47,8 @@ std::string TRegisteredSearchFrame::GetCaption() const {
     return caption.empty() ? caption_ : caption;
 }
 
-bool TRegisteredSearchFrameList::FindByClassName(const std::string& name, std::int32_t& index) const {
+bool TRegisteredSearchFrameList::FindByClassName(const std::string& name,
+                                                 std::int32_t& index) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (CompareTextUtf8(entries_[i]->FrameClass().ClassName(), name) == 0) {
             index = static_cast<std::int32_t>(i);
@@ -56,7 +58,8 @@ bool TRegisteredSearchFrameList::FindByClassName(const std::string& name, std::i
     return false;
 }
 
-bool TRegisteredSearchFrameList::FindByCategoryId(const std::string& category, std::int32_t& index) const {
+bool TRegisteredSearchFrameList::FindByCategoryId(const std::string& category,
+                                                  std::int32_t& index) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         std::string name;
         entries_[i]->FrameClass().GetCategoryName(name);
@@ -85,7 +88,8 @@ void ClearRegisteredSearchFrames() {
 
 TRegisteredSearchFrame& RegisterSearchFrame(const TSearchFrameClass& frameClass, std::int32_t group,
                                             const std::string& caption, std::int32_t standardNumber,
-                                            const std::string& categoryName, const std::string& iconName) {
+                                            const std::string& categoryName,
+                                            const std::string& iconName) {
     auto entry = std::make_unique<TRegisteredSearchFrame>(frameClass, group);
     std::string text = caption;
     if (text.empty()) {

@@ -46,12 +46,16 @@ private:
 class TRegisteredSearchFrameList {
 public:
     std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
-    TRegisteredSearchFrame& GetItem(std::int32_t index) { return *entries_.at(static_cast<std::size_t>(index)); }
+    TRegisteredSearchFrame& GetItem(std::int32_t index) {
+        return *entries_.at(static_cast<std::size_t>(index));
+    }
     // The first entry whose frame class name equals the text, ignoring case.
     bool FindByClassName(const std::string& name, std::int32_t& index) const;
     // The first entry whose class's category name equals the text, ignoring case.
     bool FindByCategoryId(const std::string& category, std::int32_t& index) const;
-    void Add(std::unique_ptr<TRegisteredSearchFrame> entry) { entries_.push_back(std::move(entry)); }
+    void Add(std::unique_ptr<TRegisteredSearchFrame> entry) {
+        entries_.push_back(std::move(entry));
+    }
     // Frees the entries (and their frames), the last first.
     void Clear();
 

@@ -13,11 +13,11 @@
 
 #include "BaseViewItem.h"
 #include "Zem/NotificationCtrl.h"
+#include "gui/PopupMenu.h"
 #include "render/CustomViewTable.h"
 #include "render/PublishedTableBuilder.h"
 #include "viewbase/CustomView.h"
 #include "viewbase/GroupedObjectList.h"
-#include "gui/PopupMenu.h"
 
 namespace search {
 
@@ -56,7 +56,8 @@ protected:
 class TResultFrm : public vcl::TObject {
 public:
     TResultFrm();
-    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender,
+                                  const Zem::TNotifyArgs& args);
     TResultFrm(const TResultFrm&) = delete;
     TResultFrm& operator=(const TResultFrm&) = delete;
     ~TResultFrm() override;
@@ -71,7 +72,8 @@ public:
     void SetGroupTableDefinition(const std::string& text);
     void SetTableDefinition(const std::string& text);
     // The builder class and an identity that tells two classes apart.
-    void SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass, const void* identity);
+    void SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass,
+                              const void* identity);
     const void* GetTableBuilderIdentity() const { return builderIdentity_; }
     // True: grouping off and entries kept in the order they are added; false: sorted and grouped
     // as before.
@@ -95,11 +97,13 @@ public:
     void CustomViewDblClick();
     void CustomViewKeyPress(char32_t& key);
     void CustomViewKeyDown(std::uint16_t key, gui::TShiftState shift);
-    void CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                             std::int32_t y);
     // A right click on a group header pops up its menu (expand all, collapse all and what the
     // owner adds as it pops up); a command the owner added goes back to it. A right click on a
     // result goes to onContextPopup.
-    void CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                           std::int32_t y);
     std::function<void(TResultFrm& sender, std::vector<gui::TPopupEntry>& menu)> onGroupMenuPopup;
     std::function<void(TResultFrm& sender, std::int32_t command)> onGroupMenuCommand;
     // A right click on a result (selected first when it was not) asks the owner for its

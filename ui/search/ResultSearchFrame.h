@@ -27,11 +27,11 @@
 #include "SearchGroupBox.h"
 #include "ToolbarFrame.h"
 #include "Zem/NotificationCtrl.h"
-#include "index/QueryTokenizer.h"
 #include "appconfig/AppConfig.h"
 #include "gui/PopupMenu.h"
 #include "gui/SystemColorEvents.h"
 #include "images/ShellIcons.h"
+#include "index/QueryTokenizer.h"
 #include "render/TableControlContainer.h"
 
 namespace search {
@@ -146,7 +146,8 @@ public:
     bool GetTopicClause(std::string& clause) const;
 
     // A change reported by a criteria frame (the query box included).
-    void SearchControlChanged(TSearchControlFrm& sender, std::uint8_t kind, const std::string& value, bool commit);
+    void SearchControlChanged(TSearchControlFrm& sender, std::uint8_t kind,
+                              const std::string& value, bool commit);
     void OnQueryTyping(bool typed, const std::string& text);
     // Enter in the query box, the search button.
     void SearchButtonClick();
@@ -319,7 +320,8 @@ public:
 protected:
     // New items for the ids, in their order, each of its document's topic (the frame's, when it
     // has one), with group identifiers and sort keys loaded.
-    virtual std::vector<std::unique_ptr<TViewItem>> CreateViewItems(const std::vector<std::int32_t>& ids);
+    virtual std::vector<std::unique_ptr<TViewItem>> CreateViewItems(
+        const std::vector<std::int32_t>& ids);
     // The document's topic field; 8 when it has none.
     std::int32_t DocumentTopic(std::int32_t documentId);
     // Steps of a run between its timers: the list bracket, the index, the items.
@@ -333,7 +335,8 @@ protected:
     void ResultLoadTimerTick();
     void ApplyTableDefinitions();
     void OperationFinished(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
-    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender, const Zem::TNotifyArgs& args);
+    void HighlightSettingsChanged(std::int32_t id, vcl::TObject* sender,
+                                  const Zem::TNotifyArgs& args);
     App::TAppConfigUserConfigSection& UserSettings() const;
 
 private:

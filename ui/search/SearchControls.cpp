@@ -143,9 +143,10 @@ std::string TSearchListFrm::SaveHistory(const std::string& commaText) {
     std::vector<std::string> entries = SplitCommaText(commaText);
     const std::string text = GetText();
     if (!text.empty()) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::string& e) { return CompareTextUtf8(e, text) == 0; }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [&](const std::string& e) { return CompareTextUtf8(e, text) == 0; }),
+            entries.end());
         entries.insert(entries.begin(), text);
     }
     return JoinCommaText(entries);
@@ -153,7 +154,8 @@ std::string TSearchListFrm::SaveHistory(const std::string& commaText) {
 
 // ---- TDateSearchFrm ----
 
-void TDateSearchFrm::SetRange(double minimum, double maximum, double defaultFrom, double defaultTo) {
+void TDateSearchFrm::SetRange(double minimum, double maximum, double defaultFrom,
+                              double defaultTo) {
     minimum_ = minimum;
     maximum_ = maximum;
     defaultFrom_ = defaultFrom;
@@ -192,7 +194,8 @@ void TDateSearchFrm::Reset() {
     to_ = defaultTo_;
 }
 
-std::string TDateSearchFrm::AppendClause(const std::string& query, const std::string& fieldName) const {
+std::string TDateSearchFrm::AppendClause(const std::string& query,
+                                         const std::string& fieldName) const {
     return IndexEngine::ComposeDateClause(query, fieldName, kind_, from_, to_);
 }
 
@@ -228,7 +231,8 @@ void TFileSizeSearchFrm::Reset() {
     kilobytes_ = 0;
 }
 
-std::string TFileSizeSearchFrm::AppendClause(const std::string& query, const std::string& fieldName) const {
+std::string TFileSizeSearchFrm::AppendClause(const std::string& query,
+                                             const std::string& fieldName) const {
     // The bound kinds of the size clause: 0 ">=", 1 "<=", 2 ">", 3 "<". Small, medium and large
     // are composed from them so that every size falls into exactly one of the three, the one
     // whose group caption it gets.
@@ -237,8 +241,8 @@ std::string TFileSizeSearchFrm::AppendClause(const std::string& query, const std
         case 1:
             return ComposeSizeClause(query, fieldName, 4, 3, kSmallFileLimit);
         case 2:
-            return ComposeSizeClause(ComposeSizeClause(query, fieldName, 4, 0, kSmallFileLimit), fieldName, 4, 3,
-                                     kLargeFileStart);
+            return ComposeSizeClause(ComposeSizeClause(query, fieldName, 4, 0, kSmallFileLimit),
+                                     fieldName, 4, 3, kLargeFileStart);
         case 3:
             return ComposeSizeClause(query, fieldName, 4, 0, kLargeFileStart);
         case 4:
@@ -308,7 +312,8 @@ std::string GetDateGroupCaption(double x, double now) {
     const Zem::TDateTimeFields nowFields = Zem::DecodeDateTime(now);
     const double firstOfYear = Zem::EncodeDate(nowFields.year, 1, 1);
     if (x < firstOfYear) {
-        return Zem::DecodeDateTime(x).year + 1 == nowFields.year ? texts::kDateLastYear : texts::kDateOlder;
+        return Zem::DecodeDateTime(x).year + 1 == nowFields.year ? texts::kDateLastYear
+                                                                 : texts::kDateOlder;
     }
     return texts::kDateThisYear;
 }

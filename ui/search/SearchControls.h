@@ -15,7 +15,8 @@ namespace search {
 class TSearchControlFrm {
 public:
     // kind 0: a choice was picked; 1: something was typed; commit: Enter.
-    using TChangeEvent = std::function<void(TSearchControlFrm& sender, std::uint8_t kind, const std::string& value, bool commit)>;
+    using TChangeEvent = std::function<void(TSearchControlFrm& sender, std::uint8_t kind,
+                                            const std::string& value, bool commit)>;
 
     explicit TSearchControlFrm(std::string name) : name_(std::move(name)) {}
     virtual ~TSearchControlFrm() = default;

@@ -2,11 +2,11 @@
 
 #include "DocumentConverter.h"
 #include "PreviewFrame.h"
+#include "PreviewThread.h"
 #include "ShellOpen.h"
+#include "Zem/DateTimeHelpers.h"
 #include "controls/BrowseFolder.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
-#include "PreviewThread.h"
-#include "Zem/DateTimeHelpers.h"
 #include "gui/Control.h"
 #include "platform/Time.h"
 #include "readers/extractors/DocumentConverterThread.h"

@@ -34,7 +34,8 @@ void TSearchFrm::SearchInCategory(const std::string& categoryName, const std::st
 void TSearchFrm::Activate(TSearchFrm* previousFrame) {
     active_ = true;
     UpdateView();
-    if (!AcceptsQueryFromOtherTab() || previousFrame == nullptr || !previousFrame->AcceptsQueryFromOtherTab()) {
+    if (!AcceptsQueryFromOtherTab() || previousFrame == nullptr ||
+        !previousFrame->AcceptsQueryFromOtherTab()) {
         return;
     }
     if (!UserSettings().GetBoolean(App::UserKeys::KeepKeywordsInTabs)) {

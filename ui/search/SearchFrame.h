@@ -41,8 +41,8 @@ public:
     virtual bool IsStandardFrame() const { return true; }
     virtual void ResetTabVisible() const = 0;
     virtual bool SearchesIndex() const { return true; }
-    virtual bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
-                            std::int32_t height) const = 0;
+    virtual bool GetTabIcon(gui::TIcon& icon, std::int32_t width,
+                            const std::string& customCategoryName, std::int32_t height) const = 0;
 };
 
 // A frame class whose tab option is a Boolean key of the user settings (ShowTabFiles...).
@@ -59,8 +59,8 @@ private:
 
 class TSearchFrm : public vcl::TObject {
 public:
-    using TSearchInCategoryEvent =
-        std::function<void(TSearchFrm* sender, const std::string& categoryName, const std::string& queryText)>;
+    using TSearchInCategoryEvent = std::function<void(
+        TSearchFrm* sender, const std::string& categoryName, const std::string& queryText)>;
 
     explicit TSearchFrm(vcl::TObject* owner) : owner_(owner) {}
     vcl::TObject* Owner() const { return owner_; }

@@ -33,7 +33,8 @@ struct TBoxPaintColors {
 TBoxPaintColors ResolveGroupBoxColors(const TGroupBoxColors& colors);
 
 struct TSearchGroupBox {
-    TSearchGroupBox(std::string boxName, std::int32_t boxTop, std::int32_t boxHeight, bool boxVisible)
+    TSearchGroupBox(std::string boxName, std::int32_t boxTop, std::int32_t boxHeight,
+                    bool boxVisible)
         : name(std::move(boxName)), top(boxTop), height(boxHeight), visible(boxVisible) {}
 
     std::string name;

@@ -21,7 +21,8 @@ inline constexpr char kSizeLarge[] = "Large (1 MB and more)";
 inline constexpr char kDateToday[] = "Today";
 inline constexpr char kDateAfterToday[] = "After today";
 inline constexpr char kDateYesterday[] = "Yesterday";
-inline constexpr const char* kWeekDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+inline constexpr const char* kWeekDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
 inline constexpr char kDateLastWeek[] = "Last week";
 inline constexpr char kDateTwoWeeksAgo[] = "Two weeks ago";
 inline constexpr char kDateThreeWeeksAgo[] = "Three weeks ago";

@@ -35,8 +35,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-void TSysContextMenu::AddMenuItem(std::int32_t command, const std::string& caption, TMenuCallback callback,
-                                  void* data) {
+void TSysContextMenu::AddMenuItem(std::int32_t command, const std::string& caption,
+                                  TMenuCallback callback, void* data) {
     added_[command] = TAddedItem{caption, std::move(callback), data};
 }
 
@@ -57,7 +57,8 @@ std::vector<std::string> TSysContextMenu::Targets(const std::string& fileListTex
     return targets;
 }
 
-bool TSysContextMenu::RunFileCommand(std::int32_t command, const std::vector<std::string>& targets) {
+bool TSysContextMenu::RunFileCommand(std::int32_t command,
+                                     const std::vector<std::string>& targets) {
     if (targets.empty()) {
         return false;
     }

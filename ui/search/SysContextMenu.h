@@ -23,14 +23,16 @@ public:
         // Commands of added entries start here.
         kFirstAddedCommand = 0x100
     };
-    using TPopupEvent = std::function<void(TSysContextMenu* sender, std::vector<gui::TPopupEntry>& menu)>;
+    using TPopupEvent =
+        std::function<void(TSysContextMenu* sender, std::vector<gui::TPopupEntry>& menu)>;
     using TMenuCallback = std::function<void(std::int32_t command, void* data)>;
 
     // Called with the entries before the menu shows; the owner may change them.
     TPopupEvent OnPopup;
 
     // An entry of the owner's at the end of the menu; its command runs the callback.
-    void AddMenuItem(std::int32_t command, const std::string& caption, TMenuCallback callback, void* data);
+    void AddMenuItem(std::int32_t command, const std::string& caption, TMenuCallback callback,
+                     void* data);
 
     // Shows the menu of the files (one path a line) at the screen point and carries out the
     // chosen command. Paths that do not exist are left out; when none exists, the menu is the

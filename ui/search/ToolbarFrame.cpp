@@ -100,7 +100,8 @@ void TToolbarActionButton::SetCaption(const std::string& caption) {
 
 void TToolbarActionButton::SetKind(TToolbarButtonKind kind) {
     kind_ = kind;
-    cursor_ = kind == TToolbarButtonKind::tbkSeparator ? TToolbarCursor::crDefault : TToolbarCursor::crHandPoint;
+    cursor_ = kind == TToolbarButtonKind::tbkSeparator ? TToolbarCursor::crDefault
+                                                       : TToolbarCursor::crHandPoint;
     UpdateWidth();
 }
 
@@ -195,7 +196,8 @@ std::int32_t TToolbarActionButton::CurrentImageIndex() const {
 
 bool TToolbarActionButton::ShowsImage() const {
     const std::int32_t index = CurrentImageIndex();
-    return imageList_ && index >= 0 && index < imageList_->Count() && imageWidth_ > 0 && imageHeight_ > 0;
+    return imageList_ && index >= 0 && index < imageList_->Count() && imageWidth_ > 0 &&
+           imageHeight_ > 0;
 }
 
 TRect TToolbarActionButton::ContentRect() const {
@@ -283,7 +285,8 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     GetStateColors(top, bottom, frame);
     const TRect client = gui::Bounds(x, y, width_, height_);
     if (top != gui::clNone && bottom != gui::clNone) {
-        toolkit::GradientFillRect(canvas, client, top, toolkit::TGradientDirection::gdVertical, bottom);
+        toolkit::GradientFillRect(canvas, client, top, toolkit::TGradientDirection::gdVertical,
+                                  bottom);
     } else if (top != gui::clNone) {
         canvas.brush.SetColor(top);
         canvas.FillRect(client);
@@ -299,12 +302,15 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     TRect captionRect = gui::OffsetRect(CaptionRect(), x, y);
     const std::string stripped = StripAccelerator(caption_);
     if (!stripped.empty()) {
-        canvas.DrawText(captionRect, stripped, gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+        canvas.DrawText(captionRect, stripped,
+                        gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
         const std::size_t offset = AcceleratorOffset(caption_);
         if (offset != std::string::npos && offset < stripped.size()) {
             const std::int32_t textHeight = canvas.TextHeight(stripped);
-            const std::int32_t left = captionRect.left + canvas.TextWidth(stripped.substr(0, offset));
-            const std::int32_t right = left + canvas.TextWidth(stripped.substr(offset, CharLength(stripped, offset)));
+            const std::int32_t left =
+                captionRect.left + canvas.TextWidth(stripped.substr(0, offset));
+            const std::int32_t right =
+                left + canvas.TextWidth(stripped.substr(offset, CharLength(stripped, offset)));
             const std::int32_t base = captionRect.top + (captionRect.Height() + textHeight) / 2 - 1;
             canvas.pen.color = text;
             canvas.MoveTo(left, base);
@@ -321,12 +327,14 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     }
     if (ShowsImage()) {
         const TRect image = gui::OffsetRect(ImageRect(), x, y);
-        imageList_->Draw(canvas, image.left, image.top + (image.Height() - imageHeight_) / 2, CurrentImageIndex());
+        imageList_->Draw(canvas, image.left, image.top + (image.Height() - imageHeight_) / 2,
+                         CurrentImageIndex());
     }
 }
 
 void TToolbarActionButton::MouseMove(gui::TShiftState, std::int32_t x, std::int32_t y) {
-    if (!hot_ && kind_ != TToolbarButtonKind::tbkSeparator && gui::Bounds(0, 0, width_, height_).Contains({x, y})) {
+    if (!hot_ && kind_ != TToolbarButtonKind::tbkSeparator &&
+        gui::Bounds(0, 0, width_, height_).Contains({x, y})) {
         SetHot(true);
         hoverTimer_.SetEnabled(false);
         hoverTimer_.SetEnabled(true);
@@ -341,13 +349,15 @@ void TToolbarActionButton::HoverTimerTick() {
     }
 }
 
-void TToolbarActionButton::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t, std::int32_t) {
+void TToolbarActionButton::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t,
+                                     std::int32_t) {
     if (button == gui::TMouseButton::mbLeft && kind_ != TToolbarButtonKind::tbkSeparator) {
         SetDown(!down_);
     }
 }
 
-void TToolbarActionButton::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TToolbarActionButton::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                                   std::int32_t y) {
     if (button == gui::TMouseButton::mbLeft && kind_ == TToolbarButtonKind::tbkPush) {
         SetDown(!down_);
     }
@@ -366,7 +376,8 @@ void TToolbarActionButton::Click() {
         return;
     }
     const gui::TPoint corner{left_, top_ + height_};
-    const std::int32_t command = gui::TrackPopupMenu(*dropDownMenu_, owner_ ? owner_->ToScreen(corner) : corner);
+    const std::int32_t command =
+        gui::TrackPopupMenu(*dropDownMenu_, owner_ ? owner_->ToScreen(corner) : corner);
     if (*alive && command != 0 && onMenuCommand) {
         onMenuCommand(*this, command);
     }
@@ -375,7 +386,8 @@ void TToolbarActionButton::Click() {
 bool TToolbarActionButton::DialogChar(char32_t ch) {
     char32_t accelerator = 0;
     StripAccelerator(caption_, &accelerator);
-    if (kind_ == TToolbarButtonKind::tbkSeparator || accelerator == 0 || FoldCase(accelerator) != FoldCase(ch)) {
+    if (kind_ == TToolbarButtonKind::tbkSeparator || accelerator == 0 ||
+        FoldCase(accelerator) != FoldCase(ch)) {
         return false;
     }
     if (kind_ == TToolbarButtonKind::tbkToggle) {
@@ -458,7 +470,8 @@ void TToolbarFrm::RemoveButton(std::int32_t index) {
 }
 
 TToolbarActionButton* TToolbarFrm::GetButton(std::int32_t index) const {
-    return index >= 0 && index < ButtonCount() ? buttons_[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < ButtonCount() ? buttons_[static_cast<std::size_t>(index)].get()
+                                               : nullptr;
 }
 
 std::int32_t TToolbarFrm::GetTotalWidth() const {
@@ -483,7 +496,8 @@ void TToolbarFrm::SetRightAligned(bool rightAligned) {
     }
 }
 
-void TToolbarFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void TToolbarFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                            std::int32_t height) {
     left_ = left;
     top_ = top;
     width_ = width;
@@ -556,7 +570,8 @@ void TToolbarFrm::Paint(gui::TCanvas& canvas, const TRect& update) {
     }
     for (TToolbarActionButton* button : visual_) {
         const TRect r = button->BoundsRect();
-        if (r.left < update.right && r.right > update.left && r.top < update.bottom && r.bottom > update.top) {
+        if (r.left < update.right && r.right > update.left && r.top < update.bottom &&
+            r.bottom > update.top) {
             button->PaintAt(canvas, r.left, r.top);
         }
     }
@@ -568,7 +583,8 @@ void TToolbarFrm::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t
     }
 }
 
-void TToolbarFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TToolbarFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                            std::int32_t y) {
     TToolbarActionButton* target = ButtonAt({x, y});
     if (target) {
         pressed_ = target;
@@ -576,7 +592,8 @@ void TToolbarFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, st
     }
 }
 
-void TToolbarFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TToolbarFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                          std::int32_t y) {
     // The button pressed captures the mouse until the release.
     TToolbarActionButton* target = pressed_;
     pressed_ = nullptr;
@@ -601,7 +618,8 @@ bool TToolbarFrm::DialogChar(char32_t ch) {
     // A copy: an accelerator's click may rebuild the buttons.
     const std::vector<TToolbarActionButton*> buttons = visual_;
     for (TToolbarActionButton* button : buttons) {
-        if (std::find(visual_.begin(), visual_.end(), button) != visual_.end() && button->DialogChar(ch)) {
+        if (std::find(visual_.begin(), visual_.end(), button) != visual_.end() &&
+            button->DialogChar(ch)) {
             return true;
         }
     }

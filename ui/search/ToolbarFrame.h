@@ -28,7 +28,8 @@ public:
     virtual ~TToolbarImageList() = default;
     virtual std::int32_t Count() const = 0;
     // Draws picture index with its top-left at (x, y), transparent.
-    virtual void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const = 0;
+    virtual void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+                      std::int32_t index) const = 0;
 };
 
 // The caption without its accelerator marks ("&&" stays one "&") and the accelerator, 0 for none.
@@ -88,13 +89,16 @@ public:
     bool showHint = false;
     void* data = nullptr;
     std::function<void(TToolbarActionButton&)> onClick;
-    std::function<void(TToolbarActionButton&, gui::TMouseButton, gui::TShiftState, std::int32_t, std::int32_t)> onMouseUp;
+    std::function<void(TToolbarActionButton&, gui::TMouseButton, gui::TShiftState, std::int32_t,
+                       std::int32_t)>
+        onMouseUp;
     // The command chosen in the drop-down menu (not called when the menu closed without one).
     std::function<void(TToolbarActionButton&, std::int32_t)> onMenuCommand;
 
     // Events in the button's own client coordinates.
     void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
-    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                   std::int32_t y);
     void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     // The usual click, then the drop-down menu at the bottom-left corner.
     void Click();
@@ -193,7 +197,8 @@ public:
     // Control events, in client coordinates.
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
     void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
-    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
+    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                   std::int32_t y) override;
     void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
     // A click on the button at the point (press and release over it do the same).
     void ClickAt(std::int32_t x, std::int32_t y);

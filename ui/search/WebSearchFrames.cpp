@@ -122,14 +122,17 @@ const TSearchFrameClass& TTheWebFrm::FrameClass() const {
 }
 
 void TTheWebFrm::TakeOverQuery() {
-    std::string url = App::ExpandBrandingPlaceholders(App::GetBrandingConfigLine(2, kDefaultWebHomeUrl));
-    const bool useLastQuery = App::GetBrandingUseLastQueryForWebSearch() &&
-                              App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::KeepKeywordsInTabs);
+    std::string url =
+        App::ExpandBrandingPlaceholders(App::GetBrandingConfigLine(2, kDefaultWebHomeUrl));
+    const bool useLastQuery =
+        App::GetBrandingUseLastQueryForWebSearch() &&
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::KeepKeywordsInTabs);
     if (useLastQuery || !PendingQuery.empty()) {
-        const std::string urlTemplate =
-            App::ExpandBrandingPlaceholders(App::GetBrandingConfigLine(3, kDefaultWebQueryTemplate));
+        const std::string urlTemplate = App::ExpandBrandingPlaceholders(
+            App::GetBrandingConfigLine(3, kDefaultWebQueryTemplate));
         const std::string query = TakeQuery(true);
-        const std::string search = query.empty() ? std::string() : BuildWebSearchRequest(query, urlTemplate);
+        const std::string search =
+            query.empty() ? std::string() : BuildWebSearchRequest(query, urlTemplate);
         if (!search.empty()) {
             url = search;
         }
@@ -145,11 +148,13 @@ const TSearchFrameClass& TCustomCategoryWebFrm::FrameClass() const {
 
 void TCustomCategoryWebFrm::TakeOverQuery() {
     std::string url = HomeUrl;
-    const bool useLastQuery = App::GetBrandingUseLastQueryForWebSearch() &&
-                              App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::KeepKeywordsInTabs);
+    const bool useLastQuery =
+        App::GetBrandingUseLastQueryForWebSearch() &&
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::KeepKeywordsInTabs);
     if (useLastQuery || !PendingQuery.empty()) {
         const std::string query = TakeQuery(true);
-        const std::string search = query.empty() ? std::string() : BuildWebSearchRequest(query, QueryUrlTemplate);
+        const std::string search =
+            query.empty() ? std::string() : BuildWebSearchRequest(query, QueryUrlTemplate);
         if (!search.empty()) {
             url = search;
         }
@@ -180,7 +185,8 @@ std::unique_ptr<TSearchFrm> TCustomCategoryWebFrameClass::Create(vcl::TObject* o
     return std::make_unique<TCustomCategoryWebFrm>(owner, DefaultSearchEnvironment());
 }
 
-bool TCustomCategoryWebFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& iconName,
+bool TCustomCategoryWebFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t width,
+                                              const std::string& iconName,
                                               std::int32_t height) const {
     if (!iconName.empty()) {
         vcl::TMemoryStream stream;
@@ -191,8 +197,9 @@ bool TCustomCategoryWebFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t wid
             gui::TBitmap picture;
             if (picture.LoadFromData(bytes.data(), bytes.size())) {
                 gui::TBitmap sized(width, height);
-                sized.SetPixels(width, height,
-                                std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0).data());
+                sized.SetPixels(
+                    width, height,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0).data());
                 sized.Canvas().StretchDraw(gui::Bounds(0, 0, width, height), picture);
                 icon.FromBitmap(sized);
                 return true;
@@ -219,7 +226,8 @@ bool GetCustomWebCategoryVisible(const std::string& name) {
 }
 
 void SetCustomWebCategoryVisible(const std::string& name, bool visible) {
-    Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_WRITE);
+    Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                               platform::registry::KEY_WRITE);
     if (!registry.TryOpenKey("\\" + App::GetBaseRegistryKey())) {
         return;
     }
@@ -246,8 +254,9 @@ void RegisterWebSearchCategories(std::int32_t group) {
             continue;
         }
         const std::string& caption = fields[2];
-        TRegisteredSearchFrame& entry = RegisterSearchFrame(CustomCategoryWebFrameClass(), group, caption,
-                                                            StandardNumber(fields[4]), name, fields[3]);
+        TRegisteredSearchFrame& entry =
+            RegisterSearchFrame(CustomCategoryWebFrameClass(), group, caption,
+                                StandardNumber(fields[4]), name, fields[3]);
         auto* frame = dynamic_cast<TCustomCategoryWebFrm*>(entry.GetFrame());
         if (frame == nullptr) {
             continue;

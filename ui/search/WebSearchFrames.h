@@ -17,7 +17,8 @@ namespace search {
 class TSearchEnvironment;
 
 // The URL template filled for a query (placeholders as the program expands them).
-using TWebSearchRequestBuilder = std::function<std::string(const std::string& query, const std::string& urlTemplate)>;
+using TWebSearchRequestBuilder =
+    std::function<std::string(const std::string& query, const std::string& urlTemplate)>;
 void SetWebSearchRequestBuilder(TWebSearchRequestBuilder builder);
 // The builder's URL; empty without a builder or for an empty template.
 std::string BuildWebSearchRequest(const std::string& query, const std::string& urlTemplate);

@@ -57,7 +57,8 @@ TEST(FileVersionInfoTest, AResourceLibraryHasItsVersionResource) {
 // bounds: a version resource or none, never a fault.
 TEST(FileVersionInfoTest, DamagedVersionResourcesAreReadWithinTheirBounds) {
     std::ifstream in(ZEM_TESTDATA_DIR "/../branding/partner.rdl", std::ios::binary);
-    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string original((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     const std::size_t root = original.find(std::string("V\0S\0_\0V\0", 8));
     ASSERT_NE(root, std::string::npos);
     Zem::testing::ScratchFolder folder;

@@ -258,8 +258,8 @@ void DateTime::AddDelta(int n, DateModifier unit) {
             break;
         case YEAR: {
             const std::int64_t year = std::int64_t{fields.tm_year} + 1900 + n;
-            fields.tm_year = ClampYear(static_cast<int>(std::clamp<std::int64_t>(year, 0, 9999))) -
-                             1900;
+            fields.tm_year =
+                ClampYear(static_cast<int>(std::clamp<std::int64_t>(year, 0, 9999))) - 1900;
             break;
         }
     }

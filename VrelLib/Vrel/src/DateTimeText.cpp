@@ -306,9 +306,8 @@ void DateTime::Parse(const std::string& text, const std::string& format) {
         p = p + n < text.size() ? p + n : text.size();
     }
     const auto invalid = [&text] {
-        SmartPtr<MessageInfo> info(new MessageInfo(VrelMsg_I::kModule,
-                                                   VrelMsg_I::INVALID_DATE_TIME, __FILE__,
-                                                   __LINE__));
+        SmartPtr<MessageInfo> info(
+            new MessageInfo(VrelMsg_I::kModule, VrelMsg_I::INVALID_DATE_TIME, __FILE__, __LINE__));
         info->AddParameter(text);
         return DateTimeInvalidException(info);
     };
@@ -316,8 +315,8 @@ void DateTime::Parse(const std::string& text, const std::string& format) {
     // make it large; beyond 2^40 seconds every result is out of range anyway.
     constexpr float kShiftLimit = 1099511627776.0f;
     const float product = std::trunc(hours * -3600.0f);
-    const std::int64_t shift = static_cast<std::int64_t>(std::clamp(product, -kShiftLimit,
-                                                                    kShiftLimit));
+    const std::int64_t shift =
+        static_cast<std::int64_t>(std::clamp(product, -kShiftLimit, kShiftLimit));
     constexpr std::int64_t kLast = std::numeric_limits<std::int32_t>::max();
     std::int64_t value = 0;
     if (zone) {

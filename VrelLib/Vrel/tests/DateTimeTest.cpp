@@ -63,8 +63,8 @@ TEST(DateTimeTest, ThirtyTwoBitRules) {
     // Deltas whose field sums leave int are refused, never wrapped; far years clamp.
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
-    for (const auto unit : {DateTime::SECOND, DateTime::MINUTE, DateTime::HOUR, DateTime::DAY,
-                            DateTime::MONTH}) {
+    for (const auto unit :
+         {DateTime::SECOND, DateTime::MINUTE, DateTime::HOUR, DateTime::DAY, DateTime::MONTH}) {
         EXPECT_THROW(DateTime(1000000000).AddDelta(kMax, unit), DateTimeInvalidException);
         EXPECT_THROW(DateTime(1000000000).AddDelta(kMin, unit), DateTimeInvalidException);
     }
@@ -104,8 +104,8 @@ TEST(DateTimeTest, Arithmetic) {
     wednesday.LocalWeekDay(0);
     EXPECT_EQ(before - wednesday, 3 * 86400);
     // A week day far outside 0-6 leaves the range: the value is the failed normalisation's -1.
-    for (const int day : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 30000,
-                          -30000}) {
+    for (const int day :
+         {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 30000, -30000}) {
         DateTime moved = before;
         moved.LocalWeekDay(day);
         EXPECT_EQ(moved.UTCTime(), -1) << day;

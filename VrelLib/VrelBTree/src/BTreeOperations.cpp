@@ -252,7 +252,7 @@ std::pair<BTreeIterator, bool> BTree::InsertNonFullPage(std::uint64_t number, co
             BTreeIterator next(number, k, this);
             ++next;
             if (!next.IsEnd() && !KeyLess(record, GetRecord(LoadPage(next.GetCurrentPage()),
-                                                         next.GetCurrentRecord()))) {
+                                                            next.GetCurrentRecord()))) {
                 return {next, false};
             }
             page = LoadPageForUpdate(number);

@@ -361,8 +361,8 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
 // The number of the page's entries that order before the key, by a binary search over the keys
 // alone with the order inlined.
 template <class Order>
-std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less,
-                                 std::uint32_t low, std::uint32_t high) const {
+std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
+                                 std::uint32_t high) const {
     while (low < high) {
         const std::uint32_t mid = low + (high - low) / 2;
         Record entry;

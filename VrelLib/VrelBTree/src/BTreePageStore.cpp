@@ -480,9 +480,8 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
         }
     }
     CachedView& view = MapView(offset - offset % m_granularity);
-    auto* header =
-        reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
-                                      offset % m_granularity);
+    auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
+                                                 offset % m_granularity);
     if (changed != m_changed.end() || fresh || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
         view.Forget(kNone);

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "ByteCharsets.h"
-#include "WideUnits.h"
 #include "VrelBase/StringCompare.h"
+#include "WideUnits.h"
 
 namespace VrelCharset::Conv {
 
@@ -242,16 +242,15 @@ void ConversionClass::operator()(const unsigned char* in, std::uint32_t inLength
                 written = 0;
                 if (consumed > 0) {
                     std::uint32_t again = 0;
-                    m_fromWide(m_scratch, consumed, again, out + outWritten,
-                               outLength - outWritten, written, useCharacterMapping,
-                               singleCharacter);
+                    m_fromWide(m_scratch, consumed, again, out + outWritten, outLength - outWritten,
+                               written, useCharacterMapping, singleCharacter);
                 }
             }
             std::uint32_t partInput = 0;
             std::uint32_t partUnits = 0;
             if (consumed > 0) {
-                m_toWide(in + inUsed, inLength - inUsed, partInput, m_scratch, consumed,
-                         partUnits, useCharacterMapping, singleCharacter);
+                m_toWide(in + inUsed, inLength - inUsed, partInput, m_scratch, consumed, partUnits,
+                         useCharacterMapping, singleCharacter);
             }
             inUsed += partInput;
             outWritten += written;

@@ -247,13 +247,11 @@ CharsetAnswer ClassifyCharset(Vrel::BinaryStreamBuf& buffer, unsigned maxBytes) 
     }
     const float sb = scores[best];
     const float ss = scores[second];
-    const bool lowCoverage =
-        stats.Windows == 0 || static_cast<float>(stats.MatchedWindows) /
-                                      static_cast<float>(stats.Windows) <
-                                  model.MinimumCoverage;
+    const bool lowCoverage = stats.Windows == 0 || static_cast<float>(stats.MatchedWindows) /
+                                                           static_cast<float>(stats.Windows) <
+                                                       model.MinimumCoverage;
     const bool ambiguous =
-        sb > 0.00001f &&
-        (sb - ss) / sb < static_cast<float>(model.MarginThresholds[best]) / 100.0f;
+        sb > 0.00001f && (sb - ss) / sb < static_cast<float>(model.MarginThresholds[best]) / 100.0f;
     const auto charset = static_cast<Vrel::CHARSET>(model.ClassIds[best]);
     if (ambiguous && !lowCoverage) {
         return finish(charset, false);
@@ -311,14 +309,12 @@ LanguageAnswer ClassifyLanguage(Vrel::BinaryStreamBuf& buffer, unsigned maxBytes
         second = best;
     }
     const bool lowMatch = stats.MatchedWindows < model.MinimumMatches;
-    const bool lowCoverage =
-        stats.Windows == 0 || static_cast<float>(stats.MatchedWindows) /
-                                      static_cast<float>(stats.Windows) <
-                                  model.MinimumCoverage;
+    const bool lowCoverage = stats.Windows == 0 || static_cast<float>(stats.MatchedWindows) /
+                                                           static_cast<float>(stats.Windows) <
+                                                       model.MinimumCoverage;
     const bool ambiguous =
-        scores[best] <= 0.00001f ||
-        (scores[best] - scores[second]) / scores[best] <
-            static_cast<float>(model.MarginThresholds[best]) / 100.0f;
+        scores[best] <= 0.00001f || (scores[best] - scores[second]) / scores[best] <
+                                        static_cast<float>(model.MarginThresholds[best]) / 100.0f;
     answer.best = best;
     answer.bestScore = scores[best];
     answer.secondScore = scores[second];

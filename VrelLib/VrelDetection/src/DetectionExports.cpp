@@ -124,11 +124,11 @@ bool ConvertBlocks(Vrel::CHARSET from, Vrel::CHARSET to, Get get, Put put) {
             std::uint32_t used = 0;
             std::uint32_t written = 0;
             if (direct != nullptr) {
-                direct(block.data() + position, length - position, used, produced, kPiece,
-                       written, false, false);
+                direct(block.data() + position, length - position, used, produced, kPiece, written,
+                       false, false);
             } else {
-                chain(block.data() + position, length - position, used, produced, kPiece,
-                      written, false, false);
+                chain(block.data() + position, length - position, used, produced, kPiece, written,
+                      false, false);
             }
             // One byte-order mark for the whole conversion.
             const std::uint32_t skip =
@@ -230,8 +230,7 @@ std::int32_t DetectLanguageFromRawText(platform::IUnknown* stream, Vrel::CHARSET
     });
 }
 
-std::int32_t DetectCharsetAndLanguageFromRawText(platform::IUnknown* stream,
-                                                 Vrel::CHARSET* charset,
+std::int32_t DetectCharsetAndLanguageFromRawText(platform::IUnknown* stream, Vrel::CHARSET* charset,
                                                  Vrel::LANGUAGE* language) {
     if (stream == nullptr || charset == nullptr || language == nullptr) {
         return VrelDetection::DETECTION_NULL_POINTER;
@@ -242,8 +241,7 @@ std::int32_t DetectCharsetAndLanguageFromRawText(platform::IUnknown* stream,
     });
 }
 
-std::int32_t DetectCharsetAndLanguageFromWebPage(platform::IUnknown* stream,
-                                                 Vrel::CHARSET* charset,
+std::int32_t DetectCharsetAndLanguageFromWebPage(platform::IUnknown* stream, Vrel::CHARSET* charset,
                                                  Vrel::LANGUAGE* language) {
     if (stream == nullptr || charset == nullptr || language == nullptr) {
         return VrelDetection::DETECTION_NULL_POINTER;

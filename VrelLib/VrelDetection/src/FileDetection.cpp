@@ -23,21 +23,56 @@ constexpr unsigned kExaminedBytes = 10240;
 constexpr std::size_t kMaxOpenNames = 100;
 
 const std::set<std::string>& EmailTags() {
-    static const std::set<std::string> tags = {
-        "from", "to", "date", "subject", "message-id", "newsgroups", "cc", "bcc",
-        "mime-version", "content-type", "received"};
+    static const std::set<std::string> tags = {"from",         "to",           "date",    "subject",
+                                               "message-id",   "newsgroups",   "cc",      "bcc",
+                                               "mime-version", "content-type", "received"};
     return tags;
 }
 
 const std::set<Vrel::WString>& CommonInvalidHtmlTags() {
-    static const std::set<Vrel::WString> tags = {
-        u"list", u"o:p", u"o:br", u"doctype", u"align", u"left", u"right", u"bgsound",
-        u"blink", u"bold", u"underline", u"noframe", u"noedit", u"nobreak", u"nowrap",
-        u"humanclick", u"ximg", u"oas", u"x-claris-window", u"x-claris-tagview",
-        u"x-claris-remotesave", u"x-sas-window", u"x-html", u"x-tab", u"![if", u"![endif]",
-        u"cfif", u"cfelse", u"cfelseif", u"cfcache", u"cfselect", u"cfset", u"cfinclude",
-        u"cfoutput", u"csscriptdict", u"csactiondict", u"csobj", u"csactions", u"csaction",
-        u"csscript", u"csactionitem", u"csimport", u"csbrowser"};
+    static const std::set<Vrel::WString> tags = {u"list",
+                                                 u"o:p",
+                                                 u"o:br",
+                                                 u"doctype",
+                                                 u"align",
+                                                 u"left",
+                                                 u"right",
+                                                 u"bgsound",
+                                                 u"blink",
+                                                 u"bold",
+                                                 u"underline",
+                                                 u"noframe",
+                                                 u"noedit",
+                                                 u"nobreak",
+                                                 u"nowrap",
+                                                 u"humanclick",
+                                                 u"ximg",
+                                                 u"oas",
+                                                 u"x-claris-window",
+                                                 u"x-claris-tagview",
+                                                 u"x-claris-remotesave",
+                                                 u"x-sas-window",
+                                                 u"x-html",
+                                                 u"x-tab",
+                                                 u"![if",
+                                                 u"![endif]",
+                                                 u"cfif",
+                                                 u"cfelse",
+                                                 u"cfelseif",
+                                                 u"cfcache",
+                                                 u"cfselect",
+                                                 u"cfset",
+                                                 u"cfinclude",
+                                                 u"cfoutput",
+                                                 u"csscriptdict",
+                                                 u"csactiondict",
+                                                 u"csobj",
+                                                 u"csactions",
+                                                 u"csaction",
+                                                 u"csscript",
+                                                 u"csactionitem",
+                                                 u"csimport",
+                                                 u"csbrowser"};
     return tags;
 }
 
@@ -83,8 +118,8 @@ DocumentTypes StatisticalType(const unsigned char* raw, unsigned n, bool fromWid
     const bool lowCoverage = stats.Windows == 0 || matchedShare < 0.005f;
     const float sb = scores[best];
     const bool ambiguous =
-        !(sb > 0.0f && (sb - scores[second]) / sb >=
-                           static_cast<float>(model.MarginThresholds[best]) / 100.0f);
+        !(sb > 0.0f &&
+          (sb - scores[second]) / sb >= static_cast<float>(model.MarginThresholds[best]) / 100.0f);
     if (cs == Vrel::CHARSET_UNSUPPORTED) {
         const auto secondCharset = static_cast<Vrel::CHARSET>(model.ClassIds[second]);
         if ((ambiguous || lowCoverage) && !VrelCharset::Conv::IsWCCS(secondCharset)) {
@@ -192,15 +227,14 @@ FileDetection::FileInfo FileDetection::GetType(Vrel::BinaryStreamBuf& buffer) {
             remaining &= ~1u;
         }
         text = remaining == 0 ? std::string()
-                              : Convert(text.substr(skip, remaining), charset,
-                                        Vrel::CHARSET_CP1252)
+                              : Convert(text.substr(skip, remaining), charset, Vrel::CHARSET_CP1252)
                                     .substr(0, kExaminedBytes);
     }
     if (!text.empty()) {
         // ASCII capitals to lower case, up to the first zero byte.
         const std::size_t zero = std::min(text.find('\0'), text.size());
-        std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero),
-                       text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+        std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), text.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
         VrelFile::StaticMemoryBuffer textBuffer(text.data(), static_cast<unsigned>(text.size()));
         const DocumentTypes markup = IsHtmlOrXml(textBuffer, wholeFile);
         if (markup != DOCTYPE_UNKNOWN) {
@@ -273,9 +307,9 @@ DocumentTypes FileDetection::IsHtmlOrXml(Vrel::BinaryStreamBuf& text, bool whole
                 ++balanced;
                 break;
             case VrelParser::Text:
-                wellFormed = wellFormed && delivered > 1 &&
-                             (element.find_first_of("<>") == std::string::npos ||
-                              parser.EndOfFile());
+                wellFormed =
+                    wellFormed && delivered > 1 &&
+                    (element.find_first_of("<>") == std::string::npos || parser.EndOfFile());
                 break;
             case VrelParser::ServerSection:
                 ++elements;
@@ -296,8 +330,8 @@ DocumentTypes FileDetection::IsHtmlOrXml(Vrel::BinaryStreamBuf& text, bool whole
     if (wellFormed) {
         DocumentTypes answer =
             open.size() < balanced && (!wholeFile || open.empty()) ? DOCTYPE_XML : DOCTYPE_UNKNOWN;
-        const auto qualifying = static_cast<std::size_t>(
-            std::count_if(open.begin(), open.end(), QualifiesAsHtml));
+        const auto qualifying =
+            static_cast<std::size_t>(std::count_if(open.begin(), open.end(), QualifiesAsHtml));
         if (open.size() >= 10 &&
             static_cast<float>(qualifying) >= 0.8f * static_cast<float>(open.size())) {
             answer = DOCTYPE_HTML;

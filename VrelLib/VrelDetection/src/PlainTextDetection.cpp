@@ -29,8 +29,7 @@ void RewindBoth(Vrel::BinaryStreamBuf& in, Vrel::BinaryStreamBuf& out) {
 }  // namespace
 
 DetectionResult CharsetLanguageDetection::DetectCharset(Vrel::BinaryStreamBuf& buffer,
-                                                        Vrel::CHARSET& charset,
-                                                        unsigned maxBytes) {
+                                                        Vrel::CHARSET& charset, unsigned maxBytes) {
     Rewind(buffer);
     if (buffer.Size() == 0) {
         return DETECTION_NO_DATA;
@@ -87,7 +86,8 @@ DetectionResult CharsetLanguageDetection::DetectCharsetAndLanguageFromRawText(
     const CharsetAnswer answer = ClassifyCharset(w, maxBytes);
     std::string text;
     if (answer.charset == Vrel::CHARSET_UNSUPPORTED || !answer.sure) {
-        VrelFile::MemoryBuffer filtered(std::max<unsigned>(1, static_cast<unsigned>(window.size())));
+        VrelFile::MemoryBuffer filtered(
+            std::max<unsigned>(1, static_cast<unsigned>(window.size())));
         if (answer.sure) {
             CleanStreamFromJunkCharset(w, filtered);
         } else {

@@ -81,7 +81,8 @@ public:
 
 private:
     void Tokenize(Vrel::BinaryStreamBuf& out, unsigned maxBytes) {
-        const VrelNewParser::HtmlKeywordTable& keywords = *VrelNewParser::HtmlKeywordTable::GetInstance();
+        const VrelNewParser::HtmlKeywordTable& keywords =
+            *VrelNewParser::HtmlKeywordTable::GetInstance();
         String element;
         Vrel::WString name;
         String attributes;
@@ -107,7 +108,8 @@ private:
                     continue;
                 }
                 if ((node == kAnchor || node == kImage) &&
-                    m_tokenizer.FindSingleAttributeKey(m_alt, attributes, value) && !value.empty()) {
+                    m_tokenizer.FindSingleAttributeKey(m_alt, attributes, value) &&
+                    !value.empty()) {
                     AppendBetweenSpaces(value);
                 } else if (node == kMeta) {
                     AppendMetaContent(attributes);
@@ -156,9 +158,11 @@ private:
         Vrel::BeautifyString(text, cleaned, false, true);
         const unsigned room = out.Size() < maxBytes ? maxBytes - out.Size() : 0;
         if constexpr (sizeof(CharT) == 1) {
-            out.Write(cleaned.data(), std::min<unsigned>(room, static_cast<unsigned>(cleaned.size())));
+            out.Write(cleaned.data(),
+                      std::min<unsigned>(room, static_cast<unsigned>(cleaned.size())));
         } else {
-            const unsigned units = std::min<unsigned>(room / 2, static_cast<unsigned>(cleaned.size()));
+            const unsigned units =
+                std::min<unsigned>(room / 2, static_cast<unsigned>(cleaned.size()));
             std::string bytes = VrelCharset::Conv::detail::WideBytes(cleaned.substr(0, units));
             out.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "ClassData.h"
@@ -130,10 +130,8 @@ TEST(ClassDataTest, CharsetClassifier) {
         {"one byte", "\xE9", Vrel::CHARSET_CP1252, true},
         {"french in cp1252", FromUtf8(french, Vrel::CHARSET_CP1252), Vrel::CHARSET_CP1252, true},
         {"french in utf-8", french, Vrel::CHARSET_UTF8, true},
-        {"english in ucs-2le", FromUtf8(english, Vrel::CHARSET_UCS2LE), Vrel::CHARSET_UCS2LE,
-         true},
-        {"english in ucs-2be", FromUtf8(english, Vrel::CHARSET_UCS2BE), Vrel::CHARSET_UCS2BE,
-         true},
+        {"english in ucs-2le", FromUtf8(english, Vrel::CHARSET_UCS2LE), Vrel::CHARSET_UCS2LE, true},
+        {"english in ucs-2be", FromUtf8(english, Vrel::CHARSET_UCS2BE), Vrel::CHARSET_UCS2BE, true},
     };
     for (const auto& c : cases) {
         const CharsetAnswer answer = Charset(c.bytes);
@@ -210,8 +208,9 @@ std::string Serialize(const ClassData& model) {
     }
     std::sort(grams.begin(), grams.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
     });
     for (const std::string& gram : grams) {
         out += gram;

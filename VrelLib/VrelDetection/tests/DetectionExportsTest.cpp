@@ -73,8 +73,8 @@ TEST(DetectionExportsTest, FileTypeEdgeCases) {
          " <HTML><HEAD><TITLE>x</TITLE></HEAD><BODY>y</BODY></HTML>", "text/html"},
         {"<HTML at 1 alone", " <HTML>", "text/text"},
         {"From at the start", "From someone\n", "message/rfc822"},
-        {"four headers",
-         "date: x\r\nfrom: a@b\r\nto: c@d\r\nsubject: s\r\n\r\nbody", "message/rfc822"},
+        {"four headers", "date: x\r\nfrom: a@b\r\nto: c@d\r\nsubject: s\r\n\r\nbody",
+         "message/rfc822"},
         {"three headers", "date: x\nfrom: a@b\nsubject: s\n\nbody of the message", "text/text"},
         {"tar of 260 bytes", std::string(257, 'a') + "ust", "text/text"},
         {"utf-16 mark and ascii", FromUtf8("\xEF\xBB\xBFplain text", Vrel::CHARSET_UCS2LE),
@@ -89,8 +89,8 @@ TEST(DetectionExportsTest, FileTypeEdgeCases) {
          "</r2></r1>",
          "text/xml"},
         // Open tags remain, so no XML; the text test then finds plain text.
-        {"six nested, four closed, whole file",
-         "<r1><r2><r3><r4><r5><r6>v</r6></r5></r4></r3>", "text/text"},
+        {"six nested, four closed, whole file", "<r1><r2><r3><r4><r5><r6>v</r6></r5></r4></r3>",
+         "text/text"},
         {"six nested, four closed, then more",
          "<r1><r2><r3><r4><r5><r6>v</r6></r5></r4></r3>" + std::string(20000, 'v'), "text/xml"},
     };
@@ -187,9 +187,9 @@ std::string Converted(Vrel::CHARSET from, Vrel::CHARSET to, const std::string& i
 TEST(DetectionExportsTest, ConvertCharsetFromStream) {
     EXPECT_EQ(Converted(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, "\xE9"), "\xC3\xA9");
     EXPECT_EQ(Converted(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, "", platform::S_FALSE), "");
-    EXPECT_EQ(Converted(static_cast<Vrel::CHARSET>(932), Vrel::CHARSET_UTF8, "x",
-                        platform::E_INVALIDARG),
-              "");
+    EXPECT_EQ(
+        Converted(static_cast<Vrel::CHARSET>(932), Vrel::CHARSET_UTF8, "x", platform::E_INVALIDARG),
+        "");
     MemoryStream in("x");
     EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, &in, nullptr),
               platform::E_POINTER);
@@ -233,9 +233,9 @@ TEST(DetectionExportsTest, ConversionsAgreeWithIconv) {
     std::string expected;
     int pairs = 0;
     while (list >> input >> from >> to >> expected) {
-        const std::string result = Converted(static_cast<Vrel::CHARSET>(from),
-                                             static_cast<Vrel::CHARSET>(to),
-                                             Fixture("conversion/" + input));
+        const std::string result =
+            Converted(static_cast<Vrel::CHARSET>(from), static_cast<Vrel::CHARSET>(to),
+                      Fixture("conversion/" + input));
         const std::string wanted = Fixture("conversion/" + expected);
         EXPECT_EQ(result.size(), wanted.size()) << input << " " << from << " " << to;
         EXPECT_TRUE(result == wanted) << input << " " << from << " " << to;
@@ -270,8 +270,8 @@ TEST(DetectionExportsTest, Utf16OutputHasOneByteOrderMark) {
 // Regression: a refused or short write was reported as success.
 TEST(DetectionExportsTest, RefusedWritesFailTheConversion) {
     const std::string input(10000, 'x');
-    for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096},
-                                      std::uint64_t{9999}}) {
+    for (const std::uint64_t limit :
+         {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096}, std::uint64_t{9999}}) {
         MemoryStream in(input);
         MemoryStream out;
         out.writeLimit = limit;
@@ -288,8 +288,8 @@ TEST(DetectionExportsTest, RefusedWritesFailTheConversion) {
 
 TEST(DetectionExportsTest, WebPages) {
     const std::string french = Samples("french").at(4) + " " + Samples("french").at(5);
-    const std::string page = "<html><head><title>t</title></head><body><p>" + french +
-                             "</p></body></html>";
+    const std::string page =
+        "<html><head><title>t</title></head><body><p>" + french + "</p></body></html>";
     MemoryStream cp1252(FromUtf8(page, Vrel::CHARSET_CP1252));
     Vrel::CHARSET charset = Vrel::CHARSET_UNSURE;
     Vrel::LANGUAGE language = Vrel::LANGUAGE_UNSURE;
@@ -297,13 +297,15 @@ TEST(DetectionExportsTest, WebPages) {
     EXPECT_EQ(charset, Vrel::CHARSET_CP1252);
     EXPECT_EQ(language, Vrel::LANGUAGE_FRENCH);
 
-    const std::string ascii = "<html><head><title>t</title></head><body><p>Plain words only "
-                              "here and there</p></body></html>";
+    const std::string ascii =
+        "<html><head><title>t</title></head><body><p>Plain words only "
+        "here and there</p></body></html>";
     const std::string declared =
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
         "</head><body><p>Plain words only here</p></body></html>";
-    const std::string inBody = "<html><body><p>This page is in utf-8, it says.</p>"
-                               "<meta http-equiv=\"refresh\" content=\"5\"></body></html>";
+    const std::string inBody =
+        "<html><body><p>This page is in utf-8, it says.</p>"
+        "<meta http-equiv=\"refresh\" content=\"5\"></body></html>";
     for (const auto& [bytes, expected] :
          {std::pair{ascii, Vrel::CHARSET_CP1252}, std::pair{declared, Vrel::CHARSET_UTF8},
           std::pair{inBody, Vrel::CHARSET_CP1252}}) {
@@ -363,10 +365,10 @@ TEST(DetectionExportsTest, PageInAnOtherCharsetHasNoLanguage) {
 TEST(DetectionExportsTest, ExportsAreBoundByName) {
     void* library = dlopen(VREL_DETECTION_LIBRARY, RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char* name : {"DetectCharset", "DetectCharsetFromWebPage", "DetectLanguageFromRawText",
-                             "DetectCharsetAndLanguageFromRawText",
-                             "DetectCharsetAndLanguageFromWebPage", "DetectFileType",
-                             "ConvertCharsetFromStream"}) {
+    for (const char* name :
+         {"DetectCharset", "DetectCharsetFromWebPage", "DetectLanguageFromRawText",
+          "DetectCharsetAndLanguageFromRawText", "DetectCharsetAndLanguageFromWebPage",
+          "DetectFileType", "ConvertCharsetFromStream"}) {
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     }
     dlclose(library);

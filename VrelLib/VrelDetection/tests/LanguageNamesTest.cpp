@@ -38,10 +38,10 @@ TEST(LanguageNamesTest, LookupIgnoresCaseAndRefusesOtherNames) {
         const char16_t* name;
         Vrel::LANGUAGE expected;
     } cases[] = {
-        {u"English", Vrel::LANGUAGE_ENGLISH},   {u"english", Vrel::LANGUAGE_ENGLISH},
-        {u"ENGLISH", Vrel::LANGUAGE_ENGLISH},   {u"eNgLiSh", Vrel::LANGUAGE_ENGLISH},
-        {u"unsure", Vrel::LANGUAGE_UNSURE},     {u"Klingon", Vrel::LANGUAGE_UNSUPPORTED},
-        {u"", Vrel::LANGUAGE_UNSUPPORTED},      {u"English ", Vrel::LANGUAGE_UNSUPPORTED},
+        {u"English", Vrel::LANGUAGE_ENGLISH},  {u"english", Vrel::LANGUAGE_ENGLISH},
+        {u"ENGLISH", Vrel::LANGUAGE_ENGLISH},  {u"eNgLiSh", Vrel::LANGUAGE_ENGLISH},
+        {u"unsure", Vrel::LANGUAGE_UNSURE},    {u"Klingon", Vrel::LANGUAGE_UNSUPPORTED},
+        {u"", Vrel::LANGUAGE_UNSUPPORTED},     {u"English ", Vrel::LANGUAGE_UNSUPPORTED},
         {u"Engl", Vrel::LANGUAGE_UNSUPPORTED},
     };
     for (const auto& c : cases) {

@@ -40,8 +40,8 @@ public:
 
     platform::HRESULT Read(void* out, std::uint32_t size, std::uint32_t* read) override {
         const std::uint64_t left = position < data.size() ? data.size() - position : 0;
-        const auto count = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::min(size, readPiece), left));
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(std::min(size, readPiece), left));
         std::memcpy(out, data.data() + position, count);
         position += count;
         *read = count;

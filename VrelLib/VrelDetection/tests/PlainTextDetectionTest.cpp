@@ -32,8 +32,12 @@ TEST(PlainTextDetectionTest, ByteFilters) {
         std::string out;
         unsigned result;
     } cases[] = {
-        {"ab\xE9" "cd", false, "abcd", 1},
-        {"ab\xE9" "cd", true, "abcd", 1},
+        {"ab\xE9"
+         "cd",
+         false, "abcd", 1},
+        {"ab\xE9"
+         "cd",
+         true, "abcd", 1},
         {"\xE9\xE9x\xE9yz", true, "yz ", 3},
         {"", true, "   ", static_cast<unsigned>(-3)},
         {"", false, "", 0},
@@ -56,7 +60,10 @@ TEST(PlainTextDetectionTest, LowerUtf8) {
     using VrelDetectionImpl::LowerUtf8;
     EXPECT_EQ(LowerUtf8("\xC3\x89T\xC3\x89 \xC3\x80"), "\xC3\xA9t\xC3\xA9 \xC3\xA0");
     // Invalid sequences are kept byte for byte; a character beyond 16 bits is kept whole.
-    EXPECT_EQ(LowerUtf8("A\xC0\xAF\xED\xA0\x80\xFF" "B"), "a\xC0\xAF\xED\xA0\x80\xFF" "b");
+    EXPECT_EQ(LowerUtf8("A\xC0\xAF\xED\xA0\x80\xFF"
+                        "B"),
+              "a\xC0\xAF\xED\xA0\x80\xFF"
+              "b");
     EXPECT_EQ(LowerUtf8("\xF0\x90\x90\x80"), "\xF0\x90\x90\x80");
 }
 
@@ -126,10 +133,10 @@ TEST(PlainTextDetectionTest, CandidatesWhenNotSure) {
     Vrel::LANGUAGE second = Vrel::LANGUAGE_ENGLISH;
     float firstScore = -1;
     float secondScore = -1;
-    EXPECT_EQ(CharsetLanguageDetection::DetectLanguageFromRawText(
-                  tiny, Vrel::CHARSET_CP1252, language, first, firstScore, second, secondScore,
-                  65536),
-              VrelDetection::DETECTION_OK);
+    EXPECT_EQ(
+        CharsetLanguageDetection::DetectLanguageFromRawText(
+            tiny, Vrel::CHARSET_CP1252, language, first, firstScore, second, secondScore, 65536),
+        VrelDetection::DETECTION_OK);
     EXPECT_EQ(language, Vrel::LANGUAGE_UNSURE);
     EXPECT_EQ(first, Vrel::LANGUAGE_CATALAN);
     EXPECT_EQ(second, Vrel::LANGUAGE_DUTCH);
@@ -137,10 +144,10 @@ TEST(PlainTextDetectionTest, CandidatesWhenNotSure) {
     EXPECT_EQ(secondScore, 0.0f);
 
     auto german = Buffer(FromUtf8(Samples("german").at(3), Vrel::CHARSET_CP1252));
-    EXPECT_EQ(CharsetLanguageDetection::DetectLanguageFromRawText(
-                  german, Vrel::CHARSET_CP1252, language, first, firstScore, second, secondScore,
-                  65536),
-              VrelDetection::DETECTION_OK);
+    EXPECT_EQ(
+        CharsetLanguageDetection::DetectLanguageFromRawText(
+            german, Vrel::CHARSET_CP1252, language, first, firstScore, second, secondScore, 65536),
+        VrelDetection::DETECTION_OK);
     EXPECT_EQ(language, Vrel::LANGUAGE_GERMAN);
     EXPECT_EQ(first, Vrel::LANGUAGE_UNSURE);
     EXPECT_GT(firstScore, secondScore);
@@ -162,9 +169,9 @@ TEST(PlainTextDetectionTest, CharsetAndLanguage) {
 // printed, and a few clear samples must be right.
 TEST(PlainTextDetectionTest, HeldOutAccuracyPerLanguage) {
     const std::map<std::string, Vrel::LANGUAGE> languages = {
-        {"catalan", Vrel::LANGUAGE_CATALAN},   {"dutch", Vrel::LANGUAGE_DUTCH},
-        {"english", Vrel::LANGUAGE_ENGLISH},   {"french", Vrel::LANGUAGE_FRENCH},
-        {"german", Vrel::LANGUAGE_GERMAN},     {"italian", Vrel::LANGUAGE_ITALIAN},
+        {"catalan", Vrel::LANGUAGE_CATALAN},       {"dutch", Vrel::LANGUAGE_DUTCH},
+        {"english", Vrel::LANGUAGE_ENGLISH},       {"french", Vrel::LANGUAGE_FRENCH},
+        {"german", Vrel::LANGUAGE_GERMAN},         {"italian", Vrel::LANGUAGE_ITALIAN},
         {"portuguese", Vrel::LANGUAGE_PORTUGUESE}, {"spanish", Vrel::LANGUAGE_SPANISH},
         {"other", Vrel::LANGUAGE_UNSUPPORTED},
     };
@@ -179,21 +186,22 @@ TEST(PlainTextDetectionTest, HeldOutAccuracyPerLanguage) {
             auto shortBuffer = Buffer(sample.substr(0, 100));
             Vrel::CHARSET shortCharset = Vrel::CHARSET_UNSURE;
             Vrel::LANGUAGE shortLanguage = Vrel::LANGUAGE_UNSURE;
-            CharsetLanguageDetection::DetectCharsetAndLanguageFromRawText(
-                shortBuffer, shortCharset, shortLanguage, 65536);
+            CharsetLanguageDetection::DetectCharsetAndLanguageFromRawText(shortBuffer, shortCharset,
+                                                                          shortLanguage, 65536);
             shortRight += shortLanguage == expected ? 1 : 0;
             auto buffer = Buffer(sample);
             Vrel::CHARSET charset = Vrel::CHARSET_UNSURE;
             Vrel::LANGUAGE language = Vrel::LANGUAGE_UNSURE;
-            CharsetLanguageDetection::DetectCharsetAndLanguageFromRawText(buffer, charset,
-                                                                          language, 65536);
+            CharsetLanguageDetection::DetectCharsetAndLanguageFromRawText(buffer, charset, language,
+                                                                          65536);
             right += language == expected ? 1 : 0;
             unsure += language == Vrel::LANGUAGE_UNSURE ? 1 : 0;
         }
-        std::printf("held-out %-10s %3zu samples of 400 bytes: %5.1f%% right, %5.1f%% unsure; "
-                    "their first 100 bytes: %5.1f%% right\n",
-                    name.c_str(), samples.size(), 100.0 * right / samples.size(),
-                    100.0 * unsure / samples.size(), 100.0 * shortRight / samples.size());
+        std::printf(
+            "held-out %-10s %3zu samples of 400 bytes: %5.1f%% right, %5.1f%% unsure; "
+            "their first 100 bytes: %5.1f%% right\n",
+            name.c_str(), samples.size(), 100.0 * right / samples.size(),
+            100.0 * unsure / samples.size(), 100.0 * shortRight / samples.size());
         if (expected != Vrel::LANGUAGE_UNSUPPORTED) {
             EXPECT_GE(right * 2, static_cast<int>(samples.size())) << name;
         }
@@ -203,8 +211,8 @@ TEST(PlainTextDetectionTest, HeldOutAccuracyPerLanguage) {
         if (expected == Vrel::LANGUAGE_UNSUPPORTED) {
             continue;
         }
-        const std::string text = Samples(name).at(0) + " " + Samples(name).at(1) + " " +
-                                 Samples(name).at(2);
+        const std::string text =
+            Samples(name).at(0) + " " + Samples(name).at(1) + " " + Samples(name).at(2);
         auto buffer = Buffer(text);
         Vrel::CHARSET charset = Vrel::CHARSET_UNSURE;
         Vrel::LANGUAGE language = Vrel::LANGUAGE_UNSURE;

@@ -42,7 +42,6 @@ Vrel::WString EncodingErrorText() {
                                      VrelMessages::Current);
 }
 
-
 unsigned char Base64Codec::Base64Index(char c, bool paddingAllowed) const {
     if (c >= 'A' && c <= 'Z') {
         return static_cast<unsigned char>(c - 'A');
@@ -119,9 +118,8 @@ void Base64Codec::Encode(Vrel::BinaryStreamBuf& input, Vrel::BinaryStreamBuf& ou
         std::uint32_t written = 0;
         std::uint32_t i = 0;
         for (; i + 3 <= got; i += 3) {
-            const std::uint32_t word =
-                EncodeQuadBytes((static_cast<std::uint32_t>(in[i]) << 16) | (in[i + 1] << 8) |
-                                in[i + 2]);
+            const std::uint32_t word = EncodeQuadBytes((static_cast<std::uint32_t>(in[i]) << 16) |
+                                                       (in[i + 1] << 8) | in[i + 2]);
             std::memcpy(out + written, &word, 4);
             written += 4;
         }

@@ -44,7 +44,10 @@ TEST(Base64CodecTest, EncodeAndDecodeShortForms) {
         std::string bytes;
         std::string text;
     } cases[] = {
-        {"Man", "TWFu"}, {"M", "TQ=="}, {"Ma", "TWE="}, {"", ""},
+        {"Man", "TWFu"},
+        {"M", "TQ=="},
+        {"Ma", "TWE="},
+        {"", ""},
         {std::string("\xff\xfe\x00", 3), "//4A"},
     };
     for (const auto& c : cases) {
@@ -54,8 +57,8 @@ TEST(Base64CodecTest, EncodeAndDecodeShortForms) {
 }
 
 TEST(Base64CodecTest, BadTextIsRefusedWithTheLibraryMessage) {
-    for (const char* text : {"TW Fu", "TWFu\n", "TWFuT", "TQ=ATWFu", "TQ===", "TW=u====", "T*Fu",
-                             "===="}) {
+    for (const char* text :
+         {"TW Fu", "TWFu\n", "TWFuT", "TQ=ATWFu", "TQ===", "TW=u====", "T*Fu", "===="}) {
         try {
             Decode(text);
             ADD_FAILURE() << text;

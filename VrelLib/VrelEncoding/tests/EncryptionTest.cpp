@@ -51,8 +51,7 @@ TEST(EncryptionTest, Rc4AgreesWithRfc6229) {
         const char* key;
         const char* stream;
     } cases[] = {
-        {"0102030405",
-         "b2396305f03dc027ccc3524a0a1118a86982944f18fc82d589c403a47a0d0919"},
+        {"0102030405", "b2396305f03dc027ccc3524a0a1118a86982944f18fc82d589c403a47a0d0919"},
         {"0102030405060708090a0b0c0d0e0f10",
          "9ac7cc9a609d1ef7b2932899cde41b975248c4959014126a6e8a84f11d1a9e1c"},
     };
@@ -134,7 +133,8 @@ TEST(EncryptionTest, DigestsAgreeWithCoreutils) {
         for (auto* hash : {md5.Get(), sha1.Get()}) {
             VrelFile::MemoryBuffer in(bytes.data(), static_cast<unsigned>(bytes.size()), 65536);
             hash->Update(in);
-            std::string expected = FileText(std::string(name) + (hash == md5.Get() ? ".md5" : ".sha1"));
+            std::string expected =
+                FileText(std::string(name) + (hash == md5.Get() ? ".md5" : ".sha1"));
             expected.erase(expected.find_last_not_of('\n') + 1);
             EXPECT_EQ(Digest(*hash), expected) << name;
         }
@@ -199,15 +199,21 @@ TEST(EncryptionTest, DecryptingBufferWithoutSourceAndItsRefusals) {
         void (*call)(IEncryptedBuffer&);
     } refusals[] = {
         {"IEncryptedBuffer::SeekG : Not implemented!",
-         [](IEncryptedBuffer& b) { b.SeekG(1, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward); }},
+         [](IEncryptedBuffer& b) {
+             b.SeekG(1, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+         }},
         {"IEncryptedBuffer::Put : Not implemented!", [](IEncryptedBuffer& b) { b.Put("x", 1); }},
         {"IEncryptedBuffer::TellP : Not implemented!", [](IEncryptedBuffer& b) { b.TellP(); }},
         {"IEncryptedBuffer::SeekP : Not implemented!",
-         [](IEncryptedBuffer& b) { b.SeekP(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward); }},
+         [](IEncryptedBuffer& b) {
+             b.SeekP(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+         }},
         {"IEncryptedBuffer::Clear : Not implemented!", [](IEncryptedBuffer& b) { b.Clear(); }},
         // ClearMemory clears first, so it is refused with the text of Clear.
-        {"IEncryptedBuffer::Clear : Not implemented!", [](IEncryptedBuffer& b) { b.ClearMemory(); }},
-        {"IEncryptedBuffer::ClearEnd : Not implemented!", [](IEncryptedBuffer& b) { b.ClearEnd(); }},
+        {"IEncryptedBuffer::Clear : Not implemented!",
+         [](IEncryptedBuffer& b) { b.ClearMemory(); }},
+        {"IEncryptedBuffer::ClearEnd : Not implemented!",
+         [](IEncryptedBuffer& b) { b.ClearEnd(); }},
     };
     for (const auto& refusal : refusals) {
         try {

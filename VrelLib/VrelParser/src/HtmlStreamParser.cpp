@@ -131,8 +131,7 @@ bool HtmlStreamParserT<CharT>::FindClosingComment() {
 
 template <class CharT>
 bool HtmlStreamParserT<CharT>::FindClosingSection(CharT closer) {
-    unsigned& failsFrom =
-        closer == this->Special(kPercent) ? m_ServerFailsFrom : m_MarkedFailsFrom;
+    unsigned& failsFrom = closer == this->Special(kPercent) ? m_ServerFailsFrom : m_MarkedFailsFrom;
     const unsigned start = m_Reader.Position();
     if (start >= failsFrom) {
         return false;
@@ -186,8 +185,7 @@ bool HtmlStreamParserT<CharT>::FindClosingBracket() {
                 }
                 m_Reader.Next();
             }
-            afterEqualOrWhite =
-                isEqualOrWhite(m_Reader.AtEnd() ? c : m_Reader.CurrentUnit());
+            afterEqualOrWhite = isEqualOrWhite(m_Reader.AtEnd() ? c : m_Reader.CurrentUnit());
             continue;
         }
         afterEqualOrWhite = isEqualOrWhite(c);
@@ -229,9 +227,9 @@ void HtmlStreamParserT<CharT>::AppendEndingTagCharacters(unsigned start, unsigne
         const unsigned index = got - 1 - keep;
         const CharT unit = tail[index];
         const bool notCopied = end - kEndingUnits + index >= start + kMaxElementUnits;
-        const bool ending = IsUnit(unit, kDash) || IsUnit(unit, kSlash) ||
-                            IsUnit(unit, kGreater) || IsUnit(unit, kExclamation) ||
-                            IsUnit(unit, kQuestion) || this->IsWhiteSpace(unit);
+        const bool ending = IsUnit(unit, kDash) || IsUnit(unit, kSlash) || IsUnit(unit, kGreater) ||
+                            IsUnit(unit, kExclamation) || IsUnit(unit, kQuestion) ||
+                            this->IsWhiteSpace(unit);
         if (!notCopied || !ending) {
             break;
         }
@@ -279,8 +277,8 @@ ElementType HtmlStreamParserT<CharT>::GetNext(unsigned& start, unsigned& end, St
         const bool comment =
             got == 3 && IsUnit(p[0], kExclamation) && IsUnit(p[1], kDash) && IsUnit(p[2], kDash);
         const bool server = got >= 1 && IsUnit(p[0], kPercent);
-        const bool marked = m_ParseSections && got >= 2 && IsUnit(p[0], kExclamation) &&
-                            IsUnit(p[1], kOpenBracket);
+        const bool marked =
+            m_ParseSections && got >= 2 && IsUnit(p[0], kExclamation) && IsUnit(p[1], kOpenBracket);
         found = m_pOpenHighPriorityTag == nullptr;
         if (server) {
             found = FindClosingSection(this->Special(kPercent));

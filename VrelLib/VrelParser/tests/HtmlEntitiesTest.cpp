@@ -40,22 +40,22 @@ TEST(HtmlEntitiesTest, EscapeOneCharacter) {
         bool numeric;
         const char16_t* expected;
     } cases[] = {
-        {u'"', true, false, u"&quot;"},     {u'"', false, false, u"&quot;"},
-        {u'\'', true, true, u"'"},          {u'%', true, true, u"%"},
-        {u'<', false, true, u"<"},          {u'>', false, true, u">"},
-        {u'&', false, true, u"&"},          {u'<', true, false, u"&lt;"},
-        {u'>', true, false, u"&gt;"},       {u'&', true, false, u"&amp;"},
-        {0x00A0, false, false, u"&nbsp;"},  {0x2666, false, false, u"&diams;"},
-        {0x2667, true, true, u"&#9831;"},   {0x2667, true, false, u"\u2667"},
-        {0x00B9, true, false, u"&sup1;"},   {0x00BC, true, false, u"&frac14;"},
-        {0x01, true, true, u" "},           {0x1F, true, true, u" "},
-        {0x7F, true, true, u" "},           {0x85, true, true, u" "},
-        {0x00, true, true, u" "},           {0x9F, true, true, u" "},
-        {u'\t', true, true, u"\t"},         {u'\n', true, true, u"\n"},
-        {u'\r', true, true, u"\r"},         {u'a', true, true, u"a"},
-        {0x0100, true, true, u"&#256;"},    {0xFFFF, true, true, u"&#65535;"},
-        {0x0100, true, false, u"\u0100"},   {0x20AC, true, false, u"&euro;"},
-        {0x00FF, true, true, u"&yuml;"},    {0x2013, true, false, u"&ndash;"},
+        {u'"', true, false, u"&quot;"},    {u'"', false, false, u"&quot;"},
+        {u'\'', true, true, u"'"},         {u'%', true, true, u"%"},
+        {u'<', false, true, u"<"},         {u'>', false, true, u">"},
+        {u'&', false, true, u"&"},         {u'<', true, false, u"&lt;"},
+        {u'>', true, false, u"&gt;"},      {u'&', true, false, u"&amp;"},
+        {0x00A0, false, false, u"&nbsp;"}, {0x2666, false, false, u"&diams;"},
+        {0x2667, true, true, u"&#9831;"},  {0x2667, true, false, u"\u2667"},
+        {0x00B9, true, false, u"&sup1;"},  {0x00BC, true, false, u"&frac14;"},
+        {0x01, true, true, u" "},          {0x1F, true, true, u" "},
+        {0x7F, true, true, u" "},          {0x85, true, true, u" "},
+        {0x00, true, true, u" "},          {0x9F, true, true, u" "},
+        {u'\t', true, true, u"\t"},        {u'\n', true, true, u"\n"},
+        {u'\r', true, true, u"\r"},        {u'a', true, true, u"a"},
+        {0x0100, true, true, u"&#256;"},   {0xFFFF, true, true, u"&#65535;"},
+        {0x0100, true, false, u"\u0100"},  {0x20AC, true, false, u"&euro;"},
+        {0x00FF, true, true, u"&yuml;"},   {0x2013, true, false, u"&ndash;"},
     };
     for (const auto& c : cases) {
         Vrel::WString out = u"x";
@@ -203,8 +203,8 @@ TEST(HtmlEntitiesTest, EscapeThenUnescapeGivesTheTextBack) {
     for (unsigned c = 1; c < 0xD800; c += 7) {
         const bool control = (c < 32 && c != 9 && c != 10 && c != 13) || (c >= 127 && c < 160);
         // Their names hold digits (sup1, frac34, there4...): written, never read back.
-        const bool digitName = c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE) ||
-                               c == 0x2234;
+        const bool digitName =
+            c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE) || c == 0x2234;
         if (!control && !digitName) {
             text.push_back(static_cast<Vrel::WChar>(c));
         }

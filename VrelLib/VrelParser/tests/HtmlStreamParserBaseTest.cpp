@@ -57,8 +57,7 @@ TEST(HtmlStreamParserBaseTest, ParseTag) {
     };
     for (const auto& c : cases) {
         const Parsed parsed = ParseNarrow(c.tag);
-        EXPECT_EQ(parsed.name, c.name)
-            << c.tag;
+        EXPECT_EQ(parsed.name, c.name) << c.tag;
         EXPECT_EQ(parsed.attributes, c.attributes) << c.tag;
         EXPECT_EQ(parsed.endTag, c.endTag) << c.tag;
         EXPECT_EQ(parsed.empty, c.empty) << c.tag;
@@ -131,8 +130,8 @@ TEST(HtmlStreamParserBaseTest, WideFormsInBothByteOrders) {
         const std::u16string expected = u" alt=\"Caf\u00c9\" src=\"x/\"";
         EXPECT_EQ(attributes, swap ? Swapped(expected) : expected) << charset;
         std::u16string value;
-        EXPECT_TRUE(parser.FindSingleAttributeKey(swap ? Swapped(u"src") : u"src", attributes,
-                                                  value));
+        EXPECT_TRUE(
+            parser.FindSingleAttributeKey(swap ? Swapped(u"src") : u"src", attributes, value));
         EXPECT_EQ(value, swap ? Swapped(u"x/") : u"x/");
     }
 }

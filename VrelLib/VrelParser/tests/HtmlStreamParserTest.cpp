@@ -82,8 +82,7 @@ TEST(HtmlStreamParserTest, Elements) {
         {"<scripts>x</scripts>", "T:<scripts>|X:x|T:</scripts>"},
         {"<SCRIPT language=x>if (a<b) s='</scr'+'ipt>';</SCRIPT>z",
          "T:<SCRIPT language=x>|R:if (a<b) s='</scr'+'ipt>';|T:</SCRIPT>|X:z"},
-        {"<script><!-- </script> --></script>",
-         "T:<script>|C:<!-- </script> -->|T:</script>"},
+        {"<script><!-- </script> --></script>", "T:<script>|C:<!-- </script> -->|T:</script>"},
         {"<script>a<% b %>c</script>", "T:<script>|R:a|S:<% b %>|R:c|T:</script>"},
         {"<style>p>a{}</style >", "T:<style>|R:p>a{}|T:</style >"},
         {"<script>x</scriptx>y", "T:<script>|R:x</scriptx>y"},
@@ -136,8 +135,8 @@ public:
     void OnEndParse() override { log += "end;"; }
     bool OnElement(ElementType type, unsigned start, unsigned end,
                    const Vrel::WString& text) override {
-        log += std::string(TypeName(type)) + std::to_string(start) + "-" + std::to_string(end) +
-               ";";
+        log +=
+            std::string(TypeName(type)) + std::to_string(start) + "-" + std::to_string(end) + ";";
         texts.push_back(text);
         return --allowed > 0;
     }

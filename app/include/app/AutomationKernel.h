@@ -22,13 +22,25 @@ namespace App {
 enum : std::int32_t { statusIdle = 0, statusPaused = 1, statusIndexing = 2, statusCommiting = 3 };
 // TalvorenDesktopSearchTab (category bits).
 enum : std::int32_t {
-    tabWeb = 1, tabFiles = 2, tabMusic = 4, tabPictures = 8, tabVideos = 16, tabEmails = 32,
-    tabContacts = 64, tabFavorites = 128, tabHistory = 256
+    tabWeb = 1,
+    tabFiles = 2,
+    tabMusic = 4,
+    tabPictures = 8,
+    tabVideos = 16,
+    tabEmails = 32,
+    tabContacts = 64,
+    tabFavorites = 128,
+    tabHistory = 256
 };
 // TalvorenDesktopSearchOptionsTab.
 enum : std::int32_t {
-    tabOptionsGeneral = 0, tabOptionsFiles = 1, tabOptionsEmails = 2, tabOptionsFavorites = 3,
-    tabOptionsIntegrations = 4, tabOptionsUpdate = 5, tabOptionsAdvanced = 6
+    tabOptionsGeneral = 0,
+    tabOptionsFiles = 1,
+    tabOptionsEmails = 2,
+    tabOptionsFavorites = 3,
+    tabOptionsIntegrations = 4,
+    tabOptionsUpdate = 5,
+    tabOptionsAdvanced = 6
 };
 
 // The identifier of a single category bit; empty for any other value.

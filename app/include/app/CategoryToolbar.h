@@ -34,7 +34,8 @@ std::string WithoutAccelerator(std::string caption);
 
 // The buttons of the categories; positions[i] is the tab position of frames[i].
 std::vector<platform::shell::TCategoryButton> BuildCategoryButtons(
-    const std::vector<std::unique_ptr<ISearchFrame>>& frames, const std::vector<std::int32_t>& positions);
+    const std::vector<std::unique_ptr<ISearchFrame>>& frames,
+    const std::vector<std::int32_t>& positions);
 
 // The logo at the end of the toolbar: the brand's "TOOLBARLOGO" picture, else the product name
 // drawn.

@@ -20,12 +20,20 @@ TStartAction StartActionOf(const std::vector<std::string>& parameters);
 
 // What a command line tells the running main window.
 struct TWindowCommand {
-    enum class Kind { kNone, kOption, kShowAbout, kStartIndexing, kStopIndexing, kExit,
-                      kCategory, kSearch };
+    enum class Kind {
+        kNone,
+        kOption,
+        kShowAbout,
+        kStartIndexing,
+        kStopIndexing,
+        kExit,
+        kCategory,
+        kSearch
+    };
     Kind kind = Kind::kNone;
-    std::int32_t page = 0;      // kOption
-    std::string identifier;     // kCategory: the identifier in lower case
-    std::string query;          // kCategory, kSearch: every term in double quotes, blank-separated
+    std::int32_t page = 0;   // kOption
+    std::string identifier;  // kCategory: the identifier in lower case
+    std::string query;       // kCategory, kSearch: every term in double quotes, blank-separated
 };
 
 // The nine category identifiers.

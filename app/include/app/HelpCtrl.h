@@ -50,7 +50,8 @@ class TIndexStatusLog {
 public:
     static constexpr std::size_t kMaxLines = 250;
     // now: the local time as text; toDisk: the daily log when LogToDisk is on.
-    TIndexStatusLog(std::function<std::string()> now, std::function<void(const std::string&)> toDisk);
+    TIndexStatusLog(std::function<std::string()> now,
+                    std::function<void(const std::string&)> toDisk);
 
     // An empty text or the same text as the last one is not logged.
     void Log(const std::string& status);

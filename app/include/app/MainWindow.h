@@ -20,16 +20,16 @@
 #include <vector>
 
 #include "app/CommandWords.h"
-#include "app/WebPageView.h"
 #include "app/HelpCtrl.h"
 #include "app/IntegrationInstaller.h"
 #include "app/MainWindowSeam.h"
-#include "crawlers/mail/ConfigUpdate.h"
 #include "app/SearchFrames.h"
+#include "app/WebPageView.h"
+#include "controls/SysHotKeys.h"
+#include "crawlers/mail/ConfigUpdate.h"
 #include "platform/HotKeys.h"
 #include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
-#include "controls/SysHotKeys.h"
 #include "vcl/Object.h"
 
 namespace Zem {
@@ -38,7 +38,7 @@ class INotifier;
 namespace IndexEngine {
 class TIndexRefreshCtrl;
 class TRegisteredExecutionQueuePauseStatus;
-}
+}  // namespace IndexEngine
 
 namespace App {
 
@@ -69,13 +69,13 @@ struct TMainFrmServices {
     // To the queue: paused, it stops with its running operation aborted; else it runs.
     std::function<void(bool paused)> applyPause;
     std::function<void(std::int32_t topic, bool fullCleanUp)> refreshTopic;
-    std::function<void()> quit;                  // after the window closed: end the loop
+    std::function<void()> quit;  // after the window closed: end the loop
     // The options dialog, modal, on a page; true when it closed with OK.
     std::function<bool(std::int32_t page)> openOptions;
     // The options that indexing depends on changed while the dialog was open (the snapshot
     // taken before it opened).
     std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot> before)> optionsChanged;
-    std::function<void()> showAbout;                    // the about box
+    std::function<void()> showAbout;  // the about box
     std::function<void(const std::string& event, bool paused)> notifyClients;
     // A document or address opened as the desktop opens it (default: the desktop's opener).
     std::function<void(const std::string& target)> openDocument;
@@ -116,7 +116,8 @@ struct TMainFrmServices {
     std::function<bool()> isForegroundApplication;
     // The index's counts without waiting for it: document ids, live documents and keywords;
     // false while the index is busy (asked again 500 ms later).
-    std::function<bool(std::int32_t& idCount, std::int32_t& liveCount, std::int32_t& keywordCount)> indexCounts;
+    std::function<bool(std::int32_t& idCount, std::int32_t& liveCount, std::int32_t& keywordCount)>
+        indexCounts;
     // The whole index without clean-ups, the queue kept (the first run's indexing, queued when
     // the pause conditions first let the queue run).
     std::function<void()> refreshWholeIndex;
@@ -134,18 +135,36 @@ struct TMainFrmServices {
 constexpr std::int32_t kNotifyCategoryButtonsChanged = 71003;
 
 // Tray menu items.
-enum : std::int32_t { kTrayOpen = 1, kTrayDetails = 2, kTrayPause = 3, kTrayRefresh = 4,
-                      kTrayAbout = 5, kTrayExit = 6, kTrayHelp = 7 };
+enum : std::int32_t {
+    kTrayOpen = 1,
+    kTrayDetails = 2,
+    kTrayPause = 3,
+    kTrayRefresh = 4,
+    kTrayAbout = 5,
+    kTrayExit = 6,
+    kTrayHelp = 7
+};
 
 // The toolbar's buttons and their menu entries; a custom help entry n is kMenuCustomHelp + n, a
 // topic refresh kMenuRefreshTopic + topic.
 enum : std::int32_t { kOptionsButton = 0, kHelpButton = 1 };
 enum : std::int32_t {
-    kMenuOptions = 101, kMenuPause = 102, kMenuDetails = 103, kMenuRefreshAll = 104,
-    kMenuExit = 105, kMenuRefreshTopic = 110,
-    kMenuHelp = 201, kMenuHomePage = 202, kMenuFeedback = 203, kMenuSupport = 204,
-    kMenuSoftwareUpdate = 205, kMenuPrivacy = 206, kMenuReportProblem = 207, kMenuAbout = 208,
-    kMenuToolbarOptions = 209, kMenuCustomHelp = 300,
+    kMenuOptions = 101,
+    kMenuPause = 102,
+    kMenuDetails = 103,
+    kMenuRefreshAll = 104,
+    kMenuExit = 105,
+    kMenuRefreshTopic = 110,
+    kMenuHelp = 201,
+    kMenuHomePage = 202,
+    kMenuFeedback = 203,
+    kMenuSupport = 204,
+    kMenuSoftwareUpdate = 205,
+    kMenuPrivacy = 206,
+    kMenuReportProblem = 207,
+    kMenuAbout = 208,
+    kMenuToolbarOptions = 209,
+    kMenuCustomHelp = 300,
 };
 
 // What a [CustomHelpMenu] line adds to the Help menu.
@@ -283,8 +302,8 @@ public:
     platform::shell::TTrayState TrayState() const { return m_trayState; }
 
 private:
-    void* WebPageWidget(const std::function<void*(const std::string&)>& hook, const std::string& what,
-                        const std::function<void(TWebPageView&)>& show);
+    void* WebPageWidget(const std::function<void*(const std::string&)>& hook,
+                        const std::string& what, const std::function<void(TWebPageView&)>& show);
     std::int32_t IndexOf(const std::string& identifier) const;
     // The StartupTab category, else the first that lists results.
     std::int32_t StartupCategoryIndex() const;
@@ -302,9 +321,12 @@ private:
     void RestoreWindowPlacement();
     void FormShown();
     void Later(std::function<void()> fn, std::int32_t delayMs);
-    void SearchNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
-    void CategoryButtonsNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
-    void LowDiskSpaceNotified(std::int32_t id, vcl::TObject* sender, const std::vector<vcl::TObject*>& args);
+    void SearchNotified(std::int32_t id, vcl::TObject* sender,
+                        const std::vector<vcl::TObject*>& args);
+    void CategoryButtonsNotified(std::int32_t id, vcl::TObject* sender,
+                                 const std::vector<vcl::TObject*>& args);
+    void LowDiskSpaceNotified(std::int32_t id, vcl::TObject* sender,
+                              const std::vector<vcl::TObject*>& args);
     void SetPauseFlag(std::uint8_t flag, bool on);
     void ApplySleepTime();
     void StartAppFocusTimer();

@@ -27,13 +27,10 @@ constexpr platform::HRESULT kBadParameterValue = static_cast<platform::HRESULT>(
 constexpr platform::HRESULT kBadTemporaryFolder = static_cast<platform::HRESULT>(0x8789020Au);
 constexpr platform::HRESULT kEmptyStyleSheet = static_cast<platform::HRESULT>(0x8789020Bu);
 
-using ConvertDocumentFunction = platform::HRESULT (*)(const char16_t* mimeType,
-                                                      platform::IUnknown* input, bool* stop,
-                                                      platform::IUnknown* textOut,
-                                                      std::uint32_t* textCodePage,
-                                                      platform::IUnknown* htmlOut,
-                                                      std::uint32_t* htmlCodePage,
-                                                      platform::SAFEARRAY** fields);
+using ConvertDocumentFunction = platform::HRESULT (*)(
+    const char16_t* mimeType, platform::IUnknown* input, bool* stop, platform::IUnknown* textOut,
+    std::uint32_t* textCodePage, platform::IUnknown* htmlOut, std::uint32_t* htmlCodePage,
+    platform::SAFEARRAY** fields);
 using SetConversionParameterFunction = platform::HRESULT (*)(const char16_t* name,
                                                              platform::VARIANT value);
 

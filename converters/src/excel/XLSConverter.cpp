@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "ConverterExceptions.h"
 #include "HTMLStyleSheet.h"
@@ -78,7 +78,6 @@ bool DeclaredCells(const std::string& path, std::uint64_t& cells) {
     }
     return true;
 }
-
 
 // FreeXL reads a workbook in a child process of its own: a damaged or hostile file that makes
 // it fail (it has read past its buffers on such files) or grow ends that process, not the

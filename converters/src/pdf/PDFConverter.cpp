@@ -69,7 +69,8 @@ void StoreInformation(const poppler::document& document, DocumentInfo& info) {
     if (hasModified || hasCreated) {
         info.Date(hasModified ? modified : created);
     }
-    info.Field(DocumentInfo::PAGE_COUNT, Vrel::Variant(static_cast<std::int32_t>(document.pages())));
+    info.Field(DocumentInfo::PAGE_COUNT,
+               Vrel::Variant(static_cast<std::int32_t>(document.pages())));
 }
 
 // The font name without the subset tag ("ABCDEF+Name") in lower case.
@@ -98,7 +99,8 @@ public:
     void Add(const poppler::text_box& box) {
         const poppler::rectf r = box.bbox();
         const float size = static_cast<float>(box.get_font_size());
-        const std::string face = box.has_font_info() ? FontFace(box.get_font_name()) : std::string();
+        const std::string face =
+            box.has_font_info() ? FontFace(box.get_font_name()) : std::string();
         const float left = static_cast<float>(r.left());
         const float bottom = static_cast<float>(r.bottom());
         if (m_open) {
@@ -268,8 +270,8 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
             }
             writer.Flush();
         } else {
-            WritePageText(device, page->text(poppler::rectf(),
-                                             poppler::page::non_raw_non_physical_layout));
+            WritePageText(device,
+                          page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
         }
         device.EndPage();
         if (!params.log.IsNull() && pages > 0) {

@@ -28,8 +28,8 @@ void Store(DocumentInfo& info, const std::string& name, const std::u16string& va
 
 bool OpensAsRtf(const std::string& bytes) {
     std::size_t at = 0;
-    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' ||
-                                 bytes[at] == '\n')) {
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) {
         ++at;
     }
     return bytes.compare(at, 5, "{\\rtf") == 0;

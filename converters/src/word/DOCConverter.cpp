@@ -30,9 +30,9 @@ struct FibMove {
     unsigned to;
 };
 constexpr FibMove kWord6Moves[] = {
-    {0x000, 32, 0x000},  {0x020, 4, 0x040},   {0x034, 32, 0x04C},  {0x058, 304, 0x09A},
-    {0x18A, 2, 0x070},   {0x18C, 2, 0x07C},   {0x18E, 2, 0x074},   {0x190, 2, 0x080},
-    {0x192, 4, 0x1CA},   {0x196, 2, 0x1CE},   {0x198, 4, 0x1D2},   {0x19C, 2, 0x1D6},
+    {0x000, 32, 0x000},  {0x020, 4, 0x040}, {0x034, 32, 0x04C}, {0x058, 304, 0x09A},
+    {0x18A, 2, 0x070},   {0x18C, 2, 0x07C}, {0x18E, 2, 0x074},  {0x190, 2, 0x080},
+    {0x192, 4, 0x1CA},   {0x196, 2, 0x1CE}, {0x198, 4, 0x1D2},  {0x19C, 2, 0x1D6},
     {0x1AE, 248, 0x1EA},
 };
 
@@ -137,8 +137,8 @@ void ConvertOpened(DOCReaderState& state, OpenedDocument& opened) {
     if (state.Stopped()) {
         return;
     }
-    state.pieces = std::make_unique<DOCPieceTable>(state.word97, fib.U16(kChs),
-                                                   (fib.Flags() & kExtChar) != 0);
+    state.pieces =
+        std::make_unique<DOCPieceTable>(state.word97, fib.U16(kChs), (fib.Flags() & kExtChar) != 0);
     state.pieces->BuildFromClx(table, fib.U32(kFcClx), fib.U32(kFcClx + 4));
     if (state.pieces->Pieces().empty()) {
         state.pieces->BuildSingle(fib.U32(kFcMin), fib.U32(kFcMac));

@@ -68,7 +68,8 @@ void DOCPieceTable::BuildFromClx(const DOCStream& table, std::uint32_t fcClx,
                 throw CorruptedDocumentException();
             }
             const std::vector<std::uint8_t> bytes = table.Bytes(static_cast<unsigned>(at + 3), cb);
-            m_prcGroups.push_back(DOCPropertyModifierGroup::Parse(m_word97, bytes.data(), bytes.size()));
+            m_prcGroups.push_back(
+                DOCPropertyModifierGroup::Parse(m_word97, bytes.data(), bytes.size()));
             consumed += 2 + static_cast<std::uint64_t>(cb);
         } else if (clxt == 2) {
             std::uint32_t lcb = 0;
@@ -78,7 +79,8 @@ void DOCPieceTable::BuildFromClx(const DOCStream& table, std::uint32_t fcClx,
             consumed += 4 + static_cast<std::uint64_t>(lcb);
             const unsigned count = lcb >= 4 ? (lcb - 4) / 12 : 0;
             if (count != 0) {
-                const DOCArray pcds = DOCArray::Read(table, static_cast<unsigned>(at + 5), count, 8);
+                const DOCArray pcds =
+                    DOCArray::Read(table, static_cast<unsigned>(at + 5), count, 8);
                 for (std::size_t i = 0; i < pcds.Count(); ++i) {
                     const std::uint8_t* pcd = pcds.entries[i].data();
                     AddPiece(GetU32(pcd + 2), GetU16(pcd + 6),
@@ -109,8 +111,8 @@ void DOCPieceTable::BuildSingle(std::uint32_t fcMin, std::uint32_t fcMac) {
 std::uint32_t DOCPieceTable::CpToFc(std::uint32_t cp) const {
     for (const DOCPiece& piece : m_pieces) {
         if (cp >= piece.cp && cp - piece.cp < piece.CharacterLength()) {
-            const std::uint64_t offset = static_cast<std::uint64_t>(cp - piece.cp) *
-                                         (piece.encoding == -1 ? 2 : 1);
+            const std::uint64_t offset =
+                static_cast<std::uint64_t>(cp - piece.cp) * (piece.encoding == -1 ? 2 : 1);
             return static_cast<std::uint32_t>(piece.fc + offset);
         }
     }
@@ -126,8 +128,8 @@ long DOCPieceTable::PieceOfFc(std::uint32_t fc) const {
     return -1;
 }
 
-void ReadText(const DOCStream& stream, std::uint32_t fc, std::uint32_t count,
-              std::int32_t encoding, Vrel::WString& out) {
+void ReadText(const DOCStream& stream, std::uint32_t fc, std::uint32_t count, std::int32_t encoding,
+              Vrel::WString& out) {
     if (fc >= stream.Size()) {
         return;
     }

@@ -54,7 +54,7 @@ private:
 
 // Reads `count` bytes at `fc` of "WordDocument" in the piece's encoding (an 8-bit charset 256
 // is Mac Roman, 0 Windows-1252) and appends the text to `out`.
-void ReadText(const DOCStream& stream, std::uint32_t fc, std::uint32_t count,
-              std::int32_t encoding, Vrel::WString& out);
+void ReadText(const DOCStream& stream, std::uint32_t fc, std::uint32_t count, std::int32_t encoding,
+              Vrel::WString& out);
 
 }  // namespace DudovOduvuzaruvNS

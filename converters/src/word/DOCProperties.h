@@ -67,9 +67,9 @@ struct DOCParagraphProperties {
 
 struct DOCCharacterProperties {
     static constexpr std::uint32_t kBold = 0x1, kItalic = 0x2, kDeleted = 0x4, kSmallCaps = 0x8,
-                                   kCaps = 0x10, kHidden = 0x20, kInserted = 0x40,
-                                   kSpecial = 0x80, kStrike = 0x100, kEmboss = 0x400,
-                                   kEngrave = 0x800, kDoubleStrike = 0x1000;
+                                   kCaps = 0x10, kHidden = 0x20, kInserted = 0x40, kSpecial = 0x80,
+                                   kStrike = 0x100, kEmboss = 0x400, kEngrave = 0x800,
+                                   kDoubleStrike = 0x1000;
 
     std::uint32_t flags = 0;
     std::uint16_t hps = 20;

@@ -15,7 +15,11 @@ constexpr unsigned kPageSize = 512;
 
 DOCFormattedPages::DOCFormattedPages(Kind kind, bool word97, const DOCStream& document,
                                      const DOCStream& table, std::uint32_t fc, std::uint32_t lcb)
-    : m_kind(kind), m_word97(word97), m_document(document), m_totalRuns(0), m_more(true),
+    : m_kind(kind),
+      m_word97(word97),
+      m_document(document),
+      m_totalRuns(0),
+      m_more(true),
       m_lastPage(0) {
     std::vector<std::uint32_t> pageNumbers;
     if (lcb >= 5) {
@@ -138,8 +142,8 @@ bool DOCFormattedPages::LoadPage(std::uint32_t pn, Page& page) const {
                 const unsigned cb = bytes[at];
                 if (cb != 0) {
                     const unsigned end = std::min(kPageSize, at + 1 + cb);
-                    page.groups[i] = DOCPropertyModifierGroup::Parse(m_word97, bytes + at + 1,
-                                                                     end - (at + 1));
+                    page.groups[i] =
+                        DOCPropertyModifierGroup::Parse(m_word97, bytes + at + 1, end - (at + 1));
                 }
                 any = true;
             }
@@ -173,8 +177,9 @@ bool DOCFormattedPages::LoadNextPage() {
 
 const DOCFormattedPages::Page* DOCFormattedPages::PageOf(std::uint32_t fc) const {
     // Pages join end to start, so their ranges are ordered.
-    auto it = std::upper_bound(m_pages.begin(), m_pages.end(), fc,
-                               [](std::uint32_t x, const Page& p) { return x < p.positions.front(); });
+    auto it =
+        std::upper_bound(m_pages.begin(), m_pages.end(), fc,
+                         [](std::uint32_t x, const Page& p) { return x < p.positions.front(); });
     if (it == m_pages.begin()) {
         return nullptr;
     }
@@ -229,8 +234,7 @@ void DOCFormattedPages::Boundaries(std::uint32_t from, std::uint32_t to,
 }
 
 DOCSectionTable DOCSectionTable::Read(bool word97, const DOCStream& document,
-                                      const DOCStream& table, std::uint32_t fc,
-                                      std::uint32_t lcb) {
+                                      const DOCStream& table, std::uint32_t fc, std::uint32_t lcb) {
     DOCSectionTable sections;
     if (lcb < 20) {
         return sections;
@@ -278,7 +282,8 @@ DOCFontTable DOCFontTable::Read(bool word97, const DOCStream& table, std::uint32
         const unsigned id = device.DefineFontName(params);
         fonts.ids[index] = id;
     };
-    const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(fc) + lcb, table.Size());
+    const std::uint64_t end =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(fc) + lcb, table.Size());
     if (word97) {
         std::uint16_t count = 0;
         if (!table.U16(fc, count)) {
@@ -308,7 +313,8 @@ DOCFontTable DOCFontTable::Read(bool word97, const DOCStream& table, std::uint32
                 wide += c;
             }
             std::string name;
-            VrelCharset::Conv::ConvertString(Vrel::CHARSET_UCS2LE, Vrel::CHARSET_CP1252, wide, name);
+            VrelCharset::Conv::ConvertString(Vrel::CHARSET_UCS2LE, Vrel::CHARSET_CP1252, wide,
+                                             name);
             define(i, name);
             // The next font follows the whole record, however long its name.
             at += static_cast<std::uint64_t>(cbFfnM1) + 1;

@@ -280,8 +280,7 @@ void StoryWriter::NewParagraph(const DOCParagraphProperties& pap) {
     }
     m_paragraph = std::make_shared<DOCParagraph>();
     m_paragraph->pap = pap;
-    const unsigned target =
-        pap.ilfo > 0 ? std::min<unsigned>(pap.ilvl + 1u, kMaxListDepth) : 0;
+    const unsigned target = pap.ilfo > 0 ? std::min<unsigned>(pap.ilvl + 1u, kMaxListDepth) : 0;
     while (m_depth > target) {
         m_device.EndBullet();
         --m_depth;
@@ -314,10 +313,10 @@ void StoryWriter::CheckProgress() {
 }
 
 void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
-    m_papx = m_state.paragraphs && !m_state.paragraphs->Empty() ? m_state.paragraphs.get()
-                                                                 : nullptr;
-    m_chpx = m_state.characters && !m_state.characters->Empty() ? m_state.characters.get()
-                                                                 : nullptr;
+    m_papx =
+        m_state.paragraphs && !m_state.paragraphs->Empty() ? m_state.paragraphs.get() : nullptr;
+    m_chpx =
+        m_state.characters && !m_state.characters->Empty() ? m_state.characters.get() : nullptr;
     const auto& pieces = m_state.pieces->Pieces();
     const DOCStream& doc = *m_state.document;
 
@@ -345,8 +344,7 @@ void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
         bool ended = false;
         std::uint32_t resumeAt = 0;
         bool resume = false;
-        for (long index = startPiece; index <= endPiece && !ended && !m_state.Stopped();
-             ++index) {
+        for (long index = startPiece; index <= endPiece && !ended && !m_state.Stopped(); ++index) {
             const DOCPiece& piece = pieces[index];
             std::uint32_t from = piece.fc;
             if (index == startPiece && start > from) {
@@ -357,7 +355,8 @@ void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
                 resume = false;
             }
             const std::uint64_t pieceEnd = static_cast<std::uint64_t>(piece.fc) + piece.byteLength;
-            std::uint32_t to = static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, 0xFFFFFFFFu));
+            std::uint32_t to =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(pieceEnd, 0xFFFFFFFFu));
             if (index == endPiece && end < to && end >= piece.fc) {
                 to = end;
             }
@@ -414,7 +413,8 @@ void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
                 std::shared_ptr<DOCField> fieldAfterRun;
                 const std::size_t k = text.find(kFieldStart);
                 if (k != Vrel::WString::npos) {
-                    const FieldRead field = ReadField(index, a + static_cast<std::uint32_t>(k) * unit);
+                    const FieldRead field =
+                        ReadField(index, a + static_cast<std::uint32_t>(k) * unit);
                     text.erase(k);
                     if (!field.ended) {
                         ended = true;
@@ -447,9 +447,8 @@ void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
                             piecePap = ParagraphAt(m_papx->GroupAt(paragraphEnd));
                             const long endPieceIndex = m_state.pieces->PieceOfFc(paragraphEnd);
                             if (endPieceIndex >= 0 && pieces[endPieceIndex].modifiers) {
-                                piecePap.Apply(*pieces[endPieceIndex].modifiers,
-                                               m_state.data.get(), m_state.word97,
-                                               m_state.paragraphCounter);
+                                piecePap.Apply(*pieces[endPieceIndex].modifiers, m_state.data.get(),
+                                               m_state.word97, m_state.paragraphCounter);
                             }
                         }
                     }
@@ -479,11 +478,11 @@ void StoryWriter::Convert(std::uint32_t start, std::uint32_t end) {
                     if (!m_rowEnd) {
                         DOCCharacterProperties chp;
                         if (m_state.styles) {
-                            const std::uint16_t istd =
-                                m_state.complex ? (hasEnd ? piecePap.istd : 0)
-                                                : m_paragraph->pap.istd;
-                            chp = m_state.styles->CharacterProperties(istd,
-                                                                      m_state.characterCounter);
+                            const std::uint16_t istd = m_state.complex
+                                                           ? (hasEnd ? piecePap.istd : 0)
+                                                           : m_paragraph->pap.istd;
+                            chp =
+                                m_state.styles->CharacterProperties(istd, m_state.characterCounter);
                         }
                         if (m_chpx != nullptr && m_chpx->Contains(a)) {
                             if (const DOCPropertyModifierGroup* group = m_chpx->GroupAt(a)) {
@@ -567,8 +566,8 @@ void StoryWriter::WriteParagraph(const DOCParagraph& paragraph) {
     }
     bool aligned = false;
     for (const DOCEntry& entry : paragraph.entries) {
-        const bool handOn = entry.run ? !entry.run->text.String().empty()
-                                      : entry.field && entry.field->complete;
+        const bool handOn =
+            entry.run ? !entry.run->text.String().empty() : entry.field && entry.field->complete;
         if (!handOn) {
             continue;
         }
@@ -746,7 +745,8 @@ void StoryWriter::WriteTable(DOCTable& table) {
                     std::copy(mutableTap.center.begin() + static_cast<std::ptrdiff_t>(next),
                               mutableTap.center.end(),
                               mutableTap.center.begin() + static_cast<std::ptrdiff_t>(c + 1));
-                    mutableTap.itcMac = static_cast<std::int16_t>(mutableTap.itcMac - (next - c - 1));
+                    mutableTap.itcMac =
+                        static_cast<std::int16_t>(mutableTap.itcMac - (next - c - 1));
                 }
                 layout[r].push_back(cell);
                 ++c;
@@ -856,14 +856,17 @@ void StoryWriter::WriteTable(DOCTable& table) {
                 continue;  // merged into the cell above
             }
             OutputDevice::StartCellParams cellParams;
-            const std::string& border = HTMLStyleSheet::CSS_CellBorder(r == 0, true, firstCell, true);
+            const std::string& border =
+                HTMLStyleSheet::CSS_CellBorder(r == 0, true, firstCell, true);
             if (!border.empty()) {
                 cellParams.classes.push_back(border);
             }
             if (cell != nullptr) {
                 cellParams.width = cell->width == 0 ? kNotSet : cell->width;
                 const unsigned v = (cell->flags >> 7) & 3;
-                cellParams.verticalAlignment = v == 1 ? VALIGN_MIDDLE : v == 2 ? VALIGN_BOTTOM : VALIGN_TOP;
+                cellParams.verticalAlignment = v == 1   ? VALIGN_MIDDLE
+                                               : v == 2 ? VALIGN_BOTTOM
+                                                        : VALIGN_TOP;
                 cellParams.columnSpan = cell->columnSpan;
                 cellParams.rowSpan = cell->rowSpan;
             }
@@ -892,7 +895,8 @@ DOCFieldTable DOCFieldTable::Read(const DOCStream& table, std::uint32_t fc, std:
 int DOCFieldTable::KindAt(std::uint32_t cp) const {
     const auto& positions = fields.positions;
     const std::size_t count = fields.Count();
-    auto it = std::lower_bound(positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(count), cp);
+    auto it = std::lower_bound(positions.begin(),
+                               positions.begin() + static_cast<std::ptrdiff_t>(count), cp);
     if (it == positions.begin() + static_cast<std::ptrdiff_t>(count) || *it != cp) {
         return -1;
     }

@@ -51,8 +51,8 @@ DOCArray DOCArray::Read(const DOCStream& stream, unsigned offset, unsigned count
         return table;
     }
     // Never more entries than the stream can hold.
-    const std::uint64_t need = (static_cast<std::uint64_t>(count) + 1) * 4 +
-                               static_cast<std::uint64_t>(count) * entrySize;
+    const std::uint64_t need =
+        (static_cast<std::uint64_t>(count) + 1) * 4 + static_cast<std::uint64_t>(count) * entrySize;
     if (offset >= stream.Size() || need > stream.Size() - offset) {
         return table;
     }

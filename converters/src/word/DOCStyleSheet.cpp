@@ -23,7 +23,8 @@ DOCStyleSheet::DOCStyleSheet(const DOCStream& table, std::uint32_t fc, std::uint
     const std::uint16_t cstd = GetU16(stshi.data());
     const std::uint16_t cbBase = GetU16(&stshi[2]);
     std::uint64_t position = static_cast<std::uint64_t>(fc) + 2 + cbStshi;
-    const std::uint64_t end = std::min<std::uint64_t>(table.Size(), static_cast<std::uint64_t>(fc) + lcb);
+    const std::uint64_t end =
+        std::min<std::uint64_t>(table.Size(), static_cast<std::uint64_t>(fc) + lcb);
     m_styles.reserve(cstd);
     for (unsigned i = 0; i < cstd && position < end; ++i) {
         Style style;
@@ -100,8 +101,7 @@ DOCStyleSheet::DOCStyleSheet(const DOCStream& table, std::uint32_t fc, std::uint
     m_cstd = static_cast<std::uint16_t>(m_styles.size());
 }
 
-void DOCStyleSheet::Resolve(std::uint16_t istd, unsigned chainLength,
-                            std::uint8_t& counter) const {
+void DOCStyleSheet::Resolve(std::uint16_t istd, unsigned chainLength, std::uint8_t& counter) const {
     Style& style = m_styles[istd];
     if (style.resolved || style.resolving) {
         return;
@@ -122,8 +122,7 @@ void DOCStyleSheet::Resolve(std::uint16_t istd, unsigned chainLength,
     }
     static const DOCPropertyModifierGroup kEmpty;
     if (style.sgc == 1) {
-        const bool paragraphBase =
-            base != nullptr && baseStyle->sgc == 1 && baseStyle->hasUpx;
+        const bool paragraphBase = base != nullptr && baseStyle->sgc == 1 && baseStyle->hasUpx;
         own.paragraph = paragraphBase ? base->paragraph : DOCParagraphProperties();
         own.character = paragraphBase ? base->character : DOCCharacterProperties();
         if (baseStyle != nullptr && baseStyle->sgc == 2) {
@@ -140,14 +139,13 @@ void DOCStyleSheet::Resolve(std::uint16_t istd, unsigned chainLength,
     } else if (style.sgc == 2) {
         const DOCPropertyModifierGroup& list = style.characterUpx ? *style.characterUpx : kEmpty;
         if (baseStyle != nullptr) {
-            const bool usable = baseStyle->sgc == 2 && baseStyle->hasUpx && base != nullptr &&
-                                base->characterList;
+            const bool usable =
+                baseStyle->sgc == 2 && baseStyle->hasUpx && base != nullptr && base->characterList;
             own.characterList =
                 DOCPropertyModifierGroup::Merge(usable ? *base->characterList : kEmpty, list);
         } else {
-            own.characterList = style.characterUpx
-                                    ? style.characterUpx
-                                    : std::make_shared<DOCPropertyModifierGroup>();
+            own.characterList = style.characterUpx ? style.characterUpx
+                                                   : std::make_shared<DOCPropertyModifierGroup>();
         }
     }
     style.resolving = false;

@@ -1,8 +1,8 @@
 #include "wordperfect/WPConverter.h"
 
-#include <libwpd/libwpd.h>
 #include <librevenge-stream/librevenge-stream.h>
 #include <librevenge/librevenge.h>
+#include <libwpd/libwpd.h>
 
 #include <cmath>
 #include <map>
@@ -57,7 +57,8 @@ unsigned Count(const RVNGPropertyList& list, const char* name) {
 
 class Collector : public librevenge::RVNGTextInterface {
 public:
-    Collector(const BaseConverter::ConvertParams& params) : m_params(params), m_device(params.device) {}
+    Collector(const BaseConverter::ConvertParams& params)
+        : m_params(params), m_device(params.device) {}
 
     bool Full() const { return m_full; }
     bool Started() const { return m_started; }
@@ -104,9 +105,13 @@ public:
     void defineEmbeddedFont(const RVNGPropertyList&) override {}
     void openPageSpan(const RVNGPropertyList&) override {}
     void closePageSpan() override {}
-    void openHeader(const RVNGPropertyList&) override { m_attributes.push_back(ConverterString::kHeaderFooter | ConverterString::kNote); }
+    void openHeader(const RVNGPropertyList&) override {
+        m_attributes.push_back(ConverterString::kHeaderFooter | ConverterString::kNote);
+    }
     void closeHeader() override { PopAttributes(); }
-    void openFooter(const RVNGPropertyList&) override { m_attributes.push_back(ConverterString::kHeaderFooter | ConverterString::kNote); }
+    void openFooter(const RVNGPropertyList&) override {
+        m_attributes.push_back(ConverterString::kHeaderFooter | ConverterString::kNote);
+    }
     void closeFooter() override { PopAttributes(); }
     void defineParagraphStyle(const RVNGPropertyList&) override {}
     void openParagraph(const RVNGPropertyList& list) override {
@@ -212,7 +217,9 @@ public:
     void openTableRow(const RVNGPropertyList&) override {
         Call([&] { m_device.StartRow(OutputDevice::DEFAULT_START_ROW_PARAMS); });
     }
-    void closeTableRow() override { Call([&] { m_device.EndRow(); }); }
+    void closeTableRow() override {
+        Call([&] { m_device.EndRow(); });
+    }
     void openTableCell(const RVNGPropertyList& list) override {
         FlushText();
         OutputDevice::StartCellParams cell = OutputDevice::DEFAULT_START_CELL_PARAMS;
@@ -340,8 +347,8 @@ private:
         if (named == m_names.end()) {
             OutputDevice::DefineFontNameParams params;
             params.name = face;
-            params.fixedPitch = face.find("courier") != std::string::npos ||
-                                face.find("mono") != std::string::npos;
+            params.fixedPitch =
+                face.find("courier") != std::string::npos || face.find("mono") != std::string::npos;
             params.serif = face.find("times") != std::string::npos;
             unsigned id = kNotSet;
             Call([&] { id = m_device.DefineFontName(params); });

@@ -40,11 +40,11 @@ void BrowserCrawlerTest::SetUp() {
         RegisterHistoryOperations();
     }
     App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
-    for (auto key : {App::UserKeys::IndexFavoritesMozilla, App::UserKeys::IndexFavoritesFirefox,
-                     App::UserKeys::IndexFavoritesNetscape, App::UserKeys::IndexHistoryMozilla,
-                     App::UserKeys::IndexHistoryFirefox, App::UserKeys::IndexHistoryNetscape,
-                     App::UserKeys::IndexContactsThunderbird,
-                     App::UserKeys::IndexContactsOutlookExpress}) {
+    for (auto key :
+         {App::UserKeys::IndexFavoritesMozilla, App::UserKeys::IndexFavoritesFirefox,
+          App::UserKeys::IndexFavoritesNetscape, App::UserKeys::IndexHistoryMozilla,
+          App::UserKeys::IndexHistoryFirefox, App::UserKeys::IndexHistoryNetscape,
+          App::UserKeys::IndexContactsThunderbird, App::UserKeys::IndexContactsOutlookExpress}) {
         user.SetBoolean(key, true);
     }
 }

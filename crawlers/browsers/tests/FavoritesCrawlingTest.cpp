@@ -181,7 +181,8 @@ TEST_F(FavoritesCrawlingTest, SubFoldersQueueLastFirstAndTheOptionGates) {
     Queue(new TFirefoxCrawlingOperation);
     const auto runs = RunQueued();
     ASSERT_GE(runs.size(), 4u);
-    EXPECT_EQ(Uris(TopicQuery(otFavorites)), (std::vector<std::string>{"Top/A/a.url", "Top/B/b.url"}));
+    EXPECT_EQ(Uris(TopicQuery(otFavorites)),
+              (std::vector<std::string>{"Top/A/a.url", "Top/B/b.url"}));
     // B's favorite is indexed before A's.
     const std::int32_t a = Find("Top/A/a.url");
     const std::int32_t b = Find("Top/B/b.url");
@@ -203,9 +204,12 @@ TEST_F(FavoritesCrawlingTest, PrefsNameAnotherBookmarksFolder) {
     WriteFile(profile + "prefs.js",
               "// Mozilla User Preferences\n"
               "user_pref(\"browser.startup.page\", 3);\n"
-              "user_pref(\"browser.bookmarks.file\", \"" + elsewhere + "exported.html\");\n");
-    WriteFile(elsewhere + "bookmarks.html", "<H1>Saved</H1><DL><p><DT><A HREF=\"http://s/\">s</A></DL>\n");
-    WriteFile(profile + "bookmarks.html", "<H1>Profile</H1><DL><p><DT><A HREF=\"http://p/\">p</A></DL>\n");
+              "user_pref(\"browser.bookmarks.file\", \"" +
+                  elsewhere + "exported.html\");\n");
+    WriteFile(elsewhere + "bookmarks.html",
+              "<H1>Saved</H1><DL><p><DT><A HREF=\"http://s/\">s</A></DL>\n");
+    WriteFile(profile + "bookmarks.html",
+              "<H1>Profile</H1><DL><p><DT><A HREF=\"http://p/\">p</A></DL>\n");
     EXPECT_EQ(FirefoxBookmarksFolder(profile), elsewhere);
     EXPECT_EQ(FirefoxBookmarksFolder(m_home + "none/"), m_home + "none/");
     Queue(new TFirefoxCrawlingOperation);
@@ -260,7 +264,8 @@ TEST_F(FavoritesCrawlingTest, OperationsComeBackFromTheQueueFile) {
     EXPECT_EQ(readFile->GetFavoriteName(), "Caf&eacute;");
     EXPECT_EQ(readFile->GetFavoriteAddress(), "http://c.example/");
     EXPECT_EQ(readFile->GetFavoriteLocation(), "Menu");
-    EXPECT_EQ(readFile->GetStatusText(), "Indexing favorite Caf\xC9");  // entity names looked up without case
+    EXPECT_EQ(readFile->GetStatusText(),
+              "Indexing favorite Caf\xC9");  // entity names looked up without case
     // The old post-indexing entry loads under its old name and never runs.
     TIndexingOperation* legacy = readPending.Entry(1).operation;
     EXPECT_EQ(legacy->ClassName(), std::string("TMozillaFavoritesPostIndexingOperation"));

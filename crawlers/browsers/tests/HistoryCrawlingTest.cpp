@@ -96,14 +96,15 @@ TEST_F(HistoryCrawlingTest, CleanUpKeepsOtherBrowsersAndUnreadableHistories) {
     Queue(new TFirefoxHistoryCrawlingOperation);
     RunQueued();
     // A page of the suite's history (its own crawl would need the suite's profile).
-    TMozillaHistoryIndexingOperation suite("http://suite.example/", "suite.example", "Suite", 40000);
+    TMozillaHistoryIndexingOperation suite("http://suite.example/", "suite.example", "Suite",
+                                           40000);
     std::uint32_t delay = 0;
     ASSERT_TRUE(suite.Execute(delay));
     ASSERT_EQ(Uris(TopicQuery(otHistory)).size(), 5u);
     EXPECT_EQ(FieldText(Find("http://suite.example/"), Fields::kDisplayFolder), "Mozilla History/");
 
-    for (const std::string& damaged : {std::string("// <!-- <mdb:mork:z v=\"1.4\"/> -->\n{1:^80 [1"),
-                                       std::string()}) {
+    for (const std::string& damaged :
+         {std::string("// <!-- <mdb:mork:z v=\"1.4\"/> -->\n{1:^80 [1"), std::string()}) {
         WriteFile(m_profile + "history.dat", damaged);
         Queue(new TFirefoxHistoryCrawlingOperation);
         RunQueued();

@@ -77,7 +77,8 @@ protected:
         TUrlCacheEntry page;
         page.sourceUrl = "http://www.example.com/a.html";
         page.sizeLow = 2048;
-        page.headerInfo = std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\0Content-Type: x", 59);
+        page.headerInfo =
+            std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\0Content-Type: x", 59);
         m_cache->pages[page.sourceUrl] = page;
         m_cache->visits[page.sourceUrl] = {45000.5, u"Page A"};
         SetUrlCacheProvider(m_cache);
@@ -120,8 +121,9 @@ TEST_F(IEHistoryTest, HistoryPagesAreIndexedAndExpiredOnesGo) {
     RunQueued();
     EXPECT_EQ(m_cache->patterns, (std::vector<std::string>{"Visited:"}));
     // Only http pages that have not expired.
-    EXPECT_EQ(Uris(TopicQuery(otHistory)),
-              (std::vector<std::string>{"http://news.example.com/", "http://www.example.com/a.html"}));
+    EXPECT_EQ(
+        Uris(TopicQuery(otHistory)),
+        (std::vector<std::string>{"http://news.example.com/", "http://www.example.com/a.html"}));
     const std::int32_t a = Find("http://www.example.com/a.html");
     EXPECT_EQ(FieldText(a, Fields::kFavoriteHistoryPageTitle), "Page A");
     EXPECT_EQ(FieldText(a, Fields::kFileSize), "2048");

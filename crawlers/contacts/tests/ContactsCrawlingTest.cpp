@@ -90,10 +90,15 @@ protected:
         BrowserCrawlerTest::SetUp();
         m_wab = std::make_shared<TFakeWab>();
         m_wab->entries[std::string("\x01\x02\xAB", 3)] = {
-            Text(WabProps::kDisplayName, "Eve Adams"), Text(WabProps::kEmailAddress, "eve@example.org"),
-            Text(WabProps::kEmailAddress, "second@example.org"), Text(WabProps::kGivenName, "Eve"),
-            Text(WabProps::kMiddleName, "M."), Text(WabProps::kSurname, "Adams"),
-            Text(WabProps::kComment, "Plays the cello"), Text(0x3A27, "Gen\xE8ve"), Time(45000.5)};
+            Text(WabProps::kDisplayName, "Eve Adams"),
+            Text(WabProps::kEmailAddress, "eve@example.org"),
+            Text(WabProps::kEmailAddress, "second@example.org"),
+            Text(WabProps::kGivenName, "Eve"),
+            Text(WabProps::kMiddleName, "M."),
+            Text(WabProps::kSurname, "Adams"),
+            Text(WabProps::kComment, "Plays the cello"),
+            Text(0x3A27, "Gen\xE8ve"),
+            Time(45000.5)};
         m_wab->entries["\x07"] = {Text(WabProps::kDisplayName, "Only Name")};
         SetWabProvider(m_wab);
     }
@@ -172,7 +177,8 @@ TEST_F(ContactsCrawlingTest, AnUnopenedAddressBookKeepsItsContacts) {
 
 TEST_F(ContactsCrawlingTest, MessengerContactsWithPhonesOnlyWhenPaging) {
     auto messenger = std::make_shared<TFakeMessenger>();
-    TMessengerContact paging{"Fay", "fay@example.org", "fay@messenger.example", true, {"111", "222", "333"}};
+    TMessengerContact paging{
+        "Fay", "fay@example.org", "fay@messenger.example", true, {"111", "222", "333"}};
     TMessengerContact quiet{"Gus", "", "gus@messenger.example", false, {"444", "", ""}};
     messenger->contacts = {paging, quiet};
     SetMessengerProvider(messenger);
@@ -184,7 +190,8 @@ TEST_F(ContactsCrawlingTest, MessengerContactsWithPhonesOnlyWhenPaging) {
     EXPECT_EQ(FieldText(fay, Fields::kContactCellPhone), "333");
     EXPECT_EQ(FieldText(fay, Fields::kContactHomePhone), "111");
     EXPECT_EQ(FieldText(fay, MailFields::kContactType), "0");
-    EXPECT_EQ(Uris("@ContactEmail=fay@example.org"), (std::vector<std::string>{"msnfay@messenger.example"}));
+    EXPECT_EQ(Uris("@ContactEmail=fay@example.org"),
+              (std::vector<std::string>{"msnfay@messenger.example"}));
     const std::int32_t gus = Find("msngus@messenger.example");
     EXPECT_EQ(FieldText(gus, Fields::kContactHomePhone), "");
     EXPECT_EQ(FieldText(gus, Fields::kContactSigninName), "gus@messenger.example");

@@ -57,13 +57,14 @@ TEST_F(ThunderbirdContactsTest, CardsAndListsOfEveryBookAreIndexed) {
         }
     }
     EXPECT_EQ(books, (std::vector<std::string>{"read", "skipped", "read"}));
-    EXPECT_EQ(Uris(TopicQuery(otContacts)),
-              (std::vector<std::string>{Uri("abook-1.mab", 1), Uri("abook-1.mab", 10),
-                                        Uri("abook.mab", 1), Uri("abook.mab", 10),
-                                        Uri("abook.mab", 11), Uri("abook.mab", 2),
-                                        Uri("abook.mab", 6)}));
+    EXPECT_EQ(
+        Uris(TopicQuery(otContacts)),
+        (std::vector<std::string>{Uri("abook-1.mab", 1), Uri("abook-1.mab", 10),
+                                  Uri("abook.mab", 1), Uri("abook.mab", 10), Uri("abook.mab", 11),
+                                  Uri("abook.mab", 2), Uri("abook.mab", 6)}));
     // Found through the index by their addresses.
-    EXPECT_EQ(Uris("@ContactEmail=ann@example.org"), (std::vector<std::string>{Uri("abook.mab", 1)}));
+    EXPECT_EQ(Uris("@ContactEmail=ann@example.org"),
+              (std::vector<std::string>{Uri("abook.mab", 1)}));
     EXPECT_EQ(Uris("@ContactEmail=\"bob.jones@example.com\""),
               (std::vector<std::string>{Uri("abook.mab", 2)}));
     EXPECT_EQ(Uris("@ContactEmail2=a.smith@home.example").size(), 1u);
@@ -111,7 +112,8 @@ TEST_F(ThunderbirdContactsTest, ListsOfTwoBooksStayApart) {
     EXPECT_NE(friends, colleagues);
     EXPECT_EQ(FieldText(colleagues, Fields::kContactName), "Colleagues");
     EXPECT_EQ(FieldText(colleagues, Fields::kDocLocation), m_profile + "abook-1.mab");
-    EXPECT_EQ(Uris("dora"), (std::vector<std::string>{Uri("abook-1.mab", 1), Uri("abook-1.mab", 10)}));
+    EXPECT_EQ(Uris("dora"),
+              (std::vector<std::string>{Uri("abook-1.mab", 1), Uri("abook-1.mab", 10)}));
 }
 
 TEST_F(ThunderbirdContactsTest, DamagedOrEmptyBooksAreSkipped) {
@@ -175,7 +177,8 @@ TEST_F(ThunderbirdContactsTest, OperationsComeBackFromTheQueueFile) {
     card->SetRecordKey(-7);
     const double fileTime = card->GetFileModifiedTime();
     EXPECT_GT(fileTime, 0);
-    auto* list = new TTBDistListContactsIndexingOperation(m_profile + "abook.mab", 10, "|1|2", "Friends");
+    auto* list =
+        new TTBDistListContactsIndexingOperation(m_profile + "abook.mab", 10, "|1|2", "Friends");
     auto* book = new TTBContactsMABFileCrawlingOperation(m_profile + "abook-1.mab");
     TActiveExecutionList active;
     TPendingExecutionList pending;
@@ -201,19 +204,22 @@ TEST_F(ThunderbirdContactsTest, OperationsComeBackFromTheQueueFile) {
     auto* readCard = dynamic_cast<TTBContactsIndexingOperation*>(readActive.Entry(0).operation);
     ASSERT_NE(readCard, nullptr);
     for (std::uint8_t i = 0; i < tbCardValueCount; ++i) {
-        EXPECT_EQ(readCard->Value(static_cast<TTBCardValue>(i)), "value " + std::to_string(i) + " \xC3\xA9");
+        EXPECT_EQ(readCard->Value(static_cast<TTBCardValue>(i)),
+                  "value " + std::to_string(i) + " \xC3\xA9");
     }
     EXPECT_EQ(readCard->GetRecordKey(), -7);
     EXPECT_EQ(readCard->GetFileModifiedTime(), fileTime);
     EXPECT_EQ(readCard->GetAddressbookFile(), m_profile + "abook.mab");
     EXPECT_EQ(readCard->GetTopics(), TopicBit(otContacts));
     EXPECT_EQ(readCard->GetPriority(), iopAboveNormal);
-    auto* readList = dynamic_cast<TTBDistListContactsIndexingOperation*>(readPending.Entry(0).operation);
+    auto* readList =
+        dynamic_cast<TTBDistListContactsIndexingOperation*>(readPending.Entry(0).operation);
     ASSERT_NE(readList, nullptr);
     EXPECT_EQ(readList->GetRecordKey(), 10);
     EXPECT_EQ(readList->GetDistAddresses(), "|1|2");
     EXPECT_EQ(readList->GetListName(), "Friends");
-    auto* readBook = dynamic_cast<TTBContactsMABFileCrawlingOperation*>(readPending.Entry(1).operation);
+    auto* readBook =
+        dynamic_cast<TTBContactsMABFileCrawlingOperation*>(readPending.Entry(1).operation);
     ASSERT_NE(readBook, nullptr);
     EXPECT_EQ(readBook->GetFileToCrawl(), m_profile + "abook-1.mab");
 }

@@ -28,7 +28,7 @@ bool LoadConversionLibrary();
 // Indexes everything below its roots for the four file topics; modes by extension.
 class TTestFilter : public IFileIndexingFilter {
 public:
-    std::vector<std::string> roots;  // with a trailing "/"
+    std::vector<std::string> roots;                  // with a trailing "/"
     std::map<std::string, TFileIndexingMode> modes;  // by extension, content otherwise
     std::vector<std::string> genres;
 
@@ -73,8 +73,8 @@ protected:
     std::int32_t AddDocument(const std::string& uri, IndexEngine::TOperationTopic topic,
                              std::int32_t contentState, std::int64_t size, double date = 45000);
 
-    std::string m_root;   // scratch folder, with a trailing "/"
-    std::string m_tree;   // the indexed tree, with a trailing "/"
+    std::string m_root;  // scratch folder, with a trailing "/"
+    std::string m_tree;  // the indexed tree, with a trailing "/"
     TTestFilter m_filter;
     std::unique_ptr<IndexEngine::TDesktopIndex> m_index;
     std::deque<std::unique_ptr<IndexEngine::TIndexingOperation>> m_queued;

@@ -30,7 +30,8 @@ protected:
                   "[InternetShortcut]\r\nURL=http://news.example.com/today\r\n");
         WriteFile(m_favorites + "/Recipes.url", "[InternetShortcut]\r\nIconIndex=0\r\n");
         WriteFile(m_favorites + "/Shortcut.lnk", "not a shortcut of ours");
-        WriteFile(m_favorites + "/Capital.URL", "[InternetShortcut]\r\nURL=http://caps.example/\r\n");
+        WriteFile(m_favorites + "/Capital.URL",
+                  "[InternetShortcut]\r\nURL=http://caps.example/\r\n");
         NameFavoritesFolder(m_favorites + "/");
     }
     std::string m_favorites;
@@ -98,9 +99,8 @@ TEST_F(FavoritesTest, TheChangeMonitorSeesTheStoredChoice) {
         {m_tree + "015", m_tree + "skip/000", m_root + "other/docs/008"});
     FreeFileIndexingCtrl();
     TFileChangeServicesCtrl ctrl;
-    EXPECT_EQ(ctrl.IndexedFolders(), (std::vector<std::string>{
-                                          m_tree.substr(0, m_tree.size() - 1),
-                                          m_root + "other/docs"}));
+    EXPECT_EQ(ctrl.IndexedFolders(), (std::vector<std::string>{m_tree.substr(0, m_tree.size() - 1),
+                                                               m_root + "other/docs"}));
     EXPECT_TRUE(ctrl.IsIndexedFolder(m_tree + "a/"));
     EXPECT_FALSE(ctrl.IsIndexedFolder(m_tree + "skip/"));
     EXPECT_FALSE(ctrl.IsIndexedFolder(m_root + "other/"));

@@ -34,13 +34,14 @@ protected:
     void MakeTree() {
         WriteFile(m_tree + "a.txt", "alpha beta\n");
         WriteFile(m_tree + "sub/b.txt", "alpha gamma\n");
-        WriteFile(m_tree + "sub/deep/c.html", "<html><body><p>delta <b>alpha</b></p></body></html>");
+        WriteFile(m_tree + "sub/deep/c.html",
+                  "<html><body><p>delta <b>alpha</b></p></body></html>");
         WriteFile(m_tree + "My.Docs/readme", "epsilon\n");
         WriteFile(m_tree + ".hidden.txt", "alpha hidden\n");
         WriteFile(m_tree + ".config/d.txt", "alpha config\n");
         WriteFile(m_tree + "notes.unknownext", "zeta\n");
-        for (const char* path : {"a.txt", "sub/b.txt", "sub/deep/c.html", "My.Docs/readme",
-                                 "notes.unknownext"}) {
+        for (const char* path :
+             {"a.txt", "sub/b.txt", "sub/deep/c.html", "My.Docs/readme", "notes.unknownext"}) {
             SetModified(m_tree + path, 1700000000);
         }
     }
@@ -56,8 +57,8 @@ TEST_F(FileCrawlTest, ATreeIsIndexedAndSearchable) {
     EXPECT_EQ(CountRuns(runs, "TFolderIndexingOperation"), 4);  // tree, sub, sub/deep, My.Docs
     EXPECT_EQ(CountRuns(runs, "TFileIndexingOperation"), 5);
     EXPECT_EQ(m_index->GetDocumentCount(), 5);
-    EXPECT_EQ(Count("alpha"), 3);  // hidden files and folders are never crawled
-    EXPECT_EQ(Count("delta"), 1);  // HTML through the converters
+    EXPECT_EQ(Count("alpha"), 3);    // hidden files and folders are never crawled
+    EXPECT_EQ(Count("delta"), 1);    // HTML through the converters
     EXPECT_EQ(Count("epsilon"), 0);  // no extension, no extractor: name and path only
     EXPECT_EQ(Count("readme"), 1);
     EXPECT_EQ(Count("@DocLocation=\"" + m_tree + "*\""), 5);
@@ -140,9 +141,10 @@ TEST_F(FileCrawlTest, HtmlWordsAreSeparatedByBlockTagsAndReferencesDecoded) {
         std::int32_t found;
     };
     const Row rows[] = {
-        {"ledger", 1}, {"quarterly", 1}, {"report", 1}, {"caf\xC3\xA9", 1}, {"arbor", 1},
-        {"tom", 1}, {"jerry", 1}, {"whole", 1}, {"ledgerquarterly", 0}, {"quarterlyreport", 0},
-        {"eacute", 0}, {"amp", 0},
+        {"ledger", 1},          {"quarterly", 1}, {"report", 1},
+        {"caf\xC3\xA9", 1},     {"arbor", 1},     {"tom", 1},
+        {"jerry", 1},           {"whole", 1},     {"ledgerquarterly", 0},
+        {"quarterlyreport", 0}, {"eacute", 0},    {"amp", 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Count(row.query), row.found) << row.query;
@@ -215,7 +217,8 @@ TEST_F(FileCrawlTest, AFolderThatNoLongerExistsLosesAllItsDocuments) {
 TEST_F(FileCrawlTest, APicturesDateIsFoundByItsDateField) {
     App::GetAppConfig().UserSection().SetString(App::UserKeys::ImageFileExtensionList, ".jpg");
     for (const platform::ShortDateFormat format :
-         {platform::ShortDateFormat{}, platform::ShortDateFormat{platform::DateOrder::kDayMonthYear, '.'}}) {
+         {platform::ShortDateFormat{},
+          platform::ShortDateFormat{platform::DateOrder::kDayMonthYear, '.'}}) {
         platform::SetShortDateFormatOverride(format);
         fs::copy_file(VREL_TESTDATA_DIR "/media/tagged.jpg", m_tree + "photo.jpg",
                       fs::copy_options::overwrite_existing);
@@ -258,7 +261,8 @@ TEST_F(FileCrawlTest, OperationsGoThroughTheQueueFileByClassNameAndProperties) {
         vcl::TMemoryStream stream;
         Zem::SaveObjectWithClassName(*operation, stream);
         stream.SetPosition(0);
-        std::unique_ptr<vcl::TObject> loaded(Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
+        std::unique_ptr<vcl::TObject> loaded(
+            Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
         auto* copy = dynamic_cast<TIndexingOperation*>(loaded.get());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->ClassName(), operation->ClassName());
@@ -269,7 +273,8 @@ TEST_F(FileCrawlTest, OperationsGoThroughTheQueueFileByClassNameAndProperties) {
     vcl::TMemoryStream stream;
     Zem::SaveObjectWithClassName(file, stream);
     stream.SetPosition(0);
-    std::unique_ptr<vcl::TObject> loaded(Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
+    std::unique_ptr<vcl::TObject> loaded(
+        Zem::LoadObjectWithClassName(stream, nullptr, nullptr, nullptr));
     auto* copy = dynamic_cast<TFileIndexingOperation*>(loaded.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetFileAge(), 45123.5);
@@ -343,8 +348,8 @@ TEST(ExtensionListTest, EntriesCompareWhole) {
 TEST_F(FileCrawlTest, TheSizeLimitIsTestedOnTheWholeSizeAndTheFieldIsClamped) {
     const std::string huge = m_tree + "huge.txt";
     const std::string wrapped = m_tree + "wrapped.txt";
-    for (const auto& [path, size] :
-         {std::pair{huge, (std::int64_t{3} << 30)}, std::pair{wrapped, (std::int64_t{1} << 32) + 10}}) {
+    for (const auto& [path, size] : {std::pair{huge, (std::int64_t{3} << 30)},
+                                     std::pair{wrapped, (std::int64_t{1} << 32) + 10}}) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, size), 0);  // sparse: no disk space is used
@@ -379,11 +384,12 @@ TEST_F(FileCrawlTest, AFileExactlyAtTheLimitIsConverted) {
 
 TEST_F(FileCrawlTest, BadInputIsSkippedOrIndexedWithoutContentAndTheCrawlGoesOn) {
     WriteFile(m_tree + "good.txt", "survivor\n");
-    WriteFile(m_tree + "damaged.rtf", "{\\rtf1\\ansi {\\fonttbl{\\f0 \\'zz{{{{{{ broken \\bin999999");
+    WriteFile(m_tree + "damaged.rtf",
+              "{\\rtf1\\ansi {\\fonttbl{\\f0 \\'zz{{{{{{ broken \\bin999999");
     WriteFile(m_tree + "wrong.txt", std::string("caf\xe9 \xff\xfe\x80 na\xefve text ok\n"));
     fs::create_directories(m_tree + "loop");
     fs::create_symlink(m_tree + "loop", m_tree + "loop/again");  // a folder that holds itself
-    fs::create_symlink(m_tree + "one", m_tree + "two");           // links to each other
+    fs::create_symlink(m_tree + "one", m_tree + "two");          // links to each other
     fs::create_symlink(m_tree + "two", m_tree + "one");
     fs::create_symlink(m_tree + "good.txt", m_tree + "link.txt");  // the file is indexed once
     ASSERT_EQ(::mkfifo((m_tree + "pipe.txt").c_str(), 0644), 0);   // reading it would block

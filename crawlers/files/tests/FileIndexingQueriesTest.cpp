@@ -65,10 +65,15 @@ TEST_F(QueriesTest, FolderDocumentsDirectlyOrBelow) {
 // A folder name with a quotation mark ended the query's clause early: the rest became free
 // query text and the clean-up selected (and deleted) documents of unrelated folders.
 TEST_F(QueriesTest, FolderNamesWithQuotesBlanksQueryWordsAndCaseSelectOnlyTheirDocuments) {
-    const std::vector<std::string> folders = {
-        "/t/My \"best\" docs/", "/t/a\"b/", "/t/x\") OR (@all/", "/t/q\"/", "/t/Case/",
-        "/t/case/", "/t/\u041f\u0430\u043f\u043a\u0430/", "/t/\u041f\u0430\u043f\u043a\u0438/",
-        "/t/AND NOT/"};
+    const std::vector<std::string> folders = {"/t/My \"best\" docs/",
+                                              "/t/a\"b/",
+                                              "/t/x\") OR (@all/",
+                                              "/t/q\"/",
+                                              "/t/Case/",
+                                              "/t/case/",
+                                              "/t/\u041f\u0430\u043f\u043a\u0430/",
+                                              "/t/\u041f\u0430\u043f\u043a\u0438/",
+                                              "/t/AND NOT/"};
     for (const auto& folder : folders) {
         AddDocument(folder + "f.txt", otFiles, 3, 1);
         AddDocument(folder + "inner/g.txt", otFiles, 3, 1);

@@ -64,7 +64,8 @@ TEST(KeywordExtractorsTest, EachExtractorGivesItsKeywords) {
          "\\\\PST\\Inbox\\00AB|2 \\\\PST\\Inbox\\ \\* \\\\* \\\\PST\\* "
          "\\\\PST\\Inbox\\* 00AB|*"},
         {kOutlookMailDocLocationKeywordExtractor, u"outlook:00CD", "outlook:00CD 00CD|*"},
-        {kMailDocLocationKeywordExtractor, u"/m/box.mbx|12", "/m/box.mbx|12 /m/ /* /m/* /m/box.mbx|*"},
+        {kMailDocLocationKeywordExtractor, u"/m/box.mbx|12",
+         "/m/box.mbx|12 /m/ /* /m/* /m/box.mbx|*"},
         {kMailDocLocationKeywordExtractor, u"/m/box.mbx", "/m/box.mbx /m/ /* /m/* /m/box.mbx|*"},
     };
     for (const auto& row : rows) {
@@ -77,7 +78,8 @@ TEST(KeywordExtractorsTest, EachExtractorGivesItsKeywords) {
 
 TEST(KeywordExtractorsTest, NullClassIsThePlainExtractorAndAbortGivesNull) {
     platform::SetAnsiCodePageOverride(1252);
-    vcl::IPtr<IDesktopIndexStringsAdapter> words = ExtractKeywords("caf\xe9 au lait", nullptr, nullptr);
+    vcl::IPtr<IDesktopIndexStringsAdapter> words =
+        ExtractKeywords("caf\xe9 au lait", nullptr, nullptr);
     ASSERT_TRUE(words);
     EXPECT_EQ(Join(*words), "caf\xc3\xa9 au lait");
     TStopAlways stop;
@@ -135,7 +137,8 @@ TEST(KeywordCollectorTest, OnlyIndexedTextFieldsBringTheirWords) {
     ASSERT_GE(fields.AddField(2, std::u16string(u"/home/a b/"), kDocLocationKeywordExtractor), 0);
     ASSERT_GE(fields.AddField(9, std::u16string(u"not searchable"), nullptr), 0);
     ASSERT_GE(fields.AddField(4001, std::int64_t{12}, nullptr), 0);
-    ASSERT_GE(fields.AddField(4003, std::u16string(u"report"), nullptr, false, nullptr, u"draft"), 0);
+    ASSERT_GE(fields.AddField(4003, std::u16string(u"report"), nullptr, false, nullptr, u"draft"),
+              0);
     vcl::IPtr<TDesktopIndexStringsAdapterWrapper> collector(
         new TDesktopIndexStringsAdapterWrapper(*defs, true));
     TDesktopIndexCustomFieldInfoDynArray all;
@@ -168,10 +171,14 @@ TEST(CustomFieldsListWrapperTest, ValuesThatCannotBeAddedAreLeftOut) {
 }
 
 TEST(CustomFieldsListWrapperTest, DateTexts) {
-    const std::vector<std::pair<std::u16string, bool>> rows = {
-        {u"45351", true},       {u"2024-02-29", true},  {u"2024-02-30", false},
-        {u"2024-02-29T10:00:00", true}, {u"2024-02-29 25:00:00", false}, {u"", false},
-        {u"2024-02-29x", false}, {u"yesterday", false}};
+    const std::vector<std::pair<std::u16string, bool>> rows = {{u"45351", true},
+                                                               {u"2024-02-29", true},
+                                                               {u"2024-02-30", false},
+                                                               {u"2024-02-29T10:00:00", true},
+                                                               {u"2024-02-29 25:00:00", false},
+                                                               {u"", false},
+                                                               {u"2024-02-29x", false},
+                                                               {u"yesterday", false}};
     for (const auto& [text, ok] : rows) {
         double value = 0;
         EXPECT_EQ(TextToDateTime(text, value), ok) << platform::Utf16ToUtf8(text);
@@ -197,7 +204,8 @@ TEST(CustomFieldsListWrapperTest, ShortDatesOfTheUsersFormat) {
     for (const Row& row : rows) {
         platform::SetShortDateFormatOverride(row.format);
         double value = 0;
-        EXPECT_EQ(TextToDateTime(row.text, value), row.days != 0) << platform::Utf16ToUtf8(row.text);
+        EXPECT_EQ(TextToDateTime(row.text, value), row.days != 0)
+            << platform::Utf16ToUtf8(row.text);
         if (row.days != 0) {
             EXPECT_EQ(value, row.days) << platform::Utf16ToUtf8(row.text);
         }
@@ -241,7 +249,8 @@ TEST(FileInfoKeywordSourceTest, AWordAcrossTheBlockBoundaryComesOutWholeOnce) {
     {
         auto info = new TTestFileInfo;
         const std::u16string text = BoundaryText<char16_t>(kContentBlockBytes / 2);
-        info->GetContentStream().WriteBuffer(text.data(), static_cast<std::int32_t>(text.size() * 2));
+        info->GetContentStream().WriteBuffer(text.data(),
+                                             static_cast<std::int32_t>(text.size() * 2));
         TZemFileInfoKeywordSource source(info, true);
         std::vector<std::u16string> words;
         std::u16string word;
@@ -253,7 +262,8 @@ TEST(FileInfoKeywordSourceTest, AWordAcrossTheBlockBoundaryComesOutWholeOnce) {
         EXPECT_EQ(words[words.size() - 2], u"tail");
         EXPECT_EQ(words.back(), u"end");
         EXPECT_EQ(std::count(words.begin(), words.end(), u"boundaryword"), 1);
-        EXPECT_EQ(std::count(words.begin(), words.end(), u"a"), static_cast<long>(words.size() - 3));
+        EXPECT_EQ(std::count(words.begin(), words.end(), u"a"),
+                  static_cast<long>(words.size() - 3));
     }
     {
         auto info = new TTestFileInfo;

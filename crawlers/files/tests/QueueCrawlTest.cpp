@@ -76,9 +76,7 @@ protected:
     // thread may have taken the operation that came due and not yet run it.)
     void RunQueue(const std::function<bool()>& done) {
         queue->ResumeQueue();
-        auto settled = [&] {
-            return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
-        };
+        auto settled = [&] { return queue->GetState() == qsIdle && queue->GetActiveCount() == 0; };
         const auto start = std::chrono::steady_clock::now();
         while (!(done() && settled() && queue->GetPendingCount() == 0)) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {

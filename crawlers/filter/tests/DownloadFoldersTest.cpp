@@ -131,8 +131,8 @@ TEST_F(DownloadFoldersTest, FileSharingIncomingFolderFromItsPreferences) {
     const std::string program = Folder("emule");
     const std::string incoming = Folder("emule/Incoming");
     std::filesystem::create_directories(program + "config");
-    std::ofstream(program + "config/preferences.ini") << "[eMule]\nIncomingDir=" << incoming
-                                                      << "\n";
+    std::ofstream(program + "config/preferences.ini")
+        << "[eMule]\nIncomingDir=" << incoming << "\n";
     WriteValue(reg::HKEY_CLASSES_ROOT, "\\ed2k\\shell\\open\\command", "",
                program + "emule \"%1\"");
     TFolderList folders;

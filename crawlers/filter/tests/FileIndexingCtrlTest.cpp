@@ -39,6 +39,7 @@ TEST_F(FileIndexingCtrlTest, ExtensionModesFollowTheFirstListThatNamesThem) {
     using Crawlers::fimByReference;
     using Crawlers::fimContent;
     using Crawlers::fimNotIndexed;
+    // clang-format off
     const struct {
         const char* extension;
         Crawlers::TFileIndexingMode mode;
@@ -61,6 +62,7 @@ TEST_F(FileIndexingCtrlTest, ExtensionModesFollowTheFirstListThatNamesThem) {
         {".unknown", fimNotIndexed},
         {"", fimNotIndexed},        // looked up as "."
     };
+    // clang-format on
     for (const auto& row : rows) {
         EXPECT_EQ(ctrl.GetExtensionIndexingMode(row.extension), row.mode) << row.extension;
     }
@@ -91,7 +93,7 @@ TEST_F(FileIndexingCtrlTest, TheDeepestFolderRuleDecides) {
     EXPECT_FALSE(ctrl.ShouldIndexFile(otFiles, d + "Temp/a.doc"));
     EXPECT_TRUE(ctrl.ShouldIndexFile(otFiles, d + "Temp/Keep/b.doc"));
     EXPECT_FALSE(ctrl.ShouldIndexFile(otMusic, d + "Temp/Keep/b.mp3"));
-    EXPECT_FALSE(ctrl.ShouldIndexFile(otFiles, d + "Both/x.doc"));  // excluded beats included
+    EXPECT_FALSE(ctrl.ShouldIndexFile(otFiles, d + "Both/x.doc"));    // excluded beats included
     EXPECT_FALSE(ctrl.ShouldIndexFile(otFiles, m_root + "e/a.doc"));  // no rule
     EXPECT_FALSE(ctrl.ShouldIndexFile(otFiles, d + "ntuser.dat"));
     // Paths compare case-sensitively here.
@@ -163,12 +165,11 @@ TEST_F(FileIndexingCtrlTest, DefaultFoldersAreTheUsersFoldersAndDownloadsNeverTh
     TOptionFilesFrm::LoadIndexLocalFolders(lines);
     // Movie Maker's 4 and the browser's 15 on one folder give one line; the Kazaa folder lies
     // in the documents folder, which governs itself.
-    const TFolderLines expected = {m_home + ".cache/000", m_home + "Downloads/015",
-                                   movies + "015", movies + "divx/004", m_root + "usb/000"};
+    const TFolderLines expected = {m_home + ".cache/000", m_home + "Downloads/015", movies + "015",
+                                   movies + "divx/004", m_root + "usb/000"};
     TFolderLines withoutTemp;
     for (const std::string& line : lines) {
-        if (line.find("/media/") == std::string::npos &&
-            line.rfind(Zem::GetTempFolder(), 0) != 0) {
+        if (line.find("/media/") == std::string::npos && line.rfind(Zem::GetTempFolder(), 0) != 0) {
             withoutTemp.push_back(line);
         }
     }

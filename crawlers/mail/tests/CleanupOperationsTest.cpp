@@ -7,11 +7,11 @@
 
 #include "MailCrawlerTestSupport.h"
 #include "Zem/ClassRepository.h"
+#include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/IndexCleanupOperations.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
-#include "Zem/ZemRegistry.h"
 #include "vcl/Stream.h"
 
 namespace Crawlers::testing {
@@ -55,7 +55,6 @@ protected:
         registry.OpenKey("Identities\\" + id, true);
         registry.WriteString("Username", name);
     }
-
 };
 
 TEST_F(CleanupOperationsTest, DeletesTheDocumentsNotMetAgain) {
@@ -135,9 +134,8 @@ TEST_F(CleanupOperationsTest, WithoutTheCheckEveryListedDocumentGoes) {
 TEST_F(CleanupOperationsTest, ListsSurviveTheQueueFile) {
     const TDocumentIDList after{7, 9};
     std::string bytes;
-    auto read = RoundTrip(new TDocumentsCleanupOperation({1, 7, -3, 70000}, true, otContacts,
-                                                         &after),
-                          &bytes);
+    auto read = RoundTrip(
+        new TDocumentsCleanupOperation({1, 7, -3, 70000}, true, otContacts, &after), &bytes);
     auto* documents = dynamic_cast<TDocumentsCleanupOperation*>(read);
     ASSERT_NE(documents, nullptr);
     EXPECT_EQ(documents->BeforeList(), (TDocumentIDList{1, 7, -3, 70000}));
@@ -159,8 +157,8 @@ TEST_F(CleanupOperationsTest, ListsSurviveTheQueueFile) {
     EXPECT_TRUE(ids->GetCheckForAttachments());
     EXPECT_EQ(ids->GetTopics(), 0u);
 
-    auto folders = RoundTrip(
-        new TFoldersCleanupOperation("outlook:/Inbox", "", otContacts, {"A", "B \"q\""}));
+    auto folders =
+        RoundTrip(new TFoldersCleanupOperation("outlook:/Inbox", "", otContacts, {"A", "B \"q\""}));
     auto* f = dynamic_cast<TFoldersCleanupOperation*>(folders);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetFolderPath(), "outlook:/Inbox");
@@ -228,9 +226,10 @@ TEST_F(CleanupOperationsTest, TheInitialIdentityTakesItsLegacyDocumentsAlong) {
     const std::int32_t theirs = AddMail("oe2", "outlookexpress:Inbox/Old/2", 1, "Other");
     const std::int32_t thunderbird = AddMail("tb", "outlookexpress:Inbox/Old/3", 3);
     EXPECT_EQ(GetLegacyIdentityQuery("Other", "outlookexpress:Inbox/*", ""), "");
-    EXPECT_EQ(GetLegacyIdentityQuery("Main Identity", "outlookexpress:Inbox", ""),
-              "(@Topic=\"6\") AND (@EmailType=\"1\") AND (@DocLocation=\"outlookexpress:Inbox/\")"
-              " AND (NOT(@EmailOEIdentity=\"Main Identity\")) AND (NOT(@EmailOEIdentity=\"Other\"))");
+    EXPECT_EQ(
+        GetLegacyIdentityQuery("Main Identity", "outlookexpress:Inbox", ""),
+        "(@Topic=\"6\") AND (@EmailType=\"1\") AND (@DocLocation=\"outlookexpress:Inbox/\")"
+        " AND (NOT(@EmailOEIdentity=\"Main Identity\")) AND (NOT(@EmailOEIdentity=\"Other\"))");
     Queue(new TFoldersCleanupOperation("outlookexpress:Inbox", "Main Identity", otEMails, {}));
     RunQueued();
     EXPECT_FALSE(Exists(legacy));

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "OutlookTestSupport.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
@@ -22,17 +22,17 @@
 #include "mapi/MapiSession.h"
 #include "platform/MainLoop.h"
 #include "platform/RegistryStore.h"
+#include "platform/Utf16.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
-#include "platform/Utf16.h"
 #include "vcl/Stream.h"
 
 namespace Crawlers::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using MailReaders::fixture::TFixtureFolder;
 using MailReaders::fixture::TFixtureMessage;
+using ::testing::ElementsAre;
 
 // Changed options: the update deletes what the new options really exclude, and asks for the
 // crawls of what they now include.
@@ -86,7 +86,7 @@ TEST_F(ConfigUpdateTest, ASourceThatCannotBeReadNowKeepsItsDocuments) {
     registry.DeleteKey("\\Software\\Microsoft\\Office\\11.0\\Outlook");
     ASSERT_FALSE(IsOutlookAvailable());
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::SkipShortAudio,
-                                                !snapshot->SkipShortAudio);
+                                                 !snapshot->SkipShortAudio);
     Update();
     EXPECT_EQ(URIs(), before);
 }
@@ -108,8 +108,7 @@ TEST_F(ConfigUpdateTest, FileOptionsQueueTheFoldersOfTheTopicsTheyReopen) {
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::SkipSmallPicture, true);
     snapshot = std::make_unique<TConfigSnapshot>();
     snapshot->LoadFromConfig();
-    EXPECT_EQ(snapshot->Folders,
-              (TFolderTopicList{{"/data/pics/", 2}, {"/data/songs/", 1}}));
+    EXPECT_EQ(snapshot->Folders, (TFolderTopicList{{"/data/pics/", 2}, {"/data/songs/", 1}}));
     // Small pictures allowed again: the picture folders are crawled, the music ones are not.
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::SkipSmallPicture, false);
     EXPECT_EQ(Update(), (std::vector<std::string>{"TFolderIndexingOperation/data/pics/"}));
@@ -132,8 +131,9 @@ public:
     bool ShouldIndexFile(IndexEngine::TOperationTopic, const std::string&) override { return true; }
     TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics,
                                                         const std::string& extension) override {
-        return extension == ".xyz" ? fimNotIndexed : extension == ".ref" ? fimByReference
-                                                                         : fimContent;
+        return extension == ".xyz"   ? fimNotIndexed
+               : extension == ".ref" ? fimByReference
+                                     : fimContent;
     }
     bool IsIndexedFolder(const std::string&) override { return true; }
     bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string&) override {
@@ -154,10 +154,10 @@ TEST_F(ConfigUpdateTest, ChangedExtensionListsDeleteTheFilesNoLongerIndexedAsThe
                                        nullptr, nullptr),
                   -1);
     };
-    add("/data/docs/a.xyz", 3);   // its extension is no longer indexed
-    add("/data/docs/b.txt", 3);   // indexed as before
-    add("/data/docs/c.ref", 3);   // now by reference, so its content must go
-    add("/data/docs/d.ref", 1);   // by reference already
+    add("/data/docs/a.xyz", 3);  // its extension is no longer indexed
+    add("/data/docs/b.txt", 3);  // indexed as before
+    add("/data/docs/c.ref", 3);  // now by reference, so its content must go
+    add("/data/docs/d.ref", 1);  // by reference already
     ModeFilter filter;
     SetFileIndexingFilter(&filter);
     App::GetAppConfig().UserSection().SetString(App::UserKeys::DontIndexFileExtList, ".xyz");

@@ -283,10 +283,15 @@ TEST_F(EudoraIndexingTest, AConvertedAttachmentInTheAttachFolderIsIndexed) {
     // A marker naming a file outside the attachment folder stays text.
     WriteFile(m_root + "secret.txt", "secretword");
     const std::string box = m_mail + "Out.mbx";
-    WriteFile(box, std::string(kEudoraSeparator) + " Mon May 01 09:00:00 2006\r\n"
-                   "From: Ann Archer <ann@example.org>\r\nSubject: Memo\r\n\r\nSee the memo.\r\n"
-                   "Attachment Converted: \"" + m_mail + "Attach/memo.txt\"\r\n"
-                   "Attachment Converted: \"" + m_root + "secret.txt\"\r\n");
+    WriteFile(box,
+              std::string(kEudoraSeparator) +
+                  " Mon May 01 09:00:00 2006\r\n"
+                  "From: Ann Archer <ann@example.org>\r\nSubject: Memo\r\n\r\nSee the memo.\r\n"
+                  "Attachment Converted: \"" +
+                  m_mail +
+                  "Attach/memo.txt\"\r\n"
+                  "Attachment Converted: \"" +
+                  m_root + "secret.txt\"\r\n");
     Crawl();
     const std::int32_t memo = Find(EudoraMessageURI(box, 0) + "/memo.txt");
     ASSERT_NE(memo, -1);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "MailCrawlerTestSupport.h"
+#include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
-#include "Zem/ZemRegistry.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {
@@ -35,8 +35,8 @@ protected:
         if (!displayFolder.empty()) {
             fields.AddField(Fields::kDisplayFolder, platform::Utf8ToUtf16(displayFolder));
         }
-        return m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields,
-                                    nullptr, nullptr);
+        return m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields, nullptr,
+                                    nullptr);
     }
 
     // The default identity "Main Identity" whose store holds a copy of the fixture (or of

@@ -18,10 +18,18 @@ TEST(MailFolderFiltersTest, ExcludedMailFolderTable) {
         bool excluded;
     };
     const Row rows[] = {
-        {"Spam", true},          {"Inbox\\Spam", true},     {"Spam\\Sub", false},
-        {"Junk E-mail", true},   {"Inbox\\Junk Mail", true}, {"Junkyard", true},
-        {"Sync Issues\\Conflicts", true}, {"Drafts", true}, {"Antispam", false},
-        {"A\\Trash\\B", true},   {"Deleted Items", true},   {"Inbox", false},
+        {"Spam", true},
+        {"Inbox\\Spam", true},
+        {"Spam\\Sub", false},
+        {"Junk E-mail", true},
+        {"Inbox\\Junk Mail", true},
+        {"Junkyard", true},
+        {"Sync Issues\\Conflicts", true},
+        {"Drafts", true},
+        {"Antispam", false},
+        {"A\\Trash\\B", true},
+        {"Deleted Items", true},
+        {"Inbox", false},
         {"Inbox\\Spam Folder", false},  // spam has no wildcard
         {"", false},
     };
@@ -35,7 +43,8 @@ TEST(MailFolderFiltersTest, ThunderbirdOutbox) {
                              "Local Folders\\unsent messages\\"}) {
         EXPECT_TRUE(IsThunderbirdOutbox(path)) << path;
     }
-    for (const char* path : {"Unsent Messages\\Sub", "Unsent", "Inbox", "", "Old Unsent Messages"}) {
+    for (const char* path :
+         {"Unsent Messages\\Sub", "Unsent", "Inbox", "", "Old Unsent Messages"}) {
         EXPECT_FALSE(IsThunderbirdOutbox(path)) << path;
     }
 }
@@ -51,9 +60,9 @@ TEST(MailFolderFiltersTest, MatchWalksFromTheFolderToItsAncestors) {
         {"thunderbird:Local Folders", true},
         {"thunderbird:Local Folders\\Inbox\\Sub", true},
         {"thunderbird:local folders\\private\\Sub", false},  // the nearer exclusion decides
-        {"thunderbird:Local Folders\\Trash", false},          // excluded by default
+        {"thunderbird:Local Folders\\Trash", false},         // excluded by default
         {"thunderbird:Local Folders\\Trash\\Kept", false},
-        {"thunderbird:Other", false},                         // nothing decides
+        {"thunderbird:Other", false},  // nothing decides
         {"thunderbird:Other\\Keep\\Drafts", false},
         {"thunderbird:Other\\Keep\\Mail", true},
         {"", false},
@@ -66,7 +75,10 @@ TEST(MailFolderFiltersTest, MatchWalksFromTheFolderToItsAncestors) {
 
 TEST(MailFolderFiltersTest, StreamBytesAreExact) {
     const std::string bytes = EncodeFolderFilters({"a", "b c", "q\"x"}, {});
-    EXPECT_EQ(bytes, std::string("\x06\x0E" "a,\"b c\",\"q\"\"x\"" "\x06\x00", 18));
+    EXPECT_EQ(bytes, std::string("\x06\x0E"
+                                 "a,\"b c\",\"q\"\"x\""
+                                 "\x06\x00",
+                                 18));
     const std::string longName(300, 'x');
     const std::string big = EncodeFolderFilters({longName}, {"y"});
     ASSERT_EQ(big.size(), 1u + 4 + 300 + 3);
@@ -84,9 +96,16 @@ TEST(MailFolderFiltersTest, StreamBytesAreExact) {
 
 TEST(MailFolderFiltersTest, DamagedStreamsRaiseReadErrors) {
     TFolderList in, out;
-    for (const std::string& bytes :
-         {std::string("\x07\x01" "a\x06\x00", 5), std::string("\x06\x05" "ab", 4),
-          std::string("\x06\x01" "a", 3), std::string("\x0C\xFF\xFF\xFF\x7F", 5)}) {
+    for (const std::string& bytes : {std::string("\x07\x01"
+                                                 "a\x06\x00",
+                                                 5),
+                                     std::string("\x06\x05"
+                                                 "ab",
+                                                 4),
+                                     std::string("\x06\x01"
+                                                 "a",
+                                                 3),
+                                     std::string("\x0C\xFF\xFF\xFF\x7F", 5)}) {
         EXPECT_THROW(DecodeFolderFilters(bytes, in, out), vcl::EReadError);
     }
 }

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "OutlookTestSupport.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -28,9 +28,9 @@
 namespace Crawlers::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using MailReaders::fixture::TFixtureFolder;
 using MailReaders::fixture::TFixtureMessage;
+using ::testing::ElementsAre;
 
 // The change monitor: store notifications, taken on the user-interface thread's loop, become
 // delayed operations on the queue.
@@ -87,8 +87,7 @@ stream 0028 1000001E "fresh arrival"
     provider.join();
     EXPECT_TRUE(DelayedKeys().empty());  // nothing before the loop ran the handler
     loop.ProcessPending();
-    EXPECT_EQ(TakeDelayed(),
-              (std::vector<std::string>{"TOutlookMailIndexingOperation0028 10000"}));
+    EXPECT_EQ(TakeDelayed(), (std::vector<std::string>{"TOutlookMailIndexingOperation0028 10000"}));
     RunQueued();
     EXPECT_EQ(Count("arrival"), 1);
 }
@@ -138,8 +137,8 @@ TEST_F(OutlookChangeMonitorTest, NotificationsQueueTheirOperations) {
         {Event(MailReaders::fnevObjectCreated, MailReaders::MAPI_FOLDER, {0x00, 0x11},
                {0xEE, 0x00, 0x01}),
          {"TOutlookCrawlFolder0011 60000", "TOutlookCrawlFolder0013 60000"}},
-        {Event(MailReaders::fnevObjectCopied, MailReaders::MAPI_MESSAGE, {0x00, 0x22},
-               {0x00, 0x12}, {}, {0x00, 0x11}),
+        {Event(MailReaders::fnevObjectCopied, MailReaders::MAPI_MESSAGE, {0x00, 0x22}, {0x00, 0x12},
+               {}, {0x00, 0x11}),
          {"TOutlookMailIndexingOperation0022 10000"}},
         // A message in a folder the filter does not index.
         {Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x24}, {0x00, 0x14}),
@@ -160,8 +159,8 @@ TEST_F(OutlookChangeMonitorTest, MonitoringOffRemovesEverySink) {
     monitor.Refresh();
     EXPECT_EQ(monitor.SinkCount(), 0u);
     EXPECT_TRUE(store->advises.empty());
-    store->Notify({Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x21},
-                         {0x00, 0x11})});
+    store->Notify(
+        {Event(MailReaders::fnevNewMail, MailReaders::MAPI_MESSAGE, {0x00, 0x21}, {0x00, 0x11})});
     EXPECT_TRUE(DelayedKeys().empty());
     // A store added to the profile is watched from the next refresh on.
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::EnableOutlookMonitoring, true);

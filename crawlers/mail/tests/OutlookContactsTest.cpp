@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "OutlookTestSupport.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -28,9 +28,9 @@
 namespace Crawlers::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using MailReaders::fixture::TFixtureFolder;
 using MailReaders::fixture::TFixtureMessage;
+using ::testing::ElementsAre;
 
 TEST_F(OutlookStoreTest, ContactsDistributionListsAndTheGlobalAddressListAreIndexed) {
     App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexContactsOutlookGAL, true);

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "OutlookTestSupport.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/IndexCleanupOperations.h"
@@ -29,9 +29,9 @@
 namespace Crawlers::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using MailReaders::fixture::TFixtureFolder;
 using MailReaders::fixture::TFixtureMessage;
+using ::testing::ElementsAre;
 
 TEST_F(OutlookStoreTest, AStoreIsIndexedWithItsBodiesAndNestedAttachments) {
     // The nested file's content sits in the embedded message's attachment.
@@ -94,8 +94,9 @@ TEST_F(OutlookStoreTest, TheIndexFollowsDeletedChangedAndMovedMessages) {
     m_provider.session->entries.erase({0x00, 0x21});
     TFixtureMessage& changed = Message("0022");
     changed.Set(MailReaders::PR_LAST_MODIFICATION_TIME, std::int64_t{133001000000000000});
-    changed.SetStream(MailReaders::PR_HTML,
-                      "<html><body><p>revised outlook</p>caf&eacute;<br>w<b>ho</b>le</body></html>");
+    changed.SetStream(
+        MailReaders::PR_HTML,
+        "<html><body><p>revised outlook</p>caf&eacute;<br>w<b>ho</b>le</body></html>");
     std::shared_ptr<TFixtureMessage> moved = projects.messages.front();
     projects.messages.clear();
     moved->Set(0x0E090102, MailReaders::TEntryIdBytes{0x00, 0x11});  // PR_PARENT_ENTRYID
@@ -248,8 +249,8 @@ TEST_F(OutlookStoreTest, OperationsComeBackFromTheQueueFileWithTheirKind) {
         read.push_back(RoundTrip(std::unique_ptr<IndexEngine::TIndexingOperation>(operation)));
         return read.back().get();
     };
-    auto* contacts = dynamic_cast<TOutlookCrawlAllStores*>(
-        roundTrip(new TOutlookCrawlAllStores(octContacts)));
+    auto* contacts =
+        dynamic_cast<TOutlookCrawlAllStores*>(roundTrip(new TOutlookCrawlAllStores(octContacts)));
     ASSERT_NE(contacts, nullptr);
     EXPECT_EQ(contacts->GetCrawlingType(), octContacts);
     EXPECT_EQ(contacts->GetMapiFolderType(), MailReaders::mftContacts);
@@ -260,8 +261,8 @@ TEST_F(OutlookStoreTest, OperationsComeBackFromTheQueueFileWithTheirKind) {
     EXPECT_EQ(folder->GetKey(), "TOutlookCrawlFolder0015");
     EXPECT_EQ(folder->GetOperationTopic(), IndexEngine::otContacts);
     EXPECT_EQ(folder->GetPriority(), IndexEngine::iopBelowNormal);
-    auto* attachment = dynamic_cast<TOutlookMailAttachmentIndexingOperation*>(
-        roundTrip(new TOutlookMailAttachmentIndexingOperation("0001", 45000.5, "AA01|AA02", "0021")));
+    auto* attachment = dynamic_cast<TOutlookMailAttachmentIndexingOperation*>(roundTrip(
+        new TOutlookMailAttachmentIndexingOperation("0001", 45000.5, "AA01|AA02", "0021")));
     ASSERT_NE(attachment, nullptr);
     EXPECT_EQ(attachment->GetKey(), "TOutlookMailAttachmentIndexingOperation0021|AA01|AA02");
     EXPECT_EQ(attachment->GetMailAge(), 45000.5);
@@ -301,8 +302,7 @@ TEST_F(OutlookStoreTest, AnExcludedFolderLosesExactlyItsOwnDocuments) {
                                                 "outlook:0021|AA01|AA02", "outlook:0021|AB01",
                                                 "outlook:0022", "outlook:0023"}));
     // The Inbox goes out; its sub-folder Projects and the sent items stay.
-    IndexFolders({"\\\\Personal Folders\\", "\\\\Personal Folders\\Inbox\\Projects\\"},
-                 {kInbox});
+    IndexFolders({"\\\\Personal Folders\\", "\\\\Personal Folders\\Inbox\\Projects\\"}, {kInbox});
     EXPECT_EQ(MailFolderLocation(kEmailTypeOutlook, kInbox), kInbox);
     Queue(new TEmailsIndexCleanupOperation(false));
     RunQueued();

@@ -39,8 +39,8 @@ protected:
         RegisterOutlookExpressOperations();
         m_store = m_root + "store/";
         std::filesystem::create_directories(m_store);
-        for (const char* name : {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx",
-                                 "Sent.dbx", "Evil.dbx"}) {
+        for (const char* name :
+             {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx", "Sent.dbx", "Evil.dbx"}) {
             Install(name, name);
         }
         Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
@@ -84,8 +84,7 @@ protected:
         return RunQueued();
     }
 
-    std::string MailURI(const std::string& folder, const std::string& file,
-                        const std::string& id) {
+    std::string MailURI(const std::string& folder, const std::string& file, const std::string& id) {
         return OutlookExpressMailURI("Local Folders\\" + folder, "OE:" + m_store + file + "^" + id);
     }
 
@@ -156,9 +155,9 @@ TEST_F(OutlookExpressIndexingTest, IndexesTheMessagesAndAttachmentsOfIndexedFold
     EXPECT_EQ(FieldText(plain, MailFields::kEmailImportance), "2");
     // Sent from one of the default identity's accounts (its address compared without case).
     EXPECT_EQ(FieldText(plain, kSentFromProfile), "0");
-    EXPECT_EQ(FieldText(Find(MailURI("Sent Items", "Sent.dbx", "<s.1@example.org>")),
-                        kSentFromProfile),
-              "1");
+    EXPECT_EQ(
+        FieldText(Find(MailURI("Sent Items", "Sent.dbx", "<s.1@example.org>")), kSentFromProfile),
+        "1");
     EXPECT_EQ(FieldText(html, MailFields::kEmailImportance), "0");
     EXPECT_EQ(FieldText(plain, MailFields::kEmailType), "1");
     EXPECT_EQ(FieldText(multi, MailFields::kEmailHasAttachments), "1");
@@ -172,13 +171,12 @@ TEST_F(OutlookExpressIndexingTest, IndexesTheMessagesAndAttachmentsOfIndexedFold
 
     // The HTML body cut after its end tag; the blob names the message file and the key.
     const std::string key = "OE:" + m_store + "Inbox.dbx^<html/3@example.org>";
-    const std::string body =
-        "<html><body><p>Come to the <b>gazebo</b> party.</p></body></html>";
+    const std::string body = "<html><body><p>Come to the <b>gazebo</b> party.</p></body></html>";
     EXPECT_EQ(Blob(html), ".html|" + std::to_string(body.size()) + "|" + body + "|" + m_store +
                               "Inbox.dbx|" + key);
     // A binary attachment's blob has no extension and no body.
-    EXPECT_EQ(Blob(notes), "|0||" + m_store + "Inbox.dbx|OE:" + m_store +
-                               "Inbox.dbx^<multi.2@example.org>|1");
+    EXPECT_EQ(Blob(notes),
+              "|0||" + m_store + "Inbox.dbx|OE:" + m_store + "Inbox.dbx^<multi.2@example.org>|1");
 }
 
 TEST_F(OutlookExpressIndexingTest, AnUnchangedStoreIsNotIndexedAgain) {
@@ -437,9 +435,8 @@ TEST_F(OutlookExpressIndexingTest, TheOperationsComeBackFromTheQueueFile) {
     message.MessageIDText = "<plain.1@example.org>";
     TQueueRoundTrip trip;
     auto* mail = dynamic_cast<TOutlookExpressMailIndexingOperation*>(
-        trip.Run(new TOutlookExpressMailIndexingOperation(message, kIdentity, 38838.5,
-                                                          m_store + "Folders.dbx",
-                                                          "Local Folders\\Inbox")));
+        trip.Run(new TOutlookExpressMailIndexingOperation(
+            message, kIdentity, 38838.5, m_store + "Folders.dbx", "Local Folders\\Inbox")));
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->GetMessageID(), "OE:" + m_store + "Inbox.dbx^<plain.1@example.org>");
     EXPECT_EQ(mail->GetDBXMessageFile(), m_store + "Inbox.dbx");
@@ -453,7 +450,6 @@ TEST_F(OutlookExpressIndexingTest, TheOperationsComeBackFromTheQueueFile) {
     ASSERT_TRUE(mail->CanExecute(delay));
     EXPECT_TRUE(mail->Execute(delay));
     EXPECT_EQ(Count("zanzibarish"), 1);
-
 }
 
 TEST_F(OutlookExpressIndexingTest, NewerMailRunsFirstAcrossSources) {

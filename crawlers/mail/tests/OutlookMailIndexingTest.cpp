@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "OutlookTestSupport.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AppConfig.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
@@ -28,9 +28,9 @@
 namespace Crawlers::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using MailReaders::fixture::TFixtureFolder;
 using MailReaders::fixture::TFixtureMessage;
+using ::testing::ElementsAre;
 
 // A message can name any local file as an attachment by reference: only a file inside a folder
 // indexed for files is read; any other is indexed by its name only.
@@ -81,8 +81,7 @@ TEST_F(OutlookStoreTest, AReferencedFileIsReadOnlyInsideAnIndexedFolder) {
         attach->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_REFERENCE});
         attach->Set(MailReaders::PR_RECORD_KEY,
                     MailReaders::TZemEntryID::CreateFromHex(reference.key).Bytes());
-        attach->Set(MailReaders::PR_ATTACH_LONG_FILENAME,
-                    std::string(reference.key) + "name.txt");
+        attach->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string(reference.key) + "name.txt");
         attach->Set(MailReaders::PR_ATTACH_EXTENSION, std::string(".txt"));
         attach->Set(MailReaders::PR_ATTACH_LONG_PATHNAME, reference.path);
     }

@@ -226,9 +226,9 @@ MailReaders::fixture::TFixtureProp* OutlookTest::Object(const std::string& hex) 
     const MailReaders::TEntryIdBytes id = MailReaders::TZemEntryID::CreateFromHex(hex).Bytes();
     auto& entries = m_provider.session->entries;
     const auto it = entries.find(id);
-    return it == entries.end() ? nullptr
-                               : dynamic_cast<MailReaders::fixture::TFixtureProp*>(
-                                     it->second.object.get());
+    return it == entries.end()
+               ? nullptr
+               : dynamic_cast<MailReaders::fixture::TFixtureProp*>(it->second.object.get());
 }
 
 MailReaders::fixture::TFixtureFolder* OutlookTest::Folder(const std::string& hex) {
@@ -297,7 +297,7 @@ void OutlookStoreTest::SetUp() {
     IndexFolders({"\\\\Personal Folders\\"});
     // The file attachments' contents.
     Message("0021").attachments[0]->SetStream(MailReaders::PR_ATTACH_DATA_BIN,
-                                               "spreadsheet numbers");
+                                              "spreadsheet numbers");
     Message("0021").attachments[1]->embedded->attachments[0]->SetStream(
         MailReaders::PR_ATTACH_DATA_BIN, "deepest layer");
 }

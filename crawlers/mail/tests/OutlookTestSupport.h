@@ -45,7 +45,9 @@ protected:
     // Runs a crawl of every store (or of the contacts) and all it queues.
     void CrawlAll();
     void CrawlContacts();
-    void Queue(IndexEngine::TIndexingOperation* operation) { m_queued.push_back({std::unique_ptr<IndexEngine::TIndexingOperation>(operation), 0}); }
+    void Queue(IndexEngine::TIndexingOperation* operation) {
+        m_queued.push_back({std::unique_ptr<IndexEngine::TIndexingOperation>(operation), 0});
+    }
 
     // The operation (owned by the call) written into a queue file and read back; null when it
     // does not come back.

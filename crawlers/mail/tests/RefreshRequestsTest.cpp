@@ -36,13 +36,13 @@ protected:
         TOptionFilesFrm::ResetIndexedFolders();
         TOptionFilesFrm::SaveIndexLocalFolders({"/data/media/003", "/data/docs/008"});
         Set(Keys::IndexFavoritesIE, false);
-        for (std::int32_t key : {Keys::IndexFavoritesNetscape, Keys::IndexFavoritesMozilla,
-                                 Keys::IndexFavoritesFirefox, Keys::IndexHistoryIE,
-                                 Keys::IndexHistoryMozilla, Keys::IndexHistoryFirefox,
-                                 Keys::IndexHistoryNetscape, Keys::IndexOutlookExpressMails,
-                                 Keys::IndexThunderbirdMails, Keys::IndexEudoraMails,
-                                 Keys::IndexContactsOutlookExpress, Keys::IndexContactsMSN,
-                                 Keys::IndexContactsThunderbird}) {
+        for (std::int32_t key :
+             {Keys::IndexFavoritesNetscape, Keys::IndexFavoritesMozilla,
+              Keys::IndexFavoritesFirefox, Keys::IndexHistoryIE, Keys::IndexHistoryMozilla,
+              Keys::IndexHistoryFirefox, Keys::IndexHistoryNetscape, Keys::IndexOutlookExpressMails,
+              Keys::IndexThunderbirdMails, Keys::IndexEudoraMails,
+              Keys::IndexContactsOutlookExpress, Keys::IndexContactsMSN,
+              Keys::IndexContactsThunderbird}) {
             Set(key, false);
         }
     }
@@ -100,8 +100,9 @@ TEST_F(RefreshRequestsTest, AWholeRefreshQueuesEverySourceThatIsOn) {
 }
 
 TEST_F(RefreshRequestsTest, AFolderOfTwoTopicsIsQueuedOnce) {
-    RefreshFilesIndex(0, false, IndexEngine::TopicBit(IndexEngine::otMusic) |
-                                    IndexEngine::TopicBit(IndexEngine::otPictures));
+    RefreshFilesIndex(0, false,
+                      IndexEngine::TopicBit(IndexEngine::otMusic) |
+                          IndexEngine::TopicBit(IndexEngine::otPictures));
     EXPECT_EQ(Take(), (std::vector<std::string>{"TFolderIndexingOperation/data/media/"}));
 }
 
@@ -122,11 +123,12 @@ TEST_F(RefreshRequestsTest, OneMailClientAtATime) {
 TEST_F(RefreshRequestsTest, UnavailableContactSourcesAreSwitchedOffFirst) {
     Set(Keys::IndexContactsThunderbird, true);
     Set(Keys::IndexContactsOutlookExpress, true);
-    SetRefreshSource(TRefreshSource::ThunderbirdContacts,
-                     [] { return new TStandInCrawl("tb-contacts"); }, [] { return false; });
+    SetRefreshSource(
+        TRefreshSource::ThunderbirdContacts, [] { return new TStandInCrawl("tb-contacts"); },
+        [] { return false; });
     RefreshContactsIndex(0, false);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"TOutlookContactsCrawlingOperation",
-                                                "wab-contacts"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"TOutlookContactsCrawlingOperation", "wab-contacts"}));
     EXPECT_FALSE(App::GetAppConfig().UserSection().GetBoolean(Keys::IndexContactsThunderbird));
     EXPECT_TRUE(App::GetAppConfig().UserSection().GetBoolean(Keys::IndexContactsOutlookExpress));
 }

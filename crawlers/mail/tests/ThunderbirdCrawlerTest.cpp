@@ -215,8 +215,8 @@ TEST_F(ThunderbirdCrawlerTest, ImapFoldersAreIndexedFromTheirSummaries) {
     };
     for (const Case& c : {Case{false, 1, 1}, Case{true, 2, 0}}) {
         SCOPED_TRACE(c.offline ? "offline" : "online");
-        const std::string imap = m_profile + (c.offline ? "ImapMail/offline.example.org"
-                                                        : "ImapMail/imap.example.org");
+        const std::string imap =
+            m_profile + (c.offline ? "ImapMail/offline.example.org" : "ImapMail/imap.example.org");
         fs::create_directories(imap);
         // Thunderbird's summary (and mbox file) of the local Inbox stand in for the server's.
         fs::copy_file(m_mail + "Inbox.msf", imap + "/INBOX.msf");
@@ -232,7 +232,8 @@ TEST_F(ThunderbirdCrawlerTest, ImapFoldersAreIndexedFromTheirSummaries) {
         WriteFile(m_profile + "panacea.dat",
                   "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n< <(a=c)> // (f=iso-8859-1)\n"
                   "  (B8=ns:msg:db:row:scope:folders:all)(B9=ns:msg:db:table:kind:folders)\n"
-                  "  (BA=key)(BB=flags)>\n<(C0=" + local + ")(C2=" + imap + ")(C3=" + imap +
+                  "  (BA=key)(BB=flags)>\n<(C0=" +
+                      local + ")(C2=" + imap + ")(C3=" + imap +
                       "/INBOX.msf)>\n{1:^B8 {(k^B9:c)(s=9)}\n  [1(^BA^C0)(^BB=1000)]\n"
                       "  [3(^BA^C2)(^BB=80004)]\n  [4(^BA^C3)(^BB=" +
                       (c.offline ? "8080004" : "80004") + ")]}\n");
@@ -288,8 +289,8 @@ TEST_F(ThunderbirdCrawlerTest, ACancelledFolderScanDeletesNothing) {
 TEST_F(ThunderbirdCrawlerTest, ADamagedSummaryKeepsItsDocuments) {
     Refresh();
     ASSERT_EQ(Count("@EmailType=\"3\""), 7);
-    for (const std::string& damage : {std::string("// <!-- <mdb:mork:z v=\"1.4\"/> -->\n{{{[(("),
-                                      std::string()}) {
+    for (const std::string& damage :
+         {std::string("// <!-- <mdb:mork:z v=\"1.4\"/> -->\n{{{[(("), std::string()}) {
         WriteFile(m_mail + "Inbox.msf", damage);
         const std::int32_t logged = Zem::GetErrorLogCount();
         Refresh();
@@ -312,10 +313,12 @@ TEST_F(ThunderbirdCrawlerTest, MessagesBeyondTheSummaryAreFound) {
     }
     const std::vector<TRun> runs = Refresh();
     // Five messages each, and their attachments (two files and an attached message).
-    EXPECT_EQ(Count("@DisplayFolder=\"Local Folders\\Pysample-lf.mbox\" AND @EmailIsAttachment=\"0\""),
-              5);
-    EXPECT_EQ(Count("@DisplayFolder=\"Local Folders\\Pysample-crlf.mbox\" AND @EmailIsAttachment=\"0\""),
-              5);
+    EXPECT_EQ(
+        Count("@DisplayFolder=\"Local Folders\\Pysample-lf.mbox\" AND @EmailIsAttachment=\"0\""),
+        5);
+    EXPECT_EQ(
+        Count("@DisplayFolder=\"Local Folders\\Pysample-crlf.mbox\" AND @EmailIsAttachment=\"0\""),
+        5);
     EXPECT_EQ(Count("@EmailSubject=\"data.bin\" AND @EmailIsAttachment=\"1\""), 2);
     // The first message, and the message attached to the fourth.
     EXPECT_EQ(Count("@EmailFrom=\"juergen@example.org\""), 4);
@@ -346,9 +349,8 @@ TEST_F(ThunderbirdCrawlerTest, DeletedMessagesBeyondTheSummaryAreNotIndexed) {
 // A crawl that never finishes (refused, or cleared from the queue) must not keep the message
 // operations from running once it is gone.
 TEST_F(ThunderbirdCrawlerTest, AnUnfinishedCrawlReleasesItsHold) {
-    auto* message = new TThunderbirdMailIndexingOperation(0, true, 0, "", "", "s",
-                                                          "Local Folders\\Inbox",
-                                                          m_mail + "Inbox", 100, 0);
+    auto* message = new TThunderbirdMailIndexingOperation(
+        0, true, 0, "", "", "s", "Local Folders\\Inbox", m_mail + "Inbox", 100, 0);
     std::unique_ptr<TIndexingOperation> owned(message);
     std::uint32_t delay = 0;
     {
@@ -398,10 +400,10 @@ TEST_F(ThunderbirdCrawlerTest, FolderFiltersDecideWhatIsScanned) {
 TEST_F(ThunderbirdCrawlerTest, OperationsSurviveTheQueueFile) {
     TActiveExecutionList active;
     TPendingExecutionList pending;
-    active.AddEntry({new TThunderbirdMailIndexingOperation(0x1A3F, true, 45000.5, "to", "from",
-                                                           "subject", "Local Folders\\Inbox",
-                                                           "/p/Inbox", 77, 45001.25),
-                     1});
+    active.AddEntry(
+        {new TThunderbirdMailIndexingOperation(0x1A3F, true, 45000.5, "to", "from", "subject",
+                                               "Local Folders\\Inbox", "/p/Inbox", 77, 45001.25),
+         1});
     active.AddEntry({new TThunderbirdMailAttachmentIndexingOperation(
                          0x1A40, 88, "/p/Inbox", "a.pdf", "Local Folders\\Inbox", 45002, 3, "2|",
                          "s", "r", 45003, 45004),
@@ -416,7 +418,8 @@ TEST_F(ThunderbirdCrawlerTest, OperationsSurviveTheQueueFile) {
     ASSERT_TRUE(ReadQueueStream(stream, readActive, readPending, error, skipped)) << error;
     ASSERT_EQ(readActive.Count(), 2);
     for (std::int32_t i = 0; i < 2; ++i) {
-        if (auto* m = dynamic_cast<TThunderbirdMailIndexingOperation*>(readActive.Entry(i).operation)) {
+        if (auto* m =
+                dynamic_cast<TThunderbirdMailIndexingOperation*>(readActive.Entry(i).operation)) {
             EXPECT_EQ(m->GetKey(), "thunderbird://p/Inbox/1A3F");
             EXPECT_EQ(m->GetRowID(), "1A3F");
             EXPECT_EQ(m->GetFilePath(), "/p/Inbox.sbd");

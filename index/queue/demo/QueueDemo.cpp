@@ -116,7 +116,9 @@ private:
 class TDemoFolderOperation : public TIndexingOperation {
 public:
     TDemoFolderOperation() : TIndexingOperation(TopicBit(otFiles), iopNormal) {}
-    explicit TDemoFolderOperation(const std::string& path) : TDemoFolderOperation() { m_path = path; }
+    explicit TDemoFolderOperation(const std::string& path) : TDemoFolderOperation() {
+        m_path = path;
+    }
     static vcl::TClass StaticClass() {
         static const vcl::TPropertyTable props{{vcl::StringProperty<TDemoFolderOperation>(
             "Folder", &TDemoFolderOperation::GetFolder, &TDemoFolderOperation::SetFolder)}};
@@ -173,7 +175,9 @@ public:
     TIndexingOperation* MakeFavoriteFileOperation(const std::string&, double) override {
         return nullptr;
     }
-    TIndexingOperation* MakeFavoritesFolderOperation(const std::string&) override { return nullptr; }
+    TIndexingOperation* MakeFavoritesFolderOperation(const std::string&) override {
+        return nullptr;
+    }
     std::map<std::string, int> fileOperations;
 };
 
@@ -388,16 +392,16 @@ int main(int argc, char** argv) {
         fs::create_directories(g_root + dir);
     }
     const char* files[][2] = {
-        {"tree/docs/notes.txt", "alpha beta gamma"},  {"tree/docs/letter.txt", "alpha delta"},
-        {"tree/docs/todo.txt", "epsilon alpha"},      {"tree/music/album/track.txt", "alpha zeta"},
-        {"tree/music/list.txt", "eta alpha"},         {"tree/pictures/captions.txt", "theta alpha"},
+        {"tree/docs/notes.txt", "alpha beta gamma"}, {"tree/docs/letter.txt", "alpha delta"},
+        {"tree/docs/todo.txt", "epsilon alpha"},     {"tree/music/album/track.txt", "alpha zeta"},
+        {"tree/music/list.txt", "eta alpha"},        {"tree/pictures/captions.txt", "theta alpha"},
         {"tree/readme.txt", "iota alpha"},
     };
     for (const auto& f : files) {
         std::ofstream(g_root + f[0]) << f[1] << "\n";
     }
-    Zem::RegisterRepositoryClasses({TDemoFileOperation::StaticClass(),
-                                    TDemoFolderOperation::StaticClass()});
+    Zem::RegisterRepositoryClasses(
+        {TDemoFileOperation::StaticClass(), TDemoFolderOperation::StaticClass()});
     RegisterFileChangeOperations();
     // The queue thread keeps normal priority: at idle priority a machine kept busy by other
     // programs may leave it without a turn for minutes.
@@ -427,7 +431,8 @@ int main(int argc, char** argv) {
         std::printf("   \"alpha\" found in %d of 7 files (one now says omega)\n", Count(u"alpha"));
         const bool all = Count(u"alpha") == 6;
         g_index = nullptr;
-        std::printf("%s\n", first == -SIGKILL && second == 0 && third == 0 && all ? "OK" : "FAILED");
+        std::printf("%s\n",
+                    first == -SIGKILL && second == 0 && third == 0 && all ? "OK" : "FAILED");
         return first == -SIGKILL && second == 0 && third == 0 && all ? 0 : 1;
     }
 }

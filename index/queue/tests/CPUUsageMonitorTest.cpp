@@ -26,9 +26,9 @@ public:
     void SetProcess(int pid, const std::string& comm, std::uint64_t utime, std::uint64_t stime) {
         const std::string dir = m_folder.Path() + std::to_string(pid);
         std::filesystem::create_directories(dir);
-        WriteFileBytes(dir + "/stat", std::to_string(pid) + " (" + comm + ") S 1 1 1 0 -1 0 0 0 0 0 " +
-                                          std::to_string(utime) + " " + std::to_string(stime) +
-                                          " 0 0 20 0 1 0 100 0 0\n");
+        WriteFileBytes(dir + "/stat", std::to_string(pid) + " (" + comm +
+                                          ") S 1 1 1 0 -1 0 0 0 0 0 " + std::to_string(utime) +
+                                          " " + std::to_string(stime) + " 0 0 20 0 1 0 100 0 0\n");
     }
     void RemoveProcess(int pid) {
         std::filesystem::remove_all(m_folder.Path() + std::to_string(pid));
@@ -47,8 +47,7 @@ TEST(CPUUsageMonitorTest, UsageIsBusyTimeLessTheExcludedProcesses) {
     proc.SetProcess(12, "BrandApp", 0, 0);
     TZemCPUUSageMonitorWinNT monitor(nullptr, false,
                                      {"/opt/x/TalvorenDesktopSearch", "BrandApp.exe"}, proc.Root());
-    EXPECT_EQ(monitor.ExcludedNames(),
-              (std::vector<std::string>{"TalvorenDesktop", "BrandApp"}));
+    EXPECT_EQ(monitor.ExcludedNames(), (std::vector<std::string>{"TalvorenDesktop", "BrandApp"}));
     std::vector<int> samples;
     monitor.OnSample = [&](TZemCPUUsageMonitor&, std::int32_t usage) { samples.push_back(usage); };
     monitor.Prepare();
@@ -58,8 +57,8 @@ TEST(CPUUsageMonitorTest, UsageIsBusyTimeLessTheExcludedProcesses) {
         std::uint64_t user, system, idle, iowait, own, brand;
         int expected;  // -1: no report
     } steps[] = {
-        {150, 150, 900, 0, 0, 0, 50},      // 100 busy of 200
-        {150, 150, 1000, 100, 0, 0, 0},    // idle and iowait only
+        {150, 150, 900, 0, 0, 0, 50},        // 100 busy of 200
+        {150, 150, 1000, 100, 0, 0, 0},      // idle and iowait only
         {250, 250, 1100, 100, 100, 50, 16},  // 200 busy of 300, 150 of it ours and the brand's
         {250, 250, 1100, 100, 100, 50, -1},  // no time passed: nothing reported
         {260, 250, 1100, 100, 130, 50, 0},   // ours exceeds the window (clamped at 0)
@@ -107,7 +106,6 @@ TEST(CPUUsageMonitorTest, TheSystemsOwnCountersAreRead) {
     EXPECT_TRUE(monitor.Start());
 }
 
-
 TEST(CPUUsageAlerterTest, HandlersFireOnTransitionsOnly) {
     auto owned = std::make_unique<ScriptedMonitor>();
     ScriptedMonitor* monitor = owned.get();
@@ -115,9 +113,15 @@ TEST(CPUUsageAlerterTest, HandlersFireOnTransitionsOnly) {
     alerter.SetHighThreshold(40);
     alerter.SetLowThreshold(5);
     std::string events;
-    alerter.OnHigh = [&](TZemCPUUsageAlerter&, std::int32_t u) { events += "H" + std::to_string(u) + " "; };
-    alerter.OnNormal = [&](TZemCPUUsageAlerter&, std::int32_t u) { events += "N" + std::to_string(u) + " "; };
-    alerter.OnLow = [&](TZemCPUUsageAlerter&, std::int32_t u) { events += "L" + std::to_string(u) + " "; };
+    alerter.OnHigh = [&](TZemCPUUsageAlerter&, std::int32_t u) {
+        events += "H" + std::to_string(u) + " ";
+    };
+    alerter.OnNormal = [&](TZemCPUUsageAlerter&, std::int32_t u) {
+        events += "N" + std::to_string(u) + " ";
+    };
+    alerter.OnLow = [&](TZemCPUUsageAlerter&, std::int32_t u) {
+        events += "L" + std::to_string(u) + " ";
+    };
     ASSERT_TRUE(alerter.Start(false));
     for (int u : {20, 50, 60, 40, 30, 2, 1, 41, 10}) {
         monitor->Feed(u);

@@ -41,10 +41,8 @@ TEST(TopicOrderTest, PrioritizeMovesOrInsertsAtTheFront) {
         bool changed;
         const char* after;
     } cases[] = {
-        {"01234567", otFiles, true, "30124567"},
-        {"0123", otHistory, true, "50123"},
-        {"630", otEMails, false, "630"},
-        {"", otMusic, true, "0"},
+        {"01234567", otFiles, true, "30124567"}, {"0123", otHistory, true, "50123"},
+        {"630", otEMails, false, "630"},         {"", otMusic, true, "0"},
         {"630", otMusic, true, "063"},
     };
     for (const auto& c : cases) {

@@ -54,9 +54,7 @@ protected:
     // Serves the queue's calls onto this (the loop's) thread until the condition holds.
     bool Until(const std::function<bool()>& condition) { return PumpUntil(loop, condition); }
 
-    bool Idle() {
-        return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
-    }
+    bool Idle() { return queue->GetState() == qsIdle && queue->GetActiveCount() == 0; }
     bool RunsAre(const Names& names) {
         return Until([&] { return OperationLog().Runs().size() >= names.size(); }) &&
                OperationLog().Runs() == names;
@@ -111,7 +109,7 @@ TEST_F(ExecutionQueueTest, TheThreadWorksAtIdlePriorityAndAnnouncesItsStart) {
 TEST_F(ExecutionQueueTest, DuplicateKeysFollowTheDueTimes) {
     struct Case {
         const char* what;
-        std::uint32_t firstDelay;   // 0: runnable
+        std::uint32_t firstDelay;  // 0: runnable
         std::uint32_t secondDelay;
         Names runs;
     } cases[] = {
@@ -281,7 +279,7 @@ TEST_F(ExecutionQueueTest, PrioritizingAnotherTopicCancelsTheCurrentOperation) {
     queue->Add(new TTestOperation("mail", TopicBit(otEMails)), 0);
     queue->ResumeQueue();
     ASSERT_TRUE(Until([] { return TTestOperation::AnyBlocked(); }));
-    queue->PrioritizeTopic(otFiles, true);  // leads already: nothing happens
+    queue->PrioritizeTopic(otFiles, true);    // leads already: nothing happens
     queue->PrioritizeTopic(otEMails, false);  // not applied
     EXPECT_TRUE(TTestOperation::AnyBlocked());
     queue->PrioritizeTopic(otEMails, true);
@@ -376,7 +374,8 @@ TEST_F(ExecutionQueueTest, TheTemporaryFileWinsWhenItReads) {
     } cases[] = {
         {"complete temporary file: the newer save", QueueFileOf({"new"}), {"new"}},
         {"cut temporary file: the save was interrupted",
-         QueueFileOf({"new"}).substr(0, 12), {"old"}},
+         QueueFileOf({"new"}).substr(0, 12),
+         {"old"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -48,10 +48,10 @@ class FakeFactory : public IFileOperationFactory {
 public:
     std::string root;
     TIndexingOperation* Make(const std::string& kind, const std::string& path) {
-        const std::string rel = path.compare(0, root.size() + 1, root + "/") == 0
-                                    ? path.substr(root.size() + 1)
-                                    : path;
-        return new TTestOperation(kind + ":" + rel, TopicBit(otFiles), iopNormal, kind + ":" + path);
+        const std::string rel =
+            path.compare(0, root.size() + 1, root + "/") == 0 ? path.substr(root.size() + 1) : path;
+        return new TTestOperation(kind + ":" + rel, TopicBit(otFiles), iopNormal,
+                                  kind + ":" + path);
     }
     TIndexingOperation* MakeFileOperation(const std::string& path, double) override {
         return Make("file", path);
@@ -69,12 +69,18 @@ public:
 
 std::uint32_t MaskOf(const std::string& events) {
     static const std::pair<const char*, std::uint32_t> names[] = {
-        {"CREATE", IN_CREATE},         {"DELETE", IN_DELETE},
-        {"MODIFY", IN_MODIFY},         {"CLOSE_WRITE", IN_CLOSE_WRITE},
-        {"MOVED_FROM", IN_MOVED_FROM}, {"MOVED_TO", IN_MOVED_TO},
-        {"ISDIR", IN_ISDIR},           {"DELETE_SELF", IN_DELETE_SELF},
-        {"MOVE_SELF", IN_MOVE_SELF},   {"ATTRIB", IN_ATTRIB},
-        {"OPEN", IN_OPEN},             {"ACCESS", IN_ACCESS},
+        {"CREATE", IN_CREATE},
+        {"DELETE", IN_DELETE},
+        {"MODIFY", IN_MODIFY},
+        {"CLOSE_WRITE", IN_CLOSE_WRITE},
+        {"MOVED_FROM", IN_MOVED_FROM},
+        {"MOVED_TO", IN_MOVED_TO},
+        {"ISDIR", IN_ISDIR},
+        {"DELETE_SELF", IN_DELETE_SELF},
+        {"MOVE_SELF", IN_MOVE_SELF},
+        {"ATTRIB", IN_ATTRIB},
+        {"OPEN", IN_OPEN},
+        {"ACCESS", IN_ACCESS},
         {"CLOSE_NOWRITE", IN_CLOSE_NOWRITE},
     };
     std::uint32_t mask = 0;
@@ -124,9 +130,7 @@ protected:
     }
 
     bool Until(const std::function<bool()>& condition) { return PumpUntil(loop, condition); }
-    bool Settled() {
-        return queue->GetState() == qsIdle && queue->GetActiveCount() == 0;
-    }
+    bool Settled() { return queue->GetState() == qsIdle && queue->GetActiveCount() == 0; }
     // Runs the queue through both delays (the change's and the crawler operation's) until the
     // expected runs are in the log and nothing is left.
     std::vector<std::string> RunQueue(const std::vector<std::string>& expected = {}) {

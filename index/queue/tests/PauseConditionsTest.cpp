@@ -36,7 +36,6 @@ public:
     std::function<void()> handler;
 };
 
-
 class PauseConditionsTest : public ::testing::Test {
 protected:
     void Run(std::uint64_t ms) {
@@ -195,8 +194,12 @@ TEST(SysPowerSuppliesTest, ReadsTheSupplyFolders) {
         std::int32_t expected;
     } cases[] = {
         {"no supplies", {}, 255},
-        {"mains online", {{"AC", "Mains", "1", nullptr}, {"BAT0", "Battery", nullptr, "Charging"}}, 1},
-        {"mains offline", {{"AC", "Mains", "0", nullptr}, {"BAT0", "Battery", nullptr, "Discharging"}}, 0},
+        {"mains online",
+         {{"AC", "Mains", "1", nullptr}, {"BAT0", "Battery", nullptr, "Charging"}},
+         1},
+        {"mains offline",
+         {{"AC", "Mains", "0", nullptr}, {"BAT0", "Battery", nullptr, "Discharging"}},
+         0},
         {"battery only, discharging", {{"BAT1", "Battery", nullptr, "Discharging"}}, 0},
         {"battery only, full", {{"BAT1", "Battery", nullptr, "Full"}}, 255},
         {"a USB supply is no mains", {{"usb", "USB", "1", nullptr}}, 255},

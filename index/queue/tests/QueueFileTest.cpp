@@ -41,8 +41,7 @@ TEST_F(QueueFileTest, FilerStreamByteForByte) {
     active.AddEntry({new TTestOperation("a", TopicBit(otFiles)), 0});
     pending.AddEntry({new TTestOperation("b", 0, iopHigh), 46000.5});
     const std::string expected =
-        std::string("TPF0") + "\x06" + Str("OFSS") + "\x02\x04" +
-        "\x01" +
+        std::string("TPF0") + "\x06" + Str("OFSS") + "\x02\x04" + "\x01" +
         ("\x06" + Str("TTestOperation") + "\x01" + Str("Topics") + "\x0B" + Str("otFiles") +
          std::string(1, '\0') + Str("Name") + "\x06" + Str("a") + std::string(1, '\0') + Date(0)) +
         std::string(1, '\0') + "\x01" +
@@ -116,10 +115,15 @@ TEST_F(QueueFileTest, MissingFile) {
 TEST_F(QueueFileTest, UnknownClassIsSkippedWithALogLine) {
     const std::string vanished =
         "\x06" + Str("TVanishedOperation") + "\x01" + Str("Topics") + "\x0B" + Str("otMusic") +
-        std::string(1, '\0') + Str("Folder") + "\x12" + std::string("\x02\x00\x00\x00" "a\x00" "b\x00", 8) +
-        Str("Depth") + "\x04" + std::string("\x10\x00\x00\x00", 4) + Str("Nested") + "\x01\x02\x05" +
-        std::string(1, '\0') + Str("When") + "\x05" + std::string(10, '\0') + Str("Kind") + "\x07" +
-        Str("xyz") + Str("Flag") + "\x09" + std::string(1, '\0') + Date(3);
+        std::string(1, '\0') + Str("Folder") + "\x12" +
+        std::string(
+            "\x02\x00\x00\x00"
+            "a\x00"
+            "b\x00",
+            8) +
+        Str("Depth") + "\x04" + std::string("\x10\x00\x00\x00", 4) + Str("Nested") +
+        "\x01\x02\x05" + std::string(1, '\0') + Str("When") + "\x05" + std::string(10, '\0') +
+        Str("Kind") + "\x07" + Str("xyz") + Str("Flag") + "\x09" + std::string(1, '\0') + Date(3);
     const std::string known = "\x06" + Str("TTestOperation") + "\x01" + Str("Topics") + "\x0B" +
                               std::string(1, '\0') + Str("Name") + "\x06" + Str("kept") +
                               std::string(1, '\0') + Date(4);

@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "Zem/ClassRepository.h"
 #include "platform/AtomicFile.h"

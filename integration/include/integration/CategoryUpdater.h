@@ -32,7 +32,8 @@ public:
                 bool downloadIcons, bool quiet);
 
     // Tests replace the icon download and the bands' notification.
-    static void SetIconDownloadForTesting(std::function<bool(const std::string& url, std::string& bytes)> download);
+    static void SetIconDownloadForTesting(
+        std::function<bool(const std::string& url, std::string& bytes)> download);
     static void SetNotifyForTesting(std::function<void()> notify);
 
 private:

@@ -19,6 +19,7 @@ void UninstallFirefoxExtension(bool old);
 // The steps on one profile's files, for tests.
 void WriteFirefoxCompatibilityFlag(const std::string& profile);
 void AddToExtensionList(std::vector<std::string>& lines, const std::string& id);
-void RemoveFromExtensionList(std::vector<std::string>& lines, const std::string& id, bool installed);
+void RemoveFromExtensionList(std::vector<std::string>& lines, const std::string& id,
+                             bool installed);
 
 }  // namespace Integration

@@ -38,11 +38,9 @@ TEST(DataTransferTest, APressBecomesADragOutsideTheSquareAfterTheMinimumTime) {
         bool drag;
     };
     const Case cases[] = {
-        {105, 105, 500, false},  // inside the square
-        {111, 100, 199, false},  // outside, too early
-        {111, 100, 200, true},
-        {100, 89, 250, true},
-        {110, 90, 1000, false},  // on the edge
+        {105, 105, 500, false},                                                // inside the square
+        {111, 100, 199, false},                                                // outside, too early
+        {111, 100, 200, true},  {100, 89, 250, true}, {110, 90, 1000, false},  // on the edge
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::MoveStartsDrag(100, 100, c.x, c.y, 10, c.elapsed, 200), c.drag)

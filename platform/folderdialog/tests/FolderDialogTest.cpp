@@ -13,7 +13,8 @@ class FolderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        std::string pattern = (std::filesystem::temp_directory_path() / "vrel-dialog-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vrel-dialog-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directory(folder_ + "/sub");
     }

@@ -12,10 +12,10 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusMessage>
-#include <QDBusVirtualObject>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 
 namespace platform {
 namespace {
@@ -69,7 +69,8 @@ public:
             session = "/org/freedesktop/portal/desktop/session/" + sender + "/" +
                       options.value("session_handle_token").toString();
             connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-            QDBusMessage response = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
+            QDBusMessage response =
+                QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
             QVariantMap results;
             results["session_handle"] = session;
             response << 0u << results;
@@ -91,9 +92,11 @@ public:
         return false;
     }
     void Press(const QString& id) {
-        QDBusMessage pressed = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                          "org.freedesktop.portal.GlobalShortcuts", "Activated");
-        pressed << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1) << QVariantMap();
+        QDBusMessage pressed =
+            QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                       "org.freedesktop.portal.GlobalShortcuts", "Activated");
+        pressed << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1)
+                << QVariantMap();
         QDBusConnection::sessionBus().send(pressed);
     }
     QString session;

@@ -62,7 +62,8 @@ TEST(LaunchTest, RunAndWaitGivesTheExitCodeAndNeverSearchesThePath) {
     ScratchFolder scratch;
     const std::string out = scratch.Path() + "/args";
     int code = -1;
-    ASSERT_TRUE(RunAndWait({"/bin/sh", "-c", "printf '%s\\n' \"$@\" > \"$0\"; exit 7", out, "a b", "$(id)"}, code));
+    ASSERT_TRUE(RunAndWait(
+        {"/bin/sh", "-c", "printf '%s\\n' \"$@\" > \"$0\"; exit 7", out, "a b", "$(id)"}, code));
     EXPECT_EQ(code, 7);
     std::ifstream in(out);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -81,7 +82,8 @@ TEST(LaunchTest, ExecLineWords) {
     };
     const Row rows[] = {
         {"firefox %u", {"firefox", "%u"}},
-        {"  \"/opt/my browser/run\" --new-window  %U ", {"/opt/my browser/run", "--new-window", "%U"}},
+        {"  \"/opt/my browser/run\" --new-window  %U ",
+         {"/opt/my browser/run", "--new-window", "%U"}},
         {"sh -c \"echo \\\"hi\\\"\"", {"sh", "-c", "echo \"hi\""}},
         {"", {}},
     };

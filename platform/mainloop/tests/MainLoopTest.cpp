@@ -71,7 +71,8 @@ TEST(MainLoopTest, TimersTickOnTheFakeClock) {
     TMainLoop loop(clock);
     std::vector<std::string> ticks;
     auto repeating = loop.StartTimer(100, [&] { ticks.push_back("r"); });
-    loop.StartTimer(250, [&] { ticks.push_back("once"); }, false);
+    loop.StartTimer(
+        250, [&] { ticks.push_back("once"); }, false);
     EXPECT_EQ(loop.NextDueMs(), 100u);
     EXPECT_EQ(loop.ProcessPending(), 0);
     clock.Advance(99);

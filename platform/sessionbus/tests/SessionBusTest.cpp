@@ -23,7 +23,8 @@ const char kIface[] = "org.talvoren.test.Echo";
 
 TInterface EchoInterface() {
     return {kIface,
-            {{"Echo", {{"Text", TArgType::kString}, {"Count", TArgType::kInt32}},
+            {{"Echo",
+              {{"Text", TArgType::kString}, {"Count", TArgType::kInt32}},
               {{"Result", TArgType::kString}}},
              {"Throw", {}, {}},
              {"Refuse", {}, {}},

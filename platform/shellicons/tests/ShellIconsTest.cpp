@@ -64,7 +64,8 @@ TEST_F(ShellIconsTest, AnIconFileIsReadAsAPicture) {
 }
 
 TEST_F(ShellIconsTest, APipeIsNeitherSniffedNorReadAsAnIcon) {
-    const std::string pipe = (std::filesystem::temp_directory_path() / "vrel-icon-pipe.ico").string();
+    const std::string pipe =
+        (std::filesystem::temp_directory_path() / "vrel-icon-pipe.ico").string();
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     gui::TIcon icon;

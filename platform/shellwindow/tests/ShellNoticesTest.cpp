@@ -23,7 +23,8 @@ protected:
 
     static std::size_t OpenDescriptors() {
         std::size_t count = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
             ++count;
         }
         return count;
@@ -43,8 +44,9 @@ TEST_F(ShellNoticesTest, OffscreenNoBoxShowsAndTheTickStaysAsGiven) {
     for (const auto& row : rows) {
         for (bool checked : {false, true}) {
             bool box = checked;
-            EXPECT_EQ(ShowMessageWithCheckBox("Caption", "Text", row.kind, "Do not show again", box),
-                      row.answer);
+            EXPECT_EQ(
+                ShowMessageWithCheckBox("Caption", "Text", row.kind, "Do not show again", box),
+                row.answer);
             EXPECT_EQ(box, checked);
         }
     }
@@ -54,10 +56,10 @@ TEST(MessageDialogTest, APositionIsKeptWhereGivenAndCentredWhereNegative) {
     const struct {
         std::int32_t left, top, x, y;
     } rows[] = {
-        {10, 20, 10, 20},     // both given
-        {-1, -1, 450, 300},   // centred on the screen (100 + (800 - 100) / 2, 50 + (600 - 100) / 2)
-        {10, -1, 10, 300},    // only the left given
-        {-1, 0, 450, 0},      // only the top given, 0 a place like any other
+        {10, 20, 10, 20},    // both given
+        {-1, -1, 450, 300},  // centred on the screen (100 + (800 - 100) / 2, 50 + (600 - 100) / 2)
+        {10, -1, 10, 300},   // only the left given
+        {-1, 0, 450, 0},     // only the top given, 0 a place like any other
     };
     for (const auto& row : rows) {
         std::int32_t x = 0;
@@ -118,7 +120,9 @@ TEST_F(ShellNoticesTest, TheHookSeesTheBoxAndAnswersForTheUser) {
         return 0;
     });
     bool box = false;
-    EXPECT_EQ(ShowMessageWithCheckBox("Caption", "Text", TBoxKind::kQuestion, "Do not show again", box), 0);
+    EXPECT_EQ(
+        ShowMessageWithCheckBox("Caption", "Text", TBoxKind::kQuestion, "Do not show again", box),
+        0);
     EXPECT_TRUE(box);
     EXPECT_EQ(seen.caption, "Caption");
     EXPECT_EQ(seen.text, "Text");
@@ -141,7 +145,8 @@ TEST_F(ShellNoticesTest, TheNoticesAreAskedThroughTheHookWithTheirPictures) {
         for (const bool ticked : {false, true}) {
             seen.clear();
             tick = ticked;
-            EXPECT_EQ(TMinimizedToTrayFrm("Caption", "Gone to the tray", picture).Ask(given), ticked);
+            EXPECT_EQ(TMinimizedToTrayFrm("Caption", "Gone to the tray", picture).Ask(given),
+                      ticked);
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(seen[0].form, "TMinimizedToTrayFrm");
             EXPECT_EQ(seen[0].caption, "Caption");

@@ -100,7 +100,8 @@ TEST(TickCountTest, IsTheMonotonicClockInMilliseconds) {
     const std::uint32_t before = MonotonicMilliseconds();
     const std::uint32_t first = platform::GetTickCount();
     const std::uint32_t after = MonotonicMilliseconds();
-    EXPECT_LE(static_cast<std::uint32_t>(first - before), static_cast<std::uint32_t>(after - before));
+    EXPECT_LE(static_cast<std::uint32_t>(first - before),
+              static_cast<std::uint32_t>(after - before));
 }
 
 // Readings become whole milliseconds that move forward with the clock and wrap at 2^32.

@@ -21,7 +21,8 @@ TEST(TreeViewTest, ButtonPicturesShowEachStateDifferently) {
     const auto strip = platform::DrawButtonPictures();
     ASSERT_EQ(strip.size(), 128u * 16u);
     const auto empty = Slot(strip, 0);
-    EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [&](std::uint32_t p) { return p == empty[0]; }));
+    EXPECT_TRUE(
+        std::all_of(empty.begin(), empty.end(), [&](std::uint32_t p) { return p == empty[0]; }));
     for (int a = 1; a <= 7; ++a) {
         EXPECT_NE(Slot(strip, a), empty) << a;
         for (int b = a + 1; b <= 7; ++b) {

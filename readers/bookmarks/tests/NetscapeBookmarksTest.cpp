@@ -82,7 +82,8 @@ TEST_F(NetscapeBookmarksTest, TagRulesTable) {
     };
     const Row rows[] = {
         {"same name ignoring case keeps the last name and URL in the first place",
-         "<DL><A HREF=\"http://1/\">Name</A><A HREF=\"o\">O</A><A HREF=\"http://2/\">NAME</A></DL> ",
+         "<DL><A HREF=\"http://1/\">Name</A><A HREF=\"o\">O</A><A "
+         "HREF=\"http://2/\">NAME</A></DL> ",
          "[]\n  []\n    NAME -> http://2/\n    O -> o\n"},
         {"a link without href removes the earlier one of its name",
          "<DL><A HREF=\"http://1/\">N</A><A NAME=x>N</A><A HREF=\"http://3/\">M</A></DL> ",
@@ -92,12 +93,13 @@ TEST_F(NetscapeBookmarksTest, TagRulesTable) {
          "[]\n  R -> v\n  []\n    xL -> u\n"},  // text before a link joins its name
         {"the description after <dd> is not part of the next caption",
          "<DL><DD>about<H3>Folder</H3><DL></DL></DL> ", "[]\n  []\n    []\n"},
-        {"a <dt> ends the description",
-         "<DL><DD>about<DT><H3>Folder</H3><DL></DL></DL> ", "[]\n  []\n    [Folder]\n"},
+        {"a <dt> ends the description", "<DL><DD>about<DT><H3>Folder</H3><DL></DL></DL> ",
+         "[]\n  []\n    [Folder]\n"},
         {"pieces of text join without separators, each trimmed",
-         "<DL><A HREF=\"u\"> one <B> two </B> three </A></DL> ", "[]\n  []\n    onetwothree -> u\n"},
-        {"tags compare trimmed and in lower case",
-         "<DL  ><A   HREF=\"u\">x</A   ></dL \r\n> ", "[]\n  []\n    x -> u\n"},
+         "<DL><A HREF=\"u\"> one <B> two </B> three </A></DL> ",
+         "[]\n  []\n    onetwothree -> u\n"},
+        {"tags compare trimmed and in lower case", "<DL  ><A   HREF=\"u\">x</A   ></dL \r\n> ",
+         "[]\n  []\n    x -> u\n"},
         {"tags with attributes other than the link's have no effect",
          "<DL class=\"x\"><A HREF=\"u\">x</A></DL> ", "[]\n  x -> u\n"},
         {"the title is no caption", "<TITLE>T</TITLE><DL></DL> ", "[]\n  []\n"},
@@ -119,11 +121,12 @@ TEST_F(NetscapeBookmarksTest, RunEndsInErrorAfterClosingBracketOrOnEmptyText) {
 }
 
 TEST_F(NetscapeBookmarksTest, Utf8CharsetConvertsCaptionsAndNames) {
-    const std::string body =
-        "<H1>Men\xC3\xBC</H1><DL><A HREF=\"u\">Caf\xC3\xA9</A></DL> ";
+    const std::string body = "<H1>Men\xC3\xBC</H1><DL><A HREF=\"u\">Caf\xC3\xA9</A></DL> ";
     {
-        Parsed parsed = Parse("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-                              "charset=UTF-8\">" + body);
+        Parsed parsed = Parse(
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+            "charset=UTF-8\">" +
+            body);
         EXPECT_EQ(Describe(*parsed.root), "[]\n  [Men\xFC]\n    Caf\xE9 -> u\n");
     }
     {

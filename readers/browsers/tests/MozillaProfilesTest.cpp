@@ -126,7 +126,8 @@ std::string ReadFixture(const std::string& name) {
 TEST_F(MozillaProfilesTest, FirefoxProfilesInTheConfigurationFolder) {
     const std::string ini = ReadFixture("firefox-profiles.ini");
     ASSERT_NE(ini.find("[Profile0]"), std::string::npos);
-    const std::string path = ini.substr(ini.find("Path=") + 5, ini.find('\n', ini.find("Path=")) - ini.find("Path=") - 5);
+    const std::string path = ini.substr(ini.find("Path=") + 5,
+                                        ini.find('\n', ini.find("Path=")) - ini.find("Path=") - 5);
     Write(".config/mozilla/firefox/profiles.ini", ini);
     fs::create_directories(m_home + "/.config/mozilla/firefox/" + path);
     EXPECT_EQ(GetFirefoxProfilesFolder(), m_home + "/.config/mozilla/firefox/");
@@ -162,11 +163,13 @@ TEST_F(MozillaProfilesTest, Utf8TextInTheSystemCodePage) {
 TEST_F(MozillaProfilesTest, FirefoxProfilesFromProfilesIni) {
     fs::create_directories(m_home + "/.mozilla/firefox/Profiles/abc.default");
     fs::create_directories(m_home + "/elsewhere");
-    Write(".mozilla/firefox/profiles.ini",
-          "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\n"
-          "Path=Profiles/abc.default\r\n\r\n[Profile1]\r\nIsRelative=0\r\nPath=" + m_home +
-          "/elsewhere\r\n[Profile2]\r\nIsRelative=1\r\nPath=Profiles/gone\r\n[Install4F96]\r\n"
-          "Default=Profiles/abc.default\r\n");
+    Write(
+        ".mozilla/firefox/profiles.ini",
+        "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\n"
+        "Path=Profiles/abc.default\r\n\r\n[Profile1]\r\nIsRelative=0\r\nPath=" +
+            m_home +
+            "/elsewhere\r\n[Profile2]\r\nIsRelative=1\r\nPath=Profiles/gone\r\n[Install4F96]\r\n"
+            "Default=Profiles/abc.default\r\n");
     TProfileMap map;
     std::string defaultProfile = "stale";
     GetMozillaProfiles(mbkFirefox, map, defaultProfile);
@@ -211,7 +214,8 @@ TEST_F(MozillaProfilesTest, NetscapeFallsBackToNsb) {
 }
 
 TEST_F(MozillaProfilesTest, SuiteRegistryGivesProfilesAndTheDefault) {
-    Write(".mozilla/appreg", SuiteRegistry("Default", "default", "/home/u/.mozilla/default/x.slt").Bytes());
+    Write(".mozilla/appreg",
+          SuiteRegistry("Default", "default", "/home/u/.mozilla/default/x.slt").Bytes());
     TProfileMap map;
     std::string defaultProfile;
     GetMozillaProfiles(mbkMozilla, map, defaultProfile);
@@ -293,8 +297,10 @@ TEST_F(MozillaProfilesTest, NameValueSplitting) {
     struct Row {
         std::string line, name, value;
     };
-    const Row rows[] = {{"Path=a=b", "Path", "a"}, {"IsRelative=", "IsRelative", ""},
-                        {"novalue", "novalue", ""}, {"=x", "", "x"}};
+    const Row rows[] = {{"Path=a=b", "Path", "a"},
+                        {"IsRelative=", "IsRelative", ""},
+                        {"novalue", "novalue", ""},
+                        {"=x", "", "x"}};
     for (const Row& row : rows) {
         std::string name;
         std::string value;

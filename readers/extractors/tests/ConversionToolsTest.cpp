@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ExtractorsTestSupport.h"
+#include "Zem/RTFParser.h"
 #include "converters/DocFilters.h"
 #include "platform/Locale.h"
-#include "Zem/RTFParser.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace {
@@ -25,8 +25,7 @@ protected:
     // Converts the bytes; the result code, the text and HTML outputs.
     platform::HRESULT Convert(const std::u16string& type, const std::string& bytes,
                               std::string* text, std::string* html,
-                              Zem::TZemStringValueMap* properties = nullptr,
-                              bool* stop = nullptr) {
+                              Zem::TZemStringValueMap* properties = nullptr, bool* stop = nullptr) {
         Fill(m_source, bytes);
         m_text.Clear();
         m_html.Clear();
@@ -154,8 +153,8 @@ TEST_F(ConversionToolsTest, WordDocumentGivesTextAndProperties) {
     std::string text;
     Zem::TZemStringValueMap properties(false);
     ASSERT_EQ(Convert(u"application/msword",
-                      ReadFile(std::string(VREL_TESTDATA_ROOT) + "/docfilters/features.doc"),
-                      &text, nullptr, &properties),
+                      ReadFile(std::string(VREL_TESTDATA_ROOT) + "/docfilters/features.doc"), &text,
+                      nullptr, &properties),
               platform::S_OK);
     EXPECT_NE(Utf8OfWideBytes(text).find("Introduction heading"), std::string::npos);
     EXPECT_EQ(properties.GetValue("Title"), "Feature tour");

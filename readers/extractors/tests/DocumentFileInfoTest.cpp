@@ -135,8 +135,7 @@ TEST_F(DocumentFileInfoTest, EveryClassHasItsExtensionsAndContentType) {
         ASSERT_NE(info, nullptr) << row.extension;
         EXPECT_EQ(info->ClassName(), row.className);
         EXPECT_EQ(info->GetKind(), Readers::TZemFileInfoKind::fikDocument);
-        EXPECT_EQ(dynamic_cast<Readers::TZemFileInfoDocument&>(*info).GetMimeType(),
-                  row.mimeType);
+        EXPECT_EQ(dynamic_cast<Readers::TZemFileInfoDocument&>(*info).GetMimeType(), row.mimeType);
     }
     EXPECT_EQ(m_repository.CreateFileInfo(".docx"), nullptr);
 }
@@ -151,8 +150,9 @@ TEST(DocumentRegistrationTest, ExcludedClassesAreNotRegistered) {
 }
 
 TEST(ShortcutFileInfoTest, UrlFileGivesNameAndUrl) {
-    const std::string path =
-        WriteTemp("News.URL", "[Other]\r\nURL=wrong\r\n[InternetShortcut]\r\nURL=https://news.example/today?a=1\r\n");
+    const std::string path = WriteTemp(
+        "News.URL",
+        "[Other]\r\nURL=wrong\r\n[InternetShortcut]\r\nURL=https://news.example/today?a=1\r\n");
     TZemFileInfoRepository repository;
     Readers::RegisterDocumentExtractors(repository);
     auto info = repository.CreateFileInfo(".URL");  // the look-up ignores case
@@ -179,9 +179,10 @@ TEST(ShortcutFileInfoTest, MissingSectionGivesAnEmptyUrlAndMissingFileNothing) {
 
 TEST(ShortcutFileInfoTest, DesktopLinkGivesItsUrlAndOtherEntriesNone) {
     Readers::TZemFileInfoURL link;
-    link.LoadFromFile(WriteTemp("Docs.desktop",
-                                "[Desktop Entry]\nType=Link\nName=Docs\nURL=https://docs.example/\n"),
-                      nullptr);
+    link.LoadFromFile(
+        WriteTemp("Docs.desktop",
+                  "[Desktop Entry]\nType=Link\nName=Docs\nURL=https://docs.example/\n"),
+        nullptr);
     EXPECT_EQ(link.URL(), "https://docs.example/");
     EXPECT_EQ(link.ShortcutName(), "Docs");
     Readers::TZemFileInfoURL application;
@@ -247,8 +248,7 @@ TEST_F(DocumentFileInfoTest, PdfSpreadsheetWordPerfectAndRtfFilesGiveTheirConten
         ASSERT_NE(info, nullptr) << c.extension;
         EXPECT_EQ(info->ClassName(), c.className);
         info->LoadFromFile(Formats(c.file), nullptr);
-        EXPECT_NE(Utf8OfWideBytes(ContentBytes(*info)).find(c.words), std::string::npos)
-            << c.file;
+        EXPECT_NE(Utf8OfWideBytes(ContentBytes(*info)).find(c.words), std::string::npos) << c.file;
     }
     auto pdf = m_repository.CreateFileInfo(".pdf");
     pdf->LoadFromFile(Formats("report.pdf"), nullptr);

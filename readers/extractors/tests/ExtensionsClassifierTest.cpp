@@ -25,14 +25,13 @@ protected:
         std::filesystem::create_directories(m_folder);
         platform::registry::SetStoreFolder(m_folder);
         App::FreeAppConfig();
-        std::ofstream(m_folder + "mime.types")
-            << "# registered types\n"
-            << "video/x-test\t\ttvid tv2\n"
-            << "Video/x-capital\tcapv\n"
-            << "videogame/x-not\tvg\n"
-            << "image/x-test  timg # a comment\n"
-            << "audio/mpeg mp3 mpga\n"
-            << "text/plain txt\n";
+        std::ofstream(m_folder + "mime.types") << "# registered types\n"
+                                               << "video/x-test\t\ttvid tv2\n"
+                                               << "Video/x-capital\tcapv\n"
+                                               << "videogame/x-not\tvg\n"
+                                               << "image/x-test  timg # a comment\n"
+                                               << "audio/mpeg mp3 mpga\n"
+                                               << "text/plain txt\n";
         Readers::SetMimeTypesFile(m_folder + "mime.types");
     }
     void TearDown() override {
@@ -51,7 +50,7 @@ TEST_F(ExtensionsClassifierTest, DefaultsClassifyAndTheFirstClassWins) {
     const struct {
         const char* extension;
         std::int32_t extensionClass;
-    } rows[] = {{".avi", 1}, {".ivf", 1}, {".IVF", 1}, {".ram", 1}, {".jpg", 2},
+    } rows[] = {{".avi", 1},  {".ivf", 1}, {".IVF", 1}, {".ram", 1}, {".jpg", 2},
                 {".TIFF", 2}, {".mp3", 3}, {".ogg", 3}, {".doc", 0}, {"", 0}};
     for (const auto& row : rows) {
         EXPECT_EQ(classifier.GetClass(row.extension), row.extensionClass) << row.extension;

@@ -31,15 +31,24 @@ TEST_F(ReaderRegistrationTest, EveryReaderIsKnownByItsExtensions) {
     TZemFileInfoRepository repository;
     Readers::RegisterAllFileInfoReaders(repository);
     const std::pair<const char*, const char*> expected[] = {
-        {".txt", "TZemFileInfoDocumentText"},  {".htm", "TZemFileInfoDocumentHTML"},
-        {".html", "TZemFileInfoDocumentHTML"}, {".rtf", "TZemFileInfoDocumentRTF"},
-        {".doc", "TZemFileInfoDocumentWord"},  {".xls", "TZemFileInfoDocumentExcel"},
-        {".ppt", "TZemFileInfoDocumentPowerPoint"}, {".pdf", "TZemFileInfoDocumentPDF"},
-        {".wpd", "TZemFileInfoDocumentWordPerfect"}, {".url", "TZemFileInfoURL"},
-        {".desktop", "TZemFileInfoURL"},       {".mp3", "TZemFileInfoAudioMpeg"},
-        {".ogg", "TZemFileInfoAudioVorbis"},   {".wav", "TZemFileInfoAudioWav"},
-        {".wma", "TZemFileInfoAudioWma"},      {".jpg", "TZemFileInfoImageJpeg"},
-        {".GIF", "TZemFileInfoImageGif"},      {".avi", "TZemFileInfoVideoAvi"},
+        {".txt", "TZemFileInfoDocumentText"},
+        {".htm", "TZemFileInfoDocumentHTML"},
+        {".html", "TZemFileInfoDocumentHTML"},
+        {".rtf", "TZemFileInfoDocumentRTF"},
+        {".doc", "TZemFileInfoDocumentWord"},
+        {".xls", "TZemFileInfoDocumentExcel"},
+        {".ppt", "TZemFileInfoDocumentPowerPoint"},
+        {".pdf", "TZemFileInfoDocumentPDF"},
+        {".wpd", "TZemFileInfoDocumentWordPerfect"},
+        {".url", "TZemFileInfoURL"},
+        {".desktop", "TZemFileInfoURL"},
+        {".mp3", "TZemFileInfoAudioMpeg"},
+        {".ogg", "TZemFileInfoAudioVorbis"},
+        {".wav", "TZemFileInfoAudioWav"},
+        {".wma", "TZemFileInfoAudioWma"},
+        {".jpg", "TZemFileInfoImageJpeg"},
+        {".GIF", "TZemFileInfoImageGif"},
+        {".avi", "TZemFileInfoVideoAvi"},
         {".mov", "TZemFileInfoVideoMpeg4"},
     };
     for (const auto& [extension, className] : expected) {

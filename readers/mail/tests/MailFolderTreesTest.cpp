@@ -63,8 +63,10 @@ TEST_F(MailHomeTest, ProfilesIniGivesTheProfilesAndTheDefault) {
          "[General]\nStartWithLastProfile=1\n\n"
          "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n\n"
          "[Profile1]\nName=work\nIsRelative=1\nPath=def.work\nDefault=1\n\n"
-         "[Profile2]\nIsRelative=0\nPath=" + m_home + "/elsewhere/profile\n\n"
-         "[Profile3]\nName=gone\nIsRelative=1\nPath=missing\n");
+         "[Profile2]\nIsRelative=0\nPath=" +
+             m_home +
+             "/elsewhere/profile\n\n"
+             "[Profile3]\nName=gone\nIsRelative=1\nPath=missing\n");
     TThunderbirdProfiles profiles;
     std::string defaultName;
     ReadThunderbirdProfiles(profiles, defaultName);
@@ -125,7 +127,8 @@ protected:
     void SetUp() override {
         MailHomeTest::SetUp();
         m_profile = Folder(".thunderbird/abc.default") + "/";
-        File(".thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
+        File(".thunderbird/profiles.ini",
+             "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
         const std::string local = m_profile + "Mail/Local Folders";
         const std::string imap = m_profile + "ImapMail/imap.example.org";
         // Local folders: Inbox, Archives with a sub-folder 2004, Trash (summary only).
@@ -139,13 +142,18 @@ protected:
         File(".thunderbird/abc.default/ImapMail/imap.example.org/INBOX.msf", "");
         File(".thunderbird/abc.default/prefs.js",
              "// Mozilla User Preferences\n"
-             "user_pref(\"mail.server.server1.directory\", \"" + local + "\");\n"
-             "user_pref(\"mail.server.server1.directory-rel\", \"[ProfD]Mail/x/../Local Folders\");\n"
-             "user_pref(\"mail.server.server1.hostname\", \"Local Folders\");\n"
-             "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n"
-             "user_pref(\"mail.server.server2.directory\", \"" + imap + "\");\n"
-             "user_pref(\"mail.server.server2.name\", \"anna@example.org\");\n"
-             "user_pref(\"prefs.converted-to-utf8\", true);\n");
+             "user_pref(\"mail.server.server1.directory\", \"" +
+                 local +
+                 "\");\n"
+                 "user_pref(\"mail.server.server1.directory-rel\", \"[ProfD]Mail/x/../Local "
+                 "Folders\");\n"
+                 "user_pref(\"mail.server.server1.hostname\", \"Local Folders\");\n"
+                 "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n"
+                 "user_pref(\"mail.server.server2.directory\", \"" +
+                 imap +
+                 "\");\n"
+                 "user_pref(\"mail.server.server2.name\", \"anna@example.org\");\n"
+                 "user_pref(\"prefs.converted-to-utf8\", true);\n");
         m_local = local;
         m_imap = imap;
     }
@@ -155,14 +163,15 @@ protected:
              "< <(a=c)> // (f=iso-8859-1)\n"
              "  (B8=ns:msg:db:row:scope:folders:all)(B9=ns:msg:db:table:kind:folders)\n"
              "  (BA=key)(BB=flags)(BC=folderName)>\n"
-             "<(C0=" + m_local + ")(C1=" + m_local + "/Inbox.msf)(C2=" + m_imap + ")(C3=" +
-             m_imap + "/INBOX.msf)(C4=/unrelated/path.msf)>\n"
-             "{1:^B8 {(k^B9:c)(s=9)}\n"
-             "  [1(^BA^C0)(^BB=1000)]\n"
-             "  [2(^BA^C1)(^BB=1004)]\n"
-             "  [3(^BA^C2)(^BB=80004)]\n"
-             "  [4(^BA^C3)(^BB=8081004)]\n"
-             "  [5(^BA^C4)(^BB=0)]}\n");
+             "<(C0=" +
+                 m_local + ")(C1=" + m_local + "/Inbox.msf)(C2=" + m_imap + ")(C3=" + m_imap +
+                 "/INBOX.msf)(C4=/unrelated/path.msf)>\n"
+                 "{1:^B8 {(k^B9:c)(s=9)}\n"
+                 "  [1(^BA^C0)(^BB=1000)]\n"
+                 "  [2(^BA^C1)(^BB=1004)]\n"
+                 "  [3(^BA^C2)(^BB=80004)]\n"
+                 "  [4(^BA^C3)(^BB=8081004)]\n"
+                 "  [5(^BA^C4)(^BB=0)]}\n");
     }
     std::string m_profile;
     std::string m_local;

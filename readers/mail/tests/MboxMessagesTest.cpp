@@ -99,13 +99,16 @@ TEST_P(MboxFixtureTest, ScanFindsEveryMessageWithItsSubject) {
     ASSERT_EQ(positions.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(positions[i].Offset, starts[i]);
-        const std::int64_t end = i + 1 < 5 ? starts[i + 1] : static_cast<std::int64_t>(m_text.size());
+        const std::int64_t end =
+            i + 1 < 5 ? starts[i + 1] : static_cast<std::int64_t>(m_text.size());
         EXPECT_EQ(positions[i].Length, end - starts[i]);
     }
     ASSERT_EQ(subjects.size(), 5u);
     // Folded over two lines: one blank at the fold.
-    EXPECT_EQ(subjects[0], "Gr\xfc\xdf" "e aus K\xf6ln: a long subject line that the email module "
-                           "folds over more than one line");
+    EXPECT_EQ(subjects[0],
+              "Gr\xfc\xdf"
+              "e aus K\xf6ln: a long subject line that the email module "
+              "folds over more than one line");
     EXPECT_EQ(subjects[1], "Alternative parts");
     EXPECT_EQ(subjects[2], "Report with attachments");
     EXPECT_EQ(subjects[3], "Fwd: greetings");
@@ -174,7 +177,9 @@ TEST_P(MboxFixtureTest, LoadedMessagesGiveHeadersDatesAndParts) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->GetFrom(), "J\xfcrgen M\xfcller <juergen@example.org>");
     EXPECT_EQ(inner->GetDateText(), "Tue, 13 Jul 2004 10:00:00 -0500");
-    EXPECT_EQ(inner->GetSubject().substr(0, 15), "Gr\xfc\xdf" "e aus K\xf6ln:");
+    EXPECT_EQ(inner->GetSubject().substr(0, 15),
+              "Gr\xfc\xdf"
+              "e aus K\xf6ln:");
     ASSERT_EQ(inner->Parts.size(), 1u);
 
     TMBOXMessage& last = *messages[4];
@@ -190,9 +195,10 @@ TEST_P(MboxFixtureTest, LoadedMessagesGiveHeadersDatesAndParts) {
 
 TEST(MboxMessages, SeparatorsInARowGiveNoEmptyMessage) {
     TempFolder folder;
-    const std::string path = folder.Write(
-        "box", "From - Mon Jan  5 10:00:00 2004\nFrom - Mon Jan  5 10:00:00 2004\n"
-               "Subject: one\n\nbody\nFrom - Tue Jan  6 11:30:00 2004\nFrom: x\n\nno date\n");
+    const std::string path =
+        folder.Write("box",
+                     "From - Mon Jan  5 10:00:00 2004\nFrom - Mon Jan  5 10:00:00 2004\n"
+                     "Subject: one\n\nbody\nFrom - Tue Jan  6 11:30:00 2004\nFrom: x\n\nno date\n");
     TMBOXFolderMessages box(path);
     box.SetSeparator("From - ");
     TMBOXPositions positions;
@@ -235,8 +241,9 @@ TEST(MboxMessages, RawUtf8HeadersOfAUtf8MessageInAnyCase) {
     for (const char* charset : {"utf-8", "UTF-8", "Utf-8"}) {
         TMBOXMessage message;
         message.Separator = "From - ";
-        message.RawText = std::string("From - x\nFrom: J\xc3\xbcrgen <j@example.org>\n"
-                                      "Content-Type: text/plain; charset=") +
+        message.RawText = std::string(
+                              "From - x\nFrom: J\xc3\xbcrgen <j@example.org>\n"
+                              "Content-Type: text/plain; charset=") +
                           charset + "\n\nbody\n";
         EXPECT_EQ(message.GetFrom(), "J\xfcrgen <j@example.org>") << charset;
     }
@@ -332,9 +339,8 @@ TEST(MboxMessages, DecodeUtf8HeaderValue) {
 }
 
 TEST(MboxMessages, GetHeaderValue) {
-    const std::vector<std::string> lines = {"From: a@example.org", "Subject: first",
-                                            "\tsecond", "Date: today", "X-Last: one",
-                                            "\ttwo"};
+    const std::vector<std::string> lines = {"From: a@example.org", "Subject: first", "\tsecond",
+                                            "Date: today",         "X-Last: one",    "\ttwo"};
     EXPECT_EQ(GetHeaderValue(lines, "subject:"), "first second");
     EXPECT_EQ(GetHeaderValue(lines, "Date:"), "today");
     EXPECT_EQ(GetHeaderValue(lines, "X-Last:"), "one two");
@@ -348,15 +354,26 @@ TEST(MboxMessages, ConvertedAttachmentsOnlyFromTheAttachmentFolder) {
     const std::string inside = folder.Write("Attach/report.doc", "DOC CONTENT");
     const std::string outside = folder.Write("secret.txt", "SECRET");
     TMBOXMessage message;
-    message.RawText = "From: x\n\nSee below.\n"
-                      "Attachment Converted: \"" + inside + "\"\n"
-                      "quoted text Attachment Converted: \"" + inside + "\"\n"
-                      "Attachment Converted: \"" + outside + "\"\n"
-                      "Attachment Converted: \"" + folder.Path() + "/Attach/../secret.txt\"\n"
-                      "Attachment Converted: \"" + folder.Path() + "/Attach/gone.doc\"\n"
-                      "Attachment Converted: \"C:\\Eudora\\Attach\\report.doc\"\n"
-                      "Attachment Converted: \"C:\\Eudora\\Attach\\..\"\n"
-                      "Attachment Converted: \"unclosed\n";
+    message.RawText =
+        "From: x\n\nSee below.\n"
+        "Attachment Converted: \"" +
+        inside +
+        "\"\n"
+        "quoted text Attachment Converted: \"" +
+        inside +
+        "\"\n"
+        "Attachment Converted: \"" +
+        outside +
+        "\"\n"
+        "Attachment Converted: \"" +
+        folder.Path() +
+        "/Attach/../secret.txt\"\n"
+        "Attachment Converted: \"" +
+        folder.Path() +
+        "/Attach/gone.doc\"\n"
+        "Attachment Converted: \"C:\\Eudora\\Attach\\report.doc\"\n"
+        "Attachment Converted: \"C:\\Eudora\\Attach\\..\"\n"
+        "Attachment Converted: \"unclosed\n";
     message.ExtractConvertedAttachments(folder.Path() + "/Attach");
     std::vector<TMBOXMessageBinaryBodyPart*> binaries;
     for (auto& part : message.GetParts()) {
@@ -453,8 +470,8 @@ TEST_P(MboxFixtureTest, AgreesWithThePythonOracle) {
         TMBOXMessage& message = *folder.Messages[i];
         // Our text is ANSI (1252 here), Python's UTF-8.
         EXPECT_EQ(Zem::WideToUtf8(platform::AnsiToWide(message.Subject)), oracle[i].subject);
-        EXPECT_EQ(Zem::WideToUtf8(platform::AnsiToWide(
-                      oracle[i].subject.empty() ? std::string() : subjects[i])),
+        EXPECT_EQ(Zem::WideToUtf8(platform::AnsiToWide(oracle[i].subject.empty() ? std::string()
+                                                                                 : subjects[i])),
                   oracle[i].subject);
         ExpectSameTime(message.GetDate(), ParseMailDate(oracle[i].date));
         std::vector<std::pair<std::string, std::size_t>> attachments;

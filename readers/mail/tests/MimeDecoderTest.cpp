@@ -30,8 +30,8 @@ TEST_P(MimeDecoderTest, MessageWithoutBoundaryIsOnePartOfItsWholeBody) {
     ASSERT_EQ(m_decoder.Parts.size(), 1u);
     EXPECT_EQ(m_decoder.Parts[0]->ContentType, "text/html");
     EXPECT_EQ(m_decoder.Parts[0]->GetKind(), TMIMEPartKind::mpkHtml);
-    EXPECT_EQ(m_decoder.Parts[0]->GetText(), GetParam() ? u"<p>body</p>\r\nline 2"
-                                                        : u"<p>body</p>\nline 2");
+    EXPECT_EQ(m_decoder.Parts[0]->GetText(),
+              GetParam() ? u"<p>body</p>\r\nline 2" : u"<p>body</p>\nline 2");
     ASSERT_EQ(m_decoder.MessageHeaders.size(), 2u);
     EXPECT_EQ(m_decoder.MessageHeaders[0], "Subject: hi");
 }
@@ -109,7 +109,8 @@ TEST_P(MimeDecoderTest, ContentTypeNeedsABlankAfterItsColon) {
 }
 
 TEST_P(MimeDecoderTest, TextAfterTheClosingDelimiterIsAHeaderBlockThenAPart) {
-    Run(Lines("Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b--\n"
+    Run(
+        Lines("Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b--\n"
               "Epilogue: x\n\ntrailing text\n"));
     ASSERT_EQ(m_decoder.Parts.size(), 2u);
     EXPECT_EQ(m_decoder.Parts[0]->Body, "one");
@@ -124,8 +125,7 @@ TEST_P(MimeDecoderTest, ClosingDelimiterAtTheEndOfInputEndsThePart) {
 }
 
 TEST_P(MimeDecoderTest, InputEndingInsideAContentHeaderIsNotFinal) {
-    EXPECT_EQ(Run(Lines("Subject: a\nContent-Type: text/plain\n")),
-              Zem::kStateMachineNotFinal);
+    EXPECT_EQ(Run(Lines("Subject: a\nContent-Type: text/plain\n")), Zem::kStateMachineNotFinal);
 }
 
 // Fault: base64 text parts were widened byte for byte whatever their charset said.
@@ -159,7 +159,8 @@ TEST_P(MimeDecoderTest, Base64TextIsDecodedByThePartsCharset) {
 }
 
 TEST_P(MimeDecoderTest, MessageCharsetServesASinglePartMessage) {
-    Run(Lines("Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: "
+    Run(
+        Lines("Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: "
               "quoted-printable\n\nK=C3=B6ln\n"));
     ASSERT_EQ(m_decoder.Parts.size(), 1u);
     EXPECT_EQ(m_decoder.Parts[0]->Charset, "UTF-8");
@@ -254,7 +255,9 @@ TEST(MimeHeaderWords, EightBitForm) {
     };
     const Case cases[] = {
         {"=?iso-8859-1?q?a_b?=", "a_b"},
-        {"x =?UTF-8?B?R3LDvMOfZQ==?= y", "x Gr\xfc\xdf" "e y"},
+        {"x =?UTF-8?B?R3LDvMOfZQ==?= y",
+         "x Gr\xfc\xdf"
+         "e y"},
         {"=?utf-8?q?K=C3=B6ln?=", "K\xf6ln"},
         {"=?x-unknown?q?=E9?=", "\xe9"},
         {"=?utf-8?b?unclosed", "=?utf-8?b?unclosed"},
@@ -275,12 +278,9 @@ TEST(MimeHeaderWords, WideForm) {
         std::u16string out;
     };
     const Case cases[] = {
-        {u"=?iso-8859-1?q?a_b?=", u"a b"},
-        {u"Re: =?utf-8?b?4oKs?=", u"Re: €"},
-        {u"=?ks_c_5601-1987?B?sKE=?=", u"\uAC00"},
-        {u"=??B?sKE=?=", u"="},
-        {u"=?noquestion?=", u"=?noquestion?="},
-        {u"K\u00f6ln", u"K\u00f6ln"},
+        {u"=?iso-8859-1?q?a_b?=", u"a b"},         {u"Re: =?utf-8?b?4oKs?=", u"Re: €"},
+        {u"=?ks_c_5601-1987?B?sKE=?=", u"\uAC00"}, {u"=??B?sKE=?=", u"="},
+        {u"=?noquestion?=", u"=?noquestion?="},    {u"K\u00f6ln", u"K\u00f6ln"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Zem::EscapeWideText<TEscapeWideStringMIMEHeader>(c.in), c.out);

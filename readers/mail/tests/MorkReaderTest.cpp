@@ -45,8 +45,7 @@ protected:
 
 // Fault: files with LF line ends (as Unix writes them) were never read.
 INSTANTIATE_TEST_SUITE_P(LineEnds, MorkFixtureTest,
-                         ::testing::Values("summary-lf.msf", "summary-crlf.msf",
-                                           "summary-cr.msf"),
+                         ::testing::Values("summary-lf.msf", "summary-crlf.msf", "summary-cr.msf"),
                          [](const auto& info) {
                              const std::string name = info.param;
                              return name.substr(8, name.size() - 12);
@@ -160,8 +159,8 @@ TEST(MorkReader, Unescaping) {
         std::string out;
     };
     const Case cases[] = {
-        {"$41$42", "AB"}, {"a\\)b", "a)b"}, {"a\\\\b", "a\\b"}, {"one\\\r\ntwo", "onetwo"},
-        {"one\\\ntwo", "onetwo"}, {"$4", "$4"}, {"$ZZ", "$ZZ"}, {"end\\", "end\\"},
+        {"$41$42", "AB"},         {"a\\)b", "a)b"}, {"a\\\\b", "a\\b"}, {"one\\\r\ntwo", "onetwo"},
+        {"one\\\ntwo", "onetwo"}, {"$4", "$4"},     {"$ZZ", "$ZZ"},     {"end\\", "end\\"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Zem::TEscapeString::Convert<TEscapeWideStringMozilla>(c.in), c.out) << c.in;

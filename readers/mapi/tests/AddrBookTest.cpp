@@ -47,7 +47,7 @@ protected:
     }
     // An entry of the list: its row, and the mail user it opens to (unless unopenable).
     std::shared_ptr<fixture::TFixtureMailUser> AddEntry(TEntryIdBytes id, TMapiRow row,
-                                                       bool openable = true) {
+                                                        bool openable = true) {
         row.insert(row.begin(), Value(PR_ENTRYID, id));
         gal->entries.push_back(row);
         auto user = std::make_shared<fixture::TFixtureMailUser>();
@@ -104,11 +104,13 @@ TEST_F(AddrBookTest, ContactsTakeTheirPrimarySmtpAddress) {
     AddEntry({0xB0, 0x03}, {}, false);  // cannot be opened: left out
     TMapiRow row;
     row.push_back(Value(PR_DISPLAY_NAME, std::string("Carol (list)")));
-    row.push_back(Value(PR_EMS_AB_PROXY_ADDRESSES, std::vector<std::string>{"SMTP:carol@example.org"}));
+    row.push_back(
+        Value(PR_EMS_AB_PROXY_ADDRESSES, std::vector<std::string>{"SMTP:carol@example.org"}));
     auto fallback = AddEntry({0xB0, 0x04}, row);
     fallback->Set(PR_DISPLAY_NAME, std::string("Carol"));
 
-    TZemMapiContainerContacts& contacts = session.GetAddrBook().GetGlobalAddressList()->GetContacts();
+    TZemMapiContainerContacts& contacts =
+        session.GetAddrBook().GetGlobalAddressList()->GetContacts();
     ASSERT_EQ(contacts.GetCount(), 3);
     EXPECT_EQ(contacts.GetContact(0)->SMTPAddress, "ann@example.org");
     EXPECT_EQ(contacts.GetContact(0)->OfficeLocation, "Building 4");
@@ -152,8 +154,12 @@ TEST_F(AddrBookTest, ContactItemsReadTheirNamedPropertiesWithoutCreatingThem) {
     item->Set(PROP_TAG(PT_STRING8, 0x8102), std::string("dee@home.example"));
     item->Set(PROP_TAG(PT_STRING8, 0x8103), std::string("http://dee.example/"));
 
-    TZemMapiFolderMessages& messages =
-        session.GetMsgStores().GetStore(0)->GetIPMSubtree()->GetSubFolders().GetFolder(0)->GetMessages();
+    TZemMapiFolderMessages& messages = session.GetMsgStores()
+                                           .GetStore(0)
+                                           ->GetIPMSubtree()
+                                           ->GetSubFolders()
+                                           .GetFolder(0)
+                                           ->GetMessages();
     messages.MessageClasses = {&TZemMapiMessageContact::Class()};
     ASSERT_EQ(messages.GetCount(), 1);
     auto* contact = dynamic_cast<TZemMapiMessageContact*>(messages.GetMessage(0));

@@ -39,16 +39,19 @@ protected:
         sink.SetOnNewMail([this](const TZemEntryID& id, const TZemEntryID& parent) {
             log.push_back("new " + id.GetHexString() + " in " + parent.GetHexString());
         });
-        sink.SetOnObjectCreated([this](TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID&) {
-            log.push_back("created " + std::to_string(kind) + " " + id.GetHexString());
-        });
-        sink.SetOnObjectDeleted([this](TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID&) {
-            log.push_back("deleted " + std::to_string(kind) + " " + id.GetHexString());
-        });
-        sink.SetOnObjectMoved([this](TMapiObjectType, const TZemEntryID& id, const TZemEntryID& parent,
-                                     const TZemEntryID& oldID, const TZemEntryID& oldParent) {
-            log.push_back("moved " + oldID.GetHexString() + "@" + oldParent.GetHexString() + " to " +
-                          id.GetHexString() + "@" + parent.GetHexString());
+        sink.SetOnObjectCreated(
+            [this](TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID&) {
+                log.push_back("created " + std::to_string(kind) + " " + id.GetHexString());
+            });
+        sink.SetOnObjectDeleted(
+            [this](TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID&) {
+                log.push_back("deleted " + std::to_string(kind) + " " + id.GetHexString());
+            });
+        sink.SetOnObjectMoved([this](TMapiObjectType, const TZemEntryID& id,
+                                     const TZemEntryID& parent, const TZemEntryID& oldID,
+                                     const TZemEntryID& oldParent) {
+            log.push_back("moved " + oldID.GetHexString() + "@" + oldParent.GetHexString() +
+                          " to " + id.GetHexString() + "@" + parent.GetHexString());
         });
         sink.SetOnObjectCopied([this](TMapiObjectType, const TZemEntryID& id, const TZemEntryID&,
                                       const TZemEntryID& oldParent) {
@@ -108,12 +111,11 @@ TEST_F(AdviseSinkTest, NotificationsReachTheirHandlers) {
                    Event(fnevObjectCreated, MAPI_FOLDER, {0x12}, {0x10}),
                    Event(fnevObjectDeleted, MAPI_MESSAGE, {0x20}, {0x11}),
                    Event(fnevObjectMoved, MAPI_MESSAGE, {0x23}, {0x12}, {0x20}, {0x11}),
-                   Event(fnevObjectCopied, MAPI_MESSAGE, {0x24}, {0x12}, {0x20}, {0x11}),
-                   modified, subject,
-                   Event(fnevTableModified, MAPI_FOLDER, {0x12})});
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "new 20 in 11", "created 2 12", "deleted 4 20", "moved 20@11 to 23@12",
-                       "copied 24 from 11", "modified 21 0", "modified 22 2 subject"}));
+                   Event(fnevObjectCopied, MAPI_MESSAGE, {0x24}, {0x12}, {0x20}, {0x11}), modified,
+                   subject, Event(fnevTableModified, MAPI_FOLDER, {0x12})});
+    EXPECT_EQ(log, (std::vector<std::string>{"new 20 in 11", "created 2 12", "deleted 4 20",
+                                             "moved 20@11 to 23@12", "copied 24 from 11",
+                                             "modified 21 0", "modified 22 2 subject"}));
 }
 
 TEST_F(AdviseSinkTest, NotificationsRunOnTheAdvisingThreadsLoop) {
@@ -122,7 +124,8 @@ TEST_F(AdviseSinkTest, NotificationsRunOnTheAdvisingThreadsLoop) {
     auto sink = Listed().CreateAdviseSink();
     SetAll(*sink);
     SetNotificationLoop(nullptr);
-    std::thread provider([&] { store->Notify({Event(fnevNewMail, MAPI_MESSAGE, {0x20}, {0x11})}); });
+    std::thread provider(
+        [&] { store->Notify({Event(fnevNewMail, MAPI_MESSAGE, {0x20}, {0x11})}); });
     provider.join();
     EXPECT_TRUE(log.empty());
     loop.ProcessPending();

@@ -51,7 +51,8 @@ protected:
     std::shared_ptr<fixture::TFixtureAttach> Attach(std::int32_t method, const std::string& name) {
         auto attachment = mail->AddAttachment();
         attachment->Set(PR_ATTACH_METHOD, method);
-        attachment->Set(PR_RECORD_KEY, TEntryIdBytes{0xAB, static_cast<std::uint8_t>(mail->attachments.size())});
+        attachment->Set(PR_RECORD_KEY,
+                        TEntryIdBytes{0xAB, static_cast<std::uint8_t>(mail->attachments.size())});
         if (!name.empty()) {
             attachment->Set(PR_ATTACH_LONG_FILENAME, name);
         }

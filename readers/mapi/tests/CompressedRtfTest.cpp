@@ -32,19 +32,19 @@ std::string WithHeader(const std::string& data, std::uint32_t rawSize,
     PutLE32(stream, static_cast<std::uint32_t>(data.size() + 12));
     PutLE32(stream, rawSize);
     PutLE32(stream, type);
-    PutLE32(stream, type == kCompressedRtfTypeCompressed
-                        ? CompressedRtfCrc(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                           data.size())
-                        : 0);
+    PutLE32(stream,
+            type == kCompressedRtfTypeCompressed
+                ? CompressedRtfCrc(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())
+                : 0);
     return stream + data;
 }
 
 // The two examples of the published format.
-const std::string kHelloWorld = Bytes({
-    0x2d, 0x00, 0x00, 0x00, 0x2b, 0x00, 0x00, 0x00, 0x4c, 0x5a, 0x46, 0x75, 0xf1, 0xc5, 0xc7, 0xa7,
-    0x03, 0x00, 0x0a, 0x00, 0x72, 0x63, 0x70, 0x67, 0x31, 0x32, 0x35, 0x42, 0x32, 0x0a, 0xf3, 0x20,
-    0x68, 0x65, 0x6c, 0x09, 0x00, 0x20, 0x62, 0x77, 0x05, 0xb0, 0x6c, 0x64, 0x7d, 0x0a, 0x80, 0x0f,
-    0xa0});
+const std::string kHelloWorld =
+    Bytes({0x2d, 0x00, 0x00, 0x00, 0x2b, 0x00, 0x00, 0x00, 0x4c, 0x5a, 0x46, 0x75, 0xf1,
+           0xc5, 0xc7, 0xa7, 0x03, 0x00, 0x0a, 0x00, 0x72, 0x63, 0x70, 0x67, 0x31, 0x32,
+           0x35, 0x42, 0x32, 0x0a, 0xf3, 0x20, 0x68, 0x65, 0x6c, 0x09, 0x00, 0x20, 0x62,
+           0x77, 0x05, 0xb0, 0x6c, 0x64, 0x7d, 0x0a, 0x80, 0x0f, 0xa0});
 const std::string kRepeated = Bytes({0x1a, 0x00, 0x00, 0x00, 0x1c, 0x00, 0x00, 0x00, 0x4c, 0x5a,
                                      0x46, 0x75, 0xe2, 0xd4, 0x4b, 0x51, 0x41, 0x00, 0x04, 0x20,
                                      0x57, 0x58, 0x59, 0x5a, 0x0d, 0x6e, 0x7d, 0x01, 0x0e, 0xb0});
@@ -84,13 +84,13 @@ TEST(CompressedRtfTest, OurStreamsDecodeToTheirText) {
 
 TEST(CompressedRtfTest, TheStoredFormIsTakenAsItIs) {
     std::string text;
-    ASSERT_EQ(DecodeCompressedRtf(WithHeader("{\\rtf1 plain}", 13, kCompressedRtfTypeUncompressed),
-                                  text),
-              TCompressedRtfStatus::Ok);
+    ASSERT_EQ(
+        DecodeCompressedRtf(WithHeader("{\\rtf1 plain}", 13, kCompressedRtfTypeUncompressed), text),
+        TCompressedRtfStatus::Ok);
     EXPECT_EQ(text, "{\\rtf1 plain}");
-    ASSERT_EQ(DecodeCompressedRtf(WithHeader("{\\rtf1}", 1000000, kCompressedRtfTypeUncompressed),
-                                  text),
-              TCompressedRtfStatus::Ok);
+    ASSERT_EQ(
+        DecodeCompressedRtf(WithHeader("{\\rtf1}", 1000000, kCompressedRtfTypeUncompressed), text),
+        TCompressedRtfStatus::Ok);
     EXPECT_EQ(text, "{\\rtf1}") << "no more than there is";
 }
 
@@ -114,7 +114,8 @@ TEST(CompressedRtfTest, DamagedStreamsAreRefusedOrBounded) {
     // Every truncation of a valid stream fails cleanly (the CRC covers the data).
     const std::string stream = fixture::EncodeCompressedRtf(std::string(500, 'z') + "{\\rtf1}");
     for (std::size_t size = 0; size < stream.size(); ++size) {
-        EXPECT_NE(DecodeCompressedRtf(stream.substr(0, size), text), TCompressedRtfStatus::Ok) << size;
+        EXPECT_NE(DecodeCompressedRtf(stream.substr(0, size), text), TCompressedRtfStatus::Ok)
+            << size;
     }
 
     // A raw size that claims 4 GiB: output is bounded by the input (17 bytes a reference).
@@ -142,7 +143,8 @@ TEST(CompressedRtfTest, TheFuzzCorpusReplays) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VREL_COMPRESSED_RTF_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stream((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
         std::string text;
         DecodeCompressedRtf(stream, text);
         EXPECT_LE(text.size(), 9 * stream.size()) << entry.path();
@@ -155,9 +157,9 @@ using WrapCompressedRtfTest = MapiFixtureTest;
 
 TEST_F(WrapCompressedRtfTest, TheWrappedStreamReadsTheText) {
     std::shared_ptr<IMapiStream> uncompressed;
-    ASSERT_EQ(WrapCompressedRTFStream(std::make_shared<TMapiMemoryStream>(kHelloWorld), 0,
-                                      uncompressed),
-              S_OK);
+    ASSERT_EQ(
+        WrapCompressedRTFStream(std::make_shared<TMapiMemoryStream>(kHelloWorld), 0, uncompressed),
+        S_OK);
     char buffer[8];
     std::string text;
     for (;;) {
@@ -171,8 +173,9 @@ TEST_F(WrapCompressedRtfTest, TheWrappedStreamReadsTheText) {
     EXPECT_EQ(text, "{\\rtf1\\ansi\\ansicpg1252\\pard hello world}\r\n");
     std::string damaged = kHelloWorld;
     damaged[20] ^= 0x40;
-    EXPECT_EQ(WrapCompressedRTFStream(std::make_shared<TMapiMemoryStream>(damaged), 0, uncompressed),
-              MAPI_E_CORRUPT_DATA);
+    EXPECT_EQ(
+        WrapCompressedRTFStream(std::make_shared<TMapiMemoryStream>(damaged), 0, uncompressed),
+        MAPI_E_CORRUPT_DATA);
     EXPECT_EQ(uncompressed, nullptr);
     EXPECT_EQ(WrapCompressedRTFStream(std::make_shared<TMapiMemoryStream>(kHelloWorld), MAPI_MODIFY,
                                       uncompressed),

@@ -41,10 +41,11 @@ TEST(MailProfilesTest, OutlookIsConfiguredOnlyAfterItsFirstRun) {
 TEST(MailProfilesTest, InstalledVersionSkipsAMissingFolder) {
     ScratchRegistry registry;
     EXPECT_EQ(GetInstalledOutlookVersion(), 4);
-    registry.Write(platform::registry::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Office\\11.0\\Outlook\\InstallRoot",
-                   "Path", "/nonexistent/office11");
-    registry.Write(platform::registry::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Office\\9.0\\Outlook\\InstallRoot",
-                   "Path", "/tmp");
+    registry.Write(platform::registry::HKEY_LOCAL_MACHINE,
+                   "\\SOFTWARE\\Microsoft\\Office\\11.0\\Outlook\\InstallRoot", "Path",
+                   "/nonexistent/office11");
+    registry.Write(platform::registry::HKEY_LOCAL_MACHINE,
+                   "\\SOFTWARE\\Microsoft\\Office\\9.0\\Outlook\\InstallRoot", "Path", "/tmp");
     EXPECT_EQ(GetInstalledOutlookVersion(), 1);
 }
 
@@ -57,12 +58,14 @@ TEST(MailProfilesTest, MapiApplicationAndDefaultProfile) {
                    "\\SOFTWARE\\Microsoft\\Windows Messaging Subsystem\\MSMapiApps", "", "");
     EXPECT_TRUE(RegisterMapiApplication("TalvorenDesktopSearch"));
     EXPECT_EQ(GetDefaultMapiProfileName(), "");
-    registry.Write(platform::registry::HKEY_CURRENT_USER, "\\Software\\Microsoft\\Windows Messaging Subsystem\\Profiles",
-                   "DefaultProfile", "Old");
-    EXPECT_EQ(GetDefaultMapiProfileName(), "Old");
     registry.Write(platform::registry::HKEY_CURRENT_USER,
-                   "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles",
-                   "DefaultProfile", "Outlook");
+                   "\\Software\\Microsoft\\Windows Messaging Subsystem\\Profiles", "DefaultProfile",
+                   "Old");
+    EXPECT_EQ(GetDefaultMapiProfileName(), "Old");
+    registry.Write(
+        platform::registry::HKEY_CURRENT_USER,
+        "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles",
+        "DefaultProfile", "Outlook");
     EXPECT_EQ(GetDefaultMapiProfileName(), "Outlook");
 }
 
@@ -104,11 +107,11 @@ TEST(MailProfilesTest, AccountValuesOfTheDefaultProfile) {
         const char* text;
     } cases[] = {
         {4, "jos\xC3\xA9@example.org"},  // binary UTF-16, read as text
-        {7, "smtp.example.org"},          // a plain string reads the same
+        {7, "smtp.example.org"},         // a plain string reads the same
         {0, "Work"},
-        {1, ""},   // another type: the text stays empty
-        {6, ""},   // missing
-        {8, ""},   // no such field
+        {1, ""},  // another type: the text stays empty
+        {6, ""},  // missing
+        {8, ""},  // no such field
         {-1, ""},
     };
     for (const auto& c : cases) {
@@ -122,14 +125,16 @@ TEST(MailProfilesTest, AccountValuesOfTheDefaultProfile) {
     // Outlook 2000 keeps its accounts in the account manager, under the other value names.
     registry.Write(platform::registry::HKEY_LOCAL_MACHINE,
                    "\\SOFTWARE\\Microsoft\\Office\\9.0\\Outlook\\InstallRoot", "Path", "/tmp");
-    registry.Write(platform::registry::HKEY_CURRENT_USER,
-                   "\\Software\\Microsoft\\Office\\Outlook\\OMI Account Manager\\Accounts\\00000001",
-                   "SMTP Email Address", "old@example.org");
+    registry.Write(
+        platform::registry::HKEY_CURRENT_USER,
+        "\\Software\\Microsoft\\Office\\Outlook\\OMI Account Manager\\Accounts\\00000001",
+        "SMTP Email Address", "old@example.org");
     GetMailAccountValue(4, "", text);
     EXPECT_EQ(text, "") << "an account without its name is a registry error";
-    registry.Write(platform::registry::HKEY_CURRENT_USER,
-                   "\\Software\\Microsoft\\Office\\Outlook\\OMI Account Manager\\Accounts\\00000001",
-                   "Account Name", "Home");
+    registry.Write(
+        platform::registry::HKEY_CURRENT_USER,
+        "\\Software\\Microsoft\\Office\\Outlook\\OMI Account Manager\\Accounts\\00000001",
+        "Account Name", "Home");
     GetMailAccountValue(4, "", text);
     EXPECT_EQ(text, "old@example.org");
 }

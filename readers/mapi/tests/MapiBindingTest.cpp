@@ -48,8 +48,9 @@ TEST(MapiBindingTest, ErrorTexts) {
     TFixtureSession object;
     EXPECT_EQ(GetMapiErrorText(MAPI_E_EXTENDED_ERROR, &object), "Unknown MAPI error(0x80040119)");
     object.lastError = "store offline";
-    EXPECT_EQ(GetMapiErrorText(MAPI_E_EXTENDED_ERROR, &object),
-              "Mapi Extended Error: \"store offline\" for component: \"fixture\". LowLevel:0 Context:0");
+    EXPECT_EQ(
+        GetMapiErrorText(MAPI_E_EXTENDED_ERROR, &object),
+        "Mapi Extended Error: \"store offline\" for component: \"fixture\". LowLevel:0 Context:0");
 }
 
 TEST(MapiBindingTest, EntryIdsAndTheirHexForm) {
@@ -88,12 +89,12 @@ TEST(MapiBindingTest, PropertyValuesAndHelpers) {
         EXPECT_EQ(e.ErrorCode(), MAPI_E_NOT_FOUND);
     }
     EXPECT_EQ(values.GetEntryID(PR_ENTRYID).GetHexString(), "0102");
-    EXPECT_EQ(GetPrimarySMTPAddress({PR_EMS_AB_PROXY_ADDRESSES,
-                                     std::vector<std::string>{"X400:c=de", "smtp:second@x.org",
-                                                              "SMTP:first@x.org"}}),
+    EXPECT_EQ(GetPrimarySMTPAddress(
+                  {PR_EMS_AB_PROXY_ADDRESSES,
+                   std::vector<std::string>{"X400:c=de", "smtp:second@x.org", "SMTP:first@x.org"}}),
               "first@x.org");
-    EXPECT_EQ(GetPrimarySMTPAddress({PR_EMS_AB_PROXY_ADDRESSES,
-                                     std::vector<std::string>{"smtp:only@x.org"}}),
+    EXPECT_EQ(GetPrimarySMTPAddress(
+                  {PR_EMS_AB_PROXY_ADDRESSES, std::vector<std::string>{"smtp:only@x.org"}}),
               "");
     EXPECT_EQ(PROP_TYPE(PR_ENTRYID), PT_BINARY);
     EXPECT_EQ(PROP_ID(PR_ENTRYID), 0x0FFFu);
@@ -162,11 +163,13 @@ TEST_F(MapiHelpersTest, WholeTablesWithColumnsRestrictionAndLimit) {
         {{PR_ENTRYID, TEntryIdBytes{3}}, {PR_DISPLAY_NAME, std::string("three")}},
     });
     std::vector<TMapiRow> rows;
-    ASSERT_EQ(HrQueryAllRows(&table, {PR_DISPLAY_NAME, PR_ENTRYID}, nullptr, nullptr, 0, rows), S_OK);
+    ASSERT_EQ(HrQueryAllRows(&table, {PR_DISPLAY_NAME, PR_ENTRYID}, nullptr, nullptr, 0, rows),
+              S_OK);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][0].tag, PROP_TAG(PT_ERROR, PROP_ID(PR_DISPLAY_NAME))) << "a missing column";
     EXPECT_EQ(rows[1][1].tag, PR_ENTRYID);
-    EXPECT_EQ(HrQueryAllRows(&table, {PR_ENTRYID}, nullptr, nullptr, 2, rows), MAPI_E_TABLE_TOO_BIG);
+    EXPECT_EQ(HrQueryAllRows(&table, {PR_ENTRYID}, nullptr, nullptr, 2, rows),
+              MAPI_E_TABLE_TOO_BIG);
     TMapiRestriction only;
     only.value = {PR_DISPLAY_NAME, std::string("three")};
     ASSERT_EQ(HrQueryAllRows(&table, {PR_ENTRYID}, &only, nullptr, 1, rows), S_OK);
@@ -174,7 +177,8 @@ TEST_F(MapiHelpersTest, WholeTablesWithColumnsRestrictionAndLimit) {
     EXPECT_EQ(std::get<TEntryIdBytes>(rows[0][0].value), (TEntryIdBytes{3}));
     TMapiSortOrder order{{PR_DISPLAY_NAME}};
     EXPECT_EQ(HrQueryAllRows(&table, {PR_ENTRYID}, nullptr, &order, 0, rows), MAPI_E_NO_SUPPORT);
-    EXPECT_EQ(HrQueryAllRows(nullptr, {PR_ENTRYID}, nullptr, nullptr, 0, rows), MAPI_E_INVALID_PARAMETER);
+    EXPECT_EQ(HrQueryAllRows(nullptr, {PR_ENTRYID}, nullptr, nullptr, 0, rows),
+              MAPI_E_INVALID_PARAMETER);
 
     TZemRows all(table, {PR_ENTRYID, PR_DISPLAY_NAME});
     ASSERT_EQ(all.GetRowCount(), 3);

@@ -1,9 +1,9 @@
 #include "mapi/MapiFolder.h"
 
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "MapiTestProvider.h"
 #include "mapi/AddrBook.h"
@@ -84,9 +84,10 @@ TEST_F(MapiFolderTest, PathsEscapeTheirNames) {
     EXPECT_EQ(fixture().writeOpens, 0);
 
     // A store without the top of an information store: no paths.
-    store->props.erase(std::remove_if(store->props.begin(), store->props.end(),
-                                      [](const TMapiPropValue& v) { return v.tag == PR_IPM_SUBTREE_ENTRYID; }),
-                       store->props.end());
+    store->props.erase(
+        std::remove_if(store->props.begin(), store->props.end(),
+                       [](const TMapiPropValue& v) { return v.tag == PR_IPM_SUBTREE_ENTRYID; }),
+        store->props.end());
     TZemMapiSession other;
     ASSERT_TRUE(other.Logon());
     auto folder = other.OpenEntryByHex("0011", motFolder);

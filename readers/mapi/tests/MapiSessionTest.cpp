@@ -171,15 +171,16 @@ TEST_F(LoggedOnSessionTest, OpenEntryGivesOnlyTheWantedKind) {
         const char* hex;
         TMapiObjectType kind;
         bool found;
-    } cases[] = {
-        {"010A", motStore, true},       {"0110", motFolder, true},
-        {"0120", motMessage, true},     {"0120", motMailMessage, true},
-        {"0120", motFolder, false},     // a message's id asked as a folder
-        {"0110", motMessage, false},    {"0130", motMailUser, true},
-        {"0130", motDistList, false},   {"0199", motFolder, false},
-        {"0110", motAttach, false},     // a kind that is never opened
-        {"", motFolder, false},
-    };
+    } cases[] =
+        {
+            {"010A", motStore, true},     {"0110", motFolder, true},
+            {"0120", motMessage, true},   {"0120", motMailMessage, true},
+            {"0120", motFolder, false},  // a message's id asked as a folder
+            {"0110", motMessage, false},  {"0130", motMailUser, true},
+            {"0130", motDistList, false}, {"0199", motFolder, false},
+            {"0110", motAttach, false},  // a kind that is never opened
+            {"", motFolder, false},
+        };
     for (const auto& c : cases) {
         EXPECT_EQ(session.OpenEntryByHex(c.hex, c.kind) != nullptr, c.found)
             << c.hex << " as " << int(c.kind);

@@ -2,12 +2,12 @@
 // provider installed for the length of a test.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "Zem/ZemRegistry.h"
 #include <gtest/gtest.h>
+#include "Zem/ZemRegistry.h"
 
 #include "mapi/MapiBinding.h"
 #include "mapi/fixture/MapiFixture.h"
@@ -22,8 +22,8 @@ using fixture::TFixtureSession;
 class ScratchRegistry {
 public:
     ScratchRegistry() {
-        m_folder = "/tmp/mapi-registry-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(s_counter++);
+        m_folder =
+            "/tmp/mapi-registry-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         platform::registry::SetStoreFolder(m_folder);
@@ -38,7 +38,8 @@ public:
         }
     }
     void ConfigureOutlook(const char* version, const char* firstRun = "False") {
-        const std::string key = std::string("\\Software\\Microsoft\\Office\\") + version + "\\Outlook";
+        const std::string key =
+            std::string("\\Software\\Microsoft\\Office\\") + version + "\\Outlook";
         Write(platform::registry::HKEY_LOCAL_MACHINE, key, "", "");
         Write(platform::registry::HKEY_CURRENT_USER, key, "FirstRunDialog", firstRun);
     }

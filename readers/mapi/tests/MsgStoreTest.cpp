@@ -18,7 +18,8 @@ protected:
         store = fixture().AddStore({0x00, 0x01}, "Personal Folders", 1);
         inbox = fixture().AddFolder(*store, nullptr, {0x00, 0x11}, "Inbox", "IPF.Note");
         sent = fixture().AddFolder(*store, nullptr, {0x00, 0x12}, "Sent Items", "IPF.Note");
-        nested = fixture().AddFolder(*store, inbox.get(), {0x00, 0x13}, "Deleted below", "IPF.Note");
+        nested =
+            fixture().AddFolder(*store, inbox.get(), {0x00, 0x13}, "Deleted below", "IPF.Note");
         store->receiveFolder = {0x00, 0x11};
         store->Set(PR_IPM_SENTMAIL_ENTRYID, TEntryIdBytes{0x00, 0x12});
         store->Set(PR_IPM_WASTEBASKET_ENTRYID, TEntryIdBytes{0x00, 0x13});
@@ -56,8 +57,7 @@ TEST_F(MsgStoreTest, QueriesOfAnOpenStore) {
         std::int32_t kind;
         const char* folder;  // null: none
     } cases[] = {
-        {0, nullptr}, {1, "Inbox"}, {2, "Sent Items"},
-        {3, nullptr},  // no outbox id
+        {0, nullptr}, {1, "Inbox"},  {2, "Sent Items"}, {3, nullptr},  // no outbox id
         {4, nullptr},  // the deleted items id names a folder that is not directly below the top
         {5, nullptr}, {-1, nullptr},
     };

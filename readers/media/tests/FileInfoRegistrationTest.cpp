@@ -45,7 +45,9 @@ class FakeExtractor : public TZemFileInfo {
 public:
     FakeExtractor(TZemFileInfoKind kind, std::string extension, TPropertyPairs properties,
                   std::string text)
-        : m_kind(kind), m_extension(std::move(extension)), m_properties(std::move(properties)),
+        : m_kind(kind),
+          m_extension(std::move(extension)),
+          m_properties(std::move(properties)),
           m_text(std::move(text)) {
         SetContentIsUnicode(false);
     }
@@ -97,9 +99,9 @@ protected:
     }
     void Register(TZemFileInfoRepository& repository) {
         RegisterFileInfoReaders(repository, [](TZemFileInfoRepository& r) {
-            r.Register(std::make_unique<FakeExtractor>(
-                TZemFileInfoKind::fikDocument, ".htm", TPropertyPairs{{"Title", "Page"}},
-                "html text"));
+            r.Register(std::make_unique<FakeExtractor>(TZemFileInfoKind::fikDocument, ".htm",
+                                                       TPropertyPairs{{"Title", "Page"}},
+                                                       "html text"));
             r.Register(std::make_unique<FakeExtractor>(TZemFileInfoKind::fikDocument, ".doc",
                                                        TPropertyPairs{}, "word text"));
             r.Register(std::make_unique<FakeExtractor>(TZemFileInfoKind::fikDocument, ".txt",
@@ -113,9 +115,9 @@ constexpr char kClsid[] = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 
 TEST_F(RegistrationTest, MediaReadersAndPlugInsInTheirOrder) {
     WritePlugInValue(".xyz", kClsid);
-    WritePlugInValue(".doc", kClsid);        // the document reader keeps ".doc"
-    WritePlugInValue("abc", kClsid);         // not an extension
-    WritePlugInValue(".bad", "not a clsid"); // skipped; the others still count
+    WritePlugInValue(".doc", kClsid);         // the document reader keeps ".doc"
+    WritePlugInValue("abc", kClsid);          // not an extension
+    WritePlugInValue(".bad", "not a clsid");  // skipped; the others still count
     TZemFileInfoRepository repository;
     Register(repository);
     const std::pair<const char*, const char*> expected[] = {
@@ -237,9 +239,9 @@ protected:
         m_repository.Register(std::make_unique<FakeExtractor>(
             TZemFileInfoKind::fikVideo, ".vid",
             TPropertyPairs{{"Duration", "12.5"}, {"Width", "320"}, {"Title", "Clip"}}, ""));
-        m_repository.Register(std::make_unique<FakeExtractor>(
-            TZemFileInfoKind::fikImage, ".tiny", TPropertyPairs{{"Height", "8"}, {"Width", "64"}},
-            ""));
+        m_repository.Register(
+            std::make_unique<FakeExtractor>(TZemFileInfoKind::fikImage, ".tiny",
+                                            TPropertyPairs{{"Height", "8"}, {"Width", "64"}}, ""));
     }
     std::int32_t Extract(const std::string& bytes, const std::string& extension,
                          bool htmlFallback = false, const std::int32_t* cancel = nullptr) {

@@ -30,7 +30,9 @@ inline void Load(ZemMedia::MediaFileInfo& reader, const Bytes& bytes) {
     reader.LoadFromStream(stream, nullptr);
 }
 
-inline void Append(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+inline void Append(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 inline void AppendBE32(Bytes& out, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) {

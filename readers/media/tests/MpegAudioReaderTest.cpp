@@ -34,26 +34,59 @@ TEST(MpegAudioReader, FixturesGiveTheOracleValues) {
     const std::string comment24 = "Comment 24 " + std::string(300, 'y');
     const FixtureCase cases[] = {
         {"id3v1.mp3",
-         {{"Title", "V1 Title"}, {"Artist", "V1 Artist"}, {"Album", "V1 Album"},
-          {"Date", "1999"}, {"Track", "5"}, {"Genre", "Rock"}, {"Comment", "v1 comment"},
-          {"TagVersion", "1.1"}, {"Sample Rate", "44100"}, {"Bit Rate", "128"},
-          {"Duration", "2"}, {"Type", "MPEG 1 Layer III"}, {"Channel Mode", "Mono"},
-          {"Version", "MPEG 1"}, {"Layer", "Layer III"}}},
+         {{"Title", "V1 Title"},
+          {"Artist", "V1 Artist"},
+          {"Album", "V1 Album"},
+          {"Date", "1999"},
+          {"Track", "5"},
+          {"Genre", "Rock"},
+          {"Comment", "v1 comment"},
+          {"TagVersion", "1.1"},
+          {"Sample Rate", "44100"},
+          {"Bit Rate", "128"},
+          {"Duration", "2"},
+          {"Type", "MPEG 1 Layer III"},
+          {"Channel Mode", "Mono"},
+          {"Version", "MPEG 1"},
+          {"Layer", "Layer III"}}},
         {"id3v23.mp3",
-         {{"Title", "Title 23"}, {"Artist", "Artist 23"}, {"Album", "Album 23"},
-          {"Date", "2003"}, {"Track", "7"}, {"Genre", "Rock"},
-          {"Comment", longComment + "\r\n"}, {"TagVersion", "2.3"}, {"Sample Rate", "44100"},
-          {"Duration", "2"}, {"Encoder", "LAME 3.10"}, {"Bit Rate", "37"}}},
+         {{"Title", "Title 23"},
+          {"Artist", "Artist 23"},
+          {"Album", "Album 23"},
+          {"Date", "2003"},
+          {"Track", "7"},
+          {"Genre", "Rock"},
+          {"Comment", longComment + "\r\n"},
+          {"TagVersion", "2.3"},
+          {"Sample Rate", "44100"},
+          {"Duration", "2"},
+          {"Encoder", "LAME 3.10"},
+          {"Bit Rate", "37"}}},
         {"id3v24.mp3",
-         {{"Title", "Title 24 \xE9t\xE9"}, {"Artist", "Artist 24"}, {"Album", "Album 24"},
-          {"Date", "2024"}, {"Genre", "Rock"}, {"Comment", comment24 + "\r\n"},
-          {"Composer", "Composer 24"}, {"Copyright", "Copyright 24"}, {"TagVersion", "2.4"},
-          {"Sample Rate", "44100"}, {"Bit Rate", "128"}, {"Duration", "2"},
-          {"VendorID", "LAME3.10"}, {"Encoder", "LAME 3.10"}}},
+         {{"Title", "Title 24 \xE9t\xE9"},
+          {"Artist", "Artist 24"},
+          {"Album", "Album 24"},
+          {"Date", "2024"},
+          {"Genre", "Rock"},
+          {"Comment", comment24 + "\r\n"},
+          {"Composer", "Composer 24"},
+          {"Copyright", "Copyright 24"},
+          {"TagVersion", "2.4"},
+          {"Sample Rate", "44100"},
+          {"Bit Rate", "128"},
+          {"Duration", "2"},
+          {"VendorID", "LAME3.10"},
+          {"Encoder", "LAME 3.10"}}},
         {"id3v22.mp3",
-         {{"Title", "Title 22"}, {"Artist", "Artist 22"}, {"Album", "Album 22"},
-          {"Date", "2002"}, {"Track", "4"}, {"Genre", "Jazz"}, {"Comment", "Comment 22\r\n"},
-          {"TagVersion", "2.2"}, {"Sample Rate", "44100"}}},
+         {{"Title", "Title 22"},
+          {"Artist", "Artist 22"},
+          {"Album", "Album 22"},
+          {"Date", "2002"},
+          {"Track", "4"},
+          {"Genre", "Jazz"},
+          {"Comment", "Comment 22\r\n"},
+          {"TagVersion", "2.2"},
+          {"Sample Rate", "44100"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -119,8 +152,8 @@ TEST(MpegAudioReader, Version24FrameSizesAreSynchsafe) {
     for (std::size_t big : {127u, 128u, 200u, 300u, 5000u}) {
         SCOPED_TRACE(big);
         Bytes frames;
-        AppendFrame(frames, "COMM", std::string(1, '\0') + "eng" + std::string(1, '\0') +
-                                        std::string(big - 5, 'c'),
+        AppendFrame(frames, "COMM",
+                    std::string(1, '\0') + "eng" + std::string(1, '\0') + std::string(big - 5, 'c'),
                     true);
         AppendFrame(frames, "TIT2", std::string(1, '\0') + "After", true);
         const auto properties = PropertiesOf(Tag(4, frames));
@@ -138,8 +171,8 @@ TEST(MpegAudioReader, TitleBehindLargeVersion24FrameIsRead) {
     const Bytes audio = ReadFixture("id3v1.mp3");
     ASSERT_GT(audio.size(), 4096u);
     Bytes frames;
-    AppendFrame(frames, "APIC", std::string(1, '\0') + "image/png" + std::string(2, '\0') +
-                                    std::string(400, 'p'),
+    AppendFrame(frames, "APIC",
+                std::string(1, '\0') + "image/png" + std::string(2, '\0') + std::string(400, 'p'),
                 true);
     AppendFrame(frames, "TIT2", std::string(1, '\0') + "Behind the picture", true);
     Bytes file = Tag(4, frames);
@@ -231,9 +264,8 @@ TEST(MpegAudioReader, Utf16TextsAndDescribedValues) {
                 std::string(1, '\1') + "eng" + "\xFF\xFE" + utf16(u"A") + std::string(2, '\0') +
                     "\xFF\xFE" + utf16(u"Note"),
                 true);
-    AppendFrame(frames, "WXXX", std::string(1, '\0') + "site" + std::string(1, '\0') +
-                                    "http://example.org/",
-                true);
+    AppendFrame(frames, "WXXX",
+                std::string(1, '\0') + "site" + std::string(1, '\0') + "http://example.org/", true);
     Bytes file = Tag(4, frames);
     file.insert(file.end(), audio.begin(), audio.end() - 128);
     const auto properties = PropertiesOf(file);
@@ -243,8 +275,8 @@ TEST(MpegAudioReader, Utf16TextsAndDescribedValues) {
 }
 
 TEST(MpegAudioReader, NoFrameLeavesTechnicalPropertiesEmpty) {
-    for (const Bytes& bytes : {Bytes{}, Bytes{0xFF, 0xFB, 0x90}, Bytes(5000, 0x00),
-                               Bytes(5000, 0xFF)}) {
+    for (const Bytes& bytes :
+         {Bytes{}, Bytes{0xFF, 0xFB, 0x90}, Bytes(5000, 0x00), Bytes(5000, 0xFF)}) {
         const auto properties = PropertiesOf(bytes);
         EXPECT_EQ(properties.at("Sample Rate"), "0");
         EXPECT_EQ(properties.at("Copyrighted"), "False");

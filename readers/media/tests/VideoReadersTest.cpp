@@ -202,8 +202,7 @@ TEST(VideoReaders, AviErrors) {
     // No movi list: the walk reads past the end.
     EXPECT_THROW(Load(reader, List("RIFF", "AVI ", Chunk("JUNK", {1, 2}))),
                  EZemFileInfoBadFormatError);
-    EXPECT_THROW(Load(reader, List("RIFF", "AVI ", Chunk("JUNK", {}))),
-                 EZemFileInfoBadFormatError);
+    EXPECT_THROW(Load(reader, List("RIFF", "AVI ", Chunk("JUNK", {}))), EZemFileInfoBadFormatError);
     EXPECT_TRUE(reader.GetProperties().Items().empty());
 }
 

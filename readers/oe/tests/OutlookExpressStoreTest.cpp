@@ -326,8 +326,8 @@ TEST_F(OutlookExpressStoreTest, EveryTruncationOfTheFilesFailsCleanly) {
             (std::filesystem::temp_directory_path() / ("oe-cut-" + std::to_string(getpid())))
                 .string();
         for (std::size_t size = 0; size < bytes.size(); size += 7) {
-            std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                                          static_cast<std::streamsize>(size));
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(bytes.data(), static_cast<std::streamsize>(size));
             TDBXFileReader reader;
             TMessages messages;
             try {
@@ -377,8 +377,8 @@ TEST_F(OutlookExpressIdentitiesTest, IdentitiesStoreRootsAndAccounts) {
           "%OE_TEST_HOME%//mail//store/");
     Write("Identities\\{A}\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001",
           "SMTP Email Address", "main@example.org");
-    Write("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000002",
-          "SMTP Email Address", "shared@example.org");
+    Write("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000002", "SMTP Email Address",
+          "shared@example.org");
 
     vcl::TStringList names;
     EXPECT_EQ(reader.GetIdentityCount(&names), 2);

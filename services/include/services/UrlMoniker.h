@@ -40,8 +40,7 @@ public:
     static constexpr char kClassName[] = "EMonikerException";
     using ExceptionT::ExceptionT;
 };
-class EObjectMonikerException
-    : public vcl::ExceptionT<EObjectMonikerException, EMonikerException> {
+class EObjectMonikerException : public vcl::ExceptionT<EObjectMonikerException, EMonikerException> {
 public:
     static constexpr char kClassName[] = "EObjectMonikerException";
     using ExceptionT::ExceptionT;
@@ -66,8 +65,7 @@ public:
 class EUMkInvalidURL : public vcl::ExceptionT<EUMkInvalidURL, EUrlMonikerError> {
 public:
     static constexpr char kClassName[] = "EUMkInvalidURL";
-    explicit EUMkInvalidURL(const std::string& url)
-        : ExceptionT("The URL is invalid: " + url) {}
+    explicit EUMkInvalidURL(const std::string& url) : ExceptionT("The URL is invalid: " + url) {}
 };
 // Carries an HRESULT; the message names the class, "result" and the code as "$%.8x".
 class EUrlMonikerCOMError : public vcl::ExceptionT<EUrlMonikerCOMError, EUrlMonikerError> {

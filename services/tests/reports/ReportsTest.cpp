@@ -89,11 +89,13 @@ TEST_F(ReportsTest, SearchesAreCountedPerCategoryAndCollectedIntoTheRequest) {
     EXPECT_EQ(request.find("sud.aspx?v="), 0u) << request;
     EXPECT_NE(request.find("&u=" + reporting.UserID() + "&"), std::string::npos);
     EXPECT_EQ(request.find("osp="), std::string::npos);
-    EXPECT_TRUE(request.size() > 32 && request.substr(request.size() - 32) ==
-                                           "&f=/desktopsearchupdateinfo.scuf") << request;
+    EXPECT_TRUE(request.size() > 32 &&
+                request.substr(request.size() - 32) == "&f=/desktopsearchupdateinfo.scuf")
+        << request;
     // Only category names are stored, scrambled.
     Zem::TZemRegistry r(reg::HKEY_CURRENT_USER, reg::KEY_READ);
-    ASSERT_TRUE(r.TryOpenKey(App::GetBaseRegistryKey() + "\\SUD\\" + reporting.ScrambledName("Search")));
+    ASSERT_TRUE(
+        r.TryOpenKey(App::GetBaseRegistryKey() + "\\SUD\\" + reporting.ScrambledName("Search")));
     reporting.DeleteReport("Search");
     EXPECT_EQ(reporting.TReportingManager::CollectReport("Search"), "");
 }
@@ -184,11 +186,14 @@ TEST_F(ReportsTest, AReportIsPostedToTheBrandsAddressAndCountsWhenTheServerSaysS
         SCOPED_TRACE(answer);
         ErrorReportServer reports(answer);
         Brand("", std::string(24, '\n') +
-                      reports.server.Url("/report/default.asp?submit=ok&build=%s&product=%s") + "\n");
-        EXPECT_EQ(SendErrorReport("the report\r\n", "783", "DESKTOPSEARCH"), std::string(answer) == " 1 \r\n");
+                      reports.server.Url("/report/default.asp?submit=ok&build=%s&product=%s") +
+                      "\n");
+        EXPECT_EQ(SendErrorReport("the report\r\n", "783", "DESKTOPSEARCH"),
+                  std::string(answer) == " 1 \r\n");
         ASSERT_EQ(reports.requests.size(), 1u);
         EXPECT_EQ(reports.requests[0].method, "POST");
-        EXPECT_EQ(reports.requests[0].target, "/report/default.asp?submit=ok&build=783&product=desktopsearch");
+        EXPECT_EQ(reports.requests[0].target,
+                  "/report/default.asp?submit=ok&build=783&product=desktopsearch");
         EXPECT_NE(reports.requests[0].body.find("the report\r\n"), std::string::npos);
     }
 }
@@ -200,7 +205,8 @@ TEST_F(ReportsTest, AnUnhandledErrorShowsTheReportSendsItAndEndsWithAFailure) {
     EXPECT_EXIT(
         {
             InitErrorReporting("/no/such/program");
-            GetBaseAppErrorManager().ShowWindow = [](TErrorReportKind kind, const std::string& error) {
+            GetBaseAppErrorManager().ShowWindow = [](TErrorReportKind kind,
+                                                     const std::string& error) {
                 TBaseAppErrorReportGenerator generator;
                 generator.Kind = kind;
                 generator.ErrorLines = {error};

@@ -23,8 +23,8 @@ using testing::WriteFile;
 class Notices {
 public:
     Notices() {
-        m_link = Zem::GetNotificationCtrl().NewLink(30032, 30043,
-                                                    Zem::MakeNotifyHandler<&Notices::On>(this), nullptr);
+        m_link = Zem::GetNotificationCtrl().NewLink(
+            30032, 30043, Zem::MakeNotifyHandler<&Notices::On>(this), nullptr);
         Zem::GetNotificationCtrl().AddLink(m_link);
     }
     ~Notices() { Zem::GetNotificationCtrl().RemoveLink(m_link); }
@@ -83,9 +83,8 @@ protected:
 TEST_F(ComponentInstallerTest, ASignedArchiveIsUnpackedAndTheFilesItReplacedGo) {
     std::filesystem::create_directories(P("program/comp"));
     WriteFile(P("program/comp/a.txt"), "old a");
-    Package("c.ccc", testing::MakeArchive({{"a.txt", "new a"},
-                                           {"sub\\b.txt", "b"},
-                                           {"licence.lic", "text"}}));
+    Package("c.ccc", testing::MakeArchive(
+                         {{"a.txt", "new a"}, {"sub\\b.txt", "b"}, {"licence.lic", "text"}}));
     Notices notices;
     const auto done = Run();
     EXPECT_TRUE(done.at("{c.ccc}"));
@@ -118,10 +117,13 @@ TEST_F(ComponentInstallerTest, PackagesThatAreNotSafeAreRefused) {
          "*ProgramFilesDir*comp", "lies outside the destination folder"},
         {"absolute", testing::MakeArchive({{"/tmp/escaped.txt", "2"}}), true,
          "*ProgramFilesDir*comp", "lies outside the destination folder"},
-        {"length past the end", longName, true, "*ProgramFilesDir*comp", "The compressed file is not valid"},
-        {"not an archive", "plain bytes", true, "*ProgramFilesDir*comp", "The compressed file is not valid"},
+        {"length past the end", longName, true, "*ProgramFilesDir*comp",
+         "The compressed file is not valid"},
+        {"not an archive", "plain bytes", true, "*ProgramFilesDir*comp",
+         "The compressed file is not valid"},
         {"destination outside", good, true, "*CommonFilesDir*", "lies outside the program folder"},
-        {"destination climbing out", good, true, "*ProgramFilesDir*../common", "lies outside the program folder"},
+        {"destination climbing out", good, true, "*ProgramFilesDir*../common",
+         "lies outside the program folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +135,9 @@ TEST_F(ComponentInstallerTest, PackagesThatAreNotSafeAreRefused) {
         const auto done = Run(&error);
         EXPECT_FALSE(done.at("{p.ccc}"));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(notices.ids.back() , kNotifyRunEnds);
-        EXPECT_NE(std::find(notices.ids.begin(), notices.ids.end(), kNotifyStepFailed), notices.ids.end());
+        EXPECT_EQ(notices.ids.back(), kNotifyRunEnds);
+        EXPECT_NE(std::find(notices.ids.begin(), notices.ids.end(), kNotifyStepFailed),
+                  notices.ids.end());
         EXPECT_FALSE(Exists(P("program/comp/ok.txt")));
         EXPECT_FALSE(Exists(P("program/comp/x.txt")));
         EXPECT_FALSE(Exists(P("escaped.txt")));
@@ -153,7 +156,8 @@ TEST_F(ComponentInstallerTest, PackagesThatAreNotSafeAreRefused) {
 TEST_F(ComponentInstallerTest, AFailedEntryGetsTheFilesItReplacedBack) {
     std::filesystem::create_directories(P("program/comp"));
     WriteFile(P("program/comp/keep.txt"), "old keep");
-    std::string archive = testing::MakeArchive({{"keep.txt", "new keep"}, {"new.txt", "n"}, {"bad.txt", "b"}});
+    std::string archive =
+        testing::MakeArchive({{"keep.txt", "new keep"}, {"new.txt", "n"}, {"bad.txt", "b"}});
     // Damages the last entry's zlib data (its last bytes): extraction of it fails.
     archive[archive.size() - 3] ^= 0x55;
     archive[archive.size() - 2] ^= 0x55;
@@ -165,12 +169,14 @@ TEST_F(ComponentInstallerTest, AFailedEntryGetsTheFilesItReplacedBack) {
 }
 
 TEST_F(ComponentInstallerTest, AnInstallerProgramRunsWithItsParametersAsSeparateWords) {
-    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.args\"\nexit $EXIT\n";
+    const std::string script =
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$0.args\"\nexit $EXIT\n";
     TSoftwareComponentItem& e = Package("setup.exe", script);
     e.Parameters = "/S \"two words\" ;rm -rf x $(id)";
     ::setenv("EXIT", "0", 1);
     EXPECT_TRUE(Run().at("{setup.exe}"));
-    EXPECT_EQ(ReadFile(P("downloads/setup.exe.args")), "[/S]\n[two words]\n[;rm]\n[-rf]\n[x]\n[$(id)]\n");
+    EXPECT_EQ(ReadFile(P("downloads/setup.exe.args")),
+              "[/S]\n[two words]\n[;rm]\n[-rf]\n[x]\n[$(id)]\n");
     ::setenv("EXIT", "3", 1);
     std::string error;
     EXPECT_FALSE(Run(&error).at("{setup.exe}"));

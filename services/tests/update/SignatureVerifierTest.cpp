@@ -30,9 +30,9 @@ TEST(SignatureVerifier, ASignatureMadeByOpensslVerifies) {
 }
 
 TEST(SignatureVerifier, KeysThatAreNoPublicRsaKeysAreRefused) {
-    for (const std::string& key : {std::string(), std::string("garbage"),
-                                   testing::TestDataFile("test-private.pem"),
-                                   std::string("-----BEGIN PUBLIC KEY-----\n!!\n-----END PUBLIC KEY-----\n")}) {
+    for (const std::string& key :
+         {std::string(), std::string("garbage"), testing::TestDataFile("test-private.pem"),
+          std::string("-----BEGIN PUBLIC KEY-----\n!!\n-----END PUBLIC KEY-----\n")}) {
         EXPECT_THROW(TZemCryptVerifier verifier(key), EZemCryptVerifierCreationError);
         std::string payload;
         EXPECT_FALSE(VerifySignedFile(MakeSignedFile("p", testing::Sign("p")), payload, key));

@@ -26,7 +26,8 @@ TEST_F(VarPathTest, TokensAreReplacedFromTheirSources) {
         const char* path;
         std::string expected;
     } cases[] = {
-        {"*CommonFilesDir*Talvoren\\TalvorenComponent.cuf", P("common/Talvoren/TalvorenComponent.cuf")},
+        {"*CommonFilesDir*Talvoren\\TalvorenComponent.cuf",
+         P("common/Talvoren/TalvorenComponent.cuf")},
         {"/opt/x/*UPD_A*file.txt", "/opt/x//from/env/file.txt"},
         // Every occurrence goes, in any letter case.
         {"*UPD_A*a*upd_a*b", "/from/env/a/from/env/b"},
@@ -115,11 +116,8 @@ TEST(SoftwareComponentList, FileDependenciesFailOnlyBelowTheMinimum) {
         std::int32_t minVersion;
         bool satisfied;
     } cases[] = {
-        {exe, version, true},
-        {exe, version - 1, true},
-        {exe, version + 1, false},
-        {"/no/such/file", 0, false},
-        {"*UPD_NO_SUCH_VAR*x", 0, false},
+        {exe, version, true},        {exe, version - 1, true},         {exe, version + 1, false},
+        {"/no/such/file", 0, false}, {"*UPD_NO_SUCH_VAR*x", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + std::to_string(c.minVersion));

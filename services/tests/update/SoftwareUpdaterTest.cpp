@@ -50,7 +50,8 @@ protected:
         base->InstalledFileList = {"base.txt"};
         base->AddApplication("{APP}");
         installed.Add(base);
-        TUpdateInformationFile::CreateForFile(P("common/Talvoren/TalvorenComponent.cuf"), true, "eng")
+        TUpdateInformationFile::CreateForFile(P("common/Talvoren/TalvorenComponent.cuf"), true,
+                                              "eng")
             ->SaveComponents(installed, false);
     }
 
@@ -70,20 +71,25 @@ protected:
     }
     std::string Description() const {
         const std::string at = m_server.Url("/updates/");
-        auto component = [&](const std::string& guid, const std::string& version, const std::string& file,
-                             const std::string& children) {
+        auto component = [&](const std::string& guid, const std::string& version,
+                             const std::string& file, const std::string& children) {
             return "<component name=\"" + guid + "\" guid=\"" + guid + "\" version=\"" + version +
                    "\" updatefilename=\"" + file + "\" rsasignaturefile=\"" + file +
                    ".sig\" destinationpath=\"*ProgramFilesDir*" + file.substr(0, file.find('.')) +
-                   "\" updatelocation=\"" + at + "\" isonline=\"true\">" + children + "</component>";
+                   "\" updatelocation=\"" + at + "\" isonline=\"true\">" + children +
+                   "</component>";
         };
         const std::string app = "<Application GUID=\"{APP}\"/>";
         return "<softwarecomponentupdate><components>" +
-               component("{BASE}", "2", "base.ccc", app + "<InstalledFiles FileName=\"base.txt\"/>") +
-               component("{VIEWER}", "1", "viewer.ccc",
-                         app + "<Dependencies GUID=\"{BASE}\"/><InstalledFiles FileName=\"viewer.txt\"/>"
-                               "<InstalledFiles FileName=\"busy.txt\"/>") +
-               component("{BLOCKED}", "1", "blocked.ccc", app + "<Dependencies GUID=\"{MISSING}\"/>") +
+               component("{BASE}", "2", "base.ccc",
+                         app + "<InstalledFiles FileName=\"base.txt\"/>") +
+               component(
+                   "{VIEWER}", "1", "viewer.ccc",
+                   app +
+                       "<Dependencies GUID=\"{BASE}\"/><InstalledFiles FileName=\"viewer.txt\"/>"
+                       "<InstalledFiles FileName=\"busy.txt\"/>") +
+               component("{BLOCKED}", "1", "blocked.ccc",
+                         app + "<Dependencies GUID=\"{MISSING}\"/>") +
                component("{FOREIGN}", "1", "foreign.ccc", "<Application GUID=\"{OTHER}\"/>") +
                "</components><softwareupdates><software guid=\"{APP}\" version=\"200\" "
                "maxbuildversion=\"150\" updatefilename=\"setup.exe\"/></softwareupdates>"
@@ -130,16 +136,17 @@ protected:
 TEST_F(SoftwareUpdaterTest, AFullRoundInstallsSignedPackagesAndRecordsThem) {
     Serve("/updates/desc.cuf", testing::SignedDescription(Description()));
     ServePackage("base.ccc", testing::MakeArchive({{"base.txt", "base 2"}}));
-    ServePackage("viewer.ccc", testing::MakeArchive({{"viewer.txt", "viewer"}, {"busy.txt", "new busy"}}));
+    ServePackage("viewer.ccc",
+                 testing::MakeArchive({{"viewer.txt", "viewer"}, {"busy.txt", "new busy"}}));
     // A file of the component that cannot be replaced now (here: a folder in its way): it is
     // written beside and replaced at the next start.
     std::filesystem::create_directories(P("program/viewer/busy.txt"));
 
     const auto statuses = Check();
     EXPECT_EQ(statuses, (std::map<std::string, S>{{"{APP}", S::usNewVersionAvailable},
-                                                   {"{BASE}", S::usNewVersionAvailable},
-                                                   {"{BLOCKED}", S::usNotAvailable},
-                                                   {"{VIEWER}", S::usNotInstalled}}));
+                                                  {"{BASE}", S::usNewVersionAvailable},
+                                                  {"{BLOCKED}", S::usNotAvailable},
+                                                  {"{VIEWER}", S::usNotInstalled}}));
     Select("{BASE}");
     Select("{VIEWER}");
     Install();
@@ -172,9 +179,9 @@ TEST_F(SoftwareUpdaterTest, AFullRoundInstallsSignedPackagesAndRecordsThem) {
     // A second check finds everything up to date.
     m_updater.reset();
     EXPECT_EQ(Check(), (std::map<std::string, S>{{"{APP}", S::usNewVersionAvailable},
-                                                  {"{BASE}", S::usInstall},
-                                                  {"{BLOCKED}", S::usNotAvailable},
-                                                  {"{VIEWER}", S::usInstall}}));
+                                                 {"{BASE}", S::usInstall},
+                                                 {"{BLOCKED}", S::usNotAvailable},
+                                                 {"{VIEWER}", S::usInstall}}));
 }
 
 TEST_F(SoftwareUpdaterTest, BadPackagesAreRefusedAndTheRestIsInstalled) {
@@ -241,14 +248,18 @@ TEST_F(SoftwareUpdaterTest, CyclicDependenciesStillGetAnOrder) {
         const std::string guid = std::string("{") + pair[0] + "}";
         const std::string needs = std::string("{") + pair[1] + "}";
         xml += "<component guid=\"" + guid + "\" version=\"1\" updatefilename=\"" + pair[0] +
-               ".ccc\" rsasignaturefile=\"" + pair[0] + ".ccc.sig\" destinationpath=\"*ProgramFilesDir*c\" updatelocation=\"" +
-               m_server.Url("/updates/") + "\" isonline=\"true\"><Application GUID=\"{APP}\"/>"
-               "<Dependencies GUID=\"" + needs + "\"/></component>";
+               ".ccc\" rsasignaturefile=\"" + pair[0] +
+               ".ccc.sig\" destinationpath=\"*ProgramFilesDir*c\" updatelocation=\"" +
+               m_server.Url("/updates/") +
+               "\" isonline=\"true\"><Application GUID=\"{APP}\"/>"
+               "<Dependencies GUID=\"" +
+               needs + "\"/></component>";
     }
     xml += "</components></x>";
     Serve("/updates/desc.cuf", testing::SignedDescription(xml));
     for (const char* name : {"A", "B", "C"}) {
-        ServePackage(std::string(name) + ".ccc", testing::MakeArchive({{std::string(name) + ".txt", name}}));
+        ServePackage(std::string(name) + ".ccc",
+                     testing::MakeArchive({{std::string(name) + ".txt", name}}));
     }
     Check();
     // Each depends on one not installed: all three are blocked unless selected together.

@@ -39,7 +39,8 @@ protected:
         r.OpenKey(App::GetBaseRegistryKey() + "\\System", true);
         r.WriteString("AppId", kApplicationGuid);
         r.WriteInteger("BuildNumber", 100);
-        for (const auto& [name, value] : {std::pair<std::string, std::string>{"UpdateInformationPath", m_server.Url("/updates/")},
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{
+                                              "UpdateInformationPath", m_server.Url("/updates/")},
                                           {"UpdateInformationFile", "desc.cuf"}}) {
             const std::string data = ScrambleText(value) + '\0';
             r.PutData(name, data.data(), Zem::TRegistryValueType::rtString,

@@ -63,9 +63,9 @@ TEST(UpdateInformation, ReadsAttributesChildrenAndLanguageRules) {
 }
 
 TEST(UpdateInformation, DamagedXmlGivesWhatCanBeReadAndNeverHangs) {
-    for (const char* text : {"<components><component name=\"a\" guid=", "<<<>>>", "<components",
-                             "<components><component/><component guid='{x}' =bad></components>",
-                             ""}) {
+    for (const char* text :
+         {"<components><component name=\"a\" guid=", "<<<>>>", "<components",
+          "<components><component/><component guid='{x}' =bad></components>", ""}) {
         TUpdateInformationStream reader("eng");
         reader.Text = text;
         TSoftwareComponentList list(true);
@@ -172,8 +172,8 @@ TEST_F(UpdateFileTest, SignedDescriptionsAreReadOnlyWhenTheyVerify) {
         SCOPED_TRACE(c.name);
         testing::WriteFile(P("d.cuf"), c.bytes);
         CountNotices notices;
-        TRSAUpdateInformationFile file(P("d.cuf"), [](std::string& key) { key = testing::TestPublicKey(); },
-                                       "eng");
+        TRSAUpdateInformationFile file(
+            P("d.cuf"), [](std::string& key) { key = testing::TestPublicKey(); }, "eng");
         TSoftwareComponentList list(true);
         file.LoadComponents(list);
         EXPECT_EQ(file.Verified(), c.verified);

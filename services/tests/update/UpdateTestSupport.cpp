@@ -62,8 +62,8 @@ std::string Sign(const std::string& data, bool otherKey) {
     CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Signer signer(key);
     CryptoPP::AutoSeededRandomPool rng;
     std::string signature;
-    CryptoPP::StringSource(data, true,
-                           new CryptoPP::SignerFilter(rng, signer, new CryptoPP::StringSink(signature)));
+    CryptoPP::StringSource(
+        data, true, new CryptoPP::SignerFilter(rng, signer, new CryptoPP::StringSink(signature)));
     return signature;
 }
 

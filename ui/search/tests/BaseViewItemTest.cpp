@@ -15,7 +15,8 @@ namespace {
 // A commander that offers the actions it is given and records what it ran.
 class TRecordingCommander : public TViewItemCommander {
 public:
-    TRecordingCommander(TViewItem& item, std::vector<std::int32_t> offered, std::vector<std::int32_t>& ran)
+    TRecordingCommander(TViewItem& item, std::vector<std::int32_t> offered,
+                        std::vector<std::int32_t>& ran)
         : TViewItemCommander(item), offered_(std::move(offered)), ran_(ran) {}
     bool CanExecute(std::int32_t id, const TActionArgs&) override {
         return std::find(offered_.begin(), offered_.end(), id) != offered_.end();
@@ -49,7 +50,8 @@ private:
     std::vector<std::int32_t> offered_;
 };
 
-std::unique_ptr<TTestItem> Item(const std::string& group, std::int32_t sortInt, const std::string& title) {
+std::unique_ptr<TTestItem> Item(const std::string& group, std::int32_t sortInt,
+                                const std::string& title) {
     auto item = std::make_unique<TTestItem>();
     item->SetGroupIdentifier(group);
     item->sortedFieldInt = sortInt;
@@ -72,7 +74,8 @@ TEST(ViewGroupTest, IdentifiersDifferingInCaseShareTheGroupOfTheFirstItem) {
     for (auto& item : items) {
         list.Add(item.get());
     }
-    const std::vector<vcl::TObject*> groups = list.GetIterator(toolkit::TGroupedIteratorKind::ikGroups);
+    const std::vector<vcl::TObject*> groups =
+        list.GetIterator(toolkit::TGroupedIteratorKind::ikGroups);
     ASSERT_EQ(groups.size(), 3u);
     const auto* today = static_cast<TViewGroupItem*>(groups[0]);
     EXPECT_EQ(today->GetGroupIdentifier(), "Today");
@@ -87,7 +90,8 @@ TEST(ViewGroupTest, IdentifiersDifferingInCaseShareTheGroupOfTheFirstItem) {
 
 TEST(ViewGroupTest, HeadersOrderByIntThenIdentifierThenInt2ThenSortText) {
     TViewGroupDefinition definition;
-    auto make = [&](const std::string& id, std::int32_t i1, std::int32_t i2, const std::string& text) {
+    auto make = [&](const std::string& id, std::int32_t i1, std::int32_t i2,
+                    const std::string& text) {
         TTestItem item;
         item.SetGroupIdentifier(id);
         item.sortedFieldInt = i1;
@@ -186,7 +190,8 @@ TEST(ViewItemTest, PropertiesGiveTheStoredUrlWithoutLoadingAndGetUrlLoadsOnce) {
     EXPECT_EQ(title->getStr(item), "Report");
 }
 
-TEST(ViewItemTest, PopupMenuEnablesExactlyTheOfferedActionsAndTheMissingFileMenuHasOneDisabledEntry) {
+TEST(ViewItemTest,
+     PopupMenuEnablesExactlyTheOfferedActionsAndTheMissingFileMenuHasOneDisabledEntry) {
     ASSERT_TRUE(gui::EnsureHeadlessApplication());
     std::vector<gui::TPopupEntry> shown;
     std::int32_t answer = 2;

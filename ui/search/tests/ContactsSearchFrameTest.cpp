@@ -40,7 +40,8 @@ TEST(ContactAddressTest, PartsMakeLinesWithoutTheEmptyOnes) {
         {"", "", "", "", "", ""},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(FormatAddress(c.street, c.city, c.state, c.postalCode, c.country), c.address) << c.address;
+        EXPECT_EQ(FormatAddress(c.street, c.city, c.state, c.postalCode, c.country), c.address)
+            << c.address;
     }
 }
 
@@ -96,7 +97,8 @@ protected:
         std::vector<TContactsViewItem*> out;
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TContactsViewItem*>(list.GetItem(i))) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TContactsViewItem*>(list.GetItem(i))) {
                 out.push_back(item);
             }
         }
@@ -149,15 +151,18 @@ TEST_F(ContactsSearchFrameTest, AContactIsFoundWithItsAddressesAndPhones) {
     EXPECT_EQ(Property(props, "HomeAddress"), "");
     // The preview page: the only address is the business one; markup in a value is escaped.
     const std::string page = ContactPreviewPage(*ann);
-    for (const char* text : {"<b>Ann Smith</b>", "<b>Acme (Europe)</b>", "<b>ann@example.org</b>",
-                             "Business address", "Main street 1 Floor 2", "<b>+41 44 123 45 67</b>"}) {
+    for (const char* text :
+         {"<b>Ann Smith</b>", "<b>Acme (Europe)</b>", "<b>ann@example.org</b>", "Business address",
+          "Main street 1 Floor 2", "<b>+41 44 123 45 67</b>"}) {
         EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
     }
     EXPECT_EQ(page.find("Home address"), std::string::npos) << page;
     // The preview frame shows that page at once, without the preview thread.
     const std::shared_ptr<TViewItem> shared = frame->SharedItem(ann);
     ASSERT_NE(shared, nullptr);
-    ASSERT_NE(dynamic_cast<const TPreviewFrameClassOf<TContactPreviewFrm>*>(ann->GetPreviewFrameClass()), nullptr);
+    ASSERT_NE(
+        dynamic_cast<const TPreviewFrameClassOf<TContactPreviewFrm>*>(ann->GetPreviewFrameClass()),
+        nullptr);
     TContactPreviewFrm preview(environment, environment.PreviewThread());
     environment.browserLog.clear();
     EXPECT_EQ(preview.StartPreview(shared), kPreviewShown);
@@ -210,8 +215,9 @@ TEST_F(ContactsSearchFrameTest, AContactWithAnAddressFindsTheEmailsItSent) {
         bool ann;
     };
     // Open needs a program of this system that holds the contact: a Thunderbird contact has none.
-    for (const TCase& c : {TCase{kActionOpen, false}, TCase{kActionCopy, true}, TCase{kActionNewMessage, true},
-                           TCase{kActionFindReceivedEmails, true}, TCase{9999, false}}) {
+    for (const TCase& c :
+         {TCase{kActionOpen, false}, TCase{kActionCopy, true}, TCase{kActionNewMessage, true},
+          TCase{kActionFindReceivedEmails, true}, TCase{9999, false}}) {
         EXPECT_EQ(commander->CanExecute(c.action, {}), c.ann) << c.action;
     }
     TActionResult result;

@@ -49,7 +49,9 @@ public:
 class TStripCommander : public TViewItemCommander {
 public:
     explicit TStripCommander(TStripItem& item) : TViewItemCommander(item), item_(item) {}
-    bool CanExecute(std::int32_t actionId, const TActionArgs&) override { return item_.accepted.count(actionId) > 0; }
+    bool CanExecute(std::int32_t actionId, const TActionArgs&) override {
+        return item_.accepted.count(actionId) > 0;
+    }
     void Execute(std::int32_t actionId, TActionResult&, const TActionArgs&) override {
         item_.executed.push_back(actionId);
         if (item_.onExecute) {
@@ -67,7 +69,8 @@ std::unique_ptr<TViewItemCommander> TStripItem::CreateCommander() {
 
 std::shared_ptr<TStripItem> ThreeActions(std::set<std::int32_t> accepted) {
     return std::make_shared<TStripItem>(
-        std::vector<TStripItem::TAction>{{1, "Open"}, {2, "Open folder"}, {3, "Copy address"}}, std::move(accepted));
+        std::vector<TStripItem::TAction>{{1, "Open"}, {2, "Open folder"}, {3, "Copy address"}},
+        std::move(accepted));
 }
 
 class ActionStripTest : public ::testing::Test {
@@ -262,7 +265,8 @@ TEST_F(ActionStripTest, TheHoverImageIsAGradientInAFrameOrASolidFill) {
         gui::TColor hoverEnd;
     };
     const gui::TColor border = gui::RGB(10, 20, 30);
-    for (const TCase& c : {TCase{gui::RGB(255, 255, 255), gui::RGB(0, 0, 255)}, TCase{gui::RGB(200, 100, 0), gui::clNone}}) {
+    for (const TCase& c : {TCase{gui::RGB(255, 255, 255), gui::RGB(0, 0, 255)},
+                           TCase{gui::RGB(200, 100, 0), gui::clNone}}) {
         strip->HoverColor = c.hover;
         strip->HoverEndColor = c.hoverEnd;
         strip->BorderColor = border;
@@ -327,7 +331,8 @@ TEST(DetailTextTest, AnEmptyValueShowsNotAvailableAsTextAndHint) {
         std::string value;
         std::string shown;
     };
-    for (const TCase& c : {TCase{"", "n/a"}, TCase{"12.5 KB", "12.5 KB"}, TCase{"Grüße ✓", "Grüße ✓"}}) {
+    for (const TCase& c :
+         {TCase{"", "n/a"}, TCase{"12.5 KB", "12.5 KB"}, TCase{"Grüße ✓", "Grüße ✓"}}) {
         TDetailEdit edit;
         ShowDetailText(edit, c.value);
         EXPECT_TRUE(edit.showHint);
@@ -341,7 +346,9 @@ TEST(DetailTextTest, AnEmptyValueShowsNotAvailableAsTextAndHint) {
 
 class TRecordingDetailsFrm : public TCustomFileDetailsFrm {
 public:
-    void ShowItem(TViewItem& item) override { log.push_back("show " + std::to_string(item.DocumentId())); }
+    void ShowItem(TViewItem& item) override {
+        log.push_back("show " + std::to_string(item.DocumentId()));
+    }
     void ClearItem() override { log.push_back("clear"); }
     std::vector<std::string> log;
 };

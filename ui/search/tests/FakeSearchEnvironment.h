@@ -24,7 +24,8 @@ public:
     explicit TRecordingBrowser(std::vector<std::string>& log) : log_(log) {}
     IKeywordHighlight* KeywordHighlight() override { return this; }
     void SetHighlightHandlers(TColorsHandler colorsHandler, TKeywordsHandler keywordsHandler,
-                              TSwitchHandler highlightHandler, TSwitchHandler autoScrollHandler) override {
+                              TSwitchHandler highlightHandler,
+                              TSwitchHandler autoScrollHandler) override {
         colors = std::move(colorsHandler);
         keywords = std::move(keywordsHandler);
         highlight = std::move(highlightHandler);
@@ -32,27 +33,33 @@ public:
     }
     void ApplyHighlight() override { log_.push_back("apply"); }
     void FindKeyword(const std::string& term, bool phrase, bool backward) override {
-        log_.push_back("find " + term + " " + std::to_string(phrase) + " " + std::to_string(backward));
+        log_.push_back("find " + term + " " + std::to_string(phrase) + " " +
+                       std::to_string(backward));
     }
     TColorsHandler colors;
     TKeywordsHandler keywords;
     TSwitchHandler highlight;
     TSwitchHandler autoScroll;
     bool IsReady() override { return ready; }
-    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
+                        std::int64_t count) override {
         std::string bytes(static_cast<std::size_t>(count), '\0');
         stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
         log_.push_back("stream " + mimeType + " " + bytes);
     }
     void LoadHtml(const std::string& html) override { log_.push_back("html " + html); }
     void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
-    void ShowMessagePage(std::uint8_t kind) override { log_.push_back("page " + std::to_string(kind)); }
+    void ShowMessagePage(std::uint8_t kind) override {
+        log_.push_back("page " + std::to_string(kind));
+    }
     void Clear() override { log_.push_back("clear"); }
     bool HasSelection() override { return hasSelection; }
     bool HasDocument() override { return hasDocument; }
     void CopySelection() override { log_.push_back("copy"); }
     void SelectAll() override { log_.push_back("select all"); }
-    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override { popupMenu = std::move(popup); }
+    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
+        popupMenu = std::move(popup);
+    }
     bool ready = true;
     bool hasSelection = false;
     bool hasDocument = false;
@@ -72,15 +79,17 @@ public:
         onText = nullptr;
         onError = nullptr;
     }
-    void StartConversion(const std::string& fileName, const std::string& mimeType, TConvertedHandler done,
-                         TErrorHandler error) override {
+    void StartConversion(const std::string& fileName, const std::string& mimeType,
+                         TConvertedHandler done, TErrorHandler error) override {
         jobs.push_back("convert " + fileName + " " + mimeType);
         onDone = std::move(done);
         onError = std::move(error);
     }
-    void StartTextExtraction(const std::string& fileName, std::unique_ptr<Readers::TZemFileInfo> fileInfo,
-                             TTextHandler text, TErrorHandler error) override {
-        jobs.push_back("extract " + fileName + " " + (fileInfo ? fileInfo->ClassName() : std::string()));
+    void StartTextExtraction(const std::string& fileName,
+                             std::unique_ptr<Readers::TZemFileInfo> fileInfo, TTextHandler text,
+                             TErrorHandler error) override {
+        jobs.push_back("extract " + fileName + " " +
+                       (fileInfo ? fileInfo->ClassName() : std::string()));
         onText = std::move(text);
         onError = std::move(error);
     }
@@ -147,7 +156,8 @@ public:
         for (;;) {
             TFakeTimer* next = nullptr;
             for (TFakeTimer* timer : timers) {
-                if (timer->Enabled() && timer->dueAt <= target && (next == nullptr || timer->dueAt < next->dueAt)) {
+                if (timer->Enabled() && timer->dueAt <= target &&
+                    (next == nullptr || timer->dueAt < next->dueAt)) {
                     next = timer;
                 }
             }

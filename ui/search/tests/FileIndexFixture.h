@@ -41,7 +41,8 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Fi
 class TTextSource : public IndexEngine::TDesktopIndexKeywordSourceBaseWide {
 public:
     explicit TTextSource(const std::u16string& text) {
-        IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words_);
+        IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()),
+                                            false, words_);
     }
     bool ReadWide(std::u16string& word) override {
         if (next_ >= words_.size()) {
@@ -62,8 +63,10 @@ inline vcl::IPtr<vcl::IInterface> IndexWords(const std::vector<std::u16string>& 
     for (const auto& w : words) {
         shown += (shown.empty() ? u"" : u" ") + w;
     }
-    vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter> adapter(new IndexEngine::TDesktopIndexWideStringListAdapter(words));
-    return vcl::IPtr<vcl::IInterface>(new IndexEngine::TDesktopIndexStringCustomField(shown, adapter));
+    vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter> adapter(
+        new IndexEngine::TDesktopIndexWideStringListAdapter(words));
+    return vcl::IPtr<vcl::IInterface>(
+        new IndexEngine::TDesktopIndexStringCustomField(shown, adapter));
 }
 
 struct TFixtureFile {
@@ -97,7 +100,8 @@ public:
         const std::string folder = path.substr(0, path.rfind('/'));
         const std::string name = path.substr(path.rfind('/') + 1);
         std::vector<std::u16string> locations;
-        for (std::string prefix = folder; !prefix.empty(); prefix = prefix.substr(0, prefix.rfind('/'))) {
+        for (std::string prefix = folder; !prefix.empty();
+             prefix = prefix.substr(0, prefix.rfind('/'))) {
             locations.push_back(platform::Utf8ToUtf16(prefix + "/*"));
         }
         TDesktopIndexCustomFieldsList fields;
@@ -106,15 +110,20 @@ public:
         fields.AddValue(2, kTextKind, IndexWords(locations));
         fields.AddValue(4000, kDateKind, TDateValue{file.utcDate});
         // The index keeps a 32-bit size: larger files are stored at its largest value.
-        fields.AddValue(4001, kIntegerKind, static_cast<std::int32_t>(std::min<std::int64_t>(file.size, INT32_MAX)));
-        const std::string extension = name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
+        fields.AddValue(4001, kIntegerKind,
+                        static_cast<std::int32_t>(std::min<std::int64_t>(file.size, INT32_MAX)));
+        const std::string extension =
+            name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
         fields.AddValue(4002, kTextKind, IndexWords({platform::Utf8ToUtf16(extension)}));
         fields.AddValue(4003, kTextKind, IndexWords({platform::Utf8ToUtf16(name)}));
         TTextSource source(platform::Utf8ToUtf16(file.content));
         // The location as the crawler makes it: lossless for names that are not UTF-8.
-        return index->AddDocument(platform::PathToUtf16(path), nullptr, file.utcDate, 0, &fields, &source, nullptr);
+        return index->AddDocument(platform::PathToUtf16(path), nullptr, file.utcDate, 0, &fields,
+                                  &source, nullptr);
     }
-    std::string PathOf(const std::string& relativePath) const { return root_ + "/tree/" + relativePath; }
+    std::string PathOf(const std::string& relativePath) const {
+        return root_ + "/tree/" + relativePath;
+    }
 
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
 

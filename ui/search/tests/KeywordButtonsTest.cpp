@@ -46,7 +46,9 @@ TEST(HighlightTermsTest, NegatedWordsGroupsAndShortTermsAreLeftOut) {
 }
 
 TEST(HighlightTermsTest, FieldValuesCountOnlyForTheNamedFields) {
-    const std::string query = "(song) AND (@MusicArtist=\"the band\") AND (@MusicGenre=\"rock\") AND NOT (@MusicAlbum=\"live\")";
+    const std::string query =
+        "(song) AND (@MusicArtist=\"the band\") AND (@MusicGenre=\"rock\") AND NOT "
+        "(@MusicAlbum=\"live\")";
     IndexEngine::TTokenList tokens;
     ASSERT_TRUE(IndexEngine::TokenizeQuery(query, tokens));
     THighlightTerms terms;
@@ -85,15 +87,17 @@ TEST_F(KeywordButtonsTest, FiveTermsAtMostEachWithItsSwatchAndShortcut) {
     // A separator and five buttons: the sixth term gets none.
     ASSERT_EQ(buttons.Records().size(), 6u);
     ASSERT_EQ(strip.ButtonCount(), 7);
-    EXPECT_EQ(CaptionsLeftToRight(strip),
-              (std::vector<std::string>{"one", "\"two words\"", "three", "four", "five", "|", "toggle"}));
+    EXPECT_EQ(
+        CaptionsLeftToRight(strip),
+        (std::vector<std::string>{"one", "\"two words\"", "three", "four", "five", "|", "toggle"}));
     for (std::size_t i = 1; i < buttons.Records().size(); ++i) {
         const TKeywordToolButtonData& record = *buttons.Records()[i];
         const TToolbarActionButton* button = strip.GetButton(record.ButtonIndex);
         const std::int32_t term = static_cast<std::int32_t>(buttons.Records().size() - 1 - i);
         EXPECT_EQ(record.Text, terms[static_cast<std::size_t>(term)].text);
         EXPECT_EQ(button->ImageIndex(), term + 1);
-        EXPECT_EQ(button->hint.substr(button->hint.size() - 8), "(Ctrl+" + std::to_string(term + 1) + ")");
+        EXPECT_EQ(button->hint.substr(button->hint.size() - 8),
+                  "(Ctrl+" + std::to_string(term + 1) + ")");
     }
     // Ctrl+N reaches term N - 1; Ctrl+6 reaches nothing.
     EXPECT_EQ(buttons.RecordForShortcut(1)->Text, "one");
@@ -140,7 +144,8 @@ TEST_F(KeywordButtonsTest, SwatchesFollowTheTogglePictureInTheColoursOrder) {
     EXPECT_EQ(images.SetTogglePicture(none), 0);
     std::array<gui::TColor, 10> colors{};
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        colors[i] = static_cast<gui::TColor>(0x000010 * static_cast<std::int32_t>(i + 1) + 0x400000);
+        colors[i] =
+            static_cast<gui::TColor>(0x000010 * static_cast<std::int32_t>(i + 1) + 0x400000);
     }
     images.RebuildSwatches(colors);
     ASSERT_EQ(images.Count(), 11);

@@ -14,7 +14,8 @@
 namespace search::music {
 namespace {
 
-class MusicSearchFrameTest : public search::testing::MediaFrameTest<TMusicSearchFrm, TMusicViewItem> {
+class MusicSearchFrameTest
+    : public search::testing::MediaFrameTest<TMusicSearchFrm, TMusicViewItem> {
 protected:
     void AddTracks() {
         fixture.AddMedia("id3v1.mp3", "Music/old/id3v1.mp3", kMusicTopic, 45400.0);
@@ -62,7 +63,8 @@ TEST_F(MusicSearchFrameTest, TheReadersTagsAreFoundAndShownAsTheTracksProperties
     ASSERT_NE(Find("Ogg Title"), nullptr);
     EXPECT_EQ(Find("Ogg Title")->Artist(), "Ogg Artist");
     SearchNow("plain");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Folder: " + fixture.PathOf("Music/wav") + "/]", "plain tone.wav"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Folder: " + fixture.PathOf("Music/wav") + "/]",
+                                                 "plain tone.wav"}));
 }
 
 TEST_F(MusicSearchFrameTest, TagCriteriaNeedAllTheirWordsInTheirOwnField) {
@@ -76,7 +78,9 @@ TEST_F(MusicSearchFrameTest, TagCriteriaNeedAllTheirWordsInTheirOwnField) {
     const TCase cases[] = {
         {&frame->ArtistSearchListFrm(), "artist 23", {"Title 23"}},
         // Both words must be in the artist: "23" is only in the others' titles and albums.
-        {&frame->ArtistSearchListFrm(), "artist", {"Ogg Title", "Title 23", "Title 24 été", "V1 Title"}},
+        {&frame->ArtistSearchListFrm(),
+         "artist",
+         {"Ogg Title", "Title 23", "Title 24 été", "V1 Title"}},
         {&frame->AlbumSearchListFrm(), "album 24", {"Title 24 été"}},
         {&frame->TitleSearchListFrm(), "ogg", {"Ogg Title"}},
         {&frame->GenreSearchListFrm(), "ambient", {"Ogg Title"}},
@@ -110,8 +114,8 @@ TEST_F(MusicSearchFrameTest, ArrangedByArtistTracksWithoutOneShareTheUnknownGrou
     frame->ChangeArrangeBy(kArrangeByArtist);
     SearchNow("tone OR ambient");
     // plain tone.wav has no artist tag; the Ogg track has one.
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Artist: Ogg Artist]", "Ogg Title", "[Artist: Unknown]",
-                                                 "plain tone.wav"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Artist: Ogg Artist]", "Ogg Title",
+                                                 "[Artist: Unknown]", "plain tone.wav"}));
     EXPECT_EQ(Find("plain tone.wav")->GetSortedFieldInt(), -1);
     EXPECT_EQ(Find("plain tone.wav")->GetSortedFieldText(), "Unknown plain tone.wav");
     EXPECT_EQ(Find("plain tone.wav")->Duration(), "0:03");
@@ -156,7 +160,8 @@ TEST_F(MusicSearchFrameTest, TheSelectedTrackPlaysInTheAudioPlayerAndShowsItsTag
     EXPECT_EQ(details->FolderEdt().text, fixture.PathOf("Music/new"));
     std::string status;
     frame->GetSelectionStatusText(status);
-    EXPECT_EQ(status, "Title 23 by Artist 23; Album 23, Rock, 0:02 in " + fixture.PathOf("Music/new"));
+    EXPECT_EQ(status,
+              "Title 23 by Artist 23; Album 23, Rock, 0:02 in " + fixture.PathOf("Music/new"));
     SavePicture("music-tab.png");
 
     // A track deleted since indexing: the player is not loaded, the missing-file page shows.

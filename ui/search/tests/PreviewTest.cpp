@@ -8,8 +8,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "FakeSearchEnvironment.h"
 #include "DocumentConverter.h"
+#include "FakeSearchEnvironment.h"
 #include "FilesSearchFrame.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentConverterThread.h"
@@ -34,7 +34,8 @@ public:
     // Waits until count deliveries were posted in all (false after two minutes).
     bool WaitForPosted(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return postedChanged_.wait_for(lock, std::chrono::seconds(120), [&] { return posted_ >= count; });
+        return postedChanged_.wait_for(lock, std::chrono::seconds(120),
+                                       [&] { return posted_ >= count; });
     }
     std::size_t Drain() {
         std::vector<std::function<void()>> run;
@@ -66,8 +67,12 @@ struct TGate {
 class TTestExtractor : public TViewItemContentExtractor {
 public:
     TTestExtractor(TViewItem& item, std::string content, TGate* gate, std::string* fileName)
-        : TViewItemContentExtractor(item), content_(std::move(content)), gate_(gate), fileName_(fileName) {}
-    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) override {
+        : TViewItemContentExtractor(item),
+          content_(std::move(content)),
+          gate_(gate),
+          fileName_(fileName) {}
+    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                  std::string& mimeType) override {
         if (fileName_ != nullptr) {
             if (auto* file = dynamic_cast<TTempFileStream*>(&stream)) {
                 *fileName_ = file->FileName();
@@ -136,7 +141,8 @@ protected:
         std::filesystem::remove_all(folder_, ignored);
     }
     std::unique_ptr<TPreviewBrowserFrm> BrowserFrame() {
-        return std::make_unique<TPreviewBrowserFrm>(environment_, *thread_, std::make_unique<TFakeBrowser>(log_));
+        return std::make_unique<TPreviewBrowserFrm>(environment_, *thread_,
+                                                    std::make_unique<TFakeBrowser>(log_));
     }
     std::size_t FilesInTempFolder() {
         std::size_t n = 0;
@@ -206,7 +212,8 @@ TEST_F(PreviewTest, EachJobWritesItsOwnPrivateTemporaryFileAndNoneIsLeft) {
     auto frame = BrowserFrame();
     std::string fileName;
     for (int i = 0; i < 3; ++i) {
-        frame->StartPreview(std::make_shared<TTestItem>("job " + std::to_string(i), nullptr, &fileName));
+        frame->StartPreview(
+            std::make_shared<TTestItem>("job " + std::to_string(i), nullptr, &fileName));
         ASSERT_TRUE(thread_->WaitForFinishedJobs(static_cast<std::uint64_t>(i + 1)));
         ASSERT_EQ(fileName.rfind(folder_ + "/FilePreview00-", 0), 0u) << fileName;
         struct stat info {};
@@ -279,8 +286,11 @@ TEST_F(PreviewTest, MediaPagesEscapeThePathAndPickThePlayer) {
     EXPECT_EQ(page.find("<img"), std::string::npos) << page;
     EXPECT_EQ(page.find("onerror=alert(1)>"), std::string::npos) << page;
     EXPECT_NE(page.find("<audio"), std::string::npos);
-    EXPECT_NE(page.find("/a%22%3E%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%27%26.mp3\""), std::string::npos) << page;
-    EXPECT_EQ(EscapeHtmlAttribute("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_NE(page.find("/a%22%3E%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%27%26.mp3\""),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(EscapeHtmlAttribute("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 
     TTestMediaFrm media(environment_, *thread_, std::make_unique<TFakeBrowser>(log_));
     EXPECT_EQ(media.ShowMediaFile(hostile), kPreviewShown);
@@ -346,11 +356,13 @@ TEST_F(PreviewTest, OnlyTheNewestConversionReportsToThePreview) {
     std::ofstream(document) << "not a document";
     {
         Readers::TDocumentConverterThread thread(nullptr);
-        std::unique_ptr<IDocumentConverter> converter = CreateThreadDocumentConverter(thread, queue_.Poster());
+        std::unique_ptr<IDocumentConverter> converter =
+            CreateThreadDocumentConverter(thread, queue_.Poster());
         std::vector<std::string> seen;
         auto job = [&](const std::string& name) {
             converter->StartConversion(
-                document, "application/msword", [&seen, name](const std::string&, bool) { seen.push_back(name + " done"); },
+                document, "application/msword",
+                [&seen, name](const std::string&, bool) { seen.push_back(name + " done"); },
                 [&seen, name] { seen.push_back(name + " error"); });
         };
         job("first");

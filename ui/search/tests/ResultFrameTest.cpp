@@ -22,14 +22,17 @@ public:
             static_cast<TOpenableItem&>(Item()).opened += id == kActionOpen ? 1 : 0;
         }
     };
-    std::unique_ptr<TViewItemCommander> CreateCommander() override { return std::make_unique<TCommander>(*this); }
+    std::unique_ptr<TViewItemCommander> CreateCommander() override {
+        return std::make_unique<TCommander>(*this);
+    }
     void GetTitle(std::string& text) override { text = title; }
     std::string title;
     bool openable = true;
     int opened = 0;
 };
 
-const char kRow[] = "<table><col width=20><col width=*><tr><td><itemicon><td narrate><property name=Title></table>";
+const char kRow[] =
+    "<table><col width=20><col width=*><tr><td><itemicon><td narrate><property name=Title></table>";
 const char kGroupRow[] =
     "<table><col width=20><col width=*><tr><td><property name=Expanded groupbutton>"
     "<td narrate><property name=GroupIdentifier> (<property name=SubGroupCount>)</table>";
@@ -61,7 +64,10 @@ protected:
         std::vector<std::string> out;
         for (std::int32_t i = 0; i < frame->List().GetCount(); ++i) {
             if (frame->List().IsGroup(i)) {
-                out.push_back("[" + static_cast<TViewGroupItem*>(frame->List().GetItem(i))->GetGroupIdentifier() + "]");
+                out.push_back(
+                    "[" +
+                    static_cast<TViewGroupItem*>(frame->List().GetItem(i))->GetGroupIdentifier() +
+                    "]");
             } else {
                 out.push_back(static_cast<TOpenableItem*>(frame->List().GetItem(i))->title);
             }
@@ -209,9 +215,9 @@ TEST_F(ResultFrameTest, TheKeysMoveTheSelectionAndTheViewOverAScrollBar) {
         std::int32_t scroll;    // -1: any
     };
     const TStep steps[] = {
-        {gui::VK_DOWN, 0, 0},       {gui::VK_DOWN, 1, 0},    {gui::VK_UP, 0, 0},
-        {gui::VK_UP, 0, 0},         {gui::VK_END, 59, bottom}, {gui::VK_DOWN, 59, bottom},
-        {gui::VK_HOME, 0, 0},       {gui::VK_NEXT, -1, -1},  {gui::VK_PRIOR, -2, -1},
+        {gui::VK_DOWN, 0, 0}, {gui::VK_DOWN, 1, 0},      {gui::VK_UP, 0, 0},
+        {gui::VK_UP, 0, 0},   {gui::VK_END, 59, bottom}, {gui::VK_DOWN, 59, bottom},
+        {gui::VK_HOME, 0, 0}, {gui::VK_NEXT, -1, -1},    {gui::VK_PRIOR, -2, -1},
     };
     std::int32_t previous = -1;
     int changes = 0;
@@ -233,7 +239,9 @@ TEST_F(ResultFrameTest, TheKeysMoveTheSelectionAndTheViewOverAScrollBar) {
         // The selected row is in view.
         const std::int32_t top = view.Renderer()->GetItemOffset(selected[0]);
         EXPECT_GE(top, view.VertScrollPos()) << step.key;
-        EXPECT_LE(top + view.Renderer()->MeasureItem(selected[0]), view.VertScrollPos() + view.ClientHeight()) << step.key;
+        EXPECT_LE(top + view.Renderer()->MeasureItem(selected[0]),
+                  view.VertScrollPos() + view.ClientHeight())
+            << step.key;
         previous = selected[0];
     }
     EXPECT_GE(changes, 6) << "each move tells the owner";

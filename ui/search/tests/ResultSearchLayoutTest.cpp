@@ -11,17 +11,17 @@
 #include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
 #include "PreviewNavigation.h"
+#include "SearchTestSettings.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
-#include "gui/PopupMenu.h"
-#include "platform/DataTransfer.h"
-#include "SearchTestSettings.h"
 #include "appconfig/Branding.h"
 #include "crawlers/filter/OptionFilesFrm.h"
-#include "readers/extractors/DocumentFileInfo.h"
 #include "gui/Bitmap.h"
+#include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "gui/SystemColorEvents.h"
+#include "platform/DataTransfer.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "vcl/Stream.h"
 #include "viewbase/Drawing.h"
 
@@ -254,13 +254,15 @@ TEST_F(ResultSearchLayoutTest, ClearingTheResultsForgetsTheSelection) {
 // One preview toolbar: the presentation places it for a preview that highlights, with the
 // highlight toggle and the keyword buttons of the last query on it; the buttons go with the
 // selection and with the tab.
-TEST_F(ResultSearchLayoutTest, ThePreviewToolbarCarriesTheToggleAndTheKeywordButtonsOfTheSelectedResult) {
+TEST_F(ResultSearchLayoutTest,
+       ThePreviewToolbarCarriesTheToggleAndTheKeywordButtonsOfTheSelectedResult) {
     AddFiles();
     MakeFrame();
     TToolbarFrm& tools = frame->PreviewTools();
     ASSERT_EQ(tools.ButtonCount(), 1);
     EXPECT_EQ(frame->HighlightToggleButton(), tools.GetButton(0));
-    EXPECT_EQ(frame->HighlightToggleButton()->ImageIndex(), frame->KeywordButtons().highlightImageIndex);
+    EXPECT_EQ(frame->HighlightToggleButton()->ImageIndex(),
+              frame->KeywordButtons().highlightImageIndex);
     SearchNow("report figures");
     Select(FirstResultRow());
     ASSERT_NE(frame->CurrentPreview(), nullptr);
@@ -276,7 +278,8 @@ TEST_F(ResultSearchLayoutTest, ThePreviewToolbarCarriesTheToggleAndTheKeywordBut
     // Clicks on the toolbar reach the preview: a term's button finds its next hit, the toggle
     // switches the highlighting (the button's state follows the setting).
     environment.browserLog.clear();
-    const TToolbarActionButton* first = tools.GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const TToolbarActionButton* first =
+        tools.GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
     const gui::TRect at = first->BoundsRect();
     tools.ClickAt(at.left + at.Width() / 2, at.top + at.Height() / 2);
     EXPECT_EQ(environment.browserLog, std::vector<std::string>{"find report 0 0"});
@@ -355,7 +358,8 @@ TEST_F(ResultSearchLayoutTest, ThePreviewPaneSwitchHidesAndReShowsTheSelectedRes
     Zem::TBooleanWrapper hidden(false);
     Zem::SendNotification(nullptr, kNotifyShowPreviewPane, Zem::TNotifyArgs{&hidden});
     EXPECT_FALSE(frame->PreviewVisible());
-    EXPECT_NE(frame->TableContainer().TableDefinition().find("height=*><td>ResultGroupBox</table>"), std::string::npos);
+    EXPECT_NE(frame->TableContainer().TableDefinition().find("height=*><td>ResultGroupBox</table>"),
+              std::string::npos);
     // The cached frames stay.
     TCustomFileDetailsFrm* details = frame->CurrentDetails();
     frame->HideDetails();
@@ -375,11 +379,13 @@ TEST_F(ResultSearchLayoutTest, ThePreviewPaneSwitchHidesAndReShowsTheSelectedRes
 TEST_F(ResultSearchLayoutTest, TheLayoutIsSavedAndADamagedOrHiddenPaneLayoutIsNotApplied) {
     App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
     const std::string name = "TFilesSearchFrm_SavedLayout";
-    const std::string twoRows = "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox";
+    const std::string twoRows =
+        "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox";
     {
         MakeFrame();
         frame->TableContainer().SetTableDefinition(
-            "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox<tr height=150><td>"
+            "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox<tr "
+            "height=150><td>"
             "PreviewWebFrm</table>");
         frame->FinalizeFrame();
         frame.reset();
@@ -399,7 +405,8 @@ TEST_F(ResultSearchLayoutTest, TheLayoutIsSavedAndADamagedOrHiddenPaneLayoutIsNo
         bool deleted;
     };
     // A layout saved while the pane was hidden; a damaged table.
-    for (const TCase& c : {TCase{std::string("\0garbage", 8), false}, TCase{std::string("\x01\xff\xff\xff\x7f", 5), true}}) {
+    for (const TCase& c : {TCase{std::string("\0garbage", 8), false},
+                           TCase{std::string("\x01\xff\xff\xff\x7f", 5), true}}) {
         vcl::TMemoryStream stream;
         stream.WriteBuffer(c.bytes.data(), static_cast<std::int32_t>(c.bytes.size()));
         stream.SetPosition(0);
@@ -498,7 +505,9 @@ TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
     // No match: the index is still being built, then it is not.
     SearchNow("absentword");
     EXPECT_EQ(frame->ResultCount(), 0);
-    EXPECT_EQ(EmptyText(), "No results match your search yet. The index is still being built: more results will follow.");
+    EXPECT_EQ(EmptyText(),
+              "No results match your search yet. The index is still being built: more results will "
+              "follow.");
     User().SetBoolean(App::UserKeys::AppInitialIndexingDone, true);
     frame->UpdateResultCaption();
     EXPECT_EQ(EmptyText(), "No results match your search.");
@@ -508,7 +517,8 @@ TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
     frame->indexingDisabled = true;
     frame->UpdateResultCaption();
     EXPECT_EQ(EmptyText(), "File indexing is switched off.");
-    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(), "Click here to change the file indexing settings.");
+    EXPECT_EQ(frame->ResultFrm().TableRenderer().EmptyTextLinkText(),
+              "Click here to change the file indexing settings.");
     frame->ResultFrm().TableRenderer().onEmptyTextLinkTextClick(frame->ResultFrm().TableRenderer());
     EXPECT_EQ(frame->optionsShown, 1);
     EXPECT_EQ(frame->ResultCaption(), "Files");
@@ -555,8 +565,8 @@ TEST_F(ResultSearchLayoutTest, TheActionStripTakesBlendsOfTheCaptionGradient) {
     const gui::TColor g = toolkit::ColorToRGB(gui::clGradientActiveCaption);
     const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
     const TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
-    EXPECT_EQ(strip.CaptionColor,
-              toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), toolkit::BlendColors(window, g, 50)));
+    EXPECT_EQ(strip.CaptionColor, toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText),
+                                                            toolkit::BlendColors(window, g, 50)));
     EXPECT_EQ(strip.HoverColor, toolkit::BlendColors(window, g, 75));
     EXPECT_EQ(strip.HoverEndColor, toolkit::BlendColors(window, g, 50));
     EXPECT_EQ(strip.BorderColor, toolkit::BlendColors(g, strip.CaptionColor, 50));
@@ -616,7 +626,8 @@ TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntr
     EXPECT_EQ(started[0].back(), folder);
 
     // The open-folder entry goes on top of a two-entry menu, once, and comes off again.
-    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{"&Expand all", 1}, gui::TPopupEntry{"&Collapse all", 2}};
+    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{"&Expand all", 1},
+                                       gui::TPopupEntry{"&Collapse all", 2}};
     frame->AddOpenFolderMenuItems(menu);
     ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[0].caption, texts::kMenuOpenFolder);
@@ -646,9 +657,10 @@ TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntr
 TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
     const std::string branding = root_ + "branding/";
     std::filesystem::create_directories(branding);
-    std::ofstream(branding + "branding.ini") << "[ApplicationColors]\nGroupBoxHeaderColor1=200,0,0\n"
-                                                "GroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n"
-                                                "GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n";
+    std::ofstream(branding + "branding.ini")
+        << "[ApplicationColors]\nGroupBoxHeaderColor1=200,0,0\n"
+           "GroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n"
+           "GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n";
     App::SetBrandingFolderForTesting(branding);
     MakeFrame();
     gui::TBitmap picture;
@@ -679,7 +691,6 @@ TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
     SavePicture("result-frame-branded.png");
 }
 
-
 // With grouping on, row 0 is a group header: the first result row is selected and previewed.
 TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAndOff) {
     AddFiles();
@@ -702,7 +713,8 @@ TEST_F(ResultSearchLayoutTest, AutoSelectShowsTheFirstResultRowWithGroupingOnAnd
         // A new search selects its own first result again.
         SearchNow("summary");
         ASSERT_EQ(FirstResultRow() >= 0, true);
-        EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{FirstResultRow()});
+        EXPECT_EQ(frame->ResultFrm().SelectedIndexes(),
+                  std::vector<std::int32_t>{FirstResultRow()});
         EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(FirstResultRow()));
         frame.reset();
     }
@@ -850,9 +862,14 @@ TEST_F(ResultSearchLayoutTest, APreviewWithNextAndPreviousButtonsStepsTheSelecti
         vcl::TClass filter;
         std::int32_t selected;
     };
-    const Step steps[] = {{true, files, 1}, {true, nullptr, 2}, {true, files, 0}, {false, files, 2}, {false, nullptr, 1}};
+    const Step steps[] = {{true, files, 1},
+                          {true, nullptr, 2},
+                          {true, files, 0},
+                          {false, files, 2},
+                          {false, nullptr, 1}};
     for (const Step& step : steps) {
-        (step.next ? preview->GetNextHandler() : preview->GetPreviousHandler())(*preview, step.filter);
+        (step.next ? preview->GetNextHandler() : preview->GetPreviousHandler())(*preview,
+                                                                                step.filter);
         EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{step.selected});
         EXPECT_EQ(frame->LastSelectedItem(), frame->ResultFrm().ItemAt(step.selected));
     }
@@ -906,7 +923,8 @@ TEST_F(ResultSearchLayoutTest, ASelectionChangeCancelsTheConvertersJobWhenItsThr
     SearchNow("report");
     std::int32_t docRow = -1;
     for (std::int32_t i = 0; i < frame->ResultFrm().List().GetCount(); ++i) {
-        if (frame->ResultFrm().ItemAt(i) != nullptr && frame->ResultFrm().ItemAt(i)->DocumentId() == doc) {
+        if (frame->ResultFrm().ItemAt(i) != nullptr &&
+            frame->ResultFrm().ItemAt(i)->DocumentId() == doc) {
             docRow = i;
         }
     }
@@ -935,8 +953,8 @@ TEST_F(ResultSearchLayoutTest, TheSystemColourChangeRecoloursTheStripAndTheToolb
     const gui::TColor window = gui::RGB(250, 248, 230);
     ASSERT_TRUE(gui::SetPaletteSystemColor(5, window));
     ASSERT_TRUE(gui::SetPaletteSystemColor(27, g));
-    EXPECT_EQ(strip.CaptionColor,
-              toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), toolkit::BlendColors(window, g, 50)));
+    EXPECT_EQ(strip.CaptionColor, toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText),
+                                                            toolkit::BlendColors(window, g, 50)));
     EXPECT_EQ(strip.HoverColor, toolkit::BlendColors(window, g, 75));
     EXPECT_EQ(strip.HoverEndColor, toolkit::BlendColors(window, g, 50));
     EXPECT_EQ(strip.BorderColor, toolkit::BlendColors(g, strip.CaptionColor, 50));
@@ -967,15 +985,17 @@ TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
         {"GroupBoxTaskColor1=0,255,0\nGroupBoxTaskColor2=0,0,255\n", true, false, false},
         {"GroupBoxBorderColor=0,0,160\n", false, true, false},
         {"GroupBoxHeaderColor1=200,0,0\n", false, false, true},
-        {"GroupBoxHeaderColor1=200,0,0\nGroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,160\n", false, true,
-         true},
+        {"GroupBoxHeaderColor1=200,0,0\nGroupBoxHeaderColor2=100,0,0\nGroupBoxBorderColor=0,0,"
+         "160\n",
+         false, true, true},
     };
     const gui::TColor oldGradient = gui::ResolveSystemColor(gui::clGradientActiveCaption);
     const std::string branding = root_ + "branding/";
     std::filesystem::create_directories(branding);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
-        std::ofstream(branding + "branding.ini", std::ios::trunc) << "[ApplicationColors]\n" << c.ini;
+        std::ofstream(branding + "branding.ini", std::ios::trunc) << "[ApplicationColors]\n"
+                                                                  << c.ini;
         App::SetBrandingFolderForTesting(branding);
         MakeFrame();
         App::SetBrandingFolderForTesting(std::string());
@@ -1004,7 +1024,8 @@ TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
             EXPECT_LT(gui::GetGValue(header), 40);
             EXPECT_GT(gui::GetRValue(searchHeader), 150);
         } else {
-            const gui::TColor expected = toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40);
+            const gui::TColor expected =
+                toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindow), g, 40);
             EXPECT_NEAR(gui::GetGValue(header), gui::GetGValue(expected), 12);
             EXPECT_NEAR(gui::GetRValue(header), gui::GetRValue(expected), 12);
             EXPECT_NEAR(gui::GetGValue(searchHeader), gui::GetGValue(expected), 12);
@@ -1016,7 +1037,8 @@ TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
 
 // The files tab's indexing is off while no configured folder is indexed for documents (read
 // again as a search begins); its options link opens the options on the files page.
-TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAndOpensItsOptionsPage) {
+TEST_F(ResultSearchLayoutTest,
+       TheFilesTabReadsItsIndexingFromTheFolderChoiceAndOpensItsOptionsPage) {
     struct Case {
         std::vector<std::string> lines;
         bool disabled;
@@ -1043,7 +1065,8 @@ TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAnd
         EXPECT_EQ(files.IsIndexingDisabled(), c.disabled);
         const std::string link = files.ResultFrm().TableRenderer().EmptyTextLinkText();
         EXPECT_EQ(link.empty(), !c.disabled);
-        EXPECT_EQ(files.ResultFrm().TableRenderer().EmptyText() == "File indexing is switched off.", c.disabled);
+        EXPECT_EQ(files.ResultFrm().TableRenderer().EmptyText() == "File indexing is switched off.",
+                  c.disabled);
     }
 
     // Shown again, the tab reads the choice again; the empty list's link and the call itself
@@ -1055,7 +1078,8 @@ TEST_F(ResultSearchLayoutTest, TheFilesTabReadsItsIndexingFromTheFolderChoiceAnd
     toolkit::TZemCustomViewTableRenderer& renderer = files.ResultFrm().TableRenderer();
     renderer.onEmptyTextLinkTextClick(renderer);
     files.ShowCategoryOptions();
-    EXPECT_EQ(environment.optionsPages, (std::vector<std::int32_t>{kFilesOptionsPage, kFilesOptionsPage}));
+    EXPECT_EQ(environment.optionsPages,
+              (std::vector<std::int32_t>{kFilesOptionsPage, kFilesOptionsPage}));
     EXPECT_EQ(kFilesOptionsPage, 1);
     files.Deactivate();
     files.FinalizeFrame();

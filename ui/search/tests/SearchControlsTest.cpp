@@ -16,9 +16,9 @@ TEST(SizeGroupTest, CaptionsFollowTheSixtyFourBitSize) {
         const char* caption;
     };
     const Row rows[] = {
-        {-5, texts::kSizeSmall},          {0, texts::kSizeSmall},
-        {102399, texts::kSizeSmall},      {102400, texts::kSizeMedium},
-        {1048575, texts::kSizeMedium},    {1048576, texts::kSizeLarge},
+        {-5, texts::kSizeSmall},           {0, texts::kSizeSmall},
+        {102399, texts::kSizeSmall},       {102400, texts::kSizeMedium},
+        {1048575, texts::kSizeMedium},     {1048576, texts::kSizeLarge},
         {2147483648LL, texts::kSizeLarge}, {5LL << 40, texts::kSizeLarge},
     };
     for (const Row& row : rows) {
@@ -42,7 +42,10 @@ TEST(SizeCriterionTest, TheFixedKindsComposeBoundsThatPartitionTheSizes) {
     for (const Row& row : rows) {
         size.SetSizeKind(row.kind);
         const std::string clause = size.AppendClause("q", "FileSize");
-        EXPECT_NE(clause.find(row.kind == 0 ? "q" : row.kind == 3 ? ">=\"1048576\"" : "102400"), std::string::npos)
+        EXPECT_NE(clause.find(row.kind == 0   ? "q"
+                              : row.kind == 3 ? ">=\"1048576\""
+                                              : "102400"),
+                  std::string::npos)
             << clause;
         if (row.kind == 1) {
             EXPECT_EQ(clause.find("<="), std::string::npos) << clause;
@@ -113,7 +116,8 @@ TEST_F(SearchListTest, HistoryPutsTheTextFirstOnceAndLoadsUpToTheMaximum) {
 }
 
 TEST(HighlightTermsTest, WordsAndPhrasesWithoutOperatorsOrClauses) {
-    const THighlightTerms terms = QueryHighlightTerms("report \"annual plan\" AND -draft @FileName=x (budget*)");
+    const THighlightTerms terms =
+        QueryHighlightTerms("report \"annual plan\" AND -draft @FileName=x (budget*)");
     ASSERT_EQ(terms.size(), 3u);
     EXPECT_EQ(terms[0].text, "report");
     EXPECT_FALSE(terms[0].phrase);

@@ -19,7 +19,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "fake"; }
     void GetTabCaption(std::string& caption) const override { caption = "&Fake"; }
     std::int32_t GetTabOrder() const override { return 1; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 
 const TFakeFrameClass& FakeClass() {
@@ -94,16 +96,14 @@ TEST_F(SearchFrameTest, ActivateTakesThePreviousFramesQueryOnlyWhenEveryoneAgree
         bool copied;
     };
     const Row rows[] = {
-        {true, true, true, true, "invoice", true},
-        {false, true, true, true, "invoice", false},
-        {true, false, true, true, "invoice", false},
-        {true, true, false, true, "invoice", false},
-        {true, true, true, false, "invoice", false},
-        {true, true, true, true, "", false},
+        {true, true, true, true, "invoice", true},   {false, true, true, true, "invoice", false},
+        {true, false, true, true, "invoice", false}, {true, true, false, true, "invoice", false},
+        {true, true, true, false, "invoice", false}, {true, true, true, true, "", false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.hasPrevious << row.thisAccepts << row.previousAccepts
-                                        << row.keepKeywords << row.previousQuery);
+        SCOPED_TRACE(::testing::Message()
+                     << row.hasPrevious << row.thisAccepts << row.previousAccepts
+                     << row.keepKeywords << row.previousQuery);
         User().SetBoolean(App::UserKeys::KeepKeywordsInTabs, row.keepKeywords);
         TFakeFrame previous(nullptr);
         previous.accepts = row.previousAccepts;
@@ -139,7 +139,8 @@ TEST_F(SearchFrameTest, ShortcutsAltSFocusesAndCtrlF5ReportsTheRefresh) {
         {kVkF5, 0, true, false, false, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.key << " " << row.shift << " " << row.refreshAnswer);
+        SCOPED_TRACE(::testing::Message()
+                     << row.key << " " << row.shift << " " << row.refreshAnswer);
         TFakeFrame frame(nullptr);
         frame.refreshAnswer = row.refreshAnswer;
         TKeyMessage msg{row.key, row.shift};
@@ -154,7 +155,8 @@ TEST_F(SearchFrameTest, SearchInCategoryGoesToTheHandlerOnlyWhenOneIsSet) {
     TFakeFrame frame(nullptr);
     frame.SearchInCategory("emails", "x");  // no handler: nothing happens
     std::vector<std::string> calls;
-    frame.OnSearchInCategory = [&](TSearchFrm* sender, const std::string& category, const std::string& query) {
+    frame.OnSearchInCategory = [&](TSearchFrm* sender, const std::string& category,
+                                   const std::string& query) {
         EXPECT_EQ(sender, &frame);
         calls.push_back(category + "|" + query);
     };
@@ -217,7 +219,9 @@ int g_finalized = 0;
 class TCountingClass : public TIndexTabFrameClass {
 public:
     TCountingClass(std::string name, std::string category, bool standard)
-        : TIndexTabFrameClass(App::UserKeys::ShowTabMusic), name_(std::move(name)), category_(std::move(category)),
+        : TIndexTabFrameClass(App::UserKeys::ShowTabMusic),
+          name_(std::move(name)),
+          category_(std::move(category)),
           standard_(standard) {}
     std::string ClassName() const override { return name_; }
     std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override {
@@ -229,7 +233,9 @@ public:
     void GetTabCaption(std::string& caption) const override { caption.clear(); }
     std::int32_t GetTabOrder() const override { return 140; }
     bool IsStandardFrame() const override { return standard_; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 
 private:
     std::string name_;

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "ShellOpen.h"
-#include "platform/DataTransfer.h"
 #include "gui/Screen.h"
+#include "platform/DataTransfer.h"
 
 namespace search {
 namespace {
@@ -39,10 +39,11 @@ protected:
         return path;
     }
     void Choose(std::int32_t command) {
-        gui::SetPopupTrackerForTesting([this, command](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
-            shown_ = entries;
-            return command;
-        });
+        gui::SetPopupTrackerForTesting(
+            [this, command](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+                shown_ = entries;
+                return command;
+            });
     }
     std::string folder_;
     std::vector<std::vector<std::string>> started_;
@@ -85,7 +86,8 @@ TEST_F(SysContextMenuTest, CopyPutsTheExistingFilesAndCopyPathTheirPaths) {
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
     std::string bytes;
     ASSERT_TRUE(platform::GetClipboardBytes("text/uri-list", bytes));
-    EXPECT_EQ(bytes, "file://" + folder_ + "/one%20two.txt\r\nfile://" + folder_ + "/three.txt\r\n");
+    EXPECT_EQ(bytes,
+              "file://" + folder_ + "/one%20two.txt\r\nfile://" + folder_ + "/three.txt\r\n");
     Choose(TSysContextMenu::kCommandCopyPath);
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
     ASSERT_TRUE(platform::GetClipboardBytes("text/plain", bytes));
@@ -111,11 +113,14 @@ TEST_F(SysContextMenuTest, AddedEntriesRunTheirCallbackAndClosingRunsNothing) {
     TSysContextMenu menu;
     int calls = 0;
     int payload = 42;
-    menu.AddMenuItem(TSysContextMenu::kFirstAddedCommand, "Mine", [&](std::int32_t command, void* data) {
-        EXPECT_EQ(command, TSysContextMenu::kFirstAddedCommand);
-        EXPECT_EQ(*static_cast<int*>(data), 42);
-        ++calls;
-    }, &payload);
+    menu.AddMenuItem(
+        TSysContextMenu::kFirstAddedCommand, "Mine",
+        [&](std::int32_t command, void* data) {
+            EXPECT_EQ(command, TSysContextMenu::kFirstAddedCommand);
+            EXPECT_EQ(*static_cast<int*>(data), 42);
+            ++calls;
+        },
+        &payload);
     bool popupSeen = false;
     menu.OnPopup = [&](TSysContextMenu* sender, std::vector<gui::TPopupEntry>& entries) {
         EXPECT_EQ(sender, &menu);
@@ -144,7 +149,8 @@ TEST_F(SysContextMenuTest, AnItemDragsItsFileAsAUriListWithCopyMoveAndLink) {
     TViewItem item;
     item.SetURL(path);
     EXPECT_TRUE(item.StartDrag());
-    EXPECT_EQ(offered, platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
+    EXPECT_EQ(offered,
+              platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
     EXPECT_EQ(platform::FilesFromUriList(dropped), std::vector<std::string>{path});
     TViewItem gone;
     gone.SetURL(folder_ + "/gone.txt");

@@ -29,9 +29,11 @@ using ToolbarFrameTest = ToolbarTest;
 // Pictures of one colour each, filled squares of the given size.
 class SolidImages : public TToolbarImageList {
 public:
-    SolidImages(std::vector<gui::TColor> colors, std::int32_t size) : colors_(std::move(colors)), size_(size) {}
+    SolidImages(std::vector<gui::TColor> colors, std::int32_t size)
+        : colors_(std::move(colors)), size_(size) {}
     std::int32_t Count() const override { return static_cast<std::int32_t>(colors_.size()); }
-    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const override {
+    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+              std::int32_t index) const override {
         canvas.brush.SetColor(colors_[static_cast<std::size_t>(index)]);
         canvas.FillRect(gui::Bounds(x, y, size_, size_));
     }
@@ -85,7 +87,8 @@ TEST_F(ToolbarButtonTest, WidthsFollowMarginImageCaptionAndMenu) {
     EXPECT_EQ(separator->Cursor(), TToolbarCursor::crDefault);
     EXPECT_EQ(plain->Cursor(), TToolbarCursor::crHandPoint);
 
-    EXPECT_EQ(strip.GetTotalWidth(), plain->Width() + imageOnly->Width() + accelerated->Width() + 6);
+    EXPECT_EQ(strip.GetTotalWidth(),
+              plain->Width() + imageOnly->Width() + accelerated->Width() + 6);
     EXPECT_EQ(strip.ContainerRect().Width(), strip.GetTotalWidth());
     // Buttons take the strip's height and follow one another from the left.
     EXPECT_EQ(plain->BoundsRect(), gui::Bounds(0, 0, plain->Width(), 22));
@@ -139,7 +142,9 @@ TEST_F(ToolbarButtonTest, PushIsDownWhileHeldToggleKeepsItsState) {
     toggle->SetKind(TToolbarButtonKind::tbkToggle);
     std::vector<std::string> clicks;
     for (TToolbarActionButton* b : {push, toggle}) {
-        b->onClick = [&clicks](TToolbarActionButton& sender) { clicks.push_back(sender.Caption()); };
+        b->onClick = [&clicks](TToolbarActionButton& sender) {
+            clicks.push_back(sender.Caption());
+        };
     }
     const gui::TPoint onPush{push->BoundsRect().left + 2, 5};
     const gui::TPoint onToggle{toggle->BoundsRect().left + 2, 5};
@@ -203,11 +208,12 @@ TEST_F(ToolbarButtonTest, ADropDownMenuPopsUpAtTheBottomLeftAfterTheClick) {
         events.push_back("command " + std::to_string(command));
     };
     gui::TPoint shownAt;
-    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint p) {
-        events.push_back("menu " + std::to_string(entries.size()));
-        shownAt = p;
-        return 12;
-    });
+    gui::SetPopupTrackerForTesting(
+        [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint p) {
+            events.push_back("menu " + std::to_string(entries.size()));
+            shownAt = p;
+            return 12;
+        });
     strip.ClickAt(arrange->BoundsRect().left + 1, 3);
     EXPECT_EQ(events, (std::vector<std::string>{"click", "menu 2", "command 12"}));
     EXPECT_EQ(shownAt, (gui::TPoint{arrange->BoundsRect().left + 100, 22 + 200}));
@@ -273,7 +279,9 @@ TEST_F(ToolbarFrameTest, PaintsSeeThroughWithTheStateColours) {
     strip.Paint(bitmap.Canvas(), gui::Bounds(0, 0, 183, 22));
     const gui::TColor g = gui::clGradientActiveCaption;
     const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
-    auto colour = [&bitmap](std::int32_t x, std::int32_t y) { return bitmap.Pixel(x, y) & 0xFFFFFF; };
+    auto colour = [&bitmap](std::int32_t x, std::int32_t y) {
+        return bitmap.Pixel(x, y) & 0xFFFFFF;
+    };
     // The idle button shows what is under the strip, and its image.
     EXPECT_EQ(colour(idle->BoundsRect().left + 2, 2), under);
     EXPECT_EQ(colour(idle->BoundsRect().left + 6, 7 + 4), gui::clRed);
@@ -299,8 +307,10 @@ TEST_F(ToolbarFrameTest, PaintsSeeThroughWithTheStateColours) {
     EXPECT_EQ(colour(hot->BoundsRect().left, 0), frame);
     EXPECT_NE(colour(hot->BoundsRect().left + 2, 1), colour(hot->BoundsRect().left + 2, 20));
     // The text contrasts with what it is drawn on.
-    EXPECT_EQ(hot->GetTextColor(), toolkit::GetContrastColor(toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), window),
-                                                             toolkit::BlendColors(top, bottom, 50)));
+    EXPECT_EQ(hot->GetTextColor(),
+              toolkit::GetContrastColor(
+                  toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), window),
+                  toolkit::BlendColors(top, bottom, 50)));
     const std::filesystem::path folder = UI_SEARCH_ARTIFACT_DIR;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(bitmap.SaveToPng((folder / "toolbar-states.png").string()));

@@ -15,10 +15,12 @@ inline std::vector<std::string> CaptionsLeftToRight(const TToolbarFrm& strip) {
     for (std::int32_t i = 0; i < strip.ButtonCount(); ++i) {
         buttons.push_back(strip.GetButton(i));
     }
-    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->BoundsRect().left < b->BoundsRect().left; });
+    std::sort(buttons.begin(), buttons.end(),
+              [](auto* a, auto* b) { return a->BoundsRect().left < b->BoundsRect().left; });
     std::vector<std::string> captions;
     for (const auto* button : buttons) {
-        captions.push_back(button->Kind() == TToolbarButtonKind::tbkSeparator ? "|" : button->Caption());
+        captions.push_back(button->Kind() == TToolbarButtonKind::tbkSeparator ? "|"
+                                                                              : button->Caption());
     }
     return captions;
 }

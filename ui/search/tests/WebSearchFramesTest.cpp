@@ -27,7 +27,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "query"; }
     void GetTabCaption(std::string& caption) const override { caption = "&Query"; }
     std::int32_t GetTabOrder() const override { return 1; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 
 const TQueryFrameClass& QueryFrameClass() {
@@ -78,7 +80,8 @@ protected:
         App::SetBrandingFolderForTesting(brandingFolder_);
     }
     static void CreateProgramKey() {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey("\\" + App::GetBaseRegistryKey(), true);
     }
     // An active tab holding a query.
@@ -167,7 +170,9 @@ TEST_F(WebSearchFramesTest, ACustomCategoryHiddenStaysHiddenAndWithoutTheProgram
 }
 
 TEST_F(WebSearchFramesTest, TheWebButtonSearchesForTheActiveTabsQueryOnlyWhenTheBrandingAsks) {
-    WriteBranding("branding.cfg", "line0\r\nline1\r\nhttps://home.example/%EDITION%\r\nhttps://q.example/?q=%query%\r\n");
+    WriteBranding(
+        "branding.cfg",
+        "line0\r\nline1\r\nhttps://home.example/%EDITION%\r\nhttps://q.example/?q=%query%\r\n");
     TQueryFrm& tab = ActiveTab("annual report");
     RegisterWebSearchCategories(0);
     std::int32_t index = -1;
@@ -207,7 +212,8 @@ TEST_F(WebSearchFramesTest, ACustomCategoryOpensItsOwnPagesWithThePlaceholdersEx
                   "https://n.example/%EDITION%|&News|i|1|r\r\n");
     ActiveTab("budget");
     RegisterWebSearchCategories(0);
-    auto* news = dynamic_cast<TCustomCategoryWebFrm*>(GetRegisteredSearchFrames().GetItem(1).GetFrame());
+    auto* news =
+        dynamic_cast<TCustomCategoryWebFrm*>(GetRegisteredSearchFrames().GetItem(1).GetFrame());
     ASSERT_NE(news, nullptr);
     news->TakeOverQuery();
     EXPECT_EQ(environment.openedUrls.back(),
@@ -215,7 +221,8 @@ TEST_F(WebSearchFramesTest, ACustomCategoryOpensItsOwnPagesWithThePlaceholdersEx
     // Without the program's expansion the home page opens.
     SetWebSearchRequestBuilder(nullptr);
     news->TakeOverQuery();
-    EXPECT_EQ(environment.openedUrls.back(), App::ExpandBrandingPlaceholders("https://n.example/%EDITION%"));
+    EXPECT_EQ(environment.openedUrls.back(),
+              App::ExpandBrandingPlaceholders("https://n.example/%EDITION%"));
 }
 
 TEST_F(WebSearchFramesTest, ACustomCategoryShowsItsBrandedIconAtTheAskedSize) {

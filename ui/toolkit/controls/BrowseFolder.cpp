@@ -14,7 +14,8 @@ std::vector<std::string> Split(const std::string& path, char separator) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = path.find(separator, start);
-        parts.push_back(path.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            path.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) {
             return parts;
         }
@@ -58,11 +59,16 @@ std::string ShortenPath(const std::string& path, char separator, const std::stri
 std::string SpecialFolderPath(TSHFolders folder) {
     switch (folder) {
         case TSHFolders::foDesktop:
-        case TSHFolders::foDesktopDirectory: return platform::XdgUserFolder("DESKTOP");
-        case TSHFolders::foPersonal: return platform::XdgUserFolder("DOCUMENTS");
-        case TSHFolders::foTemplates: return platform::XdgUserFolder("TEMPLATES");
-        case TSHFolders::foMyComputer: return "/";
-        default: return {};
+        case TSHFolders::foDesktopDirectory:
+            return platform::XdgUserFolder("DESKTOP");
+        case TSHFolders::foPersonal:
+            return platform::XdgUserFolder("DOCUMENTS");
+        case TSHFolders::foTemplates:
+            return platform::XdgUserFolder("TEMPLATES");
+        case TSHFolders::foMyComputer:
+            return "/";
+        default:
+            return {};
     }
 }
 

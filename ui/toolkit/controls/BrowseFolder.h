@@ -25,9 +25,24 @@ using TBrowseInfoFlagSet = std::uint32_t;
 
 // The special folders a dialog can be rooted at; foDesktopExpanded is the whole file system.
 enum class TSHFolders : std::uint8_t {
-    foDesktop, foPrograms, foControlPanel, foPrinters, foPersonal, foFavorites, foStartup,
-    foRecent, foSendto, foRecycleBin, foStartMenu, foDesktopDirectory, foMyComputer, foNetwork,
-    foNetworkNeighborhood, foFonts, foTemplates, foDesktopExpanded,
+    foDesktop,
+    foPrograms,
+    foControlPanel,
+    foPrinters,
+    foPersonal,
+    foFavorites,
+    foStartup,
+    foRecent,
+    foSendto,
+    foRecycleBin,
+    foStartMenu,
+    foDesktopDirectory,
+    foMyComputer,
+    foNetwork,
+    foNetworkNeighborhood,
+    foFonts,
+    foTemplates,
+    foDesktopExpanded,
 };
 
 enum class TCustomButtonType : std::uint8_t { btPushButton, btCheckBox };

@@ -61,9 +61,8 @@ TCheckboxTreeView::TCheckboxTreeView() {
     TButtonImageList& images = TButtonImageList::Instance();
     images.listeners_.push_back([this] { RefreshAll(); });
     const std::size_t slot = images.listeners_.size() - 1;
-    watch_ = std::shared_ptr<void>(nullptr, [slot](void*) {
-        TButtonImageList::Instance().listeners_[slot] = [] {};
-    });
+    watch_ = std::shared_ptr<void>(
+        nullptr, [slot](void*) { TButtonImageList::Instance().listeners_[slot] = [] {}; });
     view_.onKeyPress = [this](char32_t& key) {
         TTreeNode* selected = Selected();
         if (key == U' ' && selected != nullptr) {
@@ -157,7 +156,8 @@ std::vector<std::uint32_t> TCheckboxTreeView::NodePicture(const TTreeNode& node,
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * 16, 0);
     for (std::int32_t y = 0; y < 16 && !state.empty(); ++y) {
         for (std::int32_t x = 0; x < 16; ++x) {
-            picture[static_cast<std::size_t>(y * width + x)] = state[static_cast<std::size_t>(y * 16 + x)];
+            picture[static_cast<std::size_t>(y * width + x)] =
+                state[static_cast<std::size_t>(y * 16 + x)];
         }
     }
     const gui::TIcon& icon = images_->Icon(node.imageIndex);
@@ -185,9 +185,9 @@ void TCheckboxTreeView::Refresh(TTreeNode& node) {
     view_.SetNodePicture(node.view, width, 16, picture);
     const std::int32_t color = NodeTextColor(node);
     // The view takes 0x00RRGGBB; our colours are 0x00BBGGRR.
-    view_.SetNodeTextColor(node.view, color < 0 ? -1
-                                                : ((color & 0xFF) << 16) | (color & 0xFF00) |
-                                                      ((color >> 16) & 0xFF));
+    view_.SetNodeTextColor(
+        node.view,
+        color < 0 ? -1 : ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
 }
 
 void TCheckboxTreeView::RefreshAll() {

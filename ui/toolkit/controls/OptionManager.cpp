@@ -4,7 +4,8 @@
 
 namespace toolkit {
 
-std::int32_t TOptionManager::RegisterFrame(const std::string& caption, const TOptionPageClass& pageClass,
+std::int32_t TOptionManager::RegisterFrame(const std::string& caption,
+                                           const TOptionPageClass& pageClass,
                                            const std::vector<std::uint32_t>* icon,
                                            std::int32_t iconWidth, std::int32_t iconHeight) {
     TRegisteredOptionFrame frame;

@@ -127,11 +127,12 @@ void THotKeyEngine::UpdateAll() {
             continue;
         }
         const std::int32_t ident = item->m_ident;
-        item->m_registered = m_system->Add(ident, item->m_modifiers, item->m_virtKey, [this, ident] {
-            if (OnHotKey) {
-                OnHotKey(*this, ident);
-            }
-        });
+        item->m_registered =
+            m_system->Add(ident, item->m_modifiers, item->m_virtKey, [this, ident] {
+                if (OnHotKey) {
+                    OnHotKey(*this, ident);
+                }
+            });
     }
     m_updating = false;
 }

@@ -151,8 +151,8 @@ void TZemLabel::DoDrawText(gui::TCanvas& canvas, gui::TRect& rect, std::uint32_t
         if (verticalAlignment != TLabelVerticalAlignment::vaTop) {
             canvas.DrawText(measured, text, flags | gui::DT_CALCRECT);
             const std::int32_t free = rect.Height() - measured.Height();
-            rect = gui::OffsetRect(rect, 0,
-                                   verticalAlignment == TLabelVerticalAlignment::vaCenter ? free / 2 : free);
+            rect = gui::OffsetRect(
+                rect, 0, verticalAlignment == TLabelVerticalAlignment::vaCenter ? free / 2 : free);
         }
     }
     if (measuring) {

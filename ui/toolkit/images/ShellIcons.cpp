@@ -8,26 +8,68 @@
 #include "appconfig/BrandedResources.h"
 #include "platform/Image.h"
 #include "platform/ShellIcons.h"
-#include "vcl/StringCompare.h"
 #include "vcl/Exception.h"
+#include "vcl/StringCompare.h"
 
 namespace toolkit {
 namespace {
 
 const char* const kIconNames[kApplicationIconCount] = {
-    "MYFILESICON", "MYMUSICICON", "MYPICTURESICON", "MYVIDEOSICON", "MYFAVORITESICON",
-    "MYHISTORYICON", "MYEMAILSICON", "MYCONTACTSICON", "THEWEBICON", "OPTIONSICON",
-    "SEARCHARROWICON", "OPENFOLDERICON", "PLAYICON", "STOPICON", "PAUSEICON", "RUNICON",
-    "BROWSERBACKICON", "BROWSERFORWARDICON", "BROWSERSTOPICON", "BROWSERREFRESHICON",
-    "UNKNOWNATTACHMENTICON", "IMPORTANCEHIGHICON", "IMPORTANCELOWICON", "ARRANGEBYICON",
-    "EMAILATTACHMENTICON", "LAYOUTICON", "HELPICON", "EMAILSOPENICON", "EMAILSREPLYICON",
-    "EMAILSFORWARDICON", "UNKNOWNEXTENSIONICON", "EMAILFLAG", "INTRANETICON",
-    "INTRANETDETAILSICON", "MYCOMPUTERICON", "MYCOMPUTERDETAILSICON", "HIGHLIGHTICON",
-    "MAGNIFIERICON", "MAGNIFIERDETAILSICON", "MAGNIFIERMOREICON", "PRINTERICON", "DELETEICON",
-    "IEICON", "FIREFOXICON", "BUTTONSTODISPLAYOPTIONSICON", "GENERALOPTIONSICON",
-    "HIGHLIGHTOPTIONSICON", "FILEINDEXINGOPTIONSICON", "ADVANCEDOPTIONSICON",
-    "INDEXOPTIONSICON", "DESKBAROPTIONSICON", "TOOLBARSOPTIONSICON", "ONTHEFLYOPTIONSICON",
-    "SCHEDULEDINDEXINGOPTIONSICON", "INDEXINGPERFORMANCEOPTIONSICON",
+    "MYFILESICON",
+    "MYMUSICICON",
+    "MYPICTURESICON",
+    "MYVIDEOSICON",
+    "MYFAVORITESICON",
+    "MYHISTORYICON",
+    "MYEMAILSICON",
+    "MYCONTACTSICON",
+    "THEWEBICON",
+    "OPTIONSICON",
+    "SEARCHARROWICON",
+    "OPENFOLDERICON",
+    "PLAYICON",
+    "STOPICON",
+    "PAUSEICON",
+    "RUNICON",
+    "BROWSERBACKICON",
+    "BROWSERFORWARDICON",
+    "BROWSERSTOPICON",
+    "BROWSERREFRESHICON",
+    "UNKNOWNATTACHMENTICON",
+    "IMPORTANCEHIGHICON",
+    "IMPORTANCELOWICON",
+    "ARRANGEBYICON",
+    "EMAILATTACHMENTICON",
+    "LAYOUTICON",
+    "HELPICON",
+    "EMAILSOPENICON",
+    "EMAILSREPLYICON",
+    "EMAILSFORWARDICON",
+    "UNKNOWNEXTENSIONICON",
+    "EMAILFLAG",
+    "INTRANETICON",
+    "INTRANETDETAILSICON",
+    "MYCOMPUTERICON",
+    "MYCOMPUTERDETAILSICON",
+    "HIGHLIGHTICON",
+    "MAGNIFIERICON",
+    "MAGNIFIERDETAILSICON",
+    "MAGNIFIERMOREICON",
+    "PRINTERICON",
+    "DELETEICON",
+    "IEICON",
+    "FIREFOXICON",
+    "BUTTONSTODISPLAYOPTIONSICON",
+    "GENERALOPTIONSICON",
+    "HIGHLIGHTOPTIONSICON",
+    "FILEINDEXINGOPTIONSICON",
+    "ADVANCEDOPTIONSICON",
+    "INDEXOPTIONSICON",
+    "DESKBAROPTIONSICON",
+    "TOOLBARSOPTIONSICON",
+    "ONTHEFLYOPTIONSICON",
+    "SCHEDULEDINDEXINGOPTIONSICON",
+    "INDEXINGPERFORMANCEOPTIONSICON",
 };
 
 // Where an application icon comes from when the brand has none: the freedesktop icon-theme
@@ -39,61 +81,61 @@ struct TIconSource {
 };
 
 const TIconSource kIconSources[kApplicationIconCount] = {
-    {"folder-documents text-x-generic", "F", 0x3A7BD5},      // MYFILESICON
-    {"folder-music audio-x-generic", "\u266A", 0xD5533A},    // MYMUSICICON
-    {"folder-pictures image-x-generic", "P", 0x3AA15A},      // MYPICTURESICON
-    {"folder-videos video-x-generic", "V", 0x8A3AD5},        // MYVIDEOSICON
-    {"starred bookmark-new", "\u2605", 0xD5A13A},            // MYFAVORITESICON
-    {"document-open-recent", "H", 0x6A7A8A},                 // MYHISTORYICON
-    {"mail-message mail-unread internet-mail", "@", 0x2E86C1},  // MYEMAILSICON
-    {"x-office-address-book contact-new", "C", 0x5DADE2},    // MYCONTACTSICON
-    {"web-browser applications-internet", "W", 0x1F618D},    // THEWEBICON
-    {"preferences-system emblem-system", "\u2699", 0x566573}, // OPTIONSICON
-    {"go-next", "\u25B6", 0x3A7BD5},                         // SEARCHARROWICON
-    {"folder-open", "\u25A1", 0xD4AC0D},                     // OPENFOLDERICON
-    {"media-playback-start", "\u25B6", 0x27AE60},            // PLAYICON
-    {"media-playback-stop", "\u25A0", 0xC0392B},             // STOPICON
-    {"media-playback-pause", "\u2016", 0xD68910},            // PAUSEICON
-    {"system-run", "R", 0x27AE60},                           // RUNICON
-    {"go-previous", "\u25C0", 0x5D6D7E},                     // BROWSERBACKICON
-    {"go-next", "\u25B6", 0x5D6D7E},                         // BROWSERFORWARDICON
-    {"process-stop", "\u00D7", 0xC0392B},                    // BROWSERSTOPICON
-    {"view-refresh", "\u21BB", 0x229954},                    // BROWSERREFRESHICON
-    {"mail-attachment", "?", 0x7F8C8D},                      // UNKNOWNATTACHMENTICON
-    {"emblem-important", "!", 0xC0392B},                     // IMPORTANCEHIGHICON
-    {"go-down", "\u2193", 0x2874A6},                         // IMPORTANCELOWICON
-    {"view-sort-ascending", "\u2195", 0x566573},             // ARRANGEBYICON
-    {"mail-attachment", "\u2709", 0x7F8C8D},                 // EMAILATTACHMENTICON
-    {"view-grid view-dual", "\u25A6", 0x566573},             // LAYOUTICON
-    {"help-browser help-contents", "?", 0x2E86C1},           // HELPICON
-    {"mail-read mail-message", "\u2709", 0x2E86C1},          // EMAILSOPENICON
-    {"mail-reply-sender", "\u21A9", 0x2E86C1},               // EMAILSREPLYICON
-    {"mail-forward", "\u21AA", 0x2E86C1},                    // EMAILSFORWARDICON
-    {"text-x-generic application-octet-stream", "?", 0x95A5A6},  // UNKNOWNEXTENSIONICON
+    {"folder-documents text-x-generic", "F", 0x3A7BD5},            // MYFILESICON
+    {"folder-music audio-x-generic", "\u266A", 0xD5533A},          // MYMUSICICON
+    {"folder-pictures image-x-generic", "P", 0x3AA15A},            // MYPICTURESICON
+    {"folder-videos video-x-generic", "V", 0x8A3AD5},              // MYVIDEOSICON
+    {"starred bookmark-new", "\u2605", 0xD5A13A},                  // MYFAVORITESICON
+    {"document-open-recent", "H", 0x6A7A8A},                       // MYHISTORYICON
+    {"mail-message mail-unread internet-mail", "@", 0x2E86C1},     // MYEMAILSICON
+    {"x-office-address-book contact-new", "C", 0x5DADE2},          // MYCONTACTSICON
+    {"web-browser applications-internet", "W", 0x1F618D},          // THEWEBICON
+    {"preferences-system emblem-system", "\u2699", 0x566573},      // OPTIONSICON
+    {"go-next", "\u25B6", 0x3A7BD5},                               // SEARCHARROWICON
+    {"folder-open", "\u25A1", 0xD4AC0D},                           // OPENFOLDERICON
+    {"media-playback-start", "\u25B6", 0x27AE60},                  // PLAYICON
+    {"media-playback-stop", "\u25A0", 0xC0392B},                   // STOPICON
+    {"media-playback-pause", "\u2016", 0xD68910},                  // PAUSEICON
+    {"system-run", "R", 0x27AE60},                                 // RUNICON
+    {"go-previous", "\u25C0", 0x5D6D7E},                           // BROWSERBACKICON
+    {"go-next", "\u25B6", 0x5D6D7E},                               // BROWSERFORWARDICON
+    {"process-stop", "\u00D7", 0xC0392B},                          // BROWSERSTOPICON
+    {"view-refresh", "\u21BB", 0x229954},                          // BROWSERREFRESHICON
+    {"mail-attachment", "?", 0x7F8C8D},                            // UNKNOWNATTACHMENTICON
+    {"emblem-important", "!", 0xC0392B},                           // IMPORTANCEHIGHICON
+    {"go-down", "\u2193", 0x2874A6},                               // IMPORTANCELOWICON
+    {"view-sort-ascending", "\u2195", 0x566573},                   // ARRANGEBYICON
+    {"mail-attachment", "\u2709", 0x7F8C8D},                       // EMAILATTACHMENTICON
+    {"view-grid view-dual", "\u25A6", 0x566573},                   // LAYOUTICON
+    {"help-browser help-contents", "?", 0x2E86C1},                 // HELPICON
+    {"mail-read mail-message", "\u2709", 0x2E86C1},                // EMAILSOPENICON
+    {"mail-reply-sender", "\u21A9", 0x2E86C1},                     // EMAILSREPLYICON
+    {"mail-forward", "\u21AA", 0x2E86C1},                          // EMAILSFORWARDICON
+    {"text-x-generic application-octet-stream", "?", 0x95A5A6},    // UNKNOWNEXTENSIONICON
     {"emblem-important mail-mark-important", "\u2691", 0xC0392B},  // EMAILFLAG
-    {"network-workgroup network-server", "I", 0x117A65},     // INTRANETICON
-    {"network-workgroup network-server", "I", 0x148F77},     // INTRANETDETAILSICON
-    {"computer", "\u25A3", 0x34495E},                        // MYCOMPUTERICON
-    {"computer", "\u25A3", 0x2C3E50},                        // MYCOMPUTERDETAILSICON
-    {"format-text-highlight edit-find", "H", 0xF1C40F},      // HIGHLIGHTICON
-    {"edit-find system-search", "\u2315", 0x2874A6},         // MAGNIFIERICON
-    {"edit-find system-search", "\u2315", 0x1F618D},         // MAGNIFIERDETAILSICON
-    {"edit-find system-search", "+", 0x1F618D},              // MAGNIFIERMOREICON
-    {"document-print printer", "\u2399", 0x566573},          // PRINTERICON
-    {"edit-delete user-trash", "\u00D7", 0xC0392B},          // DELETEICON
-    {"web-browser", "e", 0x2874A6},                          // IEICON
-    {"web-browser", "f", 0xE67E22},                          // FIREFOXICON
-    {"view-list", "\u2630", 0x566573},                       // BUTTONSTODISPLAYOPTIONSICON
-    {"preferences-system", "\u2699", 0x566573},              // GENERALOPTIONSICON
-    {"format-text-highlight", "H", 0xD4AC0D},                // HIGHLIGHTOPTIONSICON
-    {"folder-documents", "F", 0x2874A6},                     // FILEINDEXINGOPTIONSICON
-    {"preferences-other applications-system", "A", 0x566573},  // ADVANCEDOPTIONSICON
-    {"drive-harddisk", "I", 0x566573},                       // INDEXOPTIONSICON
-    {"user-desktop", "D", 0x566573},                         // DESKBAROPTIONSICON
-    {"view-more", "T", 0x566573},                            // TOOLBARSOPTIONSICON
-    {"appointment-soon", "\u231A", 0x566573},                // ONTHEFLYOPTIONSICON
-    {"x-office-calendar", "S", 0x566573},                    // SCHEDULEDINDEXINGOPTIONSICON
-    {"utilities-system-monitor", "\u25B2", 0x566573},        // INDEXINGPERFORMANCEOPTIONSICON
+    {"network-workgroup network-server", "I", 0x117A65},           // INTRANETICON
+    {"network-workgroup network-server", "I", 0x148F77},           // INTRANETDETAILSICON
+    {"computer", "\u25A3", 0x34495E},                              // MYCOMPUTERICON
+    {"computer", "\u25A3", 0x2C3E50},                              // MYCOMPUTERDETAILSICON
+    {"format-text-highlight edit-find", "H", 0xF1C40F},            // HIGHLIGHTICON
+    {"edit-find system-search", "\u2315", 0x2874A6},               // MAGNIFIERICON
+    {"edit-find system-search", "\u2315", 0x1F618D},               // MAGNIFIERDETAILSICON
+    {"edit-find system-search", "+", 0x1F618D},                    // MAGNIFIERMOREICON
+    {"document-print printer", "\u2399", 0x566573},                // PRINTERICON
+    {"edit-delete user-trash", "\u00D7", 0xC0392B},                // DELETEICON
+    {"web-browser", "e", 0x2874A6},                                // IEICON
+    {"web-browser", "f", 0xE67E22},                                // FIREFOXICON
+    {"view-list", "\u2630", 0x566573},                             // BUTTONSTODISPLAYOPTIONSICON
+    {"preferences-system", "\u2699", 0x566573},                    // GENERALOPTIONSICON
+    {"format-text-highlight", "H", 0xD4AC0D},                      // HIGHLIGHTOPTIONSICON
+    {"folder-documents", "F", 0x2874A6},                           // FILEINDEXINGOPTIONSICON
+    {"preferences-other applications-system", "A", 0x566573},      // ADVANCEDOPTIONSICON
+    {"drive-harddisk", "I", 0x566573},                             // INDEXOPTIONSICON
+    {"user-desktop", "D", 0x566573},                               // DESKBAROPTIONSICON
+    {"view-more", "T", 0x566573},                                  // TOOLBARSOPTIONSICON
+    {"appointment-soon", "\u231A", 0x566573},                      // ONTHEFLYOPTIONSICON
+    {"x-office-calendar", "S", 0x566573},                          // SCHEDULEDINDEXINGOPTIONSICON
+    {"utilities-system-monitor", "\u25B2", 0x566573},              // INDEXINGPERFORMANCEOPTIONSICON
 };
 
 const char* const kOwnIconExtensions[] = {".ico", ".icl", ".exe", ".lnk", ".url"};
@@ -119,7 +161,8 @@ Caches& TheCaches() {
 
 // The program's own icon of the index: the icon theme's, else drawn; scaled to width x height
 // when they differ.
-void LoadOwnIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t width, std::int32_t height) {
+void LoadOwnIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t width,
+                 std::int32_t height) {
     const std::vector<std::string> names = ApplicationIconThemeNames(iconIndex);
     const std::int32_t size = std::max(width, height);
     gui::TIcon square;
@@ -132,7 +175,8 @@ void LoadOwnIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t width, s
         return;
     }
     gui::TBitmap scaled;
-    std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    std::vector<std::uint32_t> clear(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     scaled.SetPixels(width, height, clear.data());
     scaled.Canvas().StretchDraw(gui::Bounds(0, 0, width, height), square.Picture());
     icon.Picture().Assign(scaled);
@@ -166,9 +210,8 @@ void LoadBrandedIconAt(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t wi
         return;
     }
     gui::TBitmap scaled;
-    std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) *
-                                         static_cast<std::size_t>(height),
-                                     0);
+    std::vector<std::uint32_t> clear(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     scaled.SetPixels(width, height, clear.data());
     scaled.Canvas().StretchDraw(gui::Bounds(0, 0, width, height), loaded);
     icon.Picture().Assign(scaled);
@@ -300,7 +343,8 @@ bool GetShellFileIcon(const std::string& fileName, gui::TIcon& icon, bool large)
 
 std::string FileIconKey(const std::string& fileName, bool large) {
     std::string ext;
-    const std::string base = IsOwnIconFile(fileName, ext) ? vcl::AsciiLowerCase(fileName) : vcl::AsciiLowerCase(ext);
+    const std::string base =
+        IsOwnIconFile(fileName, ext) ? vcl::AsciiLowerCase(fileName) : vcl::AsciiLowerCase(ext);
     return base + (large ? "_LARGE" : "_SMALL");
 }
 

@@ -51,7 +51,9 @@ public:
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     std::int32_t Count() const { return static_cast<std::int32_t>(icons_.size()); }
-    const gui::TIcon& Icon(std::int32_t index) const { return *icons_[static_cast<std::size_t>(index)]; }
+    const gui::TIcon& Icon(std::int32_t index) const {
+        return *icons_[static_cast<std::size_t>(index)];
+    }
     // A copy of the icon; its index.
     std::int32_t Add(const gui::TIcon& icon);
 

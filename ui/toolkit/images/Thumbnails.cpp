@@ -109,8 +109,8 @@ std::string EncodeBmp(const gui::TBitmap& bitmap) {
     return out;
 }
 
-TThumbnailCache::TThumbnailCache(std::string namesFile, std::string indexFile,
-                                 std::string dataFile, TOpener opener)
+TThumbnailCache::TThumbnailCache(std::string namesFile, std::string indexFile, std::string dataFile,
+                                 TOpener opener)
     : namesFile_(std::move(namesFile)),
       indexFile_(std::move(indexFile)),
       dataFile_(std::move(dataFile)),
@@ -120,8 +120,7 @@ std::unique_ptr<vcl::TStream> TThumbnailCache::Open(const std::string& path, boo
     if (opener_) {
         return opener_(path, write);
     }
-    return std::make_unique<vcl::TFileStream>(path, write ? vcl::fmOpenReadWrite
-                                                          : vcl::fmOpenRead);
+    return std::make_unique<vcl::TFileStream>(path, write ? vcl::fmOpenReadWrite : vcl::fmOpenRead);
 }
 
 std::string TThumbnailCache::EscapeName(const std::string& name) {
@@ -259,8 +258,8 @@ TThumbnailCache& GetThumbnailCache() {
         std::string names = clerk.CreateTempFile(".dat");
         std::string index = clerk.CreateTempFile(".dat");
         std::string data = clerk.CreateTempFile(".dat");
-        cache = std::make_unique<TThumbnailCache>(std::move(names), std::move(index),
-                                                  std::move(data));
+        cache =
+            std::make_unique<TThumbnailCache>(std::move(names), std::move(index), std::move(data));
     }
     return *cache;
 }
@@ -310,8 +309,8 @@ void TGetImageBitmapThread::Execute() {
         return;
     }
     // The window colour as 0xFFRRGGBB.
-    const std::uint32_t fill = 0xFF000000u | ((background_ & 0xFF) << 16) |
-                               (background_ & 0xFF00) | ((background_ >> 16) & 0xFF);
+    const std::uint32_t fill = 0xFF000000u | ((background_ & 0xFF) << 16) | (background_ & 0xFF00) |
+                               ((background_ >> 16) & 0xFF);
     platform::PicturePixels picture;
     std::string ext = fileName_.size() >= 4 ? fileName_.substr(fileName_.size() - 4) : "";
     for (char& c : ext) {
@@ -350,9 +349,9 @@ void TGetImageBitmapThread::Execute() {
             if (tx < 0 || tx >= width_) {
                 continue;
             }
-            const std::uint32_t p = picture.argb[static_cast<std::size_t>(y) *
-                                                     static_cast<std::size_t>(picture.width) +
-                                                 static_cast<std::size_t>(x)];
+            const std::uint32_t p =
+                picture.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                             static_cast<std::size_t>(x)];
             pixels_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width_) +
                     static_cast<std::size_t>(tx)] = p;
         }

@@ -54,8 +54,8 @@ std::string EncodeBmp(const gui::TBitmap& bitmap);
 class TThumbnailCache {
 public:
     // Opens one of the cache files for reading (write false) or reading and writing.
-    using TOpener = std::function<std::unique_ptr<vcl::TStream>(const std::string& path,
-                                                                bool write)>;
+    using TOpener =
+        std::function<std::unique_ptr<vcl::TStream>(const std::string& path, bool write)>;
 
     // Over three existing (normally empty) files; without an opener they are opened as files.
     TThumbnailCache(std::string namesFile, std::string indexFile, std::string dataFile,

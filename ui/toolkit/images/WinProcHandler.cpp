@@ -24,7 +24,9 @@ void TZemWinProcHandler::SetControl(TMessageTarget* control) {
     control_ = control;
     subclasser_.Hook(
         *control_,
-        [this](void*, TMessageTarget&, TMessage& message, int phase) { return Handle(message, phase); },
+        [this](void*, TMessageTarget&, TMessage& message, int phase) {
+            return Handle(message, phase);
+        },
         nullptr);
 }
 

@@ -38,8 +38,8 @@ public:
 };
 
 // Makes the builders of table items (the builder class of the original design).
-using TZemCustomViewTableBuilderClass =
-    std::function<std::unique_ptr<TZemCustomViewTableBuilder>(TZemCustomViewTableItem*, bool isTip, TZemTable*)>;
+using TZemCustomViewTableBuilderClass = std::function<std::unique_ptr<TZemCustomViewTableBuilder>(
+    TZemCustomViewTableItem*, bool isTip, TZemTable*)>;
 template <typename T>
 TZemCustomViewTableBuilderClass TableBuilderClass() {
     return [](TZemCustomViewTableItem* item, bool isTip, TZemTable* table) {
@@ -68,7 +68,9 @@ private:
 class TTableItemsCache {
 public:
     std::int32_t IndexOfItemIndex(std::int32_t index);
-    TZemCustomViewTableItem* Get(std::int32_t position) const { return items_[static_cast<std::size_t>(position)].get(); }
+    TZemCustomViewTableItem* Get(std::int32_t position) const {
+        return items_[static_cast<std::size_t>(position)].get();
+    }
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     void Insert(std::unique_ptr<TZemCustomViewTableItem> item);
     void Delete(std::int32_t position);
@@ -118,8 +120,10 @@ public:
     std::function<void(std::int32_t)> onBuildingItem;
 
 private:
-    void MeasureCellWidth(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& width, bool rule50);
-    void MeasureCellHeight(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& height, std::int32_t width);
+    void MeasureCellWidth(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& width,
+                          bool rule50);
+    void MeasureCellHeight(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& height,
+                           std::int32_t width);
     std::int32_t MeasureTable(TZemTable& table, TZemTableCell*& narrate);
 
     std::unique_ptr<TZemCustomViewTableItem> measuringItem_;
@@ -130,7 +134,8 @@ private:
 
 class TZemCustomViewTableMetrics {
 public:
-    explicit TZemCustomViewTableMetrics(TZemCustomViewTableRenderer& renderer) : renderer_(renderer) {}
+    explicit TZemCustomViewTableMetrics(TZemCustomViewTableRenderer& renderer)
+        : renderer_(renderer) {}
     virtual ~TZemCustomViewTableMetrics() = default;
     virtual std::int32_t MeasureItem(std::int32_t index) = 0;
     virtual void Layout(std::int32_t& width, std::int32_t& height) = 0;
@@ -230,16 +235,22 @@ public:
 
     // Events (Sender first, as the component's events).
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t, bool&)> onFetchItemType;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, std::string&)> onFetchItemSpeedSearchText;
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, std::string&)>
+        onFetchItemSpeedSearchText;
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t, bool&)> onHotTrackEnterItem;
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t, bool&)> onHotTrackLeaveItem;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, bool&)> onHotTrackEnterCell;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, bool&)> onHotTrackLeaveCell;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint, bool&)>
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, bool&)>
+        onHotTrackEnterCell;
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, bool&)>
+        onHotTrackLeaveCell;
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint,
+                       bool&)>
         onHotTrackEnterGraphicalRenderer;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint, bool&)>
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint,
+                       bool&)>
         onHotTrackOverGraphicalRenderer;
-    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint, bool&)>
+    std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, gui::TPoint,
+                       bool&)>
         onHotTrackLeaveGraphicalRenderer;
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t, TZemTableCell*, bool&)>
         onHotTrackShowHintOverGraphicalRenderer;
@@ -254,8 +265,10 @@ public:
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t)> onItemExpand;
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t)> onItemCollapse;
     std::function<void(TZemCustomViewTableRenderer&, std::int32_t)> onItemToggleExpansion;
-    std::function<void(TZemCustomViewTableRenderer&, TRendererItemType, const std::string&)> onCanvasError;
-    std::function<void(TZemCustomViewTableRenderer&, TZemCustomViewTableBuilder&)> onInitializeBuilder;
+    std::function<void(TZemCustomViewTableRenderer&, TRendererItemType, const std::string&)>
+        onCanvasError;
+    std::function<void(TZemCustomViewTableRenderer&, TZemCustomViewTableBuilder&)>
+        onInitializeBuilder;
     TZemTableBuilderContinueEvent onBuilderCellPrepare;
     TZemTableBuilderContinueEvent onBuilderTagPrepare;
     TZemTableBuilderTextEvent onBuilderGetTagText;
@@ -273,9 +286,13 @@ public:
     TCustomViewItems* GetItems() override { return items_.get(); }
     std::int32_t MeasureItem(std::int32_t index) override { return metrics_->MeasureItem(index); }
     void Layout(std::int32_t& width, std::int32_t& height) override;
-    std::int32_t ItemAtPosition(std::int32_t y, std::int32_t& top) override { return metrics_->ItemAtPosition(y, top); }
+    std::int32_t ItemAtPosition(std::int32_t y, std::int32_t& top) override {
+        return metrics_->ItemAtPosition(y, top);
+    }
     std::int32_t ItemAtPoint(gui::TPoint point) override { return metrics_->ItemAtPoint(point); }
-    std::int32_t GetItemOffset(std::int32_t index) override { return metrics_->GetItemOffset(index); }
+    std::int32_t GetItemOffset(std::int32_t index) override {
+        return metrics_->GetItemOffset(index);
+    }
     void PaintBackground(gui::TCanvas& canvas, const gui::TRect& rect) override;
     void PaintItem(gui::TCanvas& canvas, std::int32_t index, const gui::TRect& itemRect,
                    const gui::TRect& updateRect) override;
@@ -300,12 +317,14 @@ private:
     void DropCachedItem(std::int32_t index);
     void UpdateCacheCapacity();
     void SetDefinition(TZemTable& table, const std::string& value, int which);
-    void SetHotState(std::int32_t index, TZemTableCell* cell, gui::TPoint point, TGraphicalRenderer* renderer);
+    void SetHotState(std::int32_t index, TZemTableCell* cell, gui::TPoint point,
+                     TGraphicalRenderer* renderer);
     void CollectCanvasError(std::vector<std::string>& messages, const std::string& message);
     void ReportCanvasErrors(TRendererItemType type, const std::vector<std::string>& messages);
-    void PaintCell(gui::TCanvas& canvas, TZemTableBuilder& builder, TZemTableCell& cell, const gui::TRect& cellRect,
-                   std::vector<std::string>& errors);
-    void PaintTipBackground(gui::TCanvas& canvas, const gui::TRect& rect, gui::TColor color1, gui::TColor color2);
+    void PaintCell(gui::TCanvas& canvas, TZemTableBuilder& builder, TZemTableCell& cell,
+                   const gui::TRect& cellRect, std::vector<std::string>& errors);
+    void PaintTipBackground(gui::TCanvas& canvas, const gui::TRect& rect, gui::TColor color1,
+                            gui::TColor color2);
     void EmptyTextMouseMove(std::int32_t x, std::int32_t y);
     void EmptyTextLinkClick(std::int32_t x, std::int32_t y);
     bool SpeedSearch(std::int32_t start, const std::function<bool(const std::string&)>& matches);

@@ -9,7 +9,8 @@ namespace toolkit {
 
 // Builder ---------------------------------------------------------------------------------
 
-TZemCustomViewTableBuilder::TZemCustomViewTableBuilder(TZemCustomViewTableItem* owner, bool tip, TZemTable* table)
+TZemCustomViewTableBuilder::TZemCustomViewTableBuilder(TZemCustomViewTableItem* owner, bool tip,
+                                                       TZemTable* table)
     : TZemTableBuilder(table), item(owner), isTip(tip) {}
 
 TZemCustomViewTableRenderer* TZemCustomViewTableBuilder::GetRenderer() const {
@@ -44,7 +45,8 @@ TZemCustomViewTableItem::TZemCustomViewTableItem(TZemCustomViewTableItems* owner
         tipBuilder_ = renderer->BuilderClass()(this, true, &owner->tipTable);
     } else {
         builder_ = std::make_unique<TZemCustomViewTableBuilder>(this, false, nullptr);
-        tipBuilder_ = std::make_unique<TZemCustomViewTableBuilder>(this, true, owner != nullptr ? &owner->tipTable : nullptr);
+        tipBuilder_ = std::make_unique<TZemCustomViewTableBuilder>(
+            this, true, owner != nullptr ? &owner->tipTable : nullptr);
     }
     builder_->measuring = measuring;
     if (renderer != nullptr) {
@@ -74,11 +76,13 @@ void TZemCustomViewTableItem::SetIsGroup(bool value) {
 // Cache -----------------------------------------------------------------------------------
 
 std::int32_t TTableItemsCache::IndexOfItemIndex(std::int32_t index) {
-    if (index == lastIndex_ && lastPosition_ >= 0 && lastPosition_ < Count() && Get(lastPosition_)->index == index) {
+    if (index == lastIndex_ && lastPosition_ >= 0 && lastPosition_ < Count() &&
+        Get(lastPosition_)->index == index) {
         return lastPosition_;
     }
     auto it = std::lower_bound(items_.begin(), items_.end(), index,
-                               [](const std::unique_ptr<TZemCustomViewTableItem>& item, std::int32_t i) { return item->index < i; });
+                               [](const std::unique_ptr<TZemCustomViewTableItem>& item,
+                                  std::int32_t i) { return item->index < i; });
     if (it == items_.end() || (*it)->index != index) {
         return -1;
     }
@@ -89,7 +93,8 @@ std::int32_t TTableItemsCache::IndexOfItemIndex(std::int32_t index) {
 
 void TTableItemsCache::Insert(std::unique_ptr<TZemCustomViewTableItem> item) {
     auto it = std::lower_bound(items_.begin(), items_.end(), item->index,
-                               [](const std::unique_ptr<TZemCustomViewTableItem>& a, std::int32_t i) { return a->index < i; });
+                               [](const std::unique_ptr<TZemCustomViewTableItem>& a,
+                                  std::int32_t i) { return a->index < i; });
     items_.insert(it, std::move(item));
     lastIndex_ = -1;
     ++changeCount_;
@@ -111,7 +116,8 @@ void TTableItemsCache::Clear() {
 
 // Items -----------------------------------------------------------------------------------
 
-TZemCustomViewTableItems::TZemCustomViewTableItems(TZemCustomViewTableRenderer* renderer) : TCustomViewItems(renderer) {
+TZemCustomViewTableItems::TZemCustomViewTableItems(TZemCustomViewTableRenderer* renderer)
+    : TCustomViewItems(renderer) {
     for (TZemTable* table : {&itemTable, &groupTable, &tipTable}) {
         table->onLayoutChanged = [renderer, table, this](TZemTable&) {
             if (renderer == nullptr) {
@@ -149,7 +155,8 @@ void TZemCustomViewTableItems::ItemChanged() {
     BuildItemTable(*current_, group ? groupTable : itemTable);
 }
 
-TCustomViewItem* TZemCustomViewTableItems::FetchItem(std::int32_t index, bool selected, bool focused) {
+TCustomViewItem* TZemCustomViewTableItems::FetchItem(std::int32_t index, bool selected,
+                                                     bool focused) {
     std::int32_t position = cache_.IndexOfItemIndex(index);
     if (position >= 0) {
         TZemCustomViewTableItem* item = cache_.Get(position);
@@ -232,8 +239,8 @@ void TZemCustomViewTableItems::BuildItemTable(TZemCustomViewTableItem& item, TZe
     item.Builder().Build();
 }
 
-void TZemCustomViewTableItems::MeasureCellWidth(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& width,
-                                                bool rule50) {
+void TZemCustomViewTableItems::MeasureCellWidth(TZemTableBuilder& builder, TZemTableCell& cell,
+                                                std::int32_t& width, bool rule50) {
     TGraphicalRenderer* r = builder.GetCellRenderer(&cell);
     if (r == nullptr) {
         width = 0;
@@ -245,12 +252,13 @@ void TZemCustomViewTableItems::MeasureCellWidth(TZemTableBuilder& builder, TZemT
     if (rule50 && content.left == 0 && content.right == INT32_MAX) {
         width = 50;
     } else {
-        width = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(content.right) - content.left, 0, 1 << 24));
+        width = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(content.right) - content.left, 0, 1 << 24));
     }
 }
 
-void TZemCustomViewTableItems::MeasureCellHeight(TZemTableBuilder& builder, TZemTableCell& cell, std::int32_t& height,
-                                                 std::int32_t width) {
+void TZemCustomViewTableItems::MeasureCellHeight(TZemTableBuilder& builder, TZemTableCell& cell,
+                                                 std::int32_t& height, std::int32_t width) {
     TGraphicalRenderer* r = builder.GetCellRenderer(&cell);
     if (r == nullptr) {
         height = 0;
@@ -268,7 +276,8 @@ std::int32_t TZemCustomViewTableItems::MeasureTable(TZemTable& table, TZemTableC
     table.onGetCellWidth = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
         MeasureCellWidth(builder, cell, width, true);
     };
-    table.onGetCellHeight = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& height, std::int32_t width) {
+    table.onGetCellHeight = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& height,
+                                             std::int32_t width) {
         MeasureCellHeight(builder, cell, height, width);
     };
     table.Layout();
@@ -304,10 +313,12 @@ void TZemCustomViewTableItems::LayoutTip() {
         BuildItemTable(*hot, tipTable);
     }
     TZemTableBuilder& builder = hot->TipBuilder();
-    tipTable.onGetCellWidth = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
+    tipTable.onGetCellWidth = [this, &builder](TZemTable&, TZemTableCell& cell,
+                                               std::int32_t& width) {
         MeasureCellWidth(builder, cell, width, false);
     };
-    tipTable.onGetCellHeight = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& height, std::int32_t width) {
+    tipTable.onGetCellHeight = [this, &builder](TZemTable&, TZemTableCell& cell,
+                                                std::int32_t& height, std::int32_t width) {
         MeasureCellHeight(builder, cell, height, width);
     };
     const std::int32_t maxWidth = std::max(1, renderer->ToolTip().MaxTipWidth());
@@ -340,14 +351,16 @@ std::int32_t TZemCustomViewDefaultTableMetrics::MeasureItem(std::int32_t) {
 
 void TZemCustomViewDefaultTableMetrics::Layout(std::int32_t& width, std::int32_t& height) {
     TZemCustomViewTableItems& items = renderer_.TableItems();
-    const std::int32_t clientWidth = renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
+    const std::int32_t clientWidth =
+        renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
     if (clientWidth != lastClientWidth_ || layoutNeeded_) {
         items.itemTable.SetBounds(0, 0, 0, clientWidth);
         renderer_.RefreshTables();
         lastClientWidth_ = clientWidth;
         layoutNeeded_ = false;
     }
-    height = static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(items.GetCount()) * Step(), INT32_MAX));
+    height = static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(items.GetCount()) * Step(), INT32_MAX));
     gui::TRect extent;
     items.itemTable.GetExtent(extent);
     width = extent.right;
@@ -415,7 +428,8 @@ std::int32_t TZemCustomViewGroupedTableMetrics::GetItemOffset(std::int32_t index
 
 void TZemCustomViewGroupedTableMetrics::Layout(std::int32_t& width, std::int32_t& height) {
     TZemCustomViewTableItems& items = renderer_.TableItems();
-    const std::int32_t clientWidth = renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
+    const std::int32_t clientWidth =
+        renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
     items.groupTable.SetBounds(0, 0, 0, clientWidth);
     TZemCustomViewDefaultTableMetrics::Layout(width, height);
     if (width != contentWidth_) {

@@ -18,8 +18,12 @@ TZemCustomViewTableRenderer::TZemCustomViewTableRenderer()
     toolTip_.SetMaxTipWidth(gui::ScreenWidth() / 3);
     toolTip_.SetAutomaticDelay(2 * gui::DoubleClickTime());
     toolTip_.onShow = [this](TToolTip&, bool&) { TipShow(); };
-    toolTip_.onCustomDrawGetRect = [this](TToolTip&, gui::TCanvas&, gui::TRect& rect) { GetTipRect(rect); };
-    toolTip_.onCustomDraw = [this](TToolTip&, gui::TCanvas& canvas, const gui::TRect& rect) { PaintTip(canvas, rect); };
+    toolTip_.onCustomDrawGetRect = [this](TToolTip&, gui::TCanvas&, gui::TRect& rect) {
+        GetTipRect(rect);
+    };
+    toolTip_.onCustomDraw = [this](TToolTip&, gui::TCanvas& canvas, const gui::TRect& rect) {
+        PaintTip(canvas, rect);
+    };
     SetGrouped(false);
     metrics_ = std::make_unique<TZemCustomViewDefaultTableMetrics>(*this);
 }
@@ -47,7 +51,8 @@ void TZemCustomViewTableRenderer::InitializeBuilder(TZemCustomViewTableBuilder& 
             onBuilderTagPrepare(b, c, go);
         }
     };
-    builder.onGetTagText = [this](TZemTableBuilder& b, TBuilderCallbackObject& c, std::string& text) {
+    builder.onGetTagText = [this](TZemTableBuilder& b, TBuilderCallbackObject& c,
+                                  std::string& text) {
         if (onBuilderGetTagText) {
             onBuilderGetTagText(b, c, text);
         }
@@ -62,12 +67,14 @@ void TZemCustomViewTableRenderer::InitializeBuilder(TZemCustomViewTableBuilder& 
             onBuilderCellReady(b, c);
         }
     };
-    builder.onGetCellStyle = [this](TZemTableBuilder& b, TBuilderCallbackObject& c, TStyleObject& s) {
+    builder.onGetCellStyle = [this](TZemTableBuilder& b, TBuilderCallbackObject& c,
+                                    TStyleObject& s) {
         if (onBuilderGetCellStyle) {
             onBuilderGetCellStyle(b, c, s);
         }
     };
-    builder.onGetTagStyle = [this](TZemTableBuilder& b, TBuilderCallbackObject& c, TStyleObject& s) {
+    builder.onGetTagStyle = [this](TZemTableBuilder& b, TBuilderCallbackObject& c,
+                                   TStyleObject& s) {
         if (onBuilderGetTagStyle) {
             onBuilderGetTagStyle(b, c, s);
         }
@@ -105,7 +112,8 @@ void TZemCustomViewTableRenderer::SetGrouped(bool value) {
     InvalidateView();
 }
 
-void TZemCustomViewTableRenderer::SetBuilderClass(TZemCustomViewTableBuilderClass value, const void* identity) {
+void TZemCustomViewTableRenderer::SetBuilderClass(TZemCustomViewTableBuilderClass value,
+                                                  const void* identity) {
     if (identity == builderClassIdentity_ && identity != nullptr) {
         return;
     }
@@ -188,7 +196,8 @@ void TZemCustomViewTableRenderer::ReadGroupTableAttributes() {
     groupHorzGrid = HasBareWord(a, "horzgrid");
 }
 
-void TZemCustomViewTableRenderer::SetDefinition(TZemTable& table, const std::string& value, int which) {
+void TZemCustomViewTableRenderer::SetDefinition(TZemTable& table, const std::string& value,
+                                                int which) {
     if (value == table.TableDefinition()) {
         return;
     }
@@ -265,7 +274,8 @@ bool TZemCustomViewTableRenderer::LayoutMatchesSize() {
     return extent.right == items_->itemTable.Bounds().right;
 }
 
-void TZemCustomViewTableRenderer::CollectCanvasError(std::vector<std::string>& messages, const std::string& message) {
+void TZemCustomViewTableRenderer::CollectCanvasError(std::vector<std::string>& messages,
+                                                     const std::string& message) {
     if (!onCanvasError) {
         return;
     }
@@ -274,7 +284,8 @@ void TZemCustomViewTableRenderer::CollectCanvasError(std::vector<std::string>& m
     }
 }
 
-void TZemCustomViewTableRenderer::ReportCanvasErrors(TRendererItemType type, const std::vector<std::string>& messages) {
+void TZemCustomViewTableRenderer::ReportCanvasErrors(TRendererItemType type,
+                                                     const std::vector<std::string>& messages) {
     if (messages.empty() || !onCanvasError) {
         return;
     }
@@ -288,8 +299,9 @@ void TZemCustomViewTableRenderer::ReportCanvasErrors(TRendererItemType type, con
     onCanvasError(*this, type, text);
 }
 
-void TZemCustomViewTableRenderer::PaintCell(gui::TCanvas& canvas, TZemTableBuilder& builder, TZemTableCell& cell,
-                                            const gui::TRect& cellRect, std::vector<std::string>& errors) {
+void TZemCustomViewTableRenderer::PaintCell(gui::TCanvas& canvas, TZemTableBuilder& builder,
+                                            TZemTableCell& cell, const gui::TRect& cellRect,
+                                            std::vector<std::string>& errors) {
     try {
         gui::TColor fill = 0;
         if (StringToColorValue(AttributeValue(cell.attributeStrings, "fillcolor"), fill)) {
@@ -307,7 +319,8 @@ void TZemCustomViewTableRenderer::PaintCell(gui::TCanvas& canvas, TZemTableBuild
     }
 }
 
-void TZemCustomViewTableRenderer::PaintItem(gui::TCanvas& canvas, std::int32_t index, const gui::TRect& itemRect,
+void TZemCustomViewTableRenderer::PaintItem(gui::TCanvas& canvas, std::int32_t index,
+                                            const gui::TRect& itemRect,
                                             const gui::TRect& updateRect) {
     std::vector<std::string> errors;
     try {
@@ -346,7 +359,8 @@ void TZemCustomViewTableRenderer::PaintItem(gui::TCanvas& canvas, std::int32_t i
         // 4. The cells.
         for (auto& row : table.Rows()) {
             for (auto& cell : row->cells) {
-                const gui::TRect cellRect = gui::OffsetRect(cell->rect, itemRect.left, itemRect.top);
+                const gui::TRect cellRect =
+                    gui::OffsetRect(cell->rect, itemRect.left, itemRect.top);
                 gui::TRect visible;
                 if (!gui::IntersectRect(visible, cellRect, updateRect)) {
                     continue;
@@ -387,14 +401,17 @@ void TZemCustomViewTableRenderer::PaintBackground(gui::TCanvas& canvas, const gu
         return;
     }
     TCustomView& view = *View();
-    gui::TRect r{10 - view.HorzScrollPos(), 10 - view.VertScrollPos(), view.ClientWidth() - 10 - view.HorzScrollPos(),
+    gui::TRect r{10 - view.HorzScrollPos(), 10 - view.VertScrollPos(),
+                 view.ClientWidth() - 10 - view.HorzScrollPos(),
                  view.ClientHeight() - 10 - view.VertScrollPos()};
     std::int32_t textHeight = 0;
     canvas.font = view.font;
     canvas.brush.style = gui::TBrushStyle::bsClear;
     if (!emptyText_.empty()) {
         canvas.font.color = gui::clBtnShadow;
-        textHeight = std::max(0, DrawTextLines(canvas, r, emptyText_, gui::DT_WORDBREAK | gui::DT_NOPREFIX | gui::DT_EDITCONTROL));
+        textHeight =
+            std::max(0, DrawTextLines(canvas, r, emptyText_,
+                                      gui::DT_WORDBREAK | gui::DT_NOPREFIX | gui::DT_EDITCONTROL));
     }
     linkRect_ = gui::TRect{};
     if (!emptyTextLinkText_.empty()) {
@@ -406,8 +423,9 @@ void TZemCustomViewTableRenderer::PaintBackground(gui::TCanvas& canvas, const gu
         canvas.font.color = gui::clHyperlink;
         canvas.brush.style = gui::TBrushStyle::bsClear;
         gui::TRect linkArea = r;
-        const std::int32_t height = canvas.DrawText(linkArea, emptyTextLinkText_,
-                                                    gui::DT_END_ELLIPSIS | gui::DT_NOPREFIX | gui::DT_WORDBREAK);
+        const std::int32_t height =
+            canvas.DrawText(linkArea, emptyTextLinkText_,
+                            gui::DT_END_ELLIPSIS | gui::DT_NOPREFIX | gui::DT_WORDBREAK);
         linkRect_ = gui::Bounds(r.left, r.top, canvas.TextWidth(emptyTextLinkText_), height);
     }
 }
@@ -416,7 +434,8 @@ void TZemCustomViewTableRenderer::EmptyTextMouseMove(std::int32_t x, std::int32_
     if (items_->GetCount() > 0 || emptyTextLinkText_.empty()) {
         return;
     }
-    const bool inside = x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top && y <= linkRect_.bottom;
+    const bool inside =
+        x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top && y <= linkRect_.bottom;
     gui::SetScreenCursor(inside ? gui::TCursor::crHandPoint : gui::TCursor::crDefault);
 }
 
@@ -424,7 +443,8 @@ void TZemCustomViewTableRenderer::EmptyTextLinkClick(std::int32_t x, std::int32_
     if (items_->GetCount() > 0 || emptyTextLinkText_.empty() || !onEmptyTextLinkTextClick) {
         return;
     }
-    if (x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top && y <= linkRect_.bottom) {
+    if (x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top &&
+        y <= linkRect_.bottom) {
         onEmptyTextLinkTextClick(*this);
     }
 }
@@ -460,7 +480,8 @@ void TZemCustomViewTableRenderer::KeyPress(char32_t& key) {
     }
 }
 
-void TZemCustomViewTableRenderer::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TZemCustomViewTableRenderer::MouseMove(gui::TShiftState shift, std::int32_t x,
+                                            std::int32_t y) {
     if (items_->GetCount() > 0) {
         HotTrackAt(shift, x, y);
     } else {
@@ -468,7 +489,8 @@ void TZemCustomViewTableRenderer::MouseMove(gui::TShiftState shift, std::int32_t
     }
 }
 
-void TZemCustomViewTableRenderer::HotTrackAt(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TZemCustomViewTableRenderer::HotTrackAt(gui::TShiftState shift, std::int32_t x,
+                                             std::int32_t y) {
     if (View() == nullptr) {
         return;
     }
@@ -495,7 +517,8 @@ void TZemCustomViewTableRenderer::HotTrackAt(gui::TShiftState shift, std::int32_
             cell = hit.cell;
             TGraphicalRenderer* r = item->Builder().GetCellRenderer(cell);
             if (r != nullptr) {
-                r->SetBounds(gui::OffsetRect(cell->rect, -view.HorzScrollPos(), top - view.VertScrollPos()));
+                r->SetBounds(
+                    gui::OffsetRect(cell->rect, -view.HorzScrollPos(), top - view.VertScrollPos()));
                 gui::TRect area;
                 r->GetContentRect(area);
                 std::int32_t position = 0;
@@ -512,8 +535,8 @@ void TZemCustomViewTableRenderer::HotTrackAt(gui::TShiftState shift, std::int32_
     }
 }
 
-void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell* cell, gui::TPoint point,
-                                              TGraphicalRenderer* renderer) {
+void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell* cell,
+                                              gui::TPoint point, TGraphicalRenderer* renderer) {
     bool repaintOld = false;
     bool repaintNew = false;
     bool hide = false;
@@ -527,7 +550,9 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
     // 1. Leaving the graphical content.
     if (renderer != hotRenderer_ && hotRenderer_ != nullptr) {
         if (onHotTrackLeaveGraphicalRenderer) {
-            ask(repaintOld, [&](bool& r) { onHotTrackLeaveGraphicalRenderer(*this, hotItemIndex_, hotCell_, hotPoint_, r); });
+            ask(repaintOld, [&](bool& r) {
+                onHotTrackLeaveGraphicalRenderer(*this, hotItemIndex_, hotCell_, hotPoint_, r);
+            });
         }
         if (hotCell_ != nullptr && HasBareWord(hotCell_->attributeStrings, "hottrack")) {
             repaintOld = true;
@@ -538,7 +563,8 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
         }
     }
     // 2. Leaving the cell.
-    if (hotCell_ != nullptr && (cell != hotCell_ || index != hotItemIndex_) && onHotTrackLeaveCell) {
+    if (hotCell_ != nullptr && (cell != hotCell_ || index != hotItemIndex_) &&
+        onHotTrackLeaveCell) {
         ask(repaintOld, [&](bool& r) { onHotTrackLeaveCell(*this, hotItemIndex_, hotCell_, r); });
     }
     // 3. Leaving the item.
@@ -575,17 +601,20 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
     // 6. Entering or moving over the graphical content.
     if (renderer != nullptr && renderer != hotRenderer_) {
         if (onHotTrackEnterGraphicalRenderer) {
-            ask(repaintNew, [&](bool& r) { onHotTrackEnterGraphicalRenderer(*this, index, cell, point, r); });
+            ask(repaintNew,
+                [&](bool& r) { onHotTrackEnterGraphicalRenderer(*this, index, cell, point, r); });
         }
         if (cell != nullptr && HasBareWord(cell->attributeStrings, "hottrack")) {
             repaintNew = true;
             gui::SetScreenCursor(gui::TCursor::crHandPoint);
         }
-        if (ItemHasTip(index) && customDrawTipTriggerType == TCustomDrawTipTriggerType::ctRenderer) {
+        if (ItemHasTip(index) &&
+            customDrawTipTriggerType == TCustomDrawTipTriggerType::ctRenderer) {
             askShow();
         }
     } else if (renderer != nullptr && !(point == hotPoint_) && onHotTrackOverGraphicalRenderer) {
-        ask(repaintNew, [&](bool& r) { onHotTrackOverGraphicalRenderer(*this, index, cell, point, r); });
+        ask(repaintNew,
+            [&](bool& r) { onHotTrackOverGraphicalRenderer(*this, index, cell, point, r); });
     }
     // 7. Repainting the old row.
     const std::int32_t oldIndex = hotItemIndex_;
@@ -596,7 +625,8 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
     if (repaintOld && index == oldIndex) {
         repaintNew = false;
     }
-    if (hide && show && index == oldIndex && cell == hotCell_ && (renderer != nullptr) == (hotRenderer_ != nullptr)) {
+    if (hide && show && index == oldIndex && cell == hotCell_ &&
+        (renderer != nullptr) == (hotRenderer_ != nullptr)) {
         hide = false;
         show = false;
     }
@@ -647,8 +677,8 @@ bool TZemCustomViewTableRenderer::GetTipRect(gui::TRect& rect) {
     return true;
 }
 
-void TZemCustomViewTableRenderer::PaintTipBackground(gui::TCanvas& canvas, const gui::TRect& r, gui::TColor color1,
-                                                     gui::TColor color2) {
+void TZemCustomViewTableRenderer::PaintTipBackground(gui::TCanvas& canvas, const gui::TRect& r,
+                                                     gui::TColor color1, gui::TColor color2) {
     const bool horizontal = tipBackgroundGradientDirection == TGradientDirection::gdHorizontal;
     const std::int32_t length = horizontal ? r.Width() : r.Height();
     const std::int32_t a = static_cast<std::int32_t>(static_cast<std::int64_t>(20) * length / 100);
@@ -678,12 +708,14 @@ void TZemCustomViewTableRenderer::PaintTip(gui::TCanvas& canvas, const gui::TRec
             canvas.brush.color = tipBackgroundGradientColor1;
             canvas.FillRect(background);
         } else {
-            PaintTipBackground(canvas, background, tipBackgroundGradientColor1, tipBackgroundGradientColor2);
+            PaintTipBackground(canvas, background, tipBackgroundGradientColor1,
+                               tipBackgroundGradientColor2);
         }
         TZemCustomViewTableItem* item = items_->GetTableItem(hotItemIndex_);
         for (auto& row : items_->tipTable.Rows()) {
             for (auto& cell : row->cells) {
-                PaintCell(canvas, item->TipBuilder(), *cell, gui::OffsetRect(cell->rect, rect.left, rect.top), errors);
+                PaintCell(canvas, item->TipBuilder(), *cell,
+                          gui::OffsetRect(cell->rect, rect.left, rect.top), errors);
             }
         }
     } catch (const std::exception& e) {
@@ -697,7 +729,8 @@ void TZemCustomViewTableRenderer::TipShow() {
         return;
     }
     const gui::TPoint p = View()->CursorPos();
-    if (metrics_->ItemAtPoint(gui::TPoint{p.x + View()->HorzScrollPos(), p.y + View()->VertScrollPos()}) == -1) {
+    if (metrics_->ItemAtPoint(
+            gui::TPoint{p.x + View()->HorzScrollPos(), p.y + View()->VertScrollPos()}) == -1) {
         toolTip_.SetText("");
         toolTip_.Update();
     }
@@ -749,7 +782,8 @@ void TZemCustomViewTableRenderer::KeyDown(std::uint16_t& key, gui::TShiftState) 
     }
 }
 
-bool TZemCustomViewTableRenderer::SpeedSearch(std::int32_t start, const std::function<bool(const std::string&)>& matches) {
+bool TZemCustomViewTableRenderer::SpeedSearch(
+    std::int32_t start, const std::function<bool(const std::string&)>& matches) {
     if (!onFetchItemSpeedSearchText || View() == nullptr) {
         return false;
     }
@@ -794,7 +828,8 @@ bool TZemCustomViewTableRenderer::SpeedSearchChar(char32_t ch) {
         start = 0;
     }
     const char32_t wanted = LowerChars(CharsToUtf8(std::u32string(1, ch)))[0];
-    return SpeedSearch(start, [wanted](const std::string& text) { return LowerChars(text)[0] == wanted; });
+    return SpeedSearch(start,
+                       [wanted](const std::string& text) { return LowerChars(text)[0] == wanted; });
 }
 
 bool TZemCustomViewTableRenderer::SpeedSearchText(const std::string& text) {
@@ -818,10 +853,15 @@ void TZemCustomViewTableRenderer::ViewMessage(TMessage& message) {
             }
             HotTrackAt(0, cursor.x, cursor.y);
             break;
-        case CM_MOUSELEAVE: ClearHotState(); break;
-        case WM_SIZE: UpdateCacheCapacity(); break;
+        case CM_MOUSELEAVE:
+            ClearHotState();
+            break;
+        case WM_SIZE:
+            UpdateCacheCapacity();
+            break;
         case WM_KEYDOWN:
-            if (message.wParam == gui::VK_SHIFT || message.wParam == gui::VK_CONTROL || message.wParam == gui::VK_MENU) {
+            if (message.wParam == gui::VK_SHIFT || message.wParam == gui::VK_CONTROL ||
+                message.wParam == gui::VK_MENU) {
                 HotTrackAt(static_cast<gui::TShiftState>(message.lParam), cursor.x, cursor.y);
             }
             break;
@@ -837,8 +877,11 @@ void TZemCustomViewTableRenderer::ViewMessage(TMessage& message) {
             toolTip_.SetParent(nullptr);
             toolTip_.SetParent(View());
             break;
-        case WM_DESTROY: toolTip_.SetParent(nullptr); break;
-        default: break;
+        case WM_DESTROY:
+            toolTip_.SetParent(nullptr);
+            break;
+        default:
+            break;
     }
 }
 

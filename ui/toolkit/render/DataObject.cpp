@@ -101,8 +101,7 @@ TIEnumFormatEtcImpl::TIEnumFormatEtcImpl(const TDataFormatList& formats) {
 TIEnumFormatEtcImpl::TIEnumFormatEtcImpl(std::vector<FORMATETC> records, std::uint32_t index)
     : records_(std::move(records)), index_(index) {}
 
-HRESULT TIEnumFormatEtcImpl::Next(std::uint32_t count, FORMATETC* records,
-                                  std::uint32_t* fetched) {
+HRESULT TIEnumFormatEtcImpl::Next(std::uint32_t count, FORMATETC* records, std::uint32_t* fetched) {
     std::uint32_t copied = 0;
     while (copied < count && index_ < records_.size()) {
         records[copied++] = records_[index_++];
@@ -161,8 +160,7 @@ HRESULT TDataObjectImpl::SetData(const FORMATETC&, STGMEDIUM&, bool) {
     return platform::E_NOTIMPL;
 }
 
-HRESULT TDataObjectImpl::EnumFormatEtc(std::uint32_t direction,
-                                       vcl::IPtr<IEnumFORMATETC>& result) {
+HRESULT TDataObjectImpl::EnumFormatEtc(std::uint32_t direction, vcl::IPtr<IEnumFORMATETC>& result) {
     result.Reset();
     if (direction == DATADIR_GET) {
         result = vcl::IPtr<IEnumFORMATETC>(new TIEnumFormatEtcImpl(formats));

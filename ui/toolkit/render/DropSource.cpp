@@ -182,7 +182,8 @@ TFileContentDataObject::TFileContentDataObject(std::vector<std::unique_ptr<TFile
         PutFileTime(descriptor_, (flags & FD_CREATETIME) != 0, file->creationTime);
         PutFileTime(descriptor_, (flags & FD_ACCESSTIME) != 0, file->lastAccessTime);
         PutFileTime(descriptor_, (flags & FD_WRITESTIME) != 0, file->lastWriteTime);
-        const auto size = (flags & FD_FILESIZE) != 0 ? static_cast<std::uint64_t>(file->fileSize) : 0;
+        const auto size =
+            (flags & FD_FILESIZE) != 0 ? static_cast<std::uint64_t>(file->fileSize) : 0;
         PutLE32(descriptor_, static_cast<std::uint32_t>(size >> 32));
         PutLE32(descriptor_, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
         PutFileName(descriptor_, file->fileName);

@@ -84,7 +84,8 @@ class TFilesContentDropSourceData : public TDropSourceData {
 public:
     // A virtual file; a name of 50 characters or more is shortened, keeping its extension.
     // size -1: unknown. Returns the file's index.
-    std::int32_t AddFile(const std::string& name, std::int64_t size, TGetContentsEvent onGetContents);
+    std::int32_t AddFile(const std::string& name, std::int64_t size,
+                         TGetContentsEvent onGetContents);
     TFileContent& GetFile(std::int32_t index) { return *files[static_cast<std::size_t>(index)]; }
     vcl::IPtr<IDataObject> GetData() override;
 

@@ -25,7 +25,8 @@ std::string GetFormPlacementText(const IPlacedForm& form) {
     const char* maximized = form.IsMaximized() ? "1" : "0";
     char text[96];
     if (form.IsSizeable()) {
-        std::snprintf(text, sizeof text, "%d;%d;%d;%d;%s", r.left, r.top, r.Width(), r.Height(), maximized);
+        std::snprintf(text, sizeof text, "%d;%d;%d;%d;%s", r.left, r.top, r.Width(), r.Height(),
+                      maximized);
     } else {
         std::snprintf(text, sizeof text, "%d;%d;;;%s", r.left, r.top, maximized);
     }

@@ -9,7 +9,8 @@
 
 namespace toolkit {
 
-TGraphicalObject::TGraphicalObject(std::int32_t start, TGraphicalObjectKind kind, std::int32_t length) {
+TGraphicalObject::TGraphicalObject(std::int32_t start, TGraphicalObjectKind kind,
+                                   std::int32_t length) {
     Init(start, kind, length);
 }
 
@@ -35,7 +36,8 @@ void TGraphicalObject::Assign(const TRangeObject& source) {
 
 void TGraphicalObject::Draw(gui::TCanvas&, const TCanvasState&, std::int32_t, std::int32_t) {}
 
-std::int32_t TGraphicalObject::GetFitCount(gui::TCanvas&, const TCanvasState&, std::int32_t& extent, std::int32_t) {
+std::int32_t TGraphicalObject::GetFitCount(gui::TCanvas&, const TCanvasState&, std::int32_t& extent,
+                                           std::int32_t) {
     extent = 0;
     return 0;
 }
@@ -75,19 +77,21 @@ void TTextGraphicalObject::Measure(gui::TCanvas& canvas, const TCanvasState&) {
     SetSize(size.cx, size.cy);
 }
 
-void TTextGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TTextGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                                std::int32_t top) {
     if (!IsDrawnKind()) {
         return;
     }
     canvas.DrawChars(gui::TRect{left, top, left + Width(), top + Height()}, Chars());
 }
 
-std::int32_t TTextGraphicalObject::GetFitCount(gui::TCanvas& canvas, const TCanvasState&, std::int32_t& extent,
-                                               std::int32_t maxWidth) {
+std::int32_t TTextGraphicalObject::GetFitCount(gui::TCanvas& canvas, const TCanvasState&,
+                                               std::int32_t& extent, std::int32_t maxWidth) {
     return canvas.GetFitCount(Chars(), maxWidth, extent);
 }
 
-std::int32_t TTextGraphicalObject::GetCharRight(gui::TCanvas& canvas, const TCanvasState&, std::int32_t index) {
+std::int32_t TTextGraphicalObject::GetCharRight(gui::TCanvas& canvas, const TCanvasState&,
+                                                std::int32_t index) {
     const std::u32string_view chars = Chars();
     if (index < 0 || chars.empty()) {
         return 0;
@@ -123,7 +127,9 @@ void TSeparatorGraphicalObject::Assign(const TRangeObject& source) {
 }
 
 void TSeparatorGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
-    const std::int32_t thickness = size != 0 ? size : style == TSeparatorGraphicalObjectStyle::ssLine ? 5 : 3;
+    const std::int32_t thickness = size != 0                                         ? size
+                                   : style == TSeparatorGraphicalObjectStyle::ssLine ? 5
+                                                                                     : 3;
     if (orientation_ == TSeparatorGraphicalObjectOrientation::soHorizontal) {
         SetSize(0, thickness);
     } else {
@@ -131,7 +137,8 @@ void TSeparatorGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
     }
 }
 
-void TSeparatorGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TSeparatorGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                                     std::int32_t top) {
     if (style == TSeparatorGraphicalObjectStyle::ssBlank) {
         return;
     }
@@ -162,7 +169,8 @@ void TProgressGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
     SetSize(std::max(0, Width()), 11);
 }
 
-void TProgressGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TProgressGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                                    std::int32_t top) {
     gui::TRect outline = gui::Bounds(left, top, Width(), Height());
     if (dropShadow) {
         outline = gui::Bounds(left, top, Width() - 1, Height() - 1);
@@ -195,7 +203,8 @@ void TBitmapGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
     SetSize(bitmap->Width() + 2 * border, bitmap->Height() + 2 * border);
 }
 
-void TBitmapGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TBitmapGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                                  std::int32_t top) {
     if (border > 0) {
         canvas.FrameRect(gui::Bounds(left, top, Width(), Height()));
     }
@@ -203,7 +212,9 @@ void TBitmapGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std
 }
 
 TIconGraphicalObject::TIconGraphicalObject()
-    : icon(std::make_unique<gui::TIcon>()), iconWidth(gui::SmallIconSize()), iconHeight(gui::SmallIconSize()) {}
+    : icon(std::make_unique<gui::TIcon>()),
+      iconWidth(gui::SmallIconSize()),
+      iconHeight(gui::SmallIconSize()) {}
 
 void TIconGraphicalObject::Assign(const TRangeObject& source) {
     TGraphicalObject::Assign(source);
@@ -219,12 +230,14 @@ void TIconGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
     SetSize(iconWidth + 2 * border, iconHeight + 2 * border);
 }
 
-void TIconGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TIconGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                                std::int32_t top) {
     if (border > 0) {
         canvas.FrameRect(gui::Bounds(left, top, Width(), Height()));
     }
     if (!icon->Empty()) {
-        canvas.StretchDraw(gui::Bounds(left + border, top + border, iconWidth, iconHeight), icon->Picture());
+        canvas.StretchDraw(gui::Bounds(left + border, top + border, iconWidth, iconHeight),
+                           icon->Picture());
     }
 }
 
@@ -232,7 +245,8 @@ void TIconGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::
 
 namespace {
 
-void PaintBox(gui::TCanvas& c, std::int32_t x, std::int32_t size, gui::TColor frame, gui::TColor fill) {
+void PaintBox(gui::TCanvas& c, std::int32_t x, std::int32_t size, gui::TColor frame,
+              gui::TColor fill) {
     c.brush.SetColor(fill);
     c.FillRect(gui::TRect{x, 0, x + size, size});
     c.brush.SetColor(frame);
@@ -365,8 +379,9 @@ GlyphList& EnsureGroupList(const TGroupGlyph& glyph) {
     if (glyph.resourceName.empty()) {
         list.Ensure("GROUPGLYPH", "GROUPGLYPHLO");
     } else {
-        list.Ensure(glyph.resourceName,
-                    glyph.lowColorResourceName.empty() ? glyph.resourceName : glyph.lowColorResourceName);
+        list.Ensure(glyph.resourceName, glyph.lowColorResourceName.empty()
+                                            ? glyph.resourceName
+                                            : glyph.lowColorResourceName);
     }
     return list;
 }
@@ -377,7 +392,8 @@ void TGroupGlyph::Measure(gui::TCanvas&, const TCanvasState&) {
     SetSize(list.width, list.height);
 }
 
-void TGroupGlyph::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TGroupGlyph::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                       std::int32_t top) {
     EnsureGroupList(*this).DrawImage(canvas, state, left, top);
 }
 
@@ -398,7 +414,8 @@ void TCheckmarkObject::Measure(gui::TCanvas&, const TCanvasState&) {
     SetSize(list.width, list.height);
 }
 
-void TCheckmarkObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left, std::int32_t top) {
+void TCheckmarkObject::Draw(gui::TCanvas& canvas, const TCanvasState&, std::int32_t left,
+                            std::int32_t top) {
     GlyphList& list = CheckGlyphList();
     list.Ensure("CHECKGLYPH", "CHECKGLYPHLO");
     list.DrawImage(canvas, state, left, top);

@@ -87,7 +87,8 @@ gui::TCanvas& TGraphicalRenderer::GetMeasureCanvas() {
     return *measureCanvas_;
 }
 
-TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text) : measureCanvas_(&SharedMeasureCanvas()) {
+TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text)
+    : measureCanvas_(&SharedMeasureCanvas()) {
     ellipsis_ = std::make_unique<TTextGraphicalObject>(-1, TGraphicalObjectKind::gkWord, 3);
     ellipsis_->text = ellipsisText_.data();
     SetDefaultState(defaultState_);
@@ -163,7 +164,8 @@ void TGraphicalRenderer::Invalidate(std::int32_t stage) {
 }
 
 void TGraphicalRenderer::BuildStates() {
-    states_ = std::make_unique<TCanvasStates>(static_cast<std::int32_t>(text_.size()), &defaultState_);
+    states_ =
+        std::make_unique<TCanvasStates>(static_cast<std::int32_t>(text_.size()), &defaultState_);
     stage_ = 1;
 }
 
@@ -201,7 +203,8 @@ void TGraphicalRenderer::BuildObjects() {
         const TCanvasState* state = StateAt(i + 1);
         const std::int32_t stateLast = state != nullptr ? state->GetLast() : n;
         std::int32_t j = i + 1;
-        while (j < n && j + 1 <= stateLast && !IsLineBreakChar(text_[static_cast<std::size_t>(j)]) &&
+        while (j < n && j + 1 <= stateLast &&
+               !IsLineBreakChar(text_[static_cast<std::size_t>(j)]) &&
                ClassOf(text_[static_cast<std::size_t>(j)], breakMode) == kind) {
             ++j;
         }
@@ -252,7 +255,8 @@ std::int32_t TGraphicalRenderer::ParagraphIndexOfObject(std::int32_t objectIndex
     return std::clamp(index, 0, paragraphs_.GetCount() - 1);
 }
 
-TGraphicalObject* TGraphicalRenderer::SplitObjectInParagraph(std::int32_t index, std::int32_t count) {
+TGraphicalObject* TGraphicalRenderer::SplitObjectInParagraph(std::int32_t index,
+                                                             std::int32_t count) {
     const std::int32_t paragraph = ParagraphIndexOfObject(index);
     TGraphicalObject* rest = objects_.SplitObject(index, count);
     if (paragraph >= 0 && paragraph < paragraphs_.GetCount()) {
@@ -261,8 +265,8 @@ TGraphicalObject* TGraphicalRenderer::SplitObjectInParagraph(std::int32_t index,
     return rest;
 }
 
-void TGraphicalRenderer::ApplyCanvasState(std::int32_t start, std::int32_t length, TCanvasStateFlags flags,
-                                          const TCanvasState& state) {
+void TGraphicalRenderer::ApplyCanvasState(std::int32_t start, std::int32_t length,
+                                          TCanvasStateFlags flags, const TCanvasState& state) {
     EnsureStage(1);
     Invalidate(3);
     if (length <= 0) {
@@ -279,7 +283,8 @@ void TGraphicalRenderer::ApplyCanvasState(std::int32_t start, std::int32_t lengt
         }
         for (std::int32_t i = 0; i < objects_.GetCount(); ++i) {
             TGraphicalObject* object = objects_.GetObject(i);
-            if (object->Start() >= start && object->Start() < start + length && object->IsDrawnKind()) {
+            if (object->Start() >= start && object->Start() < start + length &&
+                object->IsDrawnKind()) {
                 object->ResetSize();
             }
         }
@@ -296,7 +301,8 @@ void TGraphicalRenderer::ApplyCanvasStateToAll(const TCanvasState& state, TCanva
     ApplyCanvasState(first, last->Start() + last->Length() - first, flags, state);
 }
 
-TGraphicalObject* TGraphicalRenderer::InsertObject(std::int32_t position, const TGraphicalObjectClass& objectClass) {
+TGraphicalObject* TGraphicalRenderer::InsertObject(std::int32_t position,
+                                                   const TGraphicalObjectClass& objectClass) {
     EnsureStage(2);
     Invalidate(3);
     std::unique_ptr<TGraphicalObject> object = objectClass();
@@ -304,7 +310,8 @@ TGraphicalObject* TGraphicalRenderer::InsertObject(std::int32_t position, const 
     TGraphicalObject* raw = object.get();
     std::int32_t holder = 0;
     const bool held = objects_.Find(position, holder);
-    const std::int32_t paragraph = held ? ParagraphIndexOfObject(holder) : paragraphs_.GetCount() - 1;
+    const std::int32_t paragraph =
+        held ? ParagraphIndexOfObject(holder) : paragraphs_.GetCount() - 1;
     bool split = false;
     objects_.Insert(std::move(object), split);
     std::int32_t stateIndex = 0;
@@ -359,7 +366,8 @@ void TGraphicalRenderer::SetBounds(const gui::TRect& rect) {
     if (rect == bounds_) {
         return;
     }
-    if (rect.left == bounds_.left && rect.right == bounds_.right && rect.Height() == bounds_.Height()) {
+    if (rect.left == bounds_.left && rect.right == bounds_.right &&
+        rect.Height() == bounds_.Height()) {
         const std::int32_t delta = rect.top - bounds_.top;
         bounds_ = rect;
         for (std::int32_t i = 0; i < lines_.GetCount(); ++i) {
@@ -460,12 +468,14 @@ void TGraphicalRenderer::ComputeJustification() {
             continue;
         }
         const TParagraphInformation* paragraph = ParagraphForDrawIndex(line->Start());
-        const TParagraphInformation* nextParagraph = ParagraphForDrawIndex(lines_.GetItem(k + 1)->Start());
+        const TParagraphInformation* nextParagraph =
+            ParagraphForDrawIndex(lines_.GetItem(k + 1)->Start());
         if (paragraph != nextParagraph) {
             continue;
         }
         std::int64_t spaces = 0;
-        for (std::int32_t j = line->Start(); j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
+        for (std::int32_t j = line->Start();
+             j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
             if (drawList_[static_cast<std::size_t>(j)]->kind == TGraphicalObjectKind::gkSpace) {
                 spaces += drawList_[static_cast<std::size_t>(j)]->Width();
             }
@@ -484,7 +494,8 @@ void TGraphicalRenderer::ApplyVerticalAlignment() {
     }
     const auto* last = lines_.As<TLineInformation>(lines_.GetCount() - 1);
     const std::int32_t bottom = last->top + last->height;
-    const std::int32_t shift = valign == 1 ? (bounds_.bottom - bottom) / 2 : bounds_.bottom - bottom;
+    const std::int32_t shift =
+        valign == 1 ? (bounds_.bottom - bottom) / 2 : bounds_.bottom - bottom;
     if (shift <= 0) {
         return;
     }
@@ -493,13 +504,17 @@ void TGraphicalRenderer::ApplyVerticalAlignment() {
     }
 }
 
-std::int64_t TGraphicalRenderer::LineStartX(const TLineInformation& line, const TParagraphInformation& paragraph) const {
+std::int64_t TGraphicalRenderer::LineStartX(const TLineInformation& line,
+                                            const TParagraphInformation& paragraph) const {
     const std::int64_t left = paragraph.ParagraphLeft();
     const std::int64_t right = paragraph.ParagraphRight();
     switch (paragraph.Align()) {
-        case TParagraphAlign::paCenter: return left + (right - line.right) / 2;
-        case TParagraphAlign::paRight: return left + right - line.right;
-        default: return left;
+        case TParagraphAlign::paCenter:
+            return left + (right - line.right) / 2;
+        case TParagraphAlign::paRight:
+            return left + right - line.right;
+        default:
+            return left;
     }
 }
 
@@ -525,8 +540,8 @@ std::int32_t JustifiedWidth(float scale, std::int32_t width, float& carry) {
 
 void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
     EnsureStage(3);
-    if (objects_.GetCount() == 0 || lines_.GetCount() == 0 || paragraphs_.GetCount() == 0 || !states_ ||
-        states_->GetCount() == 0) {
+    if (objects_.GetCount() == 0 || lines_.GetCount() == 0 || paragraphs_.GetCount() == 0 ||
+        !states_ || states_->GetCount() == 0) {
         return;
     }
     std::int32_t lineIndex = -1;
@@ -538,7 +553,8 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
     const TCanvasState* lastSelected = nullptr;
     for (std::int32_t j = 0; j < static_cast<std::int32_t>(drawList_.size()); ++j) {
         bool changed = false;
-        while (paragraph == nullptr || (j > paragraph->GetLast() && paragraphIndex + 1 < paragraphs_.GetCount())) {
+        while (paragraph == nullptr ||
+               (j > paragraph->GetLast() && paragraphIndex + 1 < paragraphs_.GetCount())) {
             ++paragraphIndex;
             paragraph = paragraphs_.As<TParagraphInformation>(paragraphIndex);
             changed = true;
@@ -572,10 +588,17 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
         }
         std::uint8_t align = valign;
         switch (object->verticalAlign) {
-            case TObjectVerticalAlign::ovTop: align = 0; break;
-            case TObjectVerticalAlign::ovMiddle: align = 1; break;
-            case TObjectVerticalAlign::ovBottom: align = 2; break;
-            default: break;
+            case TObjectVerticalAlign::ovTop:
+                align = 0;
+                break;
+            case TObjectVerticalAlign::ovMiddle:
+                align = 1;
+                break;
+            case TObjectVerticalAlign::ovBottom:
+                align = 2;
+                break;
+            default:
+                break;
         }
         std::int32_t y = line->top;
         if (align == 1) {
@@ -583,8 +606,8 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
         } else if (align == 2) {
             y = line->top + line->height - object->Height();
         }
-        if (paragraph->Align() == TParagraphAlign::paJustify && object->kind == TGraphicalObjectKind::gkSpace &&
-            line->spaceScale != 1.0f) {
+        if (paragraph->Align() == TParagraphAlign::paJustify &&
+            object->kind == TGraphicalObjectKind::gkSpace && line->spaceScale != 1.0f) {
             const std::int32_t w = JustifiedWidth(line->spaceScale, object->Width(), carry);
             canvas.FillRect(gui::Bounds(ClampCoordinate(x), y, w, object->Height()));
             x += w;
@@ -601,7 +624,8 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
     }
 }
 
-TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y, std::int32_t& position) {
+TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y,
+                                              std::int32_t& position) {
     EnsureStage(3);
     position = -1;
     std::int32_t lo = 0;
@@ -628,16 +652,19 @@ TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y, st
     }
     std::int64_t start = LineStartX(*line, *paragraph);
     float carry = 0.0f;
-    const bool justified = paragraph->Align() == TParagraphAlign::paJustify && line->spaceScale != 1.0f;
-    for (std::int32_t j = line->Start(); j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
+    const bool justified =
+        paragraph->Align() == TParagraphAlign::paJustify && line->spaceScale != 1.0f;
+    for (std::int32_t j = line->Start();
+         j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
         TGraphicalObject* object = drawList_[static_cast<std::size_t>(j)];
         const TCanvasState* state = SelectStateFor(*object);
         if (!object->Measured()) {
             object->Measure(*measureCanvas_, *state);
         }
         const bool justifiedSpace = justified && object->kind == TGraphicalObjectKind::gkSpace;
-        const std::int64_t width =
-            justifiedSpace ? JustifiedWidth(line->spaceScale, object->Width(), carry) : object->Width();
+        const std::int64_t width = justifiedSpace
+                                       ? JustifiedWidth(line->spaceScale, object->Width(), carry)
+                                       : object->Width();
         if (x < start) {
             return nullptr;
         }
@@ -648,7 +675,8 @@ TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y, st
             }
             std::int32_t extent = 0;
             const std::int32_t count = object->GetFitCount(*measureCanvas_, *state, extent, offset);
-            position = object->Start() + (dynamic_cast<TTextGraphicalObject*>(object) != nullptr ? count : 0);
+            position = object->Start() +
+                       (dynamic_cast<TTextGraphicalObject*>(object) != nullptr ? count : 0);
             return object;
         }
         start += width;
@@ -691,7 +719,9 @@ void TGraphicalRenderer::GetContentRect(gui::TRect& rect) {
         return;
     }
     rect.left = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX));
-    rect.right = std::max(rect.left, static_cast<std::int32_t>(std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX)));
+    rect.right =
+        std::max(rect.left,
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX)));
     rect.top = top;
     rect.bottom = bottom;
 }

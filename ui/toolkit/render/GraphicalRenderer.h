@@ -21,7 +21,6 @@ namespace toolkit {
 
 class TGraphicalRenderer;
 
-
 enum class TBreakMode : std::uint8_t { bmWords = 0, bmCharacters = 2 };
 enum class TParagraphAlign : std::uint8_t { paLeft = 0, paCenter = 1, paRight = 2, paJustify = 3 };
 
@@ -44,7 +43,9 @@ private:
 
 class TLineInformation : public TRangeObject {
 public:
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TLineInformation>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TLineInformation>();
+    }
     void Assign(const TRangeObject& source) override;
     std::int32_t top = 0;
     std::int64_t right = 0;
@@ -122,7 +123,8 @@ private:
     std::int32_t ParagraphIndexOfObject(std::int32_t objectIndex) const;
     // Splits object index after count positions and grows its paragraph by one.
     TGraphicalObject* SplitObjectInParagraph(std::int32_t index, std::int32_t count);
-    std::int64_t LineStartX(const TLineInformation& line, const TParagraphInformation& paragraph) const;
+    std::int64_t LineStartX(const TLineInformation& line,
+                            const TParagraphInformation& paragraph) const;
     TParagraphInformation* ParagraphForDrawIndex(std::int32_t index) const;
 
     gui::TCanvas* measureCanvas_;

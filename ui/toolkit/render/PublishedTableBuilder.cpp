@@ -41,18 +41,23 @@ const std::vector<const vcl::TPropInfo*>& BooleanProperties(vcl::TClass cls) {
             list.push_back(info);
         }
     }
-    std::sort(list.begin(), list.end(),
-              [](const vcl::TPropInfo* a, const vcl::TPropInfo* b) { return Lower(a->name) < Lower(b->name); });
+    std::sort(list.begin(), list.end(), [](const vcl::TPropInfo* a, const vcl::TPropInfo* b) {
+        return Lower(a->name) < Lower(b->name);
+    });
     return cache.emplace(cls, std::move(list)).first->second;
 }
 
 std::string LoremIpsum() {
     static const std::string text = [] {
         const std::string passage =
-            "Lorem ipsum dolor sit amet, consectetaur adipisicing elit, sed do eiusmod tempor incididunt ut "
-            "labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris "
-            "nisi ut aliquip ex ea commodo consequat. Duis aute irure dolor in reprehenderit in voluptate velit "
-            "esse cillum dolore eu fugiat nulla pariatur. Excepteur sint occaecat cupidatat non proident, sunt in "
+            "Lorem ipsum dolor sit amet, consectetaur adipisicing elit, sed do eiusmod tempor "
+            "incididunt ut "
+            "labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation "
+            "ullamco laboris "
+            "nisi ut aliquip ex ea commodo consequat. Duis aute irure dolor in reprehenderit in "
+            "voluptate velit "
+            "esse cillum dolore eu fugiat nulla pariatur. Excepteur sint occaecat cupidatat non "
+            "proident, sunt in "
             "culpa qui officia deserunt mollit anim id est laborum. ";
         std::string out;
         while (out.size() < 814) {
@@ -90,10 +95,13 @@ bool IsDateTimeProperty(vcl::TClass cls, const vcl::TPropInfo& info) {
 
 std::string FormatDateTime(const std::string& format, double value) {
     const Zem::TDateTimeFields f = Zem::DecodeDateTime(value);
-    static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                                          "August", "September", "October", "November", "December"};
-    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const int weekday = static_cast<int>(((static_cast<std::int64_t>(std::floor(value)) % 7) + 7 + 6) % 7);
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    const int weekday =
+        static_cast<int>(((static_cast<std::int64_t>(std::floor(value)) % 7) + 7 + 6) % 7);
     std::string out;
     bool twelveHour = false;
     for (std::size_t k = 0; k + 1 < format.size() + 1; ++k) {
@@ -181,7 +189,8 @@ std::string FormatDateTime(const std::string& format, double value) {
     return out;
 }
 
-bool TZemPublishedTableBuilder::EvaluateCondition(const std::string& expression, bool defaultValue) {
+bool TZemPublishedTableBuilder::EvaluateCondition(const std::string& expression,
+                                                  bool defaultValue) {
     if (measuring) {
         return defaultValue;
     }
@@ -193,16 +202,26 @@ bool TZemPublishedTableBuilder::EvaluateCondition(const std::string& expression,
     }
     bool answer = defaultValue;
     vcl::TObject* object = GetCurrentObject();
-    const vcl::TPropInfo* info = object != nullptr ? vcl::GetPropInfo(object->ClassType(), name) : nullptr;
+    const vcl::TPropInfo* info =
+        object != nullptr ? vcl::GetPropInfo(object->ClassType(), name) : nullptr;
     if (info != nullptr) {
         switch (info->kind) {
             case vcl::TTypeKind::tkInteger:
             case vcl::TTypeKind::tkEnumeration:
-            case vcl::TTypeKind::tkBoolean: answer = info->getOrd && info->getOrd(*object) != 0; break;
-            case vcl::TTypeKind::tkFloat: answer = info->getFloat && info->getFloat(*object) != 0; break;
-            case vcl::TTypeKind::tkString: answer = info->getStr && !info->getStr(*object).empty(); break;
-            case vcl::TTypeKind::tkWString: answer = info->getWStr && !info->getWStr(*object).empty(); break;
-            default: break;
+            case vcl::TTypeKind::tkBoolean:
+                answer = info->getOrd && info->getOrd(*object) != 0;
+                break;
+            case vcl::TTypeKind::tkFloat:
+                answer = info->getFloat && info->getFloat(*object) != 0;
+                break;
+            case vcl::TTypeKind::tkString:
+                answer = info->getStr && !info->getStr(*object).empty();
+                break;
+            case vcl::TTypeKind::tkWString:
+                answer = info->getWStr && !info->getWStr(*object).empty();
+                break;
+            default:
+                break;
         }
     }
     return negate ? !answer : answer;
@@ -226,7 +245,8 @@ void TZemPublishedTableBuilder::AnalyzeElement(TBuilderCallbackObject& callback)
     }
     propertyName = AttributeValue(element->attributes, "name");
     vcl::TClass cls = GetItemClass();
-    propInfo = cls != nullptr && !propertyName.empty() ? vcl::GetPropInfo(cls, propertyName) : nullptr;
+    propInfo =
+        cls != nullptr && !propertyName.empty() ? vcl::GetPropInfo(cls, propertyName) : nullptr;
     if (HasBareWord(element->attributes, "progressbar")) {
         elementKind = 1;
     } else if (HasBareWord(element->attributes, "checkbox")) {
@@ -244,7 +264,8 @@ bool TZemPublishedTableBuilder::SetupCellRenderer(TBuilderCallbackObject& callba
 }
 
 bool TZemPublishedTableBuilder::AcceptElement(TBuilderCallbackObject& callback) {
-    if (!TZemCustomViewTableBuilder::AcceptElement(callback) || !EvaluateVisible(callback.contentObject->attributes)) {
+    if (!TZemCustomViewTableBuilder::AcceptElement(callback) ||
+        !EvaluateVisible(callback.contentObject->attributes)) {
         return false;
     }
     AnalyzeElement(callback);
@@ -253,28 +274,36 @@ bool TZemPublishedTableBuilder::AcceptElement(TBuilderCallbackObject& callback) 
 
 std::string TZemPublishedTableBuilder::SampleText(const TZemTableCellContentObject& element) {
     switch (propInfo->kind) {
-        case vcl::TTypeKind::tkInteger: return std::string(21, '9');
+        case vcl::TTypeKind::tkInteger:
+            return std::string(21, '9');
         case vcl::TTypeKind::tkBoolean:
-            return std::string(kTrueText).size() > std::string(kFalseText).size() ? kTrueText : kFalseText;
+            return std::string(kTrueText).size() > std::string(kFalseText).size() ? kTrueText
+                                                                                  : kFalseText;
         case vcl::TTypeKind::tkFloat:
             if (IsDateTimeProperty(GetItemClass(), *propInfo)) {
                 std::string format = AttributeValue(element.attributes, "datetimeformat");
                 return FormatDateTime(format.empty() ? "c" : format, 36872.993035) + "X";
             }
             // The en dash (the 8-bit 150 of code page 1252) as one code point.
-            return "\xE2\x80\x93" "922337203685477.5808";
-        default: return LoremIpsum();
+            return "\xE2\x80\x93"
+                   "922337203685477.5808";
+        default:
+            return LoremIpsum();
     }
 }
 
-std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object, const TZemTableCellContentObject& element) {
+std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object,
+                                                    const TZemTableCellContentObject& element) {
     const vcl::TPropInfo& info = *propInfo;
     switch (info.kind) {
-        case vcl::TTypeKind::tkInteger: return info.getOrd ? std::to_string(info.getOrd(object)) : std::string();
-        case vcl::TTypeKind::tkBoolean: return info.getOrd && info.getOrd(object) != 0 ? kTrueText : kFalseText;
+        case vcl::TTypeKind::tkInteger:
+            return info.getOrd ? std::to_string(info.getOrd(object)) : std::string();
+        case vcl::TTypeKind::tkBoolean:
+            return info.getOrd && info.getOrd(object) != 0 ? kTrueText : kFalseText;
         case vcl::TTypeKind::tkEnumeration: {
             const std::int64_t ordinal = info.getOrd ? info.getOrd(object) : 0;
-            if (info.enumInfo != nullptr && ordinal >= 0 && ordinal < static_cast<std::int64_t>(info.enumInfo->names.size())) {
+            if (info.enumInfo != nullptr && ordinal >= 0 &&
+                ordinal < static_cast<std::int64_t>(info.enumInfo->names.size())) {
                 return info.enumInfo->names[static_cast<std::size_t>(ordinal)];
             }
             return std::to_string(ordinal);
@@ -282,7 +311,8 @@ std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object, const 
         case vcl::TTypeKind::tkSet: {
             const auto bits = static_cast<std::uint32_t>(info.getOrd ? info.getOrd(object) : 0);
             std::string out;
-            for (std::size_t i = 0; info.enumInfo != nullptr && i < info.enumInfo->names.size() && i < 32; ++i) {
+            for (std::size_t i = 0;
+                 info.enumInfo != nullptr && i < info.enumInfo->names.size() && i < 32; ++i) {
                 if ((bits & (1u << i)) != 0) {
                     out += (out.empty() ? "" : ",") + info.enumInfo->names[i];
                 }
@@ -302,7 +332,8 @@ std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object, const 
             std::snprintf(b, sizeof b, "%.15g", value);
             return b;
         }
-        case vcl::TTypeKind::tkString: return info.getStr ? info.getStr(object) : std::string();
+        case vcl::TTypeKind::tkString:
+            return info.getStr ? info.getStr(object) : std::string();
         case vcl::TTypeKind::tkWString: {
             if (!info.getWStr) {
                 return std::string();
@@ -311,7 +342,8 @@ std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object, const 
             std::u32string chars;
             for (std::size_t i = 0; i < wide.size(); ++i) {
                 char32_t c = wide[i];
-                if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+                if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                    wide[i + 1] <= 0xDFFF) {
                     c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
                     ++i;
                 } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -321,11 +353,13 @@ std::string TZemPublishedTableBuilder::PropertyText(vcl::TObject& object, const 
             }
             return CharsToUtf8(chars);
         }
-        default: return std::string();
+        default:
+            return std::string();
     }
 }
 
-void TZemPublishedTableBuilder::GetElementText(TBuilderCallbackObject& callback, std::string& text) {
+void TZemPublishedTableBuilder::GetElementText(TBuilderCallbackObject& callback,
+                                               std::string& text) {
     TZemCustomViewTableBuilder::GetElementText(callback, text);
     if (propInfo == nullptr || callback.contentObject == nullptr) {
         return;
@@ -367,7 +401,8 @@ void TZemPublishedTableBuilder::SetupContentObject(TBuilderCallbackObject& callb
             auto* bar = GetBuilderGraphicalObject<TProgressGraphicalObject>(callback);
             bar->dropShadow = HasBareWord(element.attributes, "dropshadow");
             if (hasValue) {
-                bar->position = static_cast<std::int32_t>(std::clamp<std::int64_t>(ordinal(), INT32_MIN, INT32_MAX));
+                bar->position = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(ordinal(), INT32_MIN, INT32_MAX));
             }
             break;
         }
@@ -385,7 +420,8 @@ void TZemPublishedTableBuilder::SetupContentObject(TBuilderCallbackObject& callb
             }
             glyph->resourceName = AttributeValue(element.attributes, "GroupGlyphResName");
             if (!glyph->resourceName.empty()) {
-                glyph->lowColorResourceName = AttributeValue(element.attributes, "GroupGlyphLowColorResName");
+                glyph->lowColorResourceName =
+                    AttributeValue(element.attributes, "GroupGlyphLowColorResName");
             }
             break;
         }
@@ -405,16 +441,19 @@ void TZemPublishedTableBuilder::SetupContentObject(TBuilderCallbackObject& callb
                     separator->style = TSeparatorGraphicalObjectStyle::ssLine;
                 }
                 std::int32_t size = 0;
-                separator->size = TryParseInt(AttributeValue(element.attributes, "size"), size) ? std::clamp(size, 0, 1000) : 0;
+                separator->size = TryParseInt(AttributeValue(element.attributes, "size"), size)
+                                      ? std::clamp(size, 0, 1000)
+                                      : 0;
             }
             break;
     }
 }
 
-void TZemPublishedTableBuilder::ApplyStateStyles(TBuilderCallbackObject& callback, TStyleObject& style) {
+void TZemPublishedTableBuilder::ApplyStateStyles(TBuilderCallbackObject& callback,
+                                                 TStyleObject& style) {
     TZemCustomViewTableRenderer* renderer = GetRenderer();
-    if (renderer != nullptr && item != nullptr && renderer->HotItemIndex() == item->index && renderer->HotCell() == callback.cell &&
-        renderer->HotOverGraphicalRenderer()) {
+    if (renderer != nullptr && item != nullptr && renderer->HotItemIndex() == item->index &&
+        renderer->HotCell() == callback.cell && renderer->HotOverGraphicalRenderer()) {
         style.ApplyAttributes("hot");
     }
     vcl::TClass cls = GetItemClass();
@@ -429,7 +468,8 @@ void TZemPublishedTableBuilder::ApplyStateStyles(TBuilderCallbackObject& callbac
     }
 }
 
-void TZemPublishedTableBuilder::GetCellStyle(TBuilderCallbackObject& callback, TStyleObject& style) {
+void TZemPublishedTableBuilder::GetCellStyle(TBuilderCallbackObject& callback,
+                                             TStyleObject& style) {
     TZemCustomViewTableBuilder::GetCellStyle(callback, style);
     ApplyStateStyles(callback, style);
 }
@@ -445,7 +485,8 @@ void TZemPublishedTableBuilder::Build() {
         return;
     }
     std::string expression;
-    item->alternate = Table() != nullptr && FindAttribute(Table()->AttributeStrings(), "alternatebg", expression) &&
+    item->alternate = Table() != nullptr &&
+                      FindAttribute(Table()->AttributeStrings(), "alternatebg", expression) &&
                       EvaluateCondition(expression, false);
 }
 

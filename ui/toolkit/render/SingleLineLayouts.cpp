@@ -50,7 +50,8 @@ void TSingleLineLayouts::BeginEllipsis() {
         const std::int64_t room = width - used - (idx != 0 ? ellipsisWidth : 0);
         if (o->Width() >= room) {
             const std::int64_t roomWithEllipsis = width - used - ellipsisWidth;
-            const auto excess = static_cast<std::int32_t>(std::clamp<std::int64_t>(o->Width() - roomWithEllipsis, 0, INT32_MAX));
+            const auto excess = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(o->Width() - roomWithEllipsis, 0, INT32_MAX));
             std::int32_t extent = 0;
             std::int32_t n = o->GetFitCount(*r_.measureCanvas_, *state, extent, excess);
             if (extent != excess) {
@@ -86,7 +87,8 @@ void TMiddleEllipsisHalfObjectList::AddObject(TGraphicalObject* object) {
     charCount += object->Length();
 }
 
-std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer& renderer, std::int32_t i) {
+std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer& renderer,
+                                                              std::int32_t i) {
     if (i < 0 || i >= static_cast<std::int32_t>(entries.size())) {
         return 0;
     }
@@ -101,7 +103,8 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer
         if (text != nullptr) {
             rights = renderer.measureCanvas_->GetCharRights(text->Chars());
         }
-        for (std::size_t k = first; k < entries.size() && entries[k].graphicalObject == e.graphicalObject; ++k) {
+        for (std::size_t k = first;
+             k < entries.size() && entries[k].graphicalObject == e.graphicalObject; ++k) {
             const auto c = static_cast<std::size_t>(entries[k].charIndex);
             entries[k].charRight = c < rights.size() ? rights[c] : 0;
         }
@@ -109,8 +112,9 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer
     return e.objectOffset + e.charRight;
 }
 
-std::int32_t TMiddleEllipsisFirstHalfObjectList::SelectChars(TGraphicalRenderer& renderer, std::int32_t i,
-                                                            std::vector<TGraphicalObject*>& out) {
+std::int32_t TMiddleEllipsisFirstHalfObjectList::SelectChars(TGraphicalRenderer& renderer,
+                                                             std::int32_t i,
+                                                             std::vector<TGraphicalObject*>& out) {
     if (i <= 0) {
         return baseIndex - 1;
     }
@@ -144,14 +148,18 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::SelectChars(TGraphicalRenderer&
     return last;
 }
 
-std::int32_t TMiddleEllipsisSecondHalfObjectList::GetWidthUpTo(TGraphicalRenderer& renderer, std::int32_t i) {
-    return totalWidth - TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(renderer, charCount - i - 1);
+std::int32_t TMiddleEllipsisSecondHalfObjectList::GetWidthUpTo(TGraphicalRenderer& renderer,
+                                                               std::int32_t i) {
+    return totalWidth -
+           TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(renderer, charCount - i - 1);
 }
 
-std::int32_t TMiddleEllipsisSecondHalfObjectList::SelectChars(TGraphicalRenderer& renderer, std::int32_t i,
-                                                             std::vector<TGraphicalObject*>& out) {
+std::int32_t TMiddleEllipsisSecondHalfObjectList::SelectChars(TGraphicalRenderer& renderer,
+                                                              std::int32_t i,
+                                                              std::vector<TGraphicalObject*>& out) {
     std::vector<TGraphicalObject*> scratch;
-    const std::int32_t lastIndex = TMiddleEllipsisFirstHalfObjectList::SelectChars(renderer, charCount - i - 1, scratch);
+    const std::int32_t lastIndex =
+        TMiddleEllipsisFirstHalfObjectList::SelectChars(renderer, charCount - i - 1, scratch);
     // The object that selection ended in, found by identity (splits move indexes).
     std::int32_t after = lastIndex;
     if (!scratch.empty()) {
@@ -213,7 +221,8 @@ void TSingleLineLayouts::MiddleEllipsis() {
     first.SetBaseIndex(0);
     second.SetBaseIndex(cut);
     for (std::int32_t i = 0; i < r_.objects_.GetCount(); ++i) {
-        (i < cut ? static_cast<TMiddleEllipsisHalfObjectList&>(first) : second).AddObject(r_.objects_.GetObject(i));
+        (i < cut ? static_cast<TMiddleEllipsisHalfObjectList&>(first) : second)
+            .AddObject(r_.objects_.GetObject(i));
     }
     const std::int64_t available = std::max<std::int64_t>(width - r_.ellipsis_->Width(), 0);
     for (std::int32_t e = positions; e >= 0; --e) {

@@ -41,7 +41,8 @@ bool StringToColorValue(const std::string& text, gui::TColor& color) {
             if (comma == std::string::npos) {
                 comma = inner.size();
             }
-            const std::optional<gui::TColor> entry = gui::StringToColor(Trim(inner.substr(start, comma - start)));
+            const std::optional<gui::TColor> entry =
+                gui::StringToColor(Trim(inner.substr(start, comma - start)));
             if (!entry) {
                 return false;
             }
@@ -55,7 +56,8 @@ bool StringToColorValue(const std::string& text, gui::TColor& color) {
         if (count == 0) {
             return false;
         }
-        color = gui::RGB(static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(b / count));
+        color = gui::RGB(static_cast<int>(r / count), static_cast<int>(g / count),
+                         static_cast<int>(b / count));
         return true;
     }
     const std::optional<gui::TColor> single = gui::StringToColor(text);
@@ -66,7 +68,8 @@ bool StringToColorValue(const std::string& text, gui::TColor& color) {
     return true;
 }
 
-void StringToSetValue(const std::string& text, const vcl::TEnumInfo& setType, std::uint32_t& value) {
+void StringToSetValue(const std::string& text, const vcl::TEnumInfo& setType,
+                      std::uint32_t& value) {
     if (text.size() <= 1) {
         return;
     }
@@ -146,10 +149,16 @@ bool TZemTableBuilder::SetupCellRenderer(TBuilderCallbackObject& callback) {
     r.SetMaxLines(callback.cell->maxLines);
     r.ellipsisPos = callback.cell->ellipsisPos;
     switch (callback.cell->valign) {
-        case TZemTableVerticalAlign::vaMiddle: r.valign = 1; break;
+        case TZemTableVerticalAlign::vaMiddle:
+            r.valign = 1;
+            break;
         case TZemTableVerticalAlign::vaBottom:
-        case TZemTableVerticalAlign::vaBaseLine: r.valign = 2; break;
-        default: r.valign = 0; break;
+        case TZemTableVerticalAlign::vaBaseLine:
+            r.valign = 2;
+            break;
+        default:
+            r.valign = 0;
+            break;
     }
     return true;
 }
@@ -171,10 +180,17 @@ void TZemTableBuilder::GetTagStyle(TBuilderCallbackObject&, TStyleObject&) {}
 void TZemTableBuilder::FinishCell(TBuilderCallbackObject& callback) {
     TParagraphAlign align = TParagraphAlign::paLeft;
     switch (callback.cell->align) {
-        case TZemTableHorizontalAlign::haCenter: align = TParagraphAlign::paCenter; break;
-        case TZemTableHorizontalAlign::haRight: align = TParagraphAlign::paRight; break;
-        case TZemTableHorizontalAlign::haJustify: align = TParagraphAlign::paJustify; break;
-        default: break;
+        case TZemTableHorizontalAlign::haCenter:
+            align = TParagraphAlign::paCenter;
+            break;
+        case TZemTableHorizontalAlign::haRight:
+            align = TParagraphAlign::paRight;
+            break;
+        case TZemTableHorizontalAlign::haJustify:
+            align = TParagraphAlign::paJustify;
+            break;
+        default:
+            break;
     }
     TGraphicalRenderer& r = *callback.renderer;
     for (std::int32_t i = 0; i < r.GetParagraphCount(); ++i) {
@@ -207,8 +223,8 @@ const TRangeList* TZemTableBuilder::GetCellRanges(const TZemTableCell* cell) con
     return it == records_.end() ? nullptr : it->second.ranges.get();
 }
 
-TGraphicalObject* TZemTableBuilder::GetBuilderGraphicalObject(TBuilderCallbackObject& callback,
-                                                             const TGraphicalObjectClass& objectClass) {
+TGraphicalObject* TZemTableBuilder::GetBuilderGraphicalObject(
+    TBuilderCallbackObject& callback, const TGraphicalObjectClass& objectClass) {
     return callback.renderer->InsertObject(callback.position, objectClass);
 }
 
@@ -299,7 +315,8 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
         std::vector<std::int32_t> starts(elementCount);
         auto endPosition = [&renderer]() {
             TGraphicalObjectList& objects = renderer.GetGraphicalObjects();
-            return objects.GetCount() == 0 ? 1 : objects.GetObject(objects.GetCount() - 1)->GetLast();
+            return objects.GetCount() == 0 ? 1
+                                           : objects.GetObject(objects.GetCount() - 1)->GetLast();
         };
         for (std::size_t i = 0; i < elementCount; ++i) {
             const std::int32_t position =
@@ -319,8 +336,10 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
         const std::int32_t end = endPosition();
         std::int32_t previousEnd = 0;
         for (std::size_t i = 0; i <= elementCount; ++i) {
-            const std::int32_t last = i < elementCount ? std::max(previousEnd, starts[i] - 1) : end - 1;
-            record.ranges->Add(std::make_unique<TRangeObject>(previousEnd + 1, std::max(0, last - previousEnd)));
+            const std::int32_t last =
+                i < elementCount ? std::max(previousEnd, starts[i] - 1) : end - 1;
+            record.ranges->Add(
+                std::make_unique<TRangeObject>(previousEnd + 1, std::max(0, last - previousEnd)));
             previousEnd = std::max(previousEnd, last);
         }
         // 5. The styles: the cell's over the whole text, each element's over its range.
@@ -353,7 +372,8 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
                 onGetTagStyle(*this, callback, elementStyle);
             }
             if (elementStyle.flags != 0) {
-                renderer.ApplyCanvasState(range->Start(), range->Length(), elementStyle.flags, *elementStyle.state);
+                renderer.ApplyCanvasState(range->Start(), range->Length(), elementStyle.flags,
+                                          *elementStyle.state);
             }
         }
         // 6. The cell is ready.

@@ -49,10 +49,13 @@ public:
     std::int32_t position = -1;
 };
 
-using TZemTableBuilderContinueEvent = std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, bool&)>;
-using TZemTableBuilderTextEvent = std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, std::string&)>;
+using TZemTableBuilderContinueEvent =
+    std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, bool&)>;
+using TZemTableBuilderTextEvent =
+    std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, std::string&)>;
 using TZemTableBuilderEvent = std::function<void(TZemTableBuilder&, TBuilderCallbackObject&)>;
-using TZemTableBuilderStyleEvent = std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, TStyleObject&)>;
+using TZemTableBuilderStyleEvent =
+    std::function<void(TZemTableBuilder&, TBuilderCallbackObject&, TStyleObject&)>;
 
 class TZemTableBuilder {
 public:

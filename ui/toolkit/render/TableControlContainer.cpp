@@ -25,7 +25,8 @@ std::int32_t MulDiv(std::int32_t value, std::int32_t numerator, std::int32_t den
 }
 
 void ScaleMarked(TZemTableSizedItem& item, std::int32_t to, std::int32_t from) {
-    if (item.sizeType == TZemTableSizeType::stFixed && HasBareWord(item.attributeStrings, "scale")) {
+    if (item.sizeType == TZemTableSizeType::stFixed &&
+        HasBareWord(item.attributeStrings, "scale")) {
         item.sizeValue = MulDiv(item.sizeValue, to, from);
     }
 }
@@ -136,7 +137,8 @@ void TZemTableControlContainer::AssignTabOrder() {
 void TZemTableControlContainer::LoadTableFromStream(vcl::TStream& stream) {
     table_.LoadFromStream(stream);
     std::uint8_t header[12];
-    if (stream.Read(header, 12) == 12 && std::string(reinterpret_cast<char*>(header), 4) == "ZTCS") {
+    if (stream.Read(header, 12) == 12 &&
+        std::string(reinterpret_cast<char*>(header), 4) == "ZTCS") {
         const auto le32 = [](const std::uint8_t* b) {
             return static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
                                              (static_cast<std::uint32_t>(b[3]) << 24));
@@ -173,7 +175,8 @@ void TZemTableControlContainer::SaveTableToStream(vcl::TStream& stream) {
     std::string sizes = "ZTCS";
     const auto put = [&](std::int32_t value) {
         for (int i = 0; i < 4; ++i) {
-            sizes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+            sizes.push_back(
+                static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
         }
     };
     put(table_.ColumnCount());
@@ -266,7 +269,8 @@ void TZemTableControlContainer::MouseMove(gui::TShiftState, std::int32_t x, std:
     TZemTableHitRecord hit;
     hit.point = gui::TPoint{x + scrollX_, y + scrollY_};
     table_.HitTest(hit);
-    const bool we = hit.result == 1 && hit.columnDivider && hit.column != nullptr && !hit.column->noResize;
+    const bool we =
+        hit.result == 1 && hit.columnDivider && hit.column != nullptr && !hit.column->noResize;
     const bool ns = hit.result == 1 && hit.rowDivider && hit.row != nullptr && !hit.row->noResize;
     cursor_ = we && ns ? TContainerCursor::crSizeAll
               : we     ? TContainerCursor::crSizeWE

@@ -57,8 +57,10 @@ void TToolTip::SetParent(TMessageTarget* parent) {
         DestroyWindow();
         return;
     }
-    subclasser_->Hook(*parent_, [this](void*, TMessageTarget&, TMessage& m, int phase) { return ParentMessage(m, phase); },
-                      nullptr);
+    subclasser_->Hook(
+        *parent_,
+        [this](void*, TMessageTarget&, TMessage& m, int phase) { return ParentMessage(m, phase); },
+        nullptr);
     RecreateWindow();
 }
 
@@ -69,7 +71,8 @@ void TToolTip::RecreateWindow() {
     windowCreated_ = true;
     ++recreations_;
     visible_ = false;
-    window_ = std::make_unique<gui::TTipWindow>([this](gui::TCanvas& canvas, const gui::TRect& all) { Paint(canvas, all); });
+    window_ = std::make_unique<gui::TTipWindow>(
+        [this](gui::TCanvas& canvas, const gui::TRect& all) { Paint(canvas, all); });
     window_->onClick = [this](gui::TPoint point) { Click(point); };
 }
 
@@ -163,7 +166,8 @@ bool TToolTip::ShowAt(gui::TPoint screenPoint) {
         body = gui::TSize{rect.Width(), rect.Height()};
     } else {
         gui::TRect text{0, 0, maxTipWidth_ > 0 ? maxTipWidth_ : gui::ScreenWidth(), 0};
-        scratch.Canvas().DrawText(text, ShownText(), gui::DT_CALCRECT | gui::DT_WORDBREAK | gui::DT_NOPREFIX);
+        scratch.Canvas().DrawText(text, ShownText(),
+                                  gui::DT_CALCRECT | gui::DT_WORDBREAK | gui::DT_NOPREFIX);
         body = gui::TSize{text.Width(), text.Height()};
     }
     const TLayout layout = LayoutFor(scratch.Canvas(), body);
@@ -255,11 +259,13 @@ TToolTip::TLayout TToolTip::LayoutFor(gui::TCanvas& canvas, gui::TSize body) con
         const gui::TFont plain = canvas.font;
         canvas.font.style |= gui::fsBold;
         const std::int32_t iconWidth = titleIcon_ != TToolTipIcon::tiNone ? kTitleIconSize + 4 : 0;
-        const std::int32_t lineHeight = std::max(canvas.TextHeight(title_), iconWidth > 0 ? kTitleIconSize : 0);
+        const std::int32_t lineHeight =
+            std::max(canvas.TextHeight(title_), iconWidth > 0 ? kTitleIconSize : 0);
         if (iconWidth > 0) {
             layout.icon = gui::TRect{marginX, y, marginX + kTitleIconSize, y + kTitleIconSize};
         }
-        layout.title = gui::TRect{marginX + iconWidth, y, marginX + iconWidth + canvas.TextWidth(title_), y + lineHeight};
+        layout.title = gui::TRect{marginX + iconWidth, y,
+                                  marginX + iconWidth + canvas.TextWidth(title_), y + lineHeight};
         width = std::max(width, iconWidth + canvas.TextWidth(title_));
         canvas.font = plain;
         y += lineHeight + 4;
@@ -273,7 +279,8 @@ void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
     const bool balloon = style_ == TToolTipStyle::tsBalloon;
     gui::TSize body{0, 0};
     const TLayout probe = LayoutFor(canvas, body);
-    body = gui::TSize{std::max(0, all.Width() - probe.size.cx), std::max(0, all.Height() - probe.size.cy)};
+    body = gui::TSize{std::max(0, all.Width() - probe.size.cx),
+                      std::max(0, all.Height() - probe.size.cy)};
     const TLayout layout = LayoutFor(canvas, body);
     canvas.brush.style = gui::TBrushStyle::bsSolid;
     if (balloon) {
@@ -287,31 +294,36 @@ void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
         const std::int32_t b = all.bottom - 1;
         const std::int32_t l = all.left;
         const std::int32_t stem = l + 16;
-        canvas.Polygon({gui::TPoint{l + kCorner, t}, gui::TPoint{stem, t}, gui::TPoint{stem, all.top},
-                        gui::TPoint{stem + kStemHeight, t}, gui::TPoint{r - kCorner, t}, gui::TPoint{r, t + kCorner},
-                        gui::TPoint{r, b - kCorner}, gui::TPoint{r - kCorner, b}, gui::TPoint{l + kCorner, b},
-                        gui::TPoint{l, b - kCorner}, gui::TPoint{l, t + kCorner}});
+        canvas.Polygon({gui::TPoint{l + kCorner, t}, gui::TPoint{stem, t},
+                        gui::TPoint{stem, all.top}, gui::TPoint{stem + kStemHeight, t},
+                        gui::TPoint{r - kCorner, t}, gui::TPoint{r, t + kCorner},
+                        gui::TPoint{r, b - kCorner}, gui::TPoint{r - kCorner, b},
+                        gui::TPoint{l + kCorner, b}, gui::TPoint{l, b - kCorner},
+                        gui::TPoint{l, t + kCorner}});
     } else {
         canvas.brush.color = gui::clInfoBk;
         canvas.FillRect(all);
     }
     if (!title_.empty()) {
         if (titleIcon_ != TToolTipIcon::tiNone) {
-            static const gui::TColor colours[] = {0, 0x00C07830, 0x0000A0E0, 0x002020C0};  // 0x00BBGGRR
+            static const gui::TColor colours[] = {0, 0x00C07830, 0x0000A0E0,
+                                                  0x002020C0};  // 0x00BBGGRR
             static const char* const glyphs[] = {"", "i", "!", "x"};
             const auto kind = static_cast<std::size_t>(titleIcon_);
             const gui::TRect& i = layout.icon;
             canvas.brush.style = gui::TBrushStyle::bsSolid;
             canvas.brush.color = colours[kind];
             canvas.pen.color = colours[kind];
-            canvas.Polygon({gui::TPoint{i.left + 4, i.top}, gui::TPoint{i.right - 4, i.top}, gui::TPoint{i.right, i.top + 4},
-                            gui::TPoint{i.right, i.bottom - 4}, gui::TPoint{i.right - 4, i.bottom},
-                            gui::TPoint{i.left + 4, i.bottom}, gui::TPoint{i.left, i.bottom - 4},
-                            gui::TPoint{i.left, i.top + 4}});
+            canvas.Polygon({gui::TPoint{i.left + 4, i.top}, gui::TPoint{i.right - 4, i.top},
+                            gui::TPoint{i.right, i.top + 4}, gui::TPoint{i.right, i.bottom - 4},
+                            gui::TPoint{i.right - 4, i.bottom}, gui::TPoint{i.left + 4, i.bottom},
+                            gui::TPoint{i.left, i.bottom - 4}, gui::TPoint{i.left, i.top + 4}});
             canvas.brush.style = gui::TBrushStyle::bsClear;
             canvas.font.color = gui::clWhite;
             gui::TRect glyph = i;
-            canvas.DrawText(glyph, glyphs[kind], gui::DT_CENTER | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+            canvas.DrawText(
+                glyph, glyphs[kind],
+                gui::DT_CENTER | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
         }
         const gui::TFont plain = canvas.font;
         canvas.font.style |= gui::fsBold;

@@ -18,7 +18,7 @@ TEST(CheckboxTreeTest, NodeStatesByStateIndex) {
         bool checked, partly, enabled;
     };
     const Case cases[] = {
-        {0, false, false, true}, {1, false, false, true}, {2, true, false, true},
+        {0, false, false, true}, {1, false, false, true},  {2, true, false, true},
         {3, false, true, true},  {4, false, false, false}, {5, false, false, true},
         {6, true, false, true},  {7, true, false, false},
     };
@@ -41,7 +41,8 @@ TEST(BrowseFolderTest, ShortenPathKeepsTheFirstAndTheLastParts) {
         {"/home/user/documents/projects/2024/final", 20, "/.../2024/final"},
         {"/home/averyveryveryverylongfoldername", 10, "/.../averyveryveryverylongfoldername"},
         {"home/averyveryveryverylongfoldername", 10, "home/averyveryveryverylongfoldername"},
-        {"/a/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 10, "/.../bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
+        {"/a/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 10,
+         "/.../bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
         {"C:\\Program Files\\Vendor\\Product\\bin", 20, "C:\\...\\Product\\bin"},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,8 @@ TEST_F(CheckboxTreeViewTest, ClicksAndSpaceRaiseTheStateImageClick) {
     std::vector<std::string> clicked;
     tree_.onStateImageClick = [&](TCheckboxTreeView& sender, TTreeNode& node) {
         clicked.push_back(node.text);
-        sender.SetStateIndex(node, IsTreeNodeChecked(node.stateIndex) ? kStateUnchecked : kStateChecked);
+        sender.SetStateIndex(node,
+                             IsTreeNodeChecked(node.stateIndex) ? kStateUnchecked : kStateChecked);
     };
     std::u32string otherKeys;
     tree_.onKeyPress = [&](TCheckboxTreeView&, char32_t& key) { otherKeys.push_back(key); };
@@ -127,8 +129,9 @@ TEST_F(CheckboxTreeViewTest, ACutNodesImageIsDrawnHalfWithTheWindowColour) {
     ASSERT_EQ(width, 32);
     EXPECT_EQ(picture[8 * 32 + 24], 0xFF0000C8u);
     EXPECT_EQ(std::vector<std::uint32_t>(picture.begin(), picture.begin() + 16),
-              std::vector<std::uint32_t>(TButtonImageList::Instance().Picture(kStateChecked).begin(),
-                                         TButtonImageList::Instance().Picture(kStateChecked).begin() + 16));
+              std::vector<std::uint32_t>(
+                  TButtonImageList::Instance().Picture(kStateChecked).begin(),
+                  TButtonImageList::Instance().Picture(kStateChecked).begin() + 16));
     tree_.SetCut(folder, true);
     picture = tree_.NodePicture(folder, width);
     EXPECT_EQ(picture[8 * 32 + 24], 0xFF7F7FE3u);
@@ -187,7 +190,8 @@ TEST_F(BrowseFolderDialogTest, TheChosenFolderAndTheCheckBoxAreKept) {
     EXPECT_LT(status.size(), target.size());
     EXPECT_EQ(browse.OpenDialog(), nullptr);
 
-    platform::SetFolderDialogTestHook([](platform::FolderDialog& open) { open.RejectForTesting(); });
+    platform::SetFolderDialogTestHook(
+        [](platform::FolderDialog& open) { open.RejectForTesting(); });
     browse.directory = "/no/such/folder";
     EXPECT_FALSE(browse.Execute());
     EXPECT_EQ(browse.directory, "/no/such/folder");

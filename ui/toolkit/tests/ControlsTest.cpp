@@ -122,8 +122,9 @@ TEST_F(NumInpTest, OnlyDigitsAndEditingKeysAreTaken) {
         const char* text;
         std::int64_t number;
     };
-    const Case cases[] = {{"0", 0}, {"  +7", 7}, {"007", 7}, {"-1", -1}, {"1e3", -1},
-                          {"", -1}, {"99999999999", -1}, {"2147483647", 2147483647}};
+    const Case cases[] = {
+        {"0", 0},    {"  +7", 7}, {"007", 7},          {"-1", -1},
+        {"1e3", -1}, {"", -1},    {"99999999999", -1}, {"2147483647", 2147483647}};
     for (const Case& c : cases) {
         EXPECT_EQ(TCustomNumInp::ParseWholeNumber(c.text), c.number) << c.text;
     }

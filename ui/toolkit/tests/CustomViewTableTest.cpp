@@ -21,12 +21,15 @@ const char* const kItemTable =
     "<tr>"
     "<td rowspan=2 valign=middle><property name=Checked checkbox>"
     "<td nowrap hottrack hotcolor=clRed hotstyle=[fsUnderline] Flaggedcolor=clMaroon>"
-    "<property name=Title style=[fsBold]> <property name=Modified datetimeformat=yyyy-mm-dd emptytext=\"(no date)\" color=clGray>"
+    "<property name=Title style=[fsBold]> <property name=Modified datetimeformat=yyyy-mm-dd "
+    "emptytext=\"(no date)\" color=clGray>"
     "<td nowrap ellipsis=begin><property name=Path>"
     "<td valign=middle><property name=Progress progressbar dropshadow bgcolor=clNavy>"
     "<tr>"
-    "<td colspan=2 maxlines=2 align=justify color=clGray>Size <property name=Size> bytes; this line is long enough "
-    "to wrap and to show justified text, with an end ellipsis once it runs out of its two lines of room here"
+    "<td colspan=2 maxlines=2 align=justify color=clGray>Size <property name=Size> bytes; this "
+    "line is long enough "
+    "to wrap and to show justified text, with an end ellipsis once it runs out of its two lines of "
+    "room here"
     "<td nowrap ellipsis=middle><property name=Path>"
     "</table>";
 const char* const kGroupTable =
@@ -34,7 +37,8 @@ const char* const kGroupTable =
     "<tr><td valign=middle><property name=IsExpanded groupbutton>"
     "<td narrate style=[fsBold]><property name=Caption> (<property name=ItemCount>)</table>";
 const char* const kTipTable =
-    "<table border=2><col><tr><td><property name=Title style=[fsBold]><br><property name=Path></table>";
+    "<table border=2><col><tr><td><property name=Title style=[fsBold]><br><property "
+    "name=Path></table>";
 
 class CustomViewTableTest : public ::testing::Test, protected testing::HeadlessBase {
 protected:
@@ -42,9 +46,8 @@ protected:
         testing::RequireHeadless();
         fakes::CurrentList() = &list;
         renderer.SetBuilderClass(TableBuilderClass<TFakeRowBuilder>(), &kItemTable);
-        renderer.onFetchItemType = [this](TZemCustomViewTableRenderer&, std::int32_t index, bool& group) {
-            group = list.IsGroup(index);
-        };
+        renderer.onFetchItemType = [this](TZemCustomViewTableRenderer&, std::int32_t index,
+                                          bool& group) { group = list.IsGroup(index); };
         view.SetBounds(0, 0, 520, 420);
         view.SetFocusOverride(1);
     }
@@ -60,7 +63,10 @@ protected:
         view.Relayout();
     }
     TZemTableCell* ItemCell(std::int32_t row, std::int32_t cell) {
-        return renderer.TableItems().itemTable.Rows()[static_cast<std::size_t>(row)]->cells[static_cast<std::size_t>(cell)].get();
+        return renderer.TableItems()
+            .itemTable.Rows()[static_cast<std::size_t>(row)]
+            ->cells[static_cast<std::size_t>(cell)]
+            .get();
     }
 
     TCustomView view;
@@ -147,14 +153,20 @@ TEST_F(CustomViewTableTest, PublishedPropertiesFillConditionsAndStyles) {
         "<property name=Title Unreadcolor=clRed Flaggedcolor=clBlue></table>");
     Fill(3, 0, false);
     auto text = [this](std::int32_t index) {
-        return renderer.TableItems().GetTableItem(index)->Builder().GetCellRenderer(ItemCell(0, 0))->Text();
+        return renderer.TableItems()
+            .GetTableItem(index)
+            ->Builder()
+            .GetCellRenderer(ItemCell(0, 0))
+            ->Text();
     };
     // Result 0000: unread, flagged, no date; Result 0001: neither, a date.
     EXPECT_EQ(text(0), "Result 0000|none 1000#Result 0000");
     EXPECT_EQ(text(1), "Result 0001!|7/7/2009 12:00:00 PM 1037#Result 0001");
-    TGraphicalRenderer* r0 = renderer.TableItems().GetTableItem(0)->Builder().GetCellRenderer(ItemCell(0, 0));
+    TGraphicalRenderer* r0 =
+        renderer.TableItems().GetTableItem(0)->Builder().GetCellRenderer(ItemCell(0, 0));
     // Both Boolean styles apply, the alphabetically later ("Unread") last.
-    const auto* last = static_cast<TCanvasState*>(r0->GetStates().FindObject(r0->GetGraphicalObjects().GetObject(r0->GetGraphicalObjects().GetCount() - 2)->Start()));
+    const auto* last = static_cast<TCanvasState*>(r0->GetStates().FindObject(
+        r0->GetGraphicalObjects().GetObject(r0->GetGraphicalObjects().GetCount() - 2)->Start()));
     EXPECT_EQ(last->font.color, gui::clRed);
 }
 
@@ -267,7 +279,9 @@ TEST_F(CustomViewTableTest, TheWheelScrollsThreeRowsAndHotTrackingFollows) {
 // A graphical object whose drawing fails, for the failure reporting.
 class TFailingObject : public TGraphicalObject {
 public:
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TFailingObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TFailingObject>();
+    }
     void Measure(gui::TCanvas&, const TCanvasState&) override { SetSize(5, 5); }
     void Draw(gui::TCanvas&, const TCanvasState&, std::int32_t, std::int32_t) override {
         throw vcl::Exception("Invalid floating point operation");
@@ -275,7 +289,8 @@ public:
 };
 
 TEST_F(CustomViewTableTest, PaintFailuresAreReportedOncePerRowThroughTheEvent) {
-    renderer.SetTableDefinition("<table><col width=100><col width=100><tr><td>a<bad><td>b<bad></table>");
+    renderer.SetTableDefinition(
+        "<table><col width=100><col width=100><tr><td>a<bad><td>b<bad></table>");
     renderer.onBuilderGetTagObject = [](TZemTableBuilder& b, TBuilderCallbackObject& c) {
         if (c.contentObject->tag == "bad") {
             b.GetBuilderGraphicalObject(c, GraphicalObjectClass<TFailingObject>());
@@ -283,14 +298,16 @@ TEST_F(CustomViewTableTest, PaintFailuresAreReportedOncePerRowThroughTheEvent) {
     };
     Fill(2, 0, false);
     std::vector<std::string> reports;
-    renderer.onCanvasError = [&reports](TZemCustomViewTableRenderer&, TRendererItemType type, const std::string& m) {
+    renderer.onCanvasError = [&reports](TZemCustomViewTableRenderer&, TRendererItemType type,
+                                        const std::string& m) {
         EXPECT_EQ(type, TRendererItemType::ritItem);
         reports.push_back(m);
     };
     gui::TBitmap bitmap;
     view.PaintTo(bitmap);
     // One report per row, the two cells' equal messages once.
-    EXPECT_EQ(reports, (std::vector<std::string>{"Invalid floating point operation", "Invalid floating point operation"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"Invalid floating point operation",
+                                                 "Invalid floating point operation"}));
     // Without a handler the failure is dropped and painting goes on.
     renderer.onCanvasError = nullptr;
     view.PaintTo(bitmap);
@@ -302,7 +319,9 @@ TEST_F(CustomViewTableTest, ExpansionKeysAndSpeedSearch) {
     renderer.SetGroupTableDefinition(kGroupTable);
     Fill(6, 2, true);
     std::vector<std::string> events;
-    renderer.onExpansionChangeBegin = [&](TZemCustomViewTableRenderer&) { events.push_back("begin"); };
+    renderer.onExpansionChangeBegin = [&](TZemCustomViewTableRenderer&) {
+        events.push_back("begin");
+    };
     renderer.onExpansionChangeEnd = [&](TZemCustomViewTableRenderer&) { events.push_back("end"); };
     renderer.onItemCollapse = [&](TZemCustomViewTableRenderer&, std::int32_t i) {
         events.push_back("collapse " + std::to_string(i));
@@ -320,7 +339,8 @@ TEST_F(CustomViewTableTest, ExpansionKeysAndSpeedSearch) {
     renderer.KeyPress(plus);
     EXPECT_EQ(plus, 0u);
 
-    renderer.onFetchItemSpeedSearchText = [this](TZemCustomViewTableRenderer&, std::int32_t i, std::string& text) {
+    renderer.onFetchItemSpeedSearchText = [this](TZemCustomViewTableRenderer&, std::int32_t i,
+                                                 std::string& text) {
         text = list.IsGroup(i) ? "" : static_cast<TFakeResult*>(list.GetItem(i))->title;
     };
     view.FocusItem(-1);

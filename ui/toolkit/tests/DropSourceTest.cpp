@@ -226,9 +226,8 @@ TEST_F(DragTest, AWebAddressDroppedWithCopyAndLinkReportsCopy) {
     }
     EXPECT_EQ(ascii, "https://example.org/a?b=1\nCaf\xE9 page");
 
-    platform::SetDragLoopForTesting([](platform::TransferData&, std::uint32_t) {
-        return deMove | deLink;
-    });
+    platform::SetDragLoopForTesting(
+        [](platform::TransferData&, std::uint32_t) { return deMove | deLink; });
     EXPECT_EQ(ExecuteDragDrop(data), deMove);
     data.url.clear();
     EXPECT_EQ(ExecuteDragDrop(data), 0u);
@@ -275,7 +274,8 @@ TEST_F(DragTest, AFormatNamedAfterAMimeTypeIsPassedOn) {
     class Files : public TDataObjectImpl {
     public:
         Files() {
-            AddFormat(std::make_unique<TDataFormat>(RegisterClipboardFormat("text/uri-list"), 0, -1, 0));
+            AddFormat(
+                std::make_unique<TDataFormat>(RegisterClipboardFormat("text/uri-list"), 0, -1, 0));
         }
         HRESULT GetData(const FORMATETC& format, STGMEDIUM& medium) override {
             medium = STGMEDIUM();

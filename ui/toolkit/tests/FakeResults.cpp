@@ -8,15 +8,23 @@ vcl::TClass TFakeResult::StaticClass() {
     static const vcl::TPropertyTable props{{
         vcl::StringProperty<TFakeResult>("Title", &TFakeResult::GetTitle, &TFakeResult::SetTitle),
         vcl::StringProperty<TFakeResult>("Path", &TFakeResult::GetPath, &TFakeResult::SetPath),
-        vcl::StringProperty<TFakeResult>("GroupName", &TFakeResult::GetGroupName, &TFakeResult::SetGroupName),
-        vcl::IntegerProperty<TFakeResult, std::int32_t>("Size", &TFakeResult::GetSize, &TFakeResult::SetSize),
-        vcl::IntegerProperty<TFakeResult, std::int32_t>("Progress", &TFakeResult::GetProgress, &TFakeResult::SetProgress),
-        vcl::BooleanProperty<TFakeResult>("Checked", &TFakeResult::GetChecked, &TFakeResult::SetChecked),
-        vcl::BooleanProperty<TFakeResult>("Unread", &TFakeResult::GetUnread, &TFakeResult::SetUnread),
-        vcl::BooleanProperty<TFakeResult>("Flagged", &TFakeResult::GetFlagged, &TFakeResult::SetFlagged),
-        vcl::FloatProperty<TFakeResult>("Modified", &TFakeResult::GetModified, &TFakeResult::SetModified),
+        vcl::StringProperty<TFakeResult>("GroupName", &TFakeResult::GetGroupName,
+                                         &TFakeResult::SetGroupName),
+        vcl::IntegerProperty<TFakeResult, std::int32_t>("Size", &TFakeResult::GetSize,
+                                                        &TFakeResult::SetSize),
+        vcl::IntegerProperty<TFakeResult, std::int32_t>("Progress", &TFakeResult::GetProgress,
+                                                        &TFakeResult::SetProgress),
+        vcl::BooleanProperty<TFakeResult>("Checked", &TFakeResult::GetChecked,
+                                          &TFakeResult::SetChecked),
+        vcl::BooleanProperty<TFakeResult>("Unread", &TFakeResult::GetUnread,
+                                          &TFakeResult::SetUnread),
+        vcl::BooleanProperty<TFakeResult>("Flagged", &TFakeResult::GetFlagged,
+                                          &TFakeResult::SetFlagged),
+        vcl::FloatProperty<TFakeResult>("Modified", &TFakeResult::GetModified,
+                                        &TFakeResult::SetModified),
     }};
-    static const vcl::TClassInfo info{"TFakeResult", vcl::TPersistent::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TFakeResult", vcl::TPersistent::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TFakeResult>, &props};
     static const bool registered = [] {
         RegisterDateTimeProperty(&info, "Modified");
@@ -28,12 +36,15 @@ vcl::TClass TFakeResult::StaticClass() {
 
 vcl::TClass TFakeGroup::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TFakeGroup>("Caption", &TFakeGroup::GetCaption, &TFakeGroup::SetCaption),
-        vcl::IntegerProperty<TFakeGroup, std::int32_t>("ItemCount", &TFakeGroup::GetItemCount, &TFakeGroup::SetItemCount),
-        vcl::BooleanProperty<TFakeGroup>("IsExpanded", &TFakeGroup::GetIsExpanded, &TFakeGroup::SetIsExpanded),
+        vcl::StringProperty<TFakeGroup>("Caption", &TFakeGroup::GetCaption,
+                                        &TFakeGroup::SetCaption),
+        vcl::IntegerProperty<TFakeGroup, std::int32_t>("ItemCount", &TFakeGroup::GetItemCount,
+                                                       &TFakeGroup::SetItemCount),
+        vcl::BooleanProperty<TFakeGroup>("IsExpanded", &TFakeGroup::GetIsExpanded,
+                                         &TFakeGroup::SetIsExpanded),
     }};
-    static const vcl::TClassInfo info{"TFakeGroup", TGroupItem::StaticClass(), vcl::TConstructorKind::kNone, nullptr,
-                                      &props};
+    static const vcl::TClassInfo info{"TFakeGroup", TGroupItem::StaticClass(),
+                                      vcl::TConstructorKind::kNone, nullptr, &props};
     return &info;
 }
 
@@ -46,7 +57,8 @@ TCustomViewGroupedObjectList*& CurrentList() {
     return list;
 }
 
-void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view, TCustomViewRenderer& renderer,
+void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view,
+                 TCustomViewRenderer& renderer,
                  const std::vector<std::unique_ptr<TFakeResult>>& results) {
     list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
         return static_cast<TFakeResult*>(a)->title.compare(static_cast<TFakeResult*>(b)->title);
@@ -67,7 +79,8 @@ std::vector<std::unique_ptr<TFakeResult>> MakeResults(std::int32_t n, std::int32
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "Result %04d", i);
         r->title = buffer;
-        std::snprintf(buffer, sizeof buffer, "/home/user/documents/projects/folder%02d/report-%04d.txt", i % 7, i);
+        std::snprintf(buffer, sizeof buffer,
+                      "/home/user/documents/projects/folder%02d/report-%04d.txt", i % 7, i);
         r->path = buffer;
         std::snprintf(buffer, sizeof buffer, "Group %02d", groupSize > 0 ? i / groupSize : 0);
         r->groupName = buffer;

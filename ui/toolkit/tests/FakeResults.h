@@ -55,7 +55,9 @@ public:
     void InitFromItem(vcl::TObject* item) override;
     std::string GetCaption() const { return caption; }
     void SetCaption(const std::string& v) { caption = v; }
-    std::int32_t GetItemCount() const { return static_cast<std::int32_t>(GetChildIterator().size()); }
+    std::int32_t GetItemCount() const {
+        return static_cast<std::int32_t>(GetChildIterator().size());
+    }
     void SetItemCount(std::int32_t) {}
     bool GetIsExpanded() const { return GetExpanded(); }
     void SetIsExpanded(bool v) { SetExpanded(v); }
@@ -68,7 +70,8 @@ public:
         return NewGroupItem<TFakeGroup>(parent, item);
     }
     int CompareGroups(const TGroupItem& a, const TGroupItem& b) override {
-        return static_cast<const TFakeGroup&>(a).caption.compare(static_cast<const TFakeGroup&>(b).caption);
+        return static_cast<const TFakeGroup&>(a).caption.compare(
+            static_cast<const TFakeGroup&>(b).caption);
     }
 };
 
@@ -79,15 +82,18 @@ class TFakeRowBuilder : public TZemPublishedTableBuilder {
 public:
     using TZemPublishedTableBuilder::TZemPublishedTableBuilder;
     vcl::TObject* GetCurrentObject() override {
-        return item != nullptr && CurrentList() != nullptr ? CurrentList()->GetItem(item->index) : nullptr;
+        return item != nullptr && CurrentList() != nullptr ? CurrentList()->GetItem(item->index)
+                                                           : nullptr;
     }
     vcl::TClass GetItemClass() override {
-        return item != nullptr && item->IsGroup() ? TFakeGroup::StaticClass() : TFakeResult::StaticClass();
+        return item != nullptr && item->IsGroup() ? TFakeGroup::StaticClass()
+                                                  : TFakeResult::StaticClass();
     }
 };
 
 // Shows the results in the view through the list, sorted by title.
-void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view, TCustomViewRenderer& renderer,
+void ShowResults(TCustomViewGroupedObjectList& list, TCustomView& view,
+                 TCustomViewRenderer& renderer,
                  const std::vector<std::unique_ptr<TFakeResult>>& results);
 
 // n results in groups of groupSize ("Group 00", "Group 01"...), titles "Result 0000"...

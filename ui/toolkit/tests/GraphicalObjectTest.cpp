@@ -43,7 +43,8 @@ TEST_F(GraphicalObjectTest, SplittingATextObjectMovesItsTextAndLeavesBothUnmeasu
 }
 
 TEST_F(GraphicalObjectTest, ProgressBarClampsAndStoresItsPosition) {
-    for (auto [position, stored, filledAt60] : {std::tuple{150, 100, true}, {-5, 0, false}, {50, 50, false}}) {
+    for (auto [position, stored, filledAt60] :
+         {std::tuple{150, 100, true}, {-5, 0, false}, {50, 50, false}}) {
         gui::TBitmap bitmap(104, 11);
         TProgressGraphicalObject bar;
         bar.position = position;

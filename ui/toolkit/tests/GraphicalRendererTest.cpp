@@ -77,8 +77,8 @@ TEST_F(GraphicalRendererTest, WrapsAtWordsSkipsLeadingBlanksAndBreaksAfterHyphen
     const Case cases[] = {
         {"aaaa bbbb cccc", w, "aaaa bbbb|cccc"},
         {"aaaa bbbb  cccc", w, "aaaa bbbb|cccc"},      // blanks at a wrapped line's start skipped
-        {"  aaaa", w, "  aaaa"},                        // kept at a paragraph's start
-        {"aaaa bbbb-cccc", w + 5, "aaaa bbbb-|cccc"},   // the hyphen stays on the line
+        {"  aaaa", w, "  aaaa"},                       // kept at a paragraph's start
+        {"aaaa bbbb-cccc", w + 5, "aaaa bbbb-|cccc"},  // the hyphen stays on the line
         {"aaaa\nbbbb cccc", w, "aaaa|bbbb cccc"},
     };
     for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(GraphicalRendererTest, CharacterBreakModeCutsInsideAWordOnOneLine) {
     TGraphicalRenderer r("ab cd ef gh");
     r.breakMode = TBreakMode::bmCharacters;
     r.SetMaxLines(1);
-    r.SetBounds(gui::TRect{0, 0, TextWidth(probe, U"ab c") + TextWidth(probe, U"...") , 0});
+    r.SetBounds(gui::TRect{0, 0, TextWidth(probe, U"ab c") + TextWidth(probe, U"..."), 0});
     EXPECT_EQ(DescribeLines(r), "ab c\xE2\x80\xA6");
 }
 
@@ -172,9 +172,11 @@ TEST_F(GraphicalRendererTest, HitTestFindsCharacterBoundariesAndNothingInGaps) {
     const std::int32_t left = (200 - width) / 2;
     std::int32_t position = 0;
     EXPECT_EQ(r.HitTest(left - 2, 3, position), nullptr);
-    EXPECT_EQ(r.HitTest(left + TextWidth(probe, U"ab") + 1, 3, position), r.GetGraphicalObjects().GetObject(0));
+    EXPECT_EQ(r.HitTest(left + TextWidth(probe, U"ab") + 1, 3, position),
+              r.GetGraphicalObjects().GetObject(0));
     EXPECT_EQ(position, 3);  // two characters fit left of the point: the boundary after "ab"
-    EXPECT_EQ(r.HitTest(left + TextWidth(probe, U"abc d") + 1, 3, position), r.GetGraphicalObjects().GetObject(2));
+    EXPECT_EQ(r.HitTest(left + TextWidth(probe, U"abc d") + 1, 3, position),
+              r.GetGraphicalObjects().GetObject(2));
     EXPECT_EQ(position, 6);
     EXPECT_EQ(r.HitTest(left + 1, 500, position), nullptr);
     gui::TRect content;
@@ -229,7 +231,8 @@ TEST_F(GraphicalRendererTest, BeginEllipsisKeepsTheEndOfAPath) {
     EXPECT_EQ(DescribeLines(fits), "a/b");
 }
 
-TEST_F(GraphicalRendererTest, BeginEllipsisCutsATextThatExactlyFillsTheRoomAndKeepsATailOfAWideWord) {
+TEST_F(GraphicalRendererTest,
+       BeginEllipsisCutsATextThatExactlyFillsTheRoomAndKeepsATailOfAWideWord) {
     TGraphicalRenderer probe("x");
     // Two objects ("ab" and "cd" in different states): the room of the last one is the cell
     // less the ellipsis, so a text exactly as wide as the cell is still cut.
@@ -242,7 +245,8 @@ TEST_F(GraphicalRendererTest, BeginEllipsisCutsATextThatExactlyFillsTheRoomAndKe
     std::int32_t width = 0;
     for (std::int32_t i = 0; i < exact.GetGraphicalObjects().GetCount(); ++i) {
         TGraphicalObject* o = exact.GetGraphicalObjects().GetObject(i);
-        const TCanvasState* state = static_cast<TCanvasState*>(exact.GetStates().FindObject(o->Start()));
+        const TCanvasState* state =
+            static_cast<TCanvasState*>(exact.GetStates().FindObject(o->Start()));
         state->SelectInto(exact.GetMeasureCanvas());
         o->Measure(exact.GetMeasureCanvas(), *state);
         width += o->Width();

@@ -94,7 +94,8 @@ TEST_F(LabelsTest, TheTextIsPlacedAtTheTopInTheMiddleOrAtTheBottom) {
     label.font.color = gui::clBlack;
     label.SetCaption("Text");
     std::int32_t rows[3];
-    const TTextLayout layouts[] = {TTextLayout::tlTop, TTextLayout::tlCenter, TTextLayout::tlBottom};
+    const TTextLayout layouts[] = {TTextLayout::tlTop, TTextLayout::tlCenter,
+                                   TTextLayout::tlBottom};
     for (int i = 0; i < 3; ++i) {
         label.layout = layouts[i];
         gui::TBitmap picture;
@@ -179,7 +180,8 @@ protected:
     void WndProc(TMessage& message) override {
         if (message.msg == WM_PAINT) {
             ++ownPaints;
-            auto* canvas = reinterpret_cast<gui::TCanvas*>(static_cast<std::intptr_t>(message.wParam));
+            auto* canvas =
+                reinterpret_cast<gui::TCanvas*>(static_cast<std::intptr_t>(message.wParam));
             canvas->brush.color = gui::clRed;
             canvas->FillRect(gui::Bounds(0, 0, 10, 10));
         }
@@ -227,7 +229,9 @@ TEST_F(LabelsTest, HandlersSeeMessagesBeforeAndAfterUntilTheWindowGoes) {
     handler.onAfterMessage = [&](TZemWinProcHandler&, TMessage& m, bool handled) {
         seen.push_back("after " + std::to_string(m.msg) + (handled ? " handled" : ""));
     };
-    handler.onBeforeEraseBackground = [&](TZemWinProcHandler&, TMessage&, bool&) { seen.push_back("erase"); };
+    handler.onBeforeEraseBackground = [&](TZemWinProcHandler&, TMessage&, bool&) {
+        seen.push_back("erase");
+    };
     handler.SetControl(&target);
     TMessage size{WM_SIZE, 0, 0, 0};
     target.Dispatch(size);

@@ -14,7 +14,8 @@ std::string Describe(const TRangeList& list) {
         if (!out.empty()) {
             out += ' ';
         }
-        out += std::to_string(list.GetItem(i)->Start()) + "+" + std::to_string(list.GetItem(i)->Length());
+        out += std::to_string(list.GetItem(i)->Start()) + "+" +
+               std::to_string(list.GetItem(i)->Length());
     }
     return out;
 }
@@ -34,8 +35,13 @@ TEST(RangeListTest, FindCoversRangesAndEmptyRangesAtTheirStart) {
         bool found;
         int index;
     };
-    for (Case c : std::initializer_list<Case>{{0, false, 0}, {1, true, 0}, {3, true, 0}, {4, true, 1},
-                                              {5, true, 2}, {6, true, 3}, {7, false, 4}}) {
+    for (Case c : std::initializer_list<Case>{{0, false, 0},
+                                              {1, true, 0},
+                                              {3, true, 0},
+                                              {4, true, 1},
+                                              {5, true, 2},
+                                              {6, true, 3},
+                                              {7, false, 4}}) {
         std::int32_t index = -1;
         EXPECT_EQ(list.Find(c.position, index), c.found) << c.position;
         EXPECT_EQ(index, c.index) << c.position;

@@ -12,7 +12,8 @@
 namespace toolkit::testing {
 
 inline void RequireHeadless() {
-    ASSERT_TRUE(gui::EnsureHeadlessApplication()) << "the DejaVu fonts (fonts-dejavu-core) are needed";
+    ASSERT_TRUE(gui::EnsureHeadlessApplication())
+        << "the DejaVu fonts (fonts-dejavu-core) are needed";
 }
 
 // A base that makes the application before a fixture's members (views are widgets).
@@ -29,7 +30,8 @@ inline std::string DescribeLines(TGraphicalRenderer& r) {
             out += '|';
         }
         const TLineInformation* line = r.GetLine(k);
-        for (std::int32_t j = line->Start(); j <= line->GetLast() && j < static_cast<std::int32_t>(list.size()); ++j) {
+        for (std::int32_t j = line->Start();
+             j <= line->GetLast() && j < static_cast<std::int32_t>(list.size()); ++j) {
             const TGraphicalObject* o = list[static_cast<std::size_t>(j)];
             if (o == &r.Ellipsis()) {
                 out += "\xE2\x80\xA6";

@@ -19,21 +19,26 @@ const char* const kItemTable =
     "<tr>"
     "<td rowspan=2 valign=middle align=center><property name=Checked checkbox>"
     "<td nowrap hottrack hotcolor=clRed hotstyle=[fsUnderline] Flaggedcolor=clMaroon>"
-    "<property name=Title style=[fsBold]> <property name=Modified datetimeformat=yyyy-mm-dd emptytext=\"(no date)\" color=clGray>"
+    "<property name=Title style=[fsBold]> <property name=Modified datetimeformat=yyyy-mm-dd "
+    "emptytext=\"(no date)\" color=clGray>"
     "<td nowrap ellipsis=begin><property name=Path>"
     "<td valign=middle><property name=Progress progressbar dropshadow bgcolor=clNavy>"
     "<tr>"
-    "<td colspan=2 maxlines=2 align=justify color=\"[clGray,clNavy]\">Size <property name=Size> bytes. This text is long enough "
-    "to wrap and to be justified, and it ends with an ellipsis once it runs out of its two lines of room in the cell, "
+    "<td colspan=2 maxlines=2 align=justify color=\"[clGray,clNavy]\">Size <property name=Size> "
+    "bytes. This text is long enough "
+    "to wrap and to be justified, and it ends with an ellipsis once it runs out of its two lines "
+    "of room in the cell, "
     "which this sentence makes sure of by going on for a good while longer than two lines can hold"
     "<td nowrap ellipsis=middle><property name=Path>"
     "</table>";
 const char* const kGroupTable =
     "<table groupbgcolor=clSkyBlue horzgrid gridcolor=clGray><col width=20><col width=*>"
     "<tr><td valign=middle align=center><property name=IsExpanded groupbutton>"
-    "<td narrate style=[fsBold] color=clNavy><property name=Caption> (<property name=ItemCount> results)</table>";
+    "<td narrate style=[fsBold] color=clNavy><property name=Caption> (<property name=ItemCount> "
+    "results)</table>";
 const char* const kTipTable =
-    "<table border=3><col maxwidth=240><tr><td><property name=Title style=[fsBold]><br><property name=Path></table>";
+    "<table border=3><col maxwidth=240><tr><td><property name=Title style=[fsBold]><br><property "
+    "name=Path></table>";
 
 class ResultListPictureTest : public ::testing::Test, protected testing::HeadlessBase {
 protected:
@@ -45,11 +50,11 @@ protected:
         gui::SetSystemColorOverride(15, gui::RGB(240, 240, 240));
         fakes::CurrentList() = &list;
         results = fakes::MakeResults(9, 4);
-        results[1]->title = "Result 0001 with a title much too long for its cell, cut with an ellipsis";
+        results[1]->title =
+            "Result 0001 with a title much too long for its cell, cut with an ellipsis";
         renderer.SetBuilderClass(TableBuilderClass<fakes::TFakeRowBuilder>(), &kItemTable);
-        renderer.onFetchItemType = [this](TZemCustomViewTableRenderer&, std::int32_t index, bool& group) {
-            group = list.IsGroup(index);
-        };
+        renderer.onFetchItemType = [this](TZemCustomViewTableRenderer&, std::int32_t index,
+                                          bool& group) { group = list.IsGroup(index); };
         renderer.SetTableDefinition(kItemTable);
         renderer.SetGroupTableDefinition(kGroupTable);
         renderer.SetTipTableDefinition(kTipTable);
@@ -71,7 +76,10 @@ protected:
     }
     std::int32_t RowTop(std::int32_t index) { return renderer.GetItemOffset(index); }
     TZemTableCell* ItemCell(std::int32_t row, std::int32_t cell) {
-        return renderer.TableItems().itemTable.Rows()[static_cast<std::size_t>(row)]->cells[static_cast<std::size_t>(cell)].get();
+        return renderer.TableItems()
+            .itemTable.Rows()[static_cast<std::size_t>(row)]
+            ->cells[static_cast<std::size_t>(cell)]
+            .get();
     }
 
     TCustomView view;
@@ -144,7 +152,8 @@ TEST_F(ResultListPictureTest, DrawsTheGroupedListAndAnswersHitTests) {
     const std::int32_t right = view.ClientWidth() - 3;
     EXPECT_EQ(picture.Pixel(right, RowTop(0) + 2), BlendColors(gui::clWhite, gui::clSkyBlue, 64));
     // Result 0000 (entry 1) is unread: the alternate background.
-    EXPECT_EQ(picture.Pixel(titleCell->rect.right - 2, RowTop(1) + 2), BlendColors(gui::clWhite, 0x00E0F0FF, 80));
+    EXPECT_EQ(picture.Pixel(titleCell->rect.right - 2, RowTop(1) + 2),
+              BlendColors(gui::clWhite, 0x00E0F0FF, 80));
     // Entry 3 (Result 0002, read) is selected in a view without the focus.
     EXPECT_EQ(picture.Pixel(0, RowTop(3) + 5), gui::RGB(51, 153, 255));
     EXPECT_EQ(picture.Pixel(titleCell->rect.right - 2, RowTop(3) + 2),

@@ -25,8 +25,8 @@ TEST(ShellPictureTest, IconsThumbnailsHighlightsAndPanels) {
     canvas.FillRect(gui::Bounds(0, 0, 560, 330));
 
     // File icons, large and small, with their type names.
-    const char* const files[] = {"notes.txt", "report.pdf", "photo.png", "letter.doc", "song.mp3",
-                                 "archive.zip", "data.xyz"};
+    const char* const files[] = {"notes.txt", "report.pdf",  "photo.png", "letter.doc",
+                                 "song.mp3",  "archive.zip", "data.xyz"};
     std::int32_t x = 10;
     for (const char* file : files) {
         gui::TIcon large;
@@ -48,8 +48,8 @@ TEST(ShellPictureTest, IconsThumbnailsHighlightsAndPanels) {
     // Thumbnails at 100 x 75, centred on the window colour.
     x = 10;
     for (const char* file : {"landscape.jpg", "portrait.png", "icon32.ico", "damaged.jpg"}) {
-        TGetImageBitmapThread thread(UI_TOOLKIT_TESTDATA "/thumbnails/" + std::string(file), 100, 75,
-                                     gui::clWindow);
+        TGetImageBitmapThread thread(UI_TOOLKIT_TESTDATA "/thumbnails/" + std::string(file), 100,
+                                     75, gui::clWindow);
         thread.Execute();
         thread.Finish();
         EXPECT_EQ(thread.Bitmap().Width(), 100);

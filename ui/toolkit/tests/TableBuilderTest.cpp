@@ -53,7 +53,8 @@ TEST_F(TableBuilderTest, ColourListsAverageAndBadValuesAreIgnored) {
         {"color=", gui::clGreen},
     };
     for (const Case& c : cases) {
-        TGraphicalRenderer& r = Build(std::string("<table><tr><td color=clGreen>ab<i ") + c.attribute + ">cd</table>");
+        TGraphicalRenderer& r =
+            Build(std::string("<table><tr><td color=clGreen>ab<i ") + c.attribute + ">cd</table>");
         EXPECT_EQ(StateAt(r, 3).font.color, c.expected) << c.attribute;
         EXPECT_EQ(StateAt(r, 3).pen.color, c.expected) << c.attribute;
     }
@@ -73,8 +74,9 @@ TEST_F(TableBuilderTest, StyleSetsAddAndSizeMarksItsFlagEvenWhenNoNumber) {
     };
     for (const Case& c : cases) {
         const bool cellBold = std::string(c.attribute) == "style=\"[fsItalic]\"";
-        TGraphicalRenderer& r = Build(std::string("<table><tr><td") + (cellBold ? " style=[fsBold]" : "") +
-                                      ">ab<i " + c.attribute + ">cd</table>");
+        TGraphicalRenderer& r =
+            Build(std::string("<table><tr><td") + (cellBold ? " style=[fsBold]" : "") + ">ab<i " +
+                  c.attribute + ">cd</table>");
         EXPECT_EQ(StateAt(r, 3).font.style, c.expected) << c.attribute;
     }
     TStyleObject style;
@@ -122,7 +124,8 @@ TEST_F(TableBuilderTest, ContentObjectsLandAtTheirElementsAndTheCellAlignsItsPar
 
 TEST_F(TableBuilderTest, AnElementWithAnEmptyRangeGetsNoStyleRun) {
     int styled = 0;
-    builder.onGetTagStyle = [&styled](TZemTableBuilder&, TBuilderCallbackObject& cb, TStyleObject&) {
+    builder.onGetTagStyle = [&styled](TZemTableBuilder&, TBuilderCallbackObject& cb,
+                                      TStyleObject&) {
         styled += cb.contentObject->tag == "a" ? 1 : 0;
     };
     TGraphicalRenderer& r = Build("<table><tr><td>xy<a color=clRed><b color=clBlue>z</table>");

@@ -72,7 +72,9 @@ TEST(TableMarkupTest, CellsHoldContentElementsAttributesAndDecodedText) {
     EXPECT_EQ(cell.elements[1].content, "!");
     EXPECT_TRUE(HasBareWord(cell.attributes, "NOWRAP"));
     EXPECT_EQ(AttributeValue(cell.attributes, "ALIGN"), "right");
-    EXPECT_EQ(table.rows[0].cells[1].content, "\xF0\x9F\x98\x80" "A&unknown;");
+    EXPECT_EQ(table.rows[0].cells[1].content,
+              "\xF0\x9F\x98\x80"
+              "A&unknown;");
     EXPECT_EQ(DecodeMarkupText(EscapeMarkupText("a<b>&\"c\"")), "a<b>&\"c\"");
     EXPECT_EQ(EscapeMarkupText("<"), "&#60;");
 }
@@ -87,7 +89,8 @@ TEST_F(ZemTableTest, ColumnsGetFixedPercentageProportionalAndAutomaticWidths) {
         width = static_cast<std::int32_t>(cell.content.size()) * 10;
     };
     table.SetTableDefinition(
-        "<table border=1 cellspacing=2><col width=30><col width=10%><col width=*><col width=2*><col>"
+        "<table border=1 cellspacing=2><col width=30><col width=10%><col width=*><col "
+        "width=2*><col>"
         "<tr><td>a<td>b<td>c<td>d<td>abcd</table>");
     table.SetBounds(0, 0, 0, 240);
     // Room for columns: 240 - 2 x 1 - 6 x 2 = 226; fixed 30, auto 40, 10 % = 22, the 134 left
@@ -106,13 +109,15 @@ TEST_F(ZemTableTest, ColumnsGetFixedPercentageProportionalAndAutomaticWidths) {
 }
 
 TEST_F(ZemTableTest, RowsAskTheirCellsAndSpansPlaceCells) {
-    table.onGetCellHeight = [](TZemTable&, TZemTableCell& cell, std::int32_t& height, std::int32_t width) {
+    table.onGetCellHeight = [](TZemTable&, TZemTableCell& cell, std::int32_t& height,
+                               std::int32_t width) {
         height = cell.content == "tall" ? 50 : 10;
         EXPECT_GT(width, 0);
     };
     table.SetTableDefinition(
         "<table><col width=20><col width=30><col width=40>"
-        "<tr><td rowspan=2>tall<td colspan=2>wide<tr><td>x<td>y<tr height=7><td colspan=9>z</table>");
+        "<tr><td rowspan=2>tall<td colspan=2>wide<tr><td>x<td>y<tr height=7><td "
+        "colspan=9>z</table>");
     table.SetBounds(0, 0, 0, 200);
     ASSERT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.Rows()[0]->size, 10);
@@ -161,12 +166,14 @@ TEST_F(ZemTableTest, AMalformedDefinitionRaisesAndKeepsTheTable) {
     EXPECT_EQ(table.Rows()[0]->cells[0]->content, "kept");
     // Sizes out of proportion to the text are refused, not allocated.
     std::string error;
-    EXPECT_FALSE(table.TrySetTableDefinition("<table><tr><td colspan=999999><td colspan=1024></table>", error));
+    EXPECT_FALSE(table.TrySetTableDefinition(
+        "<table><tr><td colspan=999999><td colspan=1024></table>", error));
 }
 
 TEST_F(ZemTableTest, ADividerResizeTakesRoomFromTheNextProportionalColumn) {
     table.SetTableDefinition(
-        "<table cellspacing=2><col width=50><col width=*><col width=20 noresize><tr height=10><td><td><td></table>");
+        "<table cellspacing=2><col width=50><col width=*><col width=20 noresize><tr "
+        "height=10><td><td><td></table>");
     table.SetBounds(0, 0, 10, 178);
     EXPECT_EQ(table.Columns()[1]->size, 100);
     TZemTableHitRecord hit;

@@ -80,10 +80,10 @@ protected:
 };
 
 std::int32_t LE32(const std::string& bytes, std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                     (static_cast<std::uint8_t>(bytes[at + 1]) << 8) |
-                                     (static_cast<std::uint8_t>(bytes[at + 2]) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8) |
+        (static_cast<std::uint8_t>(bytes[at + 2]) << 16) |
+        (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24));
 }
 
 TEST_F(ThumbnailCacheTest, EntriesFollowEachOtherAndReadBack) {
@@ -232,7 +232,8 @@ TEST(ThumbnailProcessCacheTest, TheProcessCacheHasThreeFilesOfItsOwn) {
     const std::vector<std::string> files = {cache.NamesFile(), cache.IndexFile(), cache.DataFile()};
     for (const std::string& file : files) {
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
-        EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(files[0]).parent_path());
+        EXPECT_EQ(std::filesystem::path(file).parent_path(),
+                  std::filesystem::path(files[0]).parent_path());
     }
     EXPECT_NE(files[0], files[1]);
     EXPECT_NE(files[1], files[2]);
@@ -342,7 +343,8 @@ TEST_F(ThumbnailExtractorTest, ExtractorsStartedAndGoneInTurnLeaveNothingBehind)
             ++delivered;
             ready = true;
         };
-        ASSERT_TRUE(extractor.Start(kPictures + (round % 2 == 0 ? "landscape.jpg" : "portrait.png"), 40, 30));
+        ASSERT_TRUE(extractor.Start(kPictures + (round % 2 == 0 ? "landscape.jpg" : "portrait.png"),
+                                    40, 30));
         if (round % 3 == 0) {
             WaitFor(ready);
         }

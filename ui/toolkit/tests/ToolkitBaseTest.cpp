@@ -26,7 +26,8 @@ TEST_F(DrawingTest, BlendsAndContrasts) {
     EXPECT_EQ(BlendColors(gui::clWhite, gui::clBlack, 64), gui::RGB(163, 163, 163));
     EXPECT_EQ(BlendColors(gui::clRed, gui::clBlue, 50), gui::RGB(127, 0, 127));
     gui::SetSystemColorOverride(5, gui::RGB(200, 100, 0));
-    EXPECT_EQ(BlendColors(gui::clWindow, gui::clBlack, 100), gui::RGB(200, 100, 0));  // system colours resolved
+    EXPECT_EQ(BlendColors(gui::clWindow, gui::clBlack, 100),
+              gui::RGB(200, 100, 0));  // system colours resolved
     EXPECT_EQ(ColorToHtml(gui::clWindow), "#C86400");
     gui::SetSystemColorOverride(5, -1);
     struct Case {
@@ -36,9 +37,9 @@ TEST_F(DrawingTest, BlendsAndContrasts) {
     };
     const Case cases[] = {
         {gui::clBlack, gui::clWhite, gui::clBlack},
-        {gui::clYellow, gui::clWhite, gui::clYellow},      // lightness 127.5 vs 255
+        {gui::clYellow, gui::clWhite, gui::clYellow},           // lightness 127.5 vs 255
         {gui::RGB(220, 220, 220), gui::clWhite, gui::clBlack},  // 220 vs 255: too close
-        {gui::clNavy, gui::clWhite, gui::clNavy},          // 64 vs 255
+        {gui::clNavy, gui::clWhite, gui::clNavy},               // 64 vs 255
         {gui::RGB(160, 160, 160), gui::clBlack, gui::RGB(160, 160, 160)},
         {gui::RGB(90, 90, 90), gui::clBlack, gui::clWhite},  // 90 < 0.37 x 255 = 94.35
         {gui::RGB(95, 95, 95), gui::clBlack, gui::RGB(95, 95, 95)},
@@ -46,14 +47,16 @@ TEST_F(DrawingTest, BlendsAndContrasts) {
         {gui::RGB(120, 120, 120), gui::RGB(127, 127, 127), gui::clWhite},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetContrastColor(c.color, c.background), c.expected) << std::hex << c.color << " on " << c.background;
+        EXPECT_EQ(GetContrastColor(c.color, c.background), c.expected)
+            << std::hex << c.color << " on " << c.background;
     }
 }
 
 TEST_F(DrawingTest, GradientsArrowsTextLinesAndIcons) {
     gui::TBitmap bitmap(100, 40);
     gui::TCanvas& canvas = bitmap.Canvas();
-    GradientFillRect(canvas, gui::TRect{0, 0, 100, 10}, gui::clBlack, TGradientDirection::gdHorizontal, gui::clWhite);
+    GradientFillRect(canvas, gui::TRect{0, 0, 100, 10}, gui::clBlack,
+                     TGradientDirection::gdHorizontal, gui::clWhite);
     EXPECT_EQ(bitmap.Pixel(0, 5), gui::clBlack);
     EXPECT_EQ(bitmap.Pixel(99, 5), gui::clWhite);
     const gui::TColor mid = bitmap.Pixel(50, 5);
@@ -101,10 +104,14 @@ TEST(SubclasserTest, HooksRunBeforeAndAfterAndGoAway) {
     std::vector<std::string> trace;
     {
         TSubclasser subclasser;
-        subclasser.Hook(*target, [&](void* data, TMessageTarget&, TMessage& m, int phase) {
-            trace.push_back(std::string(static_cast<const char*>(data)) + std::to_string(phase));
-            return m.msg == WM_SIZE ? 1 : 2;
-        }, const_cast<char*>("a"));
+        subclasser.Hook(
+            *target,
+            [&](void* data, TMessageTarget&, TMessage& m, int phase) {
+                trace.push_back(std::string(static_cast<const char*>(data)) +
+                                std::to_string(phase));
+                return m.msg == WM_SIZE ? 1 : 2;
+            },
+            const_cast<char*>("a"));
         TMessage size{WM_SIZE, 0, 0, 0};
         target->Dispatch(size);
         EXPECT_TRUE(target->handled.empty());  // swallowed
@@ -141,7 +148,9 @@ TEST(ToolTipTest, PropertiesDelaysTrackingAndParentLifetime) {
     EXPECT_EQ(tip.WindowRecreations(), created + 1);
     // A custom rectangle larger than the screen is kept on the desktop.
     tip.SetText(".");
-    tip.onCustomDrawGetRect = [](TToolTip&, gui::TCanvas&, gui::TRect& r) { r = gui::TRect{0, 0, 5000, 5000}; };
+    tip.onCustomDrawGetRect = [](TToolTip&, gui::TCanvas&, gui::TRect& r) {
+        r = gui::TRect{0, 0, 5000, 5000};
+    };
     ASSERT_TRUE(tip.ShowAt(gui::TPoint{100, 100}));
     EXPECT_EQ(tip.TipRect().left, 0);
     EXPECT_EQ(tip.TipRect().top, 0);
@@ -175,8 +184,10 @@ TEST(ToolTipTest, BalloonTitleIconAndLinkClick) {
     gui::TBitmap bitmap;
     tip.PaintTo(bitmap);
     EXPECT_EQ(bitmap.Pixel(0, 0), gui::ResolveSystemColor(gui::clBtnFace)) << "outside the balloon";
-    EXPECT_EQ(bitmap.Pixel(tip.LinkRect().left - 2, tip.LinkRect().top + 2), gui::ResolveSystemColor(gui::clInfoBk));
-    EXPECT_EQ(bitmap.Pixel(8 + 3, 8 + 6 + 2), static_cast<gui::TColor>(0x0000A0E0)) << "the warning icon";
+    EXPECT_EQ(bitmap.Pixel(tip.LinkRect().left - 2, tip.LinkRect().top + 2),
+              gui::ResolveSystemColor(gui::clInfoBk));
+    EXPECT_EQ(bitmap.Pixel(8 + 3, 8 + 6 + 2), static_cast<gui::TColor>(0x0000A0E0))
+        << "the warning icon";
     int links = 0;
     tip.onLinkClick = [&links](TToolTip&, bool& handled) {
         ++links;
@@ -185,7 +196,8 @@ TEST(ToolTipTest, BalloonTitleIconAndLinkClick) {
     ASSERT_NE(tip.TipWindow(), nullptr);
     const gui::TRect link = tip.LinkRect();
     ASSERT_FALSE(link.IsEmpty());
-    tip.TipWindow()->ClickForTesting(gui::TPoint{(link.left + link.right) / 2, (link.top + link.bottom) / 2});
+    tip.TipWindow()->ClickForTesting(
+        gui::TPoint{(link.left + link.right) / 2, (link.top + link.bottom) / 2});
     EXPECT_EQ(links, 1);
     tip.TipWindow()->ClickForTesting(gui::TPoint{1, 1});
     EXPECT_EQ(links, 1);
@@ -245,9 +257,12 @@ TEST(GroupedObjectListTest, DisplayIndexesGroupsFilterAndSelection) {
     TCustomViewGroupedObjectList list;
     fakes::TFakeGroupDefinition groups;
     list.SetGroupDefinition(&groups);
-    list.SetFilter([](vcl::TObject* o) { return static_cast<fakes::TFakeResult*>(o)->title != "Result 0004"; });
+    list.SetFilter([](vcl::TObject* o) {
+        return static_cast<fakes::TFakeResult*>(o)->title != "Result 0004";
+    });
     list.SetCompareMethod([](vcl::TObject* a, vcl::TObject* b) {
-        return static_cast<fakes::TFakeResult*>(b)->title.compare(static_cast<fakes::TFakeResult*>(a)->title);
+        return static_cast<fakes::TFakeResult*>(b)->title.compare(
+            static_cast<fakes::TFakeResult*>(a)->title);
     });
     std::vector<std::int32_t> indexes;
     for (auto& r : results) {
@@ -277,7 +292,8 @@ TEST_F(DrawingTest, MarkupBitmapsLoadAsDataOnly) {
     EXPECT_TRUE(LoadMarkupBitmap({"resourcename=CHECKGLYPH", "resourcefile=/tmp/evil.so"}, bitmap));
     EXPECT_EQ(bitmap.Width(), 26);
     // Inline Base64 bytes of a PNG.
-    const std::filesystem::path png = std::filesystem::temp_directory_path() / "toolkit-markup-bitmap.png";
+    const std::filesystem::path png =
+        std::filesystem::temp_directory_path() / "toolkit-markup-bitmap.png";
     gui::TBitmap source(3, 2);
     source.Canvas().brush.SetColor(gui::clLime);
     source.Canvas().FillRect(gui::TRect{0, 0, 3, 2});

@@ -38,7 +38,9 @@ using TCanvasStateFlags = std::uint32_t;
 class TCanvasState : public TRangeObject {
 public:
     TCanvasState();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TCanvasState>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TCanvasState>();
+    }
     void Assign(const TRangeObject& source) override;
 
     void SelectInto(gui::TCanvas& canvas) const;

@@ -74,7 +74,8 @@ void TCustomViewRenderer::PaintBackground(gui::TCanvas& canvas, const gui::TRect
     canvas.FillRect(rect);
 }
 
-TCustomView::TCustomView() : control_(new gui::TWinControl(static_cast<gui::TControlHandler*>(this))) {}
+TCustomView::TCustomView()
+    : control_(new gui::TWinControl(static_cast<gui::TControlHandler*>(this))) {}
 
 TCustomView::~TCustomView() {
     TMessage destroying{WM_DESTROY, 0, 0, 0};
@@ -103,7 +104,8 @@ void TCustomView::SetRenderer(TCustomViewRenderer* renderer) {
     Invalidate();
 }
 
-void TCustomView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void TCustomView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                            std::int32_t height) {
     control_->SetBounds(left, top, width, height);
     DoResize();
 }
@@ -154,7 +156,8 @@ void TCustomView::UpdateScrollBars() {
     control_->SetScrollBar(false, contentWidth_, ClientWidth(), hScroll_);
     updatingScrollBars_ = false;
     // A bar that came or went changed the client area: the layout follows it once.
-    if (control_->ScrollBarShown(true) != verticalBefore || control_->ScrollBarShown(false) != horizontalBefore) {
+    if (control_->ScrollBarShown(true) != verticalBefore ||
+        control_->ScrollBarShown(false) != horizontalBefore) {
         Relayout();
         Invalidate();
     }
@@ -173,21 +176,33 @@ bool TCustomView::MoveFocusByKey(std::uint16_t key, gui::TShiftState shift) {
     std::int32_t target = current;
     const auto rowAt = [&](std::int32_t y) {
         std::int32_t top = 0;
-        const std::int32_t row = renderer_->ItemAtPosition(std::clamp(y, 0, std::max(0, contentHeight_ - 1)), top);
+        const std::int32_t row =
+            renderer_->ItemAtPosition(std::clamp(y, 0, std::max(0, contentHeight_ - 1)), top);
         return row < 0 ? (y <= 0 ? 0 : count - 1) : row;
     };
     switch (key) {
-        case gui::VK_UP: target = current <= 0 ? 0 : current - 1; break;
-        case gui::VK_DOWN: target = current < 0 ? 0 : std::min(count - 1, current + 1); break;
-        case gui::VK_HOME: target = 0; break;
-        case gui::VK_END: target = count - 1; break;
+        case gui::VK_UP:
+            target = current <= 0 ? 0 : current - 1;
+            break;
+        case gui::VK_DOWN:
+            target = current < 0 ? 0 : std::min(count - 1, current + 1);
+            break;
+        case gui::VK_HOME:
+            target = 0;
+            break;
+        case gui::VK_END:
+            target = count - 1;
+            break;
         case gui::VK_PRIOR:
-            target = current <= 0 ? 0 : rowAt(renderer_->GetItemOffset(current) - std::max(1, ClientHeight()));
+            target = current <= 0
+                         ? 0
+                         : rowAt(renderer_->GetItemOffset(current) - std::max(1, ClientHeight()));
             break;
         default:
-            target = current < 0 ? 0
-                                 : rowAt(renderer_->GetItemOffset(current) + renderer_->MeasureItem(current) - 1 +
-                                         std::max(1, ClientHeight()));
+            target = current < 0
+                         ? 0
+                         : rowAt(renderer_->GetItemOffset(current) +
+                                 renderer_->MeasureItem(current) - 1 + std::max(1, ClientHeight()));
             break;
     }
     if ((shift & gui::ssCtrl) == 0) {
@@ -287,7 +302,8 @@ void TCustomView::Relayout() {
     if (Items() == nullptr || topIndex_ >= Items()->GetCount()) {
         topIndex_ = 0;
     }
-    vScroll_ = Items() != nullptr && Items()->GetCount() > 0 ? renderer_->GetItemOffset(topIndex_) : 0;
+    vScroll_ =
+        Items() != nullptr && Items()->GetCount() > 0 ? renderer_->GetItemOffset(topIndex_) : 0;
     vScroll_ = std::max(0, std::min(vScroll_, contentHeight_ - ClientHeight()));
     hScroll_ = std::max(0, std::min(hScroll_, contentWidth_ - ClientWidth()));
     UpdateScrollBars();
@@ -346,14 +362,16 @@ void TCustomView::WndProc(TMessage& message) {
 void TCustomView::DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
-    TMessage message{WM_MOUSEMOVE, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
+    TMessage message{WM_MOUSEMOVE, static_cast<std::int64_t>(shift),
+                     (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
     Dispatch(message);
     if (renderer_ != nullptr) {
         renderer_->MouseMove(shift, x, y);
     }
 }
 
-void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                            std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
     if (onMouseUp) {
@@ -361,12 +379,15 @@ void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, st
     }
 }
 
-void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                              std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
     if (button == gui::TMouseButton::mbLeft) {
         WithSelectionNotice([&] {
-            TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift), (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
+            TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift),
+                             (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x),
+                             0};
             Dispatch(message);
             if (renderer_ != nullptr) {
                 gui::TPoint content{x + hScroll_, y + vScroll_};
@@ -385,7 +406,8 @@ void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, 
     }
 }
 
-void TCustomView::DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TCustomView::DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                             std::int32_t y) {
     cursor_ = gui::TPoint{x, y};
     shift_ = shift;
     if (button == gui::TMouseButton::mbLeft && onDblClick) {
@@ -441,7 +463,8 @@ void TCustomView::DoMouseWheel(std::int32_t delta, gui::TShiftState) {
     }
     const std::int32_t row = std::max(1, renderer_->MeasureItem(topIndex_));
     const std::int64_t step = static_cast<std::int64_t>(-delta) * 3 * row / 120;
-    DoScroll(true, static_cast<std::int32_t>(std::clamp<std::int64_t>(vScroll_ + step, 0, INT32_MAX)));
+    DoScroll(true,
+             static_cast<std::int32_t>(std::clamp<std::int64_t>(vScroll_ + step, 0, INT32_MAX)));
 }
 
 void TCustomView::DoScroll(bool vertical, std::int32_t pos) {

@@ -69,7 +69,9 @@ class TSimpleSelectionManager : public ISelectionManager {
 public:
     bool IsSelected(std::int32_t index) const override { return selected_.count(index) != 0; }
     void Select(std::int32_t index, bool select) override;
-    std::int32_t SelectedCount() const override { return static_cast<std::int32_t>(selected_.size()); }
+    std::int32_t SelectedCount() const override {
+        return static_cast<std::int32_t>(selected_.size());
+    }
     void Clear() override { selected_.clear(); }
 
 private:
@@ -124,7 +126,9 @@ public:
 
     void SetRenderer(TCustomViewRenderer* renderer);
     TCustomViewRenderer* Renderer() const { return renderer_; }
-    TCustomViewItems* Items() const { return renderer_ != nullptr ? renderer_->GetItems() : nullptr; }
+    TCustomViewItems* Items() const {
+        return renderer_ != nullptr ? renderer_->GetItems() : nullptr;
+    }
     gui::TWinControl& Control() { return *control_; }
 
     gui::TColor color = gui::clWindow;
@@ -159,9 +163,11 @@ public:
     // Called after mouse or key input changed the selection (not after the calls above).
     std::function<void(TCustomView&)> onSelectionChanged;
     // A mouse button released over the view (the owner's context menus open on it).
-    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseUp;
+    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)>
+        onMouseUp;
     // The owner's input events, after the view's own handling of the same input.
-    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)> onMouseDown;
+    std::function<void(gui::TMouseButton, gui::TShiftState, std::int32_t x, std::int32_t y)>
+        onMouseDown;
     std::function<void()> onDblClick;
     std::function<void(std::uint16_t key, gui::TShiftState)> onKeyDown;
     // Before the view's own handling: the owner may clear the character (0) to take it.
@@ -179,9 +185,12 @@ public:
     void PaintRect(gui::TCanvas& canvas, const gui::TRect& update);
     // Input as the window delivers it (tests call these directly).
     void DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y);
-    void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
-    void DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
-    void DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                     std::int32_t y);
+    void DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                   std::int32_t y);
+    void DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                    std::int32_t y);
     void DoMouseLeave();
     void DoKeyDown(std::uint16_t key, gui::TShiftState shift);
     void DoKeyPress(char32_t ch);
@@ -197,18 +206,24 @@ protected:
 
 private:
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
-    void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override { DoMouseMove(shift, x, y); }
-    void MouseDown(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+    void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override {
+        DoMouseMove(shift, x, y);
+    }
+    void MouseDown(gui::TMouseButton b, gui::TShiftState s, std::int32_t x,
+                   std::int32_t y) override {
         DoMouseDown(b, s, x, y);
     }
     void MouseUp(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
         DoMouseUp(b, s, x, y);
     }
-    void DblClick(gui::TMouseButton b, gui::TShiftState s, std::int32_t x, std::int32_t y) override {
+    void DblClick(gui::TMouseButton b, gui::TShiftState s, std::int32_t x,
+                  std::int32_t y) override {
         DoDblClick(b, s, x, y);
     }
     void MouseLeave() override { DoMouseLeave(); }
-    void MouseWheel(std::int32_t delta, gui::TShiftState shift) override { DoMouseWheel(delta, shift); }
+    void MouseWheel(std::int32_t delta, gui::TShiftState shift) override {
+        DoMouseWheel(delta, shift);
+    }
     void KeyDown(std::uint16_t& key, gui::TShiftState shift) override { DoKeyDown(key, shift); }
     void KeyPress(char32_t& ch) override { DoKeyPress(ch); }
     void Resized() override { DoResize(); }

@@ -26,7 +26,8 @@ TColor BlendColors(TColor color1, TColor color2, std::int32_t percent) {
 std::string ColorToHtml(TColor color) {
     const TColor rgb = ColorToRGB(color);
     char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(rgb), GetGValue(rgb),
+                  GetBValue(rgb));
     return text;
 }
 
@@ -63,13 +64,16 @@ void GradientFillRect(gui::TCanvas& canvas, const gui::TRect& rect, TColor fromC
     const std::int32_t bands = std::min(length, 256);
     const gui::TBrush saved = canvas.brush;
     for (std::int32_t i = 0; i < bands; ++i) {
-        const std::int32_t from = static_cast<std::int32_t>(static_cast<std::int64_t>(length) * i / bands);
-        const std::int32_t to = static_cast<std::int32_t>(static_cast<std::int64_t>(length) * (i + 1) / bands);
+        const std::int32_t from =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(length) * i / bands);
+        const std::int32_t to =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(length) * (i + 1) / bands);
         const int d = bands > 1 ? bands - 1 : 1;
         auto channel = [i, d](int x, int y) { return x + (y - x) * i / d; };
         canvas.brush.style = gui::TBrushStyle::bsSolid;
-        canvas.brush.color = gui::RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
-                                      channel(GetBValue(a), GetBValue(b)));
+        canvas.brush.color =
+            gui::RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+                     channel(GetBValue(a), GetBValue(b)));
         if (horizontal) {
             canvas.FillRect(gui::TRect{rect.left + from, rect.top, rect.left + to, rect.bottom});
         } else {
@@ -79,7 +83,8 @@ void GradientFillRect(gui::TCanvas& canvas, const gui::TRect& rect, TColor fromC
     canvas.brush = saved;
 }
 
-void DrawArrow(gui::TCanvas* canvas, TArrowDirection direction, gui::TPoint point, std::int32_t scale) {
+void DrawArrow(gui::TCanvas* canvas, TArrowDirection direction, gui::TPoint point,
+               std::int32_t scale) {
     if (canvas == nullptr) {
         return;
     }
@@ -118,7 +123,8 @@ std::int32_t DrawTextLines(gui::TCanvas& canvas, const gui::TRect& rect, std::st
         }
         const std::string_view line = text.substr(i, end - i);
         gui::TRect lineRect{rect.left, top, rect.right, rect.bottom};
-        std::int32_t height = canvas.DrawText(lineRect, line.empty() ? std::string_view(" ") : line, format);
+        std::int32_t height =
+            canvas.DrawText(lineRect, line.empty() ? std::string_view(" ") : line, format);
         top += height;
         if (end >= text.size()) {
             break;

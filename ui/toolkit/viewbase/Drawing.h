@@ -35,7 +35,8 @@ inline void FillGradient(gui::TCanvas& canvas, const gui::TRect& rect, TColor fr
 }
 
 enum class TArrowDirection : std::uint8_t { adLeft, adRight, adUp, adDown };
-void DrawArrow(gui::TCanvas* canvas, TArrowDirection direction, gui::TPoint point, std::int32_t scale);
+void DrawArrow(gui::TCanvas* canvas, TArrowDirection direction, gui::TPoint point,
+               std::int32_t scale);
 
 // Draws a text of several lines (CR LF, LF or CR between them) line by line; the height used,
 // or -1 when the rectangle is empty.

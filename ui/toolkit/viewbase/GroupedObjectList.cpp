@@ -5,8 +5,8 @@
 namespace toolkit {
 
 vcl::TClass TGroupItem::StaticClass() {
-    static const vcl::TClassInfo info{"TGroupItem", vcl::TObject::StaticClass(), vcl::TConstructorKind::kNone,
-                                      nullptr, nullptr};
+    static const vcl::TClassInfo info{"TGroupItem", vcl::TObject::StaticClass(),
+                                      vcl::TConstructorKind::kNone, nullptr, nullptr};
     return &info;
 }
 
@@ -79,13 +79,15 @@ void TCustomViewGroupedObjectList::Clear() {
     Changed();
 }
 
-void TCustomViewGroupedObjectList::InsertSorted(std::vector<vcl::TObject*>& list, vcl::TObject* item) {
+void TCustomViewGroupedObjectList::InsertSorted(std::vector<vcl::TObject*>& list,
+                                                vcl::TObject* item) {
     if (!compare_) {
         list.push_back(item);
         return;
     }
-    auto at = std::upper_bound(list.begin(), list.end(), item,
-                               [this](vcl::TObject* a, vcl::TObject* b) { return compare_(a, b) < 0; });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), item,
+                         [this](vcl::TObject* a, vcl::TObject* b) { return compare_(a, b) < 0; });
     list.insert(at, item);
 }
 
@@ -94,10 +96,11 @@ TGroupItem* TCustomViewGroupedObjectList::GroupFor(vcl::TObject* item) {
     if (!probe) {
         return nullptr;
     }
-    auto at = std::lower_bound(groups_.begin(), groups_.end(), probe,
-                               [this](const std::unique_ptr<TGroupItem>& a, const std::unique_ptr<TGroupItem>& b) {
-                                   return definition_->CompareGroups(*a, *b) < 0;
-                               });
+    auto at = std::lower_bound(
+        groups_.begin(), groups_.end(), probe,
+        [this](const std::unique_ptr<TGroupItem>& a, const std::unique_ptr<TGroupItem>& b) {
+            return definition_->CompareGroups(*a, *b) < 0;
+        });
     if (at != groups_.end() && definition_->CompareGroups(**at, *probe) == 0) {
         return at->get();
     }
@@ -109,7 +112,8 @@ TGroupItem* TCustomViewGroupedObjectList::GroupFor(vcl::TObject* item) {
 
 std::int32_t TCustomViewGroupedObjectList::DisplayIndexOf(vcl::TObject* item, TGroupItem* group) {
     if (group == nullptr) {
-        return static_cast<std::int32_t>(std::find(items_.begin(), items_.end(), item) - items_.begin());
+        return static_cast<std::int32_t>(std::find(items_.begin(), items_.end(), item) -
+                                         items_.begin());
     }
     std::int32_t index = 0;
     for (const auto& g : groups_) {
@@ -117,8 +121,10 @@ std::int32_t TCustomViewGroupedObjectList::DisplayIndexOf(vcl::TObject* item, TG
             if (!g->expanded_) {
                 return index;
             }
-            return index + 1 + static_cast<std::int32_t>(std::find(g->children_.begin(), g->children_.end(), item) -
-                                                         g->children_.begin());
+            return index + 1 +
+                   static_cast<std::int32_t>(
+                       std::find(g->children_.begin(), g->children_.end(), item) -
+                       g->children_.begin());
         }
         index += 1 + (g->expanded_ ? static_cast<std::int32_t>(g->children_.size()) : 0);
     }
@@ -251,7 +257,8 @@ void TCustomViewGroupedObjectList::SetGroupDefinition(TGroupDefinition* definiti
     EndUpdate();
 }
 
-void TCustomViewGroupedObjectList::SetCompareMethod(std::function<int(vcl::TObject*, vcl::TObject*)> compare) {
+void TCustomViewGroupedObjectList::SetCompareMethod(
+    std::function<int(vcl::TObject*, vcl::TObject*)> compare) {
     compare_ = std::move(compare);
     if (compare_) {
         auto less = [this](vcl::TObject* a, vcl::TObject* b) { return compare_(a, b) < 0; };

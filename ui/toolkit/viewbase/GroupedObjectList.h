@@ -52,7 +52,6 @@ protected:
     static void SetParent(TGroupItem& group, TGroupItem* parent) { group.parent_ = parent; }
 
 public:
-
     template <typename G>
     static std::unique_ptr<TGroupItem> NewGroupItem(TGroupItem* parent, vcl::TObject* firstItem) {
         auto group = std::make_unique<G>();
@@ -96,7 +95,9 @@ public:
         explicit SelectionManager(TCustomViewGroupedObjectList& list) : list_(list) {}
         bool IsSelected(std::int32_t index) const override;
         void Select(std::int32_t index, bool select) override;
-        std::int32_t SelectedCount() const override { return static_cast<std::int32_t>(selected_.size()); }
+        std::int32_t SelectedCount() const override {
+            return static_cast<std::int32_t>(selected_.size());
+        }
         void Clear() override { selected_.clear(); }
 
     private:
@@ -118,7 +119,7 @@ private:
     void InsertSorted(std::vector<vcl::TObject*>& list, vcl::TObject* item);
     std::int32_t DisplayIndexOf(vcl::TObject* item, TGroupItem* group);
 
-    std::vector<vcl::TObject*> items_;  // ungrouped, in sort order
+    std::vector<vcl::TObject*> items_;                 // ungrouped, in sort order
     std::vector<std::unique_ptr<TGroupItem>> groups_;  // in group order
     std::vector<Entry> display_;
     bool displayValid_ = false;

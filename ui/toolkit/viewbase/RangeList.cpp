@@ -19,7 +19,8 @@ bool TRangeList::Find(std::int32_t position, std::int32_t& index) const {
         const TRangeObject* item = GetItem(mid);
         if (position < item->Start()) {
             hi = mid - 1;
-        } else if (position > item->GetLast() && !(item->Length() == 0 && position == item->Start())) {
+        } else if (position > item->GetLast() &&
+                   !(item->Length() == 0 && position == item->Start())) {
             lo = mid + 1;
         } else {
             // An empty range before a non-empty one at the same start: take the first of them.

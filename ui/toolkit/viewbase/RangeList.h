@@ -18,7 +18,9 @@ public:
     virtual ~TRangeObject() = default;
 
     // A new object of the same class (the virtual constructor), then Assign.
-    virtual std::unique_ptr<TRangeObject> NewInstance() const { return std::make_unique<TRangeObject>(); }
+    virtual std::unique_ptr<TRangeObject> NewInstance() const {
+        return std::make_unique<TRangeObject>();
+    }
     std::unique_ptr<TRangeObject> Clone() const {
         std::unique_ptr<TRangeObject> copy = NewInstance();
         copy->Assign(*this);
@@ -59,7 +61,9 @@ public:
     void Delete(std::int32_t index);
     void Clear() { items_.clear(); }
     std::int32_t GetCount() const { return static_cast<std::int32_t>(items_.size()); }
-    TRangeObject* GetItem(std::int32_t index) const { return items_[static_cast<std::size_t>(index)].get(); }
+    TRangeObject* GetItem(std::int32_t index) const {
+        return items_[static_cast<std::size_t>(index)].get();
+    }
     template <typename T>
     T* As(std::int32_t index) const {
         return static_cast<T*>(GetItem(index));

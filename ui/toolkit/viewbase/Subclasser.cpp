@@ -6,7 +6,8 @@ namespace toolkit {
 
 TMessageTarget::~TMessageTarget() {
     for (TSubclasser* s : subclassers_) {
-        s->targets_.erase(std::remove(s->targets_.begin(), s->targets_.end(), this), s->targets_.end());
+        s->targets_.erase(std::remove(s->targets_.begin(), s->targets_.end(), this),
+                          s->targets_.end());
     }
 }
 
@@ -46,10 +47,12 @@ void TSubclasser::Hook(TMessageTarget& target, TSubclassHandler handler, void* d
 
 void TSubclasser::Unhook(TMessageTarget& target) {
     auto& hooks = target.hooks_;
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [this](const TMessageTarget::Hook& h) { return h.owner == this; }),
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+                               [this](const TMessageTarget::Hook& h) { return h.owner == this; }),
                 hooks.end());
-    target.subclassers_.erase(std::remove(target.subclassers_.begin(), target.subclassers_.end(), this),
-                              target.subclassers_.end());
+    target.subclassers_.erase(
+        std::remove(target.subclassers_.begin(), target.subclassers_.end(), this),
+        target.subclassers_.end());
     targets_.erase(std::remove(targets_.begin(), targets_.end(), &target), targets_.end());
 }
 

@@ -37,7 +37,8 @@ class TMessageTarget;
 
 // Phase 0 answers 0 (go on), 1 (handled: the target's own handling is skipped) or 2 (call me
 // again in phase 1, after the target's handling); the phase 1 answer is not used.
-using TSubclassHandler = std::function<int(void* data, TMessageTarget& target, TMessage& message, int phase)>;
+using TSubclassHandler =
+    std::function<int(void* data, TMessageTarget& target, TMessage& message, int phase)>;
 
 class TMessageTarget {
 public:

@@ -78,8 +78,8 @@ bool DecodeReference(std::string_view text, std::size_t& i, std::string& out) {
         const char* name;
         std::uint32_t cp;
     };
-    static const Named kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'},
-                                   {"apos", '\''}, {"nbsp", 0xA0}};
+    static const Named kNamed[] = {{"lt", '<'},   {"gt", '>'},    {"amp", '&'},
+                                   {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
     for (const Named& n : kNamed) {
         if (EqualsIgnoreCase(body, n.name)) {
             AppendUtf8(out, n.cp);
@@ -164,7 +164,8 @@ bool Parser::ReadTag(std::string& name, TAttributeLines& attributes) {
         }
         std::string attr;
         while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '=' &&
-               text_[pos_] != '>' && text_[pos_] != '<' && text_[pos_] != '"' && text_[pos_] != '\'') {
+               text_[pos_] != '>' && text_[pos_] != '<' && text_[pos_] != '"' &&
+               text_[pos_] != '\'') {
             attr += text_[pos_++];
         }
         if (attr.empty()) {
@@ -299,7 +300,11 @@ std::u32string Utf8ToChars(std::string_view utf8) {
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         std::uint32_t cp = 0xFFFD;
-        std::size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 1;
+        std::size_t len = b < 0x80                  ? 1
+                          : (b >= 0xC2 && b < 0xE0) ? 2
+                          : (b >= 0xE0 && b < 0xF0) ? 3
+                          : (b >= 0xF0 && b < 0xF5) ? 4
+                                                    : 1;
         if (b < 0x80) {
             cp = b;
         } else if (len > 1 && i + len <= utf8.size()) {

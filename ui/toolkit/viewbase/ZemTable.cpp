@@ -33,10 +33,12 @@ void ParseSize(const TAttributeLines& lines, const char* name, TZemTableSizedIte
     if (value == "*") {
         item.sizeType = TZemTableSizeType::stProportional;
         item.sizeValue = 1;
-    } else if (!value.empty() && value.back() == '*' && TryParseInt(value.substr(0, value.size() - 1), n) && n > 0) {
+    } else if (!value.empty() && value.back() == '*' &&
+               TryParseInt(value.substr(0, value.size() - 1), n) && n > 0) {
         item.sizeType = TZemTableSizeType::stProportional;
         item.sizeValue = std::min(n, 1 << 20);
-    } else if (!value.empty() && value.back() == '%' && TryParseInt(value.substr(0, value.size() - 1), n) && n >= 0) {
+    } else if (!value.empty() && value.back() == '%' &&
+               TryParseInt(value.substr(0, value.size() - 1), n) && n >= 0) {
         item.sizeType = TZemTableSizeType::stPercentage;
         item.sizeValue = std::min(n, 100);
     } else if (TryParseInt(value, n) && n >= 0) {
@@ -132,7 +134,8 @@ bool TZemTable::TrySetTableDefinition(const std::string& definition, std::string
         widest = std::max(widest, cols);
     }
     if (widest > kMaxColumns ||
-        widest * static_cast<std::int64_t>(std::max<std::size_t>(1, markup.rows.size())) > kMaxGridSlots) {
+        widest * static_cast<std::int64_t>(std::max<std::size_t>(1, markup.rows.size())) >
+            kMaxGridSlots) {
         error = "the table has too many cells";
         return false;
     }
@@ -182,11 +185,14 @@ void TZemTable::Build(TMarkupTable& markup) {
         row->table_ = this;
         row->isColumn_ = false;
         row->index_ = r;
-        const TZemTableVerticalAlign rowVAlign = ParseVerticalAlign(AttributeValue(source.attributes, "valign"));
-        const TZemTableHorizontalAlign rowAlign = ParseHorizontalAlign(AttributeValue(source.attributes, "align"));
+        const TZemTableVerticalAlign rowVAlign =
+            ParseVerticalAlign(AttributeValue(source.attributes, "valign"));
+        const TZemTableHorizontalAlign rowAlign =
+            ParseHorizontalAlign(AttributeValue(source.attributes, "align"));
         std::int32_t col = 0;
         for (TMarkupCell& sourceCell : source.cells) {
-            while (col < static_cast<std::int32_t>(busyUntil.size()) && busyUntil[static_cast<std::size_t>(col)] >= r) {
+            while (col < static_cast<std::int32_t>(busyUntil.size()) &&
+                   busyUntil[static_cast<std::size_t>(col)] >= r) {
                 ++col;
             }
             auto cell = std::make_unique<TZemTableCell>();
@@ -215,7 +221,8 @@ void TZemTable::Build(TMarkupTable& markup) {
             cell->content = std::move(sourceCell.content);
             for (TMarkupElement& element : sourceCell.elements) {
                 cell->contentObjects.push_back(TZemTableCellContentObject{
-                    std::move(element.tag), std::move(element.attributes), std::move(element.content)});
+                    std::move(element.tag), std::move(element.attributes),
+                    std::move(element.content)});
             }
             cell->column = col;
             cell->row = r;
@@ -234,7 +241,8 @@ void TZemTable::Build(TMarkupTable& markup) {
     }
 }
 
-void TZemTable::SetBounds(std::int32_t left, std::int32_t top, std::int32_t height, std::int32_t width) {
+void TZemTable::SetBounds(std::int32_t left, std::int32_t top, std::int32_t height,
+                          std::int32_t width) {
     const gui::TRect next = gui::Bounds(left, top, width, height);
     if (next == bounds_) {
         return;
@@ -262,8 +270,10 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
         std::int32_t best = 0;
         for (auto& row : rows_) {
             for (auto& cell : row->cells) {
-                const bool inItem = columns ? (cell->column == static_cast<std::int32_t>(index) && cell->colSpan == 1)
-                                            : (cell->row == static_cast<std::int32_t>(index) && cell->rowSpan == 1);
+                const bool inItem =
+                    columns
+                        ? (cell->column == static_cast<std::int32_t>(index) && cell->colSpan == 1)
+                        : (cell->row == static_cast<std::int32_t>(index) && cell->rowSpan == 1);
                 if (!inItem) {
                     continue;
                 }
@@ -289,7 +299,8 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
     for (std::size_t i = 0; i < items.size(); ++i) {
         TZemTableSizedItem& item = *items[i];
         TZemTableSizeType type = item.sizeType;
-        if (!availableKnown && (type == TZemTableSizeType::stPercentage || type == TZemTableSizeType::stProportional)) {
+        if (!availableKnown && (type == TZemTableSizeType::stPercentage ||
+                                type == TZemTableSizeType::stProportional)) {
             type = TZemTableSizeType::stAuto;
         }
         std::int32_t size = 0;
@@ -298,7 +309,8 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
         } else if (type == TZemTableSizeType::stAuto) {
             size = autoSize(i);
         } else if (type == TZemTableSizeType::stPercentage) {
-            size = ClampPixels(static_cast<std::int64_t>(std::max(0, available)) * item.sizeValue / 100);
+            size = ClampPixels(static_cast<std::int64_t>(std::max(0, available)) * item.sizeValue /
+                               100);
         } else {
             weights += item.sizeValue;
             continue;
@@ -313,7 +325,8 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
             if (item->sizeType != TZemTableSizeType::stProportional) {
                 continue;
             }
-            const std::int64_t share = weightLeft > 0 ? remainder * item->sizeValue / weightLeft : 0;
+            const std::int64_t share =
+                weightLeft > 0 ? remainder * item->sizeValue / weightLeft : 0;
             remainder -= share;
             weightLeft -= item->sizeValue;
             item->size = Constrain(*item, ClampPixels(share), item->constrained);
@@ -329,7 +342,8 @@ void TZemTable::PlaceItems() {
     }
     std::int64_t y = static_cast<std::int64_t>(bounds_.top) + border_ + cellSpacing_;
     for (auto& row : rows_) {
-        row->origin = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2));
+        row->origin =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2));
         y = static_cast<std::int64_t>(row->origin) + row->size + cellSpacing_;
     }
     for (auto& row : rows_) {
@@ -434,7 +448,8 @@ void TZemTable::HitTest(TZemTableHitRecord& hit) {
     }
     for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
         const TZemTableRow& r = *rows_[i];
-        if (!r.noResize && !rows_[i + 1]->noResize && hit.point.y >= r.End() && hit.point.y < r.End() + grip) {
+        if (!r.noResize && !rows_[i + 1]->noResize && hit.point.y >= r.End() &&
+            hit.point.y < r.End() + grip) {
             hit.result = 1;
             hit.rowDivider = true;
             hit.row = rows_[i].get();
@@ -464,9 +479,12 @@ bool TZemTableSizedItem::ResizeTo(std::int32_t position) {
     TZemTableSizedItem* donor = nullptr;
     const std::int32_t count = isColumn_ ? table_->ColumnCount() : table_->RowCount();
     for (std::int32_t i = index_ + 1; i < count && donor == nullptr; ++i) {
-        TZemTableSizedItem* item = isColumn_ ? static_cast<TZemTableSizedItem*>(table_->Columns()[static_cast<std::size_t>(i)].get())
-                                             : table_->Rows()[static_cast<std::size_t>(i)].get();
-        if (item->sizeType == TZemTableSizeType::stPercentage || item->sizeType == TZemTableSizeType::stProportional) {
+        TZemTableSizedItem* item = isColumn_
+                                       ? static_cast<TZemTableSizedItem*>(
+                                             table_->Columns()[static_cast<std::size_t>(i)].get())
+                                       : table_->Rows()[static_cast<std::size_t>(i)].get();
+        if (item->sizeType == TZemTableSizeType::stPercentage ||
+            item->sizeType == TZemTableSizeType::stProportional) {
             donor = item;
         }
     }

@@ -146,7 +146,8 @@ public:
     void PlaceItems();
 
     std::function<void(TZemTable&, TZemTableCell&, std::int32_t& width)> onGetCellWidth;
-    std::function<void(TZemTable&, TZemTableCell&, std::int32_t& height, std::int32_t width)> onGetCellHeight;
+    std::function<void(TZemTable&, TZemTableCell&, std::int32_t& height, std::int32_t width)>
+        onGetCellHeight;
     std::function<void(TZemTable&, TZemTableCell&, gui::TRect& rect)> onSetCellBounds;
     std::function<void(TZemTable&)> onLayoutChanged;
 

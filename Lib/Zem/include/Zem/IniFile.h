@@ -1,9 +1,9 @@
 // INI files of sections and "key=value" lines, in place of the system's profile functions:
 // TMemIniFile keeps the text in memory and writes it on UpdateFile; TIniFile reads its file
 // before every call and writes it after every change, each time atomically (temporary file,
-// sync, rename) and under a lock between processes. Section and key names compare without ASCII case; values are trimmed and lose
-// one pair of enclosing quotes when read, as the profile functions do. Text is UTF-8.
-// Not thread-safe: an INI object belongs to one thread at a time.
+// sync, rename) and under a lock between processes. Section and key names compare without ASCII
+// case; values are trimmed and lose one pair of enclosing quotes when read, as the profile
+// functions do. Text is UTF-8. Not thread-safe: an INI object belongs to one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The inner string list of the index engine and of the smart string list: a TStringList that accepts duplicates and, with exact
-// match on, finds strings by their bytes (case-sensitive) and always sorts by byte order.
-// Not thread-safe: a list belongs to one thread at a time.
+// The inner string list of the index engine and of the smart string list: a TStringList that
+// accepts duplicates and, with exact match on, finds strings by their bytes (case-sensitive) and
+// always sorts by byte order. Not thread-safe: a list belongs to one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Zem/StateMachine.h"
 #include "Zem/CodePage.h"
+#include "Zem/StateMachine.h"
 
 namespace Zem {
 

@@ -199,8 +199,8 @@ private:
     std::uint32_t FindMedianRecord(const PageHeader* page) const;
     std::uint32_t FindLargestRecord(PageHeader* page, const Record& key) const;
     template <class Order>
-    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less,
-                              std::uint32_t low, std::uint32_t high) const;
+    std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
+                              std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;

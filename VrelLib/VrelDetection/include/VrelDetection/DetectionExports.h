@@ -18,11 +18,9 @@ std::int32_t DetectCharset(platform::IUnknown* stream, Vrel::CHARSET* charset);
 std::int32_t DetectCharsetFromWebPage(platform::IUnknown* stream, Vrel::CHARSET* charset);
 std::int32_t DetectLanguageFromRawText(platform::IUnknown* stream, Vrel::CHARSET charset,
                                        Vrel::LANGUAGE* language);
-std::int32_t DetectCharsetAndLanguageFromRawText(platform::IUnknown* stream,
-                                                 Vrel::CHARSET* charset,
+std::int32_t DetectCharsetAndLanguageFromRawText(platform::IUnknown* stream, Vrel::CHARSET* charset,
                                                  Vrel::LANGUAGE* language);
-std::int32_t DetectCharsetAndLanguageFromWebPage(platform::IUnknown* stream,
-                                                 Vrel::CHARSET* charset,
+std::int32_t DetectCharsetAndLanguageFromWebPage(platform::IUnknown* stream, Vrel::CHARSET* charset,
                                                  Vrel::LANGUAGE* language);
 // S_OK with a new BSTR (the caller frees it), S_FALSE and null for a file of no known type.
 platform::HRESULT DetectFileType(platform::IUnknown* stream, platform::BSTR* mimeType);

@@ -97,10 +97,10 @@ public:
         if (m_buffer == nullptr) {
             return;
         }
-        const std::int64_t offset =
-            static_cast<std::int64_t>(m_buffer->TellG()) + target * static_cast<std::int64_t>(kUnitSize);
-        m_buffer->SeekG(static_cast<unsigned>(offset < 0 ? 0 : offset), Vrel::BinaryStreamBuf::Begin,
-                        Vrel::BinaryStreamBuf::Forward);
+        const std::int64_t offset = static_cast<std::int64_t>(m_buffer->TellG()) +
+                                    target * static_cast<std::int64_t>(kUnitSize);
+        m_buffer->SeekG(static_cast<unsigned>(offset < 0 ? 0 : offset),
+                        Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
         m_index = 0;
         m_count = 0;
         m_oddByte = false;

@@ -13,7 +13,8 @@ namespace App {
 class TOptionBaseFrm : public toolkit::IOptionPage {
 public:
     // A page of the options dialog, or (inSetupWizard) of a setup-wizard page.
-    TOptionBaseFrm(platform::forms::TContainer* owner, bool inSetupWizard, std::int32_t helpContext);
+    TOptionBaseFrm(platform::forms::TContainer* owner, bool inSetupWizard,
+                   std::int32_t helpContext);
     ~TOptionBaseFrm() override;
 
     platform::forms::TContainer& Panel() override { return m_panel; }

@@ -63,8 +63,8 @@ public:
     static toolkit::TOptionPageClass PageClass();
 
     struct TRow {
-        std::string caption;      // the folder (with "/"), or the special folder's name
-        std::int32_t data = 0;    // the file-type mask; -1 unavailable
+        std::string caption;            // the folder (with "/"), or the special folder's name
+        std::int32_t data = 0;          // the file-type mask; -1 unavailable
         std::int32_t shellFolder = -1;  // a special row's shell folder, -1 for a user row
     };
     const std::vector<TRow>& Rows() const { return m_rows; }

@@ -23,7 +23,9 @@ public:
     void ShowPage() override;
     // What the dialog holds once shown (tests).
     std::int32_t PageCount() const { return static_cast<std::int32_t>(m_pages.size()); }
-    toolkit::IOptionPage& Page(std::int32_t index) { return *m_pages.at(static_cast<std::size_t>(index)); }
+    toolkit::IOptionPage& Page(std::int32_t index) {
+        return *m_pages.at(static_cast<std::size_t>(index));
+    }
     platform::forms::TTabBar& Tabs() { return m_tabs; }
     platform::forms::TButton& OkButton() { return m_ok; }
     platform::forms::TButton& CancelButton() { return m_cancel; }

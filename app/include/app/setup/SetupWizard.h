@@ -96,8 +96,9 @@ private:
 // A wizard page that shows an option page of the options dialog.
 class TOptionBasedSetupBasePageFrm : public TSetupBasePageFrm {
 public:
-    TOptionBasedSetupBasePageFrm(TSetupManager& manager, std::string className,
-                                 const std::function<std::unique_ptr<TOptionBaseFrm>(platform::forms::TContainer*)>& page);
+    TOptionBasedSetupBasePageFrm(
+        TSetupManager& manager, std::string className,
+        const std::function<std::unique_ptr<TOptionBaseFrm>(platform::forms::TContainer*)>& page);
     void BeforeShow() override;
     void ApplySettings() override;
     bool CanLeave() override;
@@ -113,9 +114,13 @@ class TSetupPageInstances {
 public:
     explicit TSetupPageInstances(TSetupManager& manager);
     std::int32_t Count() const { return static_cast<std::int32_t>(m_pages.size()); }
-    TSetupBasePageFrm& Item(std::int32_t index) { return *m_pages[static_cast<std::size_t>(index)]; }
+    TSetupBasePageFrm& Item(std::int32_t index) {
+        return *m_pages[static_cast<std::size_t>(index)];
+    }
     TSetupBasePageFrm* FindPage(const std::string& name);
-    TSetupBasePageFrm* Current() const { return m_current < 0 ? nullptr : m_pages[static_cast<std::size_t>(m_current)].get(); }
+    TSetupBasePageFrm* Current() const {
+        return m_current < 0 ? nullptr : m_pages[static_cast<std::size_t>(m_current)].get();
+    }
     TSetupBasePageFrm* First();
     TSetupBasePageFrm* Next();
     TSetupBasePageFrm* Previous();

@@ -35,8 +35,8 @@ public:
     // Not a never-indexed file, and inside a folder indexed for the topic.
     virtual bool ShouldIndexFile(IndexEngine::TOperationTopic topic, const std::string& path) = 0;
     // The mode of the extension (with its "." ; "" for none) for a file-type set.
-    virtual TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics topics,
-                                                                const std::string& extension) = 0;
+    virtual TFileIndexingMode GetExtensionIndexingModeForTopics(
+        IndexEngine::TOperationTopics topics, const std::string& extension) = 0;
     virtual bool IsIndexedFolder(const std::string& folder) = 0;
     virtual bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic topic,
                                          const std::string& folder) = 0;

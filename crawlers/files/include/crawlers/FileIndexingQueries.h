@@ -5,8 +5,8 @@
 // Folder selections go through the location keywords of the documents; as those keywords are
 // kept in lower case and the query runs in the system code page, every document found is also
 // checked against its own location (byte for byte, as paths compare here), and a folder whose
-// name the code page cannot write is searched through its deepest ancestor that it can. A folder name holding
-// quotation marks, blanks or query words is composed exactly (QuoteClauseValue).
+// name the code page cannot write is searched through its deepest ancestor that it can. A folder
+// name holding quotation marks, blanks or query words is composed exactly (QuoteClauseValue).
 // Threading: on the thread of the calling operation (the queue's); the index guards itself.
 #pragma once
 
@@ -20,8 +20,7 @@
 namespace Crawlers {
 
 // The documents directly in folder, or anywhere below it when recursive, ascending.
-void FindFolderDocuments(const std::string& folder, bool recursive,
-                         std::vector<std::int32_t>& ids);
+void FindFolderDocuments(const std::string& folder, bool recursive, std::vector<std::int32_t>& ids);
 // The same among the documents of one topic.
 void FindTopicFolderDocuments(IndexEngine::TOperationTopic topic, const std::string& folder,
                               bool recursive, std::vector<std::int32_t>& ids);

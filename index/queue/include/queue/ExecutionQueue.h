@@ -81,7 +81,12 @@ public:
     using ExceptionT::ExceptionT;
 };
 
-enum TExecutionQueueState : std::uint8_t { qsRunning = 0, qsPaused = 1, qsIdle = 2, qsCommitting = 3 };
+enum TExecutionQueueState : std::uint8_t {
+    qsRunning = 0,
+    qsPaused = 1,
+    qsIdle = 2,
+    qsCommitting = 3
+};
 
 // The notification of a finished operation (argument: the operation).
 constexpr std::int32_t kNotifyOperationFinished = 70002;

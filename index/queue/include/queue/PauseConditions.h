@@ -262,9 +262,9 @@ private:
 class TRegisteredExecutionQueuePauseStatus : public TExecutionQueuePauseStatus {
 public:
     struct TSources {
-        IPowerStatusSource* power = nullptr;      // default: the system's supplies
-        IUserInputSource* userInput = nullptr;    // default: the X screen saver
-        std::function<bool()> lowDiskSpaceTest;   // default: never low
+        IPowerStatusSource* power = nullptr;     // default: the system's supplies
+        IUserInputSource* userInput = nullptr;   // default: the X screen saver
+        std::function<bool()> lowDiskSpaceTest;  // default: never low
         std::vector<std::string> brandNames;
         TExecutionQueuePausedCPUUsage::TMonitorFactory cpuMonitorFactory;
     };

@@ -12,8 +12,12 @@
 
 namespace platform {
 
-enum : std::uint32_t { kDropEffectNone = 0, kDropEffectCopy = 1, kDropEffectMove = 2,
-                       kDropEffectLink = 4 };
+enum : std::uint32_t {
+    kDropEffectNone = 0,
+    kDropEffectCopy = 1,
+    kDropEffectMove = 2,
+    kDropEffectLink = 4
+};
 
 class TransferData {
 public:
@@ -48,8 +52,7 @@ std::int32_t DragDistance();
 // Waits, running the event loop, until the left or right button pressed at (x, y) in the
 // control's client coordinates is released (false), or the mouse left the drag square around
 // the point after at least minimumMs milliseconds (true). nativeWidget is the control's widget.
-bool WaitForDragStart(void* nativeWidget, std::int32_t x, std::int32_t y,
-                      std::uint32_t minimumMs);
+bool WaitForDragStart(void* nativeWidget, std::int32_t x, std::int32_t y, std::uint32_t minimumMs);
 
 // The rule of WaitForDragStart for one event: a press at pressPoint becomes a drag on a mouse
 // move outside the square of half-side distance after at least minimumMs.

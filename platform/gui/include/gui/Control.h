@@ -14,14 +14,33 @@ namespace gui {
 class TBitmap;
 
 // Shift state bits.
-enum : std::uint32_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+enum : std::uint32_t {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32
+};
 using TShiftState = std::uint32_t;
 
 // Virtual key codes (the original platform's values).
 enum : std::uint16_t {
-    VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-    VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_ADD = 0x6B,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
 };
 
@@ -82,12 +101,13 @@ private:
 // For tests: input synthesised as window-system events and delivered to the control's widget,
 // so that it takes the same path as the user's.
 enum class TSyntheticMouse : std::uint8_t { move, press, release, doubleClick };
-void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button, TPoint point,
-                         TShiftState shift = 0);
+void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button,
+                         TPoint point, TShiftState shift = 0);
 // The scroll bar dragged to a position by the user's hand.
 void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos);
 // A key by its virtual key code (a letter's code for a letter key), with the character it types.
-void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0, TShiftState shift = 0);
+void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0,
+                       TShiftState shift = 0);
 
 // A borderless top-level window that shows a tip without taking the focus, painted by its
 // owner.

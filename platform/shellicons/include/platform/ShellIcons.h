@@ -37,7 +37,8 @@ bool LoadThemeIcon(const std::vector<std::string>& names, std::int32_t size, gui
 
 // A drawn icon of size x size: a rounded square of the colour (0xRRGGBB) with the symbol (a
 // short UTF-8 text) in white on it; without a GUI application only the square.
-void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size, gui::TIcon& icon);
+void DrawSymbolIcon(const std::string& symbol, std::uint32_t rgb, std::int32_t size,
+                    gui::TIcon& icon);
 
 // A caption drawn in bold on transparency, height pixels high and as wide as the text; empty
 // without a GUI application.

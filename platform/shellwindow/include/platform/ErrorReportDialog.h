@@ -1,7 +1,7 @@
-// The error-report window and the progress window of a download. The error-report window: what happened, the user's description, a contact address that may
-// be kept, the choice of system information and error details, the full report on request,
-// and Send or Don't send. The report is built and sent by the caller's functions.
-// UI thread only.
+// The error-report window and the progress window of a download. The error-report window: what
+// happened, the user's description, a contact address that may be kept, the choice of system
+// information and error details, the full report on request, and Send or Don't send. The report is
+// built and sent by the caller's functions. UI thread only.
 #pragma once
 
 #include <functional>
@@ -19,9 +19,9 @@ struct TErrorReportChoices {
 struct TErrorReportDialogSpec {
     std::string caption;
     std::string heading;
-    std::string message;           // the text above the description
-    bool problemReport = false;    // no error-details box; an empty description is refused
-    std::string email;             // the stored address
+    std::string message;         // the text above the description
+    bool problemReport = false;  // no error-details box; an empty description is refused
+    std::string email;           // the stored address
     std::string privacyAddress;
     // The report text for the choices.
     std::function<std::string(const TErrorReportChoices&)> buildReport;

@@ -48,12 +48,29 @@ std::int32_t ShowMessageWithCheckBox(const std::string& caption, const std::stri
 // results that its buttons give.
 enum class TDialogType { kWarning, kError, kInformation, kConfirmation, kCustom };
 enum : std::uint32_t {
-    kDlgYes = 1, kDlgNo = 2, kDlgOK = 4, kDlgCancel = 8, kDlgAbort = 16, kDlgRetry = 32,
-    kDlgIgnore = 64, kDlgAll = 128, kDlgNoToAll = 256, kDlgYesToAll = 512, kDlgHelp = 1024
+    kDlgYes = 1,
+    kDlgNo = 2,
+    kDlgOK = 4,
+    kDlgCancel = 8,
+    kDlgAbort = 16,
+    kDlgRetry = 32,
+    kDlgIgnore = 64,
+    kDlgAll = 128,
+    kDlgNoToAll = 256,
+    kDlgYesToAll = 512,
+    kDlgHelp = 1024
 };
 enum : std::int32_t {
-    kResultNone = 0, kResultOk = 1, kResultCancel = 2, kResultAbort = 3, kResultRetry = 4,
-    kResultIgnore = 5, kResultYes = 6, kResultNo = 7, kResultAll = 8, kResultNoToAll = 9,
+    kResultNone = 0,
+    kResultOk = 1,
+    kResultCancel = 2,
+    kResultAbort = 3,
+    kResultRetry = 4,
+    kResultIgnore = 5,
+    kResultYes = 6,
+    kResultNo = 7,
+    kResultAll = 8,
+    kResultNoToAll = 9,
     kResultYesToAll = 10
 };
 // The dialog's top-left corner: left and top each where given (not negative), a negative one

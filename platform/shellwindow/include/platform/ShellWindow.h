@@ -82,7 +82,7 @@ struct TPicture {
 struct TCategoryButton {
     std::string caption;  // "&" marks the accelerator
     std::string hint;
-    TPicture icon;        // drawn at 24 x 24
+    TPicture icon;  // drawn at 24 x 24
     // Checked style: grouped, one down at a time (the categories that search the index); a
     // plain button otherwise.
     bool checkable = true;
@@ -206,7 +206,8 @@ public:
     std::int32_t CriterionDateFieldsShown(std::int32_t index, std::int32_t criterion) const;
     bool CriterionNumberShown(std::int32_t index, std::int32_t criterion) const;
     void EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to);
-    void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode, std::int32_t value);
+    void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
+                              std::int32_t value);
     // The dates the fields show (days since 1899-12-30).
     std::pair<double, double> CriterionDates(std::int32_t index, std::int32_t criterion) const;
     void TypeQuery(std::int32_t index, const std::string& text);
@@ -274,7 +275,7 @@ private:
 class TTrayEvents {
 public:
     virtual ~TTrayEvents() = default;
-    virtual void TrayActivated() = 0;             // double click, or the first menu item
+    virtual void TrayActivated() = 0;               // double click, or the first menu item
     virtual void TrayCommand(std::int32_t id) = 0;  // a menu item
 };
 

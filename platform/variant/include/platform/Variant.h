@@ -71,7 +71,7 @@ struct VARIANT {
         std::int32_t intVal;
         std::uint32_t uintVal;
         void* byref;
-        IUnknown* punkVal;   // VT_UNKNOWN and VT_DISPATCH
+        IUnknown* punkVal;  // VT_UNKNOWN and VT_DISPATCH
         std::int16_t* piVal;
         std::int32_t* plVal;
         float* pfltVal;

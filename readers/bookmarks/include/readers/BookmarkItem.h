@@ -40,7 +40,9 @@ public:
     // one, or removes it when url is empty.
     void SetLinkURL(const std::string& name, const std::string& url);
 
-    std::int32_t GetSubFolderCount() const { return static_cast<std::int32_t>(m_subFolders.size()); }
+    std::int32_t GetSubFolderCount() const {
+        return static_cast<std::int32_t>(m_subFolders.size());
+    }
     TBookmarkItem* GetSubFolder(std::int32_t index) const;
     // Appends a folder whose parent becomes this one; returns it.
     TBookmarkItem* AddSubFolder(std::unique_ptr<TBookmarkItem> folder);

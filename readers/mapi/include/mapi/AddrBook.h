@@ -43,8 +43,8 @@ constexpr std::uint32_t CONVENIENT_DEPTH = 0x1;
 constexpr std::uint32_t MAPI_DEFERRED_ERRORS = 0x8;
 constexpr std::uint32_t DIALOG_MODAL = 0x1;
 // The property set of a contact item's e-mail and web-page names.
-constexpr platform::GUID PSETID_Address = {0x00062004, 0x0000, 0x0000,
-                                           {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr platform::GUID PSETID_Address = {
+    0x00062004, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 class TZemMapiSession;
 class TZemMapiContainer;

@@ -28,7 +28,8 @@ constexpr std::uint32_t fnevTableModified = 0x100;
 // A read-only view of the changed property tags of a notification (none: count 0).
 class TZemPropTagArray : public TZemExtendedMapiBase {
 public:
-    explicit TZemPropTagArray(const std::optional<std::vector<std::uint32_t>>* tags) : m_tags(tags) {}
+    explicit TZemPropTagArray(const std::optional<std::vector<std::uint32_t>>* tags)
+        : m_tags(tags) {}
     std::int32_t GetCount() const;
     bool ContainsAny(std::initializer_list<std::uint32_t> tags) const;
 
@@ -39,14 +40,14 @@ private:
 class TZemAdviseSink : public TZemExtendedMapiBase {
 public:
     using TNewMail = std::function<void(const TZemEntryID& id, const TZemEntryID& parent)>;
-    using TObjectEvent = std::function<void(TMapiObjectType kind, const TZemEntryID& id,
-                                            const TZemEntryID& parent)>;
-    using TObjectMoved = std::function<void(TMapiObjectType kind, const TZemEntryID& id,
-                                            const TZemEntryID& parent, const TZemEntryID& oldID,
-                                            const TZemEntryID& oldParent)>;
-    using TObjectCopied = std::function<void(TMapiObjectType kind, const TZemEntryID& id,
-                                             const TZemEntryID& parent,
-                                             const TZemEntryID& oldParent)>;
+    using TObjectEvent =
+        std::function<void(TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID& parent)>;
+    using TObjectMoved =
+        std::function<void(TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID& parent,
+                           const TZemEntryID& oldID, const TZemEntryID& oldParent)>;
+    using TObjectCopied =
+        std::function<void(TMapiObjectType kind, const TZemEntryID& id, const TZemEntryID& parent,
+                           const TZemEntryID& oldParent)>;
     using TObjectModified = std::function<void(TMapiObjectType kind, const TZemEntryID& id,
                                                const TZemPropTagArray& tags)>;
 

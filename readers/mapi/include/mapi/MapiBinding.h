@@ -22,8 +22,20 @@ class TMainLoop;
 namespace MailReaders {
 
 enum TMapiObjectType : std::uint8_t {
-    motStore, motAddrBook, motFolder, motABContainer, motMessage, motMailUser, motAttach,
-    motDistList, motProfSect, motStatus, motSession, motMailMessage, motContactMessage, motAny
+    motStore,
+    motAddrBook,
+    motFolder,
+    motABContainer,
+    motMessage,
+    motMailUser,
+    motAttach,
+    motDistList,
+    motProfSect,
+    motStatus,
+    motSession,
+    motMailMessage,
+    motContactMessage,
+    motAny
 };
 TMapiObjectType MapiObjectTypeToKind(std::uint32_t objectType);
 
@@ -222,8 +234,9 @@ public:
     // Null for an index out of range.
     T* At(std::int32_t index) {
         Ensure();
-        return index >= 0 && index < static_cast<std::int32_t>(m_items.size()) ? m_items[index].get()
-                                                                                : nullptr;
+        return index >= 0 && index < static_cast<std::int32_t>(m_items.size())
+                   ? m_items[index].get()
+                   : nullptr;
     }
     const std::vector<std::unique_ptr<T>>& Items() {
         Ensure();

@@ -21,7 +21,13 @@ constexpr std::uint32_t FOLDER_GENERIC = 1;
 constexpr std::uint32_t FOLDER_SEARCH = 2;
 
 enum TMapiFolderType : std::uint8_t {
-    mftNotSpecified, mftMail, mftCalendar, mftContacts, mftJournal, mftNotes, mftTasks
+    mftNotSpecified,
+    mftMail,
+    mftCalendar,
+    mftContacts,
+    mftJournal,
+    mftNotes,
+    mftTasks
 };
 TMapiFolderType FolderTypeOfContainerClass(const std::string& containerClass);
 

@@ -31,9 +31,15 @@ constexpr HRESULT MAPI_E_NO_ACCESS = static_cast<HRESULT>(0x80070005u);
 constexpr HRESULT MAPI_E_CORRUPT_DATA = static_cast<HRESULT>(0x8004011Bu);
 constexpr HRESULT MAPI_W_ERRORS_RETURNED = 0x00040380;
 
-constexpr std::uint32_t PROP_TYPE(std::uint32_t tag) { return tag & 0xFFFF; }
-constexpr std::uint32_t PROP_ID(std::uint32_t tag) { return tag >> 16; }
-constexpr std::uint32_t PROP_TAG(std::uint32_t type, std::uint32_t id) { return (id << 16) | type; }
+constexpr std::uint32_t PROP_TYPE(std::uint32_t tag) {
+    return tag & 0xFFFF;
+}
+constexpr std::uint32_t PROP_ID(std::uint32_t tag) {
+    return tag >> 16;
+}
+constexpr std::uint32_t PROP_TAG(std::uint32_t type, std::uint32_t id) {
+    return (id << 16) | type;
+}
 constexpr std::uint32_t PT_LONG = 0x0003;
 constexpr std::uint32_t PT_ERROR = 0x000A;
 constexpr std::uint32_t PT_BOOLEAN = 0x000B;
@@ -44,7 +50,9 @@ constexpr std::uint32_t PT_SYSTIME = 0x0040;
 constexpr std::uint32_t PT_BINARY = 0x0102;
 constexpr std::uint32_t PT_MV_STRING8 = 0x101E;
 // Bytes of a property-tag array of n tags: the count word, the tags, one spare word.
-constexpr std::uint32_t PropTagArraySize(std::uint32_t n) { return 4 * n + 8; }
+constexpr std::uint32_t PropTagArraySize(std::uint32_t n) {
+    return 4 * n + 8;
+}
 
 constexpr std::uint32_t PR_ENTRYID = 0x0FFF0102;
 constexpr std::uint32_t PR_DEFAULT_STORE = 0x3400000B;
@@ -87,8 +95,18 @@ constexpr std::uint32_t AB_NO_DIALOG = 0x1;
 
 // The interface asked of an object when it is opened.
 enum class TMapiInterface : std::uint8_t {
-    Any, Prop, Table, Stream, MsgStore, Folder, Container, ABContainer, Message, Attachment,
-    MailUser, DistList
+    Any,
+    Prop,
+    Table,
+    Stream,
+    MsgStore,
+    Folder,
+    Container,
+    ABContainer,
+    Message,
+    Attachment,
+    MailUser,
+    DistList
 };
 
 using TEntryIdBytes = std::vector<std::uint8_t>;

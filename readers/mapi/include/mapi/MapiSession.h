@@ -195,8 +195,7 @@ HRESULT GetIPMReceiveFolder(IMapiMsgStore* store, TEntryIdBytes& id);
 bool IsExchangeStoreProvider(IMapiMsgStore* store);
 
 // The wrapper of an opened object when its type fits the wanted kind, else null.
-std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session,
-                                                      TZemMsgStore* store,
+std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session, TZemMsgStore* store,
                                                       std::uint32_t objectType,
                                                       std::shared_ptr<IMapiObject> object,
                                                       TMapiObjectType kind);

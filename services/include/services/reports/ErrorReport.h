@@ -49,7 +49,8 @@ struct TBaseAppErrorReport {
     TProductInformation Product;
     std::vector<std::string> CallStack;
     std::vector<std::string> Registers;
-    void SetErrorDetails(const std::vector<std::string>* stack, const std::vector<std::string>* registers);
+    void SetErrorDetails(const std::vector<std::string>* stack,
+                         const std::vector<std::string>* registers);
 };
 TBaseAppErrorReport& GetBaseAppErrorReport();
 
@@ -57,7 +58,11 @@ TBaseAppErrorReport& GetBaseAppErrorReport();
 std::string StoredUserEmail();
 void StoreUserEmail(const std::string& address);
 
-enum class TErrorReportKind : std::int32_t { ProblemReport = 0, UnhandledError = 1, ApplicationReport = 2 };
+enum class TErrorReportKind : std::int32_t {
+    ProblemReport = 0,
+    UnhandledError = 1,
+    ApplicationReport = 2
+};
 
 struct TBaseAppErrorReportGenerator {
     TErrorReportKind Kind = TErrorReportKind::ProblemReport;

@@ -56,7 +56,7 @@ struct TApplicationVersion {
 };
 
 struct TFileDependencies {
-    std::string FileName;  // may hold path variables
+    std::string FileName;         // may hold path variables
     std::int32_t MinVersion = 0;  // major * 65536 + minor
 };
 

@@ -41,8 +41,9 @@ public:
     // Reads and unscrambles the file; EUpdateFileOpenError when it cannot be read.
     TUpdateInformationFile(std::string fileName, std::string language);
     // createNew: the file's folder and an empty file are made when missing.
-    static std::unique_ptr<TUpdateInformationFile> CreateForFile(const std::string& fileName, bool createNew,
-                                                const std::string& language);
+    static std::unique_ptr<TUpdateInformationFile> CreateForFile(const std::string& fileName,
+                                                                 bool createNew,
+                                                                 const std::string& language);
     // Writes the XML scrambled into the file, atomically; raises EUpdateFileOpenError when it
     // cannot be written.
     void SaveComponents(const TSoftwareComponentList& list, bool includeNotShared) override;

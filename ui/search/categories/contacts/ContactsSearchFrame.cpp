@@ -43,37 +43,50 @@ constexpr std::int32_t kEmailsIcon = 6;
 constexpr std::int32_t kRunIcon = 15;
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=50><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=50><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=5 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText maxwidth=400><property name=Contact>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Email:\r\n  <td color=clInfoText><property name=Email>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Home:\r\n  <td color=clInfoText><property name=HomePhone>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Business:\r\n  <td color=clInfoText><property name=BusinessPhone>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property name=Folder>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Email:\r\n  <td color=clInfoText><property "
+    "name=Email>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Home:\r\n  <td color=clInfoText><property "
+    "name=HomePhone>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Business:\r\n  <td color=clInfoText><property "
+    "name=BusinessPhone>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property "
+    "name=Folder>\r\n"
     "</table>";
 
 const char kUngroupedStandard[] =
     "<table border=2 cellspacing=0>\r\n"
-    "<col width=20 scaled><col width=3*><col width=10 scaled><col width=2*><col width=10 scaled><col width=2*>\r\n"
+    "<col width=20 scaled><col width=3*><col width=10 scaled><col width=2*><col width=10 "
+    "scaled><col width=2*>\r\n"
     "<tr>\r\n  <td><itemicon transparent>\r\n  <td><property name=Contact>\r\n  <td>\r\n"
     "  <td color=clGray><property name=Folder>\r\n  <td>\r\n"
     "  <td color=clGray align=\"right\"><property name=Email>\r\n</table>";
 const char kUngroupedDetailed[] =
     "<table border=4 cellspacing=0>\r\n"
-    "<col width=20 scaled><col width=3*><col width=10 scaled><col width=2*><col width=10 scaled><col width=2*>\r\n"
-    "<tr>\r\n  <td rowspan=2><itemicon transparent>\r\n  <td style=[fsBold]><property name=Contact>\r\n"
+    "<col width=20 scaled><col width=3*><col width=10 scaled><col width=2*><col width=10 "
+    "scaled><col width=2*>\r\n"
+    "<tr>\r\n  <td rowspan=2><itemicon transparent>\r\n  <td style=[fsBold]><property "
+    "name=Contact>\r\n"
     "  <td rowspan=2>\r\n  <td color=clGray><property name=HomePhone>\r\n  <td rowspan=2>\r\n"
     "  <td color=clGray align=\"right\"><property name=Email>\r\n<tr>\r\n"
-    "  <td color=clGray><property name=Folder>\r\n  <td color=clGray><property name=BusinessPhone>\r\n</table>";
+    "  <td color=clGray><property name=Folder>\r\n  <td color=clGray><property "
+    "name=BusinessPhone>\r\n</table>";
 const char kGroupedStandard[] =
-    "<table border=2 cellspacing=0>\r\n<col width=14 scaled><col width=20 scaled><col width=2*><col width=*>\r\n"
+    "<table border=2 cellspacing=0>\r\n<col width=14 scaled><col width=20 scaled><col "
+    "width=2*><col width=*>\r\n"
     "<tr>\r\n  <td>\r\n  <td><itemicon transparent>\r\n  <td><property name=Contact>\r\n"
     "  <td color=clGray align=\"right\"><property name=Email>\r\n</table>";
 const char kGroupedDetailed[] =
-    "<table border=4 cellspacing=0>\r\n<col width=14 scaled><col width=20 scaled><col width=2*><col width=*>\r\n"
-    "<tr>\r\n  <td>\r\n  <td rowspan=\"2\"><itemicon transparent>\r\n  <td style=[fsBold]><property name=Contact>\r\n"
+    "<table border=4 cellspacing=0>\r\n<col width=14 scaled><col width=20 scaled><col "
+    "width=2*><col width=*>\r\n"
+    "<tr>\r\n  <td>\r\n  <td rowspan=\"2\"><itemicon transparent>\r\n  <td "
+    "style=[fsBold]><property name=Contact>\r\n"
     "  <td color=clGray align=\"right\"><property name=HomePhone>\r\n<tr>\r\n  <td>\r\n"
-    "  <td color=clGray><property name=Email>\r\n  <td color=clGray align=\"right\"><property name=BusinessPhone>\r\n"
+    "  <td color=clGray><property name=Email>\r\n  <td color=clGray align=\"right\"><property "
+    "name=BusinessPhone>\r\n"
     "</table>";
 
 std::string TrimRightLines(std::string text) {
@@ -85,8 +98,9 @@ std::string TrimRightLines(std::string text) {
 
 }  // namespace
 
-std::string FormatAddress(const std::string& street, const std::string& city, const std::string& state,
-                          const std::string& postalCode, const std::string& country) {
+std::string FormatAddress(const std::string& street, const std::string& city,
+                          const std::string& state, const std::string& postalCode,
+                          const std::string& country) {
     std::string text;
     if (!street.empty()) {
         text += street + "\r\n";
@@ -131,7 +145,8 @@ vcl::TClass TContactsViewItem::StaticClass() {
         vcl::StringProperty<I>("UniqueID", &I::UniqueID, nullptr),
         vcl::StringProperty<I>("StoreID", &I::StoreID, nullptr),
     }};
-    static const vcl::TClassInfo info{"TContactsViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TContactsViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TContactsViewItem>, &props};
     return &info;
 }
@@ -220,16 +235,18 @@ std::string TContactsViewItem::UniqueID() const {
 
 std::string TContactsViewItem::HomeAddress() const {
     const std::string display = Text(kHomeDisplayAddressField);
-    return !display.empty() ? display
-                            : FormatAddress(Text(kHomeStreetField), Text(kHomeCityField), Text(kHomeStateField),
-                                            Text(kHomePostalCodeField), Text(kHomeCountryField));
+    return !display.empty()
+               ? display
+               : FormatAddress(Text(kHomeStreetField), Text(kHomeCityField), Text(kHomeStateField),
+                               Text(kHomePostalCodeField), Text(kHomeCountryField));
 }
 
 std::string TContactsViewItem::BusinessAddress() const {
     const std::string display = Text(kWorkDisplayAddressField);
-    return !display.empty() ? display
-                            : FormatAddress(Text(kWorkStreetField), Text(kWorkCityField), Text(kWorkStateField),
-                                            Text(kWorkPostalCodeField), Text(kWorkCountryField));
+    return !display.empty()
+               ? display
+               : FormatAddress(Text(kWorkStreetField), Text(kWorkCityField), Text(kWorkStateField),
+                               Text(kWorkPostalCodeField), Text(kWorkCountryField));
 }
 
 void TContactsViewItem::GetProperties(TItemPropertyList& list) {
@@ -269,7 +286,8 @@ void TContactsViewItem::GetTableDefinition(std::string& text) {
 void TContactsViewItem::GetActions(TContextualCommanderOperationList& list) {
     AddContextualCommanderOperation(list, kActionOpen, kRunIcon, "Open");
     AddContextualCommanderOperation(list, kActionNewMessage, kEmailsIcon, "New message");
-    AddContextualCommanderOperation(list, kActionFindReceivedEmails, kEmailsIcon, "Find e-mails from");
+    AddContextualCommanderOperation(list, kActionFindReceivedEmails, kEmailsIcon,
+                                    "Find e-mails from");
 }
 
 // ---- TContactViewItemCommander ----
@@ -288,7 +306,8 @@ bool TContactViewItemCommander::CanExecute(std::int32_t actionId, const TActionA
     }
 }
 
-void TContactViewItemCommander::Execute(std::int32_t actionId, TActionResult&, const TActionArgs& args) {
+void TContactViewItemCommander::Execute(std::int32_t actionId, TActionResult&,
+                                        const TActionArgs& args) {
     if (!CanExecute(actionId, args)) {
         return;
     }
@@ -311,7 +330,8 @@ void TContactViewItemCommander::Execute(std::int32_t actionId, TActionResult&, c
 void TContactViewItemCommander::FindReceivedEmails() {
     TSearchFrm* frame = ContactItem().SearchFrame();
     if (frame != nullptr) {
-        frame->SearchInCategory("emails", "@EmailFrom=" + IndexEngine::QuoteClauseValue(ContactItem().Email()));
+        frame->SearchInCategory(
+            "emails", "@EmailFrom=" + IndexEngine::QuoteClauseValue(ContactItem().Email()));
     }
 }
 
@@ -333,8 +353,8 @@ std::string HtmlLines(const std::string& text) {
 }
 
 std::string Row(const char* label, const std::string& value) {
-    return std::string("<tr><td style=\"color:#808080\">") + label + "</td><td><b>" + HtmlLines(value) +
-           "</b></td></tr>";
+    return std::string("<tr><td style=\"color:#808080\">") + label + "</td><td><b>" +
+           HtmlLines(value) + "</b></td></tr>";
 }
 
 }  // namespace
@@ -343,13 +363,16 @@ std::string ContactPreviewPage(const TContactsViewItem& contact) {
     const std::string home = contact.HomeAddress();
     const std::string business = contact.BusinessAddress();
     const bool showHome = !home.empty() || business.empty();
-    return "<html><body style=\"font-family:verdana,arial;font-size:9pt;margin:10px\"><table cellspacing=10><tr>"
+    return "<html><body style=\"font-family:verdana,arial;font-size:9pt;margin:10px\"><table "
+           "cellspacing=10><tr>"
            "<td valign=top><table><tr><td colspan=2><b>General</b></td></tr>" +
            Row("Full name:", contact.Contact()) + Row("Company:", contact.CompanyName()) +
            Row("Title:", contact.JobTitle()) + Row("Email:", contact.Email()) +
-           "</table></td><td valign=top><table><tr><td><b>" + (showHome ? "Home address" : "Business address") +
-           "</b></td></tr><tr><td>" + HtmlLines(showHome ? home : business) +
-           "</td></tr></table></td><td valign=top><table><tr><td colspan=2><b>Phone numbers</b></td></tr>" +
+           "</table></td><td valign=top><table><tr><td><b>" +
+           (showHome ? "Home address" : "Business address") + "</b></td></tr><tr><td>" +
+           HtmlLines(showHome ? home : business) +
+           "</td></tr></table></td><td valign=top><table><tr><td colspan=2><b>Phone "
+           "numbers</b></td></tr>" +
            Row("Home:", contact.HomePhone()) + Row("Business:", contact.BusinessPhone()) +
            Row("Mobile:", contact.MobilePhone()) + Row("Fax:", contact.BusinessFax()) +
            "</table></td></tr></table></body></html>";
@@ -416,8 +439,10 @@ void TContactsSearchFrm::BuildIndexQuery(std::string& query) {
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
     const std::string name = contactNameSearchListFrm_.GetText();
     if (!name.empty()) {
-        query = "(" + query + ") and ((" + IndexEngine::ComposeFieldCriterion("ContactFullName", name, true, false, true) +
-                ") OR (" + IndexEngine::ComposeFieldCriterion("ContactName", name, true, false, true) + "))";
+        query = "(" + query + ") and ((" +
+                IndexEngine::ComposeFieldCriterion("ContactFullName", name, true, false, true) +
+                ") OR (" +
+                IndexEngine::ComposeFieldCriterion("ContactName", name, true, false, true) + "))";
     }
 }
 
@@ -441,7 +466,8 @@ const void* TContactsSearchFrm::GetTableBuilderIdentity() const {
 }
 
 std::int32_t TContactsSearchFrm::SetArrangeBy(std::int32_t code) {
-    return TBaseResultSearchFrm::SetArrangeBy(code == kArrangeByEmail ? kArrangeByEmail : kArrangeByName);
+    return TBaseResultSearchFrm::SetArrangeBy(code == kArrangeByEmail ? kArrangeByEmail
+                                                                      : kArrangeByName);
 }
 
 void TContactsSearchFrm::AddArrangeByItems() {
@@ -459,12 +485,14 @@ void TContactsSearchFrm::LoadItemFields(TViewItem& item) {
     if (index == nullptr) {
         return;
     }
-    const std::int32_t field = ArrangeBy() == kArrangeByEmail ? kContactEmailField : kContactNameField;
+    const std::int32_t field =
+        ArrangeBy() == kArrangeByEmail ? kContactEmailField : kContactNameField;
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (!index->GetDocumentFields(item.DocumentId(), false, values, {field}, data, false, date, uri)) {
+    if (!index->GetDocumentFields(item.DocumentId(), false, values, {field}, data, false, date,
+                                  uri)) {
         return;
     }
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
@@ -490,7 +518,8 @@ void TContactsSearchFrm::GetSelectionStatusText(std::string& text) {
         return;
     }
     const std::string source = ContactSourceLabel(item->ContactType());
-    text = (source.empty() ? std::string() : source + ": ") + item->Contact() + " <" + item->Email() + ">";
+    text = (source.empty() ? std::string() : source + ": ") + item->Contact() + " <" +
+           item->Email() + ">";
     if (LayoutType() != TLayoutType::ltStandard) {
         text += ", home " + item->HomePhone() + ", business " + item->BusinessPhone();
     }
@@ -509,7 +538,8 @@ void TContactsSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TContactsSearchFrameClass::TContactsSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabContacts) {}
+TContactsSearchFrameClass::TContactsSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabContacts) {}
 
 std::unique_ptr<TSearchFrm> TContactsSearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<TContactsSearchFrm>(owner);

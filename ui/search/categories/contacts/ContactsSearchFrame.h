@@ -26,8 +26,9 @@ enum : std::int32_t { kActionNewMessage = 2001, kActionFindReceivedEmails = 2002
 
 // An address from its parts: the street, "city, state   postal code", the country, each on a
 // line of its own (CR LF), empty lines left out.
-std::string FormatAddress(const std::string& street, const std::string& city, const std::string& state,
-                          const std::string& postalCode, const std::string& country);
+std::string FormatAddress(const std::string& street, const std::string& city,
+                          const std::string& state, const std::string& postalCode,
+                          const std::string& country);
 // The label of where a contact comes from: empty for the messenger.
 std::string ContactSourceLabel(std::int32_t type);
 
@@ -131,7 +132,9 @@ public:
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contacts"; }
     void GetAllItemsCaption(std::string& text) override { text = "All contacts"; }
     void GetItemsCaption(std::string& text) override { text = "Contacts"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "Contacts indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "Contacts indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the contacts indexing settings.";
     }
@@ -165,7 +168,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "contacts"; }
     void GetTabCaption(std::string& caption) const override { caption = "&Contacts"; }
     std::int32_t GetTabOrder() const override { return 150; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const TContactsSearchFrameClass& ContactsSearchFrameClass();
 

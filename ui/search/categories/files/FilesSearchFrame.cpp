@@ -7,22 +7,22 @@
 #include <cmath>
 #include <string_view>
 
-#include "SearchTexts.h"
-#include "ShellOpen.h"
-#include "gui/PopupMenu.h"
-#include "Zem/DateTimeHelpers.h"
-#include "Zem/FileHelpers.h"
 #include "DesktopClipboard.h"
 #include "DocumentConverter.h"
-#include "readers/extractors/DocumentFileInfo.h"
+#include "SearchTexts.h"
+#include "ShellOpen.h"
+#include "Zem/DateTimeHelpers.h"
+#include "Zem/FileHelpers.h"
+#include "gui/PopupMenu.h"
 #include "images/ShellIcons.h"
-#include "platform/ShellIcons.h"
-#include "vcl/Stream.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
+#include "platform/ShellIcons.h"
 #include "platform/Utf16.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "render/PublishedTableBuilder.h"
+#include "vcl/Stream.h"
 #include "vcl/StringCompare.h"
 
 namespace search::files {
@@ -63,12 +63,14 @@ const TFileTypeEntry kFileTypes[] = {
 };
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=5 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 color=clInfoText><property name=FileName>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=FileType>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=FileSize>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property "
+    "name=DateModified>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
@@ -120,7 +122,8 @@ vcl::TClass TFilesViewItem::StaticClass() {
         vcl::StringProperty<TFilesViewItem>("DateModified", &TFilesViewItem::DateModified, nullptr),
         vcl::StringProperty<TFilesViewItem>("FileType", &TFilesViewItem::FileType, nullptr),
     }};
-    static const vcl::TClassInfo info{"TFilesViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TFilesViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TFilesViewItem>, &props};
     return &info;
 }
@@ -141,7 +144,8 @@ void TFilesViewItem::LoadFields() {
     }
 }
 
-bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path) {
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields,
+                      std::string& path) {
     IndexEngine::TDesktopIndex* index = IndexOfItem(item);
     if (index == nullptr) {
         return false;
@@ -184,7 +188,8 @@ bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const
     }
     if (field.fieldID == kFileDateField) {
         if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
-            modifiedLocal = Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
+            modifiedLocal =
+                Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
         }
         return true;
     }
@@ -328,7 +333,8 @@ void TFilesViewItemCommander::Execute(std::int32_t actionId, TActionResult&, con
     }
 }
 
-void TMediaFileCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+void TMediaFileCommander::Execute(std::int32_t actionId, TActionResult& result,
+                                  const TActionArgs& args) {
     if (actionId != kActionOpen) {
         TFilesViewItemCommander::Execute(actionId, result, args);
         return;
@@ -346,7 +352,8 @@ void TMediaFileCommander::Execute(std::int32_t actionId, TActionResult& result, 
 TFilePreviewFrm::TFilePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread,
                                  std::unique_ptr<IPreviewBrowser> browser)
     : TPreviewBrowserFrm(environment, thread, std::move(browser)) {
-    SetBrowserPopupMenu([this](gui::TPoint screenPoint) { FilesPreviewPopupMenuPopup(screenPoint); });
+    SetBrowserPopupMenu(
+        [this](gui::TPoint screenPoint) { FilesPreviewPopupMenuPopup(screenPoint); });
 }
 
 void TFilePreviewFrm::FilesPreviewPopupMenuPopup(gui::TPoint screenPoint) {
@@ -354,7 +361,8 @@ void TFilePreviewFrm::FilesPreviewPopupMenuPopup(gui::TPoint screenPoint) {
     const std::vector<gui::TPopupEntry> menu{
         gui::TPopupEntry{texts::kPreviewMenuCopy, kCopyMenuItem, browser.HasSelection(), false},
         gui::TPopupEntry{"-", 0, false, true},
-        gui::TPopupEntry{texts::kPreviewMenuSelectAll, kSelectAllMenuItem, browser.HasDocument(), false}};
+        gui::TPopupEntry{texts::kPreviewMenuSelectAll, kSelectAllMenuItem, browser.HasDocument(),
+                         false}};
     // The menu runs its own loop: the frame may be gone when it returns.
     const std::weak_ptr<char> alive = alive_;
     const std::int32_t chosen = gui::TrackPopupMenu(menu, screenPoint);
@@ -397,13 +405,15 @@ bool TFilePreviewFrm::DocumentStillIndexed(const TViewItem& item) {
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (index->GetDocumentFields(item.DocumentId(), false, values, {kFileIndexedContentField}, data, false, date,
-                                 uri)) {
+    if (index->GetDocumentFields(item.DocumentId(), false, values, {kFileIndexedContentField}, data,
+                                 false, date, uri)) {
         return true;
     }
     // The item's id may be stale (the index was shrunk): look the document up by its location.
-    const std::int32_t id = index->FindDocument(platform::PathToUtf16(const_cast<TViewItem&>(item).URL()));
-    return id >= 0 && index->GetDocumentFields(id, false, values, {kFileIndexedContentField}, data, false, date, uri);
+    const std::int32_t id =
+        index->FindDocument(platform::PathToUtf16(const_cast<TViewItem&>(item).URL()));
+    return id >= 0 && index->GetDocumentFields(id, false, values, {kFileIndexedContentField}, data,
+                                               false, date, uri);
 }
 
 TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
@@ -441,7 +451,8 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
     } else {
         info = Readers::CreateFileInfo(ext);
     }
-    if (dynamic_cast<Readers::TZemFileInfoDocumentHTML*>(info.get()) != nullptr || ext == ".xml" || ext == ".mht") {
+    if (dynamic_cast<Readers::TZemFileInfoDocumentHTML*>(info.get()) != nullptr || ext == ".xml" ||
+        ext == ".mht") {
         browser.Navigate(FileUrlOfPath(path));
         return kPreviewFailed;
     }
@@ -462,7 +473,8 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                     if (mimeType.empty() || lower == "text/css" || lower == "text/asp") {
                         mimeType = "text/plain";
                     }
-                    browser.LoadFromStream(stream, mimeType, std::min(stream.GetSize(), kMaxPreviewBytes));
+                    browser.LoadFromStream(stream, mimeType,
+                                           std::min(stream.GetSize(), kMaxPreviewBytes));
                     shown = true;
                 }
             }
@@ -497,7 +509,8 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                     converting_ = false;
                     vcl::TMemoryStream stream;
                     if (!extracted.empty()) {
-                        stream.WriteBuffer(extracted.data(), static_cast<std::int32_t>(extracted.size()));
+                        stream.WriteBuffer(extracted.data(),
+                                           static_cast<std::int32_t>(extracted.size()));
                     }
                     stream.SetPosition(0);
                     Browser().LoadFromStream(stream, "text/plain", stream.GetSize());
@@ -594,8 +607,8 @@ void TFilesSearchFrm::GetSelectionStatusText(std::string& text) {
     if (LayoutType() == TLayoutType::ltStandard) {
         text = item->FileName() + " in " + item->ShortFolder();
     } else {
-        text = item->FileName() + " in " + item->ShortFolder() + "; " + item->FileType() + ", modified " +
-               item->DateModified() + ", " + item->FileSize();
+        text = item->FileName() + " in " + item->ShortFolder() + "; " + item->FileType() +
+               ", modified " + item->DateModified() + ", " + item->FileSize();
     }
 }
 
@@ -701,20 +714,25 @@ void TFilesSearchFrm::BuildIndexQuery(std::string& query) {
 }
 
 void TFilesSearchFrm::GetLayoutTableDefinition(std::string& text) {
-    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    const bool grouped =
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
     const std::string indentColumn = grouped ? "<col width=14>" : "";
     const std::string indentCell = grouped ? "<td>" : "";
     if (LayoutType() == TLayoutType::ltStandard) {
         text = "<table border=2 cellspacing=0>\r\n" + indentColumn +
                "<col width=20><col width=*><col width=10><col width=*>\r\n<tr>" + indentCell +
-               "<td align=center><itemicon><td><property name=FileName><td><td color=clGray><property name=ShortFolder>\r\n"
+               "<td align=center><itemicon><td><property name=FileName><td><td "
+               "color=clGray><property name=ShortFolder>\r\n"
                "</table>";
     } else {
         text = "<table border=4 cellspacing=0>\r\n" + indentColumn +
                "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + indentCell +
-               "<td rowspan=2 align=center><itemicon><td style=[fsBold]><property name=FileName><td rowspan=2>"
-               "<td color=clGray align=\"right\"><property name=DateModified>\r\n<tr>" + indentCell +
-               "<td color=clGray><property name=ShortFolder><td color=clGray align=\"right\"><property name=FileSize>\r\n"
+               "<td rowspan=2 align=center><itemicon><td style=[fsBold]><property "
+               "name=FileName><td rowspan=2>"
+               "<td color=clGray align=\"right\"><property name=DateModified>\r\n<tr>" +
+               indentCell +
+               "<td color=clGray><property name=ShortFolder><td color=clGray "
+               "align=\"right\"><property name=FileSize>\r\n"
                "</table>";
     }
 }
@@ -744,7 +762,8 @@ bool TFilesSearchFrm::SearchControlsAreEmpty() {
 }
 
 std::int32_t TFilesSearchFrm::SetArrangeBy(std::int32_t code) {
-    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByType && code != kArrangeBySize) {
+    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByType &&
+        code != kArrangeBySize) {
         code = kArrangeByFolder;
     }
     return TBaseResultSearchFrm::SetArrangeBy(code);
@@ -771,9 +790,10 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     }
     // Location and date are all that grouping and sorting need; the other fields are read when
     // a row shows its item.
-    ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
-        ArrangeItem(item, uri, date);
-    });
+    ForEachItemLocation(*index, items,
+                        [this](TViewItem& item, const std::string& uri, double date) {
+                            ArrangeItem(item, uri, date);
+                        });
 }
 
 void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
@@ -797,7 +817,8 @@ void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TV
         const std::u16string_view wide = locations.URI(i);
         if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) {
             uri.resize(wide.size());
-            std::transform(wide.begin(), wide.end(), uri.begin(), [](char16_t c) { return static_cast<char>(c); });
+            std::transform(wide.begin(), wide.end(), uri.begin(),
+                           [](char16_t c) { return static_cast<char>(c); });
         } else {
             uri = platform::Utf16ToPath(wide);
         }
@@ -809,14 +830,15 @@ void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, doubl
     ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
 }
 
-void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date, double nowLocal) {
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date,
+                     double nowLocal) {
     const std::string name = FileNameOf(uri);
     switch (arrangeBy) {
         case kArrangeByDate: {
             const double local = Zem::UTCToLocalDateTime(date);
             item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, nowLocal));
-            item.sortedFieldInt =
-                static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
+            item.sortedFieldInt = static_cast<std::int32_t>(
+                std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
             break;
         }
         case kArrangeByType: {
@@ -830,7 +852,8 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
             // (larger files first) is clamped to the 32-bit range.
             const std::int64_t size = Zem::GetFileSizeByName(uri);
             item.SetGroupIdentifier(kSizeGroupPrefix + GetSizeGroupCaption(size));
-            item.sortedFieldInt = static_cast<std::int32_t>(-std::clamp<std::int64_t>(size, 0, INT32_MAX));
+            item.sortedFieldInt =
+                static_cast<std::int32_t>(-std::clamp<std::int64_t>(size, 0, INT32_MAX));
             break;
         }
         default: {
@@ -860,7 +883,8 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
 
 // ---- the class ----
 
-TFilesSearchFrameClass::TFilesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
+TFilesSearchFrameClass::TFilesSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
 
 std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
     return CreateOverDefaultEnvironment<TFilesSearchFrm>(owner);
@@ -870,7 +894,8 @@ void TFilesSearchFrameClass::GetTabCaption(std::string& caption) const {
     caption = "&Files";
 }
 
-bool TFilesSearchFrameClass::GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const {
+bool TFilesSearchFrameClass::GetTabIcon(gui::TIcon&, std::int32_t, const std::string&,
+                                        std::int32_t) const {
     return false;
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ItemTableBuilder.h"
-#include "index/CustomFields.h"
 #include "OptionsLink.h"
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
+#include "index/CustomFields.h"
 
 namespace search::files {
 
@@ -21,7 +21,12 @@ inline constexpr std::int32_t kFilesTopic = 3;
 // The page of the options dialog that chooses the indexed folders.
 inline constexpr std::int32_t kFilesOptionsPage = 1;
 // Arrange-by codes of the tab.
-enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1, kArrangeByType = 9, kArrangeBySize = 18 };
+enum : std::int32_t {
+    kArrangeByFolder = 0,
+    kArrangeByDate = 1,
+    kArrangeByType = 9,
+    kArrangeBySize = 18
+};
 
 class TFilesViewItem : public TViewItem {
 public:
@@ -249,7 +254,8 @@ std::string FormatFileDate(double local);
 std::string ShortFolderOf(std::string folder);
 // Reads the item's document: its fields and its location (set as the item's URL); false when
 // the item has no index or the document is gone.
-bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields, std::string& path);
+bool LoadItemDocument(TViewItem& item, IndexEngine::TDesktopIndexCustomFieldsList& fields,
+                      std::string& path);
 // No folder of the configuration is indexed for the topic mask (a damaged list says it is).
 bool NoFolderIndexedFor(std::int32_t topicMask);
 // The open action (with its caption) and the open-folder action of a file's item.
@@ -263,7 +269,9 @@ std::unique_ptr<TSearchFrm> CreateOverDefaultEnvironment(vcl::TObject* owner) {
 // Registers the item class for the topic, once.
 template <typename Item>
 void RegisterViewItemOnce(std::int32_t topic) {
-    constexpr TViewItemFactory factory = [] { return std::unique_ptr<TViewItem>(std::make_unique<Item>()); };
+    constexpr TViewItemFactory factory = [] {
+        return std::unique_ptr<TViewItem>(std::make_unique<Item>());
+    };
     if (!IsViewItemClassRegistered(factory, topic)) {
         RegisterViewItemClass(factory, topic);
     }
@@ -272,8 +280,8 @@ void RegisterViewItemOnce(std::int32_t topic) {
 std::string FileNotFoundText();
 // Group identifier and sort keys for the arrange-by codes folder, date, type and size (any other
 // code arranges by folder) from the document's location and UTC date.
-void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double utcDate,
-                     double nowLocal);
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri,
+                     double utcDate, double nowLocal);
 // The location and UTC date of each item's document, read in one pass, for each live one.
 void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
                          const std::function<void(TViewItem&, const std::string&, double)>& visit);

@@ -31,13 +31,16 @@ const char kUnknownValue[] = "Unknown";
 const char kUnknownDuration[] = "?:??";
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=50><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=50><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=6 valign=top><itemicon transparent>\r\n"
-    "  <td color=[clGrayText,clInfoText]>Title:<td style=[fsBold] color=clInfoText maxwidth=400><property name=Song>\r\n"
+    "  <td color=[clGrayText,clInfoText]>Title:<td style=[fsBold] color=clInfoText "
+    "maxwidth=400><property name=Song>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Album:<td color=clInfoText><property name=Album>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Artist:<td color=clInfoText><property name=Artist>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Genre:<td color=clInfoText><property name=Genre>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property name=Duration>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property "
+    "name=Duration>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
@@ -88,7 +91,8 @@ vcl::TClass TMusicViewItem::StaticClass() {
         vcl::StringProperty<TMusicViewItem>("Duration", &TMusicViewItem::Duration, nullptr),
         vcl::StringProperty<TMusicViewItem>("Folder", &TMusicViewItem::Folder, nullptr),
     }};
-    static const vcl::TClassInfo info{"TMusicViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TMusicViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TMusicViewItem>, &props};
     return &info;
 }
@@ -211,7 +215,8 @@ void TMusicViewItem::GetActions(TContextualCommanderOperationList& list) {
 
 // ---- TMusicDetailsFrm ----
 
-TMusicDetailsFrm::TMusicDetailsFrm() : TPanelDetailsFrm({"Artist:", "Album:"}, {"Genre:", "Duration:", "Folder:"}) {}
+TMusicDetailsFrm::TMusicDetailsFrm()
+    : TPanelDetailsFrm({"Artist:", "Album:"}, {"Genre:", "Duration:", "Folder:"}) {}
 
 void TMusicDetailsFrm::ShowItem(TViewItem& item) {
     auto* track = dynamic_cast<TMusicViewItem*>(&item);
@@ -271,20 +276,24 @@ void TMusicSearchFrm::BuildIndexQuery(std::string& query) {
 }
 
 void TMusicSearchFrm::GetLayoutTableDefinition(std::string& text) {
-    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    const bool grouped =
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
     const std::string indentColumn = grouped ? "<col width=14>" : "";
     if (LayoutType() == TLayoutType::ltStandard) {
         text = "<table border=2 cellspacing=0>\r\n" + indentColumn +
-               "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + (grouped ? "<td>" : "") +
+               "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" +
+               (grouped ? "<td>" : "") +
                "<td align=center><itemicon transparent><td><property name=song><td>"
                "<td color=clGray>Artist: <property name=Artist>\r\n</table>";
     } else {
         text = "<table border=4 cellspacing=0>\r\n" + indentColumn +
-               "<col width=20><col width=3*><col width=10><col width=*>\r\n<tr>" + (grouped ? "<td rowspan=2>" : "") +
-               "<td rowspan=" + (grouped ? "2" : "\"2\"") +
-               " align=center><itemicon transparent><td style=[fsBold]><property name=song><td rowspan=2>"
+               "<col width=20><col width=3*><col width=10><col width=*>\r\n<tr>" +
+               (grouped ? "<td rowspan=2>" : "") + "<td rowspan=" + (grouped ? "2" : "\"2\"") +
+               " align=center><itemicon transparent><td style=[fsBold]><property name=song><td "
+               "rowspan=2>"
                "<td color=clGray align=right>Album: <property name=Album>\r\n<tr>"
-               "<td color=clGray>Artist: <property name=Artist><td color=clGray align=\"right\">Genre: "
+               "<td color=clGray>Artist: <property name=Artist><td color=clGray "
+               "align=\"right\">Genre: "
                "<property name=Genre> - <property name=Duration>\r\n</table>";
     }
 }
@@ -307,8 +316,8 @@ void TMusicSearchFrm::ResetSearchControls() {
 }
 
 std::int32_t TMusicSearchFrm::SetArrangeBy(std::int32_t code) {
-    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByArtist && code != kArrangeByAlbum &&
-        code != kArrangeByGenre) {
+    if (code != kArrangeByFolder && code != kArrangeByDate && code != kArrangeByArtist &&
+        code != kArrangeByAlbum && code != kArrangeByGenre) {
         code = kArrangeByFolder;
     }
     return TBaseResultSearchFrm::SetArrangeBy(code);
@@ -355,7 +364,8 @@ void TMusicSearchFrm::LoadItemFields(TViewItem& item) {
         return;
     }
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
-    if (!index->GetDocumentFields(item.DocumentId(), true, values, {field}, data, false, date, uri)) {
+    if (!index->GetDocumentFields(item.DocumentId(), true, values, {field}, data, false, date,
+                                  uri)) {
         return;
     }
     std::string value;
@@ -388,9 +398,10 @@ void TMusicSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
         }
         return;
     }
-    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
-        ArrangeItem(item, uri, date);
-    });
+    files::ForEachItemLocation(*index, items,
+                               [this](TViewItem& item, const std::string& uri, double date) {
+                                   ArrangeItem(item, uri, date);
+                               });
 }
 
 void TMusicSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
@@ -402,7 +413,8 @@ bool TMusicSearchFrm::IsIndexingDisabled() {
 }
 
 void TMusicSearchFrm::FillGenres() {
-    genreSearchListFrm_.SetItems(Readers::SplitCommaText(Crawlers::GetFileIndexingCtrl().GetMusicGenresText()));
+    genreSearchListFrm_.SetItems(
+        Readers::SplitCommaText(Crawlers::GetFileIndexingCtrl().GetMusicGenresText()));
 }
 
 void TMusicSearchFrm::LoadSearchHistory() {
@@ -424,8 +436,8 @@ void TMusicSearchFrm::GetSelectionStatusText(std::string& text) {
     if (LayoutType() == TLayoutType::ltStandard) {
         text = item->Song() + " by " + item->Artist();
     } else {
-        text = item->Song() + " by " + item->Artist() + "; " + item->Album() + ", " + item->Genre() + ", " +
-               item->Duration() + " in " + item->Folder();
+        text = item->Song() + " by " + item->Artist() + "; " + item->Album() + ", " +
+               item->Genre() + ", " + item->Duration() + " in " + item->Folder();
     }
 }
 
@@ -441,7 +453,8 @@ void TMusicSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TMusicSearchFrameClass::TMusicSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
+TMusicSearchFrameClass::TMusicSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
 
 std::unique_ptr<TSearchFrm> TMusicSearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<TMusicSearchFrm>(owner);

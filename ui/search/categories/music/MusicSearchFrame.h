@@ -117,7 +117,9 @@ public:
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music files"; }
     void GetAllItemsCaption(std::string& text) override { text = "All music"; }
     void GetItemsCaption(std::string& text) override { text = "Music"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "Music indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "Music indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the music indexing settings.";
     }
@@ -169,7 +171,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "music"; }
     void GetTabCaption(std::string& caption) const override { caption = "&Music"; }
     std::int32_t GetTabOrder() const override { return 140; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const TMusicSearchFrameClass& MusicSearchFrameClass();
 

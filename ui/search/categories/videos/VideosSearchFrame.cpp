@@ -21,14 +21,18 @@ constexpr std::int32_t kVideoFoldersMask = 4;
 const char kNotAvailable[] = "n/a";
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=70><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=7 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText><property name=VideoName>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=VideoType>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property name=Duration>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property name=Dimensions>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Duration:<td color=clInfoText><property "
+    "name=Duration>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property "
+    "name=Dimensions>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=VideoSize>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property "
+    "name=DateModified>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
@@ -46,7 +50,8 @@ std::string FormatVideoDuration(std::int32_t seconds) {
     if (seconds < 3600) {
         std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
     } else {
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
     }
     return text;
 }
@@ -67,12 +72,15 @@ vcl::TClass TVideosViewItem::StaticClass() {
         vcl::StringProperty<TVideosViewItem>("ShortFolder", &TVideosViewItem::ShortFolder, nullptr),
         vcl::StringProperty<TVideosViewItem>("VideoSize", &TVideosViewItem::VideoSize, nullptr),
         vcl::StringProperty<TVideosViewItem>("VideoType", &TVideosViewItem::VideoType, nullptr),
-        vcl::StringProperty<TVideosViewItem>("DateModified", &TVideosViewItem::DateModified, nullptr),
+        vcl::StringProperty<TVideosViewItem>("DateModified", &TVideosViewItem::DateModified,
+                                             nullptr),
         vcl::StringProperty<TVideosViewItem>("Duration", &TVideosViewItem::Duration, nullptr),
         vcl::StringProperty<TVideosViewItem>("Dimensions", &TVideosViewItem::Dimensions, nullptr),
-        vcl::StringProperty<TVideosViewItem>("SizeAndDimensions", &TVideosViewItem::SizeAndDimensions, nullptr),
+        vcl::StringProperty<TVideosViewItem>("SizeAndDimensions",
+                                             &TVideosViewItem::SizeAndDimensions, nullptr),
     }};
-    static const vcl::TClassInfo info{"TVideosViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TVideosViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TVideosViewItem>, &props};
     return &info;
 }
@@ -189,7 +197,8 @@ void TVideosViewItem::GetActions(TContextualCommanderOperationList& list) {
 
 // ---- TVideoDetailsFrm ----
 
-TVideoDetailsFrm::TVideoDetailsFrm() : TPanelDetailsFrm({"", "Modified:"}, {"Duration:", "Dimensions:"}) {}
+TVideoDetailsFrm::TVideoDetailsFrm()
+    : TPanelDetailsFrm({"", "Modified:"}, {"Duration:", "Dimensions:"}) {}
 
 void TVideoDetailsFrm::ShowItem(TViewItem& item) {
     auto* video = dynamic_cast<TVideosViewItem*>(&item);
@@ -232,15 +241,18 @@ bool TVideosSearchFrm::RefreshResults() {
 }
 
 void TVideosSearchFrm::BuildIndexQuery(std::string& query) {
-    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                      {{"Topic", std::to_string(kVideosTopic), false, false, false}});
+    query =
+        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
+                                  {{"Topic", std::to_string(kVideosTopic), false, false, false}});
     query = dateSearchFrm_.AppendClause(query, "FileDate");
     query = fileSizeSearchFrm_.AppendClause(query, "FileSize");
 }
 
 void TVideosSearchFrm::GetLayoutTableDefinition(std::string& text) {
-    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
-    text = grouped ? "<table border=4 cellspacing=0>\r\n<col width=14>" : "<table border=2 cellspacing=0>\r\n";
+    const bool grouped =
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    text = grouped ? "<table border=4 cellspacing=0>\r\n<col width=14>"
+                   : "<table border=2 cellspacing=0>\r\n";
     const std::string indent = grouped ? "<td rowspan=2>" : "";
     if (LayoutType() == TLayoutType::ltStandard) {
         text += "<col width=20><col width=*><col width=10><col width=*>\r\n<tr>" + indent +
@@ -248,7 +260,8 @@ void TVideosSearchFrm::GetLayoutTableDefinition(std::string& text) {
                 "<td color=clGray><property name=ShortFolder>\r\n</table>";
     } else {
         text += "<col width=20><col width=2*><col width=10><col width=*>\r\n<tr>" + indent +
-                "<td rowspan=2 align=center><itemicon transparent><td style=[fsBold]><property name=VideoName>"
+                "<td rowspan=2 align=center><itemicon transparent><td style=[fsBold]><property "
+                "name=VideoName>"
                 "<td rowspan=2><td color=clGray align=right><property name=DateModified>\r\n<tr>"
                 "<td color=clGray><property name=ShortFolder><td color=clGray align=right>"
                 "<property name=SizeAndDimensions>\r\n</table>";
@@ -306,9 +319,10 @@ void TVideosSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     if (index == nullptr) {
         return;
     }
-    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
-        ArrangeItem(item, uri, date);
-    });
+    files::ForEachItemLocation(*index, items,
+                               [this](TViewItem& item, const std::string& uri, double date) {
+                                   ArrangeItem(item, uri, date);
+                               });
 }
 
 void TVideosSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
@@ -344,7 +358,8 @@ void TVideosSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TVideosSearchFrameClass::TVideosSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabVideos) {}
+TVideosSearchFrameClass::TVideosSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabVideos) {}
 
 std::unique_ptr<TSearchFrm> TVideosSearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<TVideosSearchFrm>(owner);

@@ -106,7 +106,9 @@ public:
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching videos"; }
     void GetAllItemsCaption(std::string& text) override { text = "All videos"; }
     void GetItemsCaption(std::string& text) override { text = "Videos"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "Video indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "Video indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the video indexing settings.";
     }
@@ -147,7 +149,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "videos"; }
     void GetTabCaption(std::string& caption) const override { caption = "&Videos"; }
     std::int32_t GetTabOrder() const override { return 270; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const TVideosSearchFrameClass& VideosSearchFrameClass();
 

@@ -143,13 +143,18 @@ public:
 using TMozillaCrawlingOperation = TMozillaFamilyFavoritesCrawl<TMozillaBrowser::Mozilla>;
 using TFirefoxCrawlingOperation = TMozillaFamilyFavoritesCrawl<TMozillaBrowser::Firefox>;
 using TNetscapeCrawlingOperation = TMozillaFamilyFavoritesCrawl<TMozillaBrowser::Netscape>;
-using TMozillaFavoritesFolderIndexingOperation = TMozillaFamilyFavoritesFolder<TMozillaBrowser::Mozilla>;
-using TFirefoxFavoritesFolderIndexingOperation = TMozillaFamilyFavoritesFolder<TMozillaBrowser::Firefox>;
+using TMozillaFavoritesFolderIndexingOperation =
+    TMozillaFamilyFavoritesFolder<TMozillaBrowser::Mozilla>;
+using TFirefoxFavoritesFolderIndexingOperation =
+    TMozillaFamilyFavoritesFolder<TMozillaBrowser::Firefox>;
 using TNetscapeFavoritesFolderIndexingOperation =
     TMozillaFamilyFavoritesFolder<TMozillaBrowser::Netscape>;
-using TMozillaFavoritesFileIndexingOperation = TMozillaFamilyFavoritesFile<TMozillaBrowser::Mozilla>;
-using TFirefoxFavoritesFileIndexingOperation = TMozillaFamilyFavoritesFile<TMozillaBrowser::Firefox>;
-using TNetscapeFavoritesFileIndexingOperation = TMozillaFamilyFavoritesFile<TMozillaBrowser::Netscape>;
+using TMozillaFavoritesFileIndexingOperation =
+    TMozillaFamilyFavoritesFile<TMozillaBrowser::Mozilla>;
+using TFirefoxFavoritesFileIndexingOperation =
+    TMozillaFamilyFavoritesFile<TMozillaBrowser::Firefox>;
+using TNetscapeFavoritesFileIndexingOperation =
+    TMozillaFamilyFavoritesFile<TMozillaBrowser::Netscape>;
 
 // An operation of an older queue file, loaded under its old class name and dropped unrun.
 class TMozillaFavoritesPostIndexingOperationLegacy : public IndexEngine::TIndexingOperation {

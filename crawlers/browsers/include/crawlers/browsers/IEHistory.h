@@ -16,7 +16,8 @@
 
 namespace Crawlers {
 
-class EIECacheWindowsError : public Zem::ZemExceptionT<EIECacheWindowsError, Zem::EZemWindowsError> {
+class EIECacheWindowsError
+    : public Zem::ZemExceptionT<EIECacheWindowsError, Zem::EZemWindowsError> {
 public:
     static constexpr char kClassName[] = "EIECacheWindowsError";
     using ExceptionT::ExceptionT;

@@ -40,9 +40,9 @@ enum class TWabValueType : std::uint8_t { kString8, kUnicode, kBinary, kSysTime,
 struct TWabValue {
     std::uint16_t propId = 0;
     TWabValueType type = TWabValueType::kString8;
-    std::string bytes;     // 8-bit text (system code page) or binary
-    std::u16string wide;   // kUnicode
-    double time = 0;       // kSysTime, kAppTime: a date-time, UTC
+    std::string bytes;    // 8-bit text (system code page) or binary
+    std::u16string wide;  // kUnicode
+    double time = 0;      // kSysTime, kAppTime: a date-time, UTC
 };
 
 // One row of the personal address book's contents table.

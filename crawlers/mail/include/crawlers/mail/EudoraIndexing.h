@@ -121,8 +121,9 @@ protected:
     std::string MessageLocation() const;
     // Queues the attachment operations of the parts (binary parts and attached messages) with
     // the prefix; the attachment descriptor.
-    std::string QueueAttachments(const std::vector<std::unique_ptr<Readers::TMBOXMessageBodyPart>>& parts,
-                                 const std::string& prefix) const;
+    std::string QueueAttachments(
+        const std::vector<std::unique_ptr<Readers::TMBOXMessageBodyPart>>& parts,
+        const std::string& prefix) const;
 
 private:
     double m_fileTimeStamp = 0;

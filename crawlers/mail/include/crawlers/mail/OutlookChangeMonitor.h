@@ -21,7 +21,7 @@ namespace MailReaders {
 class TZemMapiSession;
 class TZemMapiFolder;
 class TZemMsgStores;
-}
+}  // namespace MailReaders
 
 namespace Crawlers {
 

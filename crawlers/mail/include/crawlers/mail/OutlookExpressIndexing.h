@@ -165,14 +165,11 @@ class TOutlookExpressAttachmentIndexingOperation : public TOutlookExpressIndexin
 public:
     TOutlookExpressAttachmentIndexingOperation();
     // Keeps the message and the folder (they belong to the shared reader).
-    TOutlookExpressAttachmentIndexingOperation(Readers::TOutlookExpressSMMessage& message,
-                                               Readers::TOutlookExpressFolder& folder,
-                                               const std::string& idName,
-                                               const std::string& foldersFile,
-                                               const std::u16string& htmlBody,
-                                               std::int32_t attachmentIndex,
-                                               std::int32_t attachmentCount,
-                                               const std::u16string& attachmentName);
+    TOutlookExpressAttachmentIndexingOperation(
+        Readers::TOutlookExpressSMMessage& message, Readers::TOutlookExpressFolder& folder,
+        const std::string& idName, const std::string& foldersFile, const std::u16string& htmlBody,
+        std::int32_t attachmentIndex, std::int32_t attachmentCount,
+        const std::u16string& attachmentName);
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
 

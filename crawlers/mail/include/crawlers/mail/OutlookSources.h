@@ -21,7 +21,7 @@ namespace MailReaders {
 class TZemMapiFolder;
 class TZemMsgStore;
 class TZemMsgStores;
-}
+}  // namespace MailReaders
 
 namespace Crawlers {
 

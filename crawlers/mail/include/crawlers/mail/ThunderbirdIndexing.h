@@ -30,7 +30,8 @@ class TMBOXMessage;
 
 namespace Crawlers {
 
-class TThunderbirdMailIndexingOperation : public TMailIndexingOperation, public IDatedMailOperation {
+class TThunderbirdMailIndexingOperation : public TMailIndexingOperation,
+                                          public IDatedMailOperation {
 public:
     TThunderbirdMailIndexingOperation() = default;
     TThunderbirdMailIndexingOperation(std::uint32_t offset, bool contentAvailable,

@@ -17,8 +17,7 @@
 namespace Readers {
 
 // Convert's result when a copy moved fewer bytes than the source holds.
-constexpr platform::HRESULT kConversionIncompleteCopy =
-    static_cast<platform::HRESULT>(0x87890205u);
+constexpr platform::HRESULT kConversionIncompleteCopy = static_cast<platform::HRESULT>(0x87890205u);
 // The libraries' name of the 16-bit little-endian form.
 constexpr std::int32_t kWideCodePage = 1201;
 
@@ -65,9 +64,9 @@ private:
                                    Zem::TZemStringValueMap* properties, bool* stop);
     // RTF after the repair of code page 949 RTF: the conversion library's converter, else
     // (no converter of RTF, or the libraries missing) the RTF reader.
-    platform::HRESULT ConvertRtf(bool loaded, platform::IStream* source,
-                                 platform::IStream* textOut, platform::IStream* htmlOut,
-                                 Zem::TZemStringValueMap* properties, bool* stop);
+    platform::HRESULT ConvertRtf(bool loaded, platform::IStream* source, platform::IStream* textOut,
+                                 platform::IStream* htmlOut, Zem::TZemStringValueMap* properties,
+                                 bool* stop);
     // The detection library's code page, UTF-8 for text that is valid UTF-8 beyond ASCII.
     std::int32_t DetectCodePage(platform::IStream* source);
     // Puts the source, in code page codePage (0 or -1: not detected), into out as 16-bit
@@ -78,7 +77,7 @@ private:
     platform::HRESULT GuessAndConvert(platform::IStream* source, platform::IStream* out);
 
     mutable std::recursive_mutex m_mutex;
-    std::string m_libraryFolder;  // guarded by m_mutex
+    std::string m_libraryFolder;          // guarded by m_mutex
     void* m_conversionLibrary = nullptr;  // guarded by m_mutex
     void* m_detectionLibrary = nullptr;   // guarded by m_mutex
     std::atomic<bool> m_loaded{false};

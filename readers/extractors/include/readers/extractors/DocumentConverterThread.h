@@ -29,8 +29,8 @@ namespace Readers {
 class TDocumentConverterThread {
 public:
     // text file name, HTML file name (each empty when not made), properties.
-    using TConvertedHandler = std::function<void(const std::string&, const std::string&,
-                                                 Zem::TZemStringValueMap&)>;
+    using TConvertedHandler =
+        std::function<void(const std::string&, const std::string&, Zem::TZemStringValueMap&)>;
     // The content of the loaded object and whether it is 16-bit text.
     using TFileInfoLoadedHandler = std::function<void(vcl::TStream&, bool)>;
     using TErrorHandler = std::function<void()>;
@@ -42,8 +42,8 @@ public:
     TDocumentConverterThread(const TDocumentConverterThread&) = delete;
     TDocumentConverterThread& operator=(const TDocumentConverterThread&) = delete;
 
-    void Request(const std::string& sourceFileName, const std::u16string& mimeType,
-                 bool wantText, bool wantHtml);
+    void Request(const std::string& sourceFileName, const std::u16string& mimeType, bool wantText,
+                 bool wantHtml);
     void RequestFileInfo(const std::string& fileName, std::unique_ptr<TZemFileInfo> fileInfo);
     // The running conversion stops at its next check and reports nothing.
     void Cancel();
@@ -71,9 +71,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_requestEvent;
-    bool m_signalled = false;  // guarded by m_mutex: the auto-reset event's state
-    bool m_terminated = false;  // guarded by m_mutex
-    bool m_busy = false;        // guarded by m_mutex
+    bool m_signalled = false;      // guarded by m_mutex: the auto-reset event's state
+    bool m_terminated = false;     // guarded by m_mutex
+    bool m_busy = false;           // guarded by m_mutex
     std::string m_sourceFileName;  // guarded by m_mutex
     std::u16string m_mimeType;     // guarded by m_mutex
     bool m_wantText = false;       // guarded by m_mutex

@@ -90,8 +90,7 @@ using TZemFileInfoDocumentExcel =
     TZemFileInfoDocumentOf<DocumentClasses::kExcelName, DocumentClasses::kExcelExtensions,
                            DocumentClasses::kExcelMime>;
 using TZemFileInfoDocumentPowerPoint =
-    TZemFileInfoDocumentOf<DocumentClasses::kPowerPointName,
-                           DocumentClasses::kPowerPointExtensions,
+    TZemFileInfoDocumentOf<DocumentClasses::kPowerPointName, DocumentClasses::kPowerPointExtensions,
                            DocumentClasses::kPowerPointMime>;
 using TZemFileInfoDocumentRTF =
     TZemFileInfoDocumentOf<DocumentClasses::kRtfName, DocumentClasses::kRtfExtensions,

@@ -35,13 +35,12 @@ enum class TMIMEPartKind : std::uint8_t {
 // Text of a named charset to UTF-16: the charset library's charsets, the Windows code pages
 // ("windows-1251", "cp1251") and the Korean double-byte page; false for a charset it does not
 // know (the output is then untouched). Names compare without case.
-bool DecodeCharsetText(const std::string& charset, const std::string& bytes,
-                       std::u16string& text);
+bool DecodeCharsetText(const std::string& charset, const std::string& bytes, std::u16string& text);
 
 class TMIMEMessagePart {
 public:
     std::vector<std::string> Headers;
-    std::string Body;  // still transfer-encoded
+    std::string Body;              // still transfer-encoded
     std::string TransferEncoding;  // lower case
     std::string ContentType;
     TMimeParams Params;

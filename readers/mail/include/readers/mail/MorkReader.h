@@ -85,8 +85,8 @@ protected:
 private:
     using Action = void (TMorkDatabaseReader::*)(const char* text, const char* cur);
     template <Action A>
-    void Call(const char* text, const char* last, const char* cur, bool atEnd,
-              std::int32_t state, std::int32_t& step, std::int32_t& nextState);
+    void Call(const char* text, const char* last, const char* cur, bool atEnd, std::int32_t state,
+              std::int32_t& step, std::int32_t& nextState);
 
     void SkipEscape(const char* text, const char* last, const char* cur, bool atEnd,
                     std::int32_t state, std::int32_t& step, std::int32_t& nextState);

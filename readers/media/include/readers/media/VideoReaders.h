@@ -28,8 +28,8 @@ public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
     void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
-    std::string Commissioned, Comments, Copyright, CreationDate, Engineer, Genre, Keywords,
-        Product, Subject, Software, Source, Technician;
+    std::string Commissioned, Comments, Copyright, CreationDate, Engineer, Genre, Keywords, Product,
+        Subject, Software, Source, Technician;
 
 protected:
     void FillProperties() override;
@@ -40,8 +40,8 @@ public:
     void RegisterExtensions(std::vector<std::string>& extensions) const override;
     void LoadFromStream(MediaStream& stream, const volatile std::int32_t* cancel) override;
 
-    std::string Copyright, Rating, ContentType, BitRate, Author, Distributor, Genre, Mcdi,
-        Provider, TrackNumber;
+    std::string Copyright, Rating, ContentType, BitRate, Author, Distributor, Genre, Mcdi, Provider,
+        TrackNumber;
     bool AudioSeen = false;
     bool VideoSeen = false;
 
