@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BrowserTestSupport.h"
+#include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
 #include "app/MainWindow.h"
@@ -15,20 +16,13 @@
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/FavoritesCrawling.h"
 #include "crawlers/browsers/HistoryCrawling.h"
-#include "platform/ShellWindow.h"
 
 namespace App {
 namespace {
 
 class WebPageCategoryFramesTest : public Crawlers::testing::BrowserCrawlerTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        platform::shell::InitApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { testing::StartOffscreenApplication(); }
     void SetUp() override {
         BrowserCrawlerTest::SetUp();
         const std::string profile = MakeFirefoxProfile();
