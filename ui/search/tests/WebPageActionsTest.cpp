@@ -1,11 +1,14 @@
 // What the web-page categories share: which addresses go to the user's browser (and that any
 // other is refused with a message, never handed to the desktop's opener), the site of an
-// address, and the page that an item cannot be previewed.
+// address, the page that an item cannot be previewed, and the loading page that may fail.
 #include "WebPageActions.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "FakeSearchEnvironment.h"
+#include "queue/ExecutionQueue.h"
 
 namespace search {
 namespace {
@@ -84,6 +87,25 @@ TEST(WebPageActionsTest, TheCannotPreviewPageEscapesTheAddress) {
     EXPECT_EQ(local.find("<a "), std::string::npos) << local;
     EXPECT_NE(local.find("file:///etc/passwd"), std::string::npos) << local;
     EXPECT_NE(local.find("This favorite cannot be previewed."), std::string::npos) << local;
+}
+
+// A browser whose status page fails as the exception given.
+template <typename E>
+class TFailingBrowser : public IPreviewBrowser {
+public:
+    bool IsReady() override { return true; }
+    void LoadFromStream(vcl::TStream&, const std::string&, std::int64_t) override {}
+    void LoadHtml(const std::string&) override {}
+    void Navigate(const std::string&) override {}
+    void ShowMessagePage(std::uint8_t) override { throw E("no page"); }
+    void Clear() override {}
+};
+
+TEST(WebPageActionsTest, AFailingLoadingPageIsIgnoredUnlessAnAssertionFailed) {
+    TFailingBrowser<std::runtime_error> failing;
+    EXPECT_NO_THROW(ShowLoadingPage(failing));
+    TFailingBrowser<IndexEngine::EAssertionFailed> asserting;
+    EXPECT_THROW(ShowLoadingPage(asserting), IndexEngine::EAssertionFailed);
 }
 
 }  // namespace
