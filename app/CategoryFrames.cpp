@@ -1,10 +1,13 @@
 #include "app/CategoryFrames.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "ContactsSearchFrame.h"
 #include "EmailSearchFrame.h"
+#include "FavoritesSearchFrame.h"
 #include "FilesSearchFrame.h"
+#include "HistorySearchFrame.h"
 #include "MusicSearchFrame.h"
 #include "VideosSearchFrame.h"
 #include "RegisteredSearchFrames.h"
@@ -368,6 +371,8 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(in
         search::videos::RegisterVideosViewItem();
         search::email::RegisterEmailViewItem();
         search::contacts::RegisterContactsViewItem();
+        search::favorites::RegisterFavoritesViewItem();
+        search::history::RegisterHistoryViewItem();
     });
     SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
@@ -417,6 +422,18 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "contacts") {
         return MakeAdapter<search::contacts::TContactsSearchFrm>(
             identifier, "Contacts", search::contacts::ContactsSearchFrameClass(), m_index);
+    }
+    if (identifier == "favorites") {
+        // "Favorites" or "Bookmarks", as the browser setting words the tab.
+        std::string caption;
+        search::favorites::FavoritesSearchFrameClass().GetTabCaption(caption);
+        caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+        return MakeAdapter<search::favorites::TFavoritesSearchFrm>(
+            identifier, caption.c_str(), search::favorites::FavoritesSearchFrameClass(), m_index);
+    }
+    if (identifier == "history") {
+        return MakeAdapter<search::history::THistorySearchFrm>(identifier, "History",
+                                                               search::history::HistorySearchFrameClass(), m_index);
     }
     return nullptr;
 }

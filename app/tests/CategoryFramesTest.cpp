@@ -53,11 +53,10 @@ protected:
 };
 
 TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
-    for (const char* own : {"files", "music", "videos", "emails", "contacts"}) {
+    for (const char* own : {"files", "music", "videos", "emails", "contacts", "favorites", "history"}) {
         EXPECT_NE(m_frames->Create(own), nullptr) << own;
     }
-    for (const char* other : {"theweb", "pictures",
-                              "favorites", "history"}) {
+    for (const char* other : {"theweb", "pictures"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }
 }

@@ -10,15 +10,18 @@
 
 namespace App::testing {
 
+// The one offscreen application of the test program (made at the first call).
+inline void StartOffscreenApplication() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    platform::shell::InitApplication(argc, argv);
+}
+
 class OffscreenWindowTest : public ConfigTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        platform::shell::InitApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { StartOffscreenApplication(); }
 };
 
 }  // namespace App::testing
