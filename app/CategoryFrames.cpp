@@ -9,9 +9,9 @@
 #include "FilesSearchFrame.h"
 #include "HistorySearchFrame.h"
 #include "MusicSearchFrame.h"
-#include "VideosSearchFrame.h"
 #include "RegisteredSearchFrames.h"
 #include "SearchEnvironment.h"
+#include "VideosSearchFrame.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
@@ -24,11 +24,12 @@ namespace shell = platform::shell;
 
 // The captions of the files tab's criteria, in the order of their kinds and entries.
 const char* const kFileTypeChoices[] = {
-    "Any type", "HTML documents", "PDF documents", "Word documents", "Rich text documents",
-    "WordPerfect documents", "Excel workbooks", "PowerPoint presentations", "Text documents"};
-const char* const kDateChoices[] = {"Any date",  "Today",         "Yesterday",      "This week",
-                                    "This month", "This year",     "On the date",    "After the date",
-                                    "Before the date", "Between the dates"};
+    "Any type",        "HTML documents",           "PDF documents",
+    "Word documents",  "Rich text documents",      "WordPerfect documents",
+    "Excel workbooks", "PowerPoint presentations", "Text documents"};
+const char* const kDateChoices[] = {
+    "Any date",  "Today",       "Yesterday",      "This week",       "This month",
+    "This year", "On the date", "After the date", "Before the date", "Between the dates"};
 const char* const kSizeChoices[] = {"Any size", "Small (under 100 KB)", "Medium (under 1 MB)",
                                     "Large (1 MB or more)", "Specific size (KB)"};
 // The date kinds that show one date (on, after, before) and two (between).
@@ -37,7 +38,8 @@ constexpr std::int32_t kTwoDatesKind = 9;
 constexpr std::int32_t kSpecificSizeKind = 4;
 
 template <std::size_t N>
-shell::TCriterion Choices(const char* caption, const char* const (&choices)[N], std::int32_t selected,
+shell::TCriterion Choices(const char* caption, const char* const (&choices)[N],
+                          std::int32_t selected,
                           std::function<void(std::int32_t, const std::string&)> changed) {
     shell::TCriterion criterion;
     criterion.caption = caption;
@@ -55,13 +57,14 @@ template <typename Frame>
 void AddCriteria(Frame&, std::vector<shell::TCriterion>&) {}
 
 void AddCriteria(search::files::TFilesSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
-    criteria.push_back(Choices("Type", kFileTypeChoices, 0, [&frame](std::int32_t choice, const std::string& text) {
-        if (choice >= 0) {
-            frame.SelectFileTypeEntry(choice);
-        } else {
-            frame.SetFileTypeText(text);
-        }
-    }));
+    criteria.push_back(Choices("Type", kFileTypeChoices, 0,
+                               [&frame](std::int32_t choice, const std::string& text) {
+                                   if (choice >= 0) {
+                                       frame.SelectFileTypeEntry(choice);
+                                   } else {
+                                       frame.SetFileTypeText(text);
+                                   }
+                               }));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
     criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     shell::TCriterion folder;
@@ -130,7 +133,8 @@ shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
     return criterion;
 }
 
-void AddCriteria(search::videos::TVideosSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+void AddCriteria(search::videos::TVideosSearchFrm& frame,
+                 std::vector<shell::TCriterion>& criteria) {
     criteria.push_back(SizeCriterion(frame.FileSizeSearchFrm()));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
 }
@@ -142,16 +146,19 @@ void AddCriteria(search::email::TEmailSearchFrm& frame, std::vector<shell::TCrit
     criteria.push_back(TextCriterion("Subject", frame.SubjectSearchListFrm()));
     criteria.push_back(TextCriterion("From", frame.FromSearchListFrm()));
     criteria.push_back(TextCriterion("To", frame.ToSearchListFrm()));
-    criteria.push_back(Choices("Importance", kImportanceChoices, frame.ImportanceIndex(),
-                               [&frame](std::int32_t choice, const std::string&) { frame.SetImportanceIndex(choice); }));
+    criteria.push_back(Choices(
+        "Importance", kImportanceChoices, frame.ImportanceIndex(),
+        [&frame](std::int32_t choice, const std::string&) { frame.SetImportanceIndex(choice); }));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
-    criteria.push_back(Choices("Attachments", kAttachmentChoices, frame.SearchInAttachments() ? 0 : 1,
+    criteria.push_back(Choices("Attachments", kAttachmentChoices,
+                               frame.SearchInAttachments() ? 0 : 1,
                                [&frame](std::int32_t choice, const std::string&) {
                                    frame.SetSearchInAttachments(choice == 0);
                                }));
 }
 
-void AddCriteria(search::contacts::TContactsSearchFrm& frame, std::vector<shell::TCriterion>& criteria) {
+void AddCriteria(search::contacts::TContactsSearchFrm& frame,
+                 std::vector<shell::TCriterion>& criteria) {
     criteria.push_back(TextCriterion("Name", frame.ContactNameSearchListFrm()));
     criteria.push_back(TextCriterion("Company", frame.CompanySearchListFrm()));
 }
@@ -163,7 +170,8 @@ public:
                           const std::function<void(void*)>& host)
         : m_inner(std::move(inner)), m_host(host) {}
     bool IsReady() override { return m_inner->IsReady(); }
-    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
+                        std::int64_t count) override {
         Shown();
         m_inner->LoadFromStream(stream, mimeType, count);
     }
@@ -212,7 +220,8 @@ private:
 class TCategoryFrames::THostedEnvironment : public search::TGuiSearchEnvironment {
 public:
     using search::TGuiSearchEnvironment::TGuiSearchEnvironment;
-    std::unique_ptr<search::IPreviewBrowser> CreatePreviewBrowser(bool allowActiveContent) override {
+    std::unique_ptr<search::IPreviewBrowser> CreatePreviewBrowser(
+        bool allowActiveContent) override {
         auto inner = search::TGuiSearchEnvironment::CreatePreviewBrowser(allowActiveContent);
         if (!inner) {
             return inner;
@@ -243,7 +252,9 @@ public:
             frameHost.refreshTopic(topic);
         }
     }
-    bool MainWindowInFront() override { return !frameHost.windowInFront || frameHost.windowInFront(); }
+    bool MainWindowInFront() override {
+        return !frameHost.windowInFront || frameHost.windowInFront();
+    }
     bool FrameShown() override { return !frameHost.frameShown || frameHost.frameShown(); }
     // Where the previews of this environment's frames show (the files tab's place).
     std::function<void(void*)> previewHost;
@@ -259,8 +270,10 @@ namespace {
 template <typename Frame>
 class TSearchFrameAdapter : public ISearchFrame {
 public:
-    TSearchFrameAdapter(std::string identifier, std::string caption, IndexEngine::TDesktopIndex& index)
-        : m_identifier(std::move(identifier)), m_caption(std::move(caption)),
+    TSearchFrameAdapter(std::string identifier, std::string caption,
+                        IndexEngine::TDesktopIndex& index)
+        : m_identifier(std::move(identifier)),
+          m_caption(std::move(caption)),
           m_environment(std::make_unique<TCategoryFrames::THostedEnvironment>(&index)),
           m_frame(nullptr, *m_environment) {
         m_frame.InitializeFrame();
@@ -294,7 +307,9 @@ public:
         m_environment->optionsHost = std::move(host);
     }
     bool RefreshResults() override { return m_frame.RefreshResults(); }
-    void SetFrameHost(TSearchFrameHost host) override { m_environment->frameHost = std::move(host); }
+    void SetFrameHost(TSearchFrameHost host) override {
+        m_environment->frameHost = std::move(host);
+    }
     // The frame stays active behind its tab: turning to the tab moves its topic up the indexing
     // queue, as the frame's activation does.
     void Activated() override {
@@ -303,7 +318,9 @@ public:
             m_environment->PrioritizeTopic(topic);
         }
     }
-    void QueryTyped(const std::string& text) override { m_frame.QuerySearchListFrm().TypeText(text); }
+    void QueryTyped(const std::string& text) override {
+        m_frame.QuerySearchListFrm().TypeText(text);
+    }
     void QueryEntered(const std::string& text) override {
         m_frame.QuerySearchListFrm().SetText(text);
         m_frame.QuerySearchListFrm().PressEnter();
@@ -319,11 +336,9 @@ public:
             m_frame.OnSearchInCategory = nullptr;
             return;
         }
-        m_frame.OnSearchInCategory = [handler = std::move(handler)](search::TSearchFrm*,
-                                                                    const std::string& category,
-                                                                    const std::string& query) {
-            handler(category, query);
-        };
+        m_frame.OnSearchInCategory = [handler = std::move(handler)](
+                                         search::TSearchFrm*, const std::string& category,
+                                         const std::string& query) { handler(category, query); };
     }
     std::vector<std::string> ResultLines() override {
         std::vector<std::string> lines;
@@ -404,20 +419,20 @@ std::unique_ptr<ISearchFrame> MakeAdapter(const std::string& identifier, const c
 
 std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identifier) {
     if (identifier == "files") {
-        return MakeAdapter<search::files::TFilesSearchFrm>(identifier, "Files",
-                                                           search::files::FilesSearchFrameClass(), m_index);
+        return MakeAdapter<search::files::TFilesSearchFrm>(
+            identifier, "Files", search::files::FilesSearchFrameClass(), m_index);
     }
     if (identifier == "music") {
-        return MakeAdapter<search::music::TMusicSearchFrm>(identifier, "Music",
-                                                           search::music::MusicSearchFrameClass(), m_index);
+        return MakeAdapter<search::music::TMusicSearchFrm>(
+            identifier, "Music", search::music::MusicSearchFrameClass(), m_index);
     }
     if (identifier == "videos") {
-        return MakeAdapter<search::videos::TVideosSearchFrm>(identifier, "Videos",
-                                                             search::videos::VideosSearchFrameClass(), m_index);
+        return MakeAdapter<search::videos::TVideosSearchFrm>(
+            identifier, "Videos", search::videos::VideosSearchFrameClass(), m_index);
     }
     if (identifier == "emails") {
-        return MakeAdapter<search::email::TEmailSearchFrm>(identifier, "E-mails",
-                                                           search::email::EmailSearchFrameClass(), m_index);
+        return MakeAdapter<search::email::TEmailSearchFrm>(
+            identifier, "E-mails", search::email::EmailSearchFrameClass(), m_index);
     }
     if (identifier == "contacts") {
         return MakeAdapter<search::contacts::TContactsSearchFrm>(
@@ -432,8 +447,8 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
             identifier, caption.c_str(), search::favorites::FavoritesSearchFrameClass(), m_index);
     }
     if (identifier == "history") {
-        return MakeAdapter<search::history::THistorySearchFrm>(identifier, "History",
-                                                               search::history::HistorySearchFrameClass(), m_index);
+        return MakeAdapter<search::history::THistorySearchFrm>(
+            identifier, "History", search::history::HistorySearchFrameClass(), m_index);
     }
     return nullptr;
 }

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "OffscreenWindowTest.h"
 #include "FileIndexFixture.h"
 #include "MediaIndexFixture.h"
+#include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
 #include "gui/Control.h"
@@ -53,7 +53,8 @@ protected:
 };
 
 TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
-    for (const char* own : {"files", "music", "videos", "emails", "contacts", "favorites", "history"}) {
+    for (const char* own :
+         {"files", "music", "videos", "emails", "contacts", "favorites", "history"}) {
         EXPECT_NE(m_frames->Create(own), nullptr) << own;
     }
     for (const char* other : {"theweb", "pictures"}) {
@@ -119,9 +120,10 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     const std::int32_t files = m_frm->ActiveCategoryIndex();
     ASSERT_EQ(m_frm->ActiveCategory(), "files");
     ASSERT_TRUE(m_frm->Window().HasCategoryScreen(files));
-    EXPECT_EQ(m_frm->Window().Criteria(files),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
+    EXPECT_EQ(
+        m_frm->Window().Criteria(files),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
     // Placeholder tabs keep their lines.
     m_frm->ExecuteCommandLine({"pictures"});
     EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
@@ -230,7 +232,8 @@ TEST_F(CategoryFramesTest, MinimisingEmptiesTheFilesFramesQueryCriteriaAndResult
 // Ctrl+F5 in the window refreshes the files topic.
 TEST_F(CategoryFramesTest, TheFramesEnvironmentShowsErrorsAndReachesTheQueueAndTheRefresh) {
     IndexEngine::TDesktopIndexQueueTarget target(*m_fixture.index);
-    IndexEngine::SetExecutionQueueFactory([&target] { return new IndexEngine::TExecutionQueue(target, nullptr); });
+    IndexEngine::SetExecutionQueueFactory(
+        [&target] { return new IndexEngine::TExecutionQueue(target, nullptr); });
     IndexEngine::TExecutionQueue& queue = *IndexEngine::GetExecutionQueue();
     struct TCleanUp {
         std::unique_ptr<TMainFrm>& frm;
@@ -264,7 +267,8 @@ TEST_F(CategoryFramesTest, TheFramesEnvironmentShowsErrorsAndReachesTheQueueAndT
     EXPECT_EQ(queue.GetTopicOrder().front(), '3') << queue.GetTopicOrder();
 
     m_frm->Window().PressRefreshKey();
-    EXPECT_EQ(refreshed, (std::vector<std::pair<std::int32_t, bool>>{{IndexEngine::otFiles, false}}));
+    EXPECT_EQ(refreshed,
+              (std::vector<std::pair<std::int32_t, bool>>{{IndexEngine::otFiles, false}}));
 
     const std::int32_t files = m_frm->ActiveCategoryIndex();
     m_frm->Window().TypeQuery(files, "zebra AND");
@@ -389,7 +393,8 @@ TEST_F(MediaCategoryFramesTest, TheMusicTabFindsATrackByItsTagsAndReportsThemThr
     IResultFrame* frame = m_frm->FindResultFrame("music");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Music/tone.ogg")});
-    const std::vector<std::pair<std::string, std::string>> criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    const std::vector<std::pair<std::string, std::string>> criteria =
+        m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
     ASSERT_EQ(criteria.size(), 5u);
     EXPECT_EQ(criteria[1].first, "Artist");
     SaveWindow("app-music-tab.png");
@@ -398,8 +403,9 @@ TEST_F(MediaCategoryFramesTest, TheMusicTabFindsATrackByItsTagsAndReportsThemThr
     ASSERT_EQ(kernel.ExecuteSearch(tabMusic, "rock"), platform::S_OK);
     std::string xml;
     ASSERT_EQ(kernel.RetrieveXMLResults(tabMusic, 10, xml), platform::S_OK);
-    for (const char* expected : {"<Title>Title 23</Title>", "<Type>music</Type>", "<Artist>Artist 23</Artist>",
-                                 "<Album>Album 23</Album>", "<Genre>Rock</Genre>", "<Duration>0:02</Duration>"}) {
+    for (const char* expected :
+         {"<Title>Title 23</Title>", "<Type>music</Type>", "<Artist>Artist 23</Artist>",
+          "<Album>Album 23</Album>", "<Genre>Rock</Genre>", "<Duration>0:02</Duration>"}) {
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
     }
     EXPECT_EQ(xml.find("Ogg"), std::string::npos) << xml;
@@ -415,15 +421,17 @@ TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDi
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Videos/clip.avi")});
     const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
-    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"}, {"Date", "Any date"}}));
+    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"},
+                                                                          {"Date", "Any date"}}));
     SaveWindow("app-videos-tab.png");
 
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
     ASSERT_EQ(kernel.ExecuteSearch(tabVideos, "avi"), platform::S_OK);
     std::string xml;
     ASSERT_EQ(kernel.RetrieveXMLResults(tabVideos, 10, xml), platform::S_OK);
-    for (const char* expected : {"<Title>clip.avi</Title>", "<Type>videos</Type>", "<Duration>0:03</Duration>",
-                                 "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
+    for (const char* expected :
+         {"<Title>clip.avi</Title>", "<Type>videos</Type>", "<Duration>0:03</Duration>",
+          "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
     }
 }

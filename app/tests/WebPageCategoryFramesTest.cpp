@@ -85,7 +85,8 @@ TEST_F(WebPageCategoryFramesTest, TheFavoritesTabFindsABookmarkAndReportsItsAddr
     ASSERT_EQ(kernel.RetrieveXMLResults(tabFavorites, 10, xml), platform::S_OK);
     ExpectAll(xml, {"<Type>favorites</Type>", "<FavoriteName>Query &lt;one&gt;</FavoriteName>",
                     "<FavoriteURL>https://example.org/q?a=1&amp;b=2</FavoriteURL>",
-                    "<Folder>Bookmarks Menu/Travel &amp; Caf&#233;s</Folder>", "<Title>Query &lt;one&gt;</Title>"});
+                    "<Folder>Bookmarks Menu/Travel &amp; Caf&#233;s</Folder>",
+                    "<Title>Query &lt;one&gt;</Title>"});
     // A history page is no favorite.
     ASSERT_EQ(kernel.ExecuteSearch(tabFavorites, "travel"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabFavorites, 10, xml), platform::S_OK);
@@ -95,7 +96,8 @@ TEST_F(WebPageCategoryFramesTest, TheFavoritesTabFindsABookmarkAndReportsItsAddr
 TEST_F(WebPageCategoryFramesTest, TheHistoryTabFindsAVisitedPageAndReportsItsVisitDate) {
     m_frm->ExecuteCommandLine({"history", "travel"});
     ASSERT_EQ(m_frm->ActiveCategory(), "history");
-    EXPECT_EQ(Locations("history"), std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
+    EXPECT_EQ(Locations("history"),
+              std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
     SaveWindow("app-history-tab.png");
 
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
@@ -103,8 +105,8 @@ TEST_F(WebPageCategoryFramesTest, TheHistoryTabFindsAVisitedPageAndReportsItsVis
     std::string xml;
     ASSERT_EQ(kernel.RetrieveXMLResults(tabHistory, 10, xml), platform::S_OK);
     ExpectAll(xml, {"<Type>history</Type>", "<HistoryName>Page (disambiguation)</HistoryName>",
-                    "<HistoryURL>http://wiki.example.org/Page_(disambiguation)</HistoryURL>", "<HistoryDate>",
-                    " days ago</HistoryDate>"});
+                    "<HistoryURL>http://wiki.example.org/Page_(disambiguation)</HistoryURL>",
+                    "<HistoryDate>", " days ago</HistoryDate>"});
     EXPECT_EQ(xml.find("<FavoriteURL>"), std::string::npos) << xml;
 }
 

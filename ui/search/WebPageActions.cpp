@@ -8,9 +8,9 @@
 #include "gui/Bitmap.h"
 #include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
+#include "platform/Utf16.h"
 #include "queue/ExecutionQueue.h"
 #include "render/DropSource.h"
-#include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
 
 namespace search {
@@ -19,7 +19,8 @@ namespace {
 
 bool StartsWithScheme(const std::string& url, const char* scheme) {
     const std::string prefix = std::string(scheme) + "://";
-    return url.size() > prefix.size() && vcl::AsciiLowerCase(url.substr(0, prefix.size())) == prefix;
+    return url.size() > prefix.size() &&
+           vcl::AsciiLowerCase(url.substr(0, prefix.size())) == prefix;
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ bool IsWebPageAddress(const std::string& url) {
 }
 
 std::string NotAWebPageText(const std::string& url) {
-    return "\"" + url + "\" is not the address of a web page. Only http and https addresses are opened.";
+    return "\"" + url +
+           "\" is not the address of a web page. Only http and https addresses are opened.";
 }
 
 TSearchEnvironment* EnvironmentOfItem(const TViewItem& item) {
@@ -70,13 +72,16 @@ void ShowLoadingPage(IPreviewBrowser& browser) {
 
 std::string CannotPreviewPage(const std::string& what, const std::string& address) {
     const std::string escaped = EscapeHtmlAttribute(address);
-    const std::string target = IsWebPageAddress(address)
-                                   ? "<a href=\"" + escaped + "\">" + escaped + "</a>"
-                                   : escaped;
+    const std::string target =
+        IsWebPageAddress(address) ? "<a href=\"" + escaped + "\">" + escaped + "</a>" : escaped;
     return "<html><head><meta charset=\"utf-8\"></head>"
-           "<body style=\"font-family: Verdana; font-size: 9pt; color: black; background: white; margin: 15px\">"
-           "<p><b>This " + what + " cannot be previewed.</b></p>"
-           "<p>Click " + target + " to open it in your web browser.</p></body></html>";
+           "<body style=\"font-family: Verdana; font-size: 9pt; color: black; background: white; "
+           "margin: 15px\">"
+           "<p><b>This " +
+           what +
+           " cannot be previewed.</b></p>"
+           "<p>Click " +
+           target + " to open it in your web browser.</p></body></html>";
 }
 
 std::string SiteOfAddress(const std::string& url) {
@@ -251,10 +256,12 @@ void TWebPageDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     canvas.brush.style = gui::TBrushStyle::bsClear;
     canvas.font = LinkFont();
     gui::TRect place = link_.bounds;
-    canvas.DrawText(place, link_.caption, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
+    canvas.DrawText(place, link_.caption,
+                    gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
 }
 
-void TWebPageDetailsFrm::MouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x, std::int32_t y) {
+void TWebPageDetailsFrm::MouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
+                                 std::int32_t y) {
     if (button == gui::TMouseButton::mbLeft && link_.bounds.Contains(gui::TPoint{x, y})) {
         UrlLinkClick();
     }

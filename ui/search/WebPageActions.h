@@ -111,7 +111,8 @@ public:
     void ClearItem() override;
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
     void Resized() override { FitUrlLink(); }
-    void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
+    void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                 std::int32_t y) override;
     // The link as wide as its text, at most to LinkRight().
     void FitUrlLink();
     // Runs action 1 (open) on the shown item when it may.

@@ -14,7 +14,8 @@
 namespace search::favorites {
 namespace {
 
-using FavoritesFrameTest = search::testing::WebPageFrameTest<TFavoritesSearchFrm, TFavoritesViewItem>;
+using FavoritesFrameTest =
+    search::testing::WebPageFrameTest<TFavoritesSearchFrm, TFavoritesViewItem>;
 
 const char kTravelFolder[] = "Bookmarks Menu/Travel & Caf\xC3\xA9s";
 
@@ -40,7 +41,8 @@ TEST_F(FavoritesSearchFrameTest, AFavoriteIsFoundWithItsAddressAndFolder) {
     MakeFrame();
     EXPECT_FALSE(frame->FindGroupBox().visible);
     SearchNow("guide");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Folder: " + std::string(kTravelFolder) + "/]", "Z\xC3\xBCrich guide"}))
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Folder: " + std::string(kTravelFolder) + "/]",
+                                                 "Z\xC3\xBCrich guide"}))
         << ::testing::PrintToString(Shown());
     TFavoritesViewItem* zurich = Find("Z\xC3\xBCrich guide");
     ASSERT_NE(zurich, nullptr);
@@ -106,8 +108,10 @@ TEST_F(FavoritesSearchFrameTest, OnlyWebAddressesAreOpenedOrPreviewed) {
         TFavoritesViewItem* favorite = Select(title);
         ASSERT_NE(favorite, nullptr) << title;
         ASSERT_FALSE(environment.browserLog.empty()) << title;
-        EXPECT_NE(environment.browserLog.back().find("html "), std::string::npos) << environment.browserLog.back();
-        EXPECT_NE(environment.browserLog.back().find("This favorite cannot be previewed."), std::string::npos)
+        EXPECT_NE(environment.browserLog.back().find("html "), std::string::npos)
+            << environment.browserLog.back();
+        EXPECT_NE(environment.browserLog.back().find("This favorite cannot be previewed."),
+                  std::string::npos)
             << environment.browserLog.back();
         EXPECT_TRUE(favorite->CanOpen());
         favorite->Open();
@@ -123,8 +127,11 @@ TEST_F(FavoritesSearchFrameTest, ActionsAreOpenAndCopyOnly) {
     SearchNow("start");
     TFavoritesViewItem* start = Find("Start page");
     ASSERT_NE(start, nullptr) << ::testing::PrintToString(Shown());
-    const std::pair<std::int32_t, bool> cases[] = {
-        {kActionOpen, true}, {kActionOpenFolder, false}, {kActionCopy, true}, {4, false}, {1002, false}};
+    const std::pair<std::int32_t, bool> cases[] = {{kActionOpen, true},
+                                                   {kActionOpenFolder, false},
+                                                   {kActionCopy, true},
+                                                   {4, false},
+                                                   {1002, false}};
     for (const auto& [action, allowed] : cases) {
         EXPECT_EQ(start->CanExecuteAction(action), allowed) << action;
     }
@@ -149,7 +156,8 @@ TEST_F(FavoritesSearchFrameTest, ArrangedByFolderOrSite) {
     frame->ChangeArrangeBy(kArrangeByFolder);
     SearchNow("example");
     const std::vector<std::string> byFolder = Shown();
-    EXPECT_NE(std::find(byFolder.begin(), byFolder.end(), "[Folder: Bookmarks Menu/Duplicates/]"), byFolder.end())
+    EXPECT_NE(std::find(byFolder.begin(), byFolder.end(), "[Folder: Bookmarks Menu/Duplicates/]"),
+              byFolder.end())
         << ::testing::PrintToString(byFolder);
     frame->ChangeArrangeBy(kArrangeBySite);
     SearchNow("guide");

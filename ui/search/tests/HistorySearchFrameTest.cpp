@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "SearchControls.h"
 #include "WebPageFrameTestBase.h"
@@ -83,16 +86,40 @@ protected:
     // A page indexed as the history crawler indexes each page it finds, visited at the local
     // date-time.
     void AddPage(const std::string& url, const std::string& title, double visitLocal) {
-        Queue(new Crawlers::TFirefoxHistoryIndexingOperation(url, Crawlers::UrlHostPart(url), title, visitLocal));
+        Queue(new Crawlers::TFirefoxHistoryIndexingOperation(url, Crawlers::UrlHostPart(url), title,
+                                                             visitLocal));
         RunQueued();
     }
     // The visit date of an indexed page as the item shows it: the stored date in local time.
     double ShownVisit(const std::string& url) {
         double stored = 0;
         EXPECT_TRUE(m_index->GetDocumentDate(FindDocument(url), stored)) << url;
-        return Zem::UTCToLocalDateTime(stored);
+        // The crawler stored the local time of the visit.
+        return stored;
     }
 };
+
+// The visit date is the crawler's local time as stored, shown unchanged whatever the time zone
+// (converting it again would move every visit by the zone's offset).
+TEST_F(HistorySearchFrameTest, TheVisitDateIsShownAsStoredInAnyTimeZone) {
+    const double visit = ShownVisit("http://www.example.org/travel/koeln.html");
+    const char* before = std::getenv("TZ");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    MakeFrame();
+    SearchNow("travel");
+    THistoryViewItem* page = Find("K\xC3\xB6ln travel guide");
+    const double shown = page != nullptr ? page->VisitDate() : 0;
+    if (before != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    ASSERT_NE(page, nullptr);
+    EXPECT_DOUBLE_EQ(shown, visit);
+}
 
 TEST_F(HistorySearchFrameTest, AVisitedPageIsFoundWithItsAddressAndVisitDate) {
     const double visit = ShownVisit("http://www.example.org/travel/koeln.html");
@@ -103,8 +130,9 @@ TEST_F(HistorySearchFrameTest, AVisitedPageIsFoundWithItsAddressAndVisitDate) {
     EXPECT_EQ(frame->LayoutType(), TLayoutType::ltDetailed);
     EXPECT_EQ(frame->ArrangeBy(), kArrangeByVisitDate);
     SearchNow("travel");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Visited: " + GetDateGroupCaption(visit, environment.localNow) + "]",
-                                                 "K\xC3\xB6ln travel guide"}))
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "[Visited: " + GetDateGroupCaption(visit, environment.localNow) + "]",
+                           "K\xC3\xB6ln travel guide"}))
         << ::testing::PrintToString(Shown());
     THistoryViewItem* page = Find("K\xC3\xB6ln travel guide");
     ASSERT_NE(page, nullptr);
@@ -133,8 +161,9 @@ TEST_F(HistorySearchFrameTest, TheSelectedPageIsPreviewedAndDetailed) {
     THistoryViewItem* page = Select("K\xC3\xB6ln travel guide");
     ASSERT_NE(page, nullptr);
     // The loading page, then the page itself.
-    EXPECT_EQ(environment.browserLog,
-              (std::vector<std::string>{"page 1", "navigate http://www.example.org/travel/koeln.html"}));
+    EXPECT_EQ(
+        environment.browserLog,
+        (std::vector<std::string>{"page 1", "navigate http://www.example.org/travel/koeln.html"}));
     auto* details = dynamic_cast<THistoryDetailsFrm*>(frame->CurrentDetails());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->HistoryUrlHL().caption, "http://www.example.org/travel/koeln.html");
@@ -142,7 +171,8 @@ TEST_F(HistorySearchFrameTest, TheSelectedPageIsPreviewedAndDetailed) {
     EXPECT_EQ(details->DateEdt().text, page->GetHistoryDate());
     // The link is as wide as its text, never past 10 pixels before the frame's edge.
     EXPECT_GT(details->HistoryUrlHL().bounds.Width(), 0);
-    EXPECT_LE(details->HistoryUrlHL().bounds.right, details->Width() - THistoryDetailsFrm::kRightPanelWidth);
+    EXPECT_LE(details->HistoryUrlHL().bounds.right,
+              details->Width() - THistoryDetailsFrm::kRightPanelWidth);
     THistoryDetailsFrm narrow;
     narrow.SetItem(page);
     const std::int32_t fullWidth = narrow.HistoryUrlHL().bounds.Width();
@@ -153,7 +183,8 @@ TEST_F(HistorySearchFrameTest, TheSelectedPageIsPreviewedAndDetailed) {
     EXPECT_EQ(narrow.HistoryUrlHL().bounds.Width(), fullWidth);
     // A click on the link opens the page in the user's browser.
     details->MouseUp(gui::TMouseButton::mbLeft, 0, details->HistoryUrlHL().bounds.left + 2, 5);
-    EXPECT_EQ(environment.openedUrls, std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
+    EXPECT_EQ(environment.openedUrls,
+              std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
     std::string status;
     frame->GetSelectionStatusText(status);
     EXPECT_EQ(status, "K\xC3\xB6ln travel guide, visited " + page->GetHistoryDate() +
@@ -163,7 +194,8 @@ TEST_F(HistorySearchFrameTest, TheSelectedPageIsPreviewedAndDetailed) {
 
 TEST_F(HistorySearchFrameTest, DownloadsAndOtherAddressesAreNotPreviewed) {
     AddPage("http://downloads.example.org/tools/setup.EXE", "Setup download", 45427);
-    AddPage("http://downloads.example.org/report.pdf?\"><script>alert(1)</script>", "Report download", 45427);
+    AddPage("http://downloads.example.org/report.pdf?\"><script>alert(1)</script>",
+            "Report download", 45427);
     AddPage("file:///usr/share/doc/readme.html", "Readme download", 45427);
     MakeFrame();
     SearchNow("download");
@@ -174,7 +206,8 @@ TEST_F(HistorySearchFrameTest, DownloadsAndOtherAddressesAreNotPreviewed) {
     };
     const TCase cases[] = {
         {"Setup download", "http://downloads.example.org/tools/setup.EXE", true},
-        {"Report download", "http://downloads.example.org/report.pdf?&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;",
+        {"Report download",
+         "http://downloads.example.org/report.pdf?&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;",
          true},
         {"Readme download", "file:///usr/share/doc/readme.html", false},
     };
@@ -207,13 +240,15 @@ TEST_F(HistorySearchFrameTest, OpeningHandsOnlyWebPagesToTheBrowser) {
         page->Open();
         EXPECT_TRUE(environment.openedUrls.empty()) << title;
         ASSERT_EQ(environment.errors.size(), 1u) << title;
-        EXPECT_NE(environment.errors[0].find(page->HistoryURL()), std::string::npos) << environment.errors[0];
+        EXPECT_NE(environment.errors[0].find(page->HistoryURL()), std::string::npos)
+            << environment.errors[0];
     }
     SearchNow("travel");
     THistoryViewItem* koeln = Find("K\xC3\xB6ln travel guide");
     ASSERT_NE(koeln, nullptr);
     koeln->Open();
-    EXPECT_EQ(environment.openedUrls, std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
+    EXPECT_EQ(environment.openedUrls,
+              std::vector<std::string>{"http://www.example.org/travel/koeln.html"});
     // Copy needs a location; there is no open-folder action.
     EXPECT_TRUE(koeln->CanExecuteAction(kActionCopy));
     EXPECT_FALSE(koeln->CanExecuteAction(kActionOpenFolder));
@@ -231,7 +266,8 @@ TEST_F(HistorySearchFrameTest, ArrangedBySiteOneHostIsOneGroup) {
     frame->ChangeArrangeBy(kArrangeBySite);
     SearchNow("news");
     // Two schemes and paths on one host.
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Site: news.example.com]", "news.example.com", "Older news"}))
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[Site: news.example.com]", "news.example.com",
+                                                 "Older news"}))
         << ::testing::PrintToString(Shown());
 }
 

@@ -40,7 +40,9 @@ protected:
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
             if (list.IsGroup(i)) {
-                out.push_back("[" + static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() + "]");
+                out.push_back("[" +
+                              static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() +
+                              "]");
             } else {
                 std::string title;
                 static_cast<TViewItem*>(list.GetItem(i))->GetTitle(title);

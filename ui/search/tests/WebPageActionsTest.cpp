@@ -79,7 +79,9 @@ TEST(WebPageActionsTest, TheCannotPreviewPageEscapesTheAddress) {
     const std::string page = CannotPreviewPage("history item", hostile);
     EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos) << page;
-    EXPECT_NE(page.find("<a href=\"http://example.org/a.pdf?x=&quot;&gt;&lt;script&gt;"), std::string::npos) << page;
+    EXPECT_NE(page.find("<a href=\"http://example.org/a.pdf?x=&quot;&gt;&lt;script&gt;"),
+              std::string::npos)
+        << page;
     EXPECT_NE(page.find("This history item cannot be previewed."), std::string::npos) << page;
     EXPECT_NE(page.find("margin: 15px"), std::string::npos) << page;
     // An address that is not a web page's is shown, not linked.

@@ -13,7 +13,8 @@
 namespace search::testing {
 
 template <typename Frame, typename Item>
-class WebPageFrameTest : public ResultFrameTest<Frame, Item, Crawlers::testing::BrowserCrawlerTest> {
+class WebPageFrameTest
+    : public ResultFrameTest<Frame, Item, Crawlers::testing::BrowserCrawlerTest> {
 protected:
     void SetUp() override {
         Crawlers::testing::BrowserCrawlerTest::SetUp();
@@ -29,14 +30,17 @@ protected:
         std::int32_t row = -1;
         Item* item = this->Find(title, &row);
         if (item == nullptr) {
-            ADD_FAILURE() << "not listed: " << title << " in " << ::testing::PrintToString(this->Shown());
+            ADD_FAILURE() << "not listed: " << title << " in "
+                          << ::testing::PrintToString(this->Shown());
             return nullptr;
         }
         ResultFrameTest<Frame, Item, Crawlers::testing::BrowserCrawlerTest>::Select(row);
         return item;
     }
     // The indexed document of the location (the crawler test's own look-up).
-    std::int32_t FindDocument(const std::string& uri) { return Crawlers::testing::CrawlerTest::Find(uri); }
+    std::int32_t FindDocument(const std::string& uri) {
+        return Crawlers::testing::CrawlerTest::Find(uri);
+    }
 };
 
 }  // namespace search::testing

@@ -16,13 +16,16 @@ namespace Fields = IndexEngine::Fields;
 constexpr std::int32_t kFavoritesIcon = 4;
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=55><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=55><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=3 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText><property name=FavoriteName>\r\n"
     "<tr>\r\n  <td color=[clGrayText,clInfoText]>Address:\r\n"
-    "  <td color=[clHyperlink,clInfoText] visitedcolor=[clHyperLinkVisited,clInfoText] hotstyle=[fsUnderline]>"
+    "  <td color=[clHyperlink,clInfoText] visitedcolor=[clHyperLinkVisited,clInfoText] "
+    "hotstyle=[fsUnderline]>"
     "<property name=FavoriteURL>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property name=Folder>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property "
+    "name=Folder>\r\n"
     "</table>";
 
 App::TAppConfigUserConfigSection& User() {
@@ -46,11 +49,14 @@ std::string NamePartOf(const std::string& location) {
 
 vcl::TClass TFavoritesViewItem::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TFavoritesViewItem>("FavoriteName", &TFavoritesViewItem::FavoriteName, nullptr),
-        vcl::StringProperty<TFavoritesViewItem>("FavoriteURL", &TFavoritesViewItem::FavoriteURL, nullptr),
+        vcl::StringProperty<TFavoritesViewItem>("FavoriteName", &TFavoritesViewItem::FavoriteName,
+                                                nullptr),
+        vcl::StringProperty<TFavoritesViewItem>("FavoriteURL", &TFavoritesViewItem::FavoriteURL,
+                                                nullptr),
         vcl::StringProperty<TFavoritesViewItem>("Folder", &TFavoritesViewItem::Folder, nullptr),
     }};
-    static const vcl::TClassInfo info{"TFavoritesViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TFavoritesViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TFavoritesViewItem>, &props};
     return &info;
 }
@@ -62,7 +68,8 @@ void TFavoritesViewItem::LoadFields() {
     std::string uri;
     if (index == nullptr ||
         !ReadDocumentTexts(*index, DocumentId(),
-                           {Fields::kFavoriteHistoryPageTitle, Fields::kFavoriteHistoryURL, Fields::kDisplayFolder},
+                           {Fields::kFavoriteHistoryPageTitle, Fields::kFavoriteHistoryURL,
+                            Fields::kDisplayFolder},
                            texts, uri)) {
         return;
     }
@@ -143,8 +150,9 @@ bool TFavoritesSearchFrm::RefreshResults() {
 }
 
 void TFavoritesSearchFrm::BuildIndexQuery(std::string& query) {
-    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                      {{"Topic", std::to_string(kFavoritesTopic), false, false, false}});
+    query = IndexEngine::ComposeQuery(
+        QuerySearchListFrm().GetText(),
+        {{"Topic", std::to_string(kFavoritesTopic), false, false, false}});
 }
 
 void TFavoritesSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -159,9 +167,10 @@ void TFavoritesSearchFrm::GetLayoutTableDefinition(std::string& text) {
     } else {
         text = "<table border=4 cellspacing=0>\r\n" + indentColumn +
                "<col width=20 scaled><col width=2*><col width=*>\r\n<tr>\r\n" + indent +
-               "  <td rowspan=\"2\"><itemicon transparent>\r\n  <td style=[fsBold]><property name=FavoriteName>\r\n"
-               "  <td color=clGray align=\"right\"><property name=Folder>\r\n<tr>\r\n" + indent +
-               "  <td color=clHyperlink colspan=2><property name=FavoriteURL>\r\n</table>";
+               "  <td rowspan=\"2\"><itemicon transparent>\r\n  <td style=[fsBold]><property "
+               "name=FavoriteName>\r\n"
+               "  <td color=clGray align=\"right\"><property name=Folder>\r\n<tr>\r\n" +
+               indent + "  <td color=clHyperlink colspan=2><property name=FavoriteURL>\r\n</table>";
     }
 }
 
@@ -199,7 +208,8 @@ void TFavoritesSearchFrm::LoadItemFields(TViewItem& item) {
     std::vector<std::string> texts;
     std::string uri;
     if (ArrangeBy() == kArrangeBySite) {
-        if (!ReadDocumentTexts(*index, item.DocumentId(), {Fields::kFavoriteHistoryURL}, texts, uri)) {
+        if (!ReadDocumentTexts(*index, item.DocumentId(), {Fields::kFavoriteHistoryURL}, texts,
+                               uri)) {
             return;
         }
         const std::string site = SiteOfAddress(texts[0]);

@@ -116,7 +116,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "favorites"; }
     void GetTabCaption(std::string& caption) const override;
     std::int32_t GetTabOrder() const override { return 170; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const TFavoritesSearchFrameClass& FavoritesSearchFrameClass();
 

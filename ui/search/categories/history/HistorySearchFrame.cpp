@@ -22,17 +22,22 @@ constexpr std::int32_t kHistoryIcon = 5;
 
 // Extensions of downloads, each followed by ";" (a lower-case extension is looked up with its ";").
 const char kNotPreviewable[] =
-    ".exe;.com;.bat;.tsp;.snd;.aiff;.au;.ra;.wav;.mp2;.mp3;.wma;.movie;.viv;.vdo;.ram;.qt;.divx;.mov;.avi;"
-    ".mpg;.mpeg;.sit;.z;.zip;.uue;.uu;.bin;.arj;.sea;.tar;.gzip;.hqx;.gz;.arc;.zoo;.tgz;.lzh;.eps;.ps;.dp;"
+    ".exe;.com;.bat;.tsp;.snd;.aiff;.au;.ra;.wav;.mp2;.mp3;.wma;.movie;.viv;.vdo;.ram;.qt;.divx;."
+    "mov;.avi;"
+    ".mpg;.mpeg;.sit;.z;.zip;.uue;.uu;.bin;.arj;.sea;.tar;.gzip;.hqx;.gz;.arc;.zoo;.tgz;.lzh;.eps;."
+    "ps;.dp;"
     ".dvi;.pdf;.ppt;.xls;.doc;.wpd;.wpf;.wp;";
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=65><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=65><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=3 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText><property name=HistoryName>\r\n"
-    "<tr>\r\n  <td colspan=2 color=[clHyperlink,clInfoText] visitedcolor=[clHyperLinkVisited,clInfoText] "
+    "<tr>\r\n  <td colspan=2 color=[clHyperlink,clInfoText] "
+    "visitedcolor=[clHyperLinkVisited,clInfoText] "
     "hotstyle=[fsUnderline]><property name=HistoryURL>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Visited:\r\n  <td color=clInfoText><property name=HistoryDate>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Visited:\r\n  <td color=clInfoText><property "
+    "name=HistoryDate>\r\n"
     "</table>";
 
 App::TAppConfigUserConfigSection& User() {
@@ -85,7 +90,8 @@ bool IsPreviewableUrl(const std::string& url) {
     const std::string entry = vcl::AsciiLowerCase(name.substr(dot)) + ";";
     const std::string list = kNotPreviewable;
     // Each entry begins after a ";" (or at the start): ".z;" must not match inside ".gz;".
-    for (std::size_t at = list.find(entry); at != std::string::npos; at = list.find(entry, at + 1)) {
+    for (std::size_t at = list.find(entry); at != std::string::npos;
+         at = list.find(entry, at + 1)) {
         if (at == 0 || list[at - 1] == ';') {
             return false;
         }
@@ -97,11 +103,14 @@ bool IsPreviewableUrl(const std::string& url) {
 
 vcl::TClass THistoryViewItem::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<THistoryViewItem>("HistoryName", &THistoryViewItem::HistoryName, nullptr),
+        vcl::StringProperty<THistoryViewItem>("HistoryName", &THistoryViewItem::HistoryName,
+                                              nullptr),
         vcl::StringProperty<THistoryViewItem>("HistoryURL", &THistoryViewItem::HistoryURL, nullptr),
-        vcl::StringProperty<THistoryViewItem>("HistoryDate", &THistoryViewItem::HistoryDate, nullptr),
+        vcl::StringProperty<THistoryViewItem>("HistoryDate", &THistoryViewItem::HistoryDate,
+                                              nullptr),
     }};
-    static const vcl::TClassInfo info{"THistoryViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"THistoryViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<THistoryViewItem>, &props};
     return &info;
 }
@@ -117,13 +126,16 @@ void THistoryViewItem::LoadFields() {
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         std::u16string text;
-        if (field.fieldID == Fields::kFavoriteHistoryPageTitle && IndexEngine::GetStoredText(field.value, text)) {
+        if (field.fieldID == Fields::kFavoriteHistoryPageTitle &&
+            IndexEngine::GetStoredText(field.value, text)) {
             name_ = platform::Utf16ToUtf8(text);
-        } else if (field.fieldID == Fields::kFavoriteHistoryURL && IndexEngine::GetStoredText(field.value, text)) {
+        } else if (field.fieldID == Fields::kFavoriteHistoryURL &&
+                   IndexEngine::GetStoredText(field.value, text)) {
             address_ = platform::Utf16ToUtf8(text);
         } else if (field.fieldID == Fields::kFileDate &&
                    std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
-            visited_ = Zem::UTCToLocalDateTimeDef(std::get<IndexEngine::TDateValue>(field.value).days, 0);
+            // The browser crawlers store the visit in local time already.
+            visited_ = std::get<IndexEngine::TDateValue>(field.value).days;
         }
     }
 }
@@ -199,7 +211,8 @@ std::int32_t THistoryDetailsFrm::LinkRight() const {
 void THistoryDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     TWebPageDetailsFrm::Paint(canvas, update);
     const std::int32_t right = Width() - kSpacing;
-    const gui::TRect panel = gui::Bounds(std::max(0, right - kRightPanelWidth), 0, kRightPanelWidth, Height());
+    const gui::TRect panel =
+        gui::Bounds(std::max(0, right - kRightPanelWidth), 0, kRightPanelWidth, Height());
     canvas.brush.style = gui::TBrushStyle::bsClear;
     gui::TFont label;
     label.style = gui::fsBold;
@@ -211,7 +224,8 @@ void THistoryDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     canvas.DrawText(labelRect, caption, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
     canvas.font = gui::TFont();
     gui::TRect dateRect{panel.left + labelWidth + kSpacing, panel.top, panel.right, panel.bottom};
-    canvas.DrawText(dateRect, dateEdt_.text, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
+    canvas.DrawText(dateRect, dateEdt_.text,
+                    gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
 }
 
 // ---- THistorySearchFrm ----
@@ -244,24 +258,30 @@ bool THistorySearchFrm::RefreshResults() {
 }
 
 void THistorySearchFrm::BuildIndexQuery(std::string& query) {
-    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                      {{"Topic", std::to_string(kHistoryTopic), false, false, false}});
+    query =
+        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
+                                  {{"Topic", std::to_string(kHistoryTopic), false, false, false}});
 }
 
 void THistorySearchFrm::GetLayoutTableDefinition(std::string& text) {
     const bool grouped = User().GetBoolean(App::UserKeys::EnableResultGrouping);
     const std::string firstColumn = grouped ? "<col width=14 scaled>" : "";
     const std::string firstCell = grouped ? "  <td rowspan=2>\r\n" : "";
-    const std::string columns = firstColumn + "<col width=20 scaled><col width=*><col width=10 scaled><col width=75 scaled>\r\n";
+    const std::string columns =
+        firstColumn +
+        "<col width=20 scaled><col width=*><col width=10 scaled><col width=75 scaled>\r\n";
     if (LayoutType() == TLayoutType::ltStandard) {
         text = "<table border=2 cellspacing=0>\r\n" + columns + "<tr>\r\n" + firstCell +
-               "  <td rowspan=2><itemicon transparent>\r\n  <td><property name=HistoryName>\r\n  <td>\r\n"
+               "  <td rowspan=2><itemicon transparent>\r\n  <td><property name=HistoryName>\r\n  "
+               "<td>\r\n"
                "  <td color=clGrayText align=right><property name=HistoryDate>\r\n</table>";
     } else {
-        text = "<table border=4 cellspacing=0>\r\n" + columns + "<tr>\r\n" + firstCell +
-               "  <td rowspan=2><itemicon transparent>\r\n  <td style=[fsBold]><property name=HistoryName>\r\n"
-               "  <td>\r\n  <td color=clGrayText align=right><property name=HistoryDate>\r\n<tr>\r\n"
-               "  <td color=clHyperlink colspan=4><property name=HistoryURL>\r\n</table>";
+        text =
+            "<table border=4 cellspacing=0>\r\n" + columns + "<tr>\r\n" + firstCell +
+            "  <td rowspan=2><itemicon transparent>\r\n  <td style=[fsBold]><property "
+            "name=HistoryName>\r\n"
+            "  <td>\r\n  <td color=clGrayText align=right><property name=HistoryDate>\r\n<tr>\r\n"
+            "  <td color=clHyperlink colspan=4><property name=HistoryURL>\r\n</table>";
     }
 }
 
@@ -311,13 +331,15 @@ void THistorySearchFrm::LoadItemFields(TViewItem& item) {
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (!index->GetDocumentFields(item.DocumentId(), false, values, {Fields::kFileDate}, data, false, date, uri)) {
+    if (!index->GetDocumentFields(item.DocumentId(), false, values, {Fields::kFileDate}, data,
+                                  false, date, uri)) {
         return;
     }
     double visited = 0;
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& value : values) {
-        if (value.fieldID == Fields::kFileDate && std::holds_alternative<IndexEngine::TDateValue>(value.value)) {
-            visited = Zem::UTCToLocalDateTimeDef(std::get<IndexEngine::TDateValue>(value.value).days, 0);
+        if (value.fieldID == Fields::kFileDate &&
+            std::holds_alternative<IndexEngine::TDateValue>(value.value)) {
+            visited = std::get<IndexEngine::TDateValue>(value.value).days;
         }
     }
     item.SetGroupIdentifier("Visited: " + GetDateGroupCaption(visited, Environment().NowLocal()));
@@ -354,7 +376,8 @@ void THistorySearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-THistorySearchFrameClass::THistorySearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabHistory) {}
+THistorySearchFrameClass::THistorySearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabHistory) {}
 
 std::unique_ptr<TSearchFrm> THistorySearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<THistorySearchFrm>(owner);

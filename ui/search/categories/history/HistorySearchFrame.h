@@ -118,10 +118,14 @@ public:
         topic = kHistoryTopic;
         return true;
     }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching history items"; }
+    void GetMatchCountFormat(std::string& format) override {
+        format = "%.0n matching history items";
+    }
     void GetAllItemsCaption(std::string& text) override { text = "All history items"; }
     void GetItemsCaption(std::string& text) override { text = "History items"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "History indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "History indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the history indexing settings.";
     }
@@ -144,7 +148,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "history"; }
     void GetTabCaption(std::string& caption) const override { caption = "&History"; }
     std::int32_t GetTabOrder() const override { return 190; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const THistorySearchFrameClass& HistorySearchFrameClass();
 
