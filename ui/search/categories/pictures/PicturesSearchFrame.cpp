@@ -66,7 +66,8 @@ std::string DetailedRows(bool grouped) {
             "<td color=clGray align=\"right\"><property name=DateModified>\r\n"
             "<tr><td color=clGray valign=top><property name=ShortFolder><td color=clGray align=\"right\">"
             "<property name=PictureFormat>\r\n";
-    for (int i = 0; i < 12; ++i) {
+    // Rows 4 to 16 are empty, so that the thumbnail's fifteen rows end above the bottom line.
+    for (int i = 0; i < 13; ++i) {
         text += "<tr><td><td>\r\n";
     }
     text += "<tr height=1><td fillcolor=clBlack>\r\n</table>";
