@@ -52,12 +52,11 @@ protected:
     std::unique_ptr<TMainFrm> m_frm;
 };
 
-TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
-    for (const char* own : {"files", "music", "videos", "emails", "contacts"}) {
+TEST_F(CategoryFramesTest, TheFilesMusicPicturesAndVideosCategoriesHaveFramesOfTheirOwn) {
+    for (const char* own : {"files", "music", "pictures", "videos", "emails", "contacts"}) {
         EXPECT_NE(m_frames->Create(own), nullptr) << own;
     }
-    for (const char* other : {"theweb", "pictures",
-                              "favorites", "history"}) {
+    for (const char* other : {"theweb", "favorites", "history"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }
 }
@@ -124,7 +123,7 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
               (std::vector<std::pair<std::string, std::string>>{
                   {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
     // Placeholder tabs keep their lines.
-    m_frm->ExecuteCommandLine({"pictures"});
+    m_frm->ExecuteCommandLine({"favorites"});
     EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
     m_frm->ExecuteCommandLine({"files"});
     IResultFrame* frame = m_frm->FindResultFrame("files");
@@ -298,10 +297,10 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     m_frm->Window().SetCategoryPreview(files, nullptr);
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
     // A tab without a screen of its own has no preview place.
-    m_frm->ExecuteCommandLine({"pictures"});
-    const std::int32_t pictures = m_frm->ActiveCategoryIndex();
-    m_frm->Window().SetCategoryPreview(pictures, second.NativeWidget());
-    EXPECT_EQ(m_frm->Window().CategoryPreview(pictures), nullptr);
+    m_frm->ExecuteCommandLine({"favorites"});
+    const std::int32_t favorites = m_frm->ActiveCategoryIndex();
+    m_frm->Window().SetCategoryPreview(favorites, second.NativeWidget());
+    EXPECT_EQ(m_frm->Window().CategoryPreview(favorites), nullptr);
 }
 
 // The window may outlive the widgets it hosts, and the widgets the window: neither frees the
@@ -338,6 +337,7 @@ protected:
         m_fixture.AddMedia("id3v23.mp3", "Music/id3v23.mp3", 0, 45000.0);
         m_fixture.AddMedia("tone.ogg", "Music/tone.ogg", 0, 45001.0);
         m_fixture.AddMedia("clip.avi", "Videos/clip.avi", 2, 45002.0);
+        m_fixture.AddMedia("../pictures/beach.jpg", "Pictures/beach.jpg", 1, 45003.0);
         m_fixture.index->Commit();
         m_frames = std::make_unique<TCategoryFrames>(*m_fixture.index);
         m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
@@ -409,6 +409,33 @@ TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDi
                                  "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
     }
+}
+
+TEST_F(MediaCategoryFramesTest, ThePicturesTabFindsAPictureAndReportsItsDimensionsAndDateTaken) {
+    m_frm->ExecuteCommandLine({"pictures", "beach"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "pictures");
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    IResultFrame* frame = m_frm->FindResultFrame("pictures");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Pictures/beach.jpg")});
+    const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"}, {"Date", "Any date"}}));
+    SaveWindow("app-pictures-tab.png");
+
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "beach"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
+    for (const std::string& expected :
+         {std::string("<Title>beach.jpg</Title>"), std::string("<Type>pictures</Type>"),
+          std::string("<PictureFormat>640x480</PictureFormat>"), std::string("<DateTaken>8/14/2021</DateTaken>"),
+          "<Folder>" + m_fixture.PathOf("Pictures") + "</Folder>", std::string("<PictureType>")}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
+    // A clip is no picture.
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "avi"), platform::S_OK);
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
+    EXPECT_EQ(xml.find("clip.avi"), std::string::npos) << xml;
 }
 
 }  // namespace
