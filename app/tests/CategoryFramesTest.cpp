@@ -289,6 +289,8 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
     m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    // A drawn preview states no size of its own and still gets room beside the results.
+    EXPECT_TRUE(RunUntil([&first] { return first.ClientWidth() > 0; }));
     // Another preview class's widget replaces it; the first is only hidden.
     m_frm->Window().SetCategoryPreview(files, second.NativeWidget());
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), second.NativeWidget());
