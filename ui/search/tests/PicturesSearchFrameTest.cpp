@@ -64,6 +64,50 @@ TEST(PicturePreviewGeometryTest, JpegScaleAndFitting) {
     }
 }
 
+TEST_F(PicturesSearchFrameTest, TheToolbarFollowsTheHandlersAndTheImagePanelLeavesItsRoom) {
+    TPicturePreviewFrm preview(environment, environment.PreviewThread());
+    EXPECT_EQ(preview.PreviewDelay(), 500);
+    preview.SetPanelSize(400, 300);
+    EXPECT_FALSE(preview.ToolbarVisible());
+    EXPECT_EQ(preview.ImagePanelRect(), gui::Bounds(0, 0, 400, 300));
+    int next = 0;
+    int previous = 0;
+    preview.SetNextHandler([&next](TPreviewFrm&, vcl::TClass itemClass) {
+        EXPECT_EQ(itemClass, TPictureViewItem::StaticClass());
+        ++next;
+    });
+    EXPECT_TRUE(preview.ToolbarVisible());
+    // The toolbar (22 high) at the bottom, centred, with 10 pixels above it.
+    EXPECT_EQ(preview.ImagePanelRect(), gui::Bounds(0, 0, 400, 268));
+    const gui::TRect toolbar = preview.ToolbarRect();
+    EXPECT_EQ(toolbar.top, 278);
+    EXPECT_EQ(toolbar.left, (400 - toolbar.Width()) / 2);
+    preview.SetPreviousHandler([&previous](TPreviewFrm&, vcl::TClass) { ++previous; });
+    preview.NextActionExecute();
+    preview.PreviousActionExecute();
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(previous, 1);
+    // The buttons run them: the first is next, the second previous.
+    preview.Toolbar().GetButton(0)->Click();
+    preview.Toolbar().GetButton(1)->Click();
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(previous, 2);
+    preview.SetNextHandler(nullptr);
+    EXPECT_TRUE(preview.ToolbarVisible());
+    preview.SetPreviousHandler(nullptr);
+    EXPECT_FALSE(preview.ToolbarVisible());
+    EXPECT_EQ(preview.ImagePanelRect(), gui::Bounds(0, 0, 400, 300));
+    // Not a picture result: the no-preview text.
+    auto other = std::make_shared<TViewItem>();
+    preview.SetItem(other);
+    EXPECT_EQ(preview.Caption(), "Loading preview...");
+    const TPreviewStatus status = preview.StartPreview(other);
+    EXPECT_EQ(status, kNotAPicture);
+    preview.ShowPreviewStatus(other, status);
+    EXPECT_EQ(preview.Caption(), "No preview available.");
+    EXPECT_FALSE(preview.ImageVisible());
+}
+
 class PicturesIndexTest : public PicturesSearchFrameTest {
 protected:
     void SetUp() override {
