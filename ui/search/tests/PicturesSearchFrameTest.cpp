@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -257,10 +258,25 @@ TEST_F(PicturesIndexTest, ArrangementsAreFolderAndDateOnly) {
     EXPECT_EQ(key, std::llround(Zem::UTCToLocalDateTime(45400.0) * 10000));
 }
 
+// Whether the list shows a pixel of the colour (the icon's red is exact: its file is lossless).
+bool ListShows(TPicturesSearchFrm& frame, gui::TColor color) {
+    gui::TBitmap list;
+    frame.ResultFrm().CustomView().PaintTo(list);
+    for (const std::uint32_t p : list.Pixels()) {
+        if ((p & 0xFFFFFF) == ((color & 0xFF) << 16 | (color & 0xFF00) | ((color >> 16) & 0xFF))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(PicturesIndexTest, ThumbnailsAreMadeForTheRowsOnScreenOneAtATime) {
     AddPictures();
     MakeFrame();
     SearchNow("holiday");
+    // Until its thumbnail is made, a row shows the loading picture.
+    constexpr gui::TColor kIconRed = 0x2020C0;
+    EXPECT_FALSE(ListShows(*frame, kIconRed));
     // The ticks of the search's settling asked for the first row's thumbnail.
     ASSERT_TRUE(frame->ThumbnailExtractor().Running());
     const std::string first = frame->ThumbnailUrl();
@@ -274,6 +290,10 @@ TEST_F(PicturesIndexTest, ThumbnailsAreMadeForTheRowsOnScreenOneAtATime) {
     }
     EXPECT_EQ(frame->PictureRefreshTimer().Interval(), kThumbnailPause);
     EXPECT_GE(Ready().size(), 3u);
+    // The row of the icon draws its thumbnail from the cache.
+    const std::vector<std::string> ready = Ready();
+    ASSERT_NE(std::find(ready.begin(), ready.end(), "holiday badge.ico"), ready.end());
+    EXPECT_TRUE(ListShows(*frame, kIconRed));
     gui::TBitmap cached;
     EXPECT_TRUE(toolkit::ReadCachedThumbnail(first, cached));
     // A damaged picture is marked done too (its row keeps the loading picture) and not cached.
