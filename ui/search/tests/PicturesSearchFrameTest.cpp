@@ -262,8 +262,9 @@ TEST_F(PicturesIndexTest, ArrangementsAreFolderAndDateOnly) {
 bool ListShows(TPicturesSearchFrm& frame, gui::TColor color) {
     gui::TBitmap list;
     frame.ResultFrm().CustomView().PaintTo(list);
+    const auto rgb = static_cast<std::uint32_t>((color & 0xFF) << 16 | (color & 0xFF00) | ((color >> 16) & 0xFF));
     for (const std::uint32_t p : list.Pixels()) {
-        if ((p & 0xFFFFFF) == ((color & 0xFF) << 16 | (color & 0xFF00) | ((color >> 16) & 0xFF))) {
+        if ((p & 0xFFFFFFu) == rgb) {
             return true;
         }
     }
