@@ -9,6 +9,7 @@
 #include "FilesSearchFrame.h"
 #include "HistorySearchFrame.h"
 #include "MusicSearchFrame.h"
+#include "PicturesSearchFrame.h"
 #include "RegisteredSearchFrames.h"
 #include "SearchEnvironment.h"
 #include "VideosSearchFrame.h"
@@ -139,6 +140,17 @@ void AddCriteria(search::videos::TVideosSearchFrm& frame,
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
 }
 
+const char* const kPictureSizeChoices[] = {"Any size", "Small (100 pixels or less)", "Medium",
+                                           "Large (over 600 pixels)"};
+
+void AddCriteria(search::pictures::TPicturesSearchFrm& frame,
+                 std::vector<shell::TCriterion>& criteria) {
+    criteria.push_back(
+        Choices("Size", kPictureSizeChoices, frame.SizeIndex(),
+                [&frame](std::int32_t choice, const std::string&) { frame.SetSizeIndex(choice); }));
+    criteria.push_back(DateCriterion(frame.DateSearchFrm()));
+}
+
 const char* const kImportanceChoices[] = {"Any importance", "Low", "Normal", "High"};
 const char* const kAttachmentChoices[] = {"Messages and attachments", "Messages only"};
 
@@ -227,6 +239,12 @@ public:
             return inner;
         }
         return std::make_unique<THostedPreviewBrowser>(std::move(inner), previewHost);
+    }
+    // A preview that draws itself shows its own window where previews show.
+    void ShowPreviewControl(void* nativeWidget) override {
+        if (previewHost) {
+            previewHost(nativeWidget);
+        }
     }
     void ShowOptionsDialog(std::int32_t page) override {
         if (optionsHost) {
@@ -384,6 +402,7 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(in
         search::files::RegisterFilesViewItem();
         search::music::RegisterMusicViewItem();
         search::videos::RegisterVideosViewItem();
+        search::pictures::RegisterPicturesViewItem();
         search::email::RegisterEmailViewItem();
         search::contacts::RegisterContactsViewItem();
         search::favorites::RegisterFavoritesViewItem();
@@ -429,6 +448,10 @@ std::unique_ptr<ISearchFrame> TCategoryFrames::Create(const std::string& identif
     if (identifier == "videos") {
         return MakeAdapter<search::videos::TVideosSearchFrm>(
             identifier, "Videos", search::videos::VideosSearchFrameClass(), m_index);
+    }
+    if (identifier == "pictures") {
+        return MakeAdapter<search::pictures::TPicturesSearchFrm>(
+            identifier, "Pictures", search::pictures::PicturesSearchFrameClass(), m_index);
     }
     if (identifier == "emails") {
         return MakeAdapter<search::email::TEmailSearchFrm>(

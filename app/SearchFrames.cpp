@@ -53,24 +53,6 @@ const char* CaptionOf(const std::string& identifier) {
     return facts != nullptr ? facts->caption : "";
 }
 
-std::vector<std::string> ExtensionsOf(const std::string& identifier) {
-    if (identifier == "pictures") {
-        return {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp"};
-    }
-    return {};
-}
-
-bool EndsWithAny(const std::string& location, const std::vector<std::string>& extensions) {
-    const std::string lower = vcl::AsciiLowerCase(location);
-    for (const std::string& extension : extensions) {
-        if (lower.size() >= extension.size() &&
-            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class TPlaceholderFrame : public ISearchFrame {
 public:
     explicit TPlaceholderFrame(std::string identifier) : m_identifier(std::move(identifier)) {}
@@ -111,15 +93,11 @@ private:
         if (!ListsResults() || !g_indexSearch || m_query.empty()) {
             return;
         }
-        const std::vector<std::string> extensions = ExtensionsOf(m_identifier);
-        const bool indexCategory = m_identifier == "files" || !extensions.empty();
-        if (!indexCategory) {
+        // Only the files category lists what the index finds without a frame of its own.
+        if (m_identifier != "files") {
             return;
         }
         for (const auto& [location, title] : g_indexSearch(m_query, kPlaceholderLimit)) {
-            if (!extensions.empty() && !EndsWithAny(location, extensions)) {
-                continue;
-            }
             TResultEntry entry;
             entry.title = title;
             entry.location = location;

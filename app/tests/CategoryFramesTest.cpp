@@ -52,12 +52,12 @@ protected:
     std::unique_ptr<TMainFrm> m_frm;
 };
 
-TEST_F(CategoryFramesTest, TheFilesMusicAndVideosCategoriesHaveFramesOfTheirOwn) {
+TEST_F(CategoryFramesTest, EveryCategoryButTheWebHasAFrameOfItsOwn) {
     for (const char* own :
-         {"files", "music", "videos", "emails", "contacts", "favorites", "history"}) {
+         {"files", "music", "pictures", "videos", "emails", "contacts", "favorites", "history"}) {
         EXPECT_NE(m_frames->Create(own), nullptr) << own;
     }
-    for (const char* other : {"theweb", "pictures"}) {
+    for (const char* other : {"theweb"}) {
         EXPECT_EQ(m_frames->Create(other), nullptr) << other;
     }
 }
@@ -88,7 +88,7 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     ASSERT_EQ(kernel.RetrieveXMLResults(tabFiles, 10, xml), platform::S_OK);
     EXPECT_NE(xml.find("<Title>zebra plan.txt</Title>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Title>other.txt</Title>"), std::string::npos) << xml;
-    // A category without a frame of its own keeps its placeholder, which finds nothing here.
+    // The pictures tab's own frame lists no text file.
     ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "zebra"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("zebra plan"), std::string::npos) << xml;
@@ -124,9 +124,6 @@ TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
         m_frm->Window().Criteria(files),
         (std::vector<std::pair<std::string, std::string>>{
             {"Type", "Any type"}, {"Date", "Any date"}, {"Size", "Any size"}, {"Folder", ""}}));
-    // Placeholder tabs keep their lines.
-    m_frm->ExecuteCommandLine({"pictures"});
-    EXPECT_FALSE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
     m_frm->ExecuteCommandLine({"files"});
     IResultFrame* frame = m_frm->FindResultFrame("files");
     ASSERT_NE(frame, nullptr);
@@ -293,6 +290,8 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
     m_frm->Window().SetCategoryPreview(files, first.NativeWidget());
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
+    // A drawn preview states no size of its own and still gets room beside the results.
+    EXPECT_TRUE(RunUntil([&first] { return first.ClientWidth() > 0; }));
     // Another preview class's widget replaces it; the first is only hidden.
     m_frm->Window().SetCategoryPreview(files, second.NativeWidget());
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), second.NativeWidget());
@@ -300,11 +299,6 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), first.NativeWidget());
     m_frm->Window().SetCategoryPreview(files, nullptr);
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
-    // A tab without a screen of its own has no preview place.
-    m_frm->ExecuteCommandLine({"pictures"});
-    const std::int32_t pictures = m_frm->ActiveCategoryIndex();
-    m_frm->Window().SetCategoryPreview(pictures, second.NativeWidget());
-    EXPECT_EQ(m_frm->Window().CategoryPreview(pictures), nullptr);
 }
 
 // The tabs' criteria rows together are wider than a small screen; the window still takes the
@@ -359,6 +353,7 @@ protected:
         m_fixture.AddMedia("id3v23.mp3", "Music/id3v23.mp3", 0, 45000.0);
         m_fixture.AddMedia("tone.ogg", "Music/tone.ogg", 0, 45001.0);
         m_fixture.AddMedia("clip.avi", "Videos/clip.avi", 2, 45002.0);
+        m_fixture.AddMedia("../pictures/beach.jpg", "Pictures/beach.jpg", 1, 45003.0);
         m_fixture.index->Commit();
         m_frames = std::make_unique<TCategoryFrames>(*m_fixture.index);
         m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
@@ -434,6 +429,35 @@ TEST_F(MediaCategoryFramesTest, TheVideosTabFindsAClipAndReportsItsDurationAndDi
           "<Dimensions>64x48</Dimensions>", "<VideoType>"}) {
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
     }
+}
+
+TEST_F(MediaCategoryFramesTest, ThePicturesTabFindsAPictureAndReportsItsDimensionsAndDateTaken) {
+    m_frm->ExecuteCommandLine({"pictures", "beach"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "pictures");
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
+    IResultFrame* frame = m_frm->FindResultFrame("pictures");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Locations(*frame), std::vector<std::string>{m_fixture.PathOf("Pictures/beach.jpg")});
+    const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    EXPECT_EQ(criteria, (std::vector<std::pair<std::string, std::string>>{{"Size", "Any size"},
+                                                                          {"Date", "Any date"}}));
+    SaveWindow("app-pictures-tab.png");
+
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "beach"), platform::S_OK);
+    std::string xml;
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
+    for (const std::string& expected :
+         {std::string("<Title>beach.jpg</Title>"), std::string("<Type>pictures</Type>"),
+          std::string("<PictureFormat>640x480</PictureFormat>"),
+          std::string("<DateTaken>8/14/2021</DateTaken>"),
+          "<Folder>" + m_fixture.PathOf("Pictures") + "</Folder>", std::string("<PictureType>")}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
+    // A clip is no picture.
+    ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "avi"), platform::S_OK);
+    ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
+    EXPECT_EQ(xml.find("clip.avi"), std::string::npos) << xml;
 }
 
 }  // namespace

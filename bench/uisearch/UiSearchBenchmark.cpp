@@ -4,7 +4,12 @@
 // with items from the tab's cache (warm), as ratios to the aim of 50 ms. Beside the wall time,
 // the thread's CPU time (kernel time of its reads included), which a loaded machine disturbs
 // less.
-// Usage: bench_ui_search [--documents N] [--rounds R] (R rounds of each query, median; 5)
+// Then the pictures tab beside the files tab over one index of P pictures and P files (default
+// 10,000 each): the first screen of the thumbnail layout, its thumbnails still the placeholder
+// (they are made afterwards, one at a time, in the background), against the files tab's for the
+// same words.
+// Usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] (R rounds of each query,
+// median; 5)
 #include <stdlib.h>
 #include <time.h>
 
@@ -19,6 +24,7 @@
 #include "FakeSearchEnvironment.h"
 #include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
+#include "PicturesSearchFrame.h"
 #include "appconfig/AppConfig.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
@@ -41,8 +47,100 @@ double Median(std::vector<double> v) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_ui_search [--documents N] [--rounds R]\n");
+    std::fprintf(stderr, "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R]\n");
     return 2;
+}
+
+struct TTimes {
+    double cold = 0;
+    double warm = 0;
+    double coldCpu = 0;
+    double warmCpu = 0;
+    std::size_t hits = 0;
+};
+
+// A search of the word and the first painted screen, with new items (cold) and again with the
+// items the tab keeps (warm), medians of the rounds.
+template <typename Frame>
+TTimes MeasureFirstScreen(Frame& frame, const char* word, long rounds) {
+    std::vector<double> cold;
+    std::vector<double> warm;
+    std::vector<double> coldCpu;
+    std::vector<double> warmCpu;
+    TTimes times;
+    gui::TBitmap picture;
+    for (long round = 0; round < rounds; ++round) {
+        frame.ClearResults(false);
+        frame.QuerySearchListFrm().SetText(word);
+        double cpu = ThreadCpuMs();
+        auto start = Clock::now();
+        frame.RunQuery(false, false, true);
+        frame.ResultFrm().CustomView().PaintTo(picture);
+        cold.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        coldCpu.push_back(ThreadCpuMs() - cpu);
+        times.hits = frame.GetAllResultItems().size();
+        cpu = ThreadCpuMs();
+        start = Clock::now();
+        frame.RunQuery(false, false, true);
+        frame.ResultFrm().CustomView().PaintTo(picture);
+        warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        warmCpu.push_back(ThreadCpuMs() - cpu);
+    }
+    times.cold = Median(cold);
+    times.warm = Median(warm);
+    times.coldCpu = Median(coldCpu);
+    times.warmCpu = Median(warmCpu);
+    return times;
+}
+
+// The pictures tab beside the files tab over one index of as many pictures as files.
+void ComparePicturesWithFiles(const std::string& root, long pictures, long rounds) {
+    search::testing::FileIndexFixture fixture;
+    fixture.Open(root);
+    for (long i = 0; i < pictures; ++i) {
+        std::string words = "holiday";
+        if (i % 10 == 0) {
+            words += " common";
+        }
+        if (i % 1000 == 0) {
+            words += " rare";
+        }
+        char name[96];
+        std::snprintf(name, sizeof name, "pictures/album%03ld/photo-%06ld.jpg", i % 100, i);
+        fixture.Add({name, words, 50000 + i, 40000.0 + static_cast<double>(i % 3000), 1}, false);
+        std::snprintf(name, sizeof name, "documents/part%03ld/note-%06ld.txt", i % 100, i);
+        fixture.Add({name, words, 1000 + i, 40000.0 + static_cast<double>(i % 3000), 3}, false);
+        if (i % 5000 == 4999) {
+            fixture.index->Commit();
+        }
+    }
+    fixture.index->Commit();
+    search::testing::TFakeClockEnvironment environment;
+    environment.index = fixture.index.get();
+    search::files::RegisterFilesViewItem();
+    search::pictures::RegisterPicturesViewItem();
+    search::files::TFilesSearchFrm files(nullptr, environment);
+    search::pictures::TPicturesSearchFrm picturesTab(nullptr, environment);
+    for (search::TBaseResultSearchFrm* frame : {static_cast<search::TBaseResultSearchFrm*>(&files),
+                                                static_cast<search::TBaseResultSearchFrm*>(&picturesTab)}) {
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->ResultFrm().CustomView().SetBounds(0, 0, 800, 600);
+    }
+    std::printf("\npictures tab (thumbnail rows, placeholder thumbnails) beside the files tab, %ld pictures and %ld "
+                "files in one index, first screen 800 x 600\n",
+                pictures, pictures);
+    std::printf("| query | hits | pictures cold ms | files cold ms | pictures / files | pictures warm ms | files warm ms "
+                "| aim 50 ms / pictures cold | pictures cold CPU ms | files cold CPU ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const char* word : {"rare", "common", "holiday"}) {
+        const TTimes p = MeasureFirstScreen(picturesTab, word, rounds);
+        const TTimes f = MeasureFirstScreen(files, word, rounds);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, p.hits, p.cold,
+                    f.cold, f.cold > 0 ? p.cold / f.cold : 0, p.warm, f.warm, kAimMs / p.cold, p.coldCpu, f.coldCpu);
+    }
+    picturesTab.FinalizeFrame();
+    files.FinalizeFrame();
 }
 
 }  // namespace
@@ -50,10 +148,16 @@ int Usage() {
 int main(int argc, char** argv) {
     long documents = 100000;
     long rounds = 5;
+    long pictures = 10000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc) {
             documents = std::strtol(argv[++i], nullptr, 10);
             if (documents <= 0) {
+                return Usage();
+            }
+        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
+            pictures = std::strtol(argv[++i], nullptr, 10);
+            if (pictures <= 0) {
                 return Usage();
             }
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -62,7 +166,7 @@ int main(int argc, char** argv) {
                 return Usage();
             }
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: bench_ui_search [--documents N] [--rounds R]\n");
+            std::printf("usage: bench_ui_search [--documents N] [--pictures P] [--rounds R]\n");
             return 0;
         } else {
             return Usage();
@@ -117,38 +221,15 @@ int main(int argc, char** argv) {
     std::printf("| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold CPU ms | warm CPU ms |\n",
                 rounds);
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    gui::TBitmap picture;
     for (const char* word : {"rare", "medium", "common"}) {
-        std::vector<double> cold;
-        std::vector<double> warm;
-        std::vector<double> coldCpu;
-        std::vector<double> warmCpu;
-        std::size_t hits = 0;
-        for (long round = 0; round < rounds; ++round) {
-            frame->ClearResults(false);
-            frame->QuerySearchListFrm().SetText(word);
-            double cpu = ThreadCpuMs();
-            auto start = Clock::now();
-            frame->RunQuery(false, false, true);
-            frame->ResultFrm().CustomView().PaintTo(picture);
-            cold.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            coldCpu.push_back(ThreadCpuMs() - cpu);
-            hits = frame->GetAllResultItems().size();
-            // The same query again: its items come from the cache.
-            cpu = ThreadCpuMs();
-            start = Clock::now();
-            frame->RunQuery(false, false, true);
-            frame->ResultFrm().CustomView().PaintTo(picture);
-            warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            warmCpu.push_back(ThreadCpuMs() - cpu);
-        }
-        const double c = Median(cold);
-        const double w = Median(warm);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, hits, c, w, kAimMs / c, kAimMs / w,
-                    Median(coldCpu), Median(warmCpu));
+        const TTimes t = MeasureFirstScreen(*frame, word, rounds);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits, t.cold, t.warm,
+                    kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
     }
     frame.reset();
     fixture.index.reset();
+    std::filesystem::create_directories(root + "/pictures");
+    ComparePicturesWithFiles(root + "/pictures", pictures, rounds);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return 0;

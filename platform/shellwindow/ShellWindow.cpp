@@ -799,6 +799,22 @@ void TShellMainWindow::SetCategoryPreview(std::int32_t index, void* preview) {
         splitter->addWidget(page.preview);
     }
     page.preview->show();
+    // A preview that draws itself states no size of its own and would get no room: the result
+    // view keeps three fifths and the preview takes the rest.
+    QList<int> sizes = splitter->sizes();
+    const int at = splitter->indexOf(page.preview);
+    int total = 0;
+    for (const int size : sizes) {
+        total += size;
+    }
+    if (at > 0 && at < sizes.size() && sizes[at] == 0 && total > 0) {
+        for (int& size : sizes) {
+            size = 0;
+        }
+        sizes[0] = total * 3 / 5;
+        sizes[at] = total - sizes[0];
+        splitter->setSizes(sizes);
+    }
 }
 
 void* TShellMainWindow::CategoryPreview(std::int32_t index) const {

@@ -69,4 +69,21 @@ bool ReadPicture(const std::string& path, PicturePixels& out) {
     return Read(path, 0, 0, false, out);
 }
 
+bool ReadPictureSize(const std::string& path, std::int32_t& width, std::int32_t& height) {
+    width = 0;
+    height = 0;
+    const QFileInfo info(QString::fromUtf8(path.c_str()));
+    if (!info.isFile()) {
+        return false;
+    }
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        return false;
+    }
+    width = size.width();
+    height = size.height();
+    return true;
+}
+
 }  // namespace platform

@@ -90,6 +90,9 @@ public:
     virtual bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height);
     virtual void GetTableDefinition(std::string& text);
     virtual void GetActions(TContextualCommanderOperationList& list);
+    // A result whose picture's thumbnail has been made (its row then draws it from the
+    // thumbnail cache); false for results without thumbnails.
+    virtual bool ThumbnailReady() const { return false; }
 
     void GetURL(std::string& text);
     std::string URL();

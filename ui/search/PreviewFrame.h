@@ -12,6 +12,7 @@
 #include "BaseViewItem.h"
 #include "PreviewThread.h"
 #include "SearchEnvironment.h"
+#include "gui/Canvas.h"
 #include "gui/Graphics.h"
 
 namespace search {
@@ -78,6 +79,9 @@ public:
     virtual IKeywordHighlight* KeywordHighlight() { return nullptr; }
     // The next and previous buttons of the frame; null when it has none.
     virtual IPreviewNavigation* PreviewNavigation() { return nullptr; }
+    // A preview that draws itself paints what it shows into the rectangle (sized to it) for a
+    // picture of the search frame; false for previews shown by a browser.
+    virtual bool PaintPreview(gui::TCanvas&, const gui::TRect&) { return false; }
 
     const std::shared_ptr<TViewItem>& Item() const { return item_; }
     ISearchTimer& Timer() { return *timer_; }

@@ -5,6 +5,7 @@
 
 #include "appconfig/AppConfig.h"
 #include "images/ShellIcons.h"
+#include "images/Thumbnails.h"
 #include "index/Highlighting.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -21,6 +22,26 @@ const char kEmptyDefinition[] = "<table><col><tr><td></table>";
 
 // Tells the frame's own builder class apart from a category's.
 const char kOwnBuilderIdentity = 0;
+
+// The room of a thumbnail cell.
+constexpr std::int32_t kThumbnailWidth = 100;
+constexpr std::int32_t kThumbnailHeight = 75;
+
+// The picture a thumbnail cell shows while its thumbnail is not there: a pale field with a frame
+// and three dots.
+void PaintLoadingPicture(gui::TBitmap& bitmap) {
+    gui::TCanvas& canvas = bitmap.Canvas();
+    const gui::TRect all = gui::Bounds(0, 0, bitmap.Width(), bitmap.Height());
+    canvas.brush.color = gui::clBtnFace;
+    canvas.FillRect(all);
+    canvas.brush.color = gui::clBtnShadow;
+    canvas.FrameRect(gui::InflateRect(all, -8, -8));
+    const std::int32_t middle = bitmap.Height() / 2;
+    for (std::int32_t i = -1; i <= 1; ++i) {
+        const std::int32_t x = bitmap.Width() / 2 + i * 10;
+        canvas.FillRect(gui::TRect{x - 2, middle - 2, x + 2, middle + 2});
+    }
+}
 
 }  // namespace
 
@@ -62,9 +83,14 @@ void TResultFrameTableBuilder::LoadBitmapContent(toolkit::TBuilderCallbackObject
     auto* object = GetBuilderGraphicalObject<toolkit::TBitmapGraphicalObject>(callback);
     auto bitmap = std::make_unique<gui::TBitmap>();
     if (thumbnail) {
-        // The picture's thumbnail comes from the thumbnail cache; until it is there the cell
-        // keeps its room (100 x 75).
-        bitmap->SetSize(100, 75);
+        // The picture's thumbnail comes from the thumbnail cache once it has been made; until
+        // then (and when it could not be made) the cell shows the loading picture.
+        bitmap->SetSize(kThumbnailWidth, kThumbnailHeight);
+        auto* viewItem = measuring ? nullptr : dynamic_cast<TViewItem*>(GetCurrentObject());
+        if (viewItem == nullptr || !viewItem->ThumbnailReady() ||
+            !toolkit::GetCachedThumbnail(viewItem->URL(), *bitmap, true)) {
+            PaintLoadingPicture(*bitmap);
+        }
     } else {
         toolkit::LoadMarkupBitmap(attributes, *bitmap);
     }

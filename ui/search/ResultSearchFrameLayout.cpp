@@ -897,6 +897,10 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
             canvas.MoveTo(bevel.left, bevel.top + 2);
             canvas.LineTo(bevel.right, bevel.top + 2);
         }
+        const gui::TRect previewRect = PreviewFrameRect();
+        if (currentPreview_ != nullptr && !previewRect.IsEmpty()) {
+            currentPreview_->PaintPreview(canvas, previewRect);
+        }
     }
 }
 

@@ -52,6 +52,9 @@ public:
     // The embedded browser of a preview (the web services' browser frame by default) and the
     // preview thread (the process's one by default).
     virtual std::unique_ptr<IPreviewBrowser> CreatePreviewBrowser(bool allowActiveContent);
+    // A preview that draws itself shows its window (null: the preview is cleared); the host
+    // places it where previews show.
+    virtual void ShowPreviewControl(void* /*nativeWidget*/) {}
     virtual TPreviewThread& PreviewThread();
     // The document converter of the previews (the process's converter thread by default).
     virtual IDocumentConverter& DocumentConverter();

@@ -74,3 +74,31 @@ TEST(PictureThumbnailTest, APictureIsReadAtItsOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureThumbnailTest, ThePictureSizeIsReadWithoutItsPixels) {
+    struct Case {
+        const char* file;
+        bool read;
+        std::int32_t width, height;
+    };
+    const Case cases[] = {
+        {"landscape.jpg", true, 400, 300},
+        {"portrait.png", true, 60, 120},
+        {"icon32.ico", true, 32, 32},
+        {"no-such-file.jpg", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t width = -1;
+        std::int32_t height = -1;
+        EXPECT_EQ(platform::ReadPictureSize(kPictures + c.file, width, height), c.read) << c.file;
+        EXPECT_EQ(width, c.width) << c.file;
+        EXPECT_EQ(height, c.height) << c.file;
+    }
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    EXPECT_FALSE(platform::ReadPictureSize(VREL_TESTDATA "/thumbnails", width, height));
+}
+
+}  // namespace

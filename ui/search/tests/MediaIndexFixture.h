@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileIndexFixture.h"
+#include "Zem/DateTimeHelpers.h"
 #include "platform/Locale.h"
 #include "readers/FileInfo.h"
 #include "readers/extractors/ReaderRegistration.h"
@@ -24,6 +25,9 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Me
     defs->AddDefinition(1002, "MusicAlbum", kTextKind, kWords, true, true, true);
     defs->AddDefinition(1003, "MusicGenre", kTextKind, kWords, true, true, true);
     defs->AddDefinition(1004, "MusicDuration", kIntegerKind, 0x1, true, true, false);
+    defs->AddDefinition(2000, "PictureWidth", kIntegerKind, 0x1, true, true, false);
+    defs->AddDefinition(2001, "PictureHeight", kIntegerKind, 0x1, true, true, false);
+    defs->AddDefinition(2002, "PictureDate", kDateKind, 0x1, true, true, false);
     defs->AddDefinition(3000, "VideoWidth", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(3001, "VideoHeight", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(3002, "VideoDuration", kIntegerKind, 0x1, true, true, false);
@@ -32,15 +36,19 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Me
     return defs;
 }
 
-// Reader property -> field, integer or text.
+// Reader property -> field, integer or text (or a short date, stored as a date).
 struct TMediaFieldRow {
     const char* property;
     std::int32_t fieldID;
     bool integer;
+    bool date = false;
 };
 inline constexpr TMediaFieldRow kAudioFieldRows[] = {
     {"Title", 1000, false}, {"Artist", 1001, false}, {"Album", 1002, false},
     {"Genre", 1003, false}, {"Duration", 1004, true},
+};
+inline constexpr TMediaFieldRow kImageFieldRows[] = {
+    {"Width", 2000, true}, {"Height", 2001, true}, {"Date", 2002, false, true},
 };
 inline constexpr TMediaFieldRow kVideoFieldRows[] = {
     {"Width", 3000, true}, {"Height", 3001, true}, {"Duration", 3002, true},
@@ -87,9 +95,15 @@ public:
         if (info) {
             try {
                 info->LoadFromFile(path, nullptr);
-                const bool audio = topic == 0;
-                const auto* rows = audio ? kAudioFieldRows : kVideoFieldRows;
-                const std::size_t count = audio ? std::size(kAudioFieldRows) : std::size(kVideoFieldRows);
+                const TMediaFieldRow* rows = kVideoFieldRows;
+                std::size_t count = std::size(kVideoFieldRows);
+                if (topic == 0) {
+                    rows = kAudioFieldRows;
+                    count = std::size(kAudioFieldRows);
+                } else if (topic == 1) {
+                    rows = kImageFieldRows;
+                    count = std::size(kImageFieldRows);
+                }
                 for (std::size_t i = 0; i < count; ++i) {
                     std::string value;
                     if (!info->GetProperties().TryGetValue(rows[i].property, value) || value.empty()) {
@@ -98,7 +112,12 @@ public:
                     // The readers give text in the ANSI code page, as indexing takes it.
                     const std::u16string wide = platform::AnsiToWide(value);
                     read[rows[i].property] = platform::Utf16ToUtf8(wide);
-                    if (rows[i].integer) {
+                    int year = 0, month = 0, day = 0;
+                    if (rows[i].date) {
+                        if (platform::ParseShortDate(value, platform::UserShortDateFormat(), year, month, day)) {
+                            fields.AddValue(rows[i].fieldID, kDateKind, TDateValue{Zem::EncodeDate(year, month, day)});
+                        }
+                    } else if (rows[i].integer) {
                         fields.AddValue(rows[i].fieldID, kIntegerKind, std::atoi(value.c_str()));
                     } else {
                         fields.AddValue(rows[i].fieldID, kTextKind, IndexWords(SplitWords(wide)));

@@ -28,4 +28,8 @@ bool ReadPictureThumbnail(const std::string& path, std::int32_t maxWidth, std::i
 // The picture at its own size (the first image of a file of several).
 bool ReadPicture(const std::string& path, PicturePixels& out);
 
+// The picture's size as its file states it, without decoding the pixels (before any turn its
+// orientation asks for); false when no reader understands the file.
+bool ReadPictureSize(const std::string& path, std::int32_t& width, std::int32_t& height);
+
 }  // namespace platform

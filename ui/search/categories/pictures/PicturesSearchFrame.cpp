@@ -1,0 +1,559 @@
+#include "PicturesSearchFrame.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "PicturePreviewFrame.h"
+#include "Zem/DateTimeHelpers.h"
+#include "Zem/FileHelpers.h"
+#include "images/ShellIcons.h"
+#include "index/DesktopIndex.h"
+#include "index/QueryComposer.h"
+#include "render/PublishedTableBuilder.h"
+
+namespace search::pictures {
+namespace {
+
+constexpr std::int32_t kWidthField = 2000;
+constexpr std::int32_t kHeightField = 2001;
+constexpr std::int32_t kDateTakenField = 2002;
+constexpr std::int32_t kPicturesIcon = 2;
+constexpr std::int32_t kPictureFoldersMask = 2;
+constexpr std::int32_t kSmallSide = 100;
+constexpr std::int32_t kLargeSide = 600;
+const char kNotAvailable[] = "n/a";
+
+const char kTipDefinition[] =
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=60><col maxwidth=400>\r\n"
+    "<tr>\r\n  <td rowspan=6 valign=top><itemicon transparent>\r\n"
+    "  <td colspan=2 style=[fsBold] color=clInfoText><property name=PictureName>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property name=PictureFormat>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=PictureType>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=PictureSize>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
+    "</table>";
+
+// The list rows, without and with grouping.
+const char kStandardRows[] =
+    "<table border=4 cellspacing=0>\r\n"
+    "<col width=20 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
+    "<tr><td rowspan=2><itemicon transparent><td style=[fsBold]><property name=PictureName><td rowspan=2>"
+    "<td color=clGrayText align=right><property name=DateModified>\r\n"
+    "<tr><td color=clGray><property name=ShortFolder><td color=clGrayText align=right>"
+    "<property name=PictureFormat>\r\n</table>";
+const char kStandardGroupedRows[] =
+    "<table border=4 cellspacing=0>\r\n"
+    "<col width=14 scaled><col width=20 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
+    "<tr><td rowspan=2><td rowspan=2><itemicon transparent><td style=[fsBold]><property name=PictureName>"
+    "<td rowspan=2><td color=clGrayText align=right><property name=DateModified>\r\n"
+    "<tr><td color=clGray><property name=ShortFolder><td color=clGrayText align=right>"
+    "<property name=PictureFormat>\r\n</table>";
+
+// The thumbnail rows: a 100-pixel column framed by one-pixel black lines, the name, folder,
+// date and dimensions beside it.
+std::string DetailedRows(bool grouped) {
+    std::string text = "<table border=4 cellspacing=0>\r\n";
+    text += grouped ? "<col width=14 scaled><col width=1 scaled><col width=100 scaled><col width=1 scaled>"
+                      "<col width=10 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
+                    : "<col width=1 scaled><col width=100 scaled><col width=1 scaled><col width=10 scaled>"
+                      "<col width=2* scaled><col width=10 scaled><col width=*>\r\n";
+    text += grouped ? "<tr height=1><td rowspan=17>" : "<tr height=1 fillcolor=clBlack>";
+    text += "<td fillcolor=clBlack rowspan=17><td fillcolor=clBlack><td fillcolor=clBlack rowspan=17>"
+            "<td rowspan=17><td><td rowspan=17><td>\r\n"
+            "<tr><td align=center rowspan=15><thumbnail><td style=[fsBold]><property name=PictureName>"
+            "<td color=clGray align=\"right\"><property name=DateModified>\r\n"
+            "<tr><td color=clGray valign=top><property name=ShortFolder><td color=clGray align=\"right\">"
+            "<property name=PictureFormat>\r\n";
+    // Rows 4 to 16 are empty, so that the thumbnail's fifteen rows end above the bottom line.
+    for (int i = 0; i < 13; ++i) {
+        text += "<tr><td><td>\r\n";
+    }
+    text += "<tr height=1><td fillcolor=clBlack>\r\n</table>";
+    return text;
+}
+
+std::string SideClause(const char* field, std::int32_t entry) {
+    char text[96];
+    switch (entry) {
+        case kSmallPictures:
+            std::snprintf(text, sizeof text, "@%s%s%d", field, "<=", kSmallSide);
+            return text;
+        case kMediumPictures: {
+            char low[48];
+            char high[48];
+            std::snprintf(low, sizeof low, "@%s%s%d", field, ">", kSmallSide);
+            std::snprintf(high, sizeof high, "@%s%s%d", field, "<=", kLargeSide);
+            return std::string("(") + low + " AND " + high + ")";
+        }
+        default:
+            std::snprintf(text, sizeof text, "@%s%s%d", field, ">", kLargeSide);
+            return text;
+    }
+}
+
+std::int32_t IntegerOf(const IndexEngine::TFieldValue& value) {
+    return std::holds_alternative<std::int32_t>(value) ? std::get<std::int32_t>(value) : 0;
+}
+
+}  // namespace
+
+std::string FormatPictureDimensions(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) {
+        return std::string();
+    }
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string AddSizeClause(const std::string& query, std::int32_t entry) {
+    if (entry < kSmallPictures || entry > kLargePictures) {
+        return query;
+    }
+    return query + " AND (" + SideClause("PictureHeight", entry) + " OR " + SideClause("PictureWidth", entry) + ")";
+}
+
+// ---- TPictureViewItem ----
+
+vcl::TClass TPictureViewItem::StaticClass() {
+    static const vcl::TPropertyTable props{{
+        vcl::StringProperty<TPictureViewItem>("PictureName", &TPictureViewItem::PictureName, nullptr),
+        vcl::StringProperty<TPictureViewItem>("Folder", &TPictureViewItem::Folder, nullptr),
+        vcl::StringProperty<TPictureViewItem>("ShortFolder", &TPictureViewItem::ShortFolder, nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureFormat", &TPictureViewItem::PictureFormat, nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureSize", &TPictureViewItem::PictureSize, nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureType", &TPictureViewItem::PictureType, nullptr),
+        vcl::StringProperty<TPictureViewItem>("DateModified", &TPictureViewItem::DateModified, nullptr),
+        vcl::StringProperty<TPictureViewItem>("DateTaken", &TPictureViewItem::DateTaken, nullptr),
+    }};
+    static const vcl::TClassInfo info{"TPictureViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+                                      &vcl::ConstructVirtual<TPictureViewItem>, &props};
+    return &info;
+}
+
+std::unique_ptr<TViewItemCommander> TPictureViewItem::CreateCommander() {
+    return std::make_unique<TPictureViewItemCommander>(*this);
+}
+
+void TPictureViewItem::LoadFields() {
+    TViewItem::LoadFields();
+    IndexEngine::TDesktopIndexCustomFieldsList fields;
+    std::string path;
+    if (!files::LoadItemDocument(*this, fields, path)) {
+        return;
+    }
+    for (std::int32_t i = 0; i < fields.Count(); ++i) {
+        const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
+        if (files::ReadFileField(field, path, folder_, size_, modified_)) {
+            continue;
+        }
+        switch (field.fieldID) {
+            case kWidthField:
+                width_ = IntegerOf(field.value);
+                break;
+            case kHeightField:
+                height_ = IntegerOf(field.value);
+                break;
+            case kDateTakenField:
+                // A day, as the picture's own data gives it (no time zone).
+                if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
+                    const double days = std::get<IndexEngine::TDateValue>(field.value).days;
+                    dateTaken_ = days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::string TPictureViewItem::PictureName() const {
+    EnsureLoaded();
+    return files::FileNameOf(const_cast<TPictureViewItem*>(this)->URL());
+}
+
+std::string TPictureViewItem::Folder() const {
+    EnsureLoaded();
+    return folder_;
+}
+
+std::string TPictureViewItem::ShortFolder() const {
+    return files::ShortFolderOf(Folder());
+}
+
+std::string TPictureViewItem::PictureFormat() const {
+    EnsureLoaded();
+    return FormatPictureDimensions(width_, height_);
+}
+
+std::string TPictureViewItem::PictureSize() const {
+    EnsureLoaded();
+    return Zem::FormatFileSize(size_);
+}
+
+std::string TPictureViewItem::PictureType() const {
+    return files::FileTypeName(PictureName());
+}
+
+std::string TPictureViewItem::DateModified() const {
+    EnsureLoaded();
+    return files::FormatFileDate(modified_);
+}
+
+std::string TPictureViewItem::DateTaken() const {
+    EnsureLoaded();
+    return dateTaken_;
+}
+
+std::int32_t TPictureViewItem::PictureWidth() const {
+    EnsureLoaded();
+    return width_;
+}
+
+std::int32_t TPictureViewItem::PictureHeight() const {
+    EnsureLoaded();
+    return height_;
+}
+
+void TPictureViewItem::GetProperties(TItemPropertyList& list) {
+    AddProperty(list, "Type", "pictures");
+    TViewItem::GetProperties(list);
+    AddProperty(list, "PictureName", PictureName());
+    AddProperty(list, "Folder", Folder());
+    AddProperty(list, "ShortFolder", ShortFolder());
+    AddProperty(list, "PictureFormat", PictureFormat());
+    AddProperty(list, "PictureSize", PictureSize());
+    AddProperty(list, "PictureType", PictureType());
+    AddProperty(list, "DateModified", DateModified());
+    AddProperty(list, "DateTaken", DateTaken());
+}
+
+bool TPictureViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
+    toolkit::LoadApplicationIcon(icon, kPicturesIcon, width, height);
+    return !icon.Empty();
+}
+
+const TPreviewFrameClass* TPictureViewItem::GetPreviewFrameClass() {
+    static const TPreviewFrameClassOf<TPicturePreviewFrm> cls;
+    return &cls;
+}
+
+const TDetailsFrameClass* TPictureViewItem::GetDetailsFrameClass() {
+    static const TDetailsFrameClassOf<TPictureDetailsFrm> cls;
+    return &cls;
+}
+
+void TPictureViewItem::GetTableDefinition(std::string& text) {
+    text = kTipDefinition;
+}
+
+void TPictureViewItem::GetActions(TContextualCommanderOperationList& list) {
+    files::AddFileActions(list, "Open");
+}
+
+// ---- TPictureDetailsFrm ----
+
+TPictureDetailsFrm::TPictureDetailsFrm() : TPanelDetailsFrm({"", "Modified:"}, {"Dimensions:", "Size:"}) {}
+
+void TPictureDetailsFrm::ShowItem(TViewItem& item) {
+    auto* picture = dynamic_cast<TPictureViewItem*>(&item);
+    if (picture == nullptr) {
+        ClearItem();
+        return;
+    }
+    const std::string modified = picture->DateModified();
+    const std::string dimensions = picture->PictureFormat();
+    ShowDetailText(TypeEdt(), picture->PictureType());
+    ShowDetailText(ModifiedEdt(), modified.empty() ? kNotAvailable : modified);
+    ShowDetailText(DimensionsEdt(), dimensions.empty() ? kNotAvailable : dimensions);
+    ShowDetailText(SizeEdt(), picture->PictureSize());
+}
+
+// ---- TPicturesSearchFrm ----
+
+TPicturesSearchFrm::TPicturesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
+    : TBaseResultSearchFrm(owner, environment), pictureRefreshTimer_(environment.CreateTimer()) {
+    RegisterPicturesViewItem();
+    pictureRefreshTimer_->SetInterval(1000);
+    pictureRefreshTimer_->SetEnabled(false);
+    pictureRefreshTimer_->onTimer = [this] { PictureRefreshTimerTimer(); };
+    extractor_.onBitmapReady = [this](toolkit::TThumbnailExtractor&, const gui::TBitmap&, bool) { ThumbnailReady(); };
+    ResultFrm().TableRenderer().onScroll = [this](toolkit::TZemCustomViewTableRenderer&) {
+        ResultFrmTableRendererScroll();
+    };
+    LoadSearchButton();
+}
+
+TPicturesSearchFrm::~TPicturesSearchFrm() {
+    pictureRefreshTimer_->SetEnabled(false);
+    extractor_.onBitmapReady = nullptr;
+    ResultFrm().TableRenderer().onScroll = nullptr;
+}
+
+const TSearchFrameClass& TPicturesSearchFrm::FrameClass() const {
+    return PicturesSearchFrameClass();
+}
+
+void TPicturesSearchFrm::InitializeFrame() {
+    TBaseResultSearchFrm::InitializeFrame();
+    RegisterSearchControl(dateSearchFrm_);
+    const double now = Zem::NowLocal();
+    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    ArrangeGroupBoxes();
+    optionsLink_.ShowAsStored();
+}
+
+void TPicturesSearchFrm::Activate(TSearchFrm* previousFrame) {
+    TBaseResultSearchFrm::Activate(previousFrame);
+    Environment().PrioritizeTopic(kPicturesTopic);
+    pictureRefreshTimer_->SetEnabled(true);
+}
+
+void TPicturesSearchFrm::Deactivate() {
+    TBaseResultSearchFrm::Deactivate();
+    pictureRefreshTimer_->SetEnabled(false);
+}
+
+bool TPicturesSearchFrm::RefreshResults() {
+    Environment().RequestCategoryRefresh(kPicturesTopic);
+    return true;
+}
+
+void TPicturesSearchFrm::BuildIndexQuery(std::string& query) {
+    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
+                                      {{"Topic", std::to_string(kPicturesTopic), false, false, false}});
+    query = dateSearchFrm_.AppendClause(query, "FileDate");
+    query = AddSizeClause(query, sizeIndex_);
+}
+
+void TPicturesSearchFrm::GetLayoutTableDefinition(std::string& text) {
+    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    if (LayoutType() == TLayoutType::ltStandard) {
+        text = grouped ? kStandardGroupedRows : kStandardRows;
+    } else {
+        text = DetailedRows(grouped);
+    }
+}
+
+toolkit::TZemCustomViewTableBuilderClass TPicturesSearchFrm::GetTableBuilderClass() {
+    return toolkit::TableBuilderClass<TPicturesTableBuilder>();
+}
+
+const void* TPicturesSearchFrm::GetTableBuilderIdentity() const {
+    static const char identity = 0;
+    return &identity;
+}
+
+void TPicturesSearchFrm::ResetSearchControls() {
+    TBaseResultSearchFrm::ResetSearchControls();
+    sizeIndex_ = kAnySize;
+    if (optionsLink_.Stored()) {
+        ArrangeGroupBoxes();
+        optionsLink_.Show(true);
+    }
+}
+
+bool TPicturesSearchFrm::SearchControlsAreEmpty() {
+    return TBaseResultSearchFrm::SearchControlsAreEmpty() && sizeIndex_ == kAnySize;
+}
+
+void TPicturesSearchFrm::SetSizeIndex(std::int32_t entry) {
+    if (entry < kAnySize || entry > kLargePictures || entry == sizeIndex_) {
+        return;
+    }
+    sizeIndex_ = entry;
+    // A changed criterion searches again shortly, as typing does.
+    OnQueryTyping(false, std::string());
+}
+
+std::int32_t TPicturesSearchFrm::SetArrangeBy(std::int32_t code) {
+    if (code != kArrangeByFolder && code != kArrangeByDate) {
+        code = kArrangeByFolder;
+    }
+    return TBaseResultSearchFrm::SetArrangeBy(code);
+}
+
+void TPicturesSearchFrm::AddArrangeByItems() {
+    AddArrangeByItem("&Folder", kArrangeByFolder);
+    AddArrangeByItem("&Date", kArrangeByDate);
+}
+
+std::string TPicturesSearchFrm::ArrangeByWord(std::int32_t code) {
+    return code == kArrangeByDate ? "date" : "folder";
+}
+
+void TPicturesSearchFrm::LoadItemFields(TViewItem& item) {
+    TBaseResultSearchFrm::LoadItemFields(item);
+    LoadItemsFields({&item});
+}
+
+void TPicturesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
+    // Every arrangement asks for the thumbnails again (the cache answers those made before).
+    for (TViewItem* item : items) {
+        if (auto* picture = dynamic_cast<TPictureViewItem*>(item)) {
+            picture->SetThumbnailReady(false);
+        }
+    }
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    if (index == nullptr) {
+        return;
+    }
+    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
+        ArrangeItem(item, uri, date);
+    });
+}
+
+void TPicturesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
+    files::ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
+    if (ArrangeBy() == kArrangeByDate) {
+        // The local date-time in ten-thousandths of a day, 64-bit, split into two keys.
+        const double scaled = std::round(Zem::UTCToLocalDateTime(date) * 10000);
+        const std::int64_t key = static_cast<std::int64_t>(std::clamp<double>(scaled, INT64_MIN / 2, INT64_MAX / 2));
+        item.sortedFieldInt = static_cast<std::int32_t>(static_cast<std::uint32_t>(key & 0xFFFFFFFF));
+        item.sortedFieldInt2 = static_cast<std::int32_t>(key >> 32);
+    }
+}
+
+bool TPicturesSearchFrm::IsIndexingDisabled() {
+    return files::NoFolderIndexedFor(kPictureFoldersMask);
+}
+
+void TPicturesSearchFrm::GetSelectionStatusText(std::string& text) {
+    text.clear();
+    auto* item = dynamic_cast<TPictureViewItem*>(GetSelectedItem());
+    if (item == nullptr) {
+        return;
+    }
+    text = item->PictureName() + " in " + item->ShortFolder() + "; " + item->PictureType();
+    if (LayoutType() != TLayoutType::ltStandard) {
+        text += ", modified " + item->DateModified();
+        if (!item->PictureFormat().empty()) {
+            text += ", " + item->PictureFormat();
+        }
+        text += ", " + item->PictureSize();
+    }
+}
+
+void TPicturesSearchFrm::ArrangeGroupBoxes() {
+    datePlace_.top = sizePlace_.Bottom() + 4;
+    FindGroupBox().height = datePlace_.Bottom() + 10;
+    TBaseResultSearchFrm::ArrangeGroupBoxes();
+}
+
+void TPicturesSearchFrm::LoadSearchButton() {
+    TBaseResultSearchFrm::LoadSearchButton();
+    toolkit::LoadApplicationIcon(FindGroupBox().headerIcon, kPicturesIcon, 16, 16);
+}
+
+void TPicturesSearchFrm::ResultFrmPopupMenuPopup(std::vector<gui::TPopupEntry>& menu) {
+    if (ArrangeBy() == kArrangeByFolder) {
+        AddOpenFolderMenuItems(menu);
+    } else {
+        RemoveOpenFolderMenuItems(menu);
+    }
+}
+
+// ---- thumbnails ----
+
+bool TPicturesSearchFrm::ThumbnailsWanted(bool askForeground) {
+    TSearchEnvironment& environment = Environment();
+    if (!environment.MainWindowExists() || !environment.FrameShown()) {
+        return false;
+    }
+    if (askForeground && !environment.MainWindowInFront()) {
+        return false;
+    }
+    return LayoutType() == TLayoutType::ltDetailed;
+}
+
+std::int32_t TPicturesSearchFrm::FirstVisibleWithoutThumbnail() {
+    toolkit::TCustomViewGroupedObjectList& list = ResultFrm().List();
+    toolkit::TCustomView& view = ResultFrm().CustomView();
+    toolkit::TZemCustomViewTableRenderer& renderer = ResultFrm().TableRenderer();
+    std::int32_t budget = view.ClientHeight();
+    for (std::int32_t i = std::max(0, view.TopIndex()); i < list.GetCount() && budget >= 0; ++i) {
+        auto* picture = list.IsGroup(i) ? nullptr : dynamic_cast<TPictureViewItem*>(list.GetItem(i));
+        if (picture != nullptr && !picture->ThumbnailReady()) {
+            return i;
+        }
+        const std::int32_t height = renderer.MeasureItem(i);
+        if (height <= 0) {
+            break;
+        }
+        budget -= height;
+    }
+    return -1;
+}
+
+void TPicturesSearchFrm::ResultFrmTableRendererScroll() {
+    pictureRefreshTimer_->SetEnabled(false);
+    pictureRefreshTimer_->SetInterval(kThumbnailPause);
+    pictureRefreshTimer_->SetEnabled(true);
+}
+
+void TPicturesSearchFrm::PictureRefreshTimerTimer() {
+    if (!ThumbnailsWanted(true)) {
+        return;
+    }
+    pictureRefreshTimer_->SetEnabled(false);
+    toolkit::TCustomViewGroupedObjectList& list = ResultFrm().List();
+    list.BeginUpdate();
+    const std::int32_t index = FirstVisibleWithoutThumbnail();
+    if (index >= 0) {
+        auto* picture = static_cast<TPictureViewItem*>(list.GetItem(index));
+        const std::string url = picture->URL();
+        // The entry is remembered only when its extraction starts: while another one runs, the
+        // report that comes belongs to the entry remembered then.
+        if (extractor_.Start(url, kThumbnailWidth, kThumbnailHeight)) {
+            thumbnailIndex_ = index;
+            thumbnailUrl_ = url;
+        }
+    }
+    list.EndUpdate();
+    pictureRefreshTimer_->SetEnabled(true);
+}
+
+void TPicturesSearchFrm::ThumbnailReady() {
+    const std::int32_t index = thumbnailIndex_;
+    const std::string url = thumbnailUrl_;
+    thumbnailIndex_ = -1;
+    thumbnailUrl_.clear();
+    if (ThumbnailsWanted(false)) {
+        pictureRefreshTimer_->SetEnabled(false);
+        toolkit::TCustomViewGroupedObjectList& list = ResultFrm().List();
+        if (index >= 0 && index < list.GetCount() && !list.IsGroup(index)) {
+            auto* picture = dynamic_cast<TPictureViewItem*>(list.GetItem(index));
+            if (picture != nullptr && picture->URL() == url) {
+                picture->SetThumbnailReady(true);
+                ResultFrm().TableRenderer().RefreshItem(index);
+            }
+        }
+        pictureRefreshTimer_->SetInterval(FirstVisibleWithoutThumbnail() >= 0 ? kThumbnailNext : kThumbnailPause);
+    }
+    pictureRefreshTimer_->SetEnabled(true);
+}
+
+// ---- the class ----
+
+TPicturesSearchFrameClass::TPicturesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabPictures) {}
+
+std::unique_ptr<TSearchFrm> TPicturesSearchFrameClass::Create(vcl::TObject* owner) const {
+    return files::CreateOverDefaultEnvironment<TPicturesSearchFrm>(owner);
+}
+
+bool TPicturesSearchFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string&,
+                                           std::int32_t height) const {
+    toolkit::LoadApplicationIcon(icon, kPicturesIcon, width, height);
+    return true;
+}
+
+const TPicturesSearchFrameClass& PicturesSearchFrameClass() {
+    static const TPicturesSearchFrameClass cls;
+    return cls;
+}
+
+void RegisterPicturesViewItem() {
+    files::RegisterViewItemOnce<TPictureViewItem>(kPicturesTopic);
+}
+
+}  // namespace search::pictures

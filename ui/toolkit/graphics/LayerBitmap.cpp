@@ -1,0 +1,167 @@
+#include "graphics/LayerBitmap.h"
+
+#include <algorithm>
+
+namespace toolkit {
+
+std::int32_t BitsPerPixel(TPixelFormat format) {
+    switch (format) {
+        case TPixelFormat::pf1bit:
+            return 1;
+        case TPixelFormat::pf4bit:
+            return 4;
+        case TPixelFormat::pf8bit:
+            return 8;
+        case TPixelFormat::pf15bit:
+        case TPixelFormat::pf16bit:
+            return 16;
+        case TPixelFormat::pf24bit:
+            return 24;
+        default:
+            return 32;
+    }
+}
+
+TLayerBitmap::TLayerBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) : format_(format) {
+    SetSize(width, height);
+}
+
+void TLayerBitmap::SetSize(std::int32_t width, std::int32_t height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    // Rows padded to whole bytes only (no 4-byte alignment is needed here).
+    rowBytes_ = static_cast<std::int32_t>((static_cast<std::int64_t>(width_) * BitsPerPixel(format_) + 7) / 8);
+    bytes_.assign(static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height_), 0);
+}
+
+void TLayerBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == format_) {
+        return;
+    }
+    const TLayerBitmap old = *this;
+    format_ = format;
+    SetSize(old.width_, old.height_);
+    const bool fromColours = old.format_ == TPixelFormat::pf8bit || old.format_ == TPixelFormat::pf16bit ||
+                             old.format_ == TPixelFormat::pf24bit || old.format_ == TPixelFormat::pf32bit ||
+                             old.format_ == TPixelFormat::pfDevice;
+    if (!fromColours || (format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit)) {
+        return;
+    }
+    for (std::int32_t y = 0; y < height_; ++y) {
+        for (std::int32_t x = 0; x < width_; ++x) {
+            SetPixelColor(x, y, old.PixelColor(x, y), old.PixelAlpha(x, y));
+        }
+    }
+}
+
+void TLayerBitmap::Fill(gui::TColor color) {
+    const gui::TColor rgb = gui::ResolveSystemColor(color);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        for (std::int32_t x = 0; x < width_; ++x) {
+            SetPixelColor(x, y, rgb, 255);
+        }
+    }
+}
+
+gui::TColor TLayerBitmap::PixelColor(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    const std::uint8_t* row = ScanLine(y);
+    auto rgb = [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
+        return static_cast<gui::TColor>(r | (g << 8) | (b << 16));
+    };
+    switch (format_) {
+        case TPixelFormat::pf8bit: {
+            const std::uint8_t index = row[x];
+            return index < palette.size() ? palette[index] & 0xFFFFFF : 0;
+        }
+        case TPixelFormat::pf16bit: {
+            const std::uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
+            return rgb((p & 31) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p >> 11) * 255 / 31);
+        }
+        case TPixelFormat::pf24bit:
+            return rgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        case TPixelFormat::pf32bit:
+        case TPixelFormat::pfDevice:
+            return rgb(row[4 * x], row[4 * x + 1], row[4 * x + 2]);
+        default:
+            return 0;
+    }
+}
+
+std::uint8_t TLayerBitmap::PixelAlpha(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    if (format_ == TPixelFormat::pf32bit) {
+        return ScanLine(y)[4 * x + 3];
+    }
+    return 255;
+}
+
+void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor color, std::uint8_t alpha) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    std::uint8_t* row = ScanLine(y);
+    const std::uint8_t r = color & 0xFF;
+    const std::uint8_t g = (color >> 8) & 0xFF;
+    const std::uint8_t b = (color >> 16) & 0xFF;
+    switch (format_) {
+        case TPixelFormat::pf24bit:
+            row[3 * x] = b;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = r;
+            break;
+        case TPixelFormat::pf32bit:
+        case TPixelFormat::pfDevice:
+            row[4 * x] = b;
+            row[4 * x + 1] = g;
+            row[4 * x + 2] = r;
+            row[4 * x + 3] = format_ == TPixelFormat::pf32bit ? alpha : 0;
+            break;
+        case TPixelFormat::pf16bit: {
+            const std::uint32_t p = ((r * 31 / 255) << 11) | ((g * 63 / 255) << 5) | (b * 31 / 255);
+            row[2 * x] = p & 0xFF;
+            row[2 * x + 1] = (p >> 8) & 0xFF;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TLayerBitmap::LoadFromBitmap(const gui::TBitmap& bitmap) {
+    format_ = TPixelFormat::pf32bit;
+    palette.clear();
+    SetSize(bitmap.Width(), bitmap.Height());
+    const std::vector<std::uint32_t> argb = bitmap.Pixels();
+    for (std::int32_t y = 0; y < height_; ++y) {
+        std::uint8_t* row = ScanLine(y);
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const std::uint32_t p = argb[static_cast<std::size_t>(y) * width_ + x];
+            row[4 * x] = p & 0xFF;
+            row[4 * x + 1] = (p >> 8) & 0xFF;
+            row[4 * x + 2] = (p >> 16) & 0xFF;
+            row[4 * x + 3] = (p >> 24) & 0xFF;
+        }
+    }
+}
+
+void TLayerBitmap::SaveToBitmap(gui::TBitmap& bitmap) const {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (std::int32_t y = 0; y < height_; ++y) {
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const gui::TColor c = PixelColor(x, y);
+            const std::uint32_t r = c & 0xFF;
+            const std::uint32_t g = (c >> 8) & 0xFF;
+            const std::uint32_t b = (c >> 16) & 0xFF;
+            argb[static_cast<std::size_t>(y) * width_ + x] =
+                (static_cast<std::uint32_t>(PixelAlpha(x, y)) << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    bitmap.SetPixels(width_, height_, argb.data());
+}
+
+}  // namespace toolkit
