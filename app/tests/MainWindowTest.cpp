@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "OffscreenWindowTest.h"
 #include "Zem/ConfigStorage.h"
 #include "Zem/SystemHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "app/AutomationKernel.h"
-#include "platform/RegistryStore.h"
-#include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
+#include "platform/RegistryStore.h"
 
 namespace App {
 namespace {
@@ -60,7 +60,9 @@ class MainWindowCreationTest : public testing::OffscreenWindowTest {
 protected:
     TMainFrmServices Services() {
         TMainFrmServices services;
-        services.runIntegrationAction = [this](TIntegrationAction action) { m_actions.push_back(action); };
+        services.runIntegrationAction = [this](TIntegrationAction action) {
+            m_actions.push_back(action);
+        };
         services.indexWasReset = [this] { return m_reset; };
         services.refreshResetIndex = [this] { m_calls.push_back("refresh"); };
         services.queueIndexShrink = [this] { m_calls.push_back("shrink"); };
@@ -223,10 +225,11 @@ TEST_F(MainWindowTest, HelpAsksForTheCategorysPageOrTheContents) {
         const char* identifier;
         std::int32_t context;
     } rows[] = {
-        {"theweb", 0},    {"emails", 160},   {"files", 180},     {"music", 140},   {"pictures", 260},
-        {"videos", 270},  {"contacts", 150}, {"favorites", 170}, {"history", 190},
+        {"theweb", 0},   {"emails", 160},   {"files", 180},     {"music", 140},   {"pictures", 260},
+        {"videos", 270}, {"contacts", 150}, {"favorites", 170}, {"history", 190},
     };
-    const std::vector<platform::shell::TShownCategoryButton> buttons = m_frm->Window().CategoryButtons();
+    const std::vector<platform::shell::TShownCategoryButton> buttons =
+        m_frm->Window().CategoryButtons();
     ASSERT_EQ(buttons.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const auto& row = rows[i];

@@ -121,23 +121,29 @@ void ComparePicturesWithFiles(const std::string& root, long pictures, long round
     search::pictures::RegisterPicturesViewItem();
     search::files::TFilesSearchFrm files(nullptr, environment);
     search::pictures::TPicturesSearchFrm picturesTab(nullptr, environment);
-    for (search::TBaseResultSearchFrm* frame : {static_cast<search::TBaseResultSearchFrm*>(&files),
-                                                static_cast<search::TBaseResultSearchFrm*>(&picturesTab)}) {
+    for (search::TBaseResultSearchFrm* frame :
+         {static_cast<search::TBaseResultSearchFrm*>(&files),
+          static_cast<search::TBaseResultSearchFrm*>(&picturesTab)}) {
         frame->InitializeFrame();
         frame->Activate(nullptr);
         frame->ResultFrm().CustomView().SetBounds(0, 0, 800, 600);
     }
-    std::printf("\npictures tab (thumbnail rows, placeholder thumbnails) beside the files tab, %ld pictures and %ld "
-                "files in one index, first screen 800 x 600\n",
-                pictures, pictures);
-    std::printf("| query | hits | pictures cold ms | files cold ms | pictures / files | pictures warm ms | files warm ms "
-                "| aim 50 ms / pictures cold | pictures cold CPU ms | files cold CPU ms |\n");
+    std::printf(
+        "\npictures tab (thumbnail rows, placeholder thumbnails) beside the files tab, %ld "
+        "pictures and %ld "
+        "files in one index, first screen 800 x 600\n",
+        pictures, pictures);
+    std::printf(
+        "| query | hits | pictures cold ms | files cold ms | pictures / files | pictures warm ms | "
+        "files warm ms "
+        "| aim 50 ms / pictures cold | pictures cold CPU ms | files cold CPU ms |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* word : {"rare", "common", "holiday"}) {
         const TTimes p = MeasureFirstScreen(picturesTab, word, rounds);
         const TTimes f = MeasureFirstScreen(files, word, rounds);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, p.hits, p.cold,
-                    f.cold, f.cold > 0 ? p.cold / f.cold : 0, p.warm, f.warm, kAimMs / p.cold, p.coldCpu, f.coldCpu);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word,
+                    p.hits, p.cold, f.cold, f.cold > 0 ? p.cold / f.cold : 0, p.warm, f.warm,
+                    kAimMs / p.cold, p.coldCpu, f.coldCpu);
     }
     picturesTab.FinalizeFrame();
     files.FinalizeFrame();
@@ -216,15 +222,18 @@ int main(int argc, char** argv) {
     frame->Activate(nullptr);
     frame->ResultFrm().CustomView().SetBounds(0, 0, 800, 600);
 
-    std::printf("files tab, %ld documents (indexed in %.1f s), first screen 800 x 600, RelWithDebInfo\n", documents,
-                indexSeconds);
-    std::printf("| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold CPU ms | warm CPU ms |\n",
-                rounds);
+    std::printf(
+        "files tab, %ld documents (indexed in %.1f s), first screen 800 x 600, RelWithDebInfo\n",
+        documents, indexSeconds);
+    std::printf(
+        "| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold "
+        "CPU ms | warm CPU ms |\n",
+        rounds);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* word : {"rare", "medium", "common"}) {
         const TTimes t = MeasureFirstScreen(*frame, word, rounds);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits, t.cold, t.warm,
-                    kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits,
+                    t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
     }
     frame.reset();
     fixture.index.reset();

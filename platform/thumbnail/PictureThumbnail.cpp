@@ -34,8 +34,8 @@ bool Read(const std::string& path, std::int32_t maxWidth, std::int32_t maxHeight
         return false;
     }
     if (fit && size.isValid() && (size.width() > maxWidth || size.height() > maxHeight)) {
-        reader.setScaledSize(size.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio)
-                                 .expandedTo(QSize(1, 1)));
+        reader.setScaledSize(
+            size.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
     QImage image = reader.read();
     if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) {

@@ -122,14 +122,19 @@ public:
     void LoadItemFields();
 
     TViewItemCommander& GetCommander();
-    bool CanExecuteAction(std::int32_t actionId) { return CanExecuteActionWith(actionId, TActionArgs()); }
+    bool CanExecuteAction(std::int32_t actionId) {
+        return CanExecuteActionWith(actionId, TActionArgs());
+    }
     bool CanExecuteActionWith(std::int32_t actionId, const TActionArgs& args);
     void ExecuteAction(std::int32_t actionId, TActionResult& result, const TActionArgs& args);
-    void RunAction(std::int32_t actionId, TActionResult& result) { ExecuteAction(actionId, result, TActionArgs()); }
+    void RunAction(std::int32_t actionId, TActionResult& result) {
+        ExecuteAction(actionId, result, TActionArgs());
+    }
     bool CanOpen() { return CanExecuteAction(kActionOpen); }
     void Open();
 
-    static void AddProperty(TItemPropertyList& list, const std::string& name, const std::string& value) {
+    static void AddProperty(TItemPropertyList& list, const std::string& name,
+                            const std::string& value) {
         list.emplace_back(name, value);
     }
 
@@ -203,7 +208,9 @@ public:
     bool PublishedExpanded() const { return GetExpanded(); }
     void SetPublishedExpanded(bool v) { SetExpanded(v); }
     std::int32_t Level() const;
-    std::int32_t SubGroupCount() const { return static_cast<std::int32_t>(GetChildIterator().size()); }
+    std::int32_t SubGroupCount() const {
+        return static_cast<std::int32_t>(GetChildIterator().size());
+    }
 
 private:
     friend class TViewGroupDefinition;
@@ -217,7 +224,8 @@ private:
 // GroupSortFieldInt2, then GroupSortField ignoring case.
 class TViewGroupDefinition : public toolkit::TGroupDefinition {
 public:
-    std::unique_ptr<toolkit::TGroupItem> CreateGroupItem(vcl::TObject* item, toolkit::TGroupItem* parent) override;
+    std::unique_ptr<toolkit::TGroupItem> CreateGroupItem(vcl::TObject* item,
+                                                         toolkit::TGroupItem* parent) override;
     int CompareGroups(const toolkit::TGroupItem& a, const toolkit::TGroupItem& b) override;
     // Forgets the groups made so far (the list was cleared).
     void Reset() { firstOfGroup_.clear(); }

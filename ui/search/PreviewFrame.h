@@ -26,7 +26,8 @@ class IPreviewBrowser {
 public:
     virtual ~IPreviewBrowser() = default;
     virtual bool IsReady() = 0;
-    virtual void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) = 0;
+    virtual void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
+                                std::int64_t count) = 0;
     virtual void LoadHtml(const std::string& html) = 0;
     virtual void Navigate(const std::string& url) = 0;
     virtual void ShowMessagePage(std::uint8_t kind) = 0;
@@ -109,7 +110,8 @@ public:
     void ClearPreview() override;
     // Shows a result by its status: 0 the stream, 1 and 5 the error page, 2 and 3 the page
     // that no quick preview is available, 4 the file-not-found page.
-    void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
+    void PreviewReady(vcl::TStream& stream, TPreviewStatus status,
+                      const std::string& mimeType) override;
     IPreviewBrowser& Browser() { return *browser_; }
     bool PanelVisible() const { return panelVisible_; }
     // The browser's (made now when the frame has none yet).
@@ -143,20 +145,23 @@ public:
 class TPreviewFrameClass {
 public:
     virtual ~TPreviewFrameClass() = default;
-    virtual std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment, TPreviewThread& thread) const = 0;
+    virtual std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment,
+                                                TPreviewThread& thread) const = 0;
 };
 
 template <typename F>
 class TPreviewFrameClassOf : public TPreviewFrameClass {
 public:
-    std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment, TPreviewThread& thread) const override {
+    std::unique_ptr<TPreviewFrm> Create(TSearchEnvironment& environment,
+                                        TPreviewThread& thread) const override {
         return std::make_unique<F>(environment, thread);
     }
 };
 
 // The player page of a media file: the file as a file: URL, escaped as an HTML attribute, in an
 // audio player 45 pixels high or a full-size video player, on the window colour.
-std::string MediaPlayerPage(const std::string& path, bool video, const std::string& backgroundColor);
+std::string MediaPlayerPage(const std::string& path, bool video,
+                            const std::string& backgroundColor);
 // Text escaped for an HTML attribute value or element text.
 std::string EscapeHtmlAttribute(const std::string& text);
 // A file: URL of a path, percent-encoded.

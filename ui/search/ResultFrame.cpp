@@ -9,8 +9,8 @@
 #include "index/Highlighting.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
-#include "render/HighlightedCellText.h"
 #include "render/GraphicalObject.h"
+#include "render/HighlightedCellText.h"
 #include "render/MarkupBitmap.h"
 #include "viewbase/TableMarkup.h"
 
@@ -52,7 +52,8 @@ bool TResultFrameTableBuilder::BuildingGroupRow() {
 }
 
 vcl::TObject* TResultFrameTableBuilder::GetCurrentObject() {
-    if (item == nullptr || item->index < 0 || resultList == nullptr || item->index >= resultList->GetCount()) {
+    if (item == nullptr || item->index < 0 || resultList == nullptr ||
+        item->index >= resultList->GetCount()) {
         return nullptr;
     }
     return resultList->GetItem(item->index);
@@ -78,7 +79,8 @@ void TResultFrameTableBuilder::SetupContentObject(toolkit::TBuilderCallbackObjec
     }
 }
 
-void TResultFrameTableBuilder::LoadBitmapContent(toolkit::TBuilderCallbackObject& callback, bool thumbnail) {
+void TResultFrameTableBuilder::LoadBitmapContent(toolkit::TBuilderCallbackObject& callback,
+                                                 bool thumbnail) {
     const toolkit::TAttributeLines& attributes = callback.contentObject->attributes;
     auto* object = GetBuilderGraphicalObject<toolkit::TBitmapGraphicalObject>(callback);
     auto bitmap = std::make_unique<gui::TBitmap>();
@@ -134,7 +136,8 @@ void TResultFrameTableBuilder::HighlightCell(toolkit::TBuilderCallbackObject& ca
     std::vector<IndexEngine::THighlightWord> words;
     for (const THighlightTerm& term : highlightTerms) {
         // The index's words are 8-bit text in the system code page.
-        words.push_back(IndexEngine::THighlightWord{platform::WideToAnsi(platform::Utf8ToUtf16(term.text)), false});
+        words.push_back(IndexEngine::THighlightWord{
+            platform::WideToAnsi(platform::Utf8ToUtf16(term.text)), false});
     }
     toolkit::DrawHighlightedCellText(*callback.renderer, nullptr, words,
                                      std::vector<gui::TColor>(colors.begin(), colors.end()),
@@ -154,14 +157,16 @@ void TResultFrameTableBuilder::GetBaseText(std::string& text) {
 TResultFrm::TResultFrm() {
     auto* notifier = new Zem::TNotifier(this);
     notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
-    notifier->Register(kHighlightSettingsChanged, Zem::MakeNotifyHandler<&TResultFrm::HighlightSettingsChanged>(this),
+    notifier->Register(kHighlightSettingsChanged,
+                       Zem::MakeNotifyHandler<&TResultFrm::HighlightSettingsChanged>(this),
                        nullptr);
     renderer_.ownerInvalidate = false;
     renderer_.customDrawTipTriggerType = toolkit::TCustomDrawTipTriggerType::ctRenderer;
     renderer_.SetTableDefinition(kEmptyDefinition);
     renderer_.SetGroupTableDefinition(kEmptyDefinition);
     renderer_.SetTipTableDefinition(kEmptyDefinition);
-    renderer_.onFetchItemType = [this](toolkit::TZemCustomViewTableRenderer&, std::int32_t index, bool& group) {
+    renderer_.onFetchItemType = [this](toolkit::TZemCustomViewTableRenderer&, std::int32_t index,
+                                       bool& group) {
         group = index >= 0 && index < list_.GetCount() && list_.IsGroup(index);
     };
     renderer_.onInitializeBuilder = [this](toolkit::TZemCustomViewTableRenderer&,
@@ -171,18 +176,19 @@ TResultFrm::TResultFrm() {
             result->resultFrame = this;
         }
     };
-    renderer_.SetBuilderClass(toolkit::TableBuilderClass<TResultFrameTableBuilder>(), &kOwnBuilderIdentity);
+    renderer_.SetBuilderClass(toolkit::TableBuilderClass<TResultFrameTableBuilder>(),
+                              &kOwnBuilderIdentity);
     builderIdentity_ = &kOwnBuilderIdentity;
     view_.SetRenderer(&renderer_);
     view_.SetSelectionManager(&list_.GetSelectionManager());
-    view_.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-        CustomViewMouseUp(button, shift, x, y);
-    };
-    view_.onMouseDown = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-        CustomViewMouseDown(button, shift, x, y);
-    };
+    view_.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                             std::int32_t y) { CustomViewMouseUp(button, shift, x, y); };
+    view_.onMouseDown = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                               std::int32_t y) { CustomViewMouseDown(button, shift, x, y); };
     view_.onDblClick = [this] { CustomViewDblClick(); };
-    view_.onKeyDown = [this](std::uint16_t key, gui::TShiftState shift) { CustomViewKeyDown(key, shift); };
+    view_.onKeyDown = [this](std::uint16_t key, gui::TShiftState shift) {
+        CustomViewKeyDown(key, shift);
+    };
     view_.onKeyPress = [this](char32_t& key) { CustomViewKeyPress(key); };
     list_.SetCompareMethod(&TResultFrm::CompareItems);
     list_.AttachView(&view_);
@@ -248,7 +254,8 @@ void TResultFrm::SetTableDefinition(const std::string& text) {
     }
 }
 
-void TResultFrm::SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass, const void* identity) {
+void TResultFrm::SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass,
+                                      const void* identity) {
     if (identity == builderIdentity_) {
         return;
     }
@@ -258,8 +265,8 @@ void TResultFrm::SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass b
 }
 
 void TResultFrm::ApplyGroupingMode() {
-    if (builderIdentity_ == &kOwnBuilderIdentity &&
-        renderer_.Grouped() == grouped_ && groupDefinition_ != nullptr) {
+    if (builderIdentity_ == &kOwnBuilderIdentity && renderer_.Grouped() == grouped_ &&
+        groupDefinition_ != nullptr) {
         return;
     }
     if (grouped_) {
@@ -357,7 +364,8 @@ void TResultFrm::CustomViewDblClick() {
     }
     if (list_.IsGroup(selected[0])) {
         ToggleGroupAt(selected[0]);
-    } else if (TViewItem* viewItem = ItemAt(selected[0]); viewItem != nullptr && viewItem->CanOpen()) {
+    } else if (TViewItem* viewItem = ItemAt(selected[0]);
+               viewItem != nullptr && viewItem->CanOpen()) {
         viewItem->Open();
     }
 }
@@ -385,20 +393,24 @@ void TResultFrm::CustomViewKeyDown(std::uint16_t key, gui::TShiftState) {
     }
 }
 
-void TResultFrm::CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t, std::int32_t) {
-    if (button != gui::TMouseButton::mbLeft || renderer_.HotCell() == nullptr || !renderer_.HotOverGraphicalRenderer()) {
+void TResultFrm::CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t,
+                                     std::int32_t) {
+    if (button != gui::TMouseButton::mbLeft || renderer_.HotCell() == nullptr ||
+        !renderer_.HotOverGraphicalRenderer()) {
         return;
     }
     for (const toolkit::TZemTableCellContentObject& element : renderer_.HotCell()->contentObjects) {
         if (toolkit::EqualsIgnoreCase(element.tag, "property") &&
-            toolkit::EqualsIgnoreCase(toolkit::AttributeValue(element.attributes, "name"), "expanded")) {
+            toolkit::EqualsIgnoreCase(toolkit::AttributeValue(element.attributes, "name"),
+                                      "expanded")) {
             ToggleGroupAt(renderer_.HotItemIndex());
             return;
         }
     }
 }
 
-void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x, std::int32_t y) {
+void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
+                                   std::int32_t y) {
     if (button != gui::TMouseButton::mbRight || renderer_.HotCell() == nullptr) {
         return;
     }
@@ -419,8 +431,9 @@ void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, s
         return;
     }
     enum : std::int32_t { kExpandAllCommand = 1, kCollapseAllCommand = 2 };
-    std::vector<gui::TPopupEntry> menu{gui::TPopupEntry{texts::kExpandAll, kExpandAllCommand, true, false},
-                                       gui::TPopupEntry{texts::kCollapseAll, kCollapseAllCommand, true, false}};
+    std::vector<gui::TPopupEntry> menu{
+        gui::TPopupEntry{texts::kExpandAll, kExpandAllCommand, true, false},
+        gui::TPopupEntry{texts::kCollapseAll, kCollapseAllCommand, true, false}};
     if (onGroupMenuPopup) {
         onGroupMenuPopup(*this, menu);
     }

@@ -50,9 +50,11 @@ constexpr std::int32_t kCommandArrangeByBase = 1000;
 
 // The preview pane's tables of the container.
 constexpr char kTwoRowTable[] =
-    "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox<tr minheight=25 "
+    "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox<tr "
+    "minheight=25 "
     "height=3*><td>PreviewWebFrm</table>";
-constexpr char kOneRowTable[] = "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox</table>";
+constexpr char kOneRowTable[] =
+    "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox</table>";
 
 // Geometry of the frame and of its two group boxes (box coordinates).
 constexpr std::int32_t kSearchColumnWidth = 201;
@@ -81,7 +83,8 @@ class TIconListImages : public TToolbarImageList {
 public:
     explicit TIconListImages(const toolkit::TIconList& list) : list_(list) {}
     std::int32_t Count() const override { return list_.Count(); }
-    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const override {
+    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+              std::int32_t index) const override {
         if (index >= 0 && index < list_.Count() && !list_.Icon(index).Empty()) {
             canvas.Draw(x, y, list_.Icon(index));
         }
@@ -117,7 +120,8 @@ void TBaseResultSearchFrm::ShowOptionsPage(std::int32_t page) {
 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
     const std::int32_t count = ResultCount();
-    text = count > 0 ? FormatCountIn(count > 1 ? kItemsCountPluralFormat : kItemsCountFormat, count) : std::string();
+    text = count > 0 ? FormatCountIn(count > 1 ? kItemsCountPluralFormat : kItemsCountFormat, count)
+                     : std::string();
 }
 
 // ---- Creation and the frame's lifecycle ----
@@ -132,8 +136,8 @@ void TBaseResultSearchFrm::CreatePresentation() {
         // The band of the result box shows through the strip.
         const gui::TRect strip = ActionStripRect();
         const gui::TRect box = ResultBoxRect();
-        PaintResultBand(canvas, gui::OffsetRect(gui::Bounds(0, 0, box.Width(), box.Height()), box.left - strip.left,
-                                                box.top - strip.top));
+        PaintResultBand(canvas, gui::OffsetRect(gui::Bounds(0, 0, box.Width(), box.Height()),
+                                                box.left - strip.left, box.top - strip.top));
     };
     resultBox_.onBounds = [this](const gui::TRect& bounds) { LayoutResultBox(bounds); };
     previewPane_.onBounds = [this](const gui::TRect&) {
@@ -155,19 +159,25 @@ void TBaseResultSearchFrm::CreatePresentation() {
     arrangeByTools_.SetRightAligned(true);
     arrangeByTools_.SetBaseColor(gradient);
     arrangeByTools_.SetBounds(0, kToolbarTop, arrangeByTools_.Width(), kToolbarHeight);
-    TToolbarActionButton* arrange = arrangeByTools_.GetButton(arrangeByTools_.AddButton(std::string()));
+    TToolbarActionButton* arrange =
+        arrangeByTools_.GetButton(arrangeByTools_.AddButton(std::string()));
     arrange->hint = kArrangeByHint;
     arrange->showHint = true;
     arrange->SetDropDownMenu(&arrangeByMenu_);
     arrange->onClick = [this](TToolbarActionButton&) { ArrangeByPopupMenu(); };
-    arrange->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) { ArrangeByMenuCommand(command); };
+    arrange->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) {
+        ArrangeByMenuCommand(command);
+    };
     arrangeByTools_.AddSeparator();
-    TToolbarActionButton* view = arrangeByTools_.GetButton(arrangeByTools_.AddButton(kChangeViewCaption));
+    TToolbarActionButton* view =
+        arrangeByTools_.GetButton(arrangeByTools_.AddButton(kChangeViewCaption));
     view->hint = kChangeViewHint;
     view->showHint = true;
     view->SetDropDownMenu(&layoutMenu_);
     view->onClick = [this](TToolbarActionButton&) { LayoutPopupMenu(); };
-    view->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) { LayoutMenuCommand(command); };
+    view->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) {
+        LayoutMenuCommand(command);
+    };
 
     CreatePreviewTools();
 
@@ -197,7 +207,8 @@ void TBaseResultSearchFrm::CreatePresentation() {
     moreResultsGroupBox_.colors = boxColors;
     std::uint32_t task1 = 0;
     std::uint32_t task2 = 0;
-    if (App::ReadBrandingColor("GroupBoxTaskColor1", task1) && App::ReadBrandingColor("GroupBoxTaskColor2", task2)) {
+    if (App::ReadBrandingColor("GroupBoxTaskColor1", task1) &&
+        App::ReadBrandingColor("GroupBoxTaskColor2", task2)) {
         hasTaskColors_ = true;
         taskColor1_ = static_cast<gui::TColor>(task1);
         taskColor2_ = static_cast<gui::TColor>(task2);
@@ -205,7 +216,8 @@ void TBaseResultSearchFrm::CreatePresentation() {
     UpdateActionStripColors();
 
     resultFrm_.TableRenderer().onHotTrackShowHintOverGraphicalRenderer =
-        [this](toolkit::TZemCustomViewTableRenderer& renderer, std::int32_t index, toolkit::TZemTableCell*, bool& show) {
+        [this](toolkit::TZemCustomViewTableRenderer& renderer, std::int32_t index,
+               toolkit::TZemTableCell*, bool& show) {
             // A result shows its tip; a group header none.
             toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
             if (index < 0 || index >= list.GetCount() || list.IsGroup(index)) {
@@ -219,9 +231,8 @@ void TBaseResultSearchFrm::CreatePresentation() {
                 renderer.SetTipTableDefinition(definition);
             }
         };
-    resultFrm_.TableRenderer().onEmptyTextLinkTextClick = [this](toolkit::TZemCustomViewTableRenderer&) {
-        ShowCategoryOptions();
-    };
+    resultFrm_.TableRenderer().onEmptyTextLinkTextClick =
+        [this](toolkit::TZemCustomViewTableRenderer&) { ShowCategoryOptions(); };
     resultFrm_.onGroupMenuPopup = [this](TResultFrm&, std::vector<gui::TPopupEntry>& menu) {
         ResultFrmPopupMenuPopup(menu);
     };
@@ -232,9 +243,11 @@ void TBaseResultSearchFrm::CreatePresentation() {
     };
     auto* notifier = new Zem::TNotifier(this);
     presentationNotifier_ = vcl::IPtr<Zem::INotifier>(notifier);
-    notifier->Register(kNotifyShowPreviewPane, Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),
+    notifier->Register(kNotifyShowPreviewPane,
+                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),
                        nullptr);
-    colorsListener_ = std::make_unique<gui::TSystemColorsListener>([this] { SystemColorsChanged(); });
+    colorsListener_ =
+        std::make_unique<gui::TSystemColorsListener>([this] { SystemColorsChanged(); });
 }
 
 // The preview toolbar: right-aligned, the highlight toggle first (the keyword buttons follow it).
@@ -245,23 +258,27 @@ void TBaseResultSearchFrm::CreatePreviewTools() {
     previewTools_.SetRightAligned(true);
     previewTools_.SetBaseColor(GradientColor());
     previewTools_.SetBounds(0, kToolbarTop, previewTools_.Width(), kToolbarHeight);
-    TToolbarActionButton* highlight = previewTools_.GetButton(previewTools_.AddButton(kHighlightCaption));
+    TToolbarActionButton* highlight =
+        previewTools_.GetButton(previewTools_.AddButton(kHighlightCaption));
     highlight->SetKind(TToolbarButtonKind::tbkToggle);
     highlight->hint = kHighlightHint;
     highlight->showHint = true;
     highlight->onClick = [this](TToolbarActionButton&) { HighlightToggleClick(); };
 }
 
-void TBaseResultSearchFrm::PreviewPaneSwitched(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs& args) {
+void TBaseResultSearchFrm::PreviewPaneSwitched(std::int32_t, vcl::TObject*,
+                                               const Zem::TNotifyArgs& args) {
     auto* value = args.empty() ? nullptr : dynamic_cast<Zem::TBooleanWrapper*>(args[0]);
-    SetPreviewVisible(value != nullptr ? value->value : UserSettings().GetBoolean(App::UserKeys::ShowPreviewPane));
+    SetPreviewVisible(value != nullptr ? value->value
+                                       : UserSettings().GetBoolean(App::UserKeys::ShowPreviewPane));
 }
 
 void TBaseResultSearchFrm::ReadLayoutSettings() {
     App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
     const bool detailed = GetDefaultLayoutType();
-    layoutType_ = display.ReadInteger(SettingName("_LayoutType"), detailed ? 1 : 0) == 1 ? TLayoutType::ltDetailed
-                                                                                          : TLayoutType::ltStandard;
+    layoutType_ = display.ReadInteger(SettingName("_LayoutType"), detailed ? 1 : 0) == 1
+                      ? TLayoutType::ltDetailed
+                      : TLayoutType::ltStandard;
     grouped_ = display.ReadBoolean(SettingName("_GroupedState"), GetDefaultGrouped());
 }
 
@@ -345,7 +362,8 @@ void TBaseResultSearchFrm::SetGrouped(bool value) {
         return;
     }
     grouped_ = value;
-    App::GetAppConfig().DisplaySection().WriteBoolean(SettingName("_GroupedState"), value, GetDefaultGrouped());
+    App::GetAppConfig().DisplaySection().WriteBoolean(SettingName("_GroupedState"), value,
+                                                      GetDefaultGrouped());
     if (resultFrm_.List().GetCount() > 0) {
         ClearResults(true);
         ScheduleSearch(0, false, true);
@@ -430,8 +448,9 @@ void TBaseResultSearchFrm::ArrangeByMenuCommand(std::int32_t command) {
 
 std::int32_t TBaseResultSearchFrm::ResultCount() {
     toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
-    const std::size_t shown = resultFrm_.Grouped() ? list.GetIterator(toolkit::TGroupedIteratorKind::ikItems).size()
-                                                   : static_cast<std::size_t>(list.GetCount());
+    const std::size_t shown = resultFrm_.Grouped()
+                                  ? list.GetIterator(toolkit::TGroupedIteratorKind::ikItems).size()
+                                  : static_cast<std::size_t>(list.GetCount());
     return static_cast<std::int32_t>(shown + pendingItems_.size());
 }
 
@@ -497,7 +516,8 @@ void TBaseResultSearchFrm::SelectionChanged() {
         std::shared_ptr<TViewItem> shared = SharedItem(item);
         // An item the cache does not hold is shown without being kept alive; the strip is
         // cleared with the results.
-        actionStrip_->SetItem(shared ? shared : std::shared_ptr<TViewItem>(std::shared_ptr<void>(), item));
+        actionStrip_->SetItem(shared ? shared
+                                     : std::shared_ptr<TViewItem>(std::shared_ptr<void>(), item));
     } else {
         HideDetails();
         ResetPreview();
@@ -563,13 +583,15 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
         currentPreview_ = preview;
         // The toolbar shows for a preview that highlights the terms; it gets the frame's colours,
         // terms and switches.
-        IKeywordHighlight* highlight = preview->ShowsKeywordToolbar() ? preview->KeywordHighlight() : nullptr;
+        IKeywordHighlight* highlight =
+            preview->ShowsKeywordToolbar() ? preview->KeywordHighlight() : nullptr;
         if (highlight != nullptr) {
             InstallKeywordHighlight(*highlight);
         }
         previewToolsVisible_ = highlight != nullptr;
         if (IPreviewNavigation* navigation = preview->PreviewNavigation()) {
-            navigation->SetNextHandler([this](TPreviewFrm&, vcl::TClass itemClass) { SelectNextItem(itemClass); });
+            navigation->SetNextHandler(
+                [this](TPreviewFrm&, vcl::TClass itemClass) { SelectNextItem(itemClass); });
             navigation->SetPreviousHandler(
                 [this](TPreviewFrm&, vcl::TClass itemClass) { SelectPreviousItem(itemClass); });
         }
@@ -632,7 +654,8 @@ void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) 
     std::int32_t index = from;
     for (std::int32_t tried = 0; tried < count; ++tried) {
         index = (index + step + count) % count;
-        if (filter == nullptr || (!list.IsGroup(index) && list.GetItem(index)->InheritsFrom(filter))) {
+        if (filter == nullptr ||
+            (!list.IsGroup(index) && list.GetItem(index)->InheritsFrom(filter))) {
             break;
         }
     }
@@ -668,8 +691,9 @@ void TBaseResultSearchFrm::LayoutResultBox(const gui::TRect& bounds) {
 
 gui::TRect TBaseResultSearchFrm::ResultListRect() const {
     const gui::TRect box = ResultBoxRect();
-    return gui::TRect{box.left + kInnerMargin, std::min(box.bottom, box.top + kInnerTop + spacerHeight_),
-                      std::max(box.left, box.right - kInnerMargin), std::max(box.top, box.bottom - kInnerMargin)};
+    return gui::TRect{
+        box.left + kInnerMargin, std::min(box.bottom, box.top + kInnerTop + spacerHeight_),
+        std::max(box.left, box.right - kInnerMargin), std::max(box.top, box.bottom - kInnerMargin)};
 }
 
 gui::TRect TBaseResultSearchFrm::ActionStripRect() const {
@@ -681,7 +705,8 @@ namespace {
 
 // The pane's inner panel in frame coordinates.
 gui::TRect InnerPanel(const gui::TRect& pane) {
-    return gui::TRect{pane.left + kInnerMargin, pane.top + kInnerTop, std::max(pane.left, pane.right - kInnerMargin),
+    return gui::TRect{pane.left + kInnerMargin, pane.top + kInnerTop,
+                      std::max(pane.left, pane.right - kInnerMargin),
                       std::max(pane.top + kInnerTop, pane.bottom - kInnerMargin)};
 }
 
@@ -692,7 +717,8 @@ gui::TRect TBaseResultSearchFrm::DetailsPanelRect() const {
     if (!detailsPanelVisible_ || currentDetails_ == nullptr) {
         return gui::TRect{inner.left, inner.top, inner.right, inner.top};
     }
-    return gui::Bounds(inner.left, inner.top, inner.Width(), currentDetails_->Height() + kPreviewInnerMargin);
+    return gui::Bounds(inner.left, inner.top, inner.Width(),
+                       currentDetails_->Height() + kPreviewInnerMargin);
 }
 
 gui::TRect TBaseResultSearchFrm::PreviewBevelRect() const {
@@ -711,8 +737,9 @@ gui::TRect TBaseResultSearchFrm::PreviewFrameRect() const {
 
 gui::TRect TBaseResultSearchFrm::PreviewCaptionRect() const {
     const gui::TRect pane = PreviewPaneRect();
-    const std::int32_t right = previewToolsVisible_ ? pane.left + previewToolsRect_.left - kToolbarRightGap
-                                                    : pane.right - kInnerMargin;
+    const std::int32_t right = previewToolsVisible_
+                                   ? pane.left + previewToolsRect_.left - kToolbarRightGap
+                                   : pane.right - kInnerMargin;
     return gui::TRect{pane.left + kCaptionLeft, pane.top, std::max(pane.left + kCaptionLeft, right),
                       pane.top + kHeaderHeight};
 }
@@ -727,12 +754,16 @@ void TBaseResultSearchFrm::LayoutPreviewArea() {
 void TBaseResultSearchFrm::PlaceToolbars() {
     const std::int32_t boxWidth = resultBox_.Bounds().Width();
     const std::int32_t arrangeWidth = arrangeByTools_.GetTotalWidth();
-    arrangeToolsRect_ = gui::Bounds(boxWidth - kToolbarRightGap - arrangeWidth, kToolbarTop, arrangeWidth, kToolbarHeight);
-    arrangeByTools_.SetBounds(arrangeToolsRect_.left, arrangeToolsRect_.top, arrangeWidth, kToolbarHeight);
+    arrangeToolsRect_ = gui::Bounds(boxWidth - kToolbarRightGap - arrangeWidth, kToolbarTop,
+                                    arrangeWidth, kToolbarHeight);
+    arrangeByTools_.SetBounds(arrangeToolsRect_.left, arrangeToolsRect_.top, arrangeWidth,
+                              kToolbarHeight);
     const std::int32_t paneWidth = previewPane_.Bounds().Width();
     const std::int32_t previewWidth = previewTools_.GetTotalWidth();
-    previewToolsRect_ = gui::Bounds(paneWidth - kToolbarRightGap - previewWidth, kToolbarTop, previewWidth, kToolbarHeight);
-    previewTools_.SetBounds(previewToolsRect_.left, previewToolsRect_.top, previewWidth, kToolbarHeight);
+    previewToolsRect_ = gui::Bounds(paneWidth - kToolbarRightGap - previewWidth, kToolbarTop,
+                                    previewWidth, kToolbarHeight);
+    previewTools_.SetBounds(previewToolsRect_.left, previewToolsRect_.top, previewWidth,
+                            kToolbarHeight);
 }
 
 void TBaseResultSearchFrm::UpdateActionStripColors() {
@@ -740,7 +771,8 @@ void TBaseResultSearchFrm::UpdateActionStripColors() {
     const gui::TColor g = GradientColor();
     const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
     TFileDetailCommanderOperationFrm& strip = *actionStrip_;
-    strip.CaptionColor = toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), BlendColors(window, g, 50));
+    strip.CaptionColor = toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText),
+                                                   BlendColors(window, g, 50));
     strip.HoverColor = BlendColors(window, g, 75);
     strip.HoverEndColor = BlendColors(window, g, 50);
     strip.BorderColor = BlendColors(g, strip.CaptionColor, 50);
@@ -800,7 +832,8 @@ void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRec
     const gui::TColor task2 = hasTaskColors_ ? taskColor2_ : g;
     const gui::TRect band{box.left, box.top + kHeaderHeight, box.right,
                           box.top + kHeaderHeight + actionStrip_->Height() + 2};
-    toolkit::GradientFillRect(canvas, band, BlendColors(window, task1, 70), toolkit::TGradientDirection::gdVertical,
+    toolkit::GradientFillRect(canvas, band, BlendColors(window, task1, 70),
+                              toolkit::TGradientDirection::gdVertical,
                               BlendColors(task2, window, 70));
     canvas.pen.color = line;
     canvas.pen.style = gui::TPenStyle::psSolid;
@@ -813,28 +846,33 @@ void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRec
 namespace {
 
 // A group box as the frame draws it: frame, header gradient and bold caption.
-void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const TBoxPaintColors& colors, const std::string& caption,
-                   const gui::TIcon* icon, std::int32_t captionRight) {
+void PaintGroupBox(gui::TCanvas& canvas, const gui::TRect& box, const TBoxPaintColors& colors,
+                   const std::string& caption, const gui::TIcon* icon, std::int32_t captionRight) {
     const gui::TColor g = colors.header2;
     canvas.brush.SetColor(gui::clWindow);
     canvas.FillRect(box);
-    toolkit::GradientFillRect(canvas, gui::TRect{box.left, box.top, box.right, box.top + kHeaderHeight},
-                              colors.header1, toolkit::TGradientDirection::gdVertical, colors.header2);
+    toolkit::GradientFillRect(
+        canvas, gui::TRect{box.left, box.top, box.right, box.top + kHeaderHeight}, colors.header1,
+        toolkit::TGradientDirection::gdVertical, colors.header2);
     canvas.pen.color = colors.frame;
     canvas.brush.style = gui::TBrushStyle::bsClear;
     canvas.Rectangle(box);
     if (icon != nullptr && !icon->Empty()) {
-        toolkit::DrawIconInRect(canvas, gui::Bounds(box.left + 4, box.top + 3, kHeaderIconSize, kHeaderIconSize), *icon);
+        toolkit::DrawIconInRect(
+            canvas, gui::Bounds(box.left + 4, box.top + 3, kHeaderIconSize, kHeaderIconSize),
+            *icon);
     }
     canvas.font = gui::TFont();
     canvas.font.style = gui::fsBold;
     canvas.font.color = toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), g);
     gui::TRect text{box.left + kCaptionLeft, box.top, captionRight, box.top + kHeaderHeight};
     canvas.DrawText(text, caption,
-                    gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
+                    gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX |
+                        gui::DT_END_ELLIPSIS);
 }
 
-void PaintControl(gui::TCanvas& canvas, const gui::TRect& at, const std::function<void(gui::TCanvas&)>& paint) {
+void PaintControl(gui::TCanvas& canvas, const gui::TRect& at,
+                  const std::function<void(gui::TCanvas&)>& paint) {
     if (at.IsEmpty()) {
         return;
     }
@@ -854,23 +892,28 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
     // The left column's boxes (their contents are the host's).
-    for (const TSearchGroupBox* column : {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
+    for (const TSearchGroupBox* column :
+         {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
         if (column->visible && column->height > 0) {
             const gui::TRect at = gui::Bounds(0, column->top, column->width, column->height);
-            PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(), &column->headerIcon,
-                          at.right - kInnerMargin);
+            PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(),
+                          &column->headerIcon, at.right - kInnerMargin);
         }
     }
     const gui::TRect box = ResultBoxRect();
     if (resultBox_.Visible()) {
-        PaintGroupBox(canvas, box, ResolveGroupBoxColors(resultBoxColors_), resultCaption_, nullptr, box.left + arrangeToolsRect_.left - 4);
+        PaintGroupBox(canvas, box, ResolveGroupBoxColors(resultBoxColors_), resultCaption_, nullptr,
+                      box.left + arrangeToolsRect_.left - 4);
         PaintResultBand(canvas, box);
         PaintControl(canvas, ActionStripRect(), [this](gui::TCanvas& c) {
-            actionStrip_->Paint(c, gui::Bounds(0, 0, actionStrip_->Width(), actionStrip_->Height()));
+            actionStrip_->Paint(c,
+                                gui::Bounds(0, 0, actionStrip_->Width(), actionStrip_->Height()));
         });
-        PaintControl(canvas, gui::OffsetRect(arrangeToolsRect_, box.left, box.top), [this](gui::TCanvas& c) {
-            arrangeByTools_.Paint(c, gui::Bounds(0, 0, arrangeByTools_.Width(), arrangeByTools_.Height()));
-        });
+        PaintControl(
+            canvas, gui::OffsetRect(arrangeToolsRect_, box.left, box.top), [this](gui::TCanvas& c) {
+                arrangeByTools_.Paint(
+                    c, gui::Bounds(0, 0, arrangeByTools_.Width(), arrangeByTools_.Height()));
+            });
         gui::TBitmap list;
         resultFrm_.CustomView().PaintTo(list);
         const gui::TRect listRect = ResultListRect();
@@ -880,17 +923,23 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
     }
     if (previewPane_.Visible()) {
         const gui::TRect pane = PreviewPaneRect();
-        PaintGroupBox(canvas, pane, ResolveGroupBoxColors(previewPaneColors_), previewCaption_, &previewHeaderIcon_, PreviewCaptionRect().right);
+        PaintGroupBox(canvas, pane, ResolveGroupBoxColors(previewPaneColors_), previewCaption_,
+                      &previewHeaderIcon_, PreviewCaptionRect().right);
         if (previewToolsVisible_) {
-            PaintControl(canvas, gui::OffsetRect(previewToolsRect_, pane.left, pane.top), [this](gui::TCanvas& c) {
-                previewTools_.Paint(c, gui::Bounds(0, 0, previewTools_.Width(), previewTools_.Height()));
-            });
+            PaintControl(canvas, gui::OffsetRect(previewToolsRect_, pane.left, pane.top),
+                         [this](gui::TCanvas& c) {
+                             previewTools_.Paint(c, gui::Bounds(0, 0, previewTools_.Width(),
+                                                                previewTools_.Height()));
+                         });
         }
         const gui::TRect details = DetailsPanelRect();
         if (!details.IsEmpty() && currentDetails_ != nullptr) {
-            PaintControl(canvas, gui::Bounds(details.left, details.top, currentDetails_->Width(), currentDetails_->Height()),
+            PaintControl(canvas,
+                         gui::Bounds(details.left, details.top, currentDetails_->Width(),
+                                     currentDetails_->Height()),
                          [this](gui::TCanvas& c) {
-                             currentDetails_->Paint(c, gui::Bounds(0, 0, currentDetails_->Width(), currentDetails_->Height()));
+                             currentDetails_->Paint(c, gui::Bounds(0, 0, currentDetails_->Width(),
+                                                                   currentDetails_->Height()));
                          });
             const gui::TRect bevel = PreviewBevelRect();
             canvas.pen.color = gui::clBtnShadow;
@@ -961,11 +1010,13 @@ std::string TBaseResultSearchFrm::SelectionFolder() {
     }
     const std::string prefix = texts::kFolderGroupPrefix;
     if (list.IsGroup(index)) {
-        const std::string& identifier = static_cast<TViewGroupItem*>(list.GetItem(index))->GetGroupIdentifier();
+        const std::string& identifier =
+            static_cast<TViewGroupItem*>(list.GetItem(index))->GetGroupIdentifier();
         const std::size_t at = identifier.find(prefix);
         return at == std::string::npos ? std::string() : identifier.substr(at + prefix.size());
     }
-    const std::string& identifier = static_cast<TViewItem*>(list.GetItem(index))->GetGroupIdentifier();
+    const std::string& identifier =
+        static_cast<TViewItem*>(list.GetItem(index))->GetGroupIdentifier();
     const std::size_t at = identifier.find(prefix);
     return at == std::string::npos ? identifier : identifier.substr(at + prefix.size());
 }

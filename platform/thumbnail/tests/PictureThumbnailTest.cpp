@@ -24,8 +24,8 @@ TEST(PictureThumbnailTest, APictureIsScaledToFitTheBoxWithItsAspectKept) {
     };
     for (const Case& c : cases) {
         platform::PicturePixels pixels;
-        ASSERT_TRUE(platform::ReadPictureThumbnail(kPictures + c.file, c.boxWidth, c.boxHeight,
-                                                   pixels))
+        ASSERT_TRUE(
+            platform::ReadPictureThumbnail(kPictures + c.file, c.boxWidth, c.boxHeight, pixels))
             << c.file;
         EXPECT_EQ(pixels.width, c.width) << c.file;
         EXPECT_EQ(pixels.height, c.height) << c.file;
@@ -56,7 +56,8 @@ TEST(PictureThumbnailTest, WhatHoldsNoPictureGivesNothing) {
 
 // A pipe named like a picture blocked the reader, and with it the thumbnail thread.
 TEST(PictureThumbnailTest, APipeIsNoPicture) {
-    const std::string pipe = (std::filesystem::temp_directory_path() / "vrel-thumbnail-pipe.jpg").string();
+    const std::string pipe =
+        (std::filesystem::temp_directory_path() / "vrel-thumbnail-pipe.jpg").string();
     std::filesystem::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     platform::PicturePixels pixels;

@@ -44,14 +44,16 @@ struct TMediaFieldRow {
     bool date = false;
 };
 inline constexpr TMediaFieldRow kAudioFieldRows[] = {
-    {"Title", 1000, false}, {"Artist", 1001, false}, {"Album", 1002, false},
+    {"Title", 1000, false}, {"Artist", 1001, false},  {"Album", 1002, false},
     {"Genre", 1003, false}, {"Duration", 1004, true},
 };
 inline constexpr TMediaFieldRow kImageFieldRows[] = {
-    {"Width", 2000, true}, {"Height", 2001, true}, {"Date", 2002, false, true},
+    {"Width", 2000, true},
+    {"Height", 2001, true},
+    {"Date", 2002, false, true},
 };
 inline constexpr TMediaFieldRow kVideoFieldRows[] = {
-    {"Width", 3000, true}, {"Height", 3001, true}, {"Duration", 3002, true},
+    {"Width", 3000, true},  {"Height", 3001, true},  {"Duration", 3002, true},
     {"Title", 3003, false}, {"Artist", 3004, false},
 };
 
@@ -67,8 +69,9 @@ public:
     }
     // Copies the fixture (a file of testdata/media) to the relative path and indexes it under the
     // topic with the tags its reader gives; the properties read, or empty when the reader failed.
-    std::map<std::string, std::string> AddMedia(const std::string& fixture, const std::string& relativePath,
-                                                std::int32_t topic, double utcDate) {
+    std::map<std::string, std::string> AddMedia(const std::string& fixture,
+                                                const std::string& relativePath, std::int32_t topic,
+                                                double utcDate) {
         using namespace IndexEngine;
         const std::string path = PathOf(relativePath);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -78,7 +81,8 @@ public:
         const std::string name = path.substr(path.rfind('/') + 1);
         const std::string extension = name.substr(name.rfind('.') + 1);
         std::vector<std::u16string> locations;
-        for (std::string prefix = folder; !prefix.empty(); prefix = prefix.substr(0, prefix.rfind('/'))) {
+        for (std::string prefix = folder; !prefix.empty();
+             prefix = prefix.substr(0, prefix.rfind('/'))) {
             locations.push_back(platform::Utf8ToUtf16(prefix + "/*"));
         }
         TDesktopIndexCustomFieldsList fields;
@@ -86,9 +90,11 @@ public:
         fields.AddValue(1, kIntegerKind, topic);
         fields.AddValue(2, kTextKind, IndexWords(locations));
         fields.AddValue(4000, kDateKind, TDateValue{utcDate});
-        fields.AddValue(4001, kIntegerKind, static_cast<std::int32_t>(std::filesystem::file_size(path)));
+        fields.AddValue(4001, kIntegerKind,
+                        static_cast<std::int32_t>(std::filesystem::file_size(path)));
         fields.AddValue(4002, kTextKind, IndexWords({platform::Utf8ToUtf16(extension)}));
-        fields.AddValue(4003, kTextKind, IndexWords({platform::Utf8ToUtf16(name.substr(0, name.rfind('.')))}));
+        fields.AddValue(4003, kTextKind,
+                        IndexWords({platform::Utf8ToUtf16(name.substr(0, name.rfind('.')))}));
         std::map<std::string, std::string> read;
         std::u16string words = platform::Utf8ToUtf16(name);
         std::unique_ptr<Readers::TZemFileInfo> info = Readers::CreateFileInfo("." + extension);
@@ -106,7 +112,8 @@ public:
                 }
                 for (std::size_t i = 0; i < count; ++i) {
                     std::string value;
-                    if (!info->GetProperties().TryGetValue(rows[i].property, value) || value.empty()) {
+                    if (!info->GetProperties().TryGetValue(rows[i].property, value) ||
+                        value.empty()) {
                         continue;
                     }
                     // The readers give text in the ANSI code page, as indexing takes it.
@@ -114,8 +121,10 @@ public:
                     read[rows[i].property] = platform::Utf16ToUtf8(wide);
                     int year = 0, month = 0, day = 0;
                     if (rows[i].date) {
-                        if (platform::ParseShortDate(value, platform::UserShortDateFormat(), year, month, day)) {
-                            fields.AddValue(rows[i].fieldID, kDateKind, TDateValue{Zem::EncodeDate(year, month, day)});
+                        if (platform::ParseShortDate(value, platform::UserShortDateFormat(), year,
+                                                     month, day)) {
+                            fields.AddValue(rows[i].fieldID, kDateKind,
+                                            TDateValue{Zem::EncodeDate(year, month, day)});
                         }
                     } else if (rows[i].integer) {
                         fields.AddValue(rows[i].fieldID, kIntegerKind, std::atoi(value.c_str()));
@@ -129,17 +138,22 @@ public:
             }
         }
         TTextSource source(words);
-        EXPECT_GE(index->AddDocument(platform::Utf8ToUtf16(path), nullptr, utcDate, 0, &fields, &source, nullptr), 0);
+        EXPECT_GE(index->AddDocument(platform::Utf8ToUtf16(path), nullptr, utcDate, 0, &fields,
+                                     &source, nullptr),
+                  0);
         return read;
     }
-    std::string PathOf(const std::string& relativePath) const { return root_ + "/tree/" + relativePath; }
+    std::string PathOf(const std::string& relativePath) const {
+        return root_ + "/tree/" + relativePath;
+    }
 
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
 
 private:
     static std::vector<std::u16string> SplitWords(const std::u16string& text) {
         IndexEngine::TWideWords words;
-        IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words);
+        IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()),
+                                            false, words);
         return std::vector<std::u16string>(words.begin(), words.end());
     }
     std::string root_;

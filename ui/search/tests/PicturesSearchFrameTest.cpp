@@ -19,7 +19,8 @@
 namespace search::pictures {
 namespace {
 
-using PicturesSearchFrameTest = search::testing::MediaFrameTest<TPicturesSearchFrm, TPictureViewItem>;
+using PicturesSearchFrameTest =
+    search::testing::MediaFrameTest<TPicturesSearchFrm, TPictureViewItem>;
 
 TEST(PictureFormatTest, DimensionsAndTheSizeClause) {
     EXPECT_EQ(FormatPictureDimensions(640, 480), "640x480");
@@ -28,7 +29,9 @@ TEST(PictureFormatTest, DimensionsAndTheSizeClause) {
     const std::pair<std::int32_t, const char*> clauses[] = {
         {0, "q"},
         {1, "q AND (@PictureHeight<=100 OR @PictureWidth<=100)"},
-        {2, "q AND ((@PictureHeight>100 AND @PictureHeight<=600) OR (@PictureWidth>100 AND @PictureWidth<=600))"},
+        {2,
+         "q AND ((@PictureHeight>100 AND @PictureHeight<=600) OR (@PictureWidth>100 AND "
+         "@PictureWidth<=600))"},
         {3, "q AND (@PictureHeight>600 OR @PictureWidth>600)"},
         {4, "q"},
         {-1, "q"},
@@ -43,9 +46,11 @@ TEST(PicturePreviewGeometryTest, JpegScaleAndFitting) {
         std::int32_t width, height, divisor;
     };
     // On a work area of 1024 x 768.
-    const TScale scales[] = {{4000, 3000, 4}, {640, 480, 1}, {2000, 1500, 2}, {8000, 6000, 8}, {1, 1, 1}, {0, 0, 1}};
+    const TScale scales[] = {{4000, 3000, 4}, {640, 480, 1}, {2000, 1500, 2},
+                             {8000, 6000, 8}, {1, 1, 1},     {0, 0, 1}};
     for (const TScale& s : scales) {
-        EXPECT_EQ(JpegScaleDivisor(s.width, s.height, 1024, 768), s.divisor) << s.width << "x" << s.height;
+        EXPECT_EQ(JpegScaleDivisor(s.width, s.height, 1024, 768), s.divisor)
+            << s.width << "x" << s.height;
     }
     struct TFit {
         std::int32_t width, height, panelWidth, panelHeight;
@@ -61,7 +66,8 @@ TEST(PicturePreviewGeometryTest, JpegScaleAndFitting) {
         {0, 10, 300, 200, gui::TRect()},
     };
     for (const TFit& f : fits) {
-        EXPECT_EQ(FitPicture(f.width, f.height, f.panelWidth, f.panelHeight), f.expected) << f.width << "x" << f.height;
+        EXPECT_EQ(FitPicture(f.width, f.height, f.panelWidth, f.panelHeight), f.expected)
+            << f.width << "x" << f.height;
     }
 }
 
@@ -119,7 +125,8 @@ protected:
         for (const std::string& file : {names, index, data}) {
             std::ofstream(file, std::ios::binary);
         }
-        toolkit::SetThumbnailCacheForTesting(std::make_unique<toolkit::TThumbnailCache>(names, index, data));
+        toolkit::SetThumbnailCacheForTesting(
+            std::make_unique<toolkit::TThumbnailCache>(names, index, data));
     }
     void TearDown() override {
         frame.reset();
@@ -128,11 +135,15 @@ protected:
     }
     void AddPictures() {
         const std::pair<const char*, const char*> pictures[] = {
-            {"beach.jpg", "Pictures/trip/holiday beach.jpg"},   {"turned.jpg", "Pictures/trip/holiday turned.jpg"},
-            {"tower.png", "Pictures/trip/holiday tower.png"},   {"flags.gif", "Pictures/trip/holiday flags.gif"},
-            {"square.bmp", "Pictures/other/holiday square.bmp"}, {"badge.ico", "Pictures/other/holiday badge.ico"},
+            {"beach.jpg", "Pictures/trip/holiday beach.jpg"},
+            {"turned.jpg", "Pictures/trip/holiday turned.jpg"},
+            {"tower.png", "Pictures/trip/holiday tower.png"},
+            {"flags.gif", "Pictures/trip/holiday flags.gif"},
+            {"square.bmp", "Pictures/other/holiday square.bmp"},
+            {"badge.ico", "Pictures/other/holiday badge.ico"},
             {"broken.jpg", "Pictures/other/holiday broken.jpg"},
-            {"tall.gif", "Pictures/other/holiday tall.gif"},     {"small.jpg", "Pictures/other/holiday small.jpg"},
+            {"tall.gif", "Pictures/other/holiday tall.gif"},
+            {"small.jpg", "Pictures/other/holiday small.jpg"},
         };
         double date = 45400.0;
         for (const auto& [file, path] : pictures) {
@@ -156,7 +167,8 @@ protected:
     // Runs the event loop until the extractor's thread reported (it ends by itself).
     void WaitForThumbnail() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (frame->ThumbnailExtractor().Running() && std::chrono::steady_clock::now() < deadline) {
+        while (frame->ThumbnailExtractor().Running() &&
+               std::chrono::steady_clock::now() < deadline) {
             gui::ProcessEvents();
             std::this_thread::yield();
         }
@@ -166,7 +178,8 @@ protected:
         std::vector<std::string> ready;
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TPictureViewItem*>(list.GetItem(i));
+            auto* item =
+                list.IsGroup(i) ? nullptr : dynamic_cast<TPictureViewItem*>(list.GetItem(i));
             if (item != nullptr && item->ThumbnailReady()) {
                 ready.push_back(item->PictureName());
             }
@@ -224,7 +237,8 @@ TEST_F(PicturesIndexTest, TheSizeCriterionCountsEitherSide) {
     const TRow rows[] = {
         // 50 x 800 is small and large; 120 x 90 is small and medium.
         {kSmallPictures, {"holiday broken.jpg", "holiday small.jpg", "holiday tall.gif"}},
-        {kMediumPictures, {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday turned.jpg"}},
+        {kMediumPictures,
+         {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday turned.jpg"}},
         {kLargePictures, {"holiday beach.jpg", "holiday tall.gif"}},
     };
     for (const TRow& row : rows) {
@@ -262,7 +276,8 @@ TEST_F(PicturesIndexTest, ArrangementsAreFolderAndDateOnly) {
 bool ListShows(TPicturesSearchFrm& frame, gui::TColor color) {
     gui::TBitmap list;
     frame.ResultFrm().CustomView().PaintTo(list);
-    const auto rgb = static_cast<std::uint32_t>((color & 0xFF) << 16 | (color & 0xFF00) | ((color >> 16) & 0xFF));
+    const auto rgb = static_cast<std::uint32_t>((color & 0xFF) << 16 | (color & 0xFF00) |
+                                                ((color >> 16) & 0xFF));
     for (const std::uint32_t p : list.Pixels()) {
         if ((p & 0xFFFFFFu) == rgb) {
             return true;
@@ -320,7 +335,8 @@ TEST_F(PicturesIndexTest, ATickThatCannotStartRemembersNothing) {
     SearchNow("holiday");
     environment.inFront = true;
     // Someone else's extraction runs when the tick comes.
-    ASSERT_TRUE(frame->ThumbnailExtractor().Start(fixture.PathOf("Pictures/trip/holiday beach.jpg"), 100, 75));
+    ASSERT_TRUE(frame->ThumbnailExtractor().Start(fixture.PathOf("Pictures/trip/holiday beach.jpg"),
+                                                  100, 75));
     environment.Advance(1000);
     EXPECT_EQ(frame->ThumbnailIndex(), -1);
     EXPECT_EQ(frame->ThumbnailUrl(), "");
@@ -396,7 +412,8 @@ TEST_F(PicturesIndexTest, EachKindOfPictureHasItsPreviewOrItsStatus) {
         {"holiday flags.gif", true, 200, 150, ""},
         {"holiday square.bmp", true, 120, 90, ""},
         {"holiday badge.ico", true, 32, 32, ""},
-        {"holiday broken.jpg", false, 0, 0, "The preview cannot be loaded: the file's format is damaged or unknown."},
+        {"holiday broken.jpg", false, 0, 0,
+         "The preview cannot be loaded: the file's format is damaged or unknown."},
     };
     for (const TRow& r : rows) {
         std::int32_t row = -1;

@@ -9,7 +9,8 @@ namespace toolkit {
 namespace {
 
 // One bilinear pass of a 24-bit source into a 24-bit target of the given size.
-void Resample(const TLayerBitmap& source, TLayerBitmap& target, std::int32_t width, std::int32_t height) {
+void Resample(const TLayerBitmap& source, TLayerBitmap& target, std::int32_t width,
+              std::int32_t height) {
     target.SetPixelFormat(TPixelFormat::pf24bit);
     target.SetSize(width, height);
     const std::int32_t sw = source.Width();
@@ -32,7 +33,8 @@ void Resample(const TLayerBitmap& source, TLayerBitmap& target, std::int32_t wid
             for (int c = 0; c < 3; ++c) {
                 const double top = r0[3 * x0 + c] * (1 - wx) + r0[3 * x1 + c] * wx;
                 const double bottom = r1[3 * x0 + c] * (1 - wx) + r1[3 * x1 + c] * wx;
-                out[3 * x + c] = static_cast<std::uint8_t>(std::lround(top * (1 - wy) + bottom * wy));
+                out[3 * x + c] =
+                    static_cast<std::uint8_t>(std::lround(top * (1 - wy) + bottom * wy));
             }
         }
     }
@@ -40,8 +42,8 @@ void Resample(const TLayerBitmap& source, TLayerBitmap& target, std::int32_t wid
 
 }  // namespace
 
-void ResizeBitmap(TLayerBitmap& source, TLayerBitmap& target, std::int32_t width, std::int32_t height,
-                  std::int32_t stepFactor) {
+void ResizeBitmap(TLayerBitmap& source, TLayerBitmap& target, std::int32_t width,
+                  std::int32_t height, std::int32_t stepFactor) {
     source.SetPixelFormat(TPixelFormat::pf24bit);
     target.SetPixelFormat(TPixelFormat::pf24bit);
     if (width <= 0 || height <= 0 || source.Empty()) {
@@ -63,7 +65,8 @@ void ResizeBitmap(TLayerBitmap& source, TLayerBitmap& target, std::int32_t width
     Resample(current, target, width, height);
 }
 
-void TintBitmap(gui::TColor color, TLayerBitmap& bitmap, std::int32_t amount, const gui::TRect* rect) {
+void TintBitmap(gui::TColor color, TLayerBitmap& bitmap, std::int32_t amount,
+                const gui::TRect* rect) {
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     const gui::TColor rgb = gui::ResolveSystemColor(color);
     const std::int32_t tint[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
@@ -77,13 +80,15 @@ void TintBitmap(gui::TColor color, TLayerBitmap& bitmap, std::int32_t amount, co
         for (std::int32_t x = area.left; x < area.right; ++x) {
             for (int c = 0; c < 3; ++c) {
                 const std::int32_t value = row[3 * x + c];
-                row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(value + (tint[c] - value) * amount / 256, 0, 255));
+                row[3 * x + c] = static_cast<std::uint8_t>(
+                    std::clamp(value + (tint[c] - value) * amount / 256, 0, 255));
             }
         }
     }
 }
 
-bool TMaskedBitmap::LoadFromResourceName(const std::string& /*module*/, const std::string& imageName,
+bool TMaskedBitmap::LoadFromResourceName(const std::string& /*module*/,
+                                         const std::string& imageName,
                                          const std::string& maskName) {
     gui::TBitmap picture;
     gui::TBitmap alpha;
@@ -114,8 +119,8 @@ bool TMaskedBitmap::Load(const gui::TBitmap& picture, const gui::TBitmap& alpha)
     return true;
 }
 
-void TMaskedBitmap::DrawOnBitmap(TLayerBitmap& target, std::int32_t x, std::int32_t y, std::int32_t width,
-                                 std::int32_t height) const {
+void TMaskedBitmap::DrawOnBitmap(TLayerBitmap& target, std::int32_t x, std::int32_t y,
+                                 std::int32_t width, std::int32_t height) const {
     target.SetPixelFormat(TPixelFormat::pf24bit);
     if (width <= 0 || width > Width()) {
         width = Width();
@@ -142,8 +147,9 @@ void TMaskedBitmap::DrawOnBitmap(TLayerBitmap& target, std::int32_t x, std::int3
             }
             for (int c = 0; c < 3; ++c) {
                 std::uint8_t& d = out[3 * tx + c];
-                d = a == 255 ? source[3 * sx + c]
-                             : static_cast<std::uint8_t>((source[3 * sx + c] * a + d * (255 - a)) / 256);
+                d = a == 255
+                        ? source[3 * sx + c]
+                        : static_cast<std::uint8_t>((source[3 * sx + c] * a + d * (255 - a)) / 256);
             }
         }
     }

@@ -15,12 +15,13 @@ namespace toolkit {
 // Sets both bitmaps to 24 bits and resamples source into target at width x height by bilinear
 // interpolation (stepFactor 0: in one step; a larger factor halves the size in steps of at
 // most that factor first). A size of 0 or less, or an empty source, leaves target empty.
-void ResizeBitmap(TLayerBitmap& source, TLayerBitmap& target, std::int32_t width, std::int32_t height,
-                  std::int32_t stepFactor = 0);
+void ResizeBitmap(TLayerBitmap& source, TLayerBitmap& target, std::int32_t width,
+                  std::int32_t height, std::int32_t stepFactor = 0);
 
 // Moves every channel of every pixel (of rect, null: the whole bitmap) toward the colour's by
 // amount / 256 of the difference (128: halfway). The bitmap becomes 24-bit.
-void TintBitmap(gui::TColor color, TLayerBitmap& bitmap, std::int32_t amount, const gui::TRect* rect = nullptr);
+void TintBitmap(gui::TColor color, TLayerBitmap& bitmap, std::int32_t amount,
+                const gui::TRect* rect = nullptr);
 
 // A 24-bit picture with an 8-bit alpha mask of the same size.
 class TMaskedBitmap {
@@ -29,7 +30,8 @@ public:
     // The image and the mask from the program's own pictures (module: empty for the program;
     // no other module is loaded); false, and both empty, when either is missing or the sizes
     // differ. A mask picture gives its grey level (the red channel) as the alpha.
-    bool LoadFromResourceName(const std::string& module, const std::string& imageName, const std::string& maskName);
+    bool LoadFromResourceName(const std::string& module, const std::string& imageName,
+                              const std::string& maskName);
     // The same from two bitmaps (the mask's red channel).
     bool Load(const gui::TBitmap& image, const gui::TBitmap& mask);
     // Blends the image through its mask onto the target at (x, y), width x height of it (0: the

@@ -22,7 +22,8 @@ std::int32_t BitsPerPixel(TPixelFormat format) {
     }
 }
 
-TLayerBitmap::TLayerBitmap(std::int32_t width, std::int32_t height, TPixelFormat format) : format_(format) {
+TLayerBitmap::TLayerBitmap(std::int32_t width, std::int32_t height, TPixelFormat format)
+    : format_(format) {
     SetSize(width, height);
 }
 
@@ -30,7 +31,8 @@ void TLayerBitmap::SetSize(std::int32_t width, std::int32_t height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     // Rows padded to whole bytes only (no 4-byte alignment is needed here).
-    rowBytes_ = static_cast<std::int32_t>((static_cast<std::int64_t>(width_) * BitsPerPixel(format_) + 7) / 8);
+    rowBytes_ = static_cast<std::int32_t>(
+        (static_cast<std::int64_t>(width_) * BitsPerPixel(format_) + 7) / 8);
     bytes_.assign(static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height_), 0);
 }
 
@@ -41,9 +43,10 @@ void TLayerBitmap::SetPixelFormat(TPixelFormat format) {
     const TLayerBitmap old = *this;
     format_ = format;
     SetSize(old.width_, old.height_);
-    const bool fromColours = old.format_ == TPixelFormat::pf8bit || old.format_ == TPixelFormat::pf16bit ||
-                             old.format_ == TPixelFormat::pf24bit || old.format_ == TPixelFormat::pf32bit ||
-                             old.format_ == TPixelFormat::pfDevice;
+    const bool fromColours =
+        old.format_ == TPixelFormat::pf8bit || old.format_ == TPixelFormat::pf16bit ||
+        old.format_ == TPixelFormat::pf24bit || old.format_ == TPixelFormat::pf32bit ||
+        old.format_ == TPixelFormat::pfDevice;
     if (!fromColours || (format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit)) {
         return;
     }
@@ -100,7 +103,8 @@ std::uint8_t TLayerBitmap::PixelAlpha(std::int32_t x, std::int32_t y) const {
     return 255;
 }
 
-void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor color, std::uint8_t alpha) {
+void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor color,
+                                 std::uint8_t alpha) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
@@ -150,7 +154,8 @@ void TLayerBitmap::LoadFromBitmap(const gui::TBitmap& bitmap) {
 }
 
 void TLayerBitmap::SaveToBitmap(gui::TBitmap& bitmap) const {
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_) *
+                                    static_cast<std::size_t>(height_));
     for (std::int32_t y = 0; y < height_; ++y) {
         for (std::int32_t x = 0; x < width_; ++x) {
             const gui::TColor c = PixelColor(x, y);

@@ -20,7 +20,16 @@ public:
     using ExceptionT::ExceptionT;
 };
 
-enum class TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+enum class TPixelFormat : std::uint8_t {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit
+};
 
 // Bits a pixel of the format (pfDevice counts as 32).
 std::int32_t BitsPerPixel(TPixelFormat format);
@@ -28,7 +37,8 @@ std::int32_t BitsPerPixel(TPixelFormat format);
 class TLayerBitmap {
 public:
     TLayerBitmap() = default;
-    TLayerBitmap(std::int32_t width, std::int32_t height, TPixelFormat format = TPixelFormat::pf24bit);
+    TLayerBitmap(std::int32_t width, std::int32_t height,
+                 TPixelFormat format = TPixelFormat::pf24bit);
     virtual ~TLayerBitmap() = default;
     TLayerBitmap(const TLayerBitmap&) = default;
     TLayerBitmap& operator=(const TLayerBitmap&) = default;
@@ -43,7 +53,9 @@ public:
     // when there was none) and from 32 to 24; to any other format the pixels become zero.
     void SetPixelFormat(TPixelFormat format);
     std::int32_t RowBytes() const { return rowBytes_; }
-    std::uint8_t* ScanLine(std::int32_t y) { return bytes_.data() + static_cast<std::size_t>(y) * rowBytes_; }
+    std::uint8_t* ScanLine(std::int32_t y) {
+        return bytes_.data() + static_cast<std::size_t>(y) * rowBytes_;
+    }
     const std::uint8_t* ScanLine(std::int32_t y) const {
         return bytes_.data() + static_cast<std::size_t>(y) * rowBytes_;
     }

@@ -29,11 +29,13 @@ TLayerArea::TLayerArea(const TLayerBitmap& bitmap, const gui::TRect& rect) {
 // ---- colour layers ----
 
 TRGBBitmapLayer::TRGBBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap), area_((Require(bitmap, {TPixelFormat::pf24bit, TPixelFormat::pf32bit}), bitmap), rect),
+    : bitmap_(bitmap),
+      area_((Require(bitmap, {TPixelFormat::pf24bit, TPixelFormat::pf32bit}), bitmap), rect),
       bytesPerPixel_(bitmap.PixelFormat() == TPixelFormat::pf24bit ? 3 : 4) {}
 
 std::uint8_t* TRGBBitmapLayer::BeginRow(std::int32_t y) {
-    cursor_ = bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * bytesPerPixel_;
+    cursor_ =
+        bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * bytesPerPixel_;
     return cursor_;
 }
 
@@ -43,7 +45,9 @@ std::uint8_t* TRGBBitmapLayer::NextPixel(std::int32_t step) {
 }
 
 TPaletteBitmapLayer::TPaletteBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap), area_((Require(bitmap, {TPixelFormat::pf8bit}), bitmap), rect), table_(256 * 4, 0) {
+    : bitmap_(bitmap),
+      area_((Require(bitmap, {TPixelFormat::pf8bit}), bitmap), rect),
+      table_(256 * 4, 0) {
     // Pixels whose value lies past the palette's entries show black.
     const std::size_t count = std::min<std::size_t>(bitmap.palette.size(), 256);
     for (std::size_t i = 0; i < count; ++i) {
@@ -69,11 +73,13 @@ std::uint8_t* TPaletteBitmapLayer::NextPixel(std::int32_t step) {
 }
 
 T16BitPixelsBitmapLayer::T16BitPixelsBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap), area_((Require(bitmap, {TPixelFormat::pf16bit}), bitmap), rect),
+    : bitmap_(bitmap),
+      area_((Require(bitmap, {TPixelFormat::pf16bit}), bitmap), rect),
       row_(static_cast<std::size_t>(area_.width) * 4 + 4, 0) {}
 
 std::uint8_t* T16BitPixelsBitmapLayer::BeginRow(std::int32_t y) {
-    const std::uint8_t* line = bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * 2;
+    const std::uint8_t* line =
+        bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * 2;
     for (std::int32_t x = 0; x < area_.width; ++x) {
         const std::uint32_t p = line[2 * x] | (line[2 * x + 1] << 8);
         row_[4 * x] = static_cast<std::uint8_t>((p & 31) * 255 / 31);
@@ -125,7 +131,8 @@ const std::uint8_t* TMaskBitmapAlphaLayer::NextPixel(std::int32_t step) {
 }
 
 TFixedAlphaLayer::TFixedAlphaLayer(std::int32_t percent, std::unique_ptr<TAlphaLayer> inner)
-    : inner_(std::move(inner)), level_(static_cast<std::uint32_t>(std::clamp(percent, 0, 100)) * 255 / 100) {}
+    : inner_(std::move(inner)),
+      level_(static_cast<std::uint32_t>(std::clamp(percent, 0, 100)) * 255 / 100) {}
 
 const std::uint8_t* TFixedAlphaLayer::Level(const std::uint8_t* inner) {
     const std::uint32_t a = inner != nullptr ? *inner : 255;
@@ -150,8 +157,13 @@ std::int32_t TStretchCursor::SourceIndex(std::int32_t target) const {
     return static_cast<std::int32_t>(std::floor(target / scale));
 }
 
-TStrectchedColorLayer::TStrectchedColorLayer(TColorLayer* inner, std::int32_t width, std::int32_t height, bool owns)
-    : inner_(inner), owns_(owns), width_(width), height_(height), sx_(inner->GetWidth(), width),
+TStrectchedColorLayer::TStrectchedColorLayer(TColorLayer* inner, std::int32_t width,
+                                             std::int32_t height, bool owns)
+    : inner_(inner),
+      owns_(owns),
+      width_(width),
+      height_(height),
+      sx_(inner->GetWidth(), width),
       sy_(inner->GetHeight(), height) {}
 
 TStrectchedColorLayer::~TStrectchedColorLayer() {
@@ -177,8 +189,13 @@ std::uint8_t* TStrectchedColorLayer::NextPixel(std::int32_t step) {
     return current_;
 }
 
-TStrectchedAlphaLayer::TStrectchedAlphaLayer(TAlphaLayer* inner, std::int32_t width, std::int32_t height, bool owns)
-    : inner_(inner), owns_(owns), width_(width), height_(height), sx_(inner->GetWidth(), width),
+TStrectchedAlphaLayer::TStrectchedAlphaLayer(TAlphaLayer* inner, std::int32_t width,
+                                             std::int32_t height, bool owns)
+    : inner_(inner),
+      owns_(owns),
+      width_(width),
+      height_(height),
+      sx_(inner->GetWidth(), width),
       sy_(inner->GetHeight(), height) {}
 
 TStrectchedAlphaLayer::~TStrectchedAlphaLayer() {
@@ -218,7 +235,8 @@ std::unique_ptr<TColorLayer> CreateColorLayer(TLayerBitmap& bitmap, const gui::T
     }
 }
 
-void Compose(TColorLayer& source, TColorLayer& background, TColorLayer& destination, TAlphaLayer& alpha) {
+void Compose(TColorLayer& source, TColorLayer& background, TColorLayer& destination,
+             TAlphaLayer& alpha) {
     std::int32_t width = std::min(source.GetWidth(), destination.GetWidth());
     std::int32_t height = std::min(source.GetHeight(), destination.GetHeight());
     if (alpha.GetWidth() < width || alpha.GetHeight() < height) {
@@ -265,7 +283,8 @@ TLayerBitmap& TZemBitmap::Mask() {
 }
 
 bool TZemBitmap::GetTransparent() const {
-    return mask_ != nullptr || PixelFormat() == TPixelFormat::pf32bit || opacity < 100 || transparent;
+    return mask_ != nullptr || PixelFormat() == TPixelFormat::pf32bit || opacity < 100 ||
+           transparent;
 }
 
 void TZemBitmap::Assign(const TZemBitmap& source) {
@@ -329,7 +348,8 @@ void TZemBitmap::Assign(const gui::TBitmap& source) {
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
-                r[4 * x + c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, k[4 * x + c] * 255u / a));
+                r[4 * x + c] = static_cast<std::uint8_t>(
+                    std::min<std::uint32_t>(255, k[4 * x + c] * 255u / a));
             }
             r[4 * x + 3] = static_cast<std::uint8_t>(a);
         }
@@ -337,7 +357,8 @@ void TZemBitmap::Assign(const gui::TBitmap& source) {
     TLayerBitmap::operator=(result);
 }
 
-void TZemBitmap::DrawTo(TLayerBitmap& target, const gui::TRect& sourceRect, const gui::TRect& destRect) {
+void TZemBitmap::DrawTo(TLayerBitmap& target, const gui::TRect& sourceRect,
+                        const gui::TRect& destRect) {
     if (sourceRect.IsEmpty() || destRect.IsEmpty()) {
         return;
     }
@@ -345,10 +366,12 @@ void TZemBitmap::DrawTo(TLayerBitmap& target, const gui::TRect& sourceRect, cons
     if (PixelFormat() == TPixelFormat::pfDevice) {
         SetPixelFormat(TPixelFormat::pf24bit);
     }
-    const bool stretch = sourceRect.Width() != destRect.Width() || sourceRect.Height() != destRect.Height();
+    const bool stretch =
+        sourceRect.Width() != destRect.Width() || sourceRect.Height() != destRect.Height();
     std::unique_ptr<TColorLayer> source = CreateColorLayer(*this, sourceRect);
     if (stretch) {
-        source = std::make_unique<TStrectchedColorLayer>(source.release(), destRect.Width(), destRect.Height(), true);
+        source = std::make_unique<TStrectchedColorLayer>(source.release(), destRect.Width(),
+                                                         destRect.Height(), true);
     }
     std::unique_ptr<TColorLayer> background;
     if (backgroundColor == gui::clNone) {
@@ -366,7 +389,8 @@ void TZemBitmap::DrawTo(TLayerBitmap& target, const gui::TRect& sourceRect, cons
         alpha = std::make_unique<TFixedAlphaLayer>(opacity, std::move(alpha));
     }
     if (stretch && alpha->GetWidth() != kUnboundedLayer) {
-        alpha = std::make_unique<TStrectchedAlphaLayer>(alpha.release(), destRect.Width(), destRect.Height(), true);
+        alpha = std::make_unique<TStrectchedAlphaLayer>(alpha.release(), destRect.Width(),
+                                                        destRect.Height(), true);
     }
     TRGBBitmapLayer destination(target, destRect);
     if (source->GetWidth() > 0 && source->GetHeight() > 0 && destination.GetWidth() > 0 &&
@@ -388,7 +412,8 @@ void TZemBitmap::Draw(gui::TCanvas& canvas, const gui::TRect& rect) {
     TLayerBitmap pixels;
     pixels.LoadFromBitmap(under);
     pixels.SetPixelFormat(TPixelFormat::pf24bit);
-    DrawTo(pixels, gui::Bounds(0, 0, Width(), Height()), gui::Bounds(0, 0, rect.Width(), rect.Height()));
+    DrawTo(pixels, gui::Bounds(0, 0, Width(), Height()),
+           gui::Bounds(0, 0, rect.Width(), rect.Height()));
     pixels.SaveToBitmap(under);
     canvas.Draw(rect.left, rect.top, under);
 }

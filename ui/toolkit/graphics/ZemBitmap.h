@@ -213,7 +213,8 @@ std::unique_ptr<TColorLayer> CreateColorLayer(TLayerBitmap& bitmap, const gui::T
 // Blends source over background into destination through the alpha layer, over the area
 // common to source and destination (raises EInvalidGraphic "Invalid Layer Size" when the alpha
 // or the background layer is smaller than that area).
-void Compose(TColorLayer& source, TColorLayer& background, TColorLayer& destination, TAlphaLayer& alpha);
+void Compose(TColorLayer& source, TColorLayer& background, TColorLayer& destination,
+             TAlphaLayer& alpha);
 
 class TZemBitmap : public TLayerBitmap {
 public:

@@ -137,7 +137,8 @@ TEST(ZemBitmapTest, ColourLayersOfEveryFormatAndTheirErrors) {
     EXPECT_EQ(clipped.GetWidth(), 4);
     EXPECT_EQ(clipped.GetHeight(), 2);
 
-    for (const TPixelFormat format : {TPixelFormat::pf15bit, TPixelFormat::pf4bit, TPixelFormat::pf1bit}) {
+    for (const TPixelFormat format :
+         {TPixelFormat::pf15bit, TPixelFormat::pf4bit, TPixelFormat::pf1bit}) {
         TLayerBitmap odd(2, 2, format);
         try {
             CreateColorLayer(odd, gui::Bounds(0, 0, 2, 2));

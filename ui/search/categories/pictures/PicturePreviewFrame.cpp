@@ -24,10 +24,12 @@ const char kLoadingText[] = "Loading preview...";
 const char kNoPreviewText[] = "No preview available.";
 const char kNoPreviewForFormatText[] = "No preview is available for this file format.";
 const char kFileNotFoundText[] = "The preview cannot be loaded: the file was not found.";
-const char kBadFormatText[] = "The preview cannot be loaded: the file's format is damaged or unknown.";
+const char kBadFormatText[] =
+    "The preview cannot be loaded: the file's format is damaged or unknown.";
 
 // The picture's pixels drawn over the colour (pictures with alpha show on the panel).
-bool FlattenOnto(const platform::PicturePixels& pixels, gui::TColor background, toolkit::TLayerBitmap& out) {
+bool FlattenOnto(const platform::PicturePixels& pixels, gui::TColor background,
+                 toolkit::TLayerBitmap& out) {
     if (pixels.Empty()) {
         return false;
     }
@@ -50,8 +52,8 @@ bool FlattenOnto(const platform::PicturePixels& pixels, gui::TColor background, 
 
 }  // namespace
 
-std::int32_t JpegScaleDivisor(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t workWidth,
-                              std::int32_t workHeight) {
+std::int32_t JpegScaleDivisor(std::int32_t pictureWidth, std::int32_t pictureHeight,
+                              std::int32_t workWidth, std::int32_t workHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) {
         return 1;
     }
@@ -69,7 +71,8 @@ std::int32_t JpegScaleDivisor(std::int32_t pictureWidth, std::int32_t pictureHei
     return 2;
 }
 
-gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t panelWidth, std::int32_t panelHeight) {
+gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t panelWidth,
+                      std::int32_t panelHeight) {
     if (width <= 0 || height <= 0) {
         return gui::TRect();
     }
@@ -79,10 +82,14 @@ gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t pane
     std::int32_t h = 0;
     if (r1 > r2) {
         h = std::min(panelHeight, height);
-        w = std::min(static_cast<std::int32_t>(std::lround(static_cast<double>(width) * panelHeight / height)), width);
+        w = std::min(static_cast<std::int32_t>(
+                         std::lround(static_cast<double>(width) * panelHeight / height)),
+                     width);
     } else {
         w = std::min(panelWidth, width);
-        h = std::min(static_cast<std::int32_t>(std::lround(static_cast<double>(height) * panelWidth / width)), height);
+        h = std::min(static_cast<std::int32_t>(
+                         std::lround(static_cast<double>(height) * panelWidth / width)),
+                     height);
     }
     return gui::Bounds((panelWidth - w) / 2, (panelHeight - h) / 2, w, h);
 }
@@ -95,7 +102,8 @@ public:
         toolkit::LoadApplicationIcon(icons_[1], kPreviousIcon, 16, 16);
     }
     std::int32_t Count() const override { return 2; }
-    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t index) const override {
+    void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
+              std::int32_t index) const override {
         if (index >= 0 && index < 2 && !icons_[index].Empty()) {
             canvas.Draw(x, y, icons_[index]);
         }
@@ -169,7 +177,8 @@ TPreviewStatus TPicturePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>
         if (files::CheckFileExists(path) != 0) {
             status = kPictureFileNotFound;
         } else {
-            const std::string ext = vcl::AsciiLowerCase(files::ExtensionOf(files::FileNameOf(path)));
+            const std::string ext =
+                vcl::AsciiLowerCase(files::ExtensionOf(files::FileNameOf(path)));
             if (ext == "jpeg" || ext == "jpe" || ext == "jpg") {
                 status = LoadJpeg(path);
             } else if (ext == "bmp") {
@@ -209,9 +218,11 @@ TPreviewStatus TPicturePreviewFrm::LoadJpeg(const std::string& path) {
     lastJpegDivisor_ = JpegScaleDivisor(width, height, workWidth_, workHeight_);
     // The longer side reduced by the divisor, whichever way the picture's orientation turns it.
     const std::int32_t longer = std::max(width, height);
-    const std::int32_t side = std::min(kMaxPreviewSide, std::max(1, (longer + lastJpegDivisor_ - 1) / lastJpegDivisor_));
+    const std::int32_t side =
+        std::min(kMaxPreviewSide, std::max(1, (longer + lastJpegDivisor_ - 1) / lastJpegDivisor_));
     platform::PicturePixels pixels;
-    if (!platform::ReadPictureThumbnail(path, side, side, pixels) || !FlattenOnto(pixels, panelColor_, loaded_)) {
+    if (!platform::ReadPictureThumbnail(path, side, side, pixels) ||
+        !FlattenOnto(pixels, panelColor_, loaded_)) {
         return kBadPictureFormat;
     }
     return kPictureShown;
@@ -244,7 +255,8 @@ TPreviewStatus TPicturePreviewFrm::LoadShellThumbnail(const std::string& path) {
     }
     toolkit::TZemBitmap picture;
     picture.LoadFromBitmap(thumbnail);
-    loaded_ = toolkit::TLayerBitmap(picture.Width(), picture.Height(), toolkit::TPixelFormat::pf24bit);
+    loaded_ =
+        toolkit::TLayerBitmap(picture.Width(), picture.Height(), toolkit::TPixelFormat::pf24bit);
     loaded_.Fill(panelColor_);
     picture.DrawOnBitmap(loaded_, 0, 0);
     return kPictureShown;
@@ -252,14 +264,16 @@ TPreviewStatus TPicturePreviewFrm::LoadShellThumbnail(const std::string& path) {
 
 void TPicturePreviewFrm::FitImage() {
     if (loaded_.Width() > 0 && loaded_.Height() > 0) {
-        const gui::TRect fitted = FitPicture(loaded_.Width(), loaded_.Height(), panelWidth_, imagePanelHeight_);
-        if ((fitted.Width() != image_.Width() || fitted.Height() != image_.Height()) && fitted.Width() > 0 &&
-            fitted.Height() > 0) {
+        const gui::TRect fitted =
+            FitPicture(loaded_.Width(), loaded_.Height(), panelWidth_, imagePanelHeight_);
+        if ((fitted.Width() != image_.Width() || fitted.Height() != image_.Height()) &&
+            fitted.Width() > 0 && fitted.Height() > 0) {
             image_.SetSize(fitted.Width(), fitted.Height());
             RenderScaledImage();
         }
-        imageRect_ = gui::Bounds((panelWidth_ - image_.Width()) / 2, (imagePanelHeight_ - image_.Height()) / 2,
-                                 image_.Width(), image_.Height());
+        imageRect_ =
+            gui::Bounds((panelWidth_ - image_.Width()) / 2,
+                        (imagePanelHeight_ - image_.Height()) / 2, image_.Width(), image_.Height());
     }
     Repaint();
 }
@@ -283,8 +297,8 @@ void TPicturePreviewFrm::LayoutToolbar() {
 }
 
 void TPicturePreviewFrm::LayoutImagePanel() {
-    imagePanelHeight_ =
-        std::max(0, toolbarVisible_ ? panelHeight_ - toolbar_.Height() - kToolbarGap : panelHeight_);
+    imagePanelHeight_ = std::max(
+        0, toolbarVisible_ ? panelHeight_ - toolbar_.Height() - kToolbarGap : panelHeight_);
     FitImage();
 }
 
@@ -305,7 +319,8 @@ void TPicturePreviewFrm::SetToolbarVisible(bool visible) {
     LayoutToolbar();
 }
 
-void TPicturePreviewFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>&, TPreviewStatus status) {
+void TPicturePreviewFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>&,
+                                           TPreviewStatus status) {
     loaded_ = toolkit::TLayerBitmap();
     image_ = toolkit::TLayerBitmap();
     imageVisible_ = false;
@@ -438,7 +453,8 @@ bool TPicturePreviewFrm::ImageHit(std::int32_t x, std::int32_t y) const {
     return imageVisible_ && imageRect_.Contains(gui::TPoint{x, y});
 }
 
-void TPicturePreviewFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TPicturePreviewFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                                   std::int32_t y) {
     const gui::TRect place = ToolbarRect();
     if (toolbarVisible_ && place.Contains(gui::TPoint{x, y})) {
         toolbar_.MouseDown(button, shift, x - place.left, y - place.top);
@@ -449,7 +465,8 @@ void TPicturePreviewFrm::MouseDown(gui::TMouseButton button, gui::TShiftState sh
     }
 }
 
-void TPicturePreviewFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) {
+void TPicturePreviewFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                                 std::int32_t y) {
     const gui::TRect place = ToolbarRect();
     if (toolbarVisible_) {
         toolbar_.MouseUp(button, shift, x - place.left, y - place.top);
@@ -463,7 +480,8 @@ void TPicturePreviewFrm::MouseMove(gui::TShiftState shift, std::int32_t x, std::
     }
 }
 
-void TPicturePreviewFrm::DblClick(gui::TMouseButton button, gui::TShiftState, std::int32_t x, std::int32_t y) {
+void TPicturePreviewFrm::DblClick(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
+                                  std::int32_t y) {
     if (button == gui::TMouseButton::mbLeft && ImageHit(x, y)) {
         ImageDblClick();
     }

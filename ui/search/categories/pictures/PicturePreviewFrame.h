@@ -29,12 +29,15 @@ enum : TPreviewStatus {
 };
 
 // The decoder's scale of a JPEG of the size for the work area (1, 2, 4 or 8: the divisor).
-std::int32_t JpegScaleDivisor(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t workWidth,
-                              std::int32_t workHeight);
+std::int32_t JpegScaleDivisor(std::int32_t pictureWidth, std::int32_t pictureHeight,
+                              std::int32_t workWidth, std::int32_t workHeight);
 // The size a picture is shown at in a panel: fitted with its aspect kept, never enlarged.
-gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t panelWidth, std::int32_t panelHeight);
+gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t panelWidth,
+                      std::int32_t panelHeight);
 
-class TPicturePreviewFrm : public TPreviewFrm, public IPreviewNavigation, public gui::TControlHandler {
+class TPicturePreviewFrm : public TPreviewFrm,
+                           public IPreviewNavigation,
+                           public gui::TControlHandler {
 public:
     static constexpr std::int32_t kToolbarHeight = 22;
     // Pictures larger than this on a side are read scaled down to it (the preview never shows
@@ -90,10 +93,13 @@ public:
     // The frame's window (made on first use) and painting it.
     gui::TWinControl& Control();
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;
-    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
-    void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
+    void MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                   std::int32_t y) override;
+    void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                 std::int32_t y) override;
     void MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
-    void DblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x, std::int32_t y) override;
+    void DblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                  std::int32_t y) override;
     void Resized() override;
 
 private:

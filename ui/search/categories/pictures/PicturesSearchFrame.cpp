@@ -25,13 +25,18 @@ constexpr std::int32_t kLargeSide = 600;
 const char kNotAvailable[] = "n/a";
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=60><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=60><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=6 valign=top><itemicon transparent>\r\n"
     "  <td colspan=2 style=[fsBold] color=clInfoText><property name=PictureName>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property name=PictureFormat>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property name=PictureType>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property name=PictureSize>\r\n"
-    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property name=DateModified>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Dimensions:<td color=clInfoText><property "
+    "name=PictureFormat>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Type:<td color=clInfoText><property "
+    "name=PictureType>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Size:<td color=clInfoText><property "
+    "name=PictureSize>\r\n"
+    "<tr><td color=[clGrayText,clInfoText]>Date:<td color=clInfoText><property "
+    "name=DateModified>\r\n"
     "<tr><td color=[clGrayText,clInfoText]>Folder:<td color=clInfoText><property name=Folder>\r\n"
     "</table>";
 
@@ -39,14 +44,16 @@ const char kTipDefinition[] =
 const char kStandardRows[] =
     "<table border=4 cellspacing=0>\r\n"
     "<col width=20 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
-    "<tr><td rowspan=2><itemicon transparent><td style=[fsBold]><property name=PictureName><td rowspan=2>"
+    "<tr><td rowspan=2><itemicon transparent><td style=[fsBold]><property name=PictureName><td "
+    "rowspan=2>"
     "<td color=clGrayText align=right><property name=DateModified>\r\n"
     "<tr><td color=clGray><property name=ShortFolder><td color=clGrayText align=right>"
     "<property name=PictureFormat>\r\n</table>";
 const char kStandardGroupedRows[] =
     "<table border=4 cellspacing=0>\r\n"
     "<col width=14 scaled><col width=20 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
-    "<tr><td rowspan=2><td rowspan=2><itemicon transparent><td style=[fsBold]><property name=PictureName>"
+    "<tr><td rowspan=2><td rowspan=2><itemicon transparent><td style=[fsBold]><property "
+    "name=PictureName>"
     "<td rowspan=2><td color=clGrayText align=right><property name=DateModified>\r\n"
     "<tr><td color=clGray><property name=ShortFolder><td color=clGrayText align=right>"
     "<property name=PictureFormat>\r\n</table>";
@@ -55,17 +62,21 @@ const char kStandardGroupedRows[] =
 // date and dimensions beside it.
 std::string DetailedRows(bool grouped) {
     std::string text = "<table border=4 cellspacing=0>\r\n";
-    text += grouped ? "<col width=14 scaled><col width=1 scaled><col width=100 scaled><col width=1 scaled>"
-                      "<col width=10 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
-                    : "<col width=1 scaled><col width=100 scaled><col width=1 scaled><col width=10 scaled>"
-                      "<col width=2* scaled><col width=10 scaled><col width=*>\r\n";
+    text +=
+        grouped
+            ? "<col width=14 scaled><col width=1 scaled><col width=100 scaled><col width=1 scaled>"
+              "<col width=10 scaled><col width=2*><col width=10 scaled><col width=*>\r\n"
+            : "<col width=1 scaled><col width=100 scaled><col width=1 scaled><col width=10 scaled>"
+              "<col width=2* scaled><col width=10 scaled><col width=*>\r\n";
     text += grouped ? "<tr height=1><td rowspan=17>" : "<tr height=1 fillcolor=clBlack>";
-    text += "<td fillcolor=clBlack rowspan=17><td fillcolor=clBlack><td fillcolor=clBlack rowspan=17>"
-            "<td rowspan=17><td><td rowspan=17><td>\r\n"
-            "<tr><td align=center rowspan=15><thumbnail><td style=[fsBold]><property name=PictureName>"
-            "<td color=clGray align=\"right\"><property name=DateModified>\r\n"
-            "<tr><td color=clGray valign=top><property name=ShortFolder><td color=clGray align=\"right\">"
-            "<property name=PictureFormat>\r\n";
+    text +=
+        "<td fillcolor=clBlack rowspan=17><td fillcolor=clBlack><td fillcolor=clBlack rowspan=17>"
+        "<td rowspan=17><td><td rowspan=17><td>\r\n"
+        "<tr><td align=center rowspan=15><thumbnail><td style=[fsBold]><property name=PictureName>"
+        "<td color=clGray align=\"right\"><property name=DateModified>\r\n"
+        "<tr><td color=clGray valign=top><property name=ShortFolder><td color=clGray "
+        "align=\"right\">"
+        "<property name=PictureFormat>\r\n";
     // Rows 4 to 16 are empty, so that the thumbnail's fifteen rows end above the bottom line.
     for (int i = 0; i < 13; ++i) {
         text += "<tr><td><td>\r\n";
@@ -110,23 +121,31 @@ std::string AddSizeClause(const std::string& query, std::int32_t entry) {
     if (entry < kSmallPictures || entry > kLargePictures) {
         return query;
     }
-    return query + " AND (" + SideClause("PictureHeight", entry) + " OR " + SideClause("PictureWidth", entry) + ")";
+    return query + " AND (" + SideClause("PictureHeight", entry) + " OR " +
+           SideClause("PictureWidth", entry) + ")";
 }
 
 // ---- TPictureViewItem ----
 
 vcl::TClass TPictureViewItem::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TPictureViewItem>("PictureName", &TPictureViewItem::PictureName, nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureName", &TPictureViewItem::PictureName,
+                                              nullptr),
         vcl::StringProperty<TPictureViewItem>("Folder", &TPictureViewItem::Folder, nullptr),
-        vcl::StringProperty<TPictureViewItem>("ShortFolder", &TPictureViewItem::ShortFolder, nullptr),
-        vcl::StringProperty<TPictureViewItem>("PictureFormat", &TPictureViewItem::PictureFormat, nullptr),
-        vcl::StringProperty<TPictureViewItem>("PictureSize", &TPictureViewItem::PictureSize, nullptr),
-        vcl::StringProperty<TPictureViewItem>("PictureType", &TPictureViewItem::PictureType, nullptr),
-        vcl::StringProperty<TPictureViewItem>("DateModified", &TPictureViewItem::DateModified, nullptr),
+        vcl::StringProperty<TPictureViewItem>("ShortFolder", &TPictureViewItem::ShortFolder,
+                                              nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureFormat", &TPictureViewItem::PictureFormat,
+                                              nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureSize", &TPictureViewItem::PictureSize,
+                                              nullptr),
+        vcl::StringProperty<TPictureViewItem>("PictureType", &TPictureViewItem::PictureType,
+                                              nullptr),
+        vcl::StringProperty<TPictureViewItem>("DateModified", &TPictureViewItem::DateModified,
+                                              nullptr),
         vcl::StringProperty<TPictureViewItem>("DateTaken", &TPictureViewItem::DateTaken, nullptr),
     }};
-    static const vcl::TClassInfo info{"TPictureViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TPictureViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TPictureViewItem>, &props};
     return &info;
 }
@@ -158,7 +177,8 @@ void TPictureViewItem::LoadFields() {
                 // A day, as the picture's own data gives it (no time zone).
                 if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
                     const double days = std::get<IndexEngine::TDateValue>(field.value).days;
-                    dateTaken_ = days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
+                    dateTaken_ =
+                        days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
                 }
                 break;
             default:
@@ -253,7 +273,8 @@ void TPictureViewItem::GetActions(TContextualCommanderOperationList& list) {
 
 // ---- TPictureDetailsFrm ----
 
-TPictureDetailsFrm::TPictureDetailsFrm() : TPanelDetailsFrm({"", "Modified:"}, {"Dimensions:", "Size:"}) {}
+TPictureDetailsFrm::TPictureDetailsFrm()
+    : TPanelDetailsFrm({"", "Modified:"}, {"Dimensions:", "Size:"}) {}
 
 void TPictureDetailsFrm::ShowItem(TViewItem& item) {
     auto* picture = dynamic_cast<TPictureViewItem*>(&item);
@@ -277,7 +298,9 @@ TPicturesSearchFrm::TPicturesSearchFrm(vcl::TObject* owner, TSearchEnvironment& 
     pictureRefreshTimer_->SetInterval(1000);
     pictureRefreshTimer_->SetEnabled(false);
     pictureRefreshTimer_->onTimer = [this] { PictureRefreshTimerTimer(); };
-    extractor_.onBitmapReady = [this](toolkit::TThumbnailExtractor&, const gui::TBitmap&, bool) { ThumbnailReady(); };
+    extractor_.onBitmapReady = [this](toolkit::TThumbnailExtractor&, const gui::TBitmap&, bool) {
+        ThumbnailReady();
+    };
     ResultFrm().TableRenderer().onScroll = [this](toolkit::TZemCustomViewTableRenderer&) {
         ResultFrmTableRendererScroll();
     };
@@ -320,14 +343,16 @@ bool TPicturesSearchFrm::RefreshResults() {
 }
 
 void TPicturesSearchFrm::BuildIndexQuery(std::string& query) {
-    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                      {{"Topic", std::to_string(kPicturesTopic), false, false, false}});
+    query =
+        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
+                                  {{"Topic", std::to_string(kPicturesTopic), false, false, false}});
     query = dateSearchFrm_.AppendClause(query, "FileDate");
     query = AddSizeClause(query, sizeIndex_);
 }
 
 void TPicturesSearchFrm::GetLayoutTableDefinition(std::string& text) {
-    const bool grouped = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
+    const bool grouped =
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EnableResultGrouping);
     if (LayoutType() == TLayoutType::ltStandard) {
         text = grouped ? kStandardGroupedRows : kStandardRows;
     } else {
@@ -398,9 +423,10 @@ void TPicturesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
     if (index == nullptr) {
         return;
     }
-    files::ForEachItemLocation(*index, items, [this](TViewItem& item, const std::string& uri, double date) {
-        ArrangeItem(item, uri, date);
-    });
+    files::ForEachItemLocation(*index, items,
+                               [this](TViewItem& item, const std::string& uri, double date) {
+                                   ArrangeItem(item, uri, date);
+                               });
 }
 
 void TPicturesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, double date) {
@@ -408,8 +434,10 @@ void TPicturesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, do
     if (ArrangeBy() == kArrangeByDate) {
         // The local date-time in ten-thousandths of a day, 64-bit, split into two keys.
         const double scaled = std::round(Zem::UTCToLocalDateTime(date) * 10000);
-        const std::int64_t key = static_cast<std::int64_t>(std::clamp<double>(scaled, INT64_MIN / 2, INT64_MAX / 2));
-        item.sortedFieldInt = static_cast<std::int32_t>(static_cast<std::uint32_t>(key & 0xFFFFFFFF));
+        const std::int64_t key =
+            static_cast<std::int64_t>(std::clamp<double>(scaled, INT64_MIN / 2, INT64_MAX / 2));
+        item.sortedFieldInt =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(key & 0xFFFFFFFF));
         item.sortedFieldInt2 = static_cast<std::int32_t>(key >> 32);
     }
 }
@@ -472,7 +500,8 @@ std::int32_t TPicturesSearchFrm::FirstVisibleWithoutThumbnail() {
     toolkit::TZemCustomViewTableRenderer& renderer = ResultFrm().TableRenderer();
     std::int32_t budget = view.ClientHeight();
     for (std::int32_t i = std::max(0, view.TopIndex()); i < list.GetCount() && budget >= 0; ++i) {
-        auto* picture = list.IsGroup(i) ? nullptr : dynamic_cast<TPictureViewItem*>(list.GetItem(i));
+        auto* picture =
+            list.IsGroup(i) ? nullptr : dynamic_cast<TPictureViewItem*>(list.GetItem(i));
         if (picture != nullptr && !picture->ThumbnailReady()) {
             return i;
         }
@@ -528,14 +557,16 @@ void TPicturesSearchFrm::ThumbnailReady() {
                 ResultFrm().TableRenderer().RefreshItem(index);
             }
         }
-        pictureRefreshTimer_->SetInterval(FirstVisibleWithoutThumbnail() >= 0 ? kThumbnailNext : kThumbnailPause);
+        pictureRefreshTimer_->SetInterval(FirstVisibleWithoutThumbnail() >= 0 ? kThumbnailNext
+                                                                              : kThumbnailPause);
     }
     pictureRefreshTimer_->SetEnabled(true);
 }
 
 // ---- the class ----
 
-TPicturesSearchFrameClass::TPicturesSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabPictures) {}
+TPicturesSearchFrameClass::TPicturesSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabPictures) {}
 
 std::unique_ptr<TSearchFrm> TPicturesSearchFrameClass::Create(vcl::TObject* owner) const {
     return files::CreateOverDefaultEnvironment<TPicturesSearchFrm>(owner);

@@ -119,7 +119,9 @@ public:
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching pictures"; }
     void GetAllItemsCaption(std::string& text) override { text = "All pictures"; }
     void GetItemsCaption(std::string& text) override { text = "Pictures"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "Picture indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "Picture indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the picture indexing settings.";
     }
