@@ -6,11 +6,19 @@
 #include "EmailSearchFrame.h"
 
 #include "EmailContentExtractor.h"
+#include "InlineImages.h"
+#include "MailCompose.h"
+#include "MboxEmailCommander.h"
+#include "ShellOpen.h"
+#include "Zem/SystemHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <unistd.h>
 
 #include "FakeSearchEnvironment.h"
 #include "MailCrawlerTestSupport.h"
@@ -94,6 +102,7 @@ protected:
         fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird", fs::copy_options::recursive);
         m_profile = Readers::GetThunderbirdDefaultProfileFolder();
         ASSERT_FALSE(m_profile.empty());
+        PrepareProfile();
         App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
         Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"}, {});
         Queue(new Crawlers::TThunderbirdMailCrawlingOperation(m_profile));
@@ -104,6 +113,8 @@ protected:
         frame.reset();
         MailCrawlerTest::TearDown();
     }
+    // Changes the copied profile before it is crawled.
+    virtual void PrepareProfile() {}
     void MakeFrame() {
         frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
         frame->InitializeFrame();
@@ -190,9 +201,9 @@ TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
     EXPECT_EQ(Property(props, "DateReceived"), "1/16/2024 1:05:00 PM");
     EXPECT_EQ(report->EmailProfile(), "From: " + report->EmailFrom());
     EXPECT_EQ(report->URL().rfind("thunderbird:/", 0), 0u) << report->URL();
-    // No mail client's commander is built yet: the plain one offers nothing.
+    // Thunderbird opens no message of its own here: only what its commander carries out.
     std::unique_ptr<TViewItemCommander> commander = report->CreateCommander();
-    for (std::int32_t action : {1, 1008, 1009, 1004}) {
+    for (std::int32_t action : {1, 1002, 1008, 1009, 1010, 1011}) {
         EXPECT_FALSE(commander->CanExecute(action, {})) << action;
     }
     // The text attachment is a result of its own, under its name.
@@ -345,8 +356,9 @@ TEST_F(EmailSearchFrameTest, TheSelectedMessageIsPreviewedFromItsStoredText) {
     // A plain body in the fixed-width page.
     const std::string figures = preview("Quarterly figures");
     EXPECT_NE(figures.find("<font face=\"Courier New\""), std::string::npos) << figures;
-    // An attachment's content needs its client's commander: no quick preview, said so.
-    EXPECT_NE(preview("tides.txt").find("quick preview"), std::string::npos);
+    // A text attachment's content block: its flag, then the file as text.
+    EXPECT_EQ(preview("tides.txt"), std::string("text/plain ") + std::string("\x01\0\0\0", 4) +
+                                        "Tide tables for the lighthouse keepers.\n");
     // A message the index no longer holds gets the page that says so, not an empty one.
     TEmailViewItem* gone = Find("Budget meeting");
     ASSERT_NE(gone, nullptr);
@@ -365,6 +377,332 @@ TEST_F(EmailSearchFrameTest, TheTabIsDrawnWithItsRows) {
     const fs::path folder = UI_SEARCH_ARTIFACT_DIR;
     fs::create_directories(folder);
     EXPECT_TRUE(picture.SaveToPng((folder / "emails-tab.png").string()));
+}
+
+
+TEST(MboxStoreIDTest, FieldsPartPathsAndBrokenTextsAreTold) {
+    struct TCase {
+        const char* text;
+        bool ok;
+        std::int64_t offset;
+        std::int64_t length;
+        std::vector<std::int32_t> path;
+    };
+    const TCase cases[] = {
+        {"/m/Inbox|45000.5|1A2|300", true, 0x1A2, 300, {}},
+        {"/m/Inbox|45000.5|0|10|2", true, 0, 10, {2}},
+        {"/m/Inbox|45000.5|ff|10|3|0|1", true, 0xff, 10, {3, 0, 1}},
+        // A time that is no number counts as none; the place still holds.
+        {"/m/Inbox|later|10|5", true, 0x10, 5, {}},
+        {"/m/Inbox|1|10", false, 0, 0, {}},
+        {"/m/Inbox|1", false, 0, 0, {}},
+        {"/m/Inbox", false, 0, 0, {}},
+        {"/m/Inbox|1|xyz|5", false, 0, 0, {}},
+        {"/m/Inbox|1|10|5|a", false, 0, 0, {}},
+        {"/m/Inbox|1|10|5|", false, 0, 0, {}},
+        {"/m/Inbox|1|10|-5", false, 0, 0, {}},
+        {"/m/Inbox|1|-10|5", false, 0, 0, {}},
+    };
+    for (const TCase& c : cases) {
+        TMboxStoreID id;
+        EXPECT_EQ(ParseStoreID(c.text, id), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id.file, "/m/Inbox") << c.text;
+            EXPECT_EQ(id.offset, c.offset) << c.text;
+            EXPECT_EQ(id.length, c.length) << c.text;
+            EXPECT_EQ(id.partPath, c.path) << c.text;
+        }
+    }
+}
+
+TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
+    const fs::path folder = fs::temp_directory_path() / ("mbox-offsets-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "box").string();
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("From - a\nx\nFrom - b\ny\n", out);
+        std::fclose(out);
+    }
+    const std::string tb = kThunderbirdSeparator;
+    EXPECT_TRUE(IsMessageAtOffset(file, 0, 11, tb));
+    // The last message: the file ends right after it.
+    EXPECT_TRUE(IsMessageAtOffset(file, 11, 11, tb));
+    EXPECT_FALSE(IsMessageAtOffset(file, 0, 10, tb));
+    EXPECT_FALSE(IsMessageAtOffset(file, 1, 10, tb));
+    EXPECT_FALSE(IsMessageAtOffset(file, 0, 11, kEudoraSeparator));
+    EXPECT_FALSE(IsMessageAtOffset((folder / "none").string(), 0, 11, tb));
+    fs::remove_all(folder);
+}
+
+TEST(MboxAttachmentNameTest, NamesFromAMessageStayInsideTheirFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"notes.txt", "notes.txt"},     {"../../notes.txt", ".. .. notes.txt"}, {"..", ""},
+        {".", ""},                      {"  ..  ", ""},                         {"", ""},
+        {"a:b?c*.txt", "a b c .txt"},   {"\x01" "x\ty", "x y"},                 {"/etc/passwd", "etc passwd"},
+        {"..\\..\\boot.ini", ".. .. boot.ini"},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(SafeAttachmentFileName(name), safe) << name;
+    }
+}
+
+TEST(MailComposeTest, EveryValueIsAnArgumentOfItsOwnAndOptionLikeAddressesAreLeftOut) {
+    // A ";" inside a quoted name splits the list there, as the list's own rule says.
+    EXPECT_EQ(AddressesOfList("\"Baker; Bob\" <bob@example.org>"), (std::vector<std::string>{"Baker", "bob@example.org"}));
+    EXPECT_EQ(AddressesOfList("Bob Baker <bob@example.org>; carol@example.org;;  "),
+              (std::vector<std::string>{"bob@example.org", "carol@example.org"}));
+    TMailDraft draft;
+    draft.subject = "a; rm -rf ~ `x`";
+    draft.body = "line one\nline two";
+    draft.to = {"carol@example.org", "--attach=/etc/passwd"};
+    draft.cc = {"bob@example.org"};
+    draft.attachments = {"/nonexistent/file.txt", "relative.txt"};
+    EXPECT_EQ(ComposeMailCommand(draft),
+              (std::vector<std::string>{"xdg-email", "--utf8", "--cc", "bob@example.org", "--subject",
+                                        "a; rm -rf ~ `x`", "--body", "line one\nline two", "carol@example.org"}));
+}
+
+// Fault: a "mailto:" address (a contact's "new message") was refused as no URL and nothing opened.
+TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarterForTesting([&started](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    EXPECT_TRUE(ShellOpen("mailto:bob@example.org"));
+    EXPECT_FALSE(ShellOpen("mailto:-x@example.org"));
+    EXPECT_FALSE(ShellOpen("mailto:"));
+    EXPECT_FALSE(ShellOpen("-mailto:bob@example.org"));
+    SetProgramStarterForTesting(nullptr);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
+}
+
+// The inbox of the fixture profile with one more message (tools/testdata/thunderbird/make_inline.py):
+// an HTML body showing a picture by content ID, "../../notes.txt", "chart.png" and an attached
+// message with "reef.txt".
+class MboxCommanderTest : public EmailSearchFrameTest {
+protected:
+    void PrepareProfile() override {
+        const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox", std::ios::binary);
+        std::ofstream out(inbox, std::ios::binary | std::ios::app);
+        out << in.rdbuf();
+        ASSERT_TRUE(out.good());
+        // Temporary folders of this test's own.
+        m_runtime = m_home + "run";
+        fs::create_directories(m_runtime);
+        fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        m_oldRuntime = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetProgramStarterForTesting(nullptr);
+        if (m_oldRuntime) {
+            ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        EmailSearchFrameTest::TearDown();
+    }
+    TEmailViewItem& Listed(const std::string& subject) {
+        TEmailViewItem* item = Find(subject);
+        EXPECT_NE(item, nullptr) << subject << " in " << ::testing::PrintToString(Subjects());
+        static TEmailViewItem none;
+        return item != nullptr ? *item : none;
+    }
+    static std::string Run(TEmailViewItem& item, std::int32_t action, const std::string& argument = "") {
+        TActionResult result;
+        item.ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+        return result;
+    }
+    static std::string FileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The whole inbox's text between two markers of the fixture message.
+    static std::string FixtureBetween(const std::string& from, const std::string& to) {
+        const std::string text = FileText(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox");
+        const std::size_t start = text.find(from);
+        return text.substr(start, text.find(to, start) - start);
+    }
+    std::string Extract(TEmailViewItem& item, std::string& mimeType) {
+        struct TNeverCancelled : IPreviewCancelCheck {
+            bool IsCancelled() const override { return false; }
+        } never;
+        std::unique_ptr<TViewItemContentExtractor> extractor = item.CreateContentExtractor();
+        if (extractor == nullptr) {
+            return "<no extractor>";
+        }
+        vcl::TMemoryStream stream;
+        mimeType = "text/html";
+        EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+        std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
+        stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return bytes;
+    }
+
+    std::string m_runtime;
+    std::optional<std::string> m_oldRuntime;
+    std::vector<std::vector<std::string>> started;
+};
+
+TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    struct TCase {
+        const char* subject;
+        std::vector<std::int32_t> offered;
+    };
+    // 1002, 1008, 1010 and 1011 are never carried out for Thunderbird.
+    const TCase cases[] = {
+        {"Lighthouse chart", {1003, 1004, 1005, 1006}},
+        {"../../notes.txt", {1, 1003, 1007, 1009}},
+    };
+    for (const TCase& c : cases) {
+        TEmailViewItem& item = Listed(c.subject);
+        std::vector<std::int32_t> offered;
+        for (std::int32_t action : {1, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
+            if (item.CanExecuteAction(action)) {
+                offered.push_back(action);
+            }
+        }
+        EXPECT_EQ(offered, c.offered) << c.subject;
+    }
+}
+
+TEST_F(MboxCommanderTest, AttachmentsAreSavedInsideFreshTemporaryFolders) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // Fault: the name from the message was joined to the folder as it stood, "../../notes.txt"
+    // writing two folders up.
+    const std::string notes = Run(Listed("../../notes.txt"), 1007);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(fs::path(notes).filename(), "notes.txt");
+    EXPECT_EQ(fs::path(notes).parent_path().parent_path().string() + "/", Zem::GetTempFolder());
+    EXPECT_EQ(fs::path(notes).parent_path().filename().string().rfind("AttachmentsTemp", 0), 0u);
+    EXPECT_EQ(FileText(notes), "keeper notes: lamp checked\n");
+    EXPECT_FALSE(fs::exists(fs::path(Zem::GetTempFolder()).parent_path().parent_path() / "notes.txt"));
+    // One part of the message by name; a name that matches no part writes nothing.
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    const std::string png = Run(chart, 1006, "chart.png");
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(FileText(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(fs::path(png).parent_path(), fs::path(notes).parent_path());
+    EXPECT_EQ(Run(chart, 1006, "nothing.txt"), "");
+    // Opening an attachment writes it and hands the file to the desktop.
+    started.clear();
+    Run(Listed("../../notes.txt"), 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][0], "xdg-open");
+    EXPECT_EQ(fs::path(started[0][1]).filename(), "notes.txt");
+}
+
+TEST_F(MboxCommanderTest, PartsOfAnAttachedMessageAreFoundThroughItsPartPath) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // The attached message's own attachment, found by walking the parts (not the top-level
+    // message's part of the same index).
+    const std::string reef = Run(Listed("reef.txt"), 1007);
+    ASSERT_FALSE(reef.empty());
+    EXPECT_EQ(FileText(reef), "reef depth 12 metres\n");
+    // The attached message saved as its own bytes.
+    const std::string eml = Run(Listed("Reef survey"), 1007);
+    ASSERT_FALSE(eml.empty());
+    EXPECT_EQ(fs::path(eml).filename(), "Reef survey.eml");
+    const std::string saved = FileText(eml);
+    EXPECT_EQ(saved.rfind("From: Dana Diver <dana@example.org>", 0), 0u) << saved.substr(0, 80);
+    EXPECT_NE(saved.find("The reef survey is attached."), std::string::npos);
+    // One of the attached message's parts by name.
+    EXPECT_EQ(FileText(Run(Listed("Reef survey"), 1006, "reef.txt")), "reef depth 12 metres\n");
+}
+
+TEST_F(MboxCommanderTest, ReplyAndForwardGoToTheMailProgramWithTheStoredRecipients) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    started.clear();
+    Run(chart, 1005);
+    ASSERT_EQ(started.size(), 1u);
+    const std::vector<std::string>& reply = started[0];
+    // To the sender, with the stored CC, without attachments.
+    EXPECT_EQ(reply.back(), "carol@example.org");
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "bob@example.org"), reply.end());
+    EXPECT_EQ(std::find(reply.begin(), reply.end(), "--attach"), reply.end());
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "Lighthouse chart"), reply.end());
+    started.clear();
+    Run(chart, 1004);
+    ASSERT_EQ(started.size(), 1u);
+    const std::vector<std::string>& forward = started[0];
+    // No recipient; the attachments go along as files (the body's picture has no file name).
+    std::vector<std::string> attached;
+    for (std::size_t i = 0; i + 1 < forward.size(); ++i) {
+        if (forward[i] == "--attach") {
+            attached.push_back(fs::path(forward[i + 1]).filename().string());
+        }
+    }
+    EXPECT_EQ(attached, (std::vector<std::string>{"notes.txt", "chart.png", "Reef survey.eml"}))
+        << ::testing::PrintToString(forward);
+    EXPECT_EQ(std::find(forward.begin(), forward.end(), "carol@example.org"), forward.end());
+    EXPECT_EQ(std::find(forward.begin(), forward.end(), "alice@example.org"), forward.end());
+}
+
+TEST_F(MboxCommanderTest, ThePreviewServesTheMessagesPicturesAndAttachmentContent) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    std::string mimeType;
+    const std::string page = Extract(Listed("Lighthouse chart"), mimeType);
+    EXPECT_NE(page.find("cid:beacon@fixture.invalid"), std::string::npos) << page;
+    std::string type;
+    std::string data;
+    ASSERT_TRUE(ServeInlineImage("cid:beacon@fixture.invalid", type, data));
+    EXPECT_EQ(type, "image/png");
+    EXPECT_EQ(data.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // Only the message's own parts: no other name, no path.
+    EXPECT_FALSE(ServeInlineImage("cid:chart.png", type, data));
+    EXPECT_FALSE(ServeInlineImage("cid:/etc/passwd", type, data));
+    EXPECT_FALSE(ServeInlineImage("http:beacon@fixture.invalid", type, data));
+    // Fault: the attachment block's flag was skipped for one client only, so a picture began
+    // with four stray bytes. The picture attachment's block, then the preview's skip.
+    const std::string block = Extract(Listed("chart.png"), mimeType);
+    EXPECT_EQ(mimeType, "image/png");
+    ASSERT_GE(block.size(), 12u);
+    EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4));
+    vcl::TMemoryStream stream;
+    stream.Write(block.data(), static_cast<std::int32_t>(block.size()));
+    stream.SetPosition(0);
+    EXPECT_TRUE(SkipAttachmentFlag(stream));
+    char head[8] = {};
+    stream.Read(head, 8);
+    EXPECT_EQ(std::string(head, 8), "\x89PNG\r\n\x1a\n");
+    // A page without a flag is left as it is.
+    vcl::TMemoryStream plain;
+    plain.Write("<html>", 6);
+    plain.SetPosition(0);
+    EXPECT_FALSE(SkipAttachmentFlag(plain));
+    EXPECT_EQ(plain.GetPosition(), 0);
+}
+
+TEST_F(MboxCommanderTest, AMessageNoLongerAtItsPlaceIsNotOpened) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& notes = Listed("../../notes.txt");
+    // The inbox rewritten with other bytes before the message: the stored offset is stale.
+    const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+    const std::string text = FileText(inbox);
+    {
+        std::ofstream out(inbox, std::ios::binary | std::ios::trunc);
+        out << "From - Fri Jan 19 10:00:00 2024\nSubject: new\n\nnew\n\n" << text;
+    }
+    EXPECT_EQ(Run(notes, 1007), "");
+    std::string mimeType;
+    EXPECT_NE(Extract(notes, mimeType).find("quick preview"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ContextualCommanderOperation.h"
 #include "EmailContentExtractor.h"
 #include "FilesSearchFrame.h"
+#include "InlineImages.h"
+#include "MboxEmailCommander.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "images/ShellIcons.h"
@@ -195,7 +197,7 @@ vcl::TClass TEmailViewItem::StaticClass() {
 }
 
 std::unique_ptr<TViewItemCommander> TEmailViewItem::CreateCommander() {
-    return std::make_unique<TEmailViewItemCommander>(*this);
+    return CreateEmailCommander(*this);
 }
 
 void TEmailViewItem::LoadFields() {
@@ -836,6 +838,31 @@ const TEmailSearchFrameClass& EmailSearchFrameClass() {
 
 void RegisterEmailViewItem() {
     files::RegisterViewItemOnce<TEmailViewItem>(kEmailsTopic);
+    AddPreviewScheme(kInlineImageScheme, &ServeInlineImage);
+}
+
+// ---- TEmailPreviewFrm ----
+
+bool SkipAttachmentFlag(vcl::TStream& stream) {
+    const std::int64_t start = stream.GetPosition();
+    if (stream.GetSize() - start < kAttachmentFlagSize) {
+        return false;
+    }
+    unsigned char bytes[4] = {};
+    stream.Read(bytes, 4);
+    if (bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && (bytes[0] == 0 || bytes[0] == 1)) {
+        return true;
+    }
+    stream.SetPosition(start);
+    return false;
+}
+
+void TEmailPreviewFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) {
+    auto* mail = dynamic_cast<TEmailViewItem*>(Item().get());
+    if (status == kPreviewShown && mail != nullptr && mail->IsAttachment() && !mail->IsMessage()) {
+        SkipAttachmentFlag(stream);
+    }
+    TPreviewBrowserFrm::PreviewReady(stream, status, mimeType);
 }
 
 }  // namespace search::email

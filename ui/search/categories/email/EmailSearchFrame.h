@@ -118,7 +118,13 @@ public:
 class TEmailPreviewFrm : public TPreviewBrowserFrm {
 public:
     using TPreviewBrowserFrm::TPreviewBrowserFrm;
+    // An attachment's content block opens with its flag, whatever the client: skipped here.
+    void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
 };
+
+// Moves the stream past an attachment content block's flag when one is there (its four bytes
+// are 1 or 0, which no page begins with); true when it did.
+bool SkipAttachmentFlag(vcl::TStream& stream);
 
 // From and to on the left; date, folder and importance on the right.
 class TEmailDetailsFrm : public TPanelDetailsFrm {
