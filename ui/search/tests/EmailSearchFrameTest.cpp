@@ -9,6 +9,10 @@
 #include "InlineImages.h"
 #include "MailCompose.h"
 #include "MboxEmailCommander.h"
+#include "OutlookExpressMessages.h"
+#include "Zem/StringHelpers.h"
+#include "Zem/ZemRegistry.h"
+#include "crawlers/mail/OutlookExpressIndexing.h"
 #include "ShellOpen.h"
 #include "Zem/SystemHelpers.h"
 
@@ -479,6 +483,60 @@ TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
     EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
 }
 
+// Saved files go to a private temporary folder of the test's own, and programs the commanders
+// start are recorded, not started; both restored at the end.
+class TCommanderSandbox {
+public:
+    explicit TCommanderSandbox(const std::string& runtime) {
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
+    }
+    ~TCommanderSandbox() {
+        SetProgramStarterForTesting(nullptr);
+        if (oldRuntime_) {
+            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    TCommanderSandbox(const TCommanderSandbox&) = delete;
+    TCommanderSandbox& operator=(const TCommanderSandbox&) = delete;
+
+    std::vector<std::vector<std::string>> started;
+
+private:
+    std::optional<std::string> oldRuntime_;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the item's extractor writes, its MIME type in mimeType.
+std::string ExtractPreview(TEmailViewItem& item, std::string& mimeType) {
+    struct TNeverCancelled : IPreviewCancelCheck {
+        bool IsCancelled() const override { return false; }
+    } never;
+    std::unique_ptr<TViewItemContentExtractor> extractor = item.CreateContentExtractor();
+    if (extractor == nullptr) {
+        return "<no extractor>";
+    }
+    vcl::TMemoryStream stream;
+    mimeType = "text/html";
+    EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+    std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
+    stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+}
+
 // The inbox of the fixture profile with one more message (tools/testdata/thunderbird/make_inline.py):
 // an HTML body showing a picture by content ID, "../../notes.txt", "chart.png" and an attached
 // message with "reef.txt".
@@ -490,25 +548,10 @@ protected:
         std::ofstream out(inbox, std::ios::binary | std::ios::app);
         out << in.rdbuf();
         ASSERT_TRUE(out.good());
-        // Temporary folders of this test's own.
-        m_runtime = m_home + "run";
-        fs::create_directories(m_runtime);
-        fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        m_oldRuntime = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-        SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
-            started.push_back(argv);
-            return true;
-        });
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
     }
     void TearDown() override {
-        SetProgramStarterForTesting(nullptr);
-        if (m_oldRuntime) {
-            ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
+        sandbox.reset();
         EmailSearchFrameTest::TearDown();
     }
     TEmailViewItem& Listed(const std::string& subject) {
@@ -522,35 +565,13 @@ protected:
         item.ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
         return result;
     }
-    static std::string FileText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     // The whole inbox's text between two markers of the fixture message.
     static std::string FixtureBetween(const std::string& from, const std::string& to) {
         const std::string text = FileText(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox");
         const std::size_t start = text.find(from);
         return text.substr(start, text.find(to, start) - start);
     }
-    std::string Extract(TEmailViewItem& item, std::string& mimeType) {
-        struct TNeverCancelled : IPreviewCancelCheck {
-            bool IsCancelled() const override { return false; }
-        } never;
-        std::unique_ptr<TViewItemContentExtractor> extractor = item.CreateContentExtractor();
-        if (extractor == nullptr) {
-            return "<no extractor>";
-        }
-        vcl::TMemoryStream stream;
-        mimeType = "text/html";
-        EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
-        std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
-        stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        return bytes;
-    }
-
-    std::string m_runtime;
-    std::optional<std::string> m_oldRuntime;
-    std::vector<std::vector<std::string>> started;
+    std::unique_ptr<TCommanderSandbox> sandbox;
 };
 
 TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
@@ -597,11 +618,11 @@ TEST_F(MboxCommanderTest, AttachmentsAreSavedInsideFreshTemporaryFolders) {
     EXPECT_NE(fs::path(png).parent_path(), fs::path(notes).parent_path());
     EXPECT_EQ(Run(chart, 1006, "nothing.txt"), "");
     // Opening an attachment writes it and hands the file to the desktop.
-    started.clear();
+    sandbox->started.clear();
     Run(Listed("../../notes.txt"), 1);
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0][0], "xdg-open");
-    EXPECT_EQ(fs::path(started[0][1]).filename(), "notes.txt");
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(sandbox->started[0][0], "xdg-open");
+    EXPECT_EQ(fs::path(sandbox->started[0][1]).filename(), "notes.txt");
 }
 
 TEST_F(MboxCommanderTest, PartsOfAnAttachedMessageAreFoundThroughItsPartPath) {
@@ -627,19 +648,19 @@ TEST_F(MboxCommanderTest, ReplyAndForwardGoToTheMailProgramWithTheStoredRecipien
     MakeFrame();
     SearchNow("@EmailType=\"3\"");
     TEmailViewItem& chart = Listed("Lighthouse chart");
-    started.clear();
+    sandbox->started.clear();
     Run(chart, 1005);
-    ASSERT_EQ(started.size(), 1u);
-    const std::vector<std::string>& reply = started[0];
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::vector<std::string>& reply = sandbox->started[0];
     // To the sender, with the stored CC, without attachments.
     EXPECT_EQ(reply.back(), "carol@example.org");
     EXPECT_NE(std::find(reply.begin(), reply.end(), "bob@example.org"), reply.end());
     EXPECT_EQ(std::find(reply.begin(), reply.end(), "--attach"), reply.end());
     EXPECT_NE(std::find(reply.begin(), reply.end(), "Lighthouse chart"), reply.end());
-    started.clear();
+    sandbox->started.clear();
     Run(chart, 1004);
-    ASSERT_EQ(started.size(), 1u);
-    const std::vector<std::string>& forward = started[0];
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::vector<std::string>& forward = sandbox->started[0];
     // No recipient; the attachments go along as files (the body's picture has no file name).
     std::vector<std::string> attached;
     for (std::size_t i = 0; i + 1 < forward.size(); ++i) {
@@ -657,7 +678,7 @@ TEST_F(MboxCommanderTest, ThePreviewServesTheMessagesPicturesAndAttachmentConten
     MakeFrame();
     SearchNow("@EmailType=\"3\"");
     std::string mimeType;
-    const std::string page = Extract(Listed("Lighthouse chart"), mimeType);
+    const std::string page = ExtractPreview(Listed("Lighthouse chart"), mimeType);
     EXPECT_NE(page.find("cid:beacon@fixture.invalid"), std::string::npos) << page;
     std::string type;
     std::string data;
@@ -670,7 +691,7 @@ TEST_F(MboxCommanderTest, ThePreviewServesTheMessagesPicturesAndAttachmentConten
     EXPECT_FALSE(ServeInlineImage("http:beacon@fixture.invalid", type, data));
     // Fault: the attachment block's flag was skipped for one client only, so a picture began
     // with four stray bytes. The picture attachment's block, then the preview's skip.
-    const std::string block = Extract(Listed("chart.png"), mimeType);
+    const std::string block = ExtractPreview(Listed("chart.png"), mimeType);
     EXPECT_EQ(mimeType, "image/png");
     ASSERT_GE(block.size(), 12u);
     EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4));
@@ -702,7 +723,154 @@ TEST_F(MboxCommanderTest, AMessageNoLongerAtItsPlaceIsNotOpened) {
     }
     EXPECT_EQ(Run(notes, 1007), "");
     std::string mimeType;
-    EXPECT_NE(Extract(notes, mimeType).find("quick preview"), std::string::npos);
+    EXPECT_NE(ExtractPreview(notes, mimeType).find("quick preview"), std::string::npos);
+}
+
+TEST(OutlookExpressDataTest, TheStoredFieldsAreSplitWithALengthPrefixedBody) {
+    TOutlookExpressData fields;
+    ASSERT_TRUE(SplitOutlookExpressData(".txt|5|a|b|c|/s/Inbox.dbx|OE:/s/Inbox.dbx^<m>|2", fields));
+    EXPECT_EQ(fields.kind, ".txt");
+    EXPECT_EQ(fields.body, "a|b|c");
+    EXPECT_EQ(fields.messageFile, "/s/Inbox.dbx");
+    EXPECT_EQ(fields.reference, "OE:/s/Inbox.dbx^<m>|2");
+    // A length past the end, or a missing field after the body, is no document data.
+    EXPECT_FALSE(SplitOutlookExpressData(".txt|99|abc", fields));
+    EXPECT_FALSE(SplitOutlookExpressData(".txt|3|abc", fields));
+    EXPECT_FALSE(SplitOutlookExpressData("", fields));
+    vcl::TMemoryStream stream;
+    std::string mimeType;
+    ASSERT_TRUE(WriteOutlookExpressBody(".TXT|5|hello|f|k", stream, mimeType));
+    EXPECT_EQ(mimeType, "text/plain");
+    EXPECT_EQ(stream.GetSize(), 5);
+    vcl::TMemoryStream html;
+    ASSERT_TRUE(WriteOutlookExpressBody(".html|4|<b>x|f|k", html, mimeType));
+    EXPECT_EQ(mimeType, "text/html");
+    EXPECT_FALSE(WriteOutlookExpressBody("no fields", html, mimeType));
+}
+
+// Results of the Outlook Express store of testdata/oe-crawl, crawled into the index.
+class OutlookExpressCommanderTest : public Crawlers::testing::MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        Crawlers::RegisterOutlookExpressOperations();
+        m_store = m_root + "store/";
+        fs::create_directories(m_store);
+        for (const char* name : {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx", "Sent.dbx", "Evil.dbx"}) {
+            fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/" + name, m_store + name);
+        }
+        namespace reg = platform::registry;
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info", "Current",
+              "6,0,2900,5512");
+        Write(reg::HKEY_CURRENT_USER, "Identities", "Default User ID", "{A}");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}", "Username", "Main Identity");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
+              m_store);
+        Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Main Identity\\Local Folders"}, {});
+        Queue(new Crawlers::TOutlookExpressMailCrawlingOperation());
+        RunQueued();
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
+        environment.index = m_index.get();
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->QuerySearchListFrm().TypeText("@EmailType=\"1\"");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    void TearDown() override {
+        frame.reset();
+        sandbox.reset();
+        MailCrawlerTest::TearDown();
+    }
+    static void Write(platform::registry::HKEY root, const std::string& key, const std::string& name,
+                      const std::string& value) {
+        Zem::TZemRegistry registry(root, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey(key, true);
+        registry.WriteString(name, value);
+    }
+    TEmailViewItem& Listed(const std::string& subject) {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i));
+            // The store's subjects begin with a blank.
+            if (item != nullptr && Zem::Trim(item->Subject()) == subject) {
+                return *item;
+            }
+        }
+        std::string listed;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                listed += "[" + item->Subject() + "]";
+            }
+        }
+        ADD_FAILURE() << subject << " is not listed in " << listed;
+        static TEmailViewItem none;
+        return none;
+    }
+    std::string m_store;
+    std::unique_ptr<TCommanderSandbox> sandbox;
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+};
+
+TEST_F(OutlookExpressCommanderTest, AMessageOpensAsItsOwnSourceAndAnAttachedMessageAsItsOwnBytes) {
+    TEmailViewItem& meeting = Listed("Meeting notes");
+    TEmailViewItem& agenda = Listed("Forwarded agenda");
+    TEmailViewItem& notes = Listed("notes.txt");
+    // Only what the commander carries out.
+    EXPECT_TRUE(meeting.CanExecuteAction(1));
+    EXPECT_FALSE(meeting.CanExecuteAction(1002));
+    for (std::int32_t action : {1003, 1004, 1005, 1006, 1007, 1010, 1011}) {
+        EXPECT_FALSE(meeting.CanExecuteAction(action)) << action;
+        EXPECT_EQ(notes.CanExecuteAction(action), action == 1007) << action;
+    }
+    sandbox->started.clear();
+    meeting.Open();
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::string eml = sandbox->started[0][1];
+    EXPECT_EQ(fs::path(eml).extension(), ".eml");
+    const std::string source = FileText(eml);
+    EXPECT_NE(source.find("Subject: Meeting notes"), std::string::npos);
+    EXPECT_EQ(source.find('\0'), std::string::npos);
+    // Fault: the attached message was written as UTF-16 without a byte order mark.
+    TActionResult saved;
+    agenda.ExecuteAction(1007, saved, {});
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fs::path(saved).filename(), "OEMessage.eml");
+    const std::string own = FileText(saved);
+    EXPECT_EQ(own.rfind("From: Dora Dean <dora@example.org>\r\nSubject: Forwarded agenda\r\n", 0), 0u) << own;
+    EXPECT_EQ(own.find('\0'), std::string::npos);
+    TActionResult text;
+    notes.ExecuteAction(1007, text, {});
+    EXPECT_EQ(FileText(text), "Attachment words: quokkaberry marmalade.");
+    // The message that holds an attachment opens as a whole.
+    sandbox->started.clear();
+    notes.ExecuteAction(1002, text, {});
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_NE(FileText(sandbox->started[0][1]).find("Subject: Meeting notes"), std::string::npos);
+}
+
+TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {
+    std::string mimeType;
+    EXPECT_EQ(ExtractPreview(Listed("Party invitation"), mimeType),
+              "<html><body><p>Come to the <b>gazebo</b> party.</p></body></html>");
+    EXPECT_EQ(mimeType, "text/html");
+    EXPECT_NE(ExtractPreview(Listed("notes.txt"), mimeType).find("quick preview"), std::string::npos);
+    // A message gone from its folder file: the not-found page, and opening marks it offline.
+    TEmailViewItem& meeting = Listed("Meeting notes");
+    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/Inbox-less.dbx", m_store + "Inbox.dbx",
+                  fs::copy_options::overwrite_existing);
+    TEmailViewItem& plain = Listed("Quarterly figures");
+    EXPECT_NE(ExtractPreview(plain, mimeType).find("cannot be found"), std::string::npos);
+    sandbox->started.clear();
+    plain.Open();
+    EXPECT_TRUE(sandbox->started.empty());
+    EXPECT_TRUE(plain.MailIsOffline());
+    EXPECT_FALSE(plain.CanExecuteAction(1));
+    EXPECT_NE(ExtractPreview(plain, mimeType).find("offline"), std::string::npos);
+    EXPECT_TRUE(meeting.CanExecuteAction(1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "FilesSearchFrame.h"
 #include "InlineImages.h"
 #include "MboxEmailCommander.h"
+#include "OutlookExpressMessages.h"
 #include "Zem/TempFilesClerk.h"
 #include "index/FieldSchema.h"
 #include "vcl/StringCompare.h"
@@ -360,6 +361,43 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
         return kPreviewShown;
     }
     WritePage(stream, page);
+    return kPreviewShown;
+}
+
+// ---- TOutlookExpressEmailViewItemContentExtractor ----
+
+TOutlookExpressEmailViewItemContentExtractor::TOutlookExpressEmailViewItemContentExtractor(TEmailViewItem& item)
+    : TViewItemContentExtractor(item) {
+    offline_ = item.MailIsOffline();
+    attachment_ = item.IsAttachment() && !item.IsMessage();
+    found_ = ReadResultData(item, data_);
+}
+
+TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
+                                                                           const IPreviewCancelCheck& cancel,
+                                                                           std::string& mimeType) {
+    mimeType = "text/html";
+    if (offline_) {
+        WritePage(stream, StatusPage("The selected mail is offline and cannot be previewed."));
+        return kPreviewShown;
+    }
+    // A location the index no longer holds, or a message gone from its folder file.
+    const bool present = found_ && FindOutlookExpressMessage(data_) != nullptr;
+    if (cancel.IsCancelled()) {
+        return kPreviewFailed;
+    }
+    if (!present) {
+        WritePage(stream, EmailNotFoundPage());
+        return kPreviewShown;
+    }
+    if (attachment_) {
+        WritePage(stream, NoQuickPreviewPage());
+        return kPreviewShown;
+    }
+    if (!WriteOutlookExpressBody(data_, stream, mimeType)) {
+        mimeType = "text/html";
+        WritePage(stream, EmailNotFoundPage());
+    }
     return kPreviewShown;
 }
 

@@ -71,4 +71,20 @@ private:
     std::string folder_;
 };
 
+// The preview of an Outlook Express result: the body the index keeps once the message is found
+// again in its folder file; the offline page, the not-found page, and no quick preview for an
+// attachment.
+class TOutlookExpressEmailViewItemContentExtractor : public TViewItemContentExtractor {
+public:
+    explicit TOutlookExpressEmailViewItemContentExtractor(TEmailViewItem& item);
+    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                  std::string& mimeType) override;
+
+private:
+    bool found_ = false;
+    bool offline_ = false;
+    bool attachment_ = false;
+    std::string data_;
+};
+
 }  // namespace search::email

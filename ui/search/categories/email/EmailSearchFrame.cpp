@@ -434,6 +434,9 @@ std::unique_ptr<TViewItemContentExtractor> TEmailViewItem::CreateContentExtracto
     if (client == kThunderbirdMail || client == kEudoraMail) {
         return std::make_unique<TMBOXEmailViewItemContentExtractor>(*this);
     }
+    if (client == kOutlookExpressMail) {
+        return std::make_unique<TOutlookExpressEmailViewItemContentExtractor>(*this);
+    }
     return nullptr;
 }
 

@@ -82,8 +82,12 @@ std::vector<std::string> SaveAttachmentsForMail(TParts& parts) {
 
 }  // namespace
 
-bool ReadResultStoreID(TEmailViewItem& item, std::string& storeID) {
+namespace {
+
+// The result's document: its EmailStoreID field and, when asked, its data.
+bool ReadResultDocument(TEmailViewItem& item, std::string& storeID, std::string& data, bool withData) {
     storeID.clear();
+    data.clear();
     IndexEngine::TDesktopIndex* index = files::IndexOfItem(item);
     if (index == nullptr) {
         return false;
@@ -93,10 +97,9 @@ bool ReadResultStoreID(TEmailViewItem& item, std::string& storeID) {
         return false;
     }
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
-    std::string data;
     double date = 0;
     std::u16string location;
-    if (!index->GetDocumentFields(id, false, values, {IndexEngine::Fields::kEmailStoreID}, data, false, date,
+    if (!index->GetDocumentFields(id, false, values, {IndexEngine::Fields::kEmailStoreID}, data, withData, date,
                                   location)) {
         return false;
     }
@@ -106,7 +109,19 @@ bool ReadResultStoreID(TEmailViewItem& item, std::string& storeID) {
             storeID = platform::Utf16ToUtf8(text);
         }
     }
-    return !storeID.empty();
+    return true;
+}
+
+}  // namespace
+
+bool ReadResultStoreID(TEmailViewItem& item, std::string& storeID) {
+    std::string data;
+    return ReadResultDocument(item, storeID, data, false) && !storeID.empty();
+}
+
+bool ReadResultData(TEmailViewItem& item, std::string& data) {
+    std::string storeID;
+    return ReadResultDocument(item, storeID, data, true);
 }
 
 std::string EudoraAttachmentFolder() {

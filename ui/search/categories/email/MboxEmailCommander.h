@@ -11,6 +11,7 @@
 
 #include "EmailSearchFrame.h"
 #include "MboxMessageStore.h"
+#include "readers/oe/OutlookExpressStore.h"
 
 namespace search::email {
 
@@ -79,16 +80,35 @@ protected:
     bool ClientOffers(std::int32_t actionId, const TActionArgs& args) override;
 };
 
-// Outlook's object model and Outlook Express's stores are not on this system: their results
-// offer no action, so nothing is shown that would do nothing.
+// Outlook's object model is not on this system (the mail layer answers "not installed"): its
+// results offer no action, so nothing is shown that would do nothing.
 class TOutlookEmailViewItemCommander : public TEmailViewItemCommander {
 public:
     using TEmailViewItemCommander::TEmailViewItemCommander;
 };
+
+// Outlook Express messages are found again in their folder files from what the index keeps:
+// a message (or the one holding an attachment) opens as an ".eml" file, an attachment result is
+// saved for dragging and the preview. Saving or opening one attachment of a message by name is
+// not offered.
 class TOutlookExpressEmailViewItemCommander : public TEmailViewItemCommander {
 public:
     using TEmailViewItemCommander::TEmailViewItemCommander;
+    bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
+    void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
+    // Opens the result (wholeMessage: the message that holds it) as a file; a result that
+    // cannot be written out is marked offline.
+    void OpenMessage(bool wholeMessage);
+    // The attachment result's part in a fresh temporary folder; empty when it cannot be found.
+    std::string SaveItemToTemp();
+
+private:
+    // The part of an attachment result (its message loaded), null when none.
+    Readers::TOutlookExpressBodyPart* FindResultPart(std::unique_ptr<Readers::TOutlookExpressSMMessage>& message);
 };
+
+// The data the index keeps with a result's document; false when it is gone.
+bool ReadResultData(TEmailViewItem& item, std::string& data);
 
 // The commander for a result's location ("thunderbird:", "eudora:", "outlook:", the Outlook
 // Express prefix); the plain one otherwise.
