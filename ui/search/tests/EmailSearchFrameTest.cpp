@@ -12,6 +12,7 @@
 #include "OutlookExpressMessages.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/ZemRegistry.h"
+#include "crawlers/mail/EudoraIndexing.h"
 #include "crawlers/mail/OutlookExpressIndexing.h"
 #include "ShellOpen.h"
 #include "Zem/SystemHelpers.h"
@@ -871,6 +872,83 @@ TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {
     EXPECT_FALSE(plain.CanExecuteAction(1));
     EXPECT_NE(ExtractPreview(plain, mimeType).find("offline"), std::string::npos);
     EXPECT_TRUE(meeting.CanExecuteAction(1));
+}
+
+// Results of the Eudora mail folder of testdata/eudora, crawled into the index.
+class EudoraCommanderTest : public Crawlers::testing::MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        Crawlers::RegisterEudoraOperations();
+        m_mail = m_root + "Eudora/";
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/eudora/Eudora", m_mail, fs::copy_options::recursive);
+        SetModified(m_mail + "In.mbx", 1146474000);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
+        registry.WriteString("current", "/usr/bin/eudora " + m_mail);
+        Crawlers::TOptionEmailsFrm::SaveEudoraFoldersFilters({"eudora:Eudora"}, {});
+        Queue(new Crawlers::TEudoraMailCrawlingOperation(m_mail));
+        RunQueued();
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
+        environment.index = m_index.get();
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->QuerySearchListFrm().TypeText("@EmailType=\"4\"");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    void TearDown() override {
+        frame.reset();
+        sandbox.reset();
+        MailCrawlerTest::TearDown();
+    }
+    TEmailViewItem* Listed(const std::string& subject) {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i));
+            if (item != nullptr && item->Subject() == subject) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    static std::string Run(TEmailViewItem* item, std::int32_t action, const std::string& argument = "") {
+        TActionResult result;
+        if (item != nullptr) {
+            item->ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+        }
+        return result;
+    }
+
+    std::string m_mail;
+    std::unique_ptr<TCommanderSandbox> sandbox;
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+};
+
+// Fault: a part of an attached message was looked for at an offset counted from the top-level
+// message, so the wrong part (or none) was written.
+TEST_F(EudoraCommanderTest, PartsOfAttachedMessagesAreFoundAsTheCrawlerFoundThem) {
+    ASSERT_NE(Listed("inner.txt"), nullptr);
+    EXPECT_EQ(FileText(Run(Listed("inner.txt"), 1007)), "The inner attachment says okapiloom.");
+    EXPECT_EQ(FileText(Run(Listed("Hello"), 1006, "inner.txt")), "The inner attachment says okapiloom.");
+    EXPECT_EQ(FileText(Run(Listed("report.txt"), 1007)), "The report speaks of lemurfig.");
+    // Eudora opens one attachment result (1003 is carried out, as 1 is) and no message.
+    TEmailViewItem* inner = Listed("inner.txt");
+    EXPECT_TRUE(inner->CanExecuteAction(1003));
+    EXPECT_FALSE(Listed("Fwd: Hello")->CanExecuteAction(1003));
+    EXPECT_FALSE(Listed("Fwd: Hello")->CanExecuteAction(1));
+    sandbox->started.clear();
+    Run(inner, 1003, "inner.txt");
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(FileText(sandbox->started[0][1]), "The inner attachment says okapiloom.");
+    // The mailbox compacted (every offset moved, a later time): nothing is written.
+    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/eudora/In-compacted.mbx", m_mail + "In.mbx",
+                  fs::copy_options::overwrite_existing);
+    SetModified(m_mail + "In.mbx", 1146475000);
+    EXPECT_EQ(Run(inner, 1007), "");
 }
 
 }  // namespace
