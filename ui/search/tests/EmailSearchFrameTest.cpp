@@ -31,6 +31,7 @@
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "crawlers/mail/ThunderbirdIndexing.h"
+#include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
@@ -597,6 +598,48 @@ TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
         }
         EXPECT_EQ(offered, c.offered) << c.subject;
     }
+}
+
+TEST_F(MboxCommanderTest, MenuKeysAndActionStripOfferTheCommandersActions) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    TContextualCommanderOperationList actions;
+    chart.GetActions(actions);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < actions.Count(); ++i) {
+        ids.push_back(actions.Get(i).ActionId);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1008, 1009, 1005, 1004, 1002, 1010, 1011}));
+    // The menu: open, reply, forward, print, delete; only reply and forward can run here.
+    std::vector<gui::TPopupEntry> shown;
+    gui::SetPopupTrackerForTesting([&shown](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        shown = entries;
+        return 0;
+    });
+    chart.ShowPopupMenu(gui::TPoint{});
+    gui::SetPopupTrackerForTesting(nullptr);
+    std::vector<std::pair<std::int32_t, bool>> entries;
+    for (const gui::TPopupEntry& entry : shown) {
+        if (!entry.separator) {
+            entries.emplace_back(entry.command, entry.enabled);
+        }
+    }
+    EXPECT_EQ(entries, (std::vector<std::pair<std::int32_t, bool>>{
+                           {1, false}, {1005, true}, {1004, true}, {1010, false}, {1011, false}}));
+    // Ctrl+R replies; Ctrl+C copies nothing here.
+    sandbox->started.clear();
+    TKeyMessage reply{0x52, gui::ssCtrl};
+    bool handled = false;
+    chart.HandleKeyDown(reply, handled);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(sandbox->started[0][0], "xdg-email");
+    TKeyMessage copy{0x43, gui::ssCtrl};
+    handled = false;
+    chart.HandleKeyDown(copy, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(sandbox->started.size(), 1u);
 }
 
 TEST_F(MboxCommanderTest, AttachmentsAreSavedInsideFreshTemporaryFolders) {

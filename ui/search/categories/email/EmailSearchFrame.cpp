@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ContextualCommanderOperation.h"
+#include "DesktopClipboard.h"
 #include "EmailContentExtractor.h"
 #include "FilesSearchFrame.h"
 #include "InlineImages.h"
@@ -45,6 +46,12 @@ constexpr std::int32_t kImportanceHighIcon = 21;
 constexpr std::int32_t kImportanceLowIcon = 22;
 constexpr std::int32_t kEmailAttachmentIcon = 24;
 constexpr std::int32_t kEmailsOpenIcon = 27;
+constexpr std::int32_t kEmailsReplyIcon = 28;
+constexpr std::int32_t kEmailsForwardIcon = 29;
+constexpr std::int32_t kPrinterIcon = 40;
+constexpr std::int32_t kDeleteIcon = 41;
+constexpr std::uint16_t kVkLetterF = 0x46;
+constexpr std::uint16_t kVkLetterR = 0x52;
 
 constexpr std::int32_t kActionOpen = 1;
 constexpr std::int32_t kActionOpenMessage = 1008;
@@ -447,6 +454,48 @@ void TEmailViewItem::GetTableDefinition(std::string& text) {
 void TEmailViewItem::GetActions(TContextualCommanderOperationList& list) {
     AddContextualCommanderOperation(list, kActionOpenMessage, kEmailsOpenIcon, "Open");
     AddContextualCommanderOperation(list, kActionOpenAttachment, kEmailAttachmentIcon, "Open attachment");
+    AddContextualCommanderOperation(list, kActionReply, kEmailsReplyIcon, "Reply");
+    AddContextualCommanderOperation(list, kActionForward, kEmailsForwardIcon, "Forward");
+    AddContextualCommanderOperation(list, kActionOpenContainingMessage, kEmailsOpenIcon, "Open message");
+    AddContextualCommanderOperation(list, kActionPrint, kPrinterIcon, "Print");
+    AddContextualCommanderOperation(list, kActionDelete, kDeleteIcon, "Delete");
+}
+
+void TEmailViewItem::ShowPopupMenu(gui::TPoint screenPoint) {
+    TViewItemCommanderPopupMenu menu(*this);
+    menu.AddAction(kActionOpen, "&Open");
+    menu.AddSeparator();
+    menu.AddAction(kActionReply, "&Reply");
+    menu.AddAction(kActionForward, "&Forward");
+    menu.AddSeparator();
+    menu.AddAction(kActionPrint, "&Print");
+    menu.AddAction(kActionDelete, "&Delete");
+    menu.Popup(screenPoint);
+}
+
+void TEmailViewItem::HandleKeyDown(TKeyMessage& msg, bool& handled) {
+    if ((msg.shift & gui::ssCtrl) == 0 || (msg.key != kVkLetterF && msg.key != kVkLetterR)) {
+        return;
+    }
+    const std::int32_t action = msg.key == kVkLetterF ? kActionForward : kActionReply;
+    if (CanExecuteAction(action)) {
+        TActionResult ignored;
+        RunAction(action, ignored);
+        handled = true;
+    }
+}
+
+bool TEmailViewItem::StartDrag() {
+    if (!CanExecuteAction(kActionSaveToTemp)) {
+        return false;
+    }
+    TActionResult path;
+    RunAction(kActionSaveToTemp, path);
+    if (path.empty()) {
+        return false;
+    }
+    DragFiles({path});
+    return true;
 }
 
 void TEmailViewItem::Refresh() {

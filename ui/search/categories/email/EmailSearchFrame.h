@@ -57,6 +57,12 @@ public:
     std::unique_ptr<TViewItemContentExtractor> CreateContentExtractor() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
+    // Open, reply, forward, print and delete; what the commander cannot do is shown disabled.
+    void ShowPopupMenu(gui::TPoint screenPoint) override;
+    // Ctrl+F forwards and Ctrl+R replies, when the commander can.
+    void HandleKeyDown(TKeyMessage& msg, bool& handled) override;
+    // The result saved to a temporary file (action 1007) and dragged as that file.
+    bool StartDrag() override;
     void Refresh() override;
 
     std::string Subject() const;
