@@ -425,20 +425,41 @@ TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
     const fs::path folder = fs::temp_directory_path() / ("mbox-offsets-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string file = (folder / "box").string();
+    const std::string body(50, 'x');
     {
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fputs("From - a\nx\nFrom - b\ny\n", out);
-        std::fclose(out);
+        std::ofstream out(file, std::ios::binary);
+        // Two messages of 61 bytes: a 9-byte separator line, 51 bytes of text, a blank line.
+        out << "From - a\n" << body << "\n\nFrom - b\n" << body << "\n\n";
     }
     const std::string tb = kThunderbirdSeparator;
-    EXPECT_TRUE(IsMessageAtOffset(file, 0, 11, tb));
-    // The last message: the file ends right after it.
-    EXPECT_TRUE(IsMessageAtOffset(file, 11, 11, tb));
-    EXPECT_FALSE(IsMessageAtOffset(file, 0, 10, tb));
-    EXPECT_FALSE(IsMessageAtOffset(file, 1, 10, tb));
-    EXPECT_FALSE(IsMessageAtOffset(file, 0, 11, kEudoraSeparator));
-    EXPECT_FALSE(IsMessageAtOffset((folder / "none").string(), 0, 11, tb));
+    struct TCase {
+        std::int64_t offset;
+        std::int64_t length;
+        bool at;
+    };
+    const TCase cases[] = {
+        {0, 61, true},
+        // Up to the blank line that ends it.
+        {0, 60, true},
+        // A summary's length: after the separator line, without the blank line.
+        {0, 51, true},
+        {0, 50, true},
+        {0, 52, true},
+        {0, 49, false},
+        {0, 30, false},
+        {0, 70, false},
+        {1, 60, false},
+        // The last message: the file ends where it does.
+        {61, 61, true},
+        {61, 51, true},
+        {61, 40, false},
+        {61, 62, false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsMessageAtOffset(file, c.offset, c.length, tb), c.at) << c.offset << " " << c.length;
+    }
+    EXPECT_FALSE(IsMessageAtOffset(file, 0, 61, kEudoraSeparator));
+    EXPECT_FALSE(IsMessageAtOffset((folder / "none").string(), 0, 61, tb));
     fs::remove_all(folder);
 }
 
@@ -752,6 +773,22 @@ TEST_F(MboxCommanderTest, ThePreviewServesTheMessagesPicturesAndAttachmentConten
     plain.SetPosition(0);
     EXPECT_FALSE(SkipAttachmentFlag(plain));
     EXPECT_EQ(plain.GetPosition(), 0);
+}
+
+// Fault: a summary's message length leaves out the separator line, so the check after the
+// length failed for every message once new mail changed the folder's time.
+TEST_F(MboxCommanderTest, AFolderTouchedWithoutChangeStillFindsItsMessages) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // New mail appended after the crawl changes the folder's time, not its messages' places.
+    const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+    {
+        std::ofstream out(inbox, std::ios::binary | std::ios::app);
+        out << "From - Fri Jan 19 10:00:00 2024\nSubject: later\n\nlater\n\n";
+    }
+    SetModified(inbox, 1800000000);
+    EXPECT_EQ(FileText(Run(Listed("tides.txt"), 1007)), "Tide tables for the lighthouse keepers.\n");
+    EXPECT_EQ(FileText(Run(Listed("../../notes.txt"), 1007)), "keeper notes: lamp checked\n");
 }
 
 TEST_F(MboxCommanderTest, AMessageNoLongerAtItsPlaceIsNotOpened) {

@@ -110,22 +110,45 @@ bool ParseStoreID(const std::string& text, TMboxStoreID& id) {
     }
 }
 
+namespace {
+
+// Whether a message ends at the position: the file ends there, or the separator begins there,
+// after at most two line-end bytes.
+bool MessageEndsAt(std::FILE* f, std::int64_t position, const std::string& separator) {
+    struct stat info {};
+    if (::fstat(fileno(f), &info) != 0 || position > info.st_size || fseeko(f, position, SEEK_SET) != 0 ||
+        ftello(f) != position) {
+        return false;
+    }
+    std::string bytes(separator.size() + 2, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::size_t skip = 0;
+    while (skip < 2 && skip < bytes.size() && (bytes[skip] == '\r' || bytes[skip] == '\n')) {
+        ++skip;
+    }
+    return skip == bytes.size() || bytes.compare(skip, separator.size(), separator) == 0;
+}
+
+}  // namespace
+
 bool IsMessageAtOffset(const std::string& file, std::int64_t offset, std::int64_t length,
                        const std::string& separator) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) {
         return false;
     }
-    std::string bytes(separator.size(), '\0');
-    bool at = fseeko(f, offset, SEEK_SET) == 0 && ftello(f) == offset &&
-              std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && bytes == separator;
+    // The message's own separator line.
+    std::string line(kSeparatorSlack, '\0');
+    bool at = fseeko(f, offset, SEEK_SET) == 0 && ftello(f) == offset;
     if (at) {
-        at = fseeko(f, offset + length, SEEK_SET) == 0 && ftello(f) == offset + length;
+        line.resize(std::fread(line.data(), 1, line.size(), f));
+        at = line.size() >= separator.size() && line.compare(0, separator.size(), separator) == 0;
     }
-    if (at) {
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        at = got < bytes.size() || bytes == separator;
-    }
+    const std::size_t lineEnd = line.find('\n');
+    // The length counts the whole message, or (a summary's) only what follows its separator line.
+    at = at && (MessageEndsAt(f, offset + length, separator) ||
+                (lineEnd != std::string::npos &&
+                 MessageEndsAt(f, offset + static_cast<std::int64_t>(lineEnd) + 1 + length, separator)));
     std::fclose(f);
     return at;
 }

@@ -29,8 +29,9 @@ struct TMboxStoreID {
 // False when a field is missing or a number cannot be read.
 bool ParseStoreID(const std::string& text, TMboxStoreID& id);
 
-// Whether the separator still begins at the offset and again right after the length (or the
-// file ends there).
+// Whether the separator still begins at the offset and the next one (or the end of the file)
+// follows the length, after at most one line end: counted from the offset, or from the end of
+// the separator line (Thunderbird's summary counts a message without it).
 bool IsMessageAtOffset(const std::string& file, std::int64_t offset, std::int64_t length,
                        const std::string& separator);
 
