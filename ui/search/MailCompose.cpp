@@ -5,6 +5,7 @@
 #include "ShellOpen.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Launch.h"
+#include "readers/mail/EmailAddress.h"
 #include "readers/mail/MessageAddresses.h"
 
 namespace search {
@@ -15,16 +16,18 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// An address that xdg-email puts into a mailto: address as it stands: a plain address, no
+// option, and nothing that would add a header or an attachment there ("?", "&", "%").
 bool IsSafeAddress(const std::string& address) {
-    if (address.empty() || address[0] == '-') {
+    if (address.empty() || address[0] == '-' || address.find_first_of("?&%#/\\") != std::string::npos) {
         return false;
     }
     for (const unsigned char c : address) {
-        if (c < 0x20 || c == 0x7F) {
+        if (c <= 0x20 || c == 0x7F) {
             return false;
         }
     }
-    return true;
+    return Readers::IsValidEmailAddress(address, false);
 }
 
 }  // namespace

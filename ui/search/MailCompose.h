@@ -24,9 +24,9 @@ struct TMailDraft {
 // taken as the address), double quotes removed, empty pieces left out.
 std::vector<std::string> AddressesOfList(const std::string& list);
 
-// The argument vector of xdg-email for the draft. An address that could be read as an option
-// (it begins with "-") or holds a control character is left out; attachment paths that name
-// no file are left out.
+// The argument vector of xdg-email for the draft. An address that is not a plain address (one
+// that could be read as an option, or would add a header or an attachment to the mailto:
+// address xdg-email makes) is left out; attachment paths that name no file are left out.
 std::vector<std::string> ComposeMailCommand(const TMailDraft& draft);
 
 // Whether a mail program can be asked to compose (xdg-email is installed, or a test starter is set).

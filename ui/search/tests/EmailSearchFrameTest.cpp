@@ -483,7 +483,8 @@ TEST(MailComposeTest, EveryValueIsAnArgumentOfItsOwnAndOptionLikeAddressesAreLef
     TMailDraft draft;
     draft.subject = "a; rm -rf ~ `x`";
     draft.body = "line one\nline two";
-    draft.to = {"carol@example.org", "--attach=/etc/passwd"};
+    draft.to = {"carol@example.org", "--attach=/etc/passwd", "dan@example.org?attach=/etc/passwd",
+                "eve@example.org&cc=x@example.org", "not an address", "fay@example.org\n"};
     draft.cc = {"bob@example.org"};
     draft.attachments = {"/nonexistent/file.txt", "relative.txt"};
     EXPECT_EQ(ComposeMailCommand(draft),
