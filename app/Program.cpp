@@ -38,6 +38,8 @@
 #include "platform/Forms.h"
 #include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
+#include "platform/WebView.h"
+#include "InlineImages.h"
 #include "plugins/GDSPluginBridge.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ShellWindow.h"
@@ -444,6 +446,8 @@ int RunProgram(int argc, char** argv) {
                                   shell::TBoxKind::kError);
             return 0;
         }
+        // The previews' own schemes are declared before the application exists.
+        platform::RegisterWebScheme(search::email::kInlineImageScheme);
         shell::InitApplication(argc, argv);
         TQuorDesktopSearchKernel kernel(nullptr, programFile, FireAutomationEvent);
         const TInstanceCheck check = CheckSingleInstance(parameters, kernel);

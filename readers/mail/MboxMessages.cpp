@@ -178,6 +178,7 @@ void ReadBodyParts(const TMIMEDecoder& decoder, const std::string& messageConten
                     inner.Run(bytes);
                     ReadBodyParts(inner, {}, depth + 1, message->Parts);
                 }
+                message->RawContent = bytes;
                 made = std::move(message);
                 made->Headers = HeaderLinesOf(bytes);
                 made->ContentType = part.ContentType;

@@ -124,6 +124,7 @@ void ParseSource(TOutlookExpressSMMessage* fields, const std::string& text,
                 auto message = std::make_unique<TOutlookExpressMessageBodyPart>();
                 const std::u16string inner = part->GetText();
                 message->SetText(inner);
+                message->RawContent = part->GetContent();
                 const std::string source = platform::WideToAnsi(inner);
                 if (depth < kMaxAttachedMessageDepth) {
                     ParseSource(nullptr, source, message->Parts, depth + 1);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "KeywordHighlight.h"
+#include "platform/WebView.h"
 #include "services/WebBrowserFrame.h"
 #include "viewbase/Drawing.h"
 
@@ -123,8 +125,30 @@ bool ExtensionInList(const std::string& ext, const std::string& list) {
 
 }  // namespace
 
+namespace {
+
+std::map<std::string, TPreviewSchemeServer>& PreviewSchemes() {
+    static std::map<std::string, TPreviewSchemeServer> schemes;
+    return schemes;
+}
+
+}  // namespace
+
+void AddPreviewScheme(const std::string& scheme, TPreviewSchemeServer server) {
+    PreviewSchemes()[scheme] = std::move(server);
+}
+
 std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent) {
-    return std::make_unique<TWebPreviewBrowser>(allowActiveContent);
+    auto browser = std::make_unique<TWebPreviewBrowser>(allowActiveContent);
+    // The browser made its engine; the schemes' servers go in once.
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (const auto& [scheme, server] : PreviewSchemes()) {
+            platform::SetWebSchemeServer(scheme, server);
+        }
+    }
+    return browser;
 }
 
 // ---- TPreviewFrm ----

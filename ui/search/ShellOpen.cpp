@@ -13,6 +13,10 @@ TProgramStarter& Starter() {
 }
 
 bool IsUrl(const std::string& target) {
+    // A mail address has no "//" after its scheme.
+    if (target.size() > 7 && target.compare(0, 7, "mailto:") == 0 && target[7] != '-') {
+        return true;
+    }
     const std::size_t colon = target.find("://");
     if (colon == std::string::npos || colon == 0) {
         return false;
@@ -33,11 +37,21 @@ void SetProgramStarterForTesting(TProgramStarter starter) {
     Starter() = std::move(starter);
 }
 
+bool HasProgramStarterForTesting() {
+    return static_cast<bool>(Starter());
+}
+
 bool ShellOpen(const std::string& target) {
     if (target.empty() || (target[0] != '/' && !IsUrl(target))) {
         return false;
     }
-    const std::vector<std::string> argv{"xdg-open", target};
+    return StartProgram({"xdg-open", target});
+}
+
+bool StartProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return false;
+    }
     if (Starter()) {
         return Starter()(argv);
     }

@@ -13,11 +13,16 @@ namespace search {
 // begins with "-" would be read as an option). False when nothing could be started.
 bool ShellOpen(const std::string& target);
 
+// Starts a program with exactly these arguments (through the test seam when one is set); false
+// when nothing could be started.
+bool StartProgram(const std::vector<std::string>& argv);
+
 // The folder that holds a path (everything before its last "/"; "/" for a file in the root).
 std::string ContainingFolder(const std::string& path);
 
 // For tests: receives the argument vectors in place of starting programs (empty restores).
 using TProgramStarter = std::function<bool(const std::vector<std::string>& argv)>;
 void SetProgramStarterForTesting(TProgramStarter starter);
+bool HasProgramStarterForTesting();
 
 }  // namespace search

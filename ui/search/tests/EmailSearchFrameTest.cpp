@@ -6,11 +6,24 @@
 #include "EmailSearchFrame.h"
 
 #include "EmailContentExtractor.h"
+#include "InlineImages.h"
+#include "MailCompose.h"
+#include "MboxEmailCommander.h"
+#include "OutlookExpressMessages.h"
+#include "Zem/StringHelpers.h"
+#include "Zem/ZemRegistry.h"
+#include "crawlers/mail/EudoraIndexing.h"
+#include "crawlers/mail/OutlookExpressIndexing.h"
+#include "ShellOpen.h"
+#include "Zem/SystemHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <unistd.h>
 
 #include "FakeSearchEnvironment.h"
 #include "MailCrawlerTestSupport.h"
@@ -18,6 +31,7 @@
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "crawlers/mail/ThunderbirdIndexing.h"
+#include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
@@ -94,6 +108,7 @@ protected:
         fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird", fs::copy_options::recursive);
         m_profile = Readers::GetThunderbirdDefaultProfileFolder();
         ASSERT_FALSE(m_profile.empty());
+        PrepareProfile();
         App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
         Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"}, {});
         Queue(new Crawlers::TThunderbirdMailCrawlingOperation(m_profile));
@@ -104,6 +119,8 @@ protected:
         frame.reset();
         MailCrawlerTest::TearDown();
     }
+    // Changes the copied profile before it is crawled.
+    virtual void PrepareProfile() {}
     void MakeFrame() {
         frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
         frame->InitializeFrame();
@@ -190,9 +207,9 @@ TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
     EXPECT_EQ(Property(props, "DateReceived"), "1/16/2024 1:05:00 PM");
     EXPECT_EQ(report->EmailProfile(), "From: " + report->EmailFrom());
     EXPECT_EQ(report->URL().rfind("thunderbird:/", 0), 0u) << report->URL();
-    // No mail client's commander is built yet: the plain one offers nothing.
+    // Thunderbird opens no message of its own here: only what its commander carries out.
     std::unique_ptr<TViewItemCommander> commander = report->CreateCommander();
-    for (std::int32_t action : {1, 1008, 1009, 1004}) {
+    for (std::int32_t action : {1, 1002, 1008, 1009, 1010, 1011}) {
         EXPECT_FALSE(commander->CanExecute(action, {})) << action;
     }
     // The text attachment is a result of its own, under its name.
@@ -345,8 +362,9 @@ TEST_F(EmailSearchFrameTest, TheSelectedMessageIsPreviewedFromItsStoredText) {
     // A plain body in the fixed-width page.
     const std::string figures = preview("Quarterly figures");
     EXPECT_NE(figures.find("<font face=\"Courier New\""), std::string::npos) << figures;
-    // An attachment's content needs its client's commander: no quick preview, said so.
-    EXPECT_NE(preview("tides.txt").find("quick preview"), std::string::npos);
+    // A text attachment's content block: its flag, then the file as text.
+    EXPECT_EQ(preview("tides.txt"), std::string("text/plain ") + std::string("\x01\0\0\0", 4) +
+                                        "Tide tables for the lighthouse keepers.\n");
     // A message the index no longer holds gets the page that says so, not an empty one.
     TEmailViewItem* gone = Find("Budget meeting");
     ASSERT_NE(gone, nullptr);
@@ -365,6 +383,653 @@ TEST_F(EmailSearchFrameTest, TheTabIsDrawnWithItsRows) {
     const fs::path folder = UI_SEARCH_ARTIFACT_DIR;
     fs::create_directories(folder);
     EXPECT_TRUE(picture.SaveToPng((folder / "emails-tab.png").string()));
+}
+
+
+TEST(MboxStoreIDTest, FieldsPartPathsAndBrokenTextsAreTold) {
+    struct TCase {
+        const char* text;
+        bool ok;
+        std::int64_t offset;
+        std::int64_t length;
+        std::vector<std::int32_t> path;
+    };
+    const TCase cases[] = {
+        {"/m/Inbox|45000.5|1A2|300", true, 0x1A2, 300, {}},
+        {"/m/Inbox|45000.5|0|10|2", true, 0, 10, {2}},
+        {"/m/Inbox|45000.5|ff|10|3|0|1", true, 0xff, 10, {3, 0, 1}},
+        // A time that is no number counts as none; the place still holds.
+        {"/m/Inbox|later|10|5", true, 0x10, 5, {}},
+        {"/m/Inbox|1|10", false, 0, 0, {}},
+        {"/m/Inbox|1", false, 0, 0, {}},
+        {"/m/Inbox", false, 0, 0, {}},
+        {"/m/Inbox|1|xyz|5", false, 0, 0, {}},
+        {"/m/Inbox|1|10|5|a", false, 0, 0, {}},
+        {"/m/Inbox|1|10|5|", false, 0, 0, {}},
+        {"/m/Inbox|1|10|-5", false, 0, 0, {}},
+        {"/m/Inbox|1|-10|5", false, 0, 0, {}},
+    };
+    for (const TCase& c : cases) {
+        TMboxStoreID id;
+        EXPECT_EQ(ParseStoreID(c.text, id), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id.file, "/m/Inbox") << c.text;
+            EXPECT_EQ(id.offset, c.offset) << c.text;
+            EXPECT_EQ(id.length, c.length) << c.text;
+            EXPECT_EQ(id.partPath, c.path) << c.text;
+        }
+    }
+}
+
+TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
+    const fs::path folder = fs::temp_directory_path() / ("mbox-offsets-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "box").string();
+    const std::string body(50, 'x');
+    {
+        std::ofstream out(file, std::ios::binary);
+        // Two messages of 61 bytes: a 9-byte separator line, 51 bytes of text, a blank line.
+        out << "From - a\n" << body << "\n\nFrom - b\n" << body << "\n\n";
+    }
+    const std::string tb = kThunderbirdSeparator;
+    struct TCase {
+        std::int64_t offset;
+        std::int64_t length;
+        bool at;
+    };
+    const TCase cases[] = {
+        {0, 61, true},
+        // Up to the blank line that ends it.
+        {0, 60, true},
+        // A summary's length: after the separator line, without the blank line.
+        {0, 51, true},
+        {0, 50, true},
+        {0, 52, true},
+        {0, 49, false},
+        {0, 30, false},
+        {0, 70, false},
+        {1, 60, false},
+        // The last message: the file ends where it does.
+        {61, 61, true},
+        {61, 51, true},
+        {61, 40, false},
+        {61, 62, false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsMessageAtOffset(file, c.offset, c.length, tb), c.at) << c.offset << " " << c.length;
+    }
+    EXPECT_FALSE(IsMessageAtOffset(file, 0, 61, kEudoraSeparator));
+    EXPECT_FALSE(IsMessageAtOffset((folder / "none").string(), 0, 61, tb));
+    fs::remove_all(folder);
+}
+
+TEST(MboxAttachmentNameTest, NamesFromAMessageStayInsideTheirFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"notes.txt", "notes.txt"},     {"../../notes.txt", ".. .. notes.txt"}, {"..", ""},
+        {".", ""},                      {"  ..  ", ""},                         {"", ""},
+        {"a:b?c*.txt", "a b c .txt"},   {"\x01" "x\ty", "x y"},                 {"/etc/passwd", "etc passwd"},
+        {"..\\..\\boot.ini", ".. .. boot.ini"},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(SafeAttachmentFileName(name), safe) << name;
+    }
+}
+
+TEST(MailComposeTest, EveryValueIsAnArgumentOfItsOwnAndOptionLikeAddressesAreLeftOut) {
+    // A ";" inside a quoted name splits the list there, as the list's own rule says.
+    EXPECT_EQ(AddressesOfList("\"Baker; Bob\" <bob@example.org>"), (std::vector<std::string>{"Baker", "bob@example.org"}));
+    EXPECT_EQ(AddressesOfList("Bob Baker <bob@example.org>; carol@example.org;;  "),
+              (std::vector<std::string>{"bob@example.org", "carol@example.org"}));
+    TMailDraft draft;
+    draft.subject = "a; rm -rf ~ `x`";
+    draft.body = "line one\nline two";
+    draft.to = {"carol@example.org", "--attach=/etc/passwd", "dan@example.org?attach=/etc/passwd",
+                "eve@example.org&cc=x@example.org", "not an address", "fay@example.org\n"};
+    draft.cc = {"bob@example.org"};
+    draft.attachments = {"/nonexistent/file.txt", "relative.txt"};
+    EXPECT_EQ(ComposeMailCommand(draft),
+              (std::vector<std::string>{"xdg-email", "--utf8", "--cc", "bob@example.org", "--subject",
+                                        "a; rm -rf ~ `x`", "--body", "line one\nline two", "carol@example.org"}));
+}
+
+// Fault: a "mailto:" address (a contact's "new message") was refused as no URL and nothing opened.
+TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarterForTesting([&started](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    EXPECT_TRUE(ShellOpen("mailto:bob@example.org"));
+    EXPECT_FALSE(ShellOpen("mailto:-x@example.org"));
+    EXPECT_FALSE(ShellOpen("mailto:"));
+    EXPECT_FALSE(ShellOpen("-mailto:bob@example.org"));
+    SetProgramStarterForTesting(nullptr);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
+}
+
+// Saved files go to a private temporary folder of the test's own, and programs the commanders
+// start are recorded, not started; both restored at the end.
+class TCommanderSandbox {
+public:
+    explicit TCommanderSandbox(const std::string& runtime) {
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
+    }
+    ~TCommanderSandbox() {
+        SetProgramStarterForTesting(nullptr);
+        if (oldRuntime_) {
+            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    TCommanderSandbox(const TCommanderSandbox&) = delete;
+    TCommanderSandbox& operator=(const TCommanderSandbox&) = delete;
+
+    std::vector<std::vector<std::string>> started;
+
+private:
+    std::optional<std::string> oldRuntime_;
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the item's extractor writes, its MIME type in mimeType.
+std::string ExtractPreview(TEmailViewItem& item, std::string& mimeType) {
+    struct TNeverCancelled : IPreviewCancelCheck {
+        bool IsCancelled() const override { return false; }
+    } never;
+    std::unique_ptr<TViewItemContentExtractor> extractor = item.CreateContentExtractor();
+    if (extractor == nullptr) {
+        return "<no extractor>";
+    }
+    vcl::TMemoryStream stream;
+    mimeType = "text/html";
+    EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+    std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
+    stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+}
+
+// The inbox of the fixture profile with one more message (tools/testdata/thunderbird/make_inline.py):
+// an HTML body showing a picture by content ID, "../../notes.txt", "chart.png" and an attached
+// message with "reef.txt".
+class MboxCommanderTest : public EmailSearchFrameTest {
+protected:
+    void PrepareProfile() override {
+        const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox", std::ios::binary);
+        std::ofstream out(inbox, std::ios::binary | std::ios::app);
+        out << in.rdbuf();
+        ASSERT_TRUE(out.good());
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
+    }
+    void TearDown() override {
+        sandbox.reset();
+        EmailSearchFrameTest::TearDown();
+    }
+    TEmailViewItem& Listed(const std::string& subject) {
+        TEmailViewItem* item = Find(subject);
+        EXPECT_NE(item, nullptr) << subject << " in " << ::testing::PrintToString(Subjects());
+        static TEmailViewItem none;
+        return item != nullptr ? *item : none;
+    }
+    static std::string Run(TEmailViewItem& item, std::int32_t action, const std::string& argument = "") {
+        TActionResult result;
+        item.ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+        return result;
+    }
+    // The whole inbox's text between two markers of the fixture message.
+    static std::string FixtureBetween(const std::string& from, const std::string& to) {
+        const std::string text = FileText(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox");
+        const std::size_t start = text.find(from);
+        return text.substr(start, text.find(to, start) - start);
+    }
+    std::unique_ptr<TCommanderSandbox> sandbox;
+};
+
+TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    struct TCase {
+        const char* subject;
+        std::vector<std::int32_t> offered;
+    };
+    // 1002, 1008, 1010 and 1011 are never carried out for Thunderbird.
+    const TCase cases[] = {
+        {"Lighthouse chart", {1003, 1004, 1005, 1006}},
+        {"../../notes.txt", {1, 1003, 1007, 1009}},
+    };
+    for (const TCase& c : cases) {
+        TEmailViewItem& item = Listed(c.subject);
+        std::vector<std::int32_t> offered;
+        for (std::int32_t action : {1, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
+            if (item.CanExecuteAction(action)) {
+                offered.push_back(action);
+            }
+        }
+        EXPECT_EQ(offered, c.offered) << c.subject;
+    }
+}
+
+TEST_F(MboxCommanderTest, MenuKeysAndActionStripOfferTheCommandersActions) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    TContextualCommanderOperationList actions;
+    chart.GetActions(actions);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < actions.Count(); ++i) {
+        ids.push_back(actions.Get(i).ActionId);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1008, 1009, 1005, 1004, 1002, 1010, 1011}));
+    // The menu: open, reply, forward, print, delete; only reply and forward can run here.
+    std::vector<gui::TPopupEntry> shown;
+    gui::SetPopupTrackerForTesting([&shown](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+        shown = entries;
+        return 0;
+    });
+    chart.ShowPopupMenu(gui::TPoint{});
+    gui::SetPopupTrackerForTesting(nullptr);
+    std::vector<std::pair<std::int32_t, bool>> entries;
+    for (const gui::TPopupEntry& entry : shown) {
+        if (!entry.separator) {
+            entries.emplace_back(entry.command, entry.enabled);
+        }
+    }
+    EXPECT_EQ(entries, (std::vector<std::pair<std::int32_t, bool>>{
+                           {1, false}, {1005, true}, {1004, true}, {1010, false}, {1011, false}}));
+    // Ctrl+R replies; Ctrl+C copies nothing here.
+    sandbox->started.clear();
+    TKeyMessage reply{0x52, gui::ssCtrl};
+    bool handled = false;
+    chart.HandleKeyDown(reply, handled);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(sandbox->started[0][0], "xdg-email");
+    TKeyMessage copy{0x43, gui::ssCtrl};
+    handled = false;
+    chart.HandleKeyDown(copy, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(sandbox->started.size(), 1u);
+}
+
+TEST_F(MboxCommanderTest, AttachmentsAreSavedInsideFreshTemporaryFolders) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // Fault: the name from the message was joined to the folder as it stood, "../../notes.txt"
+    // writing two folders up.
+    const std::string notes = Run(Listed("../../notes.txt"), 1007);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(fs::path(notes).filename(), "notes.txt");
+    EXPECT_EQ(fs::path(notes).parent_path().parent_path().string() + "/", Zem::GetTempFolder());
+    EXPECT_EQ(fs::path(notes).parent_path().filename().string().rfind("AttachmentsTemp", 0), 0u);
+    EXPECT_EQ(FileText(notes), "keeper notes: lamp checked\n");
+    EXPECT_FALSE(fs::exists(fs::path(Zem::GetTempFolder()).parent_path().parent_path() / "notes.txt"));
+    // One part of the message by name; a name that matches no part writes nothing.
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    const std::string png = Run(chart, 1006, "chart.png");
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(FileText(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(fs::path(png).parent_path(), fs::path(notes).parent_path());
+    EXPECT_EQ(Run(chart, 1006, "nothing.txt"), "");
+    // Opening an attachment writes it and hands the file to the desktop.
+    sandbox->started.clear();
+    Run(Listed("../../notes.txt"), 1);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(sandbox->started[0][0], "xdg-open");
+    EXPECT_EQ(fs::path(sandbox->started[0][1]).filename(), "notes.txt");
+}
+
+TEST_F(MboxCommanderTest, PartsOfAnAttachedMessageAreFoundThroughItsPartPath) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // The attached message's own attachment, found by walking the parts (not the top-level
+    // message's part of the same index).
+    const std::string reef = Run(Listed("reef.txt"), 1007);
+    ASSERT_FALSE(reef.empty());
+    EXPECT_EQ(FileText(reef), "reef depth 12 metres\n");
+    // The attached message saved as its own bytes.
+    const std::string eml = Run(Listed("Reef survey"), 1007);
+    ASSERT_FALSE(eml.empty());
+    EXPECT_EQ(fs::path(eml).filename(), "Reef survey.eml");
+    const std::string saved = FileText(eml);
+    EXPECT_EQ(saved.rfind("From: Dana Diver <dana@example.org>", 0), 0u) << saved.substr(0, 80);
+    EXPECT_NE(saved.find("The reef survey is attached."), std::string::npos);
+    // One of the attached message's parts by name.
+    EXPECT_EQ(FileText(Run(Listed("Reef survey"), 1006, "reef.txt")), "reef depth 12 metres\n");
+}
+
+TEST_F(MboxCommanderTest, ReplyAndForwardGoToTheMailProgramWithTheStoredRecipients) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    sandbox->started.clear();
+    Run(chart, 1005);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::vector<std::string>& reply = sandbox->started[0];
+    // To the sender, with the stored CC, without attachments.
+    EXPECT_EQ(reply.back(), "carol@example.org");
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "bob@example.org"), reply.end());
+    EXPECT_EQ(std::find(reply.begin(), reply.end(), "--attach"), reply.end());
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "Lighthouse chart"), reply.end());
+    sandbox->started.clear();
+    Run(chart, 1004);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::vector<std::string>& forward = sandbox->started[0];
+    // No recipient; the attachments go along as files (the body's picture has no file name).
+    std::vector<std::string> attached;
+    for (std::size_t i = 0; i + 1 < forward.size(); ++i) {
+        if (forward[i] == "--attach") {
+            attached.push_back(fs::path(forward[i + 1]).filename().string());
+        }
+    }
+    EXPECT_EQ(attached, (std::vector<std::string>{"notes.txt", "chart.png", "Reef survey.eml"}))
+        << ::testing::PrintToString(forward);
+    EXPECT_EQ(std::find(forward.begin(), forward.end(), "carol@example.org"), forward.end());
+    EXPECT_EQ(std::find(forward.begin(), forward.end(), "alice@example.org"), forward.end());
+}
+
+TEST_F(MboxCommanderTest, ThePreviewServesTheMessagesPicturesAndAttachmentContent) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    std::string mimeType;
+    const std::string page = ExtractPreview(Listed("Lighthouse chart"), mimeType);
+    EXPECT_NE(page.find("cid:beacon@fixture.invalid"), std::string::npos) << page;
+    std::string type;
+    std::string data;
+    ASSERT_TRUE(ServeInlineImage("cid:beacon@fixture.invalid", type, data));
+    EXPECT_EQ(type, "image/png");
+    EXPECT_EQ(data.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // Only the message's own parts: no other name, no path.
+    EXPECT_FALSE(ServeInlineImage("cid:chart.png", type, data));
+    EXPECT_FALSE(ServeInlineImage("cid:/etc/passwd", type, data));
+    EXPECT_FALSE(ServeInlineImage("http:beacon@fixture.invalid", type, data));
+    // Fault: the attachment block's flag was skipped for one client only, so a picture began
+    // with four stray bytes. The picture attachment's block, then the preview's skip.
+    const std::string block = ExtractPreview(Listed("chart.png"), mimeType);
+    EXPECT_EQ(mimeType, "image/png");
+    ASSERT_GE(block.size(), 12u);
+    EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4));
+    vcl::TMemoryStream stream;
+    stream.Write(block.data(), static_cast<std::int32_t>(block.size()));
+    stream.SetPosition(0);
+    EXPECT_TRUE(SkipAttachmentFlag(stream));
+    char head[8] = {};
+    stream.Read(head, 8);
+    EXPECT_EQ(std::string(head, 8), "\x89PNG\r\n\x1a\n");
+    // A page without a flag is left as it is.
+    vcl::TMemoryStream plain;
+    plain.Write("<html>", 6);
+    plain.SetPosition(0);
+    EXPECT_FALSE(SkipAttachmentFlag(plain));
+    EXPECT_EQ(plain.GetPosition(), 0);
+}
+
+// Fault: a summary's message length leaves out the separator line, so the check after the
+// length failed for every message once new mail changed the folder's time.
+TEST_F(MboxCommanderTest, AFolderTouchedWithoutChangeStillFindsItsMessages) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    // New mail appended after the crawl changes the folder's time, not its messages' places.
+    const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+    {
+        std::ofstream out(inbox, std::ios::binary | std::ios::app);
+        out << "From - Fri Jan 19 10:00:00 2024\nSubject: later\n\nlater\n\n";
+    }
+    SetModified(inbox, 1800000000);
+    EXPECT_EQ(FileText(Run(Listed("tides.txt"), 1007)), "Tide tables for the lighthouse keepers.\n");
+    EXPECT_EQ(FileText(Run(Listed("../../notes.txt"), 1007)), "keeper notes: lamp checked\n");
+}
+
+TEST_F(MboxCommanderTest, AMessageNoLongerAtItsPlaceIsNotOpened) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& notes = Listed("../../notes.txt");
+    // The inbox rewritten with other bytes before the message: the stored offset is stale.
+    const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
+    const std::string text = FileText(inbox);
+    {
+        std::ofstream out(inbox, std::ios::binary | std::ios::trunc);
+        out << "From - Fri Jan 19 10:00:00 2024\nSubject: new\n\nnew\n\n" << text;
+    }
+    EXPECT_EQ(Run(notes, 1007), "");
+    std::string mimeType;
+    EXPECT_NE(ExtractPreview(notes, mimeType).find("quick preview"), std::string::npos);
+}
+
+TEST(OutlookExpressDataTest, TheStoredFieldsAreSplitWithALengthPrefixedBody) {
+    TOutlookExpressData fields;
+    ASSERT_TRUE(SplitOutlookExpressData(".txt|5|a|b|c|/s/Inbox.dbx|OE:/s/Inbox.dbx^<m>|2", fields));
+    EXPECT_EQ(fields.kind, ".txt");
+    EXPECT_EQ(fields.body, "a|b|c");
+    EXPECT_EQ(fields.messageFile, "/s/Inbox.dbx");
+    EXPECT_EQ(fields.reference, "OE:/s/Inbox.dbx^<m>|2");
+    // A length past the end, or a missing field after the body, is no document data.
+    EXPECT_FALSE(SplitOutlookExpressData(".txt|99|abc", fields));
+    EXPECT_FALSE(SplitOutlookExpressData(".txt|3|abc", fields));
+    EXPECT_FALSE(SplitOutlookExpressData("", fields));
+    vcl::TMemoryStream stream;
+    std::string mimeType;
+    ASSERT_TRUE(WriteOutlookExpressBody(".TXT|5|hello|f|k", stream, mimeType));
+    EXPECT_EQ(mimeType, "text/plain");
+    EXPECT_EQ(stream.GetSize(), 5);
+    vcl::TMemoryStream html;
+    ASSERT_TRUE(WriteOutlookExpressBody(".html|4|<b>x|f|k", html, mimeType));
+    EXPECT_EQ(mimeType, "text/html");
+    EXPECT_FALSE(WriteOutlookExpressBody("no fields", html, mimeType));
+}
+
+// Results of the Outlook Express store of testdata/oe-crawl, crawled into the index.
+class OutlookExpressCommanderTest : public Crawlers::testing::MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        Crawlers::RegisterOutlookExpressOperations();
+        m_store = m_root + "store/";
+        fs::create_directories(m_store);
+        for (const char* name : {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx", "Sent.dbx", "Evil.dbx"}) {
+            fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/" + name, m_store + name);
+        }
+        namespace reg = platform::registry;
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info", "Current",
+              "6,0,2900,5512");
+        Write(reg::HKEY_CURRENT_USER, "Identities", "Default User ID", "{A}");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}", "Username", "Main Identity");
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
+              m_store);
+        Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Main Identity\\Local Folders"}, {});
+        Queue(new Crawlers::TOutlookExpressMailCrawlingOperation());
+        RunQueued();
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
+        environment.index = m_index.get();
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->QuerySearchListFrm().TypeText("@EmailType=\"1\"");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    void TearDown() override {
+        frame.reset();
+        sandbox.reset();
+        MailCrawlerTest::TearDown();
+    }
+    static void Write(platform::registry::HKEY root, const std::string& key, const std::string& name,
+                      const std::string& value) {
+        Zem::TZemRegistry registry(root, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey(key, true);
+        registry.WriteString(name, value);
+    }
+    TEmailViewItem& Listed(const std::string& subject) {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i));
+            // The store's subjects begin with a blank.
+            if (item != nullptr && Zem::Trim(item->Subject()) == subject) {
+                return *item;
+            }
+        }
+        std::string listed;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                listed += "[" + item->Subject() + "]";
+            }
+        }
+        ADD_FAILURE() << subject << " is not listed in " << listed;
+        static TEmailViewItem none;
+        return none;
+    }
+    std::string m_store;
+    std::unique_ptr<TCommanderSandbox> sandbox;
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+};
+
+TEST_F(OutlookExpressCommanderTest, AMessageOpensAsItsOwnSourceAndAnAttachedMessageAsItsOwnBytes) {
+    TEmailViewItem& meeting = Listed("Meeting notes");
+    TEmailViewItem& agenda = Listed("Forwarded agenda");
+    TEmailViewItem& notes = Listed("notes.txt");
+    // Only what the commander carries out.
+    EXPECT_TRUE(meeting.CanExecuteAction(1));
+    EXPECT_FALSE(meeting.CanExecuteAction(1002));
+    for (std::int32_t action : {1003, 1004, 1005, 1006, 1007, 1010, 1011}) {
+        EXPECT_FALSE(meeting.CanExecuteAction(action)) << action;
+        EXPECT_EQ(notes.CanExecuteAction(action), action == 1007) << action;
+    }
+    sandbox->started.clear();
+    meeting.Open();
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::string eml = sandbox->started[0][1];
+    EXPECT_EQ(fs::path(eml).extension(), ".eml");
+    const std::string source = FileText(eml);
+    EXPECT_NE(source.find("Subject: Meeting notes"), std::string::npos);
+    EXPECT_EQ(source.find('\0'), std::string::npos);
+    // Fault: the attached message was written as UTF-16 without a byte order mark.
+    TActionResult saved;
+    agenda.ExecuteAction(1007, saved, {});
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fs::path(saved).filename(), "OEMessage.eml");
+    const std::string own = FileText(saved);
+    EXPECT_EQ(own.rfind("From: Dora Dean <dora@example.org>\r\nSubject: Forwarded agenda\r\n", 0), 0u) << own;
+    EXPECT_EQ(own.find('\0'), std::string::npos);
+    TActionResult text;
+    notes.ExecuteAction(1007, text, {});
+    EXPECT_EQ(FileText(text), "Attachment words: quokkaberry marmalade.");
+    // The message that holds an attachment opens as a whole.
+    sandbox->started.clear();
+    notes.ExecuteAction(1002, text, {});
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_NE(FileText(sandbox->started[0][1]).find("Subject: Meeting notes"), std::string::npos);
+}
+
+TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {
+    std::string mimeType;
+    EXPECT_EQ(ExtractPreview(Listed("Party invitation"), mimeType),
+              "<html><body><p>Come to the <b>gazebo</b> party.</p></body></html>");
+    EXPECT_EQ(mimeType, "text/html");
+    EXPECT_NE(ExtractPreview(Listed("notes.txt"), mimeType).find("quick preview"), std::string::npos);
+    // A message gone from its folder file: the not-found page, and opening marks it offline.
+    TEmailViewItem& meeting = Listed("Meeting notes");
+    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/Inbox-less.dbx", m_store + "Inbox.dbx",
+                  fs::copy_options::overwrite_existing);
+    TEmailViewItem& plain = Listed("Quarterly figures");
+    EXPECT_NE(ExtractPreview(plain, mimeType).find("cannot be found"), std::string::npos);
+    sandbox->started.clear();
+    plain.Open();
+    EXPECT_TRUE(sandbox->started.empty());
+    EXPECT_TRUE(plain.MailIsOffline());
+    EXPECT_FALSE(plain.CanExecuteAction(1));
+    EXPECT_NE(ExtractPreview(plain, mimeType).find("offline"), std::string::npos);
+    EXPECT_TRUE(meeting.CanExecuteAction(1));
+}
+
+// Results of the Eudora mail folder of testdata/eudora, crawled into the index.
+class EudoraCommanderTest : public Crawlers::testing::MailCrawlerTest {
+protected:
+    void SetUp() override {
+        MailCrawlerTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        Crawlers::RegisterEudoraOperations();
+        m_mail = m_root + "Eudora/";
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/eudora/Eudora", m_mail, fs::copy_options::recursive);
+        SetModified(m_mail + "In.mbx", 1146474000);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
+        registry.WriteString("current", "/usr/bin/eudora " + m_mail);
+        Crawlers::TOptionEmailsFrm::SaveEudoraFoldersFilters({"eudora:Eudora"}, {});
+        Queue(new Crawlers::TEudoraMailCrawlingOperation(m_mail));
+        RunQueued();
+        sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
+        environment.index = m_index.get();
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->QuerySearchListFrm().TypeText("@EmailType=\"4\"");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    void TearDown() override {
+        frame.reset();
+        sandbox.reset();
+        MailCrawlerTest::TearDown();
+    }
+    TEmailViewItem* Listed(const std::string& subject) {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i));
+            if (item != nullptr && item->Subject() == subject) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    static std::string Run(TEmailViewItem* item, std::int32_t action, const std::string& argument = "") {
+        TActionResult result;
+        if (item != nullptr) {
+            item->ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+        }
+        return result;
+    }
+
+    std::string m_mail;
+    std::unique_ptr<TCommanderSandbox> sandbox;
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+};
+
+// Fault: a part of an attached message was looked for at an offset counted from the top-level
+// message, so the wrong part (or none) was written.
+TEST_F(EudoraCommanderTest, PartsOfAttachedMessagesAreFoundAsTheCrawlerFoundThem) {
+    ASSERT_NE(Listed("inner.txt"), nullptr);
+    EXPECT_EQ(FileText(Run(Listed("inner.txt"), 1007)), "The inner attachment says okapiloom.");
+    EXPECT_EQ(FileText(Run(Listed("Hello"), 1006, "inner.txt")), "The inner attachment says okapiloom.");
+    EXPECT_EQ(FileText(Run(Listed("report.txt"), 1007)), "The report speaks of lemurfig.");
+    // Eudora opens one attachment result (1003 is carried out, as 1 is) and no message.
+    TEmailViewItem* inner = Listed("inner.txt");
+    EXPECT_TRUE(inner->CanExecuteAction(1003));
+    EXPECT_FALSE(Listed("Fwd: Hello")->CanExecuteAction(1003));
+    EXPECT_FALSE(Listed("Fwd: Hello")->CanExecuteAction(1));
+    sandbox->started.clear();
+    Run(inner, 1003, "inner.txt");
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    EXPECT_EQ(FileText(sandbox->started[0][1]), "The inner attachment says okapiloom.");
+    // The mailbox compacted (every offset moved, a later time): nothing is written.
+    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/eudora/In-compacted.mbx", m_mail + "In.mbx",
+                  fs::copy_options::overwrite_existing);
+    SetModified(m_mail + "In.mbx", 1146475000);
+    EXPECT_EQ(Run(inner, 1007), "");
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "EmailContentExtractor.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "EmailSearchFrame.h"
 #include "FilesSearchFrame.h"
+#include "InlineImages.h"
+#include "MboxEmailCommander.h"
+#include "OutlookExpressMessages.h"
+#include "Zem/TempFilesClerk.h"
+#include "index/FieldSchema.h"
+#include "vcl/StringCompare.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
 #include "platform/Utf16.h"
@@ -39,7 +46,66 @@ void WritePage(vcl::TStream& stream, const std::string& page) {
     stream.Write(page.data(), static_cast<std::int32_t>(page.size()));
 }
 
+void WriteFlag(vcl::TStream& stream, std::uint32_t flag) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(flag), static_cast<unsigned char>(flag >> 8),
+                                    static_cast<unsigned char>(flag >> 16), static_cast<unsigned char>(flag >> 24)};
+    stream.Write(bytes, 4);
+}
+
+// Appends the file; false when it cannot be read.
+bool CopyFileToStream(const std::string& path, vcl::TStream& stream) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    while (true) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        if (got > 0) {
+            stream.Write(buffer, static_cast<std::int32_t>(got));
+        }
+        if (got < sizeof buffer) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
 }  // namespace
+
+std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
+    struct TKind {
+        const char* extension;
+        const char* mimeType;
+        bool text;
+    };
+    // Shown as they are; text files as text. Anything else (programs, archives, office
+    // documents) has no quick preview here.
+    static const TKind kinds[] = {
+        {".htm", "text/html", false},   {".html", "text/html", false},  {".gif", "image/gif", false},
+        {".jpg", "image/jpeg", false},  {".jpeg", "image/jpeg", false}, {".png", "image/png", false},
+        {".xml", "text/xml", false},    {".mht", "message/rfc822", false}, {".txt", "text/plain", true},
+        {".text", "text/plain", true},  {".log", "text/plain", true},   {".csv", "text/csv", true},
+        {".ini", "text/plain", true},   {".md", "text/plain", true},
+    };
+    isText = false;
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    const std::string extension = vcl::AsciiLowerCase(fileName.substr(dot));
+    for (const TKind& kind : kinds) {
+        if (extension == kind.extension) {
+            isText = kind.text;
+            return kind.mimeType;
+        }
+    }
+    return std::string();
+}
 
 std::string EscapePlainTextToHtml(const std::string& text) {
     std::string html;
@@ -164,15 +230,93 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
     double date = 0;
     std::u16string location;
-    if (!index->GetDocumentFields(id, false, values, {kEmailOfflineField}, data_, true, date, location)) {
+    if (!index->GetDocumentFields(id, false, values,
+                                  {IndexEngine::Fields::kFileIndexedContent, IndexEngine::Fields::kEmailStoreID,
+                                   kEmailOfflineField},
+                                  data_, true, date, location)) {
         return;
     }
     found_ = true;
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
+        std::u16string text;
         if (info.fieldID == kEmailOfflineField && std::holds_alternative<std::int32_t>(info.value)) {
             offline_ = std::get<std::int32_t>(info.value) == 1;
+        } else if (info.fieldID == IndexEngine::Fields::kFileIndexedContent &&
+                   std::holds_alternative<std::int32_t>(info.value)) {
+            indexedContent_ = std::get<std::int32_t>(info.value);
+        } else if (info.fieldID == IndexEngine::Fields::kEmailStoreID && IndexEngine::GetStoredText(info.value, text)) {
+            storeID_ = platform::Utf16ToUtf8(text);
         }
     }
+    const bool eudora = MailClientOfLocation(item.URL()) == kEudoraMail;
+    separator_ = eudora ? kEudoraSeparator : kThunderbirdSeparator;
+    if (eudora) {
+        eudoraAttachments_ = EudoraAttachmentFolder();
+    }
+    if (attachment_) {
+        try {
+            folder_ = Zem::GetTempFilesClerk().CreateTempFolder("AttachmentsTemp");
+        } catch (const std::exception&) {
+            folder_.clear();
+        }
+    }
+}
+
+std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemContentExtractor::LoadMessage(TMboxStoreID& id) const {
+    if (!ParseStoreID(storeID_, id)) {
+        return nullptr;
+    }
+    return LoadStoredMessage(id, separator_, eudoraAttachments_);
+}
+
+TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(vcl::TStream& stream,
+                                                                           const IPreviewCancelCheck& cancel,
+                                                                           std::string& mimeType) {
+    TPreviewStatus status = kPreviewFailed;
+    const std::int64_t flagAt = stream.GetPosition();
+    std::uint32_t flag = kAttachmentBlockFlag;
+    WriteFlag(stream, flag);
+    bool written = false;
+    std::string path;
+    TMboxStoreID id;
+    if (!folder_.empty()) {
+        if (std::unique_ptr<Readers::TMBOXMessage> message = LoadMessage(id)) {
+            if (Readers::TMBOXMessageBodyPart* part = PartAtPath(*message, id.partPath)) {
+                path = WritePartFile(*part, folder_);
+            }
+        }
+    }
+    if (cancel.IsCancelled()) {
+        return status;
+    }
+    if (!path.empty()) {
+        bool text = false;
+        const std::string type = AttachmentPreviewType(path, text);
+        if (!type.empty()) {
+            if (text && indexedContent_ != 3) {
+                flag = 0;
+            }
+            if (CopyFileToStream(path, stream)) {
+                mimeType = type;
+                status = kPreviewShown;
+                written = true;
+            } else {
+                WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+                status = kPreviewShown;
+                written = true;
+            }
+        }
+    }
+    const std::int64_t end = stream.GetPosition();
+    stream.SetPosition(flagAt);
+    WriteFlag(stream, flag);
+    stream.SetPosition(end);
+    if (!written) {
+        mimeType = "text/html";
+        WritePage(stream, NoQuickPreviewPage());
+        status = kPreviewShown;
+    }
+    return status;
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
@@ -188,11 +332,20 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
         return kPreviewShown;
     }
     if (attachment_) {
-        // An attachment's content is saved out by its mail client's commander, which this
-        // system does not have: no quick preview.
-        WritePage(stream, NoQuickPreviewPage());
-        return kPreviewShown;
+        return ExtractAttachmentContent(stream, cancel, mimeType);
     }
+    // The pictures the body names by content ID, from the message's own parts.
+    TInlineImages images;
+    TMboxStoreID id;
+    if (std::unique_ptr<Readers::TMBOXMessage> message = LoadMessage(id)) {
+        if (id.partPath.empty()) {
+            images = InlineImagesOf(message->RawText);
+        } else if (auto* embedded =
+                       dynamic_cast<Readers::TMBOXMessageMessageBodyPart*>(PartAtPath(*message, id.partPath))) {
+            images = InlineImagesOf(embedded->RawContent);
+        }
+    }
+    SetInlineImages(std::move(images));
     // Data without the compression header, or damaged, counts as none.
     const std::string stored = DecompressStoredText(data_);
     if (cancel.IsCancelled()) {
@@ -208,6 +361,43 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
         return kPreviewShown;
     }
     WritePage(stream, page);
+    return kPreviewShown;
+}
+
+// ---- TOutlookExpressEmailViewItemContentExtractor ----
+
+TOutlookExpressEmailViewItemContentExtractor::TOutlookExpressEmailViewItemContentExtractor(TEmailViewItem& item)
+    : TViewItemContentExtractor(item) {
+    offline_ = item.MailIsOffline();
+    attachment_ = item.IsAttachment() && !item.IsMessage();
+    found_ = ReadResultData(item, data_);
+}
+
+TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
+                                                                           const IPreviewCancelCheck& cancel,
+                                                                           std::string& mimeType) {
+    mimeType = "text/html";
+    if (offline_) {
+        WritePage(stream, StatusPage("The selected mail is offline and cannot be previewed."));
+        return kPreviewShown;
+    }
+    // A location the index no longer holds, or a message gone from its folder file.
+    const bool present = found_ && FindOutlookExpressMessage(data_) != nullptr;
+    if (cancel.IsCancelled()) {
+        return kPreviewFailed;
+    }
+    if (!present) {
+        WritePage(stream, EmailNotFoundPage());
+        return kPreviewShown;
+    }
+    if (attachment_) {
+        WritePage(stream, NoQuickPreviewPage());
+        return kPreviewShown;
+    }
+    if (!WriteOutlookExpressBody(data_, stream, mimeType)) {
+        mimeType = "text/html";
+        WritePage(stream, EmailNotFoundPage());
+    }
     return kPreviewShown;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MboxMessageStore.h"
 #include "ViewItemContentExtractor.h"
 
 namespace search::email {
@@ -34,6 +35,15 @@ bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::str
 // header or one that cannot be decompressed.
 std::string DecompressStoredText(const std::string& data);
 
+// The 32-bit flag that opens an attachment's content block (1, or 0 for a text file whose
+// content was not indexed); the preview skips it before it shows the content.
+inline constexpr std::uint32_t kAttachmentBlockFlag = 1;
+inline constexpr std::int64_t kAttachmentFlagSize = 4;
+
+// The MIME type an attachment is shown as, by its extension ("text/html" for ".htm"), and
+// whether it is text; empty for a file that has no quick preview.
+std::string AttachmentPreviewType(const std::string& fileName, bool& isText);
+
 class TEmailViewItem;
 
 class TMBOXEmailViewItemContentExtractor : public TViewItemContentExtractor {
@@ -43,10 +53,37 @@ public:
                                   std::string& mimeType) override;
 
 private:
+    TPreviewStatus ExtractAttachmentContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                            std::string& mimeType);
+    // The message again from its mbox file; null when it cannot be found.
+    std::unique_ptr<Readers::TMBOXMessage> LoadMessage(TMboxStoreID& id) const;
+
     bool found_ = false;
     bool offline_ = false;
     bool attachment_ = false;
     // The document's data as stored (compressed).
+    std::string data_;
+    std::string storeID_;
+    std::string separator_;
+    std::string eudoraAttachments_;
+    std::int32_t indexedContent_ = -1;
+    // A fresh temporary folder for the attachment's file, made on the UI thread.
+    std::string folder_;
+};
+
+// The preview of an Outlook Express result: the body the index keeps once the message is found
+// again in its folder file; the offline page, the not-found page, and no quick preview for an
+// attachment.
+class TOutlookExpressEmailViewItemContentExtractor : public TViewItemContentExtractor {
+public:
+    explicit TOutlookExpressEmailViewItemContentExtractor(TEmailViewItem& item);
+    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                  std::string& mimeType) override;
+
+private:
+    bool found_ = false;
+    bool offline_ = false;
+    bool attachment_ = false;
     std::string data_;
 };
 

@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "ContextualCommanderOperation.h"
+#include "DesktopClipboard.h"
 #include "EmailContentExtractor.h"
 #include "FilesSearchFrame.h"
+#include "InlineImages.h"
+#include "MboxEmailCommander.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "images/ShellIcons.h"
@@ -43,6 +46,12 @@ constexpr std::int32_t kImportanceHighIcon = 21;
 constexpr std::int32_t kImportanceLowIcon = 22;
 constexpr std::int32_t kEmailAttachmentIcon = 24;
 constexpr std::int32_t kEmailsOpenIcon = 27;
+constexpr std::int32_t kEmailsReplyIcon = 28;
+constexpr std::int32_t kEmailsForwardIcon = 29;
+constexpr std::int32_t kPrinterIcon = 40;
+constexpr std::int32_t kDeleteIcon = 41;
+constexpr std::uint16_t kVkLetterF = 0x46;
+constexpr std::uint16_t kVkLetterR = 0x52;
 
 constexpr std::int32_t kActionOpen = 1;
 constexpr std::int32_t kActionOpenMessage = 1008;
@@ -195,7 +204,7 @@ vcl::TClass TEmailViewItem::StaticClass() {
 }
 
 std::unique_ptr<TViewItemCommander> TEmailViewItem::CreateCommander() {
-    return std::make_unique<TEmailViewItemCommander>(*this);
+    return CreateEmailCommander(*this);
 }
 
 void TEmailViewItem::LoadFields() {
@@ -432,6 +441,9 @@ std::unique_ptr<TViewItemContentExtractor> TEmailViewItem::CreateContentExtracto
     if (client == kThunderbirdMail || client == kEudoraMail) {
         return std::make_unique<TMBOXEmailViewItemContentExtractor>(*this);
     }
+    if (client == kOutlookExpressMail) {
+        return std::make_unique<TOutlookExpressEmailViewItemContentExtractor>(*this);
+    }
     return nullptr;
 }
 
@@ -442,6 +454,48 @@ void TEmailViewItem::GetTableDefinition(std::string& text) {
 void TEmailViewItem::GetActions(TContextualCommanderOperationList& list) {
     AddContextualCommanderOperation(list, kActionOpenMessage, kEmailsOpenIcon, "Open");
     AddContextualCommanderOperation(list, kActionOpenAttachment, kEmailAttachmentIcon, "Open attachment");
+    AddContextualCommanderOperation(list, kActionReply, kEmailsReplyIcon, "Reply");
+    AddContextualCommanderOperation(list, kActionForward, kEmailsForwardIcon, "Forward");
+    AddContextualCommanderOperation(list, kActionOpenContainingMessage, kEmailsOpenIcon, "Open message");
+    AddContextualCommanderOperation(list, kActionPrint, kPrinterIcon, "Print");
+    AddContextualCommanderOperation(list, kActionDelete, kDeleteIcon, "Delete");
+}
+
+void TEmailViewItem::ShowPopupMenu(gui::TPoint screenPoint) {
+    TViewItemCommanderPopupMenu menu(*this);
+    menu.AddAction(kActionOpen, "&Open");
+    menu.AddSeparator();
+    menu.AddAction(kActionReply, "&Reply");
+    menu.AddAction(kActionForward, "&Forward");
+    menu.AddSeparator();
+    menu.AddAction(kActionPrint, "&Print");
+    menu.AddAction(kActionDelete, "&Delete");
+    menu.Popup(screenPoint);
+}
+
+void TEmailViewItem::HandleKeyDown(TKeyMessage& msg, bool& handled) {
+    if ((msg.shift & gui::ssCtrl) == 0 || (msg.key != kVkLetterF && msg.key != kVkLetterR)) {
+        return;
+    }
+    const std::int32_t action = msg.key == kVkLetterF ? kActionForward : kActionReply;
+    if (CanExecuteAction(action)) {
+        TActionResult ignored;
+        RunAction(action, ignored);
+        handled = true;
+    }
+}
+
+bool TEmailViewItem::StartDrag() {
+    if (!CanExecuteAction(kActionSaveToTemp)) {
+        return false;
+    }
+    TActionResult path;
+    RunAction(kActionSaveToTemp, path);
+    if (path.empty()) {
+        return false;
+    }
+    DragFiles({path});
+    return true;
 }
 
 void TEmailViewItem::Refresh() {
@@ -836,6 +890,31 @@ const TEmailSearchFrameClass& EmailSearchFrameClass() {
 
 void RegisterEmailViewItem() {
     files::RegisterViewItemOnce<TEmailViewItem>(kEmailsTopic);
+    AddPreviewScheme(kInlineImageScheme, &ServeInlineImage);
+}
+
+// ---- TEmailPreviewFrm ----
+
+bool SkipAttachmentFlag(vcl::TStream& stream) {
+    const std::int64_t start = stream.GetPosition();
+    if (stream.GetSize() - start < kAttachmentFlagSize) {
+        return false;
+    }
+    unsigned char bytes[4] = {};
+    stream.Read(bytes, 4);
+    if (bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && (bytes[0] == 0 || bytes[0] == 1)) {
+        return true;
+    }
+    stream.SetPosition(start);
+    return false;
+}
+
+void TEmailPreviewFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) {
+    auto* mail = dynamic_cast<TEmailViewItem*>(Item().get());
+    if (status == kPreviewShown && mail != nullptr && mail->IsAttachment() && !mail->IsMessage()) {
+        SkipAttachmentFlag(stream);
+    }
+    TPreviewBrowserFrm::PreviewReady(stream, status, mimeType);
 }
 
 }  // namespace search::email

@@ -57,6 +57,12 @@ public:
     std::unique_ptr<TViewItemContentExtractor> CreateContentExtractor() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
+    // Open, reply, forward, print and delete; what the commander cannot do is shown disabled.
+    void ShowPopupMenu(gui::TPoint screenPoint) override;
+    // Ctrl+F forwards and Ctrl+R replies, when the commander can.
+    void HandleKeyDown(TKeyMessage& msg, bool& handled) override;
+    // The result saved to a temporary file (action 1007) and dragged as that file.
+    bool StartDrag() override;
     void Refresh() override;
 
     std::string Subject() const;
@@ -118,7 +124,13 @@ public:
 class TEmailPreviewFrm : public TPreviewBrowserFrm {
 public:
     using TPreviewBrowserFrm::TPreviewBrowserFrm;
+    // An attachment's content block opens with its flag, whatever the client: skipped here.
+    void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
 };
+
+// Moves the stream past an attachment content block's flag when one is there (its four bytes
+// are 1 or 0, which no page begins with); true when it did.
+bool SkipAttachmentFlag(vcl::TStream& stream);
 
 // From and to on the left; date, folder and importance on the right.
 class TEmailDetailsFrm : public TPanelDetailsFrm {

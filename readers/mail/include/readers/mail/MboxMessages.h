@@ -64,6 +64,9 @@ private:
 class TMBOXMessageMessageBodyPart : public TMBOXMessageTextBodyPart {
 public:
     std::vector<std::unique_ptr<TMBOXMessageBodyPart>> Parts;
+    // The message's own bytes, as the enclosing message carries them (decoded from its
+    // transfer encoding): what a saved copy of it holds.
+    std::string RawContent;
 
     std::string GetFrom() const;
     std::string GetTo() const;

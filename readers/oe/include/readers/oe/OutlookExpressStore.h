@@ -90,6 +90,9 @@ private:
 class TOutlookExpressMessageBodyPart : public TOutlookExpressTextBodyPart {
 public:
     TOutlookExpressPartList Parts;
+    // The message's own bytes (decoded from the enclosing part's transfer encoding): what a
+    // saved copy of it holds.
+    std::string RawContent;
 };
 
 // An attachment: GetText gives its name.
