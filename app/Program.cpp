@@ -7,14 +7,16 @@
 #include <functional>
 #include <memory>
 
+#include "InlineImages.h"
 #include "Zem/FileHelpers.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AppUpdates.h"
-#include "services/reports/ErrorManager.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
 #include "app/CommandWords.h"
+#include "app/FileCrawl.h"
 #include "app/IndexFieldSchema.h"
+#include "app/IndexingSources.h"
 #include "app/InstallActions.h"
 #include "app/IntegrationInstaller.h"
 #include "app/MainWindow.h"
@@ -27,28 +29,26 @@
 #include "app/options/OptionsDialog.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/FirstTimeSetup.h"
-#include "app/FileCrawl.h"
-#include "app/IndexingSources.h"
-#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
+#include "crawlers/mail/OutlookChangeMonitor.h"
 #include "index/IndexErrors.h"
 #include "platform/Forms.h"
 #include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
-#include "platform/WebView.h"
-#include "InlineImages.h"
-#include "plugins/GDSPluginBridge.h"
 #include "platform/ProgramFolders.h"
 #include "platform/ShellWindow.h"
 #include "platform/Utf16.h"
+#include "platform/WebView.h"
+#include "plugins/GDSPluginBridge.h"
 #include "queue/ExecutionQueue.h"
 #include "queue/FileChangeMonitor.h"
 #include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
 #include "queue/PauseConditions.h"
+#include "services/reports/ErrorManager.h"
 #include "vcl/Exception.h"
 
 namespace App {
@@ -161,9 +161,10 @@ bool OpenIndex() {
         } catch (const EDesktopIndexLexiconDLLLoadError&) {
             shell::ShowMessageBox(
                 "Error",
-                ProductName() + " cannot start because one of its library files is faulty. "
-                                "Reinstalling the program is advised; if the problem remains, "
-                                "please contact technical support.",
+                ProductName() +
+                    " cannot start because one of its library files is faulty. "
+                    "Reinstalling the program is advised; if the problem remains, "
+                    "please contact technical support.",
                 shell::TBoxKind::kError);
         } catch (const EDesktopIndexFolderError&) {
             retry = shell::ShowMessageBox(
@@ -204,7 +205,8 @@ std::vector<std::pair<std::string, std::string>> SearchIndex(const std::string& 
         }
         const std::string location = platform::Utf16ToUtf8(uri);
         const std::size_t slash = location.find_last_of('/');
-        found.emplace_back(location, slash == std::string::npos ? location : location.substr(slash + 1));
+        found.emplace_back(location,
+                           slash == std::string::npos ? location : location.substr(slash + 1));
     }
     return found;
 }
@@ -214,10 +216,14 @@ TIndexingState StateOf(TExecutionQueue* queue) {
         return TIndexingState::kIdle;
     }
     switch (queue->GetState()) {
-        case qsRunning: return TIndexingState::kRunning;
-        case qsPaused: return TIndexingState::kPaused;
-        case qsIdle: return TIndexingState::kIdle;
-        case qsCommitting: return TIndexingState::kCommitting;
+        case qsRunning:
+            return TIndexingState::kRunning;
+        case qsPaused:
+            return TIndexingState::kPaused;
+        case qsIdle:
+            return TIndexingState::kIdle;
+        case qsCommitting:
+            return TIndexingState::kCommitting;
     }
     return TIndexingState::kUnknown;
 }
@@ -287,10 +293,18 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
             kernel.NotifyPaused(paused);
         } else {
             switch (queue.GetState()) {
-                case qsRunning: kernel.NotifyIndexing(); break;
-                case qsCommitting: kernel.NotifyCommitting(); break;
-                case qsIdle: kernel.NotifyIdle(); break;
-                case qsPaused: kernel.NotifyPaused(true); break;
+                case qsRunning:
+                    kernel.NotifyIndexing();
+                    break;
+                case qsCommitting:
+                    kernel.NotifyCommitting();
+                    break;
+                case qsIdle:
+                    kernel.NotifyIdle();
+                    break;
+                case qsPaused:
+                    kernel.NotifyPaused(true);
+                    break;
             }
         }
     };
@@ -301,7 +315,9 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         RefreshAllSources(queueFolders);
         queue.SaveQueue();
     };
-    services.queueIndexShrink = [&queue] { queue.Add(new IndexEngine::TIndexShrinkOperation(), 0); };
+    services.queueIndexShrink = [&queue] {
+        queue.Add(new IndexEngine::TIndexShrinkOperation(), 0);
+    };
     // The window's timers may still fire while the program ends: once the queue is gone they
     // reach it no more.
     auto alive = std::make_shared<std::atomic<bool>>(true);
@@ -363,12 +379,13 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     queue.Start();
     // Until the first indexing is done, the first time the pause conditions let the queue run
     // queues the whole index: queued here too, every source would be crawled twice.
-    if (startIndexing && GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)) {
+    if (startIndexing &&
+        GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)) {
         RefreshAllSources(queueFolders);
     }
     // The queue runs once the pause conditions let it (the window resumes it).
-    auto monitor = std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings,
-                                                            crawl.IndexingCtrl());
+    auto monitor =
+        std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings, crawl.IndexingCtrl());
     monitor->Refresh();
     auto outlookMonitor = std::make_unique<Crawlers::TQuorOutlookChangeMonitor>(&loop);
     outlookMonitor->Refresh();
@@ -440,10 +457,10 @@ int RunProgram(int argc, char** argv) {
             return exitCode;
         }
         if (FileExists(RestartMarkerFile())) {
-            shell::ShowMessageBox(AppTitle(),
-                                  "Please restart your computer to complete the installation of " +
-                                      AppTitle() + ".",
-                                  shell::TBoxKind::kError);
+            shell::ShowMessageBox(
+                AppTitle(),
+                "Please restart your computer to complete the installation of " + AppTitle() + ".",
+                shell::TBoxKind::kError);
             return 0;
         }
         // The previews' own schemes are declared before the application exists.
@@ -490,7 +507,8 @@ int RunProgram(int argc, char** argv) {
                     return 0;
                 }
                 if (fresh) {
-                    WithRefreshSchedules([](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
+                    WithRefreshSchedules(
+                        [](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
                 }
             } else {
                 WithRefreshSchedules(RunSilentSetup);
@@ -506,7 +524,8 @@ int RunProgram(int argc, char** argv) {
         }
         // The plug-ins' component registrar follows the bridge option; failures are swallowed.
         try {
-            crawlers::plugins::UpdateComponentRegistrar(user.GetBoolean(UserKeys::UseGDSPluginBridge));
+            crawlers::plugins::UpdateComponentRegistrar(
+                user.GetBoolean(UserKeys::UseGDSPluginBridge));
         } catch (...) {
         }
         user.SetInteger(UserKeys::LastVersionRun, current);
@@ -518,7 +537,8 @@ int RunProgram(int argc, char** argv) {
     } catch (const std::exception& error) {
         ReleaseRunningInstance();
         if (ErrorReportingReady()) {
-            Services::Reports::GetBaseAppErrorManager().ShowErrorWindow(std::string("  ") + error.what() + ".");
+            Services::Reports::GetBaseAppErrorManager().ShowErrorWindow(std::string("  ") +
+                                                                        error.what() + ".");
         }
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

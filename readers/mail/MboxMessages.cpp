@@ -141,8 +141,8 @@ std::unique_ptr<TMBOXMessageBodyPart> MakeBinaryPart(const TMIMEMessagePart& par
     return binary;
 }
 
-void ReadBodyParts(const TMIMEDecoder& decoder, const std::string& messageContentType,
-                   int depth, std::vector<std::unique_ptr<TMBOXMessageBodyPart>>& out) {
+void ReadBodyParts(const TMIMEDecoder& decoder, const std::string& messageContentType, int depth,
+                   std::vector<std::unique_ptr<TMBOXMessageBodyPart>>& out) {
     bool first = true;
     for (const auto& mimePart : decoder.Parts) {
         const TMIMEMessagePart& part = *mimePart;
@@ -226,10 +226,9 @@ public:
             const char* start = m_buffer + m_pos;
             const char* lf = static_cast<const char*>(std::memchr(start, '\n', m_fill - m_pos));
             const std::size_t count = lf == nullptr ? m_fill - m_pos : lf - start;
-            const std::size_t room =
-                line.size() < TMBOXFolderMessages::kPieceSize
-                    ? TMBOXFolderMessages::kPieceSize - line.size()
-                    : 0;
+            const std::size_t room = line.size() < TMBOXFolderMessages::kPieceSize
+                                         ? TMBOXFolderMessages::kPieceSize - line.size()
+                                         : 0;
             line.append(start, std::min(count, room));
             m_pos += count;
             m_offset += static_cast<std::int64_t>(count);
@@ -794,8 +793,8 @@ int MonthOf(const std::string& token) {
 bool IsDayName(const std::string& token) {
     static const char* const kDays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
     const std::string lower = vcl::AsciiLowerCase(token.substr(0, 3));
-    return token.size() >= 3 &&
-           std::any_of(std::begin(kDays), std::end(kDays), [&](const char* d) { return lower == d; });
+    return token.size() >= 3 && std::any_of(std::begin(kDays), std::end(kDays),
+                                            [&](const char* d) { return lower == d; });
 }
 
 bool ReadNumber(const std::string& token, int maxDigits, int& value) {
@@ -853,9 +852,9 @@ int ZoneMinutes(const std::string& token) {
             return token[0] == '-' ? -minutes : minutes;
         }
     }
-    static const std::pair<const char*, int> kNames[] = {
-        {"EST", -5}, {"EDT", -4}, {"CST", -6}, {"CDT", -5},
-        {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
+    static const std::pair<const char*, int> kNames[] = {{"EST", -5}, {"EDT", -4}, {"CST", -6},
+                                                         {"CDT", -5}, {"MST", -7}, {"MDT", -6},
+                                                         {"PST", -8}, {"PDT", -7}};
     const std::string upper = vcl::AnsiUpperCase(token);
     for (const auto& [name, hours] : kNames) {
         if (upper == name) {

@@ -230,8 +230,7 @@ bool TOutlookExpressSMMessage::LoadBody(bool parse) {
     return LoadBodyFrom(*file, parse);
 }
 
-bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse,
-                                            std::int64_t* budget) {
+bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse, std::int64_t* budget) {
     if (BodyLoaded || !BodyInFile) {
         return true;
     }
@@ -263,9 +262,8 @@ bool TOutlookExpressSMMessage::LoadBodyFrom(vcl::TStream& file, bool parse,
         const std::uint32_t length = Dbx::Get32(header + 8);
         const std::int64_t dataAt = block + static_cast<std::int64_t>(Dbx::kBlockHeaderSize);
         // Blocks may overlap; all of them together still never hold more than the file.
-        if (length > fileSize - dataAt ||
-            static_cast<std::int64_t>(source.size()) + length >
-                (budget != nullptr ? *budget : fileSize)) {
+        if (length > fileSize - dataAt || static_cast<std::int64_t>(source.size()) + length >
+                                              (budget != nullptr ? *budget : fileSize)) {
             return false;
         }
         const std::size_t at = source.size();
@@ -306,8 +304,7 @@ std::string TOutlookExpressSMMessage::GetUniqueKey() const {
 }
 
 void TOutlookExpressSMMessage::ParseMessageSource(const std::string& text,
-                                                  TOutlookExpressPartList& parts,
-                                                  bool ownFields) {
+                                                  TOutlookExpressPartList& parts, bool ownFields) {
     ParseSource(ownFields ? this : nullptr, text, parts, 0);
 }
 

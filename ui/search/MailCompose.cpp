@@ -19,7 +19,8 @@ bool IsFile(const std::string& path) {
 // An address that xdg-email puts into a mailto: address as it stands: a plain address, no
 // option, and nothing that would add a header or an attachment there ("?", "&", "%").
 bool IsSafeAddress(const std::string& address) {
-    if (address.empty() || address[0] == '-' || address.find_first_of("?&%#/\\") != std::string::npos) {
+    if (address.empty() || address[0] == '-' ||
+        address.find_first_of("?&%#/\\") != std::string::npos) {
         return false;
     }
     for (const unsigned char c : address) {

@@ -29,7 +29,8 @@ std::vector<std::string> AddressesOfList(const std::string& list);
 // address xdg-email makes) is left out; attachment paths that name no file are left out.
 std::vector<std::string> ComposeMailCommand(const TMailDraft& draft);
 
-// Whether a mail program can be asked to compose (xdg-email is installed, or a test starter is set).
+// Whether a mail program can be asked to compose (xdg-email is installed, or a test starter is
+// set).
 bool CanComposeMail();
 
 // Starts xdg-email for the draft; false when nothing could be started.

@@ -24,8 +24,8 @@ class TWebPreviewBrowser : public IPreviewBrowser, public IKeywordHighlight {
 public:
     explicit TWebPreviewBrowser(bool allowActiveContent) : frame_(allowActiveContent) {}
     IKeywordHighlight* KeywordHighlight() override { return this; }
-    void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords, TSwitchHandler highlight,
-                              TSwitchHandler) override {
+    void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords,
+                              TSwitchHandler highlight, TSwitchHandler) override {
         // The browser frame has no automatic scrolling to the first hit: that switch is not used.
         frame_.OnGetHighlightColors = [colors](std::vector<std::uint32_t>& out) {
             out.clear();
@@ -59,7 +59,8 @@ public:
         frame_.FindKeyword(term, phrase, backward);
     }
     bool IsReady() override { return frame_.IsReady(); }
-    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType, std::int64_t count) override {
+    void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
+                        std::int64_t count) override {
         frame_.LoadFromStream(stream, mimeType, count);
     }
     void LoadHtml(const std::string& html) override { frame_.LoadHtml(html); }
@@ -154,7 +155,9 @@ std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent
 // ---- TPreviewFrm ----
 
 TPreviewFrm::TPreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread)
-    : environment_(environment), thread_(thread), threadAlive_(thread.LifetimeToken()),
+    : environment_(environment),
+      thread_(thread),
+      threadAlive_(thread.LifetimeToken()),
       timer_(environment.CreateTimer()) {
     timer_->SetEnabled(false);
     timer_->SetInterval(250);
@@ -242,7 +245,8 @@ void TPreviewBrowserFrm::ClearPreview() {
     }
 }
 
-void TPreviewBrowserFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) {
+void TPreviewBrowserFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status,
+                                      const std::string& mimeType) {
     if (!browser_) {
         return;
     }
@@ -272,7 +276,8 @@ TPreviewStatus TPreviewMediaFrm::StartPreview(const std::shared_ptr<TViewItem>& 
     return ShowMediaFile(item->URL());
 }
 
-void TPreviewMediaFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>& item, TPreviewStatus status) {
+void TPreviewMediaFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>& item,
+                                         TPreviewStatus status) {
     TPreviewBrowserFrm::ShowPreviewStatus(item, status);
     std::uint8_t page = kPageError;
     if (status == kPreviewNoQuickPreview) {
@@ -304,12 +309,24 @@ std::string EscapeHtmlAttribute(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -319,8 +336,9 @@ std::string FileUrlOfPath(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
         if (plain) {
             url += static_cast<char>(c);
         } else {
@@ -332,15 +350,20 @@ std::string FileUrlOfPath(const std::string& path) {
     return url;
 }
 
-std::string MediaPlayerPage(const std::string& path, bool video, const std::string& backgroundColor) {
+std::string MediaPlayerPage(const std::string& path, bool video,
+                            const std::string& backgroundColor) {
     const std::string source = EscapeHtmlAttribute(FileUrlOfPath(path));
     const std::string color = EscapeHtmlAttribute(backgroundColor);
-    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\" bgcolor=\"" +
-                       color + "\">";
+    std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\" "
+        "bgcolor=\"" +
+        color + "\">";
     if (video) {
-        page += "<video controls preload=\"metadata\" style=\"width:100%;height:100%\" src=\"" + source + "\"></video>";
+        page += "<video controls preload=\"metadata\" style=\"width:100%;height:100%\" src=\"" +
+                source + "\"></video>";
     } else {
-        page += "<audio controls preload=\"metadata\" style=\"width:100%;height:45px\" src=\"" + source + "\"></audio>";
+        page += "<audio controls preload=\"metadata\" style=\"width:100%;height:45px\" src=\"" +
+                source + "\"></audio>";
     }
     page += "</body></html>";
     return page;

@@ -52,7 +52,8 @@ std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent
 // A URL scheme of the program's own that the previews' pages may name, answered from memory:
 // true with the MIME type and bytes. Installed in the embedded browser when the first preview
 // browser is made (the scheme itself is declared before the application starts).
-using TPreviewSchemeServer = std::function<bool(const std::string& url, std::string& mimeType, std::string& data)>;
+using TPreviewSchemeServer =
+    std::function<bool(const std::string& url, std::string& mimeType, std::string& data)>;
 void AddPreviewScheme(const std::string& scheme, TPreviewSchemeServer server);
 
 // Status pages of the browser frame.

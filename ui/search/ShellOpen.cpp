@@ -23,8 +23,8 @@ bool IsUrl(const std::string& target) {
     }
     for (std::size_t i = 0; i < colon; ++i) {
         const char c = target[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-              c == '-' || c == '.')) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '+' || c == '-' || c == '.')) {
             return false;
         }
     }

@@ -10,20 +10,20 @@
 #include "MailCompose.h"
 #include "MboxEmailCommander.h"
 #include "OutlookExpressMessages.h"
+#include "ShellOpen.h"
 #include "Zem/StringHelpers.h"
+#include "Zem/SystemHelpers.h"
 #include "Zem/ZemRegistry.h"
 #include "crawlers/mail/EudoraIndexing.h"
 #include "crawlers/mail/OutlookExpressIndexing.h"
-#include "ShellOpen.h"
-#include "Zem/SystemHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <unistd.h>
 
 #include "FakeSearchEnvironment.h"
 #include "MailCrawlerTestSupport.h"
@@ -42,9 +42,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(EmailSubjectTest, LeadingReplyAndForwardMarksGoInExactCaseOnly) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"RE: FW: RE: tides", "tides"}, {"  RE:RE:  tides ", "tides"}, {"re: tides", "re: tides"},
-        {"Fwd: tides", "Fwd: tides"},   {"RE:", ""},                    {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"RE: FW: RE: tides", "tides"},
+                                                         {"  RE:RE:  tides ", "tides"},
+                                                         {"re: tides", "re: tides"},
+                                                         {"Fwd: tides", "Fwd: tides"},
+                                                         {"RE:", ""},
+                                                         {"", ""}};
     for (const auto& [subject, cleaned] : cases) {
         EXPECT_EQ(CleanSubject(subject), cleaned) << subject;
     }
@@ -65,8 +68,10 @@ TEST(EmailClientTest, TheLocationsPrefixNamesTheClientInExactCase) {
 }
 
 TEST(EmailPreviewTextTest, PlainTextLinesAndMarkupCharactersAreEscaped) {
-    EXPECT_EQ(EscapePlainTextToHtml("a<b\r\n&c\n\"d\"\r\t\xC3\xA9"), "a&lt;b<br>&amp;c&quot;d&quot;<br>\t\xC3\xA9");
-    EXPECT_EQ(PlainTextPage("x<y"), "<HTML><BODY><font face=\"Courier New\" size=\"2\">x&lt;y</font></BODY></FONT>");
+    EXPECT_EQ(EscapePlainTextToHtml("a<b\r\n&c\n\"d\"\r\t\xC3\xA9"),
+              "a&lt;b<br>&amp;c&quot;d&quot;<br>\t\xC3\xA9");
+    EXPECT_EQ(PlainTextPage("x<y"),
+              "<HTML><BODY><font face=\"Courier New\" size=\"2\">x&lt;y</font></BODY></FONT>");
 }
 
 TEST(EmailPreviewTextTest, AStoredTextGivesItsBodyAndAnythingElseNoPage) {
@@ -105,12 +110,14 @@ protected:
         MailCrawlerTest::SetUp();
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
         Crawlers::RegisterThunderbirdOperations();
-        fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird", fs::copy_options::recursive);
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird",
+                 fs::copy_options::recursive);
         m_profile = Readers::GetThunderbirdDefaultProfileFolder();
         ASSERT_FALSE(m_profile.empty());
         PrepareProfile();
         App::GetAppConfig().UserSection().SetBoolean(App::UserKeys::IndexThunderbirdMails, true);
-        Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"}, {});
+        Crawlers::TOptionEmailsFrm::SaveThunderbirdFoldersFilters({"thunderbird:Local Folders"},
+                                                                  {});
         Queue(new Crawlers::TThunderbirdMailCrawlingOperation(m_profile));
         RunQueued();
         environment.index = m_index.get();
@@ -140,7 +147,8 @@ protected:
         std::vector<TEmailViewItem*> out;
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
                 out.push_back(item);
             }
         }
@@ -256,7 +264,8 @@ TEST_F(EmailSearchFrameTest, CriteriaNarrowTheSearchToTheirOwnField) {
         EXPECT_EQ(Subjects(), c.subjects) << c.text << " " << c.attachments;
     }
     // The attachment choice is stored, and the other tabs' counts of this tab follow it.
-    EXPECT_FALSE(App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments));
+    EXPECT_FALSE(
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments));
     std::string clause;
     ASSERT_TRUE(EmailSearchFrameClass().GetTopicClause(clause));
     EXPECT_NE(clause.find("EmailIsAttachment"), std::string::npos) << clause;
@@ -286,13 +295,14 @@ TEST_F(EmailSearchFrameTest, TheOrdersGroupBySenderSubjectAndType) {
     frame->ChangeArrangeBy(kArrangeByFrom);
     SearchNow("@EmailType=\"3\" OR harbour");
     const std::vector<std::string> senders = Groups();
-    EXPECT_TRUE(std::any_of(senders.begin(), senders.end(),
-                            [](const std::string& g) { return g.find("From: Alice") == 0; }))
-        << ::testing::PrintToString(senders);
+    EXPECT_TRUE(std::any_of(senders.begin(), senders.end(), [](const std::string& g) {
+        return g.find("From: Alice") == 0;
+    })) << ::testing::PrintToString(senders);
     frame->ChangeArrangeBy(kArrangeBySubject);
     SearchNow("@EmailType=\"3\"");
     const std::vector<std::string> subjects = Groups();
-    EXPECT_NE(std::find(subjects.begin(), subjects.end(), "Subject: Harbour report"), subjects.end())
+    EXPECT_NE(std::find(subjects.begin(), subjects.end(), "Subject: Harbour report"),
+              subjects.end())
         << ::testing::PrintToString(subjects);
     // An order the tab does not have becomes the date.
     EXPECT_EQ(frame->SetArrangeBy(7), frame->SetArrangeBy(kArrangeByDate));
@@ -318,8 +328,9 @@ TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
 TEST_F(EmailSearchFrameTest, IndexingIsOffUnlessAnAvailableClientIsEnabled) {
     MakeFrame();
     App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
-    for (std::int32_t key : {App::UserKeys::IndexOutlookMails, App::UserKeys::IndexOutlookExpressMails,
-                             App::UserKeys::IndexEudoraMails}) {
+    for (std::int32_t key :
+         {App::UserKeys::IndexOutlookMails, App::UserKeys::IndexOutlookExpressMails,
+          App::UserKeys::IndexEudoraMails}) {
         user.SetBoolean(key, true);
     }
     // Only Thunderbird is here: the other clients' switches do not count.
@@ -343,14 +354,17 @@ TEST_F(EmailSearchFrameTest, TheSelectedMessageIsPreviewedFromItsStoredText) {
         if (item == nullptr) {
             return std::string("<not listed>");
         }
-        EXPECT_NE(dynamic_cast<const TPreviewFrameClassOf<TEmailPreviewFrm>*>(item->GetPreviewFrameClass()), nullptr);
+        EXPECT_NE(dynamic_cast<const TPreviewFrameClassOf<TEmailPreviewFrm>*>(
+                      item->GetPreviewFrameClass()),
+                  nullptr);
         std::unique_ptr<TViewItemContentExtractor> extractor = item->CreateContentExtractor();
         if (extractor == nullptr) {
             return std::string("<no extractor>");
         }
         vcl::TMemoryStream stream;
         std::string mimeType = "text/plain";
-        EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+        EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType),
+                  kPreviewShown);
         std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
         stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         return mimeType + " " + bytes;
@@ -384,7 +398,6 @@ TEST_F(EmailSearchFrameTest, TheTabIsDrawnWithItsRows) {
     fs::create_directories(folder);
     EXPECT_TRUE(picture.SaveToPng((folder / "emails-tab.png").string()));
 }
-
 
 TEST(MboxStoreIDTest, FieldsPartPathsAndBrokenTextsAreTold) {
     struct TCase {
@@ -422,7 +435,8 @@ TEST(MboxStoreIDTest, FieldsPartPathsAndBrokenTextsAreTold) {
 }
 
 TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
-    const fs::path folder = fs::temp_directory_path() / ("mbox-offsets-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("mbox-offsets-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string file = (folder / "box").string();
     const std::string body(50, 'x');
@@ -456,7 +470,8 @@ TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
         {61, 62, false},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(IsMessageAtOffset(file, c.offset, c.length, tb), c.at) << c.offset << " " << c.length;
+        EXPECT_EQ(IsMessageAtOffset(file, c.offset, c.length, tb), c.at)
+            << c.offset << " " << c.length;
     }
     EXPECT_FALSE(IsMessageAtOffset(file, 0, 61, kEudoraSeparator));
     EXPECT_FALSE(IsMessageAtOffset((folder / "none").string(), 0, 61, tb));
@@ -465,9 +480,17 @@ TEST(MboxStoreIDTest, AMessageIsAtItsOffsetWhileItsSeparatorsAreWhereStored) {
 
 TEST(MboxAttachmentNameTest, NamesFromAMessageStayInsideTheirFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"notes.txt", "notes.txt"},     {"../../notes.txt", ".. .. notes.txt"}, {"..", ""},
-        {".", ""},                      {"  ..  ", ""},                         {"", ""},
-        {"a:b?c*.txt", "a b c .txt"},   {"\x01" "x\ty", "x y"},                 {"/etc/passwd", "etc passwd"},
+        {"notes.txt", "notes.txt"},
+        {"../../notes.txt", ".. .. notes.txt"},
+        {"..", ""},
+        {".", ""},
+        {"  ..  ", ""},
+        {"", ""},
+        {"a:b?c*.txt", "a b c .txt"},
+        {"\x01"
+         "x\ty",
+         "x y"},
+        {"/etc/passwd", "etc passwd"},
         {"..\\..\\boot.ini", ".. .. boot.ini"},
     };
     for (const auto& [name, safe] : cases) {
@@ -477,19 +500,25 @@ TEST(MboxAttachmentNameTest, NamesFromAMessageStayInsideTheirFolder) {
 
 TEST(MailComposeTest, EveryValueIsAnArgumentOfItsOwnAndOptionLikeAddressesAreLeftOut) {
     // A ";" inside a quoted name splits the list there, as the list's own rule says.
-    EXPECT_EQ(AddressesOfList("\"Baker; Bob\" <bob@example.org>"), (std::vector<std::string>{"Baker", "bob@example.org"}));
+    EXPECT_EQ(AddressesOfList("\"Baker; Bob\" <bob@example.org>"),
+              (std::vector<std::string>{"Baker", "bob@example.org"}));
     EXPECT_EQ(AddressesOfList("Bob Baker <bob@example.org>; carol@example.org;;  "),
               (std::vector<std::string>{"bob@example.org", "carol@example.org"}));
     TMailDraft draft;
     draft.subject = "a; rm -rf ~ `x`";
     draft.body = "line one\nline two";
-    draft.to = {"carol@example.org", "--attach=/etc/passwd", "dan@example.org?attach=/etc/passwd",
-                "eve@example.org&cc=x@example.org", "not an address", "fay@example.org\n"};
+    draft.to = {"carol@example.org",
+                "--attach=/etc/passwd",
+                "dan@example.org?attach=/etc/passwd",
+                "eve@example.org&cc=x@example.org",
+                "not an address",
+                "fay@example.org\n"};
     draft.cc = {"bob@example.org"};
     draft.attachments = {"/nonexistent/file.txt", "relative.txt"};
     EXPECT_EQ(ComposeMailCommand(draft),
-              (std::vector<std::string>{"xdg-email", "--utf8", "--cc", "bob@example.org", "--subject",
-                                        "a; rm -rf ~ `x`", "--body", "line one\nline two", "carol@example.org"}));
+              (std::vector<std::string>{"xdg-email", "--utf8", "--cc", "bob@example.org",
+                                        "--subject", "a; rm -rf ~ `x`", "--body",
+                                        "line one\nline two", "carol@example.org"}));
 }
 
 // Fault: a "mailto:" address (a contact's "new message") was refused as no URL and nothing opened.
@@ -504,7 +533,8 @@ TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
     EXPECT_FALSE(ShellOpen("mailto:"));
     EXPECT_FALSE(ShellOpen("-mailto:bob@example.org"));
     SetProgramStarterForTesting(nullptr);
-    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
+    EXPECT_EQ(started,
+              (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
 }
 
 // Saved files go to a private temporary folder of the test's own, and programs the commanders
@@ -555,20 +585,22 @@ std::string ExtractPreview(TEmailViewItem& item, std::string& mimeType) {
     }
     vcl::TMemoryStream stream;
     mimeType = "text/html";
-    EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType), kPreviewShown);
+    EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType),
+              kPreviewShown);
     std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
     stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     return bytes;
 }
 
-// The inbox of the fixture profile with one more message (tools/testdata/thunderbird/make_inline.py):
-// an HTML body showing a picture by content ID, "../../notes.txt", "chart.png" and an attached
-// message with "reef.txt".
+// The inbox of the fixture profile with one more message
+// (tools/testdata/thunderbird/make_inline.py): an HTML body showing a picture by content ID,
+// "../../notes.txt", "chart.png" and an attached message with "reef.txt".
 class MboxCommanderTest : public EmailSearchFrameTest {
 protected:
     void PrepareProfile() override {
         const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
-        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox", std::ios::binary);
+        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox",
+                         std::ios::binary);
         std::ofstream out(inbox, std::ios::binary | std::ios::app);
         out << in.rdbuf();
         ASSERT_TRUE(out.good());
@@ -584,14 +616,17 @@ protected:
         static TEmailViewItem none;
         return item != nullptr ? *item : none;
     }
-    static std::string Run(TEmailViewItem& item, std::int32_t action, const std::string& argument = "") {
+    static std::string Run(TEmailViewItem& item, std::int32_t action,
+                           const std::string& argument = "") {
         TActionResult result;
-        item.ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+        item.ExecuteAction(action, result,
+                           argument.empty() ? TActionArgs() : TActionArgs{argument});
         return result;
     }
     // The whole inbox's text between two markers of the fixture message.
     static std::string FixtureBetween(const std::string& from, const std::string& to) {
-        const std::string text = FileText(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox");
+        const std::string text =
+            FileText(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox");
         const std::size_t start = text.find(from);
         return text.substr(start, text.find(to, start) - start);
     }
@@ -613,7 +648,8 @@ TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
     for (const TCase& c : cases) {
         TEmailViewItem& item = Listed(c.subject);
         std::vector<std::int32_t> offered;
-        for (std::int32_t action : {1, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
+        for (std::int32_t action :
+             {1, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
             if (item.CanExecuteAction(action)) {
                 offered.push_back(action);
             }
@@ -635,10 +671,11 @@ TEST_F(MboxCommanderTest, MenuKeysAndActionStripOfferTheCommandersActions) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{1008, 1009, 1005, 1004, 1002, 1010, 1011}));
     // The menu: open, reply, forward, print, delete; only reply and forward can run here.
     std::vector<gui::TPopupEntry> shown;
-    gui::SetPopupTrackerForTesting([&shown](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
-        shown = entries;
-        return 0;
-    });
+    gui::SetPopupTrackerForTesting(
+        [&shown](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+            shown = entries;
+            return 0;
+        });
     chart.ShowPopupMenu(gui::TPoint{});
     gui::SetPopupTrackerForTesting(nullptr);
     std::vector<std::pair<std::int32_t, bool>> entries;
@@ -675,7 +712,8 @@ TEST_F(MboxCommanderTest, AttachmentsAreSavedInsideFreshTemporaryFolders) {
     EXPECT_EQ(fs::path(notes).parent_path().parent_path().string() + "/", Zem::GetTempFolder());
     EXPECT_EQ(fs::path(notes).parent_path().filename().string().rfind("AttachmentsTemp", 0), 0u);
     EXPECT_EQ(FileText(notes), "keeper notes: lamp checked\n");
-    EXPECT_FALSE(fs::exists(fs::path(Zem::GetTempFolder()).parent_path().parent_path() / "notes.txt"));
+    EXPECT_FALSE(
+        fs::exists(fs::path(Zem::GetTempFolder()).parent_path().parent_path() / "notes.txt"));
     // One part of the message by name; a name that matches no part writes nothing.
     TEmailViewItem& chart = Listed("Lighthouse chart");
     const std::string png = Run(chart, 1006, "chart.png");
@@ -788,7 +826,8 @@ TEST_F(MboxCommanderTest, AFolderTouchedWithoutChangeStillFindsItsMessages) {
         out << "From - Fri Jan 19 10:00:00 2024\nSubject: later\n\nlater\n\n";
     }
     SetModified(inbox, 1800000000);
-    EXPECT_EQ(FileText(Run(Listed("tides.txt"), 1007)), "Tide tables for the lighthouse keepers.\n");
+    EXPECT_EQ(FileText(Run(Listed("tides.txt"), 1007)),
+              "Tide tables for the lighthouse keepers.\n");
     EXPECT_EQ(FileText(Run(Listed("../../notes.txt"), 1007)), "keeper notes: lamp checked\n");
 }
 
@@ -839,17 +878,19 @@ protected:
         Crawlers::RegisterOutlookExpressOperations();
         m_store = m_root + "store/";
         fs::create_directories(m_store);
-        for (const char* name : {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx", "Sent.dbx", "Evil.dbx"}) {
+        for (const char* name :
+             {"Folders.dbx", "Inbox.dbx", "Projects.dbx", "Deleted.dbx", "Sent.dbx", "Evil.dbx"}) {
             fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/" + name, m_store + name);
         }
         namespace reg = platform::registry;
-        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info", "Current",
-              "6,0,2900,5512");
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
+              "Current", "6,0,2900,5512");
         Write(reg::HKEY_CURRENT_USER, "Identities", "Default User ID", "{A}");
         Write(reg::HKEY_CURRENT_USER, "Identities\\{A}", "Username", "Main Identity");
-        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
-              m_store);
-        Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters({"Main Identity\\Local Folders"}, {});
+        Write(reg::HKEY_CURRENT_USER, "Identities\\{A}\\Software\\Microsoft\\Outlook Express\\5.0",
+              "Store Root", m_store);
+        Crawlers::TOptionEmailsFrm::SaveOutlookExpressFoldersFilters(
+            {"Main Identity\\Local Folders"}, {});
         Queue(new Crawlers::TOutlookExpressMailCrawlingOperation());
         RunQueued();
         sandbox = std::make_unique<TCommanderSandbox>(m_home + "run");
@@ -866,8 +907,8 @@ protected:
         sandbox.reset();
         MailCrawlerTest::TearDown();
     }
-    static void Write(platform::registry::HKEY root, const std::string& key, const std::string& name,
-                      const std::string& value) {
+    static void Write(platform::registry::HKEY root, const std::string& key,
+                      const std::string& name, const std::string& value) {
         Zem::TZemRegistry registry(root, platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey(key, true);
         registry.WriteString(name, value);
@@ -883,7 +924,8 @@ protected:
         }
         std::string listed;
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            if (auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
                 listed += "[" + item->Subject() + "]";
             }
         }
@@ -922,7 +964,9 @@ TEST_F(OutlookExpressCommanderTest, AMessageOpensAsItsOwnSourceAndAnAttachedMess
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(fs::path(saved).filename(), "OEMessage.eml");
     const std::string own = FileText(saved);
-    EXPECT_EQ(own.rfind("From: Dora Dean <dora@example.org>\r\nSubject: Forwarded agenda\r\n", 0), 0u) << own;
+    EXPECT_EQ(own.rfind("From: Dora Dean <dora@example.org>\r\nSubject: Forwarded agenda\r\n", 0),
+              0u)
+        << own;
     EXPECT_EQ(own.find('\0'), std::string::npos);
     TActionResult text;
     notes.ExecuteAction(1007, text, {});
@@ -939,11 +983,12 @@ TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {
     EXPECT_EQ(ExtractPreview(Listed("Party invitation"), mimeType),
               "<html><body><p>Come to the <b>gazebo</b> party.</p></body></html>");
     EXPECT_EQ(mimeType, "text/html");
-    EXPECT_NE(ExtractPreview(Listed("notes.txt"), mimeType).find("quick preview"), std::string::npos);
+    EXPECT_NE(ExtractPreview(Listed("notes.txt"), mimeType).find("quick preview"),
+              std::string::npos);
     // A message gone from its folder file: the not-found page, and opening marks it offline.
     TEmailViewItem& meeting = Listed("Meeting notes");
-    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/Inbox-less.dbx", m_store + "Inbox.dbx",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(VREL_TESTDATA_DIR) + "/oe-crawl/Inbox-less.dbx",
+                  m_store + "Inbox.dbx", fs::copy_options::overwrite_existing);
     TEmailViewItem& plain = Listed("Quarterly figures");
     EXPECT_NE(ExtractPreview(plain, mimeType).find("cannot be found"), std::string::npos);
     sandbox->started.clear();
@@ -963,9 +1008,11 @@ protected:
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
         Crawlers::RegisterEudoraOperations();
         m_mail = m_root + "Eudora/";
-        fs::copy(std::string(VREL_TESTDATA_DIR) + "/eudora/Eudora", m_mail, fs::copy_options::recursive);
+        fs::copy(std::string(VREL_TESTDATA_DIR) + "/eudora/Eudora", m_mail,
+                 fs::copy_options::recursive);
         SetModified(m_mail + "In.mbx", 1146474000);
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
         registry.WriteString("current", "/usr/bin/eudora " + m_mail);
         Crawlers::TOptionEmailsFrm::SaveEudoraFoldersFilters({"eudora:Eudora"}, {});
@@ -995,10 +1042,12 @@ protected:
         }
         return nullptr;
     }
-    static std::string Run(TEmailViewItem* item, std::int32_t action, const std::string& argument = "") {
+    static std::string Run(TEmailViewItem* item, std::int32_t action,
+                           const std::string& argument = "") {
         TActionResult result;
         if (item != nullptr) {
-            item->ExecuteAction(action, result, argument.empty() ? TActionArgs() : TActionArgs{argument});
+            item->ExecuteAction(action, result,
+                                argument.empty() ? TActionArgs() : TActionArgs{argument});
         }
         return result;
     }
@@ -1014,7 +1063,8 @@ protected:
 TEST_F(EudoraCommanderTest, PartsOfAttachedMessagesAreFoundAsTheCrawlerFoundThem) {
     ASSERT_NE(Listed("inner.txt"), nullptr);
     EXPECT_EQ(FileText(Run(Listed("inner.txt"), 1007)), "The inner attachment says okapiloom.");
-    EXPECT_EQ(FileText(Run(Listed("Hello"), 1006, "inner.txt")), "The inner attachment says okapiloom.");
+    EXPECT_EQ(FileText(Run(Listed("Hello"), 1006, "inner.txt")),
+              "The inner attachment says okapiloom.");
     EXPECT_EQ(FileText(Run(Listed("report.txt"), 1007)), "The report speaks of lemurfig.");
     // Eudora opens one attachment result (1003 is carried out, as 1 is) and no message.
     TEmailViewItem* inner = Listed("inner.txt");

@@ -9,18 +9,19 @@
 #include "MboxEmailCommander.h"
 #include "OutlookExpressMessages.h"
 #include "Zem/TempFilesClerk.h"
-#include "index/FieldSchema.h"
-#include "vcl/StringCompare.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "platform/Utf16.h"
+#include "vcl/StringCompare.h"
 
 namespace search::email {
 namespace {
 
 constexpr std::int32_t kEmailOfflineField = 6012;
 
-const char kStatusTemplateStart[] = "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>";
+const char kStatusTemplateStart[] =
+    "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>";
 const char kStatusTemplateEnd[] = "</font></body></html>";
 
 std::string StatusPage(const std::string& text) {
@@ -47,8 +48,9 @@ void WritePage(vcl::TStream& stream, const std::string& page) {
 }
 
 void WriteFlag(vcl::TStream& stream, std::uint32_t flag) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(flag), static_cast<unsigned char>(flag >> 8),
-                                    static_cast<unsigned char>(flag >> 16), static_cast<unsigned char>(flag >> 24)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(flag), static_cast<unsigned char>(flag >> 8),
+        static_cast<unsigned char>(flag >> 16), static_cast<unsigned char>(flag >> 24)};
     stream.Write(bytes, 4);
 }
 
@@ -85,10 +87,12 @@ std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
     // Shown as they are; text files as text. Anything else (programs, archives, office
     // documents) has no quick preview here.
     static const TKind kinds[] = {
-        {".htm", "text/html", false},   {".html", "text/html", false},  {".gif", "image/gif", false},
-        {".jpg", "image/jpeg", false},  {".jpeg", "image/jpeg", false}, {".png", "image/png", false},
-        {".xml", "text/xml", false},    {".mht", "message/rfc822", false}, {".txt", "text/plain", true},
-        {".text", "text/plain", true},  {".log", "text/plain", true},   {".csv", "text/csv", true},
+        {".htm", "text/html", false},   {".html", "text/html", false},
+        {".gif", "image/gif", false},   {".jpg", "image/jpeg", false},
+        {".jpeg", "image/jpeg", false}, {".png", "image/png", false},
+        {".xml", "text/xml", false},    {".mht", "message/rfc822", false},
+        {".txt", "text/plain", true},   {".text", "text/plain", true},
+        {".log", "text/plain", true},   {".csv", "text/csv", true},
         {".ini", "text/plain", true},   {".md", "text/plain", true},
     };
     isText = false;
@@ -137,13 +141,17 @@ std::string EscapePlainTextToHtml(const std::string& text) {
 }
 
 std::string PlainTextPage(const std::string& text) {
-    return "<HTML><BODY><font face=\"Courier New\" size=\"2\">" + EscapePlainTextToHtml(text) + "</font></BODY></FONT>";
+    return "<HTML><BODY><font face=\"Courier New\" size=\"2\">" + EscapePlainTextToHtml(text) +
+           "</font></BODY></FONT>";
 }
 
 std::string EmailNotFoundPage() {
-    return "<html><head><style>body { font-family: verdana, arial; font-size: 9pt; margin: 15px; color: black; "
-           "background: white; } .subtitle { color: #600000; font-size: 15pt; font-weight: bold; }</style></head>"
-           "<body><div class=subtitle>E-mail not available</div><p>The selected e-mail cannot be found.</p>"
+    return "<html><head><style>body { font-family: verdana, arial; font-size: 9pt; margin: 15px; "
+           "color: black; "
+           "background: white; } .subtitle { color: #600000; font-size: 15pt; font-weight: bold; "
+           "}</style></head>"
+           "<body><div class=subtitle>E-mail not available</div><p>The selected e-mail cannot be "
+           "found.</p>"
            "</body></html>";
 }
 
@@ -151,7 +159,8 @@ std::string NoQuickPreviewPage() {
     return StatusPage("A quick preview of the selected file is not available.");
 }
 
-bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names, std::string& body) {
+bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names,
+                     std::string& body) {
     names.clear();
     if (stored.empty() || (stored[0] != 'H' && stored[0] != 'T')) {
         return false;
@@ -231,20 +240,22 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     double date = 0;
     std::u16string location;
     if (!index->GetDocumentFields(id, false, values,
-                                  {IndexEngine::Fields::kFileIndexedContent, IndexEngine::Fields::kEmailStoreID,
-                                   kEmailOfflineField},
+                                  {IndexEngine::Fields::kFileIndexedContent,
+                                   IndexEngine::Fields::kEmailStoreID, kEmailOfflineField},
                                   data_, true, date, location)) {
         return;
     }
     found_ = true;
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
         std::u16string text;
-        if (info.fieldID == kEmailOfflineField && std::holds_alternative<std::int32_t>(info.value)) {
+        if (info.fieldID == kEmailOfflineField &&
+            std::holds_alternative<std::int32_t>(info.value)) {
             offline_ = std::get<std::int32_t>(info.value) == 1;
         } else if (info.fieldID == IndexEngine::Fields::kFileIndexedContent &&
                    std::holds_alternative<std::int32_t>(info.value)) {
             indexedContent_ = std::get<std::int32_t>(info.value);
-        } else if (info.fieldID == IndexEngine::Fields::kEmailStoreID && IndexEngine::GetStoredText(info.value, text)) {
+        } else if (info.fieldID == IndexEngine::Fields::kEmailStoreID &&
+                   IndexEngine::GetStoredText(info.value, text)) {
             storeID_ = platform::Utf16ToUtf8(text);
         }
     }
@@ -262,16 +273,16 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     }
 }
 
-std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemContentExtractor::LoadMessage(TMboxStoreID& id) const {
+std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemContentExtractor::LoadMessage(
+    TMboxStoreID& id) const {
     if (!ParseStoreID(storeID_, id)) {
         return nullptr;
     }
     return LoadStoredMessage(id, separator_, eudoraAttachments_);
 }
 
-TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(vcl::TStream& stream,
-                                                                           const IPreviewCancelCheck& cancel,
-                                                                           std::string& mimeType) {
+TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
+    vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
     TPreviewStatus status = kPreviewFailed;
     const std::int64_t flagAt = stream.GetPosition();
     std::uint32_t flag = kAttachmentBlockFlag;
@@ -301,7 +312,8 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(vcl:
                 status = kPreviewShown;
                 written = true;
             } else {
-                WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+                WritePage(stream,
+                          StatusPage("An error occurred while previewing the selected file."));
                 status = kPreviewShown;
                 written = true;
             }
@@ -328,7 +340,8 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
         return kPreviewShown;
     }
     if (offline_) {
-        WritePage(stream, StatusPage("The selected message is on an IMAP server that needs a login."));
+        WritePage(stream,
+                  StatusPage("The selected message is on an IMAP server that needs a login."));
         return kPreviewShown;
     }
     if (attachment_) {
@@ -340,8 +353,8 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
     if (std::unique_ptr<Readers::TMBOXMessage> message = LoadMessage(id)) {
         if (id.partPath.empty()) {
             images = InlineImagesOf(message->RawText);
-        } else if (auto* embedded =
-                       dynamic_cast<Readers::TMBOXMessageMessageBodyPart*>(PartAtPath(*message, id.partPath))) {
+        } else if (auto* embedded = dynamic_cast<Readers::TMBOXMessageMessageBodyPart*>(
+                       PartAtPath(*message, id.partPath))) {
             images = InlineImagesOf(embedded->RawContent);
         }
     }
@@ -366,16 +379,16 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
 
 // ---- TOutlookExpressEmailViewItemContentExtractor ----
 
-TOutlookExpressEmailViewItemContentExtractor::TOutlookExpressEmailViewItemContentExtractor(TEmailViewItem& item)
+TOutlookExpressEmailViewItemContentExtractor::TOutlookExpressEmailViewItemContentExtractor(
+    TEmailViewItem& item)
     : TViewItemContentExtractor(item) {
     offline_ = item.MailIsOffline();
     attachment_ = item.IsAttachment() && !item.IsMessage();
     found_ = ReadResultData(item, data_);
 }
 
-TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
-                                                                           const IPreviewCancelCheck& cancel,
-                                                                           std::string& mimeType) {
+TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(
+    vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
     mimeType = "text/html";
     if (offline_) {
         WritePage(stream, StatusPage("The selected mail is offline and cannot be previewed."));

@@ -30,7 +30,8 @@ std::string NoQuickPreviewPage();
 bool StoredTextPage(const std::string& stored, std::string& page);
 // The parts of a stored message text: its kind letter, its attachments' names and its body;
 // false for a text that does not follow the form.
-bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names, std::string& body);
+bool ParseStoredText(const std::string& stored, char& kind, std::vector<std::string>& names,
+                     std::string& body);
 // The stored text of a compressed document blob; empty for a blob without the compression
 // header or one that cannot be decompressed.
 std::string DecompressStoredText(const std::string& data);

@@ -64,20 +64,27 @@ const char kMessageText[] = "Email";
 const char kAttachmentText[] = "Attachment";
 
 const char kTipDefinition[] =
-    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=60><col maxwidth=400>\r\n"
+    "<table border=5 cellspacing=5 valign=middle>\r\n<col width=20><col width=60><col "
+    "maxwidth=400>\r\n"
     "<tr>\r\n  <td rowspan=6 valign=top><itemicon transparent>\r\n"
     "  <td color=[clGrayText,clInfoText] valign=top>Subject:\r\n"
     "  <td style=[fsBold] color=clInfoText maxwidth=400><property name=Subject>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>From:\r\n  <td color=clInfoText><property name=EmailFrom>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>To:\r\n  <td color=clInfoText><property name=EmailTo>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Date:\r\n  <td color=clInfoText><property name=DateReceived>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Importance:\r\n  <td color=clInfoText><property name=Importance>\r\n"
-    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property name=Folder>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>From:\r\n  <td color=clInfoText><property "
+    "name=EmailFrom>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>To:\r\n  <td color=clInfoText><property "
+    "name=EmailTo>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Date:\r\n  <td color=clInfoText><property "
+    "name=DateReceived>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Importance:\r\n  <td color=clInfoText><property "
+    "name=Importance>\r\n"
+    "<tr>\r\n  <td color=[clGrayText,clInfoText]>Folder:\r\n  <td color=clInfoText><property "
+    "name=Folder>\r\n"
     "</table>";
 
 const char kStandardLayout[] =
     "<table border=2 cellspacing=0>\r\n"
-    "<col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=2*>"
+    "<col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=16 scaled><col "
+    "width=2*>"
     "<col width=10 scaled><col width=*><col width=10 scaled><col width=*>\r\n"
     "<tr>\r\n"
     "  <td rowspan=2 visible=IsImportanceLowHigh><importanceicon transparent>\r\n"
@@ -93,7 +100,8 @@ const char kStandardLayout[] =
 
 const char kDetailedLayout[] =
     "<table border=4 cellspacing=0>\r\n"
-    "<col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=2*>"
+    "<col width=16 scaled><col width=16 scaled><col width=16 scaled><col width=16 scaled><col "
+    "width=2*>"
     "<col width=*>\r\n"
     "<tr>\r\n"
     "  <td rowspan=2 visible=IsImportanceLowHigh><importanceicon transparent>\r\n"
@@ -117,14 +125,16 @@ std::int32_t IntegerOf(const IndexEngine::TFieldValue& value, std::int32_t fallb
 }
 
 double DateOf(const IndexEngine::TFieldValue& value) {
-    return std::holds_alternative<IndexEngine::TDateValue>(value) ? std::get<IndexEngine::TDateValue>(value).days
-                                                                  : 0.0;
+    return std::holds_alternative<IndexEngine::TDateValue>(value)
+               ? std::get<IndexEngine::TDateValue>(value).days
+               : 0.0;
 }
 
 // The local time of a UTC date as a sort key (0 for an unknown date).
 std::int32_t DateKey(double utc) {
     const double local = utc == 0 ? 0 : Zem::UTCToLocalDateTimeDef(utc, 0);
-    return static_cast<std::int32_t>(std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
+    return static_cast<std::int32_t>(
+        std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
 }
 
 // The location's text after its last slash, backslash or colon.
@@ -198,7 +208,8 @@ vcl::TClass TEmailViewItem::StaticClass() {
         vcl::BooleanProperty<I>("HasAttachments", &I::HasAttachments, nullptr),
         vcl::BooleanProperty<I>("Flag", &I::Flag, nullptr),
     }};
-    static const vcl::TClassInfo info{"TEmailViewItem", TViewItem::StaticClass(), vcl::TConstructorKind::kVirtual,
+    static const vcl::TClassInfo info{"TEmailViewItem", TViewItem::StaticClass(),
+                                      vcl::TConstructorKind::kVirtual,
                                       &vcl::ConstructVirtual<TEmailViewItem>, &props};
     return &info;
 }
@@ -274,7 +285,9 @@ void TEmailViewItem::LoadFields() {
         date_ = sent;
     }
     if (type_ == kOutlookExpressMail && identity_.empty()) {
-        folder_ = App::GetAppConfig().UserSection().GetString(App::UserKeys::InitialDefaultIdentity) + "\\" + folder_;
+        folder_ =
+            App::GetAppConfig().UserSection().GetString(App::UserKeys::InitialDefaultIdentity) +
+            "\\" + folder_;
     }
 }
 
@@ -453,10 +466,12 @@ void TEmailViewItem::GetTableDefinition(std::string& text) {
 
 void TEmailViewItem::GetActions(TContextualCommanderOperationList& list) {
     AddContextualCommanderOperation(list, kActionOpenMessage, kEmailsOpenIcon, "Open");
-    AddContextualCommanderOperation(list, kActionOpenAttachment, kEmailAttachmentIcon, "Open attachment");
+    AddContextualCommanderOperation(list, kActionOpenAttachment, kEmailAttachmentIcon,
+                                    "Open attachment");
     AddContextualCommanderOperation(list, kActionReply, kEmailsReplyIcon, "Reply");
     AddContextualCommanderOperation(list, kActionForward, kEmailsForwardIcon, "Forward");
-    AddContextualCommanderOperation(list, kActionOpenContainingMessage, kEmailsOpenIcon, "Open message");
+    AddContextualCommanderOperation(list, kActionOpenContainingMessage, kEmailsOpenIcon,
+                                    "Open message");
     AddContextualCommanderOperation(list, kActionPrint, kPrinterIcon, "Print");
     AddContextualCommanderOperation(list, kActionDelete, kDeleteIcon, "Delete");
 }
@@ -527,7 +542,8 @@ void TEmailsTableBuilder::SetupContentObject(toolkit::TBuilderCallbackObject& ca
     if (importance) {
         const std::int32_t value = mail->ImportanceValue();
         if (value == 0 || value == 2) {
-            toolkit::LoadApplicationIcon(*object->icon, value == 0 ? kImportanceLowIcon : kImportanceHighIcon, 16, 16);
+            toolkit::LoadApplicationIcon(
+                *object->icon, value == 0 ? kImportanceLowIcon : kImportanceHighIcon, 16, 16);
         }
     } else if (mail->HasAttachments()) {
         toolkit::LoadApplicationIcon(*object->icon, kUnknownAttachmentIcon, 16, 16);
@@ -549,7 +565,8 @@ bool TEmailViewItemCommander::CanExecute(std::int32_t actionId, const TActionArg
     }
 }
 
-void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& result,
+                                      const TActionArgs& args) {
     if (actionId == kActionOpenMessage || actionId == kActionOpenAttachment) {
         if (CanExecute(actionId, args)) {
             Execute(kActionOpen, result, args);
@@ -559,7 +576,8 @@ void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& resu
 
 // ---- TEmailDetailsFrm ----
 
-TEmailDetailsFrm::TEmailDetailsFrm() : TPanelDetailsFrm({"From:", "To:", "Attachments:"}, {"Date:", "Folder:"}) {}
+TEmailDetailsFrm::TEmailDetailsFrm()
+    : TPanelDetailsFrm({"From:", "To:", "Attachments:"}, {"Date:", "Folder:"}) {}
 
 void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     auto* mail = dynamic_cast<TEmailViewItem*>(&item);
@@ -634,8 +652,10 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back({"EmailFrom", fromSearchListFrm_.GetText(), true, true, false});
     criteria.push_back({"EmailTo", toSearchListFrm_.GetText(), true, true, false});
     criteria.push_back({"EmailSubject", subjectSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"EmailImportance", ImportanceCriterion(importanceIndex_), false, true, false});
-    criteria.push_back({"EmailIsAttachment", searchInAttachments_ ? std::string() : "0", false, true, false});
+    criteria.push_back(
+        {"EmailImportance", ImportanceCriterion(importanceIndex_), false, true, false});
+    criteria.push_back(
+        {"EmailIsAttachment", searchInAttachments_ ? std::string() : "0", false, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
     query = dateSearchFrm_.AppendClause(query, "EmailDateReceived");
 }
@@ -761,7 +781,8 @@ void TEmailSearchFrm::LoadItemFields(TViewItem& item) {
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (!index->GetDocumentFields(item.DocumentId(), true, values, wanted, data, false, date, uri)) {
+    if (!index->GetDocumentFields(item.DocumentId(), true, values, wanted, data, false, date,
+                                  uri)) {
         return;
     }
     double received = 0;
@@ -812,7 +833,8 @@ void TEmailSearchFrm::LoadItemFields(TViewItem& item) {
     if (text.empty()) {
         item.SetGroupIdentifier(std::string(label) + kUnknownValue);
         item.sortedFieldInt = -1;
-        item.sortedFieldText = code == kArrangeBySubject ? std::string(kUnknownValue) : kUnknownValue + (" " + name);
+        item.sortedFieldText =
+            code == kArrangeBySubject ? std::string(kUnknownValue) : kUnknownValue + (" " + name);
         return;
     }
     item.SetGroupIdentifier(label + text);
@@ -824,8 +846,10 @@ bool TEmailSearchFrm::IsIndexingDisabled() {
     // A client counts only when it is there and its mail is to be indexed.
     const bool anyEnabledClient =
         (Crawlers::IsOutlookAvailable() && settings.GetBoolean(App::UserKeys::IndexOutlookMails)) ||
-        (Crawlers::IsOutlookExpressAvailable() && settings.GetBoolean(App::UserKeys::IndexOutlookExpressMails)) ||
-        (Readers::IsThunderbirdMailAvailable() && settings.GetBoolean(App::UserKeys::IndexThunderbirdMails)) ||
+        (Crawlers::IsOutlookExpressAvailable() &&
+         settings.GetBoolean(App::UserKeys::IndexOutlookExpressMails)) ||
+        (Readers::IsThunderbirdMailAvailable() &&
+         settings.GetBoolean(App::UserKeys::IndexThunderbirdMails)) ||
         (Readers::IsEudoraAvailable() && settings.GetBoolean(App::UserKeys::IndexEudoraMails));
     return !anyEnabledClient;
 }
@@ -845,7 +869,8 @@ void TEmailSearchFrm::GetSelectionStatusText(std::string& text) {
         text = item->Subject() + " - " + item->EmailProfile() + ", " + item->DateReceived();
         return;
     }
-    text = item->Subject() + " - " + item->EmailProfile() + ", " + item->DateReceived() + " in " + item->Folder();
+    text = item->Subject() + " - " + item->EmailProfile() + ", " + item->DateReceived() + " in " +
+           item->Folder();
     if (item->HasAttachments()) {
         text += " (with attachments)";
     }
@@ -869,13 +894,16 @@ void TEmailSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TEmailSearchFrameClass::TEmailSearchFrameClass() : TResultSearchFrameClass(App::UserKeys::ShowTabEmails) {}
+TEmailSearchFrameClass::TEmailSearchFrameClass()
+    : TResultSearchFrameClass(App::UserKeys::ShowTabEmails) {}
 
 bool TEmailSearchFrameClass::GetTopicClause(std::string& clause) const {
-    const bool attachments = App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    const bool attachments =
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
     clause = IndexEngine::ComposeQuery(
-        std::string(), {{"Topic", std::to_string(kEmailsTopic), false, true, false},
-                        {"EmailIsAttachment", attachments ? std::string() : "0", false, true, false}});
+        std::string(),
+        {{"Topic", std::to_string(kEmailsTopic), false, true, false},
+         {"EmailIsAttachment", attachments ? std::string() : "0", false, true, false}});
     return true;
 }
 
@@ -909,7 +937,8 @@ bool SkipAttachmentFlag(vcl::TStream& stream) {
     return false;
 }
 
-void TEmailPreviewFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) {
+void TEmailPreviewFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status,
+                                    const std::string& mimeType) {
     auto* mail = dynamic_cast<TEmailViewItem*>(Item().get());
     if (status == kPreviewShown && mail != nullptr && mail->IsAttachment() && !mail->IsMessage()) {
         SkipAttachmentFlag(stream);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ItemTableBuilder.h"
 #include "OptionsLink.h"
 #include "PanelDetailsFrame.h"
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 #include "SearchControls.h"
-#include "ItemTableBuilder.h"
 
 namespace search::email {
 
@@ -30,7 +30,12 @@ enum : std::int32_t {
     kArrangeByImportance = 8
 };
 // Values of the index field EmailType.
-enum : std::int32_t { kOutlookMail = 0, kOutlookExpressMail = 1, kThunderbirdMail = 3, kEudoraMail = 4 };
+enum : std::int32_t {
+    kOutlookMail = 0,
+    kOutlookExpressMail = 1,
+    kThunderbirdMail = 3,
+    kEudoraMail = 4
+};
 
 // The subject without its leading "RE:" and "FW:" (exact case), trimmed.
 std::string CleanSubject(std::string subject);
@@ -125,7 +130,8 @@ class TEmailPreviewFrm : public TPreviewBrowserFrm {
 public:
     using TPreviewBrowserFrm::TPreviewBrowserFrm;
     // An attachment's content block opens with its flag, whatever the client: skipped here.
-    void PreviewReady(vcl::TStream& stream, TPreviewStatus status, const std::string& mimeType) override;
+    void PreviewReady(vcl::TStream& stream, TPreviewStatus status,
+                      const std::string& mimeType) override;
 };
 
 // Moves the stream past an attachment content block's flag when one is there (its four bytes
@@ -176,7 +182,9 @@ public:
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching e-mails"; }
     void GetAllItemsCaption(std::string& text) override { text = "All e-mails"; }
     void GetItemsCaption(std::string& text) override { text = "E-mails"; }
-    void GetIndexingDisabledText(std::string& text) override { text = "E-mail indexing is switched off."; }
+    void GetIndexingDisabledText(std::string& text) override {
+        text = "E-mail indexing is switched off.";
+    }
     void GetChangeSettingsText(std::string& text) override {
         text = "Click here to change the e-mail indexing settings.";
     }
@@ -230,7 +238,9 @@ public:
     void GetCategoryName(std::string& name) const override { name = "emails"; }
     void GetTabCaption(std::string& caption) const override { caption = "&E-mails"; }
     std::int32_t GetTabOrder() const override { return 160; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
 };
 const TEmailSearchFrameClass& EmailSearchFrameClass();
 

@@ -34,7 +34,8 @@ TInlineImages InlineImagesOf(const std::string& rawMessage) {
     Readers::TMIMEDecoder decoder;
     decoder.Run(rawMessage);
     for (const auto& part : decoder.Parts) {
-        const std::string type = vcl::AsciiLowerCase(Zem::Trim(part->ContentType.substr(0, part->ContentType.find(';'))));
+        const std::string type = vcl::AsciiLowerCase(
+            Zem::Trim(part->ContentType.substr(0, part->ContentType.find(';'))));
         const std::string id = ContentIdOf(Readers::GetHeaderValue(part->Headers, "Content-ID:"));
         if (id.empty() || type.rfind("image/", 0) != 0 || images.count(id) != 0) {
             continue;
@@ -51,7 +52,8 @@ void SetInlineImages(TInlineImages images) {
 
 bool ServeInlineImage(const std::string& url, std::string& mimeType, std::string& data) {
     const std::string prefix = std::string(kInlineImageScheme) + ":";
-    if (url.size() <= prefix.size() || vcl::AsciiLowerCase(url.substr(0, prefix.size())) != prefix) {
+    if (url.size() <= prefix.size() ||
+        vcl::AsciiLowerCase(url.substr(0, prefix.size())) != prefix) {
         return false;
     }
     const std::string id = ContentIdOf(url.substr(prefix.size()));

@@ -85,7 +85,8 @@ std::vector<std::string> SaveAttachmentsForMail(TParts& parts) {
 namespace {
 
 // The result's document: its EmailStoreID field and, when asked, its data.
-bool ReadResultDocument(TEmailViewItem& item, std::string& storeID, std::string& data, bool withData) {
+bool ReadResultDocument(TEmailViewItem& item, std::string& storeID, std::string& data,
+                        bool withData) {
     storeID.clear();
     data.clear();
     IndexEngine::TDesktopIndex* index = files::IndexOfItem(item);
@@ -99,13 +100,14 @@ bool ReadResultDocument(TEmailViewItem& item, std::string& storeID, std::string&
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
     double date = 0;
     std::u16string location;
-    if (!index->GetDocumentFields(id, false, values, {IndexEngine::Fields::kEmailStoreID}, data, withData, date,
-                                  location)) {
+    if (!index->GetDocumentFields(id, false, values, {IndexEngine::Fields::kEmailStoreID}, data,
+                                  withData, date, location)) {
         return false;
     }
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
         std::u16string text;
-        if (info.fieldID == IndexEngine::Fields::kEmailStoreID && IndexEngine::GetStoredText(info.value, text)) {
+        if (info.fieldID == IndexEngine::Fields::kEmailStoreID &&
+            IndexEngine::GetStoredText(info.value, text)) {
             storeID = platform::Utf16ToUtf8(text);
         }
     }
@@ -126,7 +128,8 @@ bool ReadResultData(TEmailViewItem& item, std::string& data) {
 
 std::string EudoraAttachmentFolder() {
     try {
-        const std::string folder = Readers::GetEudoraMailFolder(Crawlers::EudoraProfileToIndexSetting());
+        const std::string folder =
+            Readers::GetEudoraMailFolder(Crawlers::EudoraProfileToIndexSetting());
         return folder.empty() ? std::string() : Readers::GetEudoraAttachmentFolder(folder);
     } catch (const std::exception&) {
         return std::string();
@@ -139,7 +142,8 @@ bool TMBOXEmailViewItemCommander::CanExecute(std::int32_t actionId, const TActio
     return TEmailViewItemCommander::CanExecute(actionId, args) || ClientOffers(actionId, args);
 }
 
-void TMBOXEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) {
+void TMBOXEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& result,
+                                          const TActionArgs& args) {
     const std::string argument = args.empty() ? std::string() : args[0];
     if (!CanExecute(actionId, args)) {
         return;
@@ -168,7 +172,8 @@ void TMBOXEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& 
     }
 }
 
-std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemCommander::FindMessageAgain(TMboxStoreID& id) {
+std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemCommander::FindMessageAgain(
+    TMboxStoreID& id) {
     std::string storeID;
     if (!ReadResultStoreID(EmailItem(), storeID) || !ParseStoreID(storeID, id)) {
         return nullptr;
@@ -186,7 +191,8 @@ std::string TMBOXEmailViewItemCommander::SavePartToTemp(const std::string& name)
     if (!id.partPath.empty()) {
         part = PartAtPath(*message, id.partPath);
         // A name asks for a part inside an attached message.
-        if (auto* embedded = dynamic_cast<TMBOXMessageMessageBodyPart*>(part); embedded != nullptr && !name.empty()) {
+        if (auto* embedded = dynamic_cast<TMBOXMessageMessageBodyPart*>(part);
+            embedded != nullptr && !name.empty()) {
             part = FindNamedPart(name, *embedded);
         }
     } else if (!name.empty()) {
@@ -215,7 +221,8 @@ void TMBOXEmailViewItemCommander::OpenAttachment(const std::string& name) {
     }
 }
 
-void TMBOXEmailViewItemCommander::ComposeWithMailClient(bool wholeMessage, bool reply, bool forward) {
+void TMBOXEmailViewItemCommander::ComposeWithMailClient(bool wholeMessage, bool reply,
+                                                        bool forward) {
     TEmailViewItem& item = EmailItem();
     if (item.IsAttachment() && !item.IsMessage() && !wholeMessage) {
         OpenAttachment(std::string());
@@ -232,7 +239,8 @@ void TMBOXEmailViewItemCommander::ComposeWithMailClient(bool wholeMessage, bool 
     std::string cc = message->GetCC();
     std::string bcc = message->GetBCC();
     if (!wholeMessage && !id.partPath.empty()) {
-        auto* embedded = dynamic_cast<TMBOXMessageMessageBodyPart*>(PartAtPath(*message, id.partPath));
+        auto* embedded =
+            dynamic_cast<TMBOXMessageMessageBodyPart*>(PartAtPath(*message, id.partPath));
         if (embedded == nullptr) {
             return;
         }
@@ -245,8 +253,9 @@ void TMBOXEmailViewItemCommander::ComposeWithMailClient(bool wholeMessage, bool 
     TMailDraft draft;
     draft.subject = item.Subject();
     draft.body = BodyText(*parts);
-    draft.to = reply ? AddressesOfList(AnsiToUtf8(from)) : forward ? std::vector<std::string>()
-                                                                   : AddressesOfList(AnsiToUtf8(to));
+    draft.to = reply     ? AddressesOfList(AnsiToUtf8(from))
+               : forward ? std::vector<std::string>()
+                         : AddressesOfList(AnsiToUtf8(to));
     draft.cc = AddressesOfList(AnsiToUtf8(cc));
     draft.bcc = AddressesOfList(AnsiToUtf8(bcc));
     if (!reply) {

@@ -104,7 +104,8 @@ public:
 
 private:
     // The part of an attachment result (its message loaded), null when none.
-    Readers::TOutlookExpressBodyPart* FindResultPart(std::unique_ptr<Readers::TOutlookExpressSMMessage>& message);
+    Readers::TOutlookExpressBodyPart* FindResultPart(
+        std::unique_ptr<Readers::TOutlookExpressSMMessage>& message);
 };
 
 // The data the index keeps with a result's document; false when it is gone.

@@ -116,8 +116,8 @@ namespace {
 // after at most two line-end bytes.
 bool MessageEndsAt(std::FILE* f, std::int64_t position, const std::string& separator) {
     struct stat info {};
-    if (::fstat(fileno(f), &info) != 0 || position > info.st_size || fseeko(f, position, SEEK_SET) != 0 ||
-        ftello(f) != position) {
+    if (::fstat(fileno(f), &info) != 0 || position > info.st_size ||
+        fseeko(f, position, SEEK_SET) != 0 || ftello(f) != position) {
         return false;
     }
     std::string bytes(separator.size() + 2, '\0');
@@ -146,16 +146,17 @@ bool IsMessageAtOffset(const std::string& file, std::int64_t offset, std::int64_
     }
     const std::size_t lineEnd = line.find('\n');
     // The length counts the whole message, or (a summary's) only what follows its separator line.
-    at = at && (MessageEndsAt(f, offset + length, separator) ||
-                (lineEnd != std::string::npos &&
-                 MessageEndsAt(f, offset + static_cast<std::int64_t>(lineEnd) + 1 + length, separator)));
+    at = at &&
+         (MessageEndsAt(f, offset + length, separator) ||
+          (lineEnd != std::string::npos &&
+           MessageEndsAt(f, offset + static_cast<std::int64_t>(lineEnd) + 1 + length, separator)));
     std::fclose(f);
     return at;
 }
 
-std::unique_ptr<Readers::TMBOXMessage> LoadStoredMessage(const TMboxStoreID& id,
-                                                         const std::string& separator,
-                                                         const std::string& eudoraAttachmentFolder) {
+std::unique_ptr<Readers::TMBOXMessage> LoadStoredMessage(
+    const TMboxStoreID& id, const std::string& separator,
+    const std::string& eudoraAttachmentFolder) {
     struct stat info {};
     if (::stat(id.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || id.length <= 0) {
         return nullptr;
@@ -163,14 +164,17 @@ std::unique_ptr<Readers::TMBOXMessage> LoadStoredMessage(const TMboxStoreID& id,
     // The crawlers store the time in UTC (Thunderbird) or local time (Eudora).
     double utc = 0;
     Crawlers::GetFileDateUTC(id.file, utc);
-    const bool unchanged = id.fileTime != 0 && (id.fileTime == utc || id.fileTime == Crawlers::EudoraFileTimeStamp(id.file));
+    const bool unchanged =
+        id.fileTime != 0 &&
+        (id.fileTime == utc || id.fileTime == Crawlers::EudoraFileTimeStamp(id.file));
     if (!unchanged && !IsMessageAtOffset(id.file, id.offset, id.length, separator)) {
         return nullptr;
     }
     // Thunderbird's summary gives a message's size without its separator line: reading goes a
     // little further and ends at the next separator, as the crawler's read does.
     const std::int64_t read = std::min(id.length + kSeparatorSlack, kMaxMessageRead);
-    std::unique_ptr<Readers::TMBOXMessage> message = Readers::LoadMBOXMessage(id.file, id.offset, read, separator);
+    std::unique_ptr<Readers::TMBOXMessage> message =
+        Readers::LoadMBOXMessage(id.file, id.offset, read, separator);
     if (message == nullptr) {
         return nullptr;
     }

@@ -32,7 +32,8 @@ std::int32_t PartIndexOfLocation(const std::string& location) {
 
 }  // namespace
 
-bool TOutlookExpressEmailViewItemCommander::CanExecute(std::int32_t actionId, const TActionArgs& args) {
+bool TOutlookExpressEmailViewItemCommander::CanExecute(std::int32_t actionId,
+                                                       const TActionArgs& args) {
     if (TEmailViewItemCommander::CanExecute(actionId, args)) {
         return true;
     }

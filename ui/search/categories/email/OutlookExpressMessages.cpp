@@ -16,7 +16,8 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
     if (file == nullptr) {
         return false;
     }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(path.c_str());
@@ -40,7 +41,8 @@ bool Matches(const Readers::TOutlookExpressSMMessage& message, const std::string
     if (reference.rfind(kByIndex, 0) == 0) {
         const std::string number = Untailed(reference.substr(kByIndex.size()));
         std::uint32_t index = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), index);
         return !number.empty() && error == std::errc() && end == number.data() + number.size() &&
                message.MessageIndex == index;
     }
@@ -61,7 +63,8 @@ bool SplitOutlookExpressData(const std::string& data, TOutlookExpressData& field
         return false;
     }
     std::size_t length = 0;
-    const auto [end, error] = std::from_chars(data.data() + kindEnd + 1, data.data() + lengthEnd, length);
+    const auto [end, error] =
+        std::from_chars(data.data() + kindEnd + 1, data.data() + lengthEnd, length);
     if (error != std::errc() || end != data.data() + lengthEnd) {
         length = 0;
     }
@@ -100,7 +103,8 @@ bool WriteOutlookExpressBody(const std::string& data, vcl::TStream& stream, std:
     return true;
 }
 
-std::unique_ptr<Readers::TOutlookExpressSMMessage> FindOutlookExpressMessage(const std::string& data) {
+std::unique_ptr<Readers::TOutlookExpressSMMessage> FindOutlookExpressMessage(
+    const std::string& data) {
     TOutlookExpressData fields;
     if (!SplitOutlookExpressData(data, fields) || fields.messageFile.empty()) {
         return nullptr;
@@ -144,14 +148,16 @@ std::string SaveOutlookExpressMessageAsEml(const std::string& data) {
     if (file == nullptr) {
         return std::string();
     }
-    const bool written = source.empty() || std::fwrite(source.data(), 1, source.size(), file) == source.size();
+    const bool written =
+        source.empty() || std::fwrite(source.data(), 1, source.size(), file) == source.size();
     if (std::fclose(file) != 0 || !written) {
         return std::string();
     }
     return path;
 }
 
-std::string SaveOutlookExpressPart(Readers::TOutlookExpressBodyPart& part, const std::string& folder) {
+std::string SaveOutlookExpressPart(Readers::TOutlookExpressBodyPart& part,
+                                   const std::string& folder) {
     if (auto* embedded = dynamic_cast<Readers::TOutlookExpressMessageBodyPart*>(&part)) {
         const std::string path = folder + "/OEMessage.eml";
         return WriteNewFile(path, embedded->RawContent) ? path : std::string();
@@ -163,7 +169,8 @@ std::string SaveOutlookExpressPart(Readers::TOutlookExpressBodyPart& part, const
         }
         const std::string path = folder + "/" + name;
         vcl::TMemoryStream& content = binary->Content;
-        const std::string bytes(static_cast<const char*>(content.Memory()), static_cast<std::size_t>(content.GetSize()));
+        const std::string bytes(static_cast<const char*>(content.Memory()),
+                                static_cast<std::size_t>(content.GetSize()));
         return WriteNewFile(path, bytes) ? path : std::string();
     }
     return std::string();

@@ -28,7 +28,8 @@ bool WriteOutlookExpressBody(const std::string& data, vcl::TStream& stream, std:
 
 // The message the reference names in its folder file ("messageid:", "messageindex:" or the
 // message's unique key; any "|" tail ignored); null when none.
-std::unique_ptr<Readers::TOutlookExpressSMMessage> FindOutlookExpressMessage(const std::string& data);
+std::unique_ptr<Readers::TOutlookExpressSMMessage> FindOutlookExpressMessage(
+    const std::string& data);
 
 // The message's source in a new temporary ".eml" file; empty when the message is missing or its
 // body cannot be read. UI thread (the temporary-files clerk).
@@ -36,6 +37,7 @@ std::string SaveOutlookExpressMessageAsEml(const std::string& data);
 
 // An attached message (its own bytes, as "OEMessage.eml") or an attachment (its data, under its
 // escaped name) written into the folder; empty for another part or a failure.
-std::string SaveOutlookExpressPart(Readers::TOutlookExpressBodyPart& part, const std::string& folder);
+std::string SaveOutlookExpressPart(Readers::TOutlookExpressBodyPart& part,
+                                   const std::string& folder);
 
 }  // namespace search::email

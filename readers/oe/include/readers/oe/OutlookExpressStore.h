@@ -180,8 +180,8 @@ public:
     // Appends one message per record of a message file; nothing for a missing file or a wrong
     // signature. EDBXFileDamaged or a read error for a damaged file.
     void ReadMessages(const std::string& messageFile,
-                      std::vector<std::unique_ptr<TOutlookExpressSMMessage>>& list,
-                      bool loadBodies, bool parseBodies);
+                      std::vector<std::unique_ptr<TOutlookExpressSMMessage>>& list, bool loadBodies,
+                      bool parseBodies);
 
     bool Loaded = false;
     std::vector<std::unique_ptr<TOutlookExpressFolder>> RootFolders;
