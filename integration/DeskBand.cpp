@@ -274,6 +274,13 @@ void TDeskBandFrm::QueryEditKeyDown(std::uint32_t& key, std::uint32_t shift) {
         QueryEditChange();
         return;
     }
+    if (key == band::kVkTab && shift == 0) {
+        // The host's Tab cycle: from the search box into the popup's categories when it shows.
+        if (DeskBand() != nullptr && DeskBand()->HandleTabKey() == S_OK) {
+            key = 0;
+        }
+        return;
+    }
     if ((shift & band::kAltKey) == 0) {
         return;
     }

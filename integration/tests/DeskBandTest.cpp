@@ -236,6 +236,16 @@ TEST_F(DeskBandTest, ShownBandSetsItsInstalledBitAndTabGoesToThePopup) {
     m_band->SuppressTabToPopup = true;
     m_popup->focused = -1;
     EXPECT_EQ(m_band->HandleTabKey(), S_FALSE);
+    // Tab in the search box goes into the shown popup; Shift+Tab is left to the host.
+    m_band->SuppressTabToPopup = false;
+    std::uint32_t tab = band::kVkTab;
+    m_view.OnKeyDown(tab, 0);
+    EXPECT_EQ(tab, 0u);
+    EXPECT_GE(m_popup->focused, 0);
+    m_popup->focused = -1;
+    tab = band::kVkTab;
+    m_view.OnKeyDown(tab, band::kShiftKey);
+    EXPECT_EQ(tab, static_cast<std::uint32_t>(band::kVkTab));
     std::vector<TContextMenuEntry> menu;
     EXPECT_EQ(m_band->QueryContextMenu(menu, 0, 1), 1);
     EXPECT_EQ(m_band->InvokeCommand(0), S_OK);

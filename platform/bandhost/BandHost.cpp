@@ -34,6 +34,19 @@ TRect FromQ(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// A caption as shown: "&" marks the shortcut letter and is not drawn, "&&" is one "&".
+QString DisplayCaption(const std::string& caption) {
+    QString shown;
+    const QString text = Q(caption);
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 QPixmap PixmapFrom(const std::string& bytes, const char* format) {
     QPixmap pixmap;
     if (!bytes.empty()) {
@@ -180,6 +193,20 @@ public:
     explicit TSearchBox(TSearchBandWindow& owner) : QLineEdit(&owner), m_owner(owner) {}
 
 protected:
+    // Tab reaches the band's handlers too (a widget's Tab normally only moves the focus).
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_owner.OnKeyDown) {
+                std::uint32_t code = kVkTab;
+                m_owner.OnKeyDown(code, ShiftBits(key->modifiers()));
+                if (code == 0) {
+                    return true;
+                }
+            }
+        }
+        return QLineEdit::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         std::uint32_t key = VirtualKey(*event);
         if (key != 0 && m_owner.OnKeyDown) {
@@ -356,7 +383,7 @@ public:
     std::int32_t BoldTextWidth(const std::string& text) const override {
         QFont bold = font();
         bold.setBold(true);
-        return QFontMetrics(bold).horizontalAdvance(Q(text));
+        return QFontMetrics(bold).horizontalAdvance(DisplayCaption(text));
     }
     std::int32_t PixelsPerInch() const override { return logicalDpiX() > 0 ? 96 : 96; }
 
@@ -392,7 +419,7 @@ protected:
             painter.setFont(captionFont);
             painter.setPen(palette.color(QPalette::WindowText));
             painter.drawText(QRect(box.left(), box.top() + 33, box.width(), box.height() - 33), Qt::AlignHCenter | Qt::AlignTop,
-                             Q(cell.caption));
+                             DisplayCaption(cell.caption));
         }
     }
     void mousePressEvent(QMouseEvent* event) override {

@@ -69,6 +69,8 @@ TEST_F(BandWindowTest, SearchBoxHandsKeysToTheBandFirst) {
     QTest::keyClick(box, Qt::Key_X);
     EXPECT_EQ(view->Text(), "ab");
     EXPECT_EQ(changes, 2);
+    QTest::keyClick(box, Qt::Key_Tab);  // Tab reaches the band too
+    EXPECT_EQ(events.back(), "down 9 0");
     QTest::keyClick(box, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(view->Text(), "ab");
     view->SetText("code");
