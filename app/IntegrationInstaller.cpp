@@ -39,6 +39,7 @@ const char* IntegrationActionExport(TIntegrationAction action) {
         case iaInstallIEToolbar: return "InstallIEToolbar";
         case iaUninstallIEToolbar: return "UninstallIEToolbar";
         case iaInstallDeskbar: return "InstallDeskbar";
+        case iaShowSearchBand: return "RunSearchBand";
     }
     return "";
 }

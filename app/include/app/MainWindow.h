@@ -135,7 +135,7 @@ constexpr std::int32_t kNotifyCategoryButtonsChanged = 71003;
 
 // Tray menu items.
 enum : std::int32_t { kTrayOpen = 1, kTrayDetails = 2, kTrayPause = 3, kTrayRefresh = 4,
-                      kTrayAbout = 5, kTrayExit = 6, kTrayHelp = 7 };
+                      kTrayAbout = 5, kTrayExit = 6, kTrayHelp = 7, kTraySearchBand = 8 };
 
 // The toolbar's buttons and their menu entries; a custom help entry n is kMenuCustomHelp + n, a
 // topic refresh kMenuRefreshTopic + topic.
