@@ -507,7 +507,8 @@ public:
         m_box->setCompleter(nullptr);
         m_box->setFixedWidth(145);
         m_box->lineEdit()->setMaxLength(1024);
-        m_box->lineEdit()->installEventFilter(this);
+        // The combo box takes the keys of its edit first and hands them on itself.
+        m_box->installEventFilter(this);
         QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, this, [this] { Raise(OnTextChanged); });
         m_web = new QToolButton(this);
         m_web->setObjectName(QStringLiteral("SearchBtn"));
@@ -589,7 +590,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box->lineEdit() && event->type() == QEvent::KeyPress) {
+        if (watched == m_box && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             char typed = TypedCharacter(*key);
             if (typed != 0 && OnKeyPress) {

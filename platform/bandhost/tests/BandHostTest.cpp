@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -113,6 +114,33 @@ TEST_F(BandWindowTest, PopupCellsTakeClicksAndKeys) {
     // (The test library's double click is one double-click event, without a press before it.)
     const std::vector<std::string> expected = {"click 1", "double 0", "key 39", "char ("};
     EXPECT_EQ(events, expected);
+}
+
+}  // namespace
+}  // namespace platform::band
+
+namespace platform::band {
+namespace {
+
+TEST_F(BandWindowTest, ToolbarBoxHandsEnterToTheBand) {
+    std::unique_ptr<IBrowserToolbarView> view = CreateBrowserToolbarWindow("Toolbar");
+    std::vector<std::string> keys;
+    view->OnKeyPress = [&](char& key, bool shift) {
+        keys.push_back(std::string(1, key == '\r' ? 'R' : key) + (shift ? "+shift" : ""));
+        if (key == '\r') {
+            key = 0;
+        }
+    };
+    ShowBandWindow(*view);
+    auto* box = dynamic_cast<QWidget*>(view.get())->findChild<QComboBox*>(QStringLiteral("QueryEdit"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "ab");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view->Text(), "ab");
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "R", "R+shift"}));
+    view->SetKeywordButtons({"one", "two"});
+    view->SetKeywordButtons({});
 }
 
 }  // namespace
