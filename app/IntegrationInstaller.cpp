@@ -45,6 +45,8 @@ const char* IntegrationActionExport(TIntegrationAction action) {
             return "UninstallIEToolbar";
         case iaInstallDeskbar:
             return "InstallDeskbar";
+        case iaShowSearchBand:
+            return "RunSearchBand";
     }
     return "";
 }

@@ -188,6 +188,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     m_tray->AddMenuItem(kTrayDetails, "Details...");
     m_tray->AddMenuItem(kTrayPause, "Pause indexing", true);
     m_tray->AddMenuItem(kTrayRefresh, "Refresh the whole index");
+    m_tray->AddMenuItem(kTraySearchBand, "Search band");
     m_tray->AddMenuItem(kTrayHelp, "Help");
     if (MenuCommandAvailable(kTrayAbout)) {
         m_tray->AddMenuItem(kTrayAbout, "About...");
@@ -1268,6 +1269,13 @@ void TMainFrm::TrayCommand(std::int32_t id) {
         }
         case kTrayAbout:
             ShowAboutLater();
+            break;
+        case kTraySearchBand:
+            if (m_services.runIntegrationAction) {
+                m_services.runIntegrationAction(iaShowSearchBand);
+            } else {
+                RunIntegrationAction(iaShowSearchBand);
+            }
             break;
         case kTrayExit:
             StoreWindowPlacement();

@@ -14,6 +14,13 @@
 
 namespace Integration {
 
+namespace {
+constexpr std::uint32_t kErrorSuccess = 0;
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kKeyCreateSubKey = 4;
+}  // namespace
+
 namespace reg = platform::registry;
 
 namespace {
@@ -219,8 +226,33 @@ bool IsDeskBandRegistered() {
     return ExplorerBarKeyExists(DeskBandClassId());
 }
 
+bool CheckKeyPermissions(reg::HKEY root, const std::string& path, std::uint32_t access, bool walkUp) {
+    std::string key = path;
+    for (;;) {
+        if (!key.empty() && key.front() == '\\') {
+            key.erase(0, 1);
+        }
+        reg::HKEY opened = nullptr;
+        const std::uint32_t code = reg::OpenKey(root, key, access, &opened);
+        if (code == kErrorSuccess) {
+            reg::CloseKey(opened);
+            return true;
+        }
+        if (code == kErrorAccessDenied) {
+            return false;
+        }
+        if (code != kErrorFileNotFound || !walkUp || key.empty()) {
+            throw ECheckKeyPermissionsError(code);
+        }
+        const std::size_t slash = key.find_last_of('\\');
+        key = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        access |= kKeyCreateSubKey;
+    }
+}
+
 bool CanRegisterBands() {
-    return true;
+    return CheckKeyPermissions(reg::HKEY_CLASSES_ROOT, "\\CLSID", 0x1000F, true) &&
+           CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, kExplorerBarsKey, 0x1000F, true);
 }
 
 void RegisterDeskBand(bool addRunOnceEntry) {

@@ -8,10 +8,12 @@
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
+#include "integration/BandHostRunner.h"
 #include "integration/BandRegistration.h"
 #include "integration/CategoryUpdater.h"
 #include "integration/ComponentRegistrar.h"
 #include "integration/FirefoxExtension.h"
+#include "integration/ProgramClient.h"
 
 namespace {
 
@@ -242,7 +244,18 @@ VREL_EXPORT void EventNotify(void*, void*, const char* commandLine, std::int32_t
         if (commandLine == nullptr || *commandLine == '\0') {
             return;
         }
-        // No usage reporting is kept on this system: the search is only logged.
-        Zem::LogError(kLog, std::string("Web search of category ") + commandLine);
+        Integration::ReportWebSearch("Search", commandLine);
+    });
+}
+
+// The band host's entry: shows the taskbar search band ("toolbar" on the command line: the
+// browser toolbar) in a window of its own and returns when the user closes it.
+VREL_EXPORT void RunSearchBand(void*, void*, const char* commandLine, std::int32_t) {
+    Guarded("RunSearchBand", [commandLine] {
+        const bool toolbar = HasWord(commandLine, "toolbar");
+        if (!Integration::RunBandOnHost(toolbar ? Integration::THostedBand::BrowserToolbar
+                                                : Integration::THostedBand::SearchBand)) {
+            Zem::LogError(kLog, "RunSearchBand: no display to show the band on");
+        }
     });
 }

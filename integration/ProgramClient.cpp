@@ -5,7 +5,12 @@
 
 #include "Zem/ErrorLog.h"
 #include "appconfig/AutomationNames.h"
+#include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "appconfig/WebSearchUrl.h"
+#include "integration/BandRegistration.h"
+#include "services/reports/UsageReporting.h"
+#include "vcl/StringCompare.h"
 #include "platform/Launch.h"
 #include "platform/ShellWindow.h"
 
@@ -178,6 +183,92 @@ bool ShowOptions() {
 
 bool ShowAbout() {
     return ShowWindowThen("ShowAboutDialog", {});
+}
+
+namespace {
+
+// The library's own counter of web searches (under the base key's "SUD", as the program's).
+class TWebSearchReporter : public Services::Reports::TReportingManager {
+public:
+    TWebSearchReporter() : TReportingManager(App::GetBaseRegistryKey() + "\\SUD") {
+        SetKeyByte(kWebSearchReportKeyByte);
+    }
+    std::string EncodeName(const std::string& name) const override { return WebSearchReportName(name); }
+};
+
+TWebSearchReporter& WebSearchReporter() {
+    static TWebSearchReporter reporter;
+    return reporter;
+}
+
+}  // namespace
+
+std::string WebSearchReportName(const std::string& name) {
+    if (name == "date") {
+        return "d";
+    }
+    std::string blanks = name;
+    for (char& c : blanks) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    App::TEscapeStringToolbarURL escaper;
+    return "wcd_" + escaper.Escape(blanks);
+}
+
+void ReportWebSearch(const std::string& report, const std::string& category) {
+    try {
+        if (App::GetBrandingSUDOff()) {
+            return;
+        }
+        if (App::IsReportSearchCountEnabled()) {
+            WebSearchReporter().StampDate(report, category);
+        }
+        if (App::IsReportActivationEnabled()) {
+            StartProgramForActivation();
+        }
+    } catch (...) {
+        // A search is never refused for its report.
+    }
+}
+
+std::string ActivationProgramPath(const std::string& libraryPath) {
+    const std::size_t slash = libraryPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : libraryPath.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? libraryPath : libraryPath.substr(slash + 1);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        name.resize(dot);
+    }
+    if (name.rfind("lib", 0) == 0) {
+        name.erase(0, 3);
+    }
+    const std::size_t cut = vcl::AsciiLowerCase(name).find("integration");
+    if (cut != std::string::npos) {
+        name.resize(cut);
+    }
+    return folder + name;
+}
+
+void StartProgramForActivation() {
+    try {
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        if (!registry.TryOpenKey(App::GetBaseRegistryKey())) {
+            return;
+        }
+        std::int32_t activated = 0;
+        if (registry.TryReadInteger("UserActivated", activated) && activated == 1) {
+            return;
+        }
+        const std::vector<std::string> argv = {ActivationProgramPath(LibraryPath()), "/activate"};
+        if (Hooks().spawn) {
+            Hooks().spawn(argv);
+        } else {
+            platform::SpawnDetached(argv);
+        }
+    } catch (...) {
+    }
 }
 
 void SetProgramClientHooksForTesting(TProgramClientHooks hooks) {

@@ -120,12 +120,16 @@ TTalvorenToolbarCategory::TTalvorenToolbarCategory(TFields fields)
       m_postParamsContentType(std::move(fields.postParamsContentType)) {}
 
 std::string TTalvorenToolbarCategory::GetURLQuery(const std::string& query) const {
+    return App::BuildWebSearchRequest(query, m_url, "", std::nullopt, m_isCustom, ToolbarWebSearchSettings()).url;
+}
+
+App::TWebSearchSettings ToolbarWebSearchSettings() {
     auto& config = GetToolbarConfig();
     App::TWebSearchSettings settings;
     settings.country = config.GetString(ToolbarKeys::Country);
     settings.zipCode = config.GetString(ToolbarKeys::ZipCode);
     settings.resultsPerPage = config.GetInteger(ToolbarKeys::ResultsPerPage);
-    return App::BuildWebSearchRequest(query, m_url, "", std::nullopt, m_isCustom, settings).url;
+    return settings;
 }
 
 std::string TTalvorenToolbarCategory::ShortDescription() const {

@@ -115,6 +115,15 @@ TEST_F(MainWindowCreationTest, IntegrationsAreInstalledAgainAfterAnUninstallatio
     }
 }
 
+TEST_F(MainWindowCreationTest, TheTrayMenuShowsTheSearchBand) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppUninstalled, false);
+    TMainFrm frm(Services());
+    m_actions.clear();
+    frm.TrayCommand(kTraySearchBand);
+    EXPECT_EQ(m_actions, std::vector<TIntegrationAction>{iaShowSearchBand});
+    EXPECT_STREQ(IntegrationActionExport(iaShowSearchBand), "RunSearchBand");
+}
+
 TEST_F(MainWindowCreationTest, AResetIndexIsRefreshedWholeAKeptOneCompacted) {
     for (const bool reset : {false, true}) {
         m_calls.clear();

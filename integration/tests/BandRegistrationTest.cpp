@@ -111,6 +111,18 @@ TEST_F(BandRegistrationTest, ANewActivationEntryTakesTheFirstFreeNumber) {
     }
 }
 
+TEST_F(BandRegistrationTest, KeyPermissionsWalkUpToTheNearestExistingKey) {
+    {
+        Zem::TZemRegistry registry(reg::HKEY_LOCAL_MACHINE, reg::KEY_ALL_ACCESS);
+        registry.OpenKey("SOFTWARE\\Present", true);
+    }
+    EXPECT_TRUE(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Present", 0x1000F, false));
+    EXPECT_TRUE(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing\\Deeper", 0x1000F, true));
+    EXPECT_THROW(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing", 0x1000F, false),
+                 ECheckKeyPermissionsError);
+    EXPECT_TRUE(CanRegisterBands());
+}
+
 TEST_F(BandRegistrationTest, AWebPageBandIsRegisteredAsAHostedPage) {
     RegisterBand(TBandKind::VerticalBar, "{11111111-2222-3333-4444-555555555555}", "Page", 0,
                  "https://example.org/band");

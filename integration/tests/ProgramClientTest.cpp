@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../../config/tests/ConfigTestFolder.h"
+#include "Zem/ZemRegistry.h"
+#include "integration/BandRegistration.h"
+#include "services/reports/UsageReporting.h"
 
 namespace Integration {
 namespace {
@@ -51,6 +54,14 @@ protected:
             return m_startable;
         };
         hooks.showError = [this](const std::string& text) { m_errors.push_back(text); };
+        hooks.spawn = [this](const std::vector<std::string>& argv) {
+            std::string line;
+            for (const std::string& arg : argv) {
+                line += (line.empty() ? "" : " ") + arg;
+            }
+            m_spawned.push_back(line);
+            return true;
+        };
         SetProgramClientHooksForTesting(std::move(hooks));
     }
     void TearDown() override {
@@ -64,7 +75,53 @@ protected:
     int m_starts = 0;
     std::vector<std::string> m_calls;
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_spawned;
 };
+
+TEST(ProgramClientNamesTest, ReportNamesAndTheActivationProgram) {
+    EXPECT_EQ(WebSearchReportName("date"), "d");
+    EXPECT_EQ(WebSearchReportName("The Web"), "wcd_The_Web");
+    EXPECT_EQ(WebSearchReportName("a&b/c"), "wcd_a%26b%2fc");
+    EXPECT_EQ(ActivationProgramPath("/opt/t/bin/libTalvorenDesktopSearchIntegration.so"),
+              "/opt/t/bin/TalvorenDesktopSearch");
+    EXPECT_EQ(ActivationProgramPath("/x/libOtherINTEGRATIONs.so.1"), "/x/Other");
+}
+
+TEST_F(ProgramClientTest, WebSearchesAreCountedAndActivateTheProgramAsTheBrandAsks) {
+    Integration::SetLibraryPathForTesting("/opt/t/bin/libTalvorenDesktopSearchIntegration.so");
+    Services::Reports::TReportingManager reader(App::GetBaseRegistryKey() + "\\SUD");
+    reader.SetKeyByte(kWebSearchReportKeyByte);
+    // Nothing is counted or started without the brand's switches.
+    ReportWebSearch("Search", "TheWeb");
+    EXPECT_TRUE(m_spawned.empty());
+    EXPECT_EQ(reader.CollectReport("Search"), "");
+    WriteBrandingFile("branding.ini", "[Application]\r\nEnableReportSearchCount=1\r\nEnableReportActivation=1\r\n");
+    App::SetBrandingFolderForTesting(m_branding);
+    ReportWebSearch("Search", "TheWeb");
+    EXPECT_NE(reader.CollectReport("Search"), "");
+    EXPECT_EQ(m_spawned, std::vector<std::string>{"/opt/t/bin/TalvorenDesktopSearch /activate"});
+    {
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey(App::GetBaseRegistryKey(), true);
+        registry.WriteInteger("UserActivated", 0);
+    }
+    ReportWebSearch("Search", "TheWeb");
+    EXPECT_EQ(m_spawned.size(), 2u);
+    {
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        registry.OpenKey(App::GetBaseRegistryKey(), true);
+        registry.WriteInteger("UserActivated", 1);
+    }
+    ReportWebSearch("Search", "TheWeb");
+    EXPECT_EQ(m_spawned.size(), 2u);  // activated: not started again
+    // With updates switched off nothing happens at all.
+    WriteBrandingFile("branding.ini", "[Application]\r\nSUDOff=1\r\nEnableReportSearchCount=1\r\n");
+    App::SetBrandingFolderForTesting(m_branding);
+    reader.DeleteReport("Search");
+    ReportWebSearch("Search", "TheWeb");
+    EXPECT_EQ(reader.CollectReport("Search"), "");
+    Integration::SetLibraryPathForTesting(std::string());
+}
 
 TEST_F(ProgramClientTest, ASearchQuotesItsPartsAndEscapesQuotes) {
     EXPECT_EQ(ProgramSearchCommandLine("files", "say \"hi\""), "\"files\" \"say %22hi%22\"");

@@ -19,6 +19,8 @@ enum TIntegrationAction : std::int32_t {
     iaInstallIEToolbar = 3,
     iaUninstallIEToolbar = 4,
     iaInstallDeskbar = 5,
+    // Shows the search band on its host (a window of its own on this desktop).
+    iaShowSearchBand = 6,
 };
 
 const char* IntegrationActionExport(TIntegrationAction action);

@@ -142,7 +142,8 @@ enum : std::int32_t {
     kTrayRefresh = 4,
     kTrayAbout = 5,
     kTrayExit = 6,
-    kTrayHelp = 7
+    kTrayHelp = 7,
+    kTraySearchBand = 8
 };
 
 // The toolbar's buttons and their menu entries; a custom help entry n is kMenuCustomHelp + n, a

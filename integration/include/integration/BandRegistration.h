@@ -29,6 +29,18 @@ public:
     using EIERegKeyError::EIERegKeyError;
 };
 
+// An unexpected error code while checking the rights on a key.
+class ECheckKeyPermissionsError : public Zem::EZemWindowsError {
+public:
+    using Zem::EZemWindowsError::EZemWindowsError;
+};
+
+// Whether the key may be opened with the access; with walkUp a missing key is answered for its
+// nearest existing parent with the right to create sub-keys added. False when access is
+// denied; ECheckKeyPermissionsError for any other failure (a missing key without walkUp).
+bool CheckKeyPermissions(platform::registry::HKEY root, const std::string& path, std::uint32_t access,
+                         bool walkUp);
+
 enum class TBandKind : std::int32_t { VerticalBar = 0, HorizontalBar = 1, DeskBand = 2, BrowserToolbar = 3 };
 
 constexpr char kRunOnceExKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";

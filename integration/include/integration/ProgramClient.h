@@ -24,6 +24,21 @@ bool RunProgramCommand(const std::string& category, const std::string& query);
 bool ShowOptions();
 bool ShowAbout();
 
+// Counts a web search of the category in the report (when the brand counts searches and does
+// not switch updates off) and starts the program hidden for its activation when the brand asks.
+void ReportWebSearch(const std::string& report, const std::string& category);
+// The scrambler's key of that report.
+constexpr std::uint8_t kWebSearchReportKeyByte = 0x5C;
+// Starts the program beside this library with "/activate", hidden, unless the user's settings
+// say it is activated; every failure is swallowed.
+void StartProgramForActivation();
+// The name of a web-search counter in the report ("date": "d"; else "wcd_" and the name with
+// blanks as "_", URL-escaped).
+std::string WebSearchReportName(const std::string& name);
+// The program file beside the library: the library's name without "lib", the extension and
+// everything from "Integration" on.
+std::string ActivationProgramPath(const std::string& libraryPath);
+
 // The text of the error message (line 0 of branding.cfg, else the product name, in it).
 std::string ProgramStartErrorText();
 
@@ -34,6 +49,8 @@ struct TProgramClientHooks {
         call;
     std::function<bool()> startProgram;  // starts it and waits until it answers
     std::function<void(const std::string& text)> showError;
+    // Starts the program for its activation (argv).
+    std::function<bool(const std::vector<std::string>& argv)> spawn;
 };
 void SetProgramClientHooksForTesting(TProgramClientHooks hooks);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "appconfig/WebSearchUrl.h"
 #include "platform/Com.h"
 #include "platform/Variant.h"
 
@@ -81,6 +82,9 @@ private:
 
 using TCategoryPtr = std::shared_ptr<TTalvorenToolbarCategory>;
 using TCategoryList = std::vector<TCategoryPtr>;
+
+// The toolbar settings that fill a web search's personal placeholders.
+App::TWebSearchSettings ToolbarWebSearchSettings();
 
 // The icon of that name (empty: "DEFAULT_ENGINE_ICON"): the branding folder's "<name>.ico",
 // else the library's icon resource; empty when neither exists.

@@ -1,0 +1,147 @@
+#include "platform/BandHost.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "platform/BandControls.h"
+
+namespace platform::band {
+namespace {
+
+TEST(BandControlsTest, DroppedListWidthTable) {
+    struct Row {
+        std::int32_t widest, control, maxWidth, expected;
+    };
+    const Row rows[] = {
+        {300, 137, 200, 200},      // bounded
+        {300, 137, 0, 300 + 17 + 6},  // no bound
+        {100, 137, 0, 0},          // fits the control: unchanged
+        {300, 137, 400, 323},      // a bound wider than needed changes nothing
+        {114, 137, 0, 0},          // exactly the control's width: unchanged
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DroppedListWidth(row.widest, row.control, row.maxWidth, 17), row.expected) << row.widest;
+    }
+}
+
+TEST(BandControlsTest, PictureIsCentredLeftOfTheScrollBarOrAtTheLeftEdge) {
+    EXPECT_EQ(BackgroundPictureLeft(100, 237, 17, 2), (220 - 100) / 2 - 2);
+    EXPECT_EQ(BackgroundPictureLeft(300, 237, 17, 2), 0);
+    EXPECT_EQ(BackgroundPictureLeft(220, 237, 17, 2), 0);
+}
+
+class BandWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ASSERT_TRUE(EnsureBandApplication());
+    }
+};
+
+// The search box hands keys to the band first: a consumed key changes no text, a typed one
+// that the band lets through does, and setting the text from code raises no change.
+TEST_F(BandWindowTest, SearchBoxHandsKeysToTheBandFirst) {
+    std::unique_ptr<ISearchBandView> view = CreateSearchBandWindow("Band", std::string(), "Options");
+    std::vector<std::string> events;
+    view->OnKeyDown = [&](std::uint32_t& key, std::uint32_t shift) {
+        events.push_back("down " + std::to_string(key) + " " + std::to_string(shift));
+        if (key == kVkBack && (shift & kCtrlKey) != 0) {
+            key = 0;
+        }
+    };
+    view->OnKeyPress = [&](char& key) {
+        events.push_back(std::string("press ") + key);
+        if (key == 'x') {
+            key = 0;
+        }
+    };
+    int changes = 0;
+    view->OnTextChanged = [&] { ++changes; };
+    ShowBandWindow(*view);
+    auto* box = dynamic_cast<QWidget*>(view.get())->findChild<QLineEdit*>(QStringLiteral("QueryEdit"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "ab");
+    QTest::keyClick(box, Qt::Key_X);
+    EXPECT_EQ(view->Text(), "ab");
+    EXPECT_EQ(changes, 2);
+    QTest::keyClick(box, Qt::Key_Tab);  // Tab reaches the band too
+    EXPECT_EQ(events.back(), "down 9 0");
+    QTest::keyClick(box, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(view->Text(), "ab");
+    view->SetText("code");
+    EXPECT_EQ(changes, 2);
+    view->SetCaretPosition(2);
+    EXPECT_EQ(view->CaretPosition(), 2);
+    EXPECT_FALSE(view->HasSelection());
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "down 65 0");
+    EXPECT_EQ(events[1], "press a");
+}
+
+TEST_F(BandWindowTest, PopupCellsTakeClicksAndKeys) {
+    std::unique_ptr<ICategoryPopupView> popup = CreateCategoryPopupWindow(std::string());
+    std::vector<TPopupCell> cells(2);
+    cells[0].caption = "Web";
+    cells[0].bounds = {10, 80, 60, 128};
+    cells[1].caption = "Files";
+    cells[1].bounds = {60, 80, 110, 128};
+    popup->SetCells(cells, 120, 150);
+    std::vector<std::string> events;
+    popup->OnCellClick = [&](std::int32_t cell) { events.push_back("click " + std::to_string(cell)); };
+    popup->OnCellDblClick = [&](std::int32_t cell) { events.push_back("double " + std::to_string(cell)); };
+    popup->OnKeyDown = [&](std::uint32_t& key) {
+        events.push_back("key " + std::to_string(key));
+        if (key == kVkRight) {
+            key = 0;
+        }
+    };
+    popup->OnKeyPress = [&](char& key) { events.push_back(std::string("char ") + key); };
+    popup->Show();
+    popup->Move(-500, -500);
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_EQ(popup->Left(), -500);
+    auto* widget = dynamic_cast<QWidget*>(popup.get());
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(70, 90));
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 90));
+    QTest::keyClick(widget, Qt::Key_Right);
+    QTest::keyClick(widget, Qt::Key_ParenLeft, Qt::ShiftModifier);
+    // (The test library's double click is one double-click event, without a press before it.)
+    const std::vector<std::string> expected = {"click 1", "double 0", "key 39", "char ("};
+    EXPECT_EQ(events, expected);
+}
+
+}  // namespace
+}  // namespace platform::band
+
+namespace platform::band {
+namespace {
+
+TEST_F(BandWindowTest, ToolbarBoxHandsEnterToTheBand) {
+    std::unique_ptr<IBrowserToolbarView> view = CreateBrowserToolbarWindow("Toolbar");
+    std::vector<std::string> keys;
+    view->OnKeyPress = [&](char& key, bool shift) {
+        keys.push_back(std::string(1, key == '\r' ? 'R' : key) + (shift ? "+shift" : ""));
+        if (key == '\r') {
+            key = 0;
+        }
+    };
+    ShowBandWindow(*view);
+    auto* box = dynamic_cast<QWidget*>(view.get())->findChild<QComboBox*>(QStringLiteral("QueryEdit"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, "ab");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view->Text(), "ab");
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "R", "R+shift"}));
+    view->SetKeywordButtons({"one", "two"});
+    view->SetKeywordButtons({});
+}
+
+}  // namespace
+}  // namespace platform::band
