@@ -1,24 +1,24 @@
 #include "app/MainWindow.h"
 
-#include "appconfig/AppConfig.h"
-#include "appconfig/BrandedResources.h"
-#include "appconfig/Branding.h"
 #include "MoreResultsBox.h"
 #include "ResultSearchFrame.h"
+#include "Zem/ConfigStorage.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
 #include "Zem/NotificationCtrl.h"
 #include "Zem/QuorLog.h"
 #include "Zem/StringHelpers.h"
-#include "app/CategoryToolbar.h"
-#include "Zem/ConfigStorage.h"
 #include "Zem/TempFilesClerk.h"
+#include "app/CategoryToolbar.h"
 #include "app/IntegrationInstaller.h"
 #include "app/UpgradeSteps.h"
-#include "platform/RegistryStore.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
+#include "appconfig/Branding.h"
 #include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
+#include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
 #include "render/FormPlacement.h"
@@ -40,8 +40,9 @@ constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
 
 // Idle, the index is up to date only once its first indexing was queued.
 const char* IdleMessage() {
-    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone) ? kIdleMessage
-                                                                                   : kNotIndexedMessage;
+    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)
+               ? kIdleMessage
+               : kNotIndexedMessage;
 }
 
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
@@ -59,7 +60,7 @@ std::string ProductName() {
 
 std::string LocalTimeText() {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char text[16];
     std::strftime(text, sizeof(text), "%H:%M:%S", &local);
@@ -200,19 +201,20 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     Zem::TTempFilesClerk& clerk = Zem::GetTempFilesClerk();
     if (!clerk.IsInitialized()) {
         try {
-            clerk.Initialize(new Zem::TRegistryConfigStorage(platform::registry::HKEY_CURRENT_USER,
-                                                             true, GetBaseRegistryKey() + "\\TempFiles"));
+            clerk.Initialize(new Zem::TRegistryConfigStorage(
+                platform::registry::HKEY_CURRENT_USER, true, GetBaseRegistryKey() + "\\TempFiles"));
         } catch (const std::exception& e) {
             Zem::LogError("TMainFrm.FormCreate", e.what());
         }
     }
     auto* notifier = new Zem::TNotifier(&m_notifySender);
     m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
-    notifier->RegisterList({search::kNotifySearchBegins, search::kNotifySearchEnds,
-                            search::kNotifySearchCleared},
-                           Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
+    notifier->RegisterList(
+        {search::kNotifySearchBegins, search::kNotifySearchEnds, search::kNotifySearchCleared},
+        Zem::MakeNotifyHandler<&TMainFrm::SearchNotified>(this), nullptr);
     notifier->RegisterList({kNotifyCategoryButtonsChanged},
-                           Zem::MakeNotifyHandler<&TMainFrm::CategoryButtonsNotified>(this), nullptr);
+                           Zem::MakeNotifyHandler<&TMainFrm::CategoryButtonsNotified>(this),
+                           nullptr);
     notifier->Register(IndexEngine::kNotifyLowDiskSpace,
                        Zem::MakeNotifyHandler<&TMainFrm::LowDiskSpaceNotified>(this), nullptr);
     BuildToolbar();
@@ -267,11 +269,19 @@ void TMainFrm::Later(std::function<void()> fn, std::int32_t delayMs) {
 std::string TMainFrm::MenuAddress(std::int32_t id) {
     std::int32_t line = -1;
     switch (id) {
-        case kMenuHomePage: line = kBrandingHomePageUrl; break;
-        case kMenuFeedback: line = kBrandingFeedbackUrl; break;
-        case kMenuSupport: line = kBrandingSupportUrl; break;
-        case kMenuPrivacy: return GetBrandingConfigLine(kBrandingPrivacyUrl, std::string());
-        default: return std::string();
+        case kMenuHomePage:
+            line = kBrandingHomePageUrl;
+            break;
+        case kMenuFeedback:
+            line = kBrandingFeedbackUrl;
+            break;
+        case kMenuSupport:
+            line = kBrandingSupportUrl;
+            break;
+        case kMenuPrivacy:
+            return GetBrandingConfigLine(kBrandingPrivacyUrl, std::string());
+        default:
+            return std::string();
     }
     return ExpandBrandingPlaceholders(GetBrandingConfigLine(line, std::string()));
 }
@@ -279,16 +289,22 @@ std::string TMainFrm::MenuAddress(std::int32_t id) {
 bool TMainFrm::MenuCommandAvailable(std::int32_t id) const {
     switch (id) {
         case kMenuOptions:
-        case kMenuToolbarOptions: return static_cast<bool>(m_services.openOptions);
-        case kMenuSoftwareUpdate: return static_cast<bool>(m_services.checkForUpdates);
-        case kMenuReportProblem: return static_cast<bool>(m_services.reportProblem);
+        case kMenuToolbarOptions:
+            return static_cast<bool>(m_services.openOptions);
+        case kMenuSoftwareUpdate:
+            return static_cast<bool>(m_services.checkForUpdates);
+        case kMenuReportProblem:
+            return static_cast<bool>(m_services.reportProblem);
         case kMenuAbout:
-        case kTrayAbout: return static_cast<bool>(m_services.showAbout);
+        case kTrayAbout:
+            return static_cast<bool>(m_services.showAbout);
         case kMenuHomePage:
         case kMenuFeedback:
         case kMenuSupport:
-        case kMenuPrivacy: return !MenuAddress(id).empty();
-        default: return true;
+        case kMenuPrivacy:
+            return !MenuAddress(id).empty();
+        default:
+            return true;
     }
 }
 
@@ -328,14 +344,23 @@ void TMainFrm::BuildToolbar() {
     pause.checkable = true;
     pause.checked = IsIndexingPaused();
     const bool browserFirst = user.GetInteger(UserKeys::IndexBrowser) != 0;
-    std::vector<shell::TMenuItem> options = {entry(kMenuOptions, "Options..."), entry(0, std::string()), pause,
-         entry(kMenuDetails, "Indexing details..."), entry(0, std::string()),
-         entry(kMenuRefreshAll, "Refresh the whole index"), refresh(3, "Refresh files", true),
-         refresh(0, "Refresh music", true), refresh(1, "Refresh pictures", true),
-         refresh(2, "Refresh videos", true), refresh(6, "Refresh e-mails", mail),
-         refresh(7, "Refresh contacts", contacts),
-         refresh(4, browserFirst ? "Refresh bookmarks" : "Refresh favorites", favorites),
-         refresh(5, "Refresh history", history), entry(0, std::string()), entry(kMenuExit, "Exit")};
+    std::vector<shell::TMenuItem> options = {
+        entry(kMenuOptions, "Options..."),
+        entry(0, std::string()),
+        pause,
+        entry(kMenuDetails, "Indexing details..."),
+        entry(0, std::string()),
+        entry(kMenuRefreshAll, "Refresh the whole index"),
+        refresh(3, "Refresh files", true),
+        refresh(0, "Refresh music", true),
+        refresh(1, "Refresh pictures", true),
+        refresh(2, "Refresh videos", true),
+        refresh(6, "Refresh e-mails", mail),
+        refresh(7, "Refresh contacts", contacts),
+        refresh(4, browserFirst ? "Refresh bookmarks" : "Refresh favorites", favorites),
+        refresh(5, "Refresh history", history),
+        entry(0, std::string()),
+        entry(kMenuExit, "Exit")};
     TrimSeparators(options);
     m_window->SetToolbarButton(kOptionsButton, "Options", options);
 
@@ -350,7 +375,8 @@ void TMainFrm::BuildToolbar() {
         entry(kMenuSoftwareUpdate, "Check for updates", !Hidden("HideSoftwareUpdate")),
         entry(kMenuPrivacy, "Privacy", !Hidden("HidePrivacy")),
         entry(kMenuReportProblem, "Report a problem", !Hidden("HideReportProblem")),
-        entry(kMenuToolbarOptions, "Toolbar options...", (GetQuorInstalledComponents() & 0x80) != 0),
+        entry(kMenuToolbarOptions, "Toolbar options...",
+              (GetQuorInstalledComponents() & 0x80) != 0),
         entry(0, std::string()),
         entry(kMenuAbout, "About...", !Hidden("HideAbout")),
     };
@@ -360,7 +386,8 @@ void TMainFrm::BuildToolbar() {
         if (m_customHelp[i].separatorBefore) {
             help.push_back(entry(0, std::string()));
         }
-        help.push_back(entry(kMenuCustomHelp + static_cast<std::int32_t>(i), m_customHelp[i].caption));
+        help.push_back(
+            entry(kMenuCustomHelp + static_cast<std::int32_t>(i), m_customHelp[i].caption));
     }
     m_window->SetToolbarButton(kHelpButton, "Help", help);
     UpdateCategoryButtons();
@@ -401,7 +428,8 @@ void TMainFrm::RestoreWindowPlacement() {
 
 void TMainFrm::StoreWindowPlacement() {
     TPlacedWindow placed(m_window->Placement());
-    GetAppConfig().UserSection().SetString(UserKeys::WindowPos, toolkit::GetFormPlacementText(placed));
+    GetAppConfig().UserSection().SetString(UserKeys::WindowPos,
+                                           toolkit::GetFormPlacementText(placed));
 }
 
 void TMainFrm::RegisterHotKey() {
@@ -410,7 +438,9 @@ void TMainFrm::RegisterHotKey() {
     }
     if (!m_hotKeyEngine) {
         m_hotKeyEngine = std::make_unique<toolkit::THotKeyEngine>(m_services.hotKeys);
-        m_hotKeyEngine->OnHotKey = [this](toolkit::THotKeyEngine&, std::int32_t) { ShowMainWindow(true); };
+        m_hotKeyEngine->OnHotKey = [this](toolkit::THotKeyEngine&, std::int32_t) {
+            ShowMainWindow(true);
+        };
     }
     m_hotKeyEngine->SetActive(false);
     m_hotKeyEngine->Clear();
@@ -464,7 +494,8 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
         const std::string name = GetBrandingConfigLine(kBrandingProductName, kProductName);
         if (user.GetBoolean(UserKeys::RunAtStartup)) {
-            platform::WriteAutostartEntry(name, "\"" + Zem::GetCurrentModuleFileName() + "\" /tray", false);
+            platform::WriteAutostartEntry(name, "\"" + Zem::GetCurrentModuleFileName() + "\" /tray",
+                                          false);
         } else {
             platform::RemoveAutostartEntry(name, false);
         }
@@ -530,7 +561,8 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
             host.windowInFront = [this] { return IsFormVisible(); };
             // The frame's page shows while its category is active and no hosted view covers it.
             host.frameShown = [this, index] {
-                return IsFormVisible() && m_activeCategory == index && m_window->HostedView() == nullptr;
+                return IsFormVisible() && m_activeCategory == index &&
+                       m_window->HostedView() == nullptr;
             };
             host.refreshTopic = [this](std::int32_t topic) {
                 if (!m_destroying && m_services.refreshTopic) {
@@ -584,7 +616,8 @@ void TMainFrm::Start(bool tray) {
     }
     ApplySleepTime();
     // The foreground check runs every second; an activation change checks at once.
-    m_activationWatch = std::make_unique<shell::TActivationWatch>([this](bool) { CheckForeground(); });
+    m_activationWatch =
+        std::make_unique<shell::TActivationWatch>([this](bool) { CheckForeground(); });
     StartAppFocusTimer();
     Later([this] { ShowStartupDialogs(); }, 5000);
     // The queue was created paused: it runs as soon as no condition holds it.
@@ -602,11 +635,13 @@ void TMainFrm::FormShown() {
     CheckForeground();
     if (m_lowDiskWarningPending) {
         // Shown from the loop: the window is up first.
-        Later([this] {
-            if (m_lowDiskWarningPending && IsFormVisible()) {
-                ShowLowDiskSpaceWarning();
-            }
-        }, 0);
+        Later(
+            [this] {
+                if (m_lowDiskWarningPending && IsFormVisible()) {
+                    ShowLowDiskSpaceWarning();
+                }
+            },
+            0);
     }
     if (m_shownOnce) {
         return;
@@ -617,18 +652,20 @@ void TMainFrm::FormShown() {
         return;
     }
     user.SetBoolean(UserKeys::DisplayWelcomePage, false);
-    Later([this] {
-        const std::string url =
-            ExpandBrandingPlaceholders(GetBrandingConfigLine(kBrandingWelcomeUrl, std::string()));
-        if (url.empty() || m_destroying) {
-            return;
-        }
-        if (m_services.openUrlInBrowser) {
-            m_services.openUrlInBrowser(url);
-        } else {
-            Services::OpenURLInBrowser(url);
-        }
-    }, 1500);
+    Later(
+        [this] {
+            const std::string url = ExpandBrandingPlaceholders(
+                GetBrandingConfigLine(kBrandingWelcomeUrl, std::string()));
+            if (url.empty() || m_destroying) {
+                return;
+            }
+            if (m_services.openUrlInBrowser) {
+                m_services.openUrlInBrowser(url);
+            } else {
+                Services::OpenURLInBrowser(url);
+            }
+        },
+        1500);
 }
 
 std::int32_t TMainFrm::IndexOf(const std::string& identifier) const {
@@ -705,7 +742,8 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
     }
     // The category shown takes over the query of the one shown before, when the user keeps
     // the words across tabs and the previous one has any.
-    if (previous != index && previous >= 0 && previous < static_cast<std::int32_t>(m_frames.size()) &&
+    if (previous != index && previous >= 0 &&
+        previous < static_cast<std::int32_t>(m_frames.size()) &&
         GetAppConfig().UserSection().GetBoolean(UserKeys::KeepKeywordsInTabs)) {
         const std::string query = m_frames[static_cast<std::size_t>(previous)]->QueryText();
         if (!query.empty()) {
@@ -714,7 +752,8 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
     }
     m_activating = false;
     GetAppConfig().UserSection().SetString(
-        UserKeys::StartupTab, FrameClassName(m_frames[static_cast<std::size_t>(index)]->Identifier()));
+        UserKeys::StartupTab,
+        FrameClassName(m_frames[static_cast<std::size_t>(index)]->Identifier()));
     ShowFrameResults(index);
 }
 
@@ -728,9 +767,8 @@ void TMainFrm::ShowFrameResults(std::int32_t index) {
     }
     const std::vector<std::string> lines = frame.ResultLines();
     m_window->SetResults(index, lines);
-    m_window->SetStatusText(0, frame.ListsResults()
-                                   ? std::to_string(lines.size()) + " result(s)"
-                                   : std::string());
+    m_window->SetStatusText(
+        0, frame.ListsResults() ? std::to_string(lines.size()) + " result(s)" : std::string());
 }
 
 void TMainFrm::UpdateStatusText() {
@@ -746,7 +784,8 @@ void TMainFrm::UpdateStatusText() {
     m_window->SetStatusText(0, text);
 }
 
-void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*, const std::vector<vcl::TObject*>& args) {
+void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*,
+                              const std::vector<vcl::TObject*>& args) {
     // An update run (its argument true) that begins leaves the text as it is.
     if (id == search::kNotifySearchBegins && !args.empty()) {
         const auto* update = dynamic_cast<const Zem::TBooleanWrapper*>(args[0]);
@@ -757,7 +796,8 @@ void TMainFrm::SearchNotified(std::int32_t id, vcl::TObject*, const std::vector<
     UpdateStatusText();
 }
 
-void TMainFrm::CategoryButtonsNotified(std::int32_t, vcl::TObject*, const std::vector<vcl::TObject*>&) {
+void TMainFrm::CategoryButtonsNotified(std::int32_t, vcl::TObject*,
+                                       const std::vector<vcl::TObject*>&) {
     if (!m_destroying) {
         UpdateCategoryButtons();
     }
@@ -776,8 +816,9 @@ void TMainFrm::MinimizeToTray(bool silent) {
                 ? m_services.askMinimizedNotice(false)
                 : shell::TMinimizedToTrayFrm(
                       AppTitle(),
-                      AppTitle() + " goes on running in the notification area, where its icon "
-                                   "brings the window back.",
+                      AppTitle() +
+                          " goes on running in the notification area, where its icon "
+                          "brings the window back.",
                       BrandedPicture("MINIMIZEDTOTRAYIMAGE", "TMinimizedToTrayFrm"))
                       .Ask(false);
         user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, !dontShow);
@@ -890,7 +931,8 @@ void TMainFrm::ExecuteCommandLine(const std::vector<std::string>& parameters) {
         case Kind::kSearch: {
             ShowMainWindow(false);
             std::int32_t index = ActiveCategoryIndex();
-            const std::string startup = GetAppConfig().UserSection().GetString(UserKeys::StartupTab);
+            const std::string startup =
+                GetAppConfig().UserSection().GetString(UserKeys::StartupTab);
             for (std::size_t i = 0; i < m_frames.size(); ++i) {
                 if (FrameClassName(m_frames[i]->Identifier()) == startup) {
                     index = static_cast<std::int32_t>(i);
@@ -1052,7 +1094,8 @@ void TMainFrm::HideIndexStatusWindow() {
 }
 
 void TMainFrm::UpdateStatusCounts() {
-    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() || !m_services.indexCounts) {
+    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() ||
+        !m_services.indexCounts) {
         return;
     }
     std::int32_t ids = 0;
@@ -1149,7 +1192,8 @@ void TMainFrm::UpdateStatus() {
     if (m_conditions == nullptr && m_pausedByUser) {
         ShowState("Indexing paused", shell::TTrayState::kPaused, false);
     } else if (m_conditions == nullptr && m_services.lowDiskSpace && m_services.lowDiskSpace()) {
-        ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused, false);
+        ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused,
+                  false);
     } else if (state == TIndexingState::kRunning) {
         ShowState("Indexing", shell::TTrayState::kRunning, true);
         m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
@@ -1297,8 +1341,10 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             platform::SpawnDetached({"xdg-open", target});
         }
     };
-    if (id >= kMenuCustomHelp && id < kMenuCustomHelp + static_cast<std::int32_t>(m_customHelp.size())) {
-        open(ResolveBrandingPath(m_customHelp[static_cast<std::size_t>(id - kMenuCustomHelp)].target));
+    if (id >= kMenuCustomHelp &&
+        id < kMenuCustomHelp + static_cast<std::int32_t>(m_customHelp.size())) {
+        open(ResolveBrandingPath(
+            m_customHelp[static_cast<std::size_t>(id - kMenuCustomHelp)].target));
         return;
     }
     if (id >= kMenuRefreshTopic && id <= kMenuRefreshTopic + 7) {

@@ -30,7 +30,8 @@ std::int32_t TBaseExplorerBandFrm::GetBandWidth() {
 }
 
 bool TBaseExplorerBandFrm::IsOutsideTaskbar() {
-    return Band == nullptr || Band->Site() == nullptr || Band->Site()->ParentClassName() != kTaskbarClass;
+    return Band == nullptr || Band->Site() == nullptr ||
+           Band->Site()->ParentClassName() != kTaskbarClass;
 }
 
 TBaseExplorerBand::TBaseExplorerBand() = default;
@@ -69,7 +70,8 @@ void TBaseExplorerBand::CreateBandWindow(std::uintptr_t parentWindow) {
     m_form = std::move(form);
     m_form->Band = this;
     // A taskbar band lifts its toolbar into the rebar only inside the taskbar.
-    m_form->HostsToolbar = m_form->HasSingleToolbar() && (BandKind() != 0 || !m_form->IsOutsideTaskbar());
+    m_form->HostsToolbar =
+        m_form->HasSingleToolbar() && (BandKind() != 0 || !m_form->IsOutsideTaskbar());
     m_form->SetBandWindowVisible(false);
     m_form->BandFormCreated();
 }
@@ -178,7 +180,8 @@ HRESULT TBaseExplorerBand::HasFocusIO() {
     return m_form && m_form->ControlHasFocus() ? S_OK : S_FALSE;
 }
 
-std::int32_t TBaseExplorerBand::QueryContextMenu(std::vector<TContextMenuEntry>& menu, std::uint32_t indexMenu,
+std::int32_t TBaseExplorerBand::QueryContextMenu(std::vector<TContextMenuEntry>& menu,
+                                                 std::uint32_t indexMenu,
                                                  std::uint32_t idCmdFirst) {
     if (!m_form || m_form->BandPopupMenu.empty()) {
         return 0;
@@ -272,7 +275,8 @@ void TBaseExplorerBand::UpdateRebarBand() {
 }
 
 void TBaseExplorerBand::FitToolbarIntoBand() {
-    if (!m_form || !m_form->HostsToolbar || !AdjustBandWidth || m_site == nullptr || m_site->Rebar() == nullptr) {
+    if (!m_form || !m_form->HostsToolbar || !AdjustBandWidth || m_site == nullptr ||
+        m_site->Rebar() == nullptr) {
         return;
     }
     IRebar& rebar = *m_site->Rebar();

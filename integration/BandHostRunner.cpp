@@ -49,10 +49,13 @@ bool RunBandOnHost(THostedBand which) {
     const std::string title = App::GetBrandingConfigLine(0, App::kProductName);
     TBandServices services = DefaultBandServices();
     if (which == THostedBand::BrowserToolbar) {
-        std::unique_ptr<platform::band::IBrowserToolbarView> view = platform::band::CreateBrowserToolbarWindow(title);
+        std::unique_ptr<platform::band::IBrowserToolbarView> view =
+            platform::band::CreateBrowserToolbarWindow(title);
         TToolbarBrowser browser;
         // The user's browser takes the address alone: it cannot be handed POST data.
-        browser.navigate = [](const std::string& url, const std::string&, const std::string&) { OpenWebAddress(url); };
+        browser.navigate = [](const std::string& url, const std::string&, const std::string&) {
+            OpenWebAddress(url);
+        };
         TToolbarBand band(*view, services, browser);
         RunHosted(band, *view, "ReBarWindow32");
     } else {

@@ -47,7 +47,8 @@ std::string Lower(std::string text) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string ClassId(const char* brandingKey, const char* def) {
@@ -62,7 +63,8 @@ std::string ClassId(const char* brandingKey, const char* def) {
 }
 
 bool DeskBandInstalled() {
-    return (static_cast<std::uint32_t>(GetToolbarConfig().GetInteger(ToolbarKeys::InstalledComponents)) &
+    return (static_cast<std::uint32_t>(
+                GetToolbarConfig().GetInteger(ToolbarKeys::InstalledComponents)) &
             kInstalledDeskBand) != 0;
 }
 
@@ -104,7 +106,8 @@ std::string RunOnceExSubKey(const std::string& name) {
 }  // namespace
 
 EIERegKeyError::EIERegKeyError(reg::HKEY root, const std::string& key)
-    : Zem::EZemException("Error related to key " + key + " in root key " + Zem::RegistryRootKeyName(root) + ".") {}
+    : Zem::EZemException("Error related to key " + key + " in root key " +
+                         Zem::RegistryRootKeyName(root) + ".") {}
 
 std::array<std::uint8_t, 56> DeskBandRecord() {
     std::array<std::uint8_t, 56> record{};
@@ -150,7 +153,8 @@ std::string ActivationCommand() {
 std::string ShortActivationCommand() {
     const std::string path = LibraryPath();
     const std::size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? path : path.substr(slash + 1)) + "|" + kActivateEntry + "|";
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + "|" + kActivateEntry +
+           "|";
 }
 
 void RegisterBand(TBandKind kind, const std::string& classId, const std::string& caption,
@@ -226,7 +230,8 @@ bool IsDeskBandRegistered() {
     return ExplorerBarKeyExists(DeskBandClassId());
 }
 
-bool CheckKeyPermissions(reg::HKEY root, const std::string& path, std::uint32_t access, bool walkUp) {
+bool CheckKeyPermissions(reg::HKEY root, const std::string& path, std::uint32_t access,
+                         bool walkUp) {
     std::string key = path;
     for (;;) {
         if (!key.empty() && key.front() == '\\') {
@@ -364,7 +369,8 @@ void RemoveRunOnceExEntries() {
         bool ours = false;
         for (const std::string& value : Names(entry, false)) {
             std::string text;
-            ours = ours || (entry.TryReadString(value, text) && EndsWith(Lower(text), shortCommand));
+            ours =
+                ours || (entry.TryReadString(value, text) && EndsWith(Lower(text), shortCommand));
         }
         entry.CloseKey();
         if (ours) {
@@ -435,7 +441,8 @@ void ActivateDeskBand() {
 }
 
 void RemoveRunValue(const std::string& name, bool machine) {
-    Zem::TZemRegistry registry(machine ? reg::HKEY_LOCAL_MACHINE : reg::HKEY_CURRENT_USER, reg::KEY_SET_VALUE);
+    Zem::TZemRegistry registry(machine ? reg::HKEY_LOCAL_MACHINE : reg::HKEY_CURRENT_USER,
+                               reg::KEY_SET_VALUE);
     if (registry.TryOpenKey(std::string("\\") + kRunKey)) {
         registry.DeleteValue(name);
     }

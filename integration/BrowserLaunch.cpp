@@ -32,7 +32,8 @@ IBrowserApplicationProvider& NotInstalledBrowserProvider() {
     return provider;
 }
 
-TBrowserApplicationPtr GetInternetExplorerWindow(bool newWindow, IBrowserApplicationProvider& provider,
+TBrowserApplicationPtr GetInternetExplorerWindow(bool newWindow,
+                                                 IBrowserApplicationProvider& provider,
                                                  platform::IClock& clock, std::uint32_t timeoutMs) {
     TBrowserApplicationPtr found;
     bool reuse = !newWindow;
@@ -50,7 +51,8 @@ TBrowserApplicationPtr GetInternetExplorerWindow(bool newWindow, IBrowserApplica
         }
         for (const TBrowserApplicationPtr& window : windows) {
             try {
-                if (window && LowerFileName(window->FullName()) == "iexplore.exe" && window->Hwnd() != 0) {
+                if (window && LowerFileName(window->FullName()) == "iexplore.exe" &&
+                    window->Hwnd() != 0) {
                     found = window;
                 }
             } catch (...) {

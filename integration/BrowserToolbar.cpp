@@ -29,7 +29,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A menu caption padded with blanks to width + 1 characters when it is width or shorter.
 std::string Padded(const std::string& caption, std::size_t width) {
-    return caption.size() <= width ? caption + std::string(width - caption.size() + 1, ' ') : caption;
+    return caption.size() <= width ? caption + std::string(width - caption.size() + 1, ' ')
+                                   : caption;
 }
 
 TCategoryList Collect(TTalvorenToolbarCategories& list, TEnumFilters filter) {
@@ -88,7 +89,8 @@ std::vector<std::string> KeywordButtonWords(const std::string& query) {
     return words;
 }
 
-TIEToolbarFrm::TIEToolbarFrm(band::IBrowserToolbarView& view, TBandServices services, TToolbarBrowser browser)
+TIEToolbarFrm::TIEToolbarFrm(band::IBrowserToolbarView& view, TBandServices services,
+                             TToolbarBrowser browser)
     : m_view(view), m_services(std::move(services)), m_browser(std::move(browser)) {
     m_view.OnTextChanged = [this] { QueryEditChange(); };
     m_view.OnKeyPress = [this](char& key, bool shift) { QueryEditKeyPress(key, shift); };
@@ -155,7 +157,8 @@ void TIEToolbarFrm::RebuildWebCategoriesMenu() {
 }
 
 void TIEToolbarFrm::RebuildDesktopSearchMenu() {
-    const std::string stored = GetToolbarConfig().GetString(ToolbarKeys::LastSelectedToolbarEngineDS);
+    const std::string stored =
+        GetToolbarConfig().GetString(ToolbarKeys::LastSelectedToolbarEngineDS);
     m_categories->Load();
     m_desktopMenu = Collect(*m_categories, efQuorDesktopSearch);
     std::int32_t remembered = -1;
@@ -179,14 +182,15 @@ void TIEToolbarFrm::SelectDesktopCategory(std::int32_t index) {
     const TCategoryPtr category = m_desktopMenu.at(static_cast<std::size_t>(index));
     // The short description itself, as a desktop search stores it, so that the menu finds it
     // again.
-    GetToolbarConfig().SetString(ToolbarKeys::LastSelectedToolbarEngineDS, category->ShortDescription());
+    GetToolbarConfig().SetString(ToolbarKeys::LastSelectedToolbarEngineDS,
+                                 category->ShortDescription());
     m_desktopCaption = "Search Desktop: " + Zem::Trim(category->ShortDescription());
     m_view.SetDesktopButtonCaption(m_desktopCaption);
     m_defaultDesktopItem = index;
     std::vector<band::TMenuEntry> entries;
     for (std::size_t i = 0; i < m_desktopMenu.size(); ++i) {
-        entries.push_back({Padded(m_desktopMenu[i]->ShortDescription(), 25), m_desktopMenu[i]->Icon(),
-                           static_cast<std::int32_t>(i) == index});
+        entries.push_back({Padded(m_desktopMenu[i]->ShortDescription(), 25),
+                           m_desktopMenu[i]->Icon(), static_cast<std::int32_t>(i) == index});
     }
     m_view.SetDesktopMenu(entries);
     CurrentDesktopCategory = category;
@@ -227,9 +231,9 @@ void TIEToolbarFrm::DoSearch(const std::string& query, bool desktop, bool report
         }
     } else if (CurrentWebCategory) {
         const TCategoryPtr category = CurrentWebCategory;
-        const App::TWebSearchRequest request =
-            App::BuildWebSearchRequest(query, category->GetNavigateTo_Url(query), category->POSTParams(),
-                                       std::nullopt, category->IsCustom(), ToolbarWebSearchSettings());
+        const App::TWebSearchRequest request = App::BuildWebSearchRequest(
+            query, category->GetNavigateTo_Url(query), category->POSTParams(), std::nullopt,
+            category->IsCustom(), ToolbarWebSearchSettings());
         if (report && m_services.reportWebSearch) {
             m_services.reportWebSearch("Search", category->CatName());
         }
@@ -302,9 +306,10 @@ void TIEToolbarFrm::ClearSearchHistory() {
 
 void TIEToolbarFrm::HelpClick() {
     try {
-        std::string address = App::HasBrandingHelpSection()
-                                  ? App::GetBrandedHelpFile(2000)
-                                  : App::GetBrandingConfigLine(14, "https://help.talvoren.example/@CONTEXTID@");
+        std::string address =
+            App::HasBrandingHelpSection()
+                ? App::GetBrandedHelpFile(2000)
+                : App::GetBrandingConfigLine(14, "https://help.talvoren.example/@CONTEXTID@");
         const std::string marker = "@contextid@";
         for (std::size_t at = vcl::AsciiLowerCase(address).find(marker); at != std::string::npos;
              at = vcl::AsciiLowerCase(address).find(marker, at + 4)) {
@@ -346,7 +351,8 @@ void TIEToolbarFrm::BandHidden() {
     }
 }
 
-TToolbarBand::TToolbarBand(band::IBrowserToolbarView& view, TBandServices services, TToolbarBrowser browser)
+TToolbarBand::TToolbarBand(band::IBrowserToolbarView& view, TBandServices services,
+                           TToolbarBrowser browser)
     : m_view(view), m_services(std::move(services)), m_browser(std::move(browser)) {
     AdjustBandWidth = true;
     ShowTitle = false;

@@ -110,7 +110,8 @@ void TCategorySelectionFrm::SelectByNames(const std::string& name, const std::st
     bool any = false;
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         TCell& cell = m_cells[i];
-        const bool selected = vcl::AnsiLowerCase(cell.category->CatName()) == lowerName && cell.category->Flags() == flags;
+        const bool selected = vcl::AnsiLowerCase(cell.category->CatName()) == lowerName &&
+                              cell.category->Flags() == flags;
         cell.selected = selected;
         any = any || selected;
         m_view.SetSelected(static_cast<std::int32_t>(i), selected);

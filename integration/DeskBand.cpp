@@ -65,7 +65,8 @@ TBandServices DefaultBandServices() {
 }
 
 std::string DeleteWordBeforeCaret(const std::string& text, std::int32_t caret) {
-    const std::size_t end = static_cast<std::size_t>(std::clamp<std::int32_t>(caret, 0, static_cast<std::int32_t>(text.size())));
+    const std::size_t end = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(caret, 0, static_cast<std::int32_t>(text.size())));
     std::size_t cut = 0;
     bool passedWord = false;
     for (std::size_t i = end; i > 0; --i) {
@@ -85,7 +86,9 @@ std::string DeleteWordBeforeCaret(const std::string& text, std::int32_t caret) {
 TDeskBandFrm::TDeskBandFrm(band::ISearchBandView& view, TBandServices services)
     : m_view(view), m_services(std::move(services)) {
     m_view.OnTextChanged = [this] { QueryEditChange(); };
-    m_view.OnKeyDown = [this](std::uint32_t& key, std::uint32_t shift) { QueryEditKeyDown(key, shift); };
+    m_view.OnKeyDown = [this](std::uint32_t& key, std::uint32_t shift) {
+        QueryEditKeyDown(key, shift);
+    };
     m_view.OnKeyPress = [this](char& key) { QueryEditKeyPress(key); };
     m_view.OnSearchBoxEnter = [this] { QueryEditEnter(); };
     m_view.OnSearchClick = [this] { SearchBtnClick(); };
@@ -142,9 +145,10 @@ void TDeskBandFrm::ReloadCategories() {
     }
     if (m_hotKeys) {
         TAppConfigGlobalSystemSection& config = GetToolbarConfig();
-        RegisterBandHotKeys(*m_hotKeys, config.GetBoolean(ToolbarKeys::UseWinkeyShortcuts),
-                            static_cast<std::uint32_t>(config.GetInteger(ToolbarKeys::WinKeyShortcut)),
-                            [this] { HotKeyPressed(); });
+        RegisterBandHotKeys(
+            *m_hotKeys, config.GetBoolean(ToolbarKeys::UseWinkeyShortcuts),
+            static_cast<std::uint32_t>(config.GetInteger(ToolbarKeys::WinKeyShortcut)),
+            [this] { HotKeyPressed(); });
     }
 }
 
@@ -191,7 +195,8 @@ void TDeskBandFrm::TunnelMessage(std::uint32_t code, std::uint32_t, std::intptr_
 void TDeskBandFrm::BandShown() {
     TAppConfigGlobalSystemSection& config = GetToolbarConfig();
     config.SetInteger(ToolbarKeys::InstalledComponents,
-                      config.GetInteger(ToolbarKeys::InstalledComponents) | static_cast<std::int32_t>(kInstalledDeskBandBit));
+                      config.GetInteger(ToolbarKeys::InstalledComponents) |
+                          static_cast<std::int32_t>(kInstalledDeskBandBit));
 }
 
 void TDeskBandFrm::BandClosing() {
@@ -285,8 +290,10 @@ void TDeskBandFrm::QueryEditKeyDown(std::uint32_t& key, std::uint32_t shift) {
         return;
     }
     for (const TCategoryItem& item : m_categoryMenu) {
-        if (item.category && item.shortcut != 0 && static_cast<std::uint32_t>(static_cast<unsigned char>(item.shortcut)) == key) {
-            GetToolbarConfig().SetString(ToolbarKeys::LastSelectedDeskbandEngine, item.category->CatName());
+        if (item.category && item.shortcut != 0 &&
+            static_cast<std::uint32_t>(static_cast<unsigned char>(item.shortcut)) == key) {
+            GetToolbarConfig().SetString(ToolbarKeys::LastSelectedDeskbandEngine,
+                                         item.category->CatName());
             if (!Zem::Trim(m_view.Text()).empty()) {
                 SearchBtnClick();
             }
@@ -364,9 +371,9 @@ void TDeskBandFrm::PerformSearch(const std::string& query, TCategoryPtr category
     TAppConfigGlobalSystemSection& config = GetToolbarConfig();
     config.SetString(ToolbarKeys::LastDeskbandQuery, query);
     config.SetString(ToolbarKeys::LastSelectedDeskbandEngine, category->CatName());
-    const App::TWebSearchRequest request =
-        App::BuildWebSearchRequest(query, category->GetNavigateTo_Url(query), category->POSTParams(), std::nullopt,
-                                   category->IsCustom(), ToolbarWebSearchSettings());
+    const App::TWebSearchRequest request = App::BuildWebSearchRequest(
+        query, category->GetNavigateTo_Url(query), category->POSTParams(), std::nullopt,
+        category->IsCustom(), ToolbarWebSearchSettings());
     if (m_services.reportWebSearch) {
         m_services.reportWebSearch("Search", category->CatName());
     }
@@ -440,7 +447,8 @@ void TDeskBandFrm::PopupShown() {
     if (m_view.SearchBoxHasFocus()) {
         return;
     }
-    FocusQueryFromPopup([this] { m_view.SetCaretPosition(static_cast<std::int32_t>(m_view.Text().size())); });
+    FocusQueryFromPopup(
+        [this] { m_view.SetCaretPosition(static_cast<std::int32_t>(m_view.Text().size())); });
 }
 
 void TDeskBandFrm::PopupKeyChar(char key) {

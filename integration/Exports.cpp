@@ -85,7 +85,8 @@ bool HasWord(const char* commandLine, const std::string& word) {
         const std::string part = text.substr(start, end - start);
         if (part.size() == word.size() &&
             std::equal(part.begin(), part.end(), word.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             })) {
             return true;
         }
@@ -145,7 +146,8 @@ VREL_EXPORT HRESULT DllUnregisterServer() {
 }
 
 // Only the component registrar's class is served here; every other class id is not available.
-VREL_EXPORT HRESULT DllGetClassObject(const void* classId, const void* /*interfaceId*/, void** object) {
+VREL_EXPORT HRESULT DllGetClassObject(const void* classId, const void* /*interfaceId*/,
+                                      void** object) {
     if (object == nullptr) {
         return kPointer;
     }
@@ -179,7 +181,8 @@ VREL_EXPORT void UninstallDeskbar(void*, void*, const char*, std::int32_t) {
 VREL_EXPORT std::int32_t ActivateDeskBandOnLoad(void*, void*, const char*, std::int32_t) {
     Guarded("ActivateDeskBandOnLoad", [] {
         // The band's own window is never shown in a taskbar here, so only the setting decides.
-        if ((static_cast<std::uint32_t>(GetToolbarConfig().GetInteger(ToolbarKeys::InstalledComponents)) &
+        if ((static_cast<std::uint32_t>(
+                 GetToolbarConfig().GetInteger(ToolbarKeys::InstalledComponents)) &
              kInstalledDeskBand) == 0) {
             return;
         }
@@ -192,13 +195,15 @@ VREL_EXPORT std::int32_t ActivateDeskBandOnLoad(void*, void*, const char*, std::
 VREL_EXPORT void InstallIEToolbar(void*, void*, const char*, std::int32_t) {
     Guarded("InstallIEToolbar", [] {
         const std::string caption = App::GetBrandingConfigLine(0, App::kProductName);
-        Integration::RegisterBand(Integration::TBandKind::BrowserToolbar, Integration::BrowserToolbarClassId(),
-                                  caption, 0, Integration::LibraryPath());
+        Integration::RegisterBand(Integration::TBandKind::BrowserToolbar,
+                                  Integration::BrowserToolbarClassId(), caption, 0,
+                                  Integration::LibraryPath());
     });
 }
 
 VREL_EXPORT void UninstallIEToolbar(void*, void*, const char*, std::int32_t) {
-    Guarded("UninstallIEToolbar", [] { Integration::UnregisterBand(Integration::BrowserToolbarClassId()); });
+    Guarded("UninstallIEToolbar",
+            [] { Integration::UnregisterBand(Integration::BrowserToolbarClassId()); });
 }
 
 VREL_EXPORT void InstallFirefoxToolbar(void*, void*, const char*, std::int32_t) {

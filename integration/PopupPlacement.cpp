@@ -32,7 +32,8 @@ TPopupPosition PopupPositionNearBand(const band::TRect& toolbar, const band::TRe
     return at;
 }
 
-TPopupPosition ParkedPopupPosition(const band::TRect& virtualDesktop, std::int32_t width, std::int32_t height) {
+TPopupPosition ParkedPopupPosition(const band::TRect& virtualDesktop, std::int32_t width,
+                                   std::int32_t height) {
     return {virtualDesktop.left - 2 * width, virtualDesktop.top - 2 * height};
 }
 
@@ -69,7 +70,8 @@ void HidePopup(band::ICategoryPopupView* popup, const band::ISearchBandView& ban
     if (popup == nullptr) {
         return;
     }
-    const TPopupPosition at = ParkedPopupPosition(bandView.Screen().virtualDesktop, popup->Width(), popup->Height());
+    const TPopupPosition at =
+        ParkedPopupPosition(bandView.Screen().virtualDesktop, popup->Width(), popup->Height());
     popup->Move(at.x, at.y);
 }
 

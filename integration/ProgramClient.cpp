@@ -4,15 +4,15 @@
 #include <thread>
 
 #include "Zem/ErrorLog.h"
-#include "appconfig/AutomationNames.h"
 #include "Zem/ZemRegistry.h"
+#include "appconfig/AutomationNames.h"
 #include "appconfig/Branding.h"
 #include "appconfig/WebSearchUrl.h"
 #include "integration/BandRegistration.h"
-#include "services/reports/UsageReporting.h"
-#include "vcl/StringCompare.h"
 #include "platform/Launch.h"
 #include "platform/ShellWindow.h"
+#include "services/reports/UsageReporting.h"
+#include "vcl/StringCompare.h"
 
 namespace Integration {
 
@@ -54,11 +54,12 @@ bool StartProgram() {
         !platform::SpawnDetached({App::GetProgramFolder() + kProgramFile})) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        const bus::TReply reply = bus::CallMethod(App::AutomationBusName(),
-                                                  App::kAutomationObjectPath,
-                                                  App::kAutomationInterface, "GetStatus", {}, 1000);
+        const bus::TReply reply =
+            bus::CallMethod(App::AutomationBusName(), App::kAutomationObjectPath,
+                            App::kAutomationInterface, "GetStatus", {}, 1000);
         if (!reply.Failed()) {
             return true;
         }
@@ -156,7 +157,8 @@ std::string ProgramSearchCommandLine(const std::string& category, const std::str
 }
 
 std::string ProgramStartErrorText() {
-    const std::string product = App::GetBrandingConfigLine(App::kBrandingAppTitle, App::kProductName);
+    const std::string product =
+        App::GetBrandingConfigLine(App::kBrandingAppTitle, App::kProductName);
     return "An error occurred while starting " + product +
            ". Please reinstall the product. If the problem persists, please contact technical "
            "support.";
@@ -164,8 +166,8 @@ std::string ProgramStartErrorText() {
 
 bool RunProgramCommand(const std::string& category, const std::string& query) {
     TSession session;
-    session.Call("ExecuteCommandLine",
-                 {bus::TValue(std::in_place_type<std::string>, ProgramSearchCommandLine(category, query))});
+    session.Call("ExecuteCommandLine", {bus::TValue(std::in_place_type<std::string>,
+                                                    ProgramSearchCommandLine(category, query))});
     session.Call("SetVisible", {bus::TValue(true)});
     // The search box's window, else the main window, is the one brought to the front; the
     // program raises itself when it is made visible, so either answer ends here.
@@ -178,7 +180,8 @@ bool RunProgramCommand(const std::string& category, const std::string& query) {
 
 bool ShowOptions() {
     // Whatever page a caller wants, the integrations page opens.
-    return ShowWindowThen("ShowOptionsDialog", {bus::TValue(std::int32_t{kOptionsIntegrationsPage})});
+    return ShowWindowThen("ShowOptionsDialog",
+                          {bus::TValue(std::int32_t{kOptionsIntegrationsPage})});
 }
 
 bool ShowAbout() {
@@ -193,7 +196,9 @@ public:
     TWebSearchReporter() : TReportingManager(App::GetBaseRegistryKey() + "\\SUD") {
         SetKeyByte(kWebSearchReportKeyByte);
     }
-    std::string EncodeName(const std::string& name) const override { return WebSearchReportName(name); }
+    std::string EncodeName(const std::string& name) const override {
+        return WebSearchReportName(name);
+    }
 };
 
 TWebSearchReporter& WebSearchReporter() {
@@ -235,7 +240,8 @@ void ReportWebSearch(const std::string& report, const std::string& category) {
 
 std::string ActivationProgramPath(const std::string& libraryPath) {
     const std::size_t slash = libraryPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : libraryPath.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : libraryPath.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? libraryPath : libraryPath.substr(slash + 1);
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
@@ -253,7 +259,8 @@ std::string ActivationProgramPath(const std::string& libraryPath) {
 
 void StartProgramForActivation() {
     try {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         if (!registry.TryOpenKey(App::GetBaseRegistryKey())) {
             return;
         }

@@ -67,7 +67,8 @@ bool StandardFirst(const TCategoryPtr& a, const TCategoryPtr& b) {
     return ByDisplayIndex(a, b);
 }
 
-TCategoryPtr FindIn(const TCategoryList& list, const std::function<bool(const TCategoryPtr&)>& match) {
+TCategoryPtr FindIn(const TCategoryList& list,
+                    const std::function<bool(const TCategoryPtr&)>& match) {
     const auto it = std::find_if(list.begin(), list.end(), match);
     return it == list.end() ? nullptr : *it;
 }
@@ -80,10 +81,14 @@ struct TDesktopCategory {
 };
 
 constexpr TDesktopCategory kDesktopCategories[] = {
-    {"emails", "E-mails", kTabEmails, 1},      {"files", "Files", kTabFiles, 2},
-    {"music", "Music", kTabMusic, 3},          {"pictures", "Pictures", kTabPictures, 4},
-    {"videos", "Videos", kTabVideos, 5},       {"contacts", "Contacts", kTabContacts, 6},
-    {"favorites", "Favorites", kTabFavorites, 7}, {"history", "History", kTabHistory, 8},
+    {"emails", "E-mails", kTabEmails, 1},
+    {"files", "Files", kTabFiles, 2},
+    {"music", "Music", kTabMusic, 3},
+    {"pictures", "Pictures", kTabPictures, 4},
+    {"videos", "Videos", kTabVideos, 5},
+    {"contacts", "Contacts", kTabContacts, 6},
+    {"favorites", "Favorites", kTabFavorites, 7},
+    {"history", "History", kTabHistory, 8},
 };
 
 }  // namespace
@@ -120,7 +125,9 @@ TTalvorenToolbarCategory::TTalvorenToolbarCategory(TFields fields)
       m_postParamsContentType(std::move(fields.postParamsContentType)) {}
 
 std::string TTalvorenToolbarCategory::GetURLQuery(const std::string& query) const {
-    return App::BuildWebSearchRequest(query, m_url, "", std::nullopt, m_isCustom, ToolbarWebSearchSettings()).url;
+    return App::BuildWebSearchRequest(query, m_url, "", std::nullopt, m_isCustom,
+                                      ToolbarWebSearchSettings())
+        .url;
 }
 
 App::TWebSearchSettings ToolbarWebSearchSettings() {
@@ -215,7 +222,8 @@ void TTalvorenToolbarCategories::LoadCategoriesFromRegistry(const std::string& s
                 if (registry.TryReadBinaryStream("IconData", icon) && icon.GetSize() > 0) {
                     fields.icon.resize(static_cast<std::size_t>(icon.GetSize()));
                     icon.SetPosition(0);
-                    icon.ReadBuffer(fields.icon.data(), static_cast<std::int32_t>(fields.icon.size()));
+                    icon.ReadBuffer(fields.icon.data(),
+                                    static_cast<std::int32_t>(fields.icon.size()));
                 }
             } catch (const vcl::Exception&) {
                 fields.icon.clear();  // only the icon is lost
@@ -305,11 +313,12 @@ void TTalvorenToolbarCategories::RemoveCategory(const TCategoryPtr& category) {
 bool TTalvorenToolbarCategories::ValidateCategory(const TTalvorenToolbarCategory& category) {
     const std::string url = vcl::AsciiLowerCase(Zem::Trim(category.Url()));
     const std::string& name = category.CatName();
-    bool valid = !name.empty() && name.find('\\') == std::string::npos && name.size() <= 32 &&
-                 category.LongDescription().size() <= 255 &&
-                 category.ShortDescription().size() <= 100 && !url.empty() &&
-                 (StartsWith(url, "http://") || (category.IsCustom() && StartsWith(url, "https://")) ||
-                  StartsWith(url, "talvorenoskelsearch") || StartsWith(url, "talvorendesktopsearch"));
+    bool valid =
+        !name.empty() && name.find('\\') == std::string::npos && name.size() <= 32 &&
+        category.LongDescription().size() <= 255 && category.ShortDescription().size() <= 100 &&
+        !url.empty() &&
+        (StartsWith(url, "http://") || (category.IsCustom() && StartsWith(url, "https://")) ||
+         StartsWith(url, "talvorenoskelsearch") || StartsWith(url, "talvorendesktopsearch"));
     if (valid && !category.IsCustom() && !StartsWith(url, "talvorenoskelsearch")) {
         valid = url.find("http://") != std::string::npos &&
                 url.find("javascript:") == std::string::npos;
@@ -331,7 +340,7 @@ TCategoryPtr TTalvorenToolbarCategories::FindCategoryByUrl(const std::string& ur
 }
 
 TCategoryPtr TTalvorenToolbarCategories::FindCategoryByName(const std::string& name,
-                                                           bool searchCustom) {
+                                                            bool searchCustom) {
     if (!m_loaded) {
         Load();
     }
@@ -383,9 +392,10 @@ void TTalvorenToolbarCategories::RebuildDesktopSearchCategories() {
                 }
             }
         }
-        const std::string caption = std::strcmp(desktop.key, "favorites") == 0 && !IsFavoritesFromIE()
-                                        ? std::string("Bookmarks")
-                                        : std::string(desktop.caption);
+        const std::string caption =
+            std::strcmp(desktop.key, "favorites") == 0 && !IsFavoritesFromIE()
+                ? std::string("Bookmarks")
+                : std::string(desktop.caption);
         TTalvorenToolbarCategory::TFields fields;
         fields.name = caption;
         fields.shortDescription = caption;
@@ -426,10 +436,11 @@ bool CategoryFlagsAllow(const TTalvorenToolbarCategory& category) {
                 std::uint16_t tab;
             };
             static constexpr TCaption kCaptions[] = {
-                {"The Web", kTabWeb},     {"Music", kTabMusic},         {"Pictures", kTabPictures},
-                {"Videos", kTabVideos},   {"Files", kTabFiles},         {"Favorites", kTabFavorites},
-                {"Bookmarks", kTabFavorites}, {"History", kTabHistory}, {"E-mails", kTabEmails},
-                {"Contacts", kTabContacts},
+                {"The Web", kTabWeb},         {"Music", kTabMusic},
+                {"Pictures", kTabPictures},   {"Videos", kTabVideos},
+                {"Files", kTabFiles},         {"Favorites", kTabFavorites},
+                {"Bookmarks", kTabFavorites}, {"History", kTabHistory},
+                {"E-mails", kTabEmails},      {"Contacts", kTabContacts},
             };
             const std::uint16_t visible = GetVisibleTabs();
             for (const TCaption& caption : kCaptions) {
@@ -502,19 +513,45 @@ platform::HRESULT TTalvorenToolbarCategoriesCollection::Item(const platform::VAR
     item = nullptr;
     double number = 0;
     switch (index.vt) {
-        case platform::VT_I1: number = index.cVal; break;
-        case platform::VT_UI1: number = index.bVal; break;
-        case platform::VT_I2: number = index.iVal; break;
-        case platform::VT_UI2: number = index.uiVal; break;
-        case platform::VT_I4: number = index.lVal; break;
-        case platform::VT_UI4: number = index.ulVal; break;
-        case platform::VT_INT: number = index.intVal; break;
-        case platform::VT_UINT: number = index.uintVal; break;
-        case platform::VT_I8: number = static_cast<double>(index.llVal); break;
-        case platform::VT_UI8: number = static_cast<double>(static_cast<std::uint64_t>(index.llVal)); break;
-        case platform::VT_BOOL: number = index.boolVal != 0 ? -1 : 0; break;
-        case platform::VT_R4: number = index.fltVal; break;
-        case platform::VT_R8: number = index.dblVal; break;
+        case platform::VT_I1:
+            number = index.cVal;
+            break;
+        case platform::VT_UI1:
+            number = index.bVal;
+            break;
+        case platform::VT_I2:
+            number = index.iVal;
+            break;
+        case platform::VT_UI2:
+            number = index.uiVal;
+            break;
+        case platform::VT_I4:
+            number = index.lVal;
+            break;
+        case platform::VT_UI4:
+            number = index.ulVal;
+            break;
+        case platform::VT_INT:
+            number = index.intVal;
+            break;
+        case platform::VT_UINT:
+            number = index.uintVal;
+            break;
+        case platform::VT_I8:
+            number = static_cast<double>(index.llVal);
+            break;
+        case platform::VT_UI8:
+            number = static_cast<double>(static_cast<std::uint64_t>(index.llVal));
+            break;
+        case platform::VT_BOOL:
+            number = index.boolVal != 0 ? -1 : 0;
+            break;
+        case platform::VT_R4:
+            number = index.fltVal;
+            break;
+        case platform::VT_R8:
+            number = index.dblVal;
+            break;
         default:
             error = "Invalid parameter.";
             return platform::E_INVALIDARG;

@@ -63,7 +63,8 @@ public:
 class FakePopup : public band::ICategoryPopupView {
 public:
     void SetHeadings(const std::string&, const std::string&, std::int32_t, std::int32_t) override {}
-    void SetCells(const std::vector<band::TPopupCell>& value, std::int32_t w, std::int32_t h) override {
+    void SetCells(const std::vector<band::TPopupCell>& value, std::int32_t w,
+                  std::int32_t h) override {
         cells = value;
         width = w;
         height = h;
@@ -114,7 +115,9 @@ public:
     void SetText(const std::string& value) override { text = value; }
     void SetHistory(const std::vector<std::string>& items) override { history = items; }
     void SetWebMenu(const std::vector<band::TMenuEntry>& items) override { webMenu = items; }
-    void SetDesktopMenu(const std::vector<band::TMenuEntry>& items) override { desktopMenu = items; }
+    void SetDesktopMenu(const std::vector<band::TMenuEntry>& items) override {
+        desktopMenu = items;
+    }
     void SetDesktopButtonCaption(const std::string& caption) override { desktopCaption = caption; }
     void SetKeywordButtons(const std::vector<std::string>& words) override { keywords = words; }
     void SetKeywordTimerRunning(bool running) override { keywordTimer = running; }

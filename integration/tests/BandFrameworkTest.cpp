@@ -138,8 +138,8 @@ TEST(BandFrameworkTest, BandInformationPerViewMode) {
     FakeSite site;
     TestBand band(0);
     ASSERT_EQ(band.SetSite(&site), S_OK);
-    const std::uint32_t all = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE |
-                              DBIM_MODEFLAGS | DBIM_BKCOLOR;
+    const std::uint32_t all = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL |
+                              DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
     TDeskBandInfo info;
     info.dwMask = all;
     info.dwModeFlags = 9;

@@ -64,7 +64,8 @@ TEST_F(BandRegistrationTest, TheBandRecordIsAppendedOnceToATaskbarLayout) {
         std::vector<std::uint8_t> layout(row.size, 0x11);
         layout[8] = row.countByte;
         if (row.classIdAt != 0) {
-            std::copy(record.begin() + 4, record.begin() + 20, layout.begin() + static_cast<std::ptrdiff_t>(row.classIdAt));
+            std::copy(record.begin() + 4, record.begin() + 20,
+                      layout.begin() + static_cast<std::ptrdiff_t>(row.classIdAt));
         }
         WriteLayout(layout);
         ActivateDeskBand();
@@ -76,7 +77,8 @@ TEST_F(BandRegistrationTest, TheBandRecordIsAppendedOnceToATaskbarLayout) {
         ASSERT_EQ(after.size(), row.size + 56);
         EXPECT_EQ(after[8], static_cast<std::uint8_t>(row.countByte + 1));
         EXPECT_EQ(after[row.size], row.countByte);
-        EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), after.begin() + static_cast<std::ptrdiff_t>(row.size) + 1));
+        EXPECT_TRUE(std::equal(record.begin() + 1, record.end(),
+                               after.begin() + static_cast<std::ptrdiff_t>(row.size) + 1));
     }
 }
 
@@ -103,7 +105,9 @@ TEST_F(BandRegistrationTest, ANewActivationEntryTakesTheFirstFreeNumber) {
         ASSERT_TRUE(machine.TryOpenKey(std::string("\\") + kRunOnceExKey + "\\" + row.expected));
         EXPECT_EQ(machine.ReadString("ActivateDeskBandOnLoad"), ActivationCommand());
         // The same command in another letter case counts as present.
-        machine.WriteString("ActivateDeskBandOnLoad", "/OPT/program/libTalvorenDesktopSearchIntegration.so|activatedeskbandonload|");
+        machine.WriteString(
+            "ActivateDeskBandOnLoad",
+            "/OPT/program/libTalvorenDesktopSearchIntegration.so|activatedeskbandonload|");
         EXPECT_TRUE(FindRunOnceExEntry(ActivationCommand()));
         RemoveRunOnceExEntries();
         machine.CloseKey();
@@ -116,10 +120,13 @@ TEST_F(BandRegistrationTest, KeyPermissionsWalkUpToTheNearestExistingKey) {
         Zem::TZemRegistry registry(reg::HKEY_LOCAL_MACHINE, reg::KEY_ALL_ACCESS);
         registry.OpenKey("SOFTWARE\\Present", true);
     }
-    EXPECT_TRUE(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Present", 0x1000F, false));
-    EXPECT_TRUE(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing\\Deeper", 0x1000F, true));
-    EXPECT_THROW(CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing", 0x1000F, false),
-                 ECheckKeyPermissionsError);
+    EXPECT_TRUE(
+        CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Present", 0x1000F, false));
+    EXPECT_TRUE(
+        CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing\\Deeper", 0x1000F, true));
+    EXPECT_THROW(
+        CheckKeyPermissions(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Missing", 0x1000F, false),
+        ECheckKeyPermissionsError);
     EXPECT_TRUE(CanRegisterBands());
 }
 
@@ -127,10 +134,12 @@ TEST_F(BandRegistrationTest, AWebPageBandIsRegisteredAsAHostedPage) {
     RegisterBand(TBandKind::VerticalBar, "{11111111-2222-3333-4444-555555555555}", "Page", 0,
                  "https://example.org/band");
     Zem::TZemRegistry classes(reg::HKEY_CLASSES_ROOT, reg::KEY_READ);
-    ASSERT_TRUE(classes.TryOpenKey("\\CLSID\\{11111111-2222-3333-4444-555555555555}\\Instance\\InitPropertyBag"));
+    ASSERT_TRUE(classes.TryOpenKey(
+        "\\CLSID\\{11111111-2222-3333-4444-555555555555}\\Instance\\InitPropertyBag"));
     EXPECT_EQ(classes.ReadString("Url"), "https://example.org/band");
     classes.CloseKey();
-    EXPECT_FALSE(classes.KeyExists("\\CLSID\\{11111111-2222-3333-4444-555555555555}\\LocalServer32"));
+    EXPECT_FALSE(
+        classes.KeyExists("\\CLSID\\{11111111-2222-3333-4444-555555555555}\\LocalServer32"));
     UnregisterBand("{11111111-2222-3333-4444-555555555555}");
     EXPECT_FALSE(classes.KeyExists("\\CLSID\\{11111111-2222-3333-4444-555555555555}"));
     EXPECT_FALSE(ExplorerBarKeyExists("{11111111-2222-3333-4444-555555555555}"));

@@ -13,7 +13,8 @@
 namespace Integration::testing {
 
 inline TCategoryPtr WebCategory(const std::string& name, const std::string& url, std::int32_t index,
-                                const std::string& shortcut = std::string(), const std::string& post = std::string(),
+                                const std::string& shortcut = std::string(),
+                                const std::string& post = std::string(),
                                 const std::string& postType = std::string()) {
     TTalvorenToolbarCategory::TFields fields;
     fields.name = name;
@@ -47,7 +48,8 @@ protected:
         ConfigTest::TearDown();
     }
     void SetUserValue(const std::string& name, std::int32_t value) {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey(App::GetBaseRegistryKey(), true);
         registry.WriteInteger(name, value);
     }

@@ -7,7 +7,8 @@ namespace {
 
 class FakeBrowser : public IBrowserApplication {
 public:
-    FakeBrowser(std::string program, bool busy, std::int32_t ready = 4) : program(std::move(program)), busy(busy), ready(ready) {}
+    FakeBrowser(std::string program, bool busy, std::int32_t ready = 4)
+        : program(std::move(program)), busy(busy), ready(ready) {}
     std::string FullName() override { return program; }
     std::uintptr_t Hwnd() override { return 9; }
     bool Busy() override { return busy; }
@@ -17,7 +18,9 @@ public:
     void Restore() override { log.push_back("restore"); }
     void BringToForeground() override { log.push_back("front"); }
     void SetVisible(bool) override { log.push_back("visible"); }
-    void Navigate(const std::string& url, const std::string&, const std::string&) override { log.push_back(url); }
+    void Navigate(const std::string& url, const std::string&, const std::string&) override {
+        log.push_back(url);
+    }
     void ShowBrowserBar(const std::string& classId, bool show) override {
         log.push_back("bar " + classId + (show ? " on" : " off"));
     }
@@ -71,7 +74,8 @@ TEST_F(BrowserLaunchTest, ABusyWindowGivesANewRestoredOne) {
     m_provider.windows = {std::make_shared<FakeBrowser>("iexplore.exe", true)};
     m_provider.next->minimized = true;
     EXPECT_EQ(GetInternetExplorerWindow(false, m_provider, m_clock), m_provider.next);
-    EXPECT_EQ(m_provider.next->log, (std::vector<std::string>{"placement", "front", "restore", "visible", "about:blank"}));
+    EXPECT_EQ(m_provider.next->log, (std::vector<std::string>{"placement", "front", "restore",
+                                                              "visible", "about:blank"}));
 }
 
 // The wait for a new window had no time limit: a window that never became ready held the
@@ -90,7 +94,8 @@ TEST_F(BrowserLaunchTest, TheWaitForANewWindowEndsAtItsTimeLimit) {
 
 TEST_F(BrowserLaunchTest, OnThisDesktopNoBrowserIsInstalled) {
     EXPECT_EQ(GetInternetExplorerWindow(false, NotInstalledBrowserProvider(), m_clock), nullptr);
-    ShowBrowserBar(nullptr, "{C5F7A735-70F1-477F-8C36-6FF3C736017B}", true, NotInstalledBrowserProvider());
+    ShowBrowserBar(nullptr, "{C5F7A735-70F1-477F-8C36-6FF3C736017B}", true,
+                   NotInstalledBrowserProvider());
     ShowBrowserBar(nullptr, "{X}", false, m_provider);
     EXPECT_EQ(m_provider.next->log, std::vector<std::string>{"bar {X} off"});
 }

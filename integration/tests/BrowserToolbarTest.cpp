@@ -9,7 +9,8 @@ class BrowserToolbarTest : public BandTest {
 protected:
     void SetUp() override {
         BandTest::SetUp();
-        m_services.runProgramCommand = [this](const std::string& category, const std::string& query) {
+        m_services.runProgramCommand = [this](const std::string& category,
+                                              const std::string& query) {
             m_log.push_back("program " + category + " [" + query + "]");
             return true;
         };
@@ -17,8 +18,10 @@ protected:
             m_log.push_back("report " + category);
         };
         TToolbarBrowser browser;
-        browser.navigate = [this](const std::string& url, const std::string& post, const std::string& headers) {
-            m_log.push_back("navigate " + url + (post.empty() ? "" : " post " + post + " headers " + headers));
+        browser.navigate = [this](const std::string& url, const std::string& post,
+                                  const std::string& headers) {
+            m_log.push_back("navigate " + url +
+                            (post.empty() ? "" : " post " + post + " headers " + headers));
         };
         m_band = std::make_unique<TToolbarBand>(m_view, m_services, browser);
         ASSERT_EQ(m_band->SetSite(&m_site), S_OK);
@@ -44,7 +47,8 @@ TEST_F(BrowserToolbarTest, MenusHoldTheCategoriesWithPaddedCaptions) {
     ASSERT_FALSE(m_view.desktopMenu.empty());
     EXPECT_EQ(m_view.desktopMenu[0].caption.size(), 26u);
     EXPECT_TRUE(m_view.desktopMenu[0].isDefault);
-    EXPECT_EQ(m_view.desktopCaption, "Search Desktop: " + Form().DesktopMenu()[0]->ShortDescription());
+    EXPECT_EQ(m_view.desktopCaption,
+              "Search Desktop: " + Form().DesktopMenu()[0]->ShortDescription());
 }
 
 TEST_F(BrowserToolbarTest, EnterSearchesTheWebAndShiftEnterTheDesktop) {
@@ -55,7 +59,8 @@ TEST_F(BrowserToolbarTest, EnterSearchesTheWebAndShiftEnterTheDesktop) {
     enter = '\r';
     m_view.OnKeyPress(enter, true);
     const std::string files = Form().DesktopMenu()[0]->Url();
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report TheWeb", "navigate http://web.example/?q=blue%20whale",
+    EXPECT_EQ(m_log, (std::vector<std::string>{"report TheWeb",
+                                               "navigate http://web.example/?q=blue%20whale",
                                                "program " + files + " [blue whale]"}));
     char other = 'a';
     m_view.OnKeyPress(other, false);
@@ -67,7 +72,8 @@ TEST_F(BrowserToolbarTest, EnterSearchesTheWebAndShiftEnterTheDesktop) {
 TEST_F(BrowserToolbarTest, ChoosingAWebCategoryLoadsItsPageOnce) {
     m_view.text = "owl";
     m_view.OnWebMenuItem(2);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report Images", "navigate http://images.example/?q=owl"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"report Images", "navigate http://images.example/?q=owl"}));
     // The choice serves that search only.
     EXPECT_EQ(Form().CurrentWebCategory->CatName(), "TheWeb");
     // With an empty box the category's page opens at once, unreported, and the history stays.

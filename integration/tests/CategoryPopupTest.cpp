@@ -36,8 +36,8 @@ TEST_F(CategoryPopupTest, CellsAreLaidOutInRowsOfFour) {
     TCategorySelectionFrm popup(m_view);
     popup.BuildCategoryControls();
     // Five web categories, then the desktop ones of the shown tabs.
-    ASSERT_EQ(Names(popup), (std::vector<std::string>{"TheWeb", "News", "Images", "Maps", "Shop", "Files",
-                                                      "Music", "Pictures", "Videos"}));
+    ASSERT_EQ(Names(popup), (std::vector<std::string>{"TheWeb", "News", "Images", "Maps", "Shop",
+                                                      "Files", "Music", "Pictures", "Videos"}));
     const auto& cells = popup.Cells();
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(cells[i].column, static_cast<std::int32_t>(i));
@@ -94,14 +94,14 @@ TEST_F(CategoryPopupTest, KeysMoveAcrossTheWholeGrid) {
         {4, band::kVkRight, 5},  // the last web cell to the first desktop cell
         {8, band::kVkRight, 0},  // the last cell wraps to the first
         {0, band::kVkLeft, 8},
-        {1, band::kVkDown, 6},   // no web cell below: the desktop cell of the same column
+        {1, band::kVkDown, 6},  // no web cell below: the desktop cell of the same column
         {0, band::kVkDown, 4},
         {4, band::kVkDown, 5},
-        {5, band::kVkDown, 0},   // wraps to the top of the column
+        {5, band::kVkDown, 0},  // wraps to the top of the column
         {0, band::kVkUp, 5},
         {2, band::kVkHome, 0},
         {2, band::kVkEnd, 8},
-        {8, band::kVkEnd, 8},    // already there
+        {8, band::kVkEnd, 8},  // already there
     };
     for (const Row& row : rows) {
         popup.SelectByNames(popup.Cells()[static_cast<std::size_t>(row.from)].category->CatName(),
@@ -126,7 +126,9 @@ TEST_F(CategoryPopupTest, AClickSearchesOnlyWithAQuery) {
     TCategorySelectionFrm popup(m_view);
     popup.BuildCategoryControls();
     std::vector<std::string> searches;
-    popup.OnSearchWeb = [&](const std::string& url, const std::string& query) { searches.push_back("web " + url + " " + query); };
+    popup.OnSearchWeb = [&](const std::string& url, const std::string& query) {
+        searches.push_back("web " + url + " " + query);
+    };
     popup.OnSearchDesktop = [&](const std::string& url, const std::string& query) {
         searches.push_back("desktop " + url + " " + query);
     };
@@ -139,7 +141,8 @@ TEST_F(CategoryPopupTest, AClickSearchesOnlyWithAQuery) {
     popup.CategoryClick(5);
     popup.Query = "dogs";
     popup.CategoryClick(2);
-    EXPECT_EQ(searches, (std::vector<std::string>{"desktop files  cats ", "web http://images.example/?q=%QUERY% dogs"}));
+    EXPECT_EQ(searches, (std::vector<std::string>{"desktop files  cats ",
+                                                  "web http://images.example/?q=%QUERY% dogs"}));
 }
 
 // A double click used to run the click's search and then a second one with the query the band

@@ -14,8 +14,8 @@ TEST(DeskBandWordsTest, CtrlBackspaceDeletesTheWordBeforeTheCaret) {
     const Row rows[] = {
         {"open the door", 13, "open the "},
         {"a.bc", 3, "a.c"},
-        {"a,b", 3, ""},         // the comma is no separator
-        {"end.  ", 6, ""},      // the separators right before the caret go with the word
+        {"a,b", 3, ""},     // the comma is no separator
+        {"end.  ", 6, ""},  // the separators right before the caret go with the word
         {"x (y)", 5, "x ("},
         {"say \"hi\" there", 8, "say \" there"},  // the text after the caret stays
         {"word", 0, "word"},
@@ -39,7 +39,8 @@ class DeskBandTest : public BandTest {
 protected:
     void SetUp() override {
         BandTest::SetUp();
-        m_services.runProgramCommand = [this](const std::string& category, const std::string& query) {
+        m_services.runProgramCommand = [this](const std::string& category,
+                                              const std::string& query) {
             m_log.push_back("program " + category + " [" + query + "]");
             return true;
         };
@@ -49,7 +50,8 @@ protected:
             return true;
         };
         m_services.openUrl = [this](const std::string& url) { m_log.push_back("open " + url); };
-        m_services.reportWebSearch = [this](const std::string& report, const std::string& category) {
+        m_services.reportWebSearch = [this](const std::string& report,
+                                            const std::string& category) {
             m_log.push_back("report " + report + " " + category);
         };
         m_services.createPopup = [this] {
@@ -112,7 +114,8 @@ TEST_F(DeskBandTest, AWebCategoryOpensItsExpandedAddressOnce) {
     Select("TheWeb", "");
     m_view.Type("red fox");
     m_view.Key(band::kVkReturn, 0, '\r');
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search TheWeb", "open http://web.example/?q=red%20fox"}));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search TheWeb",
+                                               "open http://web.example/?q=red%20fox"}));
     EXPECT_EQ(GetToolbarConfig().GetString(ToolbarKeys::LastDeskbandQuery), "red fox");
     EXPECT_EQ(GetToolbarConfig().GetString(ToolbarKeys::LastSelectedDeskbandEngine), "TheWeb");
     EXPECT_EQ(m_view.text, "");
@@ -121,7 +124,8 @@ TEST_F(DeskBandTest, AWebCategoryOpensItsExpandedAddressOnce) {
     Select("Shop", "");
     m_view.Type("lamp");
     m_view.Key(band::kVkReturn, 0, '\r');
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search Shop", "open http://shop.example/find"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"report Search Shop", "open http://shop.example/find"}));
 }
 
 // A double click in the popup used to search twice, the second time with the emptied query.
@@ -129,7 +133,8 @@ TEST_F(DeskBandTest, ADoubleClickInThePopupSearchesOnce) {
     m_view.Type("owls");
     m_popup->OnCellClick(1);
     m_popup->OnCellDblClick(1);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search News", "open http://news.example/?q=owls"}));
+    EXPECT_EQ(m_log,
+              (std::vector<std::string>{"report Search News", "open http://news.example/?q=owls"}));
     EXPECT_TRUE(m_view.logo);
     EXPECT_TRUE(Form().PopupAllowed);
 }
@@ -159,7 +164,8 @@ TEST_F(DeskBandTest, CtrlBackspaceAndAltShortcuts) {
     Select("Images", "");
     m_view.SetText("cats");
     m_view.Key('N', band::kAltKey);
-    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search Images", "open http://images.example/?q=cats"}));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"report Search Images",
+                                               "open http://images.example/?q=cats"}));
 }
 
 TEST_F(DeskBandTest, EscapeAndThePopupsCloseRequest) {
@@ -198,8 +204,11 @@ TEST_F(DeskBandTest, TheSearchBoxWidthFollowsTheViewMode) {
         std::int32_t strip;
         std::int32_t box;
     };
-    const Row rows[] = {{kViewVertical, 100, 100}, {kViewVertical, 140, 100}, {kViewHorizontal, 70, 50},
-                        {kViewHorizontal, 339, 299}, {kViewFloating, 200, 160}};
+    const Row rows[] = {{kViewVertical, 100, 100},
+                        {kViewVertical, 140, 100},
+                        {kViewHorizontal, 70, 50},
+                        {kViewHorizontal, 339, 299},
+                        {kViewFloating, 200, 160}};
     for (const Row& row : rows) {
         m_view.stripWidth = row.strip;
         TDeskBandInfo info;
@@ -222,7 +231,8 @@ TEST_F(DeskBandTest, HotKeyFollowsTheSettingOnEveryReload) {
     EXPECT_TRUE(m_view.focus);
     EXPECT_TRUE(Form().ExplicitFocus);
     GetToolbarConfig().SetBoolean(ToolbarKeys::UseWinkeyShortcuts, false);
-    EXPECT_TRUE(m_band->ToolbarCommand((TDeskBandFrm::kSettingsChanged << 16) | TDeskBandFrm::kTunnelCommandId, 0));
+    EXPECT_TRUE(m_band->ToolbarCommand(
+        (TDeskBandFrm::kSettingsChanged << 16) | TDeskBandFrm::kTunnelCommandId, 0));
     EXPECT_TRUE(m_hotKeys->keys.empty());
     // Any other code reaches the form and is ignored.
     EXPECT_TRUE(m_band->ToolbarCommand((0x8001u << 16) | TDeskBandFrm::kTunnelCommandId, 0));

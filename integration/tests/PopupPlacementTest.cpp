@@ -19,17 +19,33 @@ TEST(PopupPlacementTest, ThePopupStandsNextToTheTaskbarOnEveryEdge) {
     const Row rows[] = {
         // Bottom, band near the right edge: 20 pixels left of the work area's right edge, its
         // bottom on the taskbar's top.
-        {"bottom right", {1100, 996, 1271, 1019}, {0, 994, 1280, 1024}, {0, 0, 1280, 994}, 1280 - 258 - 20, 994 - 248},
-        {"bottom left", {100, 996, 271, 1019}, {0, 994, 1280, 1024}, {0, 0, 1280, 994}, 100, 994 - 248},
+        {"bottom right",
+         {1100, 996, 1271, 1019},
+         {0, 994, 1280, 1024},
+         {0, 0, 1280, 994},
+         1280 - 258 - 20,
+         994 - 248},
+        {"bottom left",
+         {100, 996, 271, 1019},
+         {0, 994, 1280, 1024},
+         {0, 0, 1280, 994},
+         100,
+         994 - 248},
         // Top: the popup's top is the taskbar's bottom.
         {"top", {100, 2, 271, 25}, {0, 0, 1280, 30}, {0, 30, 1280, 1024}, 100, 30},
         // Left: from the taskbar's right edge, level with the toolbar's top.
         {"left", {2, 400, 58, 423}, {0, 0, 60, 1024}, {60, 0, 1280, 1024}, 60, 400},
         // Right, wider than the room: ends at the taskbar's left edge.
-        {"right", {1222, 400, 1278, 423}, {1220, 0, 1280, 1024}, {0, 0, 1220, 1024}, 1220 - 258, 400},
+        {"right",
+         {1222, 400, 1278, 423},
+         {1220, 0, 1280, 1024},
+         {0, 0, 1220, 1024},
+         1220 - 258,
+         400},
     };
     for (const Row& row : rows) {
-        const TPopupPosition at = PopupPositionNearBand(row.toolbar, row.tray, row.tray, row.workArea, 258, 248);
+        const TPopupPosition at =
+            PopupPositionNearBand(row.toolbar, row.tray, row.tray, row.workArea, 258, 248);
         EXPECT_EQ(at.x, row.x) << row.edge;
         EXPECT_EQ(at.y, row.y) << row.edge;
     }

@@ -95,20 +95,23 @@ TEST_F(ProgramClientTest, WebSearchesAreCountedAndActivateTheProgramAsTheBrandAs
     ReportWebSearch("Search", "TheWeb");
     EXPECT_TRUE(m_spawned.empty());
     EXPECT_EQ(reader.CollectReport("Search"), "");
-    WriteBrandingFile("branding.ini", "[Application]\r\nEnableReportSearchCount=1\r\nEnableReportActivation=1\r\n");
+    WriteBrandingFile("branding.ini",
+                      "[Application]\r\nEnableReportSearchCount=1\r\nEnableReportActivation=1\r\n");
     App::SetBrandingFolderForTesting(m_branding);
     ReportWebSearch("Search", "TheWeb");
     EXPECT_NE(reader.CollectReport("Search"), "");
     EXPECT_EQ(m_spawned, std::vector<std::string>{"/opt/t/bin/TalvorenDesktopSearch /activate"});
     {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey(App::GetBaseRegistryKey(), true);
         registry.WriteInteger("UserActivated", 0);
     }
     ReportWebSearch("Search", "TheWeb");
     EXPECT_EQ(m_spawned.size(), 2u);
     {
-        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER, platform::registry::KEY_ALL_ACCESS);
+        Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
+                                   platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey(App::GetBaseRegistryKey(), true);
         registry.WriteInteger("UserActivated", 1);
     }
@@ -127,9 +130,9 @@ TEST_F(ProgramClientTest, ASearchQuotesItsPartsAndEscapesQuotes) {
     EXPECT_EQ(ProgramSearchCommandLine("files", "say \"hi\""), "\"files\" \"say %22hi%22\"");
     EXPECT_EQ(ProgramSearchCommandLine("a\"b", ""), "\"a%22b\" \"\"");
     EXPECT_TRUE(RunProgramCommand("files", "report \"q1\""));
-    EXPECT_EQ(m_calls, (std::vector<std::string>{
-                           "ExecuteCommandLine \"files\" \"report %22q1%22\"", "SetVisible true",
-                           "GetActiveFrameSearchComboHandle"}));
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"ExecuteCommandLine \"files\" \"report %22q1%22\"",
+                                        "SetVisible true", "GetActiveFrameSearchComboHandle"}));
     EXPECT_TRUE(m_errors.empty());
     EXPECT_EQ(m_starts, 0);
 }
@@ -149,8 +152,8 @@ TEST_F(ProgramClientTest, OptionsOfAHiddenProgramGoToTheTrayFirstAndOpenTheInteg
     m_calls.clear();
     m_visible = true;
     EXPECT_TRUE(ShowAbout());
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"GetVisible", "ShowAboutDialog",
-                                                 "GetMainWindowHandle"}));
+    EXPECT_EQ(m_calls,
+              (std::vector<std::string>{"GetVisible", "ShowAboutDialog", "GetMainWindowHandle"}));
 }
 
 TEST_F(ProgramClientTest, AProgramThatIsNotRunningIsStartedOnce) {

@@ -50,7 +50,8 @@ QString DisplayCaption(const std::string& caption) {
 QPixmap PixmapFrom(const std::string& bytes, const char* format) {
     QPixmap pixmap;
     if (!bytes.empty()) {
-        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()), format);
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<uint>(bytes.size()), format);
     }
     return pixmap;
 }
@@ -58,24 +59,39 @@ QPixmap PixmapFrom(const std::string& bytes, const char* format) {
 // Qt's key as the original platform's key code (letters and digits as their character).
 std::uint32_t VirtualKey(const QKeyEvent& event) {
     switch (event.key()) {
-        case Qt::Key_Backspace: return kVkBack;
+        case Qt::Key_Backspace:
+            return kVkBack;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return kVkTab;
+        case Qt::Key_Backtab:
+            return kVkTab;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kVkReturn;
-        case Qt::Key_Escape: return kVkEscape;
-        case Qt::Key_PageUp: return kVkPrior;
-        case Qt::Key_PageDown: return kVkNext;
-        case Qt::Key_End: return kVkEnd;
-        case Qt::Key_Home: return kVkHome;
-        case Qt::Key_Left: return kVkLeft;
-        case Qt::Key_Up: return kVkUp;
-        case Qt::Key_Right: return kVkRight;
-        case Qt::Key_Down: return kVkDown;
-        case Qt::Key_Delete: return kVkDelete;
-        default: break;
+        case Qt::Key_Enter:
+            return kVkReturn;
+        case Qt::Key_Escape:
+            return kVkEscape;
+        case Qt::Key_PageUp:
+            return kVkPrior;
+        case Qt::Key_PageDown:
+            return kVkNext;
+        case Qt::Key_End:
+            return kVkEnd;
+        case Qt::Key_Home:
+            return kVkHome;
+        case Qt::Key_Left:
+            return kVkLeft;
+        case Qt::Key_Up:
+            return kVkUp;
+        case Qt::Key_Right:
+            return kVkRight;
+        case Qt::Key_Down:
+            return kVkDown;
+        case Qt::Key_Delete:
+            return kVkDelete;
+        default:
+            break;
     }
-    if ((event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) || (event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)) {
+    if ((event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) ||
+        (event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9)) {
         return static_cast<std::uint32_t>(event.key());
     }
     return 0;
@@ -121,7 +137,8 @@ class TSearchBox;
 // The search strip's window.
 class TSearchBandWindow : public QWidget, public ISearchBandView {
 public:
-    TSearchBandWindow(const std::string& title, const std::string& logoPng, const std::string& optionsCaption);
+    TSearchBandWindow(const std::string& title, const std::string& logoPng,
+                      const std::string& optionsCaption);
 
     std::string Text() const override;
     void SetText(const std::string& text) override;
@@ -139,7 +156,8 @@ public:
     TRect ScreenRect() const override { return FromQ(frameGeometry()); }
     TScreenInfo Screen() const override {
         TScreenInfo info;
-        const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen =
+            this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
         info.hasMonitor = screen != nullptr;
         if (screen != nullptr) {
             info.workArea = FromQ(screen->availableGeometry());
@@ -248,7 +266,10 @@ private:
 
 TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logoPng,
                                      const std::string& optionsCaption)
-    : m_box(nullptr), m_button(nullptr), m_logo(PixmapFrom(logoPng, "PNG")), m_optionsCaption(Q(optionsCaption)) {
+    : m_box(nullptr),
+      m_button(nullptr),
+      m_logo(PixmapFrom(logoPng, "PNG")),
+      m_optionsCaption(Q(optionsCaption)) {
     setWindowTitle(Q(title));
     setObjectName(QStringLiteral("SearchBand"));
     auto* layout = new QHBoxLayout(this);
@@ -346,12 +367,15 @@ public:
         m_desktopTop = desktopTop;
         update();
     }
-    void SetCells(const std::vector<TPopupCell>& cells, std::int32_t width, std::int32_t height) override {
+    void SetCells(const std::vector<TPopupCell>& cells, std::int32_t width,
+                  std::int32_t height) override {
         m_cells = cells;
         m_icons.clear();
         for (const TPopupCell& cell : m_cells) {
             QPixmap icon = PixmapFrom(cell.icon, "ICO");
-            m_icons.push_back(icon.isNull() ? icon : icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_icons.push_back(
+                icon.isNull() ? icon
+                              : icon.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
         m_focused = -1;
         resize(std::max(width, 120), std::max(height, 80));
@@ -402,13 +426,16 @@ protected:
         painter.setFont(bold);
         painter.setPen(palette.color(QPalette::WindowText));
         painter.drawText(QRect(10, m_webTop, width() - 20, 21), Qt::AlignVCenter, m_webHeading);
-        painter.drawText(QRect(10, m_desktopTop, width() - 20, 21), Qt::AlignVCenter, m_desktopHeading);
+        painter.drawText(QRect(10, m_desktopTop, width() - 20, 21), Qt::AlignVCenter,
+                         m_desktopHeading);
         painter.drawText(QRect(width() - 26, 6, 16, 16), Qt::AlignCenter, QStringLiteral("x"));
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
             const TPopupCell& cell = m_cells[i];
-            const QRect box(cell.bounds.left, cell.bounds.top, cell.bounds.Width(), cell.bounds.Height());
+            const QRect box(cell.bounds.left, cell.bounds.top, cell.bounds.Width(),
+                            cell.bounds.Height());
             if (cell.selected) {
-                painter.fillRect(box.adjusted(2, 0, -2, 0), palette.color(QPalette::Highlight).lighter(170));
+                painter.fillRect(box.adjusted(2, 0, -2, 0),
+                                 palette.color(QPalette::Highlight).lighter(170));
             }
             if (!m_icons[i].isNull()) {
                 painter.drawPixmap(box.left() + (box.width() - 24) / 2, box.top() + 4, m_icons[i]);
@@ -418,8 +445,8 @@ protected:
             captionFont.setUnderline(static_cast<std::int32_t>(i) == m_focused && hasFocus());
             painter.setFont(captionFont);
             painter.setPen(palette.color(QPalette::WindowText));
-            painter.drawText(QRect(box.left(), box.top() + 33, box.width(), box.height() - 33), Qt::AlignHCenter | Qt::AlignTop,
-                             DisplayCaption(cell.caption));
+            painter.drawText(QRect(box.left(), box.top() + 33, box.width(), box.height() - 33),
+                             Qt::AlignHCenter | Qt::AlignTop, DisplayCaption(cell.caption));
         }
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -494,7 +521,8 @@ public:
         auto* mainMenu = new QMenu(main);
         Connect(mainMenu->addAction(QStringLiteral("Options")), [this] { Raise(OnOptions); });
         mainMenu->addSeparator();
-        Connect(mainMenu->addAction(QStringLiteral("Clear search history")), [this] { Raise(OnClearHistory); });
+        Connect(mainMenu->addAction(QStringLiteral("Clear search history")),
+                [this] { Raise(OnClearHistory); });
         mainMenu->addSeparator();
         Connect(mainMenu->addAction(QStringLiteral("Help")), [this] { Raise(OnHelp); });
         Connect(mainMenu->addAction(QStringLiteral("About")), [this] { Raise(OnAbout); });
@@ -509,7 +537,8 @@ public:
         m_box->lineEdit()->setMaxLength(1024);
         // The combo box takes the keys of its edit first and hands them on itself.
         m_box->installEventFilter(this);
-        QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, this, [this] { Raise(OnTextChanged); });
+        QObject::connect(m_box->lineEdit(), &QLineEdit::textEdited, this,
+                         [this] { Raise(OnTextChanged); });
         m_web = new QToolButton(this);
         m_web->setObjectName(QStringLiteral("SearchBtn"));
         m_web->setText(QStringLiteral("Search the Web"));
@@ -521,8 +550,10 @@ public:
         m_desktop->setText(QStringLiteral("Desktop Search"));
         m_desktop->setPopupMode(QToolButton::MenuButtonPopup);
         m_desktop->setMenu(new QMenu(m_desktop));
-        QObject::connect(m_desktop->menu(), &QMenu::aboutToShow, this, [this] { Raise(OnDesktopMenuPopup); });
-        QObject::connect(m_desktop, &QToolButton::clicked, this, [this] { Raise(OnDesktopSearchClick); });
+        QObject::connect(m_desktop->menu(), &QMenu::aboutToShow, this,
+                         [this] { Raise(OnDesktopMenuPopup); });
+        QObject::connect(m_desktop, &QToolButton::clicked, this,
+                         [this] { Raise(OnDesktopSearchClick); });
         m_layout->addWidget(main);
         m_layout->addWidget(m_box);
         m_layout->addWidget(m_web);
@@ -530,7 +561,8 @@ public:
         m_layout->addStretch(1);
         m_keywordTimer.setInterval(1000);
         m_keywordTimer.setSingleShot(true);
-        QObject::connect(&m_keywordTimer, &QTimer::timeout, this, [this] { Raise(OnKeywordTimer); });
+        QObject::connect(&m_keywordTimer, &QTimer::timeout, this,
+                         [this] { Raise(OnKeywordTimer); });
         resize(640, 30);
     }
 
@@ -544,11 +576,15 @@ public:
         }
         m_box->setEditText(text);
     }
-    void SetWebMenu(const std::vector<TMenuEntry>& items) override { FillMenu(*m_web->menu(), items, OnWebMenuItem, m_web); }
+    void SetWebMenu(const std::vector<TMenuEntry>& items) override {
+        FillMenu(*m_web->menu(), items, OnWebMenuItem, m_web);
+    }
     void SetDesktopMenu(const std::vector<TMenuEntry>& items) override {
         FillMenu(*m_desktop->menu(), items, OnDesktopMenuItem, nullptr);
     }
-    void SetDesktopButtonCaption(const std::string& caption) override { m_desktop->setText(Q(caption)); }
+    void SetDesktopButtonCaption(const std::string& caption) override {
+        m_desktop->setText(Q(caption));
+    }
     void SetKeywordButtons(const std::vector<std::string>& words) override {
         for (QWidget* widget : m_keywordWidgets) {
             delete widget;
@@ -582,7 +618,9 @@ public:
             m_keywordTimer.start();
         }
     }
-    bool ShiftHeld() const override { return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier; }
+    bool ShiftHeld() const override {
+        return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    }
     void BringToFront() override {
         raise();
         activateWindow();
@@ -617,11 +655,12 @@ private:
     void Connect(QAction* action, F&& f) {
         QObject::connect(action, &QAction::triggered, this, std::forward<F>(f));
     }
-    void FillMenu(QMenu& menu, const std::vector<TMenuEntry>& items, std::function<void(std::int32_t)>& event,
-                  QToolButton* iconButton) {
+    void FillMenu(QMenu& menu, const std::vector<TMenuEntry>& items,
+                  std::function<void(std::int32_t)>& event, QToolButton* iconButton) {
         menu.clear();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            QAction* action = menu.addAction(QIcon(PixmapFrom(items[i].icon, "ICO")), Q(items[i].caption));
+            QAction* action =
+                menu.addAction(QIcon(PixmapFrom(items[i].icon, "ICO")), Q(items[i].caption));
             if (items[i].isDefault) {
                 QFont bold = action->font();
                 bold.setBold(true);
@@ -654,7 +693,8 @@ char* g_argv[] = {g_name, nullptr};
 
 }  // namespace
 
-std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title, const std::string& logoPng,
+std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
+                                                        const std::string& logoPng,
                                                         const std::string& optionsCaption) {
     return std::make_unique<TSearchBandWindow>(title, logoPng, optionsCaption);
 }

@@ -25,8 +25,13 @@ using platform::S_OK;
 
 // Fields of a band information request.
 enum : std::uint32_t {
-    DBIM_MINSIZE = 0x1, DBIM_MAXSIZE = 0x2, DBIM_INTEGRAL = 0x4, DBIM_ACTUAL = 0x8,
-    DBIM_TITLE = 0x10, DBIM_MODEFLAGS = 0x20, DBIM_BKCOLOR = 0x40,
+    DBIM_MINSIZE = 0x1,
+    DBIM_MAXSIZE = 0x2,
+    DBIM_INTEGRAL = 0x4,
+    DBIM_ACTUAL = 0x8,
+    DBIM_TITLE = 0x10,
+    DBIM_MODEFLAGS = 0x20,
+    DBIM_BKCOLOR = 0x40,
 };
 // View modes of a band.
 enum : std::uint32_t { kViewHorizontal = 0, kViewVertical = 1, kViewFloating = 2 };

@@ -38,14 +38,20 @@ public:
 // Whether the key may be opened with the access; with walkUp a missing key is answered for its
 // nearest existing parent with the right to create sub-keys added. False when access is
 // denied; ECheckKeyPermissionsError for any other failure (a missing key without walkUp).
-bool CheckKeyPermissions(platform::registry::HKEY root, const std::string& path, std::uint32_t access,
-                         bool walkUp);
+bool CheckKeyPermissions(platform::registry::HKEY root, const std::string& path,
+                         std::uint32_t access, bool walkUp);
 
-enum class TBandKind : std::int32_t { VerticalBar = 0, HorizontalBar = 1, DeskBand = 2, BrowserToolbar = 3 };
+enum class TBandKind : std::int32_t {
+    VerticalBar = 0,
+    HorizontalBar = 1,
+    DeskBand = 2,
+    BrowserToolbar = 3
+};
 
 constexpr char kRunOnceExKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kTaskbarStreamsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Streams\\Desktop";
+constexpr char kTaskbarStreamsKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Streams\\Desktop";
 constexpr char kExplorerBarsKey[] = "\\SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars";
 constexpr char kBrowserToolbarKey[] = "\\SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar";
 constexpr char kDeskBandGuid[] = "{92A40B0A-740A-4A11-9DDB-70460C6DA383}";

@@ -30,7 +30,8 @@ public:
     virtual void Restore() = 0;
     virtual void BringToForeground() = 0;
     virtual void SetVisible(bool visible) = 0;
-    virtual void Navigate(const std::string& url, const std::string& postData, const std::string& headers) = 0;
+    virtual void Navigate(const std::string& url, const std::string& postData,
+                          const std::string& headers) = 0;
     virtual void ShowBrowserBar(const std::string& classId, bool show) = 0;
 };
 using TBrowserApplicationPtr = std::shared_ptr<IBrowserApplication>;
@@ -57,9 +58,9 @@ constexpr std::uint32_t kNewBrowserWindowTimeoutMs = 30000;
 // the setting AlwaysOpenSearchInNewWindow says so; else a new window on "about:blank", waited
 // for (at most timeoutMs of the clock) until it is interactive. Never throws; nullptr when no
 // window could be had.
-TBrowserApplicationPtr GetInternetExplorerWindow(bool newWindow, IBrowserApplicationProvider& provider,
-                                                 platform::IClock& clock,
-                                                 std::uint32_t timeoutMs = kNewBrowserWindowTimeoutMs);
+TBrowserApplicationPtr GetInternetExplorerWindow(
+    bool newWindow, IBrowserApplicationProvider& provider, platform::IClock& clock,
+    std::uint32_t timeoutMs = kNewBrowserWindowTimeoutMs);
 
 // Shows or hides a browser bar in the given browser (or a new, invisible one); the browser's
 // failures are swallowed.

@@ -21,7 +21,9 @@ namespace Integration {
 
 // The browser the toolbar navigates; without one (nullptr navigate) searches go nowhere.
 struct TToolbarBrowser {
-    std::function<void(const std::string& url, const std::string& postData, const std::string& headers)> navigate;
+    std::function<void(const std::string& url, const std::string& postData,
+                       const std::string& headers)>
+        navigate;
 };
 
 // The search history: a query not yet in it (letter case ignored) goes first; at most 10.
@@ -35,7 +37,8 @@ std::vector<std::string> KeywordButtonWords(const std::string& query);
 
 class TIEToolbarFrm : public TBaseExplorerBandFrm {
 public:
-    TIEToolbarFrm(platform::band::IBrowserToolbarView& view, TBandServices services, TToolbarBrowser browser);
+    TIEToolbarFrm(platform::band::IBrowserToolbarView& view, TBandServices services,
+                  TToolbarBrowser browser);
     ~TIEToolbarFrm() override;
 
     std::string Caption() const override { return std::string(); }
@@ -97,7 +100,8 @@ private:
 
 class TToolbarBand : public TBaseExplorerBand {
 public:
-    TToolbarBand(platform::band::IBrowserToolbarView& view, TBandServices services, TToolbarBrowser browser);
+    TToolbarBand(platform::band::IBrowserToolbarView& view, TBandServices services,
+                 TToolbarBrowser browser);
     ~TToolbarBand() override;
 
     std::unique_ptr<TBaseExplorerBandFrm> CreateBandForm(std::uintptr_t parentWindow) override;

@@ -35,9 +35,11 @@ void MoveAndShowPopup(platform::band::ICategoryPopupView& popup, std::int32_t x,
 
 // Places the popup next to the band and shows it; nothing without a monitor. The band's strip
 // is its own top-level window here and stands for a taskbar along its row of the screen.
-void ShowPopupNearBand(platform::band::ICategoryPopupView& popup, const platform::band::ISearchBandView& band,
+void ShowPopupNearBand(platform::band::ICategoryPopupView& popup,
+                       const platform::band::ISearchBandView& band,
                        const std::function<void()>& onShown);
-void HidePopup(platform::band::ICategoryPopupView* popup, const platform::band::ISearchBandView& band);
+void HidePopup(platform::band::ICategoryPopupView* popup,
+               const platform::band::ISearchBandView& band);
 
 // The band's hot key: the engine's keys are replaced by Win + virtualKey when enabled, by none
 // otherwise. A key another program holds is not registered; the band works without it.

@@ -31,7 +31,7 @@ public:
         std::string icon;          // .ico bytes; empty: loaded from iconResource
         std::string iconResource;  // empty: "DEFAULT_ENGINE_ICON"
         bool enabled = true;
-        std::string flags;         // words apart by blanks or line breaks
+        std::string flags;  // words apart by blanks or line breaks
         std::string shortcutKey;
         std::string shortcutPrefix;
         std::string postParams;
@@ -146,14 +146,17 @@ public:
     // Reads one of the web lists ("Categories" or "CustomCategories" below the toolbar key).
     void LoadCategoriesFromRegistry(const std::string& subKey, TCategoryList& list, bool custom);
     // Reads the custom list alone.
-    void ReloadCustomFromRegistry() { LoadCategoriesFromRegistry("CustomCategories", m_custom, true); }
+    void ReloadCustomFromRegistry() {
+        LoadCategoriesFromRegistry("CustomCategories", m_custom, true);
+    }
 
     // The reset Load runs when no "TheWeb" category is stored (tests replace it).
     static void SetResetForTesting(std::function<void()> reset);
 
 private:
     void RebuildDesktopSearchCategories();
-    platform::HRESULT SaveCategoriesToRegistry(const std::string& subKey, const TCategoryList& list);
+    platform::HRESULT SaveCategoriesToRegistry(const std::string& subKey,
+                                               const TCategoryList& list);
 
     bool m_loaded = false;
     TCategoryList m_standard;

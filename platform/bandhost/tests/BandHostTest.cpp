@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -19,14 +19,15 @@ TEST(BandControlsTest, DroppedListWidthTable) {
         std::int32_t widest, control, maxWidth, expected;
     };
     const Row rows[] = {
-        {300, 137, 200, 200},      // bounded
+        {300, 137, 200, 200},         // bounded
         {300, 137, 0, 300 + 17 + 6},  // no bound
-        {100, 137, 0, 0},          // fits the control: unchanged
-        {300, 137, 400, 323},      // a bound wider than needed changes nothing
-        {114, 137, 0, 0},          // exactly the control's width: unchanged
+        {100, 137, 0, 0},             // fits the control: unchanged
+        {300, 137, 400, 323},         // a bound wider than needed changes nothing
+        {114, 137, 0, 0},             // exactly the control's width: unchanged
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(DroppedListWidth(row.widest, row.control, row.maxWidth, 17), row.expected) << row.widest;
+        EXPECT_EQ(DroppedListWidth(row.widest, row.control, row.maxWidth, 17), row.expected)
+            << row.widest;
     }
 }
 
@@ -47,7 +48,8 @@ protected:
 // The search box hands keys to the band first: a consumed key changes no text, a typed one
 // that the band lets through does, and setting the text from code raises no change.
 TEST_F(BandWindowTest, SearchBoxHandsKeysToTheBandFirst) {
-    std::unique_ptr<ISearchBandView> view = CreateSearchBandWindow("Band", std::string(), "Options");
+    std::unique_ptr<ISearchBandView> view =
+        CreateSearchBandWindow("Band", std::string(), "Options");
     std::vector<std::string> events;
     view->OnKeyDown = [&](std::uint32_t& key, std::uint32_t shift) {
         events.push_back("down " + std::to_string(key) + " " + std::to_string(shift));
@@ -64,7 +66,8 @@ TEST_F(BandWindowTest, SearchBoxHandsKeysToTheBandFirst) {
     int changes = 0;
     view->OnTextChanged = [&] { ++changes; };
     ShowBandWindow(*view);
-    auto* box = dynamic_cast<QWidget*>(view.get())->findChild<QLineEdit*>(QStringLiteral("QueryEdit"));
+    auto* box =
+        dynamic_cast<QWidget*>(view.get())->findChild<QLineEdit*>(QStringLiteral("QueryEdit"));
     ASSERT_NE(box, nullptr);
     QTest::keyClicks(box, "ab");
     QTest::keyClick(box, Qt::Key_X);
@@ -93,8 +96,12 @@ TEST_F(BandWindowTest, PopupCellsTakeClicksAndKeys) {
     cells[1].bounds = {60, 80, 110, 128};
     popup->SetCells(cells, 120, 150);
     std::vector<std::string> events;
-    popup->OnCellClick = [&](std::int32_t cell) { events.push_back("click " + std::to_string(cell)); };
-    popup->OnCellDblClick = [&](std::int32_t cell) { events.push_back("double " + std::to_string(cell)); };
+    popup->OnCellClick = [&](std::int32_t cell) {
+        events.push_back("click " + std::to_string(cell));
+    };
+    popup->OnCellDblClick = [&](std::int32_t cell) {
+        events.push_back("double " + std::to_string(cell));
+    };
     popup->OnKeyDown = [&](std::uint32_t& key) {
         events.push_back("key " + std::to_string(key));
         if (key == kVkRight) {
@@ -132,7 +139,8 @@ TEST_F(BandWindowTest, ToolbarBoxHandsEnterToTheBand) {
         }
     };
     ShowBandWindow(*view);
-    auto* box = dynamic_cast<QWidget*>(view.get())->findChild<QComboBox*>(QStringLiteral("QueryEdit"));
+    auto* box =
+        dynamic_cast<QWidget*>(view.get())->findChild<QComboBox*>(QStringLiteral("QueryEdit"));
     ASSERT_NE(box, nullptr);
     QTest::keyClicks(box, "ab");
     QTest::keyClick(box, Qt::Key_Return);

@@ -25,9 +25,19 @@ struct TRect {
 
 // Key codes and shift bits as the bands' handlers take them (the original platform's values).
 enum : std::uint32_t {
-    kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkPrior = 0x21,
-    kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26,
-    kVkRight = 0x27, kVkDown = 0x28, kVkDelete = 0x2E,
+    kVkBack = 0x08,
+    kVkTab = 0x09,
+    kVkReturn = 0x0D,
+    kVkEscape = 0x1B,
+    kVkPrior = 0x21,
+    kVkNext = 0x22,
+    kVkEnd = 0x23,
+    kVkHome = 0x24,
+    kVkLeft = 0x25,
+    kVkUp = 0x26,
+    kVkRight = 0x27,
+    kVkDown = 0x28,
+    kVkDelete = 0x2E,
 };
 enum : std::uint32_t { kShiftKey = 1, kAltKey = 2, kCtrlKey = 4 };
 
@@ -55,7 +65,7 @@ public:
     virtual void FocusSearchBox() = 0;
     virtual bool SearchBoxHasFocus() const = 0;
     virtual void BringToFront() = 0;
-    virtual TRect ScreenRect() const = 0;      // the strip
+    virtual TRect ScreenRect() const = 0;  // the strip
     virtual TScreenInfo Screen() const = 0;
     virtual void SetSearchBoxWidth(std::int32_t width) = 0;
     virtual std::int32_t SearchBoxWidth() const = 0;
@@ -90,8 +100,8 @@ struct TPopupCell {
 class ICategoryPopupView {
 public:
     virtual ~ICategoryPopupView() = default;
-    virtual void SetHeadings(const std::string& web, const std::string& desktop, std::int32_t webTop,
-                             std::int32_t desktopTop) = 0;
+    virtual void SetHeadings(const std::string& web, const std::string& desktop,
+                             std::int32_t webTop, std::int32_t desktopTop) = 0;
     virtual void SetCells(const std::vector<TPopupCell>& cells, std::int32_t width,
                           std::int32_t height) = 0;
     virtual void SetSelected(std::int32_t cell, bool selected) = 0;
