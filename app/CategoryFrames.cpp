@@ -325,6 +325,16 @@ public:
         m_environment->optionsHost = std::move(host);
     }
     bool RefreshResults() override { return m_frame.RefreshResults(); }
+    bool HandleShortcut(std::uint16_t virtualKey, bool shift, bool ctrl, bool alt) override {
+        search::TKeyMessage message;
+        message.key = virtualKey;
+        message.shift = (shift ? gui::TShiftState{gui::ssShift} : 0u) |
+                        (ctrl ? gui::TShiftState{gui::ssCtrl} : 0u) |
+                        (alt ? gui::TShiftState{gui::ssAlt} : 0u);
+        bool handled = false;
+        m_frame.HandleShortcut(message, handled);
+        return handled;
+    }
     void SetFrameHost(TSearchFrameHost host) override {
         m_environment->frameHost = std::move(host);
     }

@@ -1262,6 +1262,15 @@ void TMainFrm::RefreshRequested() {
     }
 }
 
+// Every shortcut key of the window goes to the category shown.
+bool TMainFrm::ShortcutPressed(std::uint16_t virtualKey, bool shift, bool ctrl, bool alt) {
+    const std::int32_t index = ActiveCategoryIndex();
+    if (m_destroying || index < 0 || index >= static_cast<std::int32_t>(m_frames.size())) {
+        return false;
+    }
+    return m_frames[static_cast<std::size_t>(index)]->HandleShortcut(virtualKey, shift, ctrl, alt);
+}
+
 void TMainFrm::HelpRequested(std::int32_t buttonContext) {
     std::int32_t context = buttonContext;
     const std::int32_t active = ActiveCategoryIndex();

@@ -1,5 +1,6 @@
 #include "platform/ShellWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,6 +51,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <string_view>
 
 #include "ShellQt.h"
 #include "platform/MainLoop.h"
@@ -303,8 +306,67 @@ public:
                     return true;
                 }
             }
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
+                OfferShortcut(static_cast<QWidget*>(watched), *key)) {
+                return true;
+            }
         }
         return QMainWindow::eventFilter(watched, event);
+    }
+
+    struct TOfferedKey {
+        const QKeyEvent* event = nullptr;
+        int key = 0;
+        unsigned modifiers = 0;
+        quint64 timestamp = 0;
+        bool operator==(const TOfferedKey&) const = default;
+    };
+    TOfferedKey m_offeredKey;
+
+    // A shortcut key for the shown category, unless it is a text field's own editing key.
+    bool OfferShortcut(QWidget* widget, const QKeyEvent& key) {
+        if (key.isAutoRepeat() && key.key() != Qt::Key_F5) {
+            return false;
+        }
+        // A key no control takes goes on to each parent in turn: it is offered once.
+        const TOfferedKey offered{&key, key.key(), key.modifiers().toInt(), key.timestamp()};
+        if (offered == m_offeredKey) {
+            return false;
+        }
+        m_offeredKey = offered;
+        const Qt::KeyboardModifiers modifiers = key.modifiers();
+        const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+        const bool alt = (modifiers & Qt::AltModifier) != 0;
+        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+        std::uint16_t code = 0;
+        const int k = key.key();
+        if (k >= Qt::Key_A && k <= Qt::Key_Z) {
+            code = static_cast<std::uint16_t>('A' + (k - Qt::Key_A));
+        } else if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+            code = static_cast<std::uint16_t>('0' + (k - Qt::Key_0));
+        } else if (k >= Qt::Key_F2 && k <= Qt::Key_F12) {
+            code = static_cast<std::uint16_t>(0x71 + (k - Qt::Key_F2));
+        } else if (k == Qt::Key_Delete) {
+            code = 0x2E;
+        }
+        const bool functionKey = code >= 0x71 && code <= 0x7B;
+        // Ctrl with Alt is AltGr on many keyboards: a character, not a shortcut.
+        if (code == 0 || (ctrl && alt) || (!ctrl && !alt && !functionKey && code != 0x2E)) {
+            return false;
+        }
+        const bool textField =
+            qobject_cast<QLineEdit*>(widget) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+            qobject_cast<QPlainTextEdit*>(widget) != nullptr ||
+            qobject_cast<QTextEdit*>(widget) != nullptr ||
+            std::string_view(widget->metaObject()->className()).find("RenderWidget") !=
+                std::string_view::npos;
+        if (textField && (code == 0x2E || (ctrl && !alt &&
+                                           std::string_view("ACVXYZ").find(static_cast<char>(
+                                               code)) != std::string_view::npos))) {
+            return false;
+        }
+        return m_events.ShortcutPressed(code, shift, ctrl, alt);
     }
 
     ~Impl() override {
@@ -1154,6 +1216,32 @@ void TShellMainWindow::PressRefreshKey() {
     QWidget* target = m_impl->focusWidget() != nullptr ? m_impl->focusWidget() : m_impl.get();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
     QCoreApplication::sendEvent(target, &press);
+}
+
+void TShellMainWindow::PressQueryKey(std::int32_t index, std::uint16_t virtualKey, bool shift,
+                                     bool ctrl, bool alt) {
+    if (index < 0 || index >= CategoryCount()) {
+        return;
+    }
+    int key = Qt::Key_unknown;
+    QString text;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        key = Qt::Key_A + (virtualKey - 'A');
+        text = QChar(shift ? virtualKey : virtualKey - 'A' + 'a');
+    } else if (virtualKey >= '0' && virtualKey <= '9') {
+        key = Qt::Key_0 + (virtualKey - '0');
+        text = QChar(virtualKey);
+    } else if (virtualKey >= 0x70 && virtualKey <= 0x7B) {
+        key = Qt::Key_F1 + (virtualKey - 0x70);
+    } else if (virtualKey == 0x2E) {
+        key = Qt::Key_Delete;
+    }
+    Qt::KeyboardModifiers modifiers;
+    modifiers.setFlag(Qt::ShiftModifier, shift);
+    modifiers.setFlag(Qt::ControlModifier, ctrl);
+    modifiers.setFlag(Qt::AltModifier, alt);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, ctrl || alt ? QString() : text);
+    QCoreApplication::sendEvent(m_impl->m_pages[static_cast<std::size_t>(index)].query, &press);
 }
 
 void TShellMainWindow::SetLogo(const TPicture& logo) {

@@ -288,6 +288,7 @@ public:
     // program's contents (10).
     void HelpRequested(std::int32_t buttonContext) override;
     void RefreshRequested() override;
+    bool ShortcutPressed(std::uint16_t virtualKey, bool shift, bool ctrl, bool alt) override;
     void TrayActivated() override;
     void TrayCommand(std::int32_t id) override;
 

@@ -79,6 +79,12 @@ public:
     virtual void Activated() {}
     // The user asked for the results again (Ctrl+F5); false when the frame has no refresh.
     virtual bool RefreshResults() { return false; }
+    // A shortcut key pressed in the window while the category shows (its virtual-key code);
+    // true when the frame took it.
+    virtual bool HandleShortcut(std::uint16_t /*virtualKey*/, bool /*shift*/, bool /*ctrl*/,
+                                bool /*alt*/) {
+        return false;
+    }
     // Empties the query, the criteria and the results (the window goes to the notification
     // area); a frame that lists no results has none.
     virtual void ResetSearch() {}

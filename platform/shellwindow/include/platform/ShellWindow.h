@@ -67,6 +67,14 @@ public:
     virtual void HelpRequested(std::int32_t /*buttonContext*/) {}
     // Ctrl+F5 in the window: the shown category's results are asked for again.
     virtual void RefreshRequested() {}
+    // A key with Ctrl or Alt (or a function key) pressed anywhere in the window, before the
+    // control with the focus sees it: its virtual-key code ('A'-'Z', '0'-'9', 0x70 F1 ...,
+    // 0x2E Delete) and modifiers. True when taken; the control then never gets it. The keys a
+    // text field edits with (Ctrl+A, C, V, X, Y, Z, Delete) stay the field's.
+    virtual bool ShortcutPressed(std::uint16_t /*virtualKey*/, bool /*shift*/, bool /*ctrl*/,
+                                 bool /*alt*/) {
+        return false;
+    }
 };
 
 // A picture handed to the window: width x height pixels as 0xAARRGGBB, row after row; empty:
@@ -238,6 +246,10 @@ public:
     void PressHelpKey(std::int32_t categoryButton = -1);
     // Ctrl+F5 as the user's hand presses it (tests), on the control that has the focus.
     void PressRefreshKey();
+    // A key pressed in a category's query line (tests): a virtual-key code as ShortcutPressed
+    // gives them.
+    void PressQueryKey(std::int32_t index, std::uint16_t virtualKey, bool shift, bool ctrl,
+                       bool alt);
     // The logo at the end of the toolbar (empty: none).
     void SetLogo(const TPicture& logo);
     bool HasLogo() const;
