@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "app/options/OptionAdvancedFrm.h"
+#include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionIntegrationsFrm.h"
 #include "app/options/OptionRefreshFrm.h"
 #include "app/options/OptionsTabFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
@@ -17,8 +19,10 @@ toolkit::TOptionManager& ProgramOptionManager() {
     static toolkit::TOptionManager* manager = [] {
         auto* made = new toolkit::TOptionManager();
         made->RegisterFrame("General", TOptionGeneralFrm::PageClass());
+        made->RegisterFrame("E-mails and contacts", TOptionEmailsFrm::PageClass());
         made->RegisterFrame("Files", TOptionFilesFrm::PageClass());
         made->RegisterFrame("Favorites and history", TOptionFavoritesFrm::PageClass());
+        made->RegisterFrame("Integrations", TOptionIntegrationsFrm::PageClass());
         made->RegisterFrame("Index update", TOptionRefreshFrm::PageClass());
         made->RegisterFrame("Advanced", TOptionAdvancedFrm::PageClass());
         return made;
@@ -27,13 +31,12 @@ toolkit::TOptionManager& ProgramOptionManager() {
 }
 
 toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
-    // The pages not built here are named all the same: asked for, they select no tab.
     switch (page) {
         case 0: return TOptionGeneralFrm::PageClass();
         case 1: return TOptionFilesFrm::PageClass();
-        case 2: return {"TOptionEmailsFrm", nullptr};
+        case 2: return TOptionEmailsFrm::PageClass();
         case 3: return TOptionFavoritesFrm::PageClass();
-        case 4: return {"TOptionIntegrationsFrm", nullptr};
+        case 4: return TOptionIntegrationsFrm::PageClass();
         case 5: return TOptionRefreshFrm::PageClass();
         case 6: return TOptionAdvancedFrm::PageClass();
         default: return {};

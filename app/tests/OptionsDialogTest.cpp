@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "OptionsTestSupport.h"
 #include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
@@ -37,56 +38,12 @@ namespace {
 
 namespace forms = platform::forms;
 
-void MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    platform::shell::InitApplication(argc, argv);
-}
-
-// Acts on each modal form by its caption; a form without a hand is cancelled.
-class THands {
-public:
-    THands() {
-        forms::SetModalDriver([this](forms::TForm& form) {
-            seen.push_back(form.Caption());
-            const auto it = hands.find(form.Caption());
-            if (it != hands.end()) {
-                it->second(form);
-            }
-        });
-    }
-    ~THands() { forms::SetModalDriver(nullptr); }
-    std::map<std::string, std::function<void(forms::TForm&)>> hands;
-    std::vector<std::string> seen;
-};
+using testing::MakeApplication;
+using testing::RunLikeTheWindow;
+using testing::THands;
 
 TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
-}
-
-// The dialog as the main window runs it: the options taken before, compared after an OK, and
-// the update handed what they were when they changed.
-bool RunLikeTheWindow(std::int32_t page,
-                      const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
-    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
-    bool readable = true;
-    try {
-        before->LoadFromConfig();
-    } catch (const std::exception&) {
-        before = std::make_unique<Crawlers::TConfigSnapshot>();
-        readable = false;
-    }
-    if (!RunOptionsDialog(page)) {
-        return false;
-    }
-    Crawlers::TConfigSnapshot after;
-    after.LoadFromConfig();
-    if (!readable || !before->SameAs(after)) {
-        changed(std::move(before));
-    }
-    return true;
 }
 
 class OptionsPagesTest : public testing::ConfigTest {
@@ -135,14 +92,24 @@ protected:
 TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoad) {
     std::vector<std::string> loaded;
     std::int32_t shown = -1;
+    // Page 1 (files) is the third tab.
     EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-", "-"}));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "-", "loaded", "-", "-", "-", "-"}));
     // No page asked: the tab chosen last.
     EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
-    EXPECT_EQ(shown, 1);
-    // A page that is not there: the first tab, not the remembered one.
-    EXPECT_FALSE(RunDialog(4, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 2);
+    // A page class that is not registered: the first tab, not the remembered one.
+    {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            shown = static_cast<TOptionsTabFrm&>(form).Tabs().Index();
+        };
+        TOptionsTabFrm dialog;
+        dialog.OptionManager = &ProgramOptionManager();
+        dialog.ActivePageClass = {"TNoSuchFrm", nullptr};
+        EXPECT_NE(dialog.ShowModal(), forms::mrOk);
+    }
     EXPECT_EQ(shown, 0);
     // Ctrl+Tab goes round.
     RunDialog(0, [&](TOptionsTabFrm& d) {
@@ -190,7 +157,7 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
         {m_home + "data/b/000", m_home + "data/a/012", "/zzz/x/0x5"});
     std::vector<std::pair<std::string, std::string>> rows;
     RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
         for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
             rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
         }
@@ -216,7 +183,7 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
 TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
     Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
     RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
         THands hands;
         // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
         // with every type cleared checks all four.
@@ -333,7 +300,7 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     THands hands;
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
-        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(2));
         for (std::size_t i = 0; i < page.Rows().size(); ++i) {
             if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
                 page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
@@ -375,7 +342,7 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
     User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
     User().SetBoolean(UserKeys::ShowTabFavorites, false);
     RunDialog(3, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(2));
+        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(3));
         EXPECT_TRUE(page.FavoritesBtn.Checked());
         EXPECT_TRUE(page.HistoryBtn.Checked());
         EXPECT_TRUE(page.IEIndexingBtn.Checked());
@@ -431,7 +398,7 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
         User().SetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems, stored);
         User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 170000);
         RunDialog(5, [](TOptionsTabFrm& d) {
-            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
             EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
             if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
                 page.SlowIndexingWhenRunningBackgroundBtn.Click();
@@ -442,7 +409,7 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
     }
     // The schedule is stored at the schedule dialog's OK, though the options are cancelled.
     RunDialog(5, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
         THands hands;
         hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
             auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
@@ -505,7 +472,7 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
     User().SetString(UserKeys::VideoFileExtensionList, "");
     User().SetString(UserKeys::ImageFileExtensionList, ".jpg");
     RunDialog(6, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(4));
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
         // A later list wins for one extension (in any letter case).
         std::vector<std::string> rows;
         for (const auto& row : page.Rows()) {
@@ -563,8 +530,8 @@ TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAre
     THands hands;
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
-        dialog.Tabs().Choose(4);
-        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(4));
+        dialog.Tabs().Choose(6);
+        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(6));
         hands.hands["Add a file type"] = [](forms::TForm& box) {
             auto& edit = static_cast<TFileExtensionEditFrm&>(box);
             edit.ExtensionEdit.Type("csv");

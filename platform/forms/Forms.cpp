@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace platform::forms {
@@ -662,6 +663,39 @@ bool TForm::SaveImage(const std::string& path) {
 
 void SetModalDriver(std::function<void(TForm&)> driver) {
     g_driver = std::move(driver);
+}
+
+void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,
+                       std::int32_t width, std::int32_t height) {
+    QWidget* widget = W(nativeWidget);
+    widget->setParent(ParentWidget(parent));
+    widget->setGeometry(left, top, width, height);
+    widget->show();
+}
+
+TTimer::TTimer(std::int32_t intervalMs) : m_timer(new QTimer()) {
+    auto* timer = static_cast<QTimer*>(m_timer);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, [this] { Fire(); });
+}
+
+TTimer::~TTimer() { delete static_cast<QTimer*>(m_timer); }
+
+void TTimer::SetEnabled(bool enabled) {
+    auto* timer = static_cast<QTimer*>(m_timer);
+    if (enabled) {
+        timer->start();
+    } else {
+        timer->stop();
+    }
+}
+
+bool TTimer::Enabled() const { return static_cast<QTimer*>(m_timer)->isActive(); }
+
+void TTimer::Fire() {
+    if (onTimer) {
+        onTimer();
+    }
 }
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -3,6 +3,7 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,36 @@ TEST_F(FormsTest, TabsEditsAndButtons) {
     button.SetVisible(false);
     button.Click();
     EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
+}  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+TEST_F(FormsTest, ATimerTicksOnlyWhileEnabledAndAForeignWindowSitsInItsContainer) {
+    TTimer timer(100);
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    EXPECT_FALSE(timer.Enabled());
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    timer.Fire();
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(ticks, 1);
+
+    TForm form;
+    TContainer host(&form);
+    host.SetBounds(10, 10, 200, 100);
+    // A window of another module: it keeps owning it and frees it before the host goes.
+    auto* foreign = new QWidget();
+    PlaceNativeWidget(foreign, &host, 5, 6, 50, 40);
+    EXPECT_EQ(foreign->parentWidget(), static_cast<QWidget*>(host.NativeWidget()));
+    EXPECT_EQ(foreign->geometry(), QRect(5, 6, 50, 40));
+    EXPECT_FALSE(foreign->isHidden());
+    delete foreign;
 }
 
 }  // namespace

@@ -213,6 +213,28 @@ public:
     bool HasPicture() const;
 };
 
+// A window made by another module (its native widget) shown in a container at given bounds.
+// The module keeps owning the widget and must destroy it before the container goes.
+void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,
+                       std::int32_t width, std::int32_t height);
+
+// A window timer: onTimer every Interval milliseconds while enabled, on the UI thread.
+class TTimer {
+public:
+    explicit TTimer(std::int32_t intervalMs);
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    std::function<void()> onTimer;
+    // A tick as the clock would give it (tests).
+    void Fire();
+
+private:
+    void* m_timer;
+};
+
 // A dialog window; its client area is the container.
 class TForm : public TContainer {
 public:
