@@ -149,17 +149,21 @@ TOptionEmailsFrm::TOptionEmailsFrm(forms::TContainer* owner, bool inSetupWizard)
       ThunderbirdContactsBtn(&m_contactsGroup, "Index my &Thunderbird address books"),
       ContactsRefreshBtn(&m_contactsGroup, "Update the contacts index now"),
       LoadTimer(100) {
+    // In a wizard page (less high, no refresh links) the tree is shorter.
     const std::int32_t left = inSetupWizard ? 10 : 60;
-    m_emailsGroup.SetBounds(4, 4, kPageWidth - 8, 262);
+    const std::int32_t treeHeight = inSetupWizard ? 140 : 170;
+    const std::int32_t treeTop = m_emailsGroup.ClientTop() + 20;
+    const std::int32_t emailsHeight = treeHeight + (inSetupWizard ? 72 : 94);
+    m_emailsGroup.SetBounds(4, 4, kPageWidth - 8, emailsHeight);
     TreeInfoLbl.SetBounds(left, m_emailsGroup.ClientTop(), kPageWidth - left - 20, 18);
-    m_treeHost.SetBounds(left, m_emailsGroup.ClientTop() + 20, kPageWidth - left - 24, 180);
+    m_treeHost.SetBounds(left, treeTop, kPageWidth - left - 24, treeHeight);
     forms::PlaceNativeWidget(FolderTreeView.View().NativeWidget(), &m_treeHost, 0, 0,
                              m_treeHost.Width(), m_treeHost.Height());
-    LoadingLbl.SetBounds(left + 10, m_emailsGroup.ClientTop() + 40, 300, 18);
-    OfflineThunderbirdMessagesLabel.SetBounds(left, m_emailsGroup.ClientTop() + 185, kPageWidth - left - 20, 18);
+    LoadingLbl.SetBounds(left + 10, treeTop + 20, 300, 18);
+    OfflineThunderbirdMessagesLabel.SetBounds(left, treeTop + treeHeight + 4, kPageWidth - left - 20, 18);
     OfflineThunderbirdMessagesLabel.SetVisible(false);
-    EmailsRefreshBtn.SetBounds(left, m_emailsGroup.ClientTop() + 210, 300, 20);
-    m_contactsGroup.SetBounds(4, 274, kPageWidth - 8, 142);
+    EmailsRefreshBtn.SetBounds(left, treeTop + treeHeight + 24, 300, 20);
+    m_contactsGroup.SetBounds(4, 12 + emailsHeight, kPageWidth - 8, inSetupWizard ? 136 : 142);
     std::int32_t top = m_contactsGroup.ClientTop();
     OutlookBtn.SetBounds(left, top, 300, 22);
     LocalContactsOnlyBtn.SetBounds(left + 20, top + 22, 260, 22);
@@ -279,10 +283,17 @@ void TOptionEmailsFrm::LoadFolderTree() {
         AddEudoraFolders();
     }
     UpdateGroupStates();
-    // The clients open on their stores, accounts and top folders.
+    // The clients open on their stores, accounts and top folders; a store or account opens
+    // where something below it is chosen.
     for (std::int32_t i = 0; i < FolderTreeView.Count(); ++i) {
-        if (!FolderTreeView.Root(i).children.empty()) {
-            FolderTreeView.View().Expand(FolderTreeView.Root(i).view);
+        TTreeNode& root = FolderTreeView.Root(i);
+        if (!root.children.empty()) {
+            FolderTreeView.View().Expand(root.view);
+        }
+        for (auto& store : root.children) {
+            if (store->stateIndex == kChecked || store->stateIndex == kMixed) {
+                FolderTreeView.View().Expand(store->view);
+            }
         }
     }
     if (!m_snapshotsTaken) {
