@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/options/OptionsDialog.h"
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
@@ -442,12 +443,24 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         snapshot = false;
         LogIndexingStatus(std::string("The options could not be read: ") + error.what());
     }
+    // A page's refresh link starts its refresh itself: indexing resumes, and the options as
+    // saved by the link become those OK compares with.
+    SetRefreshLinkHandler([this, &before, &snapshot](TRefreshLink) {
+        SetPausedByUser(false);
+        try {
+            before->LoadFromConfig();
+            snapshot = true;
+        } catch (const std::exception&) {
+            snapshot = false;
+        }
+    });
     bool ok = false;
     try {
         ok = m_services.openOptions && m_services.openOptions(page);
     } catch (const std::exception& error) {
         LogIndexingStatus(std::string("The options dialog failed: ") + error.what());
     }
+    SetRefreshLinkHandler(nullptr);
     if (ok) {
         bool changed = !snapshot;
         try {

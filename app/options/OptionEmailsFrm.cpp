@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Zem/ErrorLog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFolderFilters.h"
@@ -178,6 +179,9 @@ TOptionEmailsFrm::TOptionEmailsFrm(forms::TContainer* owner, bool inSetupWizard)
         FolderTreeViewStateImageClick(node);
     };
     LoadTimer.onTimer = [this] { LoadTimerTimer(); };
+    onRefreshNow = [](bool emails) {
+        RefreshLinkClicked(emails ? TRefreshLink::kEmails : TRefreshLink::kContacts);
+    };
     OutlookBtn.onClick = [this] {
         LocalContactsOnlyBtn.SetEnabled(OutlookBtn.Checked());
         AllContactsBtn.SetEnabled(OutlookBtn.Checked());

@@ -1,5 +1,6 @@
 #include "app/options/OptionFavoritesFrm.h"
 
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "readers/MozillaProfiles.h"
@@ -56,6 +57,9 @@ TOptionFavoritesFrm::TOptionFavoritesFrm(forms::TContainer* owner, bool inSetupW
         button->SetBounds(60, top, 300, 24);
         top += 27;
     }
+    onRefreshNow = [](bool favorites) {
+        RefreshLinkClicked(favorites ? TRefreshLink::kFavorites : TRefreshLink::kHistory);
+    };
     FavoritesBtn.onClick = [this] { FavoritesRefreshBtn.SetEnabled(FavoritesBtn.Checked()); };
     HistoryBtn.onClick = [this] { HistoryRefreshBtn.SetEnabled(HistoryBtn.Checked()); };
     FavoritesRefreshBtn.onClick = [this] {

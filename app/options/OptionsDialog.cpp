@@ -11,6 +11,7 @@
 #include "app/options/OptionRefreshFrm.h"
 #include "app/options/OptionsTabFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "crawlers/mail/RefreshRequests.h"
 #include "queue/ExecutionQueue.h"
 
 namespace App {
@@ -40,6 +41,31 @@ toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
         case 5: return TOptionRefreshFrm::PageClass();
         case 6: return TOptionAdvancedFrm::PageClass();
         default: return {};
+    }
+}
+
+namespace {
+
+std::function<void(TRefreshLink)>& RefreshLinkHandler() {
+    static std::function<void(TRefreshLink)> handler;
+    return handler;
+}
+
+}  // namespace
+
+void SetRefreshLinkHandler(std::function<void(TRefreshLink)> handler) {
+    RefreshLinkHandler() = std::move(handler);
+}
+
+void RefreshLinkClicked(TRefreshLink link) {
+    if (RefreshLinkHandler()) {
+        RefreshLinkHandler()(link);
+    }
+    switch (link) {
+        case TRefreshLink::kEmails: Crawlers::RefreshEmailsIndex(1, false); break;
+        case TRefreshLink::kContacts: Crawlers::RefreshContactsIndex(1, false); break;
+        case TRefreshLink::kFavorites: Crawlers::RefreshFavoritesIndex(1, false); break;
+        case TRefreshLink::kHistory: Crawlers::RefreshHistoryIndex(1, false); break;
     }
 }
 

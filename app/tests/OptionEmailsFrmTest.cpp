@@ -11,6 +11,7 @@
 #include "OptionsTestSupport.h"
 #include "app/IndexingSources.h"
 #include "app/options/OptionEmailsFrm.h"
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFolderFilters.h"
@@ -184,6 +185,41 @@ TEST_F(OptionEmailsFrmTest, AFolderSwitchedOffLeavesTheIndexAndTheOthersStay) {
     EXPECT_EQ(Count("@EmailSubject=\"figures\""), 0);
     EXPECT_EQ(Count("@EmailSubject=\"zeppelin\""), 1);
     EXPECT_EQ(Count("@EmailSubject=\"budget\""), 1);
+}
+
+// The e-mail link saves the folders only (not the contacts), tells the main window, and queues
+// the e-mail clean-up and crawl at once.
+TEST_F(OptionEmailsFrmTest, TheRefreshLinkSavesTheFoldersAndQueuesTheMailRefresh) {
+    StoreFilter({"thunderbird:Local Folders"}, {});
+    App::TIndexingSources sources;
+    std::vector<App::TRefreshLink> links;
+    App::SetRefreshLinkHandler([&](App::TRefreshLink link) { links.push_back(link); });
+    App::testing::THands hands;
+    hands.hands["Information"] = [](forms::TForm& box) { box.EndModal(forms::mrOk); };
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        auto& page = static_cast<TOptionEmailsFrm&>(dialog.Page(1));
+        page.LoadTimer.Fire();
+        TTreeNode& account = Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
+        page.FolderTreeViewStateImageClick(Child(account, "Work"));
+        page.ThunderbirdContactsBtn.SetChecked(!page.ThunderbirdContactsBtn.Checked());
+        page.EmailsRefreshBtn.Click();
+        dialog.CancelButton().Click();
+    };
+    const bool contacts = User().GetBoolean(UserKeys::IndexContactsThunderbird);
+    EXPECT_FALSE(App::RunOptionsDialog(2));
+    App::SetRefreshLinkHandler(nullptr);
+    EXPECT_EQ(links, (std::vector<App::TRefreshLink>{App::TRefreshLink::kEmails}));
+    TFolderList included;
+    TFolderList excluded;
+    Crawlers::TOptionEmailsFrm::LoadThunderbirdFoldersFilters(included, excluded);
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"), excluded.end());
+    EXPECT_EQ(User().GetBoolean(UserKeys::IndexContactsThunderbird), contacts);
+    std::vector<std::string> queued;
+    for (const auto& operation : m_queued) {
+        queued.push_back(operation->ClassName());
+    }
+    EXPECT_EQ(queued, (std::vector<std::string>{"TEmailsIndexCleanupOperation", "TThunderbirdMailCrawlingOperation"}));
 }
 
 TEST_F(OptionEmailsFrmTest, EveryClientUncheckedSwitchesAllMailOff) {
