@@ -69,20 +69,21 @@ TOptionIntegrationsFrm::TOptionIntegrationsFrm(forms::TContainer* owner, bool in
       m_integrationGroup(&m_panel, "Taskbar"),
       m_toolbarsGroup(&m_panel, "Browser toolbars"),
       DeskBandBtn(&m_integrationGroup, WithProduct("Show the %s search &band on the taskbar")),
-      UseWinKeyShortcutsBtn(&m_integrationGroup, WithProduct("Go to the %s band with &key:")),
+      UseWinKeyShortcutsBtn(&m_integrationGroup, WithProduct("Go to the %s band with this &key:")),
       DeskbarShortcutEdit(&m_integrationGroup),
       UseRQMWinKeyShortcutsBtn(&m_integrationGroup, "Open the main window with this k&ey:"),
       RQMShortcutEdit(&m_integrationGroup),
       IEToolbarCB(&m_toolbarsGroup, "Show the toolbar in &Internet Explorer"),
       FirefoxToolbarCB(&m_toolbarsGroup, "Show the toolbar in &Firefox") {
-    m_integrationGroup.SetBounds(4, 4, kPageWidth - 8, 150);
+    // Each shortcut list sits below its box, so that long product names keep their caption.
+    m_integrationGroup.SetBounds(4, 4, kPageWidth - 8, 174);
     std::int32_t top = m_integrationGroup.ClientTop();
-    DeskBandBtn.SetBounds(60, top, kPageWidth - 100, 24);
-    UseWinKeyShortcutsBtn.SetBounds(80, top + 30, 300, 24);
-    DeskbarShortcutEdit.SetBounds(385, top + 30, 122, 24);
-    UseRQMWinKeyShortcutsBtn.SetBounds(60, top + 70, 320, 24);
-    RQMShortcutEdit.SetBounds(385, top + 70, 122, 24);
-    m_toolbarsGroup.SetBounds(4, 162, kPageWidth - 8, 90);
+    DeskBandBtn.SetBounds(60, top, kPageWidth - 80, 24);
+    UseWinKeyShortcutsBtn.SetBounds(80, top + 28, kPageWidth - 100, 24);
+    DeskbarShortcutEdit.SetBounds(100, top + 54, 180, 24);
+    UseRQMWinKeyShortcutsBtn.SetBounds(60, top + 90, kPageWidth - 80, 24);
+    RQMShortcutEdit.SetBounds(100, top + 116, 180, 24);
+    m_toolbarsGroup.SetBounds(4, 186, kPageWidth - 8, 90);
     top = m_toolbarsGroup.ClientTop();
     IEToolbarCB.SetBounds(60, top, kPageWidth - 100, 24);
     FirefoxToolbarCB.SetBounds(60, top + 28, kPageWidth - 100, 24);
