@@ -66,6 +66,7 @@ void RefreshLinkClicked(TRefreshLink link) {
         case TRefreshLink::kContacts: Crawlers::RefreshContactsIndex(1, false); break;
         case TRefreshLink::kFavorites: Crawlers::RefreshFavoritesIndex(1, false); break;
         case TRefreshLink::kHistory: Crawlers::RefreshHistoryIndex(1, false); break;
+        case TRefreshLink::kWholeIndex: Crawlers::RefreshWholeIndex(2, false, true); break;
     }
 }
 

@@ -519,6 +519,47 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
     EXPECT_EQ(m_updates, 1);
 }
 
+// The second column sorts by kind first; clicking the column already sorted does nothing. The
+// brand's switch adds the box that hides the notification-area icon; the rebuild link asks
+// first and queues the whole index only on Yes.
+TEST_F(OptionsPagesTest, TheAdvancedPageSortsByKindHidesTheTrayIconAndRebuildsOnYes) {
+    WriteBrandingFile("branding.ini", "[Application]\nHideSystrayIconOption=1\n");
+    User().SetString(UserKeys::IndexByRefFileExtList, ".zip,.ace");
+    User().SetString(UserKeys::IndexAsTextFileExtList, ".csv");
+    std::vector<TRefreshLink> links;
+    SetRefreshLinkHandler([&](TRefreshLink link) { links.push_back(link); });
+    const auto rows = [](TOptionAdvancedFrm& page) {
+        std::string text;
+        for (std::int32_t i = 0; i < page.FileIndexingListView.RowCount(); ++i) {
+            text += page.FileIndexingListView.Row(i)[0] + " ";
+        }
+        return text;
+    };
+    EXPECT_TRUE(RunDialog(6, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
+        EXPECT_EQ(rows(page), "*.ace *.csv *.zip ");
+        page.FileIndexingListView.SetSelected(2);
+        page.FileIndexingListView.ClickColumn(1);
+        // "Name only" before "Text"; the selection follows its row.
+        EXPECT_EQ(rows(page), "*.ace *.zip *.csv ");
+        EXPECT_EQ(page.FileIndexingListView.Selected(), 1);
+        page.FileIndexingListView.ClickColumn(1);
+        EXPECT_EQ(page.SortColumn(), 1);
+        ASSERT_NE(page.HideSysTrayIconBtn(), nullptr);
+        page.HideSysTrayIconBtn()->Click();
+        THands hands;
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrNo); };
+        page.RebuildIndexLinkClick();
+        EXPECT_TRUE(links.empty());
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.RebuildIndexLinkClick();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced-tray.png"));
+    }, true));
+    SetRefreshLinkHandler(nullptr);
+    EXPECT_EQ(links, (std::vector<TRefreshLink>{TRefreshLink::kWholeIndex}));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::HideSysTrayIcon));
+}
+
 // A type moved from text to name only: its documents indexed with their content leave the
 // index (the folders are queued to index them again), the others stay.
 TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {

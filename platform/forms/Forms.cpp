@@ -224,14 +224,23 @@ void TLabel::SetUnderline(bool underline) {
     W(m_widget)->setFont(font);
 }
 void TLabel::SetTextColor(std::uint32_t color) {
+    // The disabled colour stays the desktop's grey: a disabled link does not look clickable.
     QPalette palette = W(m_widget)->palette();
-    palette.setColor(QPalette::WindowText, color == 0xFFFFFFFF
-                                               ? QApplication::palette().color(QPalette::WindowText)
-                                               : ColorOf(color));
+    const QColor text = color == 0xFFFFFFFF ? QApplication::palette().color(QPalette::WindowText) : ColorOf(color);
+    palette.setColor(QPalette::Active, QPalette::WindowText, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     W(m_widget)->setPalette(palette);
 }
+std::uint32_t TLabel::DrawnTextColor() const {
+    const QColor c = W(m_widget)->palette().color(
+        W(m_widget)->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
 std::uint32_t TLabel::TextColor() const {
-    const QColor c = W(m_widget)->palette().color(QPalette::WindowText);
+    const QColor c = W(m_widget)->palette().color(QPalette::Active, QPalette::WindowText);
     return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
            (static_cast<std::uint32_t>(c.blue()) << 16);
 }
@@ -376,6 +385,7 @@ TListView::TListView(TContainer* parent) : TControl(new QTreeWidget(ParentWidget
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setUniformRowHeights(true);
     tree->header()->setSectionsClickable(false);
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) { ClickColumn(column); });
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this] {
         if (onSelect) {
             onSelect();
@@ -397,6 +407,14 @@ void TListView::SetColumns(const std::vector<std::pair<std::string, std::int32_t
     tree->setHeaderLabels(labels);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         tree->setColumnWidth(static_cast<int>(i), columns[i].second);
+    }
+}
+void TListView::SetColumnsClickable(bool clickable) {
+    Tree(m_widget)->header()->setSectionsClickable(clickable);
+}
+void TListView::ClickColumn(std::int32_t column) {
+    if (onColumnClick) {
+        onColumnClick(column);
     }
 }
 void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) { Tree(m_widget)->setColumnWidth(column, width); }

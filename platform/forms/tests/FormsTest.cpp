@@ -160,3 +160,24 @@ TEST_F(FormsTest, ATimerTicksOnlyWhileEnabledAndAForeignWindowSitsInItsContainer
 
 }  // namespace
 }  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+// A coloured label (a link) kept its colour when disabled and still looked clickable.
+TEST_F(FormsTest, ADisabledColouredLabelIsDrawnInTheDisabledGrey) {
+    TForm form;
+    TLabel link(&form, "link");
+    link.SetTextColor(0x00FF0000);
+    EXPECT_EQ(link.DrawnTextColor(), 0x00FF0000u);
+    link.SetEnabled(false);
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(link.DrawnTextColor(), static_cast<std::uint32_t>(grey.red()) |
+                                         (static_cast<std::uint32_t>(grey.green()) << 8) |
+                                         (static_cast<std::uint32_t>(grey.blue()) << 16));
+    EXPECT_NE(link.DrawnTextColor(), 0x00FF0000u);
+    EXPECT_EQ(link.TextColor(), 0x00FF0000u);
+}
+
+}  // namespace
+}  // namespace platform::forms

@@ -81,6 +81,8 @@ public:
     // Text colour (0x00BBGGRR); 0xFFFFFFFF: the window's text colour.
     void SetTextColor(std::uint32_t color);
     std::uint32_t TextColor() const;
+    // The colour the text is drawn in now: the text colour, the desktop's grey while disabled.
+    std::uint32_t DrawnTextColor() const;
     // The pointing-hand cursor over it.
     void SetHandCursor(bool hand);
     // The height the text needs at the label's width.
@@ -156,6 +158,11 @@ public:
     std::function<void()> onDoubleClick;
     // A double click on a row as the user's hand makes it (tests).
     void DoubleClick(std::int32_t index);
+    // Column headers that report clicks (off by default).
+    void SetColumnsClickable(bool clickable);
+    std::function<void(std::int32_t column)> onColumnClick;
+    // A click on a column header (tests).
+    void ClickColumn(std::int32_t column);
 };
 
 class TComboBox : public TControl {
