@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/options/IndexFolderMove.h"
 #include "app/options/OptionsDialog.h"
 
 #include "appconfig/AppConfig.h"
@@ -490,6 +491,12 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         RegisterHotKey();
     }
     m_optionsOpen = false;
+    // A new data folder taken at once: the program ends and starts again (the move is made
+    // before the index opens).
+    if (RestartRequested()) {
+        Quit();
+        return;
+    }
     // Whatever the dialog changed, the queue follows the conditions as they are now.
     if (m_conditions != nullptr) {
         PauseConditionsChanged();

@@ -378,12 +378,22 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
         ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk, std::string(), std::string(), unused);
         return;
     }
-    if (stored) {
-        ShowConfirmationDlg("The index moves to its new folder the next time the program starts.",
-                            TDialogType::kInformation, TDialogButtons::kOk, std::string(), std::string(), unused);
-    }
     const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
     ShowFolder(pending.empty() ? GetUserDataFolder() : pending);
+    if (stored) {
+        const std::string product = GetBrandingConfigLine(kBrandingProductName, kProductName);
+        if (ShowConfirmationDlg("The index moves to its new folder the next time " + product +
+                                    " starts. Restart " + product + " now?",
+                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
+                                unused) == forms::mrYes) {
+            // Everything chosen in the dialog is kept; the main window then ends the program,
+            // which starts again on its way out.
+            TOptionsTabFrm* dialog = TOptionsTabFrm::Shown();
+            if (dialog == nullptr || dialog->ApplyOptions()) {
+                SetRestartRequested(true);
+            }
+        }
+    }
 }
 
 void TOptionAdvancedFrm::SaveSettings() {

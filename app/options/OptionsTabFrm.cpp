@@ -20,6 +20,11 @@ constexpr std::int32_t kMinPage = 300;
 
 }  // namespace
 
+namespace {
+// The dialog being shown (one at a time: the dialog is modal).
+TOptionsTabFrm* g_shown = nullptr;
+}  // namespace
+
 TOptionsTabFrm::TOptionsTabFrm()
     : m_tabs(this), m_optionPanel(this), m_ok(this, "OK"), m_cancel(this, "Cancel") {
     SetCaption("Options");
@@ -41,6 +46,9 @@ TOptionsTabFrm::TOptionsTabFrm()
 }
 
 TOptionsTabFrm::~TOptionsTabFrm() {
+    if (g_shown == this) {
+        g_shown = nullptr;
+    }
     // The pages' panels live in the page panel: they go first.
     m_pages.clear();
 }
@@ -54,6 +62,7 @@ void TOptionsTabFrm::ForgetRememberedTab() {
 }
 
 void TOptionsTabFrm::FormShow() {
+    g_shown = this;
     if (OptionManager == nullptr) {
         return;
     }
@@ -138,17 +147,26 @@ void TOptionsTabFrm::ShowPage() {
 }
 
 void TOptionsTabFrm::OkClick() {
+    ApplyOptions();
+}
+
+bool TOptionsTabFrm::ApplyOptions() {
     for (std::int32_t i = PageCount() - 1; i >= 0; --i) {
         PageIndex = i;
         if (Page(i).GetLoaded() && !Page(i).ValidateOptions()) {
             ShowPage();
             PageIndex = -1;
-            return;
+            return false;
         }
     }
     PageIndex = -1;
     FormHide();
     EndModal(forms::mrOk);
+    return true;
+}
+
+TOptionsTabFrm* TOptionsTabFrm::Shown() {
+    return g_shown;
 }
 
 void TOptionsTabFrm::FormHide() {

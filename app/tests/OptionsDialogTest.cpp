@@ -16,6 +16,7 @@
 #include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/IndexFolderMove.h"
 #include "app/options/OptionAdvancedFrm.h"
 #include "app/options/OptionRefreshFrm.h"
 #include "platform/MainLoop.h"
@@ -558,6 +559,38 @@ TEST_F(OptionsPagesTest, TheAdvancedPageSortsByKindHidesTheTrayIconAndRebuildsOn
     SetRefreshLinkHandler(nullptr);
     EXPECT_EQ(links, (std::vector<TRefreshLink>{TRefreshLink::kWholeIndex}));
     EXPECT_TRUE(User().GetBoolean(UserKeys::HideSysTrayIcon));
+}
+
+// A new data folder offers the restart: No keeps the dialog open with the folder shown as
+// pending; Yes closes it with OK (every page saved) and asks for the restart.
+TEST_F(OptionsPagesTest, ANewDataFolderOffersTheRestartWhichKeepsTheDialogsChoices) {
+    for (const bool restart : {false, true}) {
+        bool stillOpen = false;
+        std::string shown;
+        THands hands;
+        hands.hands["Confirm"] = [restart](forms::TForm& box) { box.EndModal(restart ? forms::mrYes : forms::mrNo); };
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TOptionsTabFrm&>(form);
+            static_cast<TOptionGeneralFrm&>(dialog.Page(0)).AutoSelectFirstResultCB.SetChecked(restart);
+            dialog.Tabs().Choose(6);
+            auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(6));
+            page.ChangeIndexFolder(m_home + "data/a/");
+            stillOpen = dialog.ModalResult() == forms::mrNone;
+            shown = page.FolderLbl.Text();
+            if (stillOpen) {
+                dialog.CancelButton().Click();
+            }
+        };
+        EXPECT_EQ(RunOptionsDialog(0), restart);
+        EXPECT_EQ(stillOpen, !restart);
+        EXPECT_EQ(shown, m_home + "data/a/ZoderizEderer/");
+        EXPECT_EQ(User().GetString(UserKeys::NewUserDataFolder), m_home + "data/a/ZoderizEderer/");
+        EXPECT_EQ(RestartRequested(), restart);
+        EXPECT_EQ(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch), restart);
+        User().SetString(UserKeys::NewUserDataFolder, "");
+    }
+    RestartAfterExit(std::string());
+    EXPECT_FALSE(RestartRequested());
 }
 
 // A type moved from text to name only: its documents indexed with their content leave the

@@ -27,6 +27,11 @@ public:
     platform::forms::TTabBar& Tabs() { return m_tabs; }
     platform::forms::TButton& OkButton() { return m_ok; }
     platform::forms::TButton& CancelButton() { return m_cancel; }
+    // Checks every loaded page (last to first; the first refusal stops and shows its page),
+    // then saves them and closes the dialog with OK. False when a page refused.
+    bool ApplyOptions();
+    // The dialog being shown (null when none).
+    static TOptionsTabFrm* Shown();
     // The tab chosen last in this process (-1 before the first dialog).
     static std::int32_t RememberedTab();
     static void ForgetRememberedTab();
