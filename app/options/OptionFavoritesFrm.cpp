@@ -1,5 +1,6 @@
 #include "app/options/OptionFavoritesFrm.h"
 
+#include "app/options/OptionGeneralFrm.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
@@ -118,6 +119,8 @@ void TOptionFavoritesFrm::SaveSwitches(bool favorites) {
     }
     if (on) {
         User().SetBoolean(favorites ? UserKeys::ShowTabFavorites : UserKeys::ShowTabHistory, true);
+        // The general page, saved after this one, must not hide the category again.
+        TOptionGeneralFrm::CategoryShown(favorites ? "favorites" : "history");
     }
 }
 

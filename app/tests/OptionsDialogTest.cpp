@@ -593,6 +593,35 @@ TEST_F(OptionsPagesTest, ANewDataFolderOffersTheRestartWhichKeepsTheDialogsChoic
     EXPECT_FALSE(RestartRequested());
 }
 
+// The general page's category boxes follow the toolbar's buttons; favorites switched on from
+// their page in the same dialog check their box, so that the general page (saved after it)
+// does not hide the category again.
+TEST_F(OptionsPagesTest, CategoryBoxesShowAndHideButtonsAndFavoritesSwitchedOnCheckTheirs) {
+    User().SetBoolean(UserKeys::ShowTabFavorites, false);
+    User().SetBoolean(UserKeys::ShowTabMusic, true);
+    for (std::int32_t key : {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesFirefox}) {
+        User().SetBoolean(key, false);
+    }
+    std::vector<std::string> captions;
+    EXPECT_TRUE(RunDialog(0, [&](TOptionsTabFrm& d) {
+        auto& general = static_cast<TOptionGeneralFrm&>(d.Page(0));
+        for (const auto& category : general.CategoryBoxes()) {
+            captions.push_back(category.box->Caption() + (category.box->Checked() ? "+" : "-"));
+            if (category.identifier == "music") {
+                category.box->Click();
+            }
+        }
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general-buttons.png"));
+        d.Tabs().Choose(3);
+        static_cast<TOptionFavoritesFrm&>(d.Page(3)).FavoritesBtn.Click();
+    }, true));
+    EXPECT_EQ(captions.size(), 9u);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Favorites-"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Music+"), captions.end());
+    EXPECT_FALSE(User().GetBoolean(UserKeys::ShowTabMusic));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
+}
+
 // A type moved from text to name only: its documents indexed with their content leave the
 // index (the folders are queued to index them again), the others stay.
 TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {
