@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "DateTimePickerEx.h"
 #include "OptionsTestSupport.h"
 #include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
@@ -620,6 +622,35 @@ TEST_F(OptionsPagesTest, CategoryBoxesShowAndHideButtonsAndFavoritesSwitchedOnCh
     EXPECT_NE(std::find(captions.begin(), captions.end(), "Music+"), captions.end());
     EXPECT_FALSE(User().GetBoolean(UserKeys::ShowTabMusic));
     EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
+}
+
+// The schedule's picker: the date it was given stays, the time is shown and edited to the
+// minute, and the stored time of day is the fraction alone.
+TEST_F(OptionsPagesTest, TheDateTimePickerKeepsItsDateAndEditsTheTimeToTheMinute) {
+    forms::TForm form;
+    search::TDateTimePickerEx picker(&form);
+    const struct {
+        double set;
+        std::int32_t hour;
+        std::int32_t minute;
+        double dateTime;
+    } cases[] = {
+        {45000.5, 12, 0, 45000.5},
+        {45000.0 + 90.4 / 1440, 1, 30, 45000.0 + 90.0 / 1440},
+        // Rounds to midnight: 00:00 of the same date, never the next day.
+        {45000.0 + 1439.7 / 1440, 0, 0, 45000.0},
+        {std::nan(""), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        picker.SetDateTime(c.set);
+        EXPECT_EQ(picker.Hour(), c.hour) << c.set;
+        EXPECT_EQ(picker.Minute(), c.minute) << c.set;
+        EXPECT_DOUBLE_EQ(picker.GetDateTime(), c.dateTime) << c.set;
+    }
+    picker.SetDateTime(45000.25);
+    picker.SetTime(14, 30);
+    EXPECT_DOUBLE_EQ(picker.GetDateTime(), 45000.0 + 870.0 / 1440);
+    EXPECT_DOUBLE_EQ(picker.GetTime(), 870.0 / 1440);
 }
 
 // A type moved from text to name only: its documents indexed with their content leave the
