@@ -83,7 +83,9 @@ void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before) {
 }
 
 bool RunOptionsDialog(std::int32_t page) {
-    TOptionsTabFrm dialog;
+    TActiveOptionsTabFrm dialog;
+    dialog.SetHeaderBackground(LoadBrandedPicture("HEADER_LOGO_BG_OPTIONS"));
+    dialog.SetHeaderImage(LoadBrandedPicture("HEADER_LOGO_OPTIONS"));
     dialog.OptionManager = &ProgramOptionManager();
     dialog.ActivePageClass = OptionPageClassOf(page);
     return dialog.ShowModal() == platform::forms::mrOk;

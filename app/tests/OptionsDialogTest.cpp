@@ -653,6 +653,67 @@ TEST_F(OptionsPagesTest, TheDateTimePickerKeepsItsDateAndEditsTheTimeToTheMinute
     EXPECT_DOUBLE_EQ(picker.GetTime(), 870.0 / 1440);
 }
 
+// A 24-bit BMP of one colour (rows bottom up, each padded to 4 bytes).
+std::string SolidBmp(std::int32_t width, std::int32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::int32_t row = (width * 3 + 3) / 4 * 4;
+    const std::int32_t size = 54 + row * height;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const auto put = [&bytes](std::size_t at, std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<std::uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+            bytes[at] = static_cast<char>(b);
+            bytes[at + 1] = static_cast<char>(g);
+            bytes[at + 2] = static_cast<char>(r);
+        }
+    }
+    return bytes;
+}
+
+// The brand's header pictures above the tabs: the logo at most 150 pixels high, the tabs 5
+// pixels below it; without pictures the dialog has no header.
+TEST_F(OptionsPagesTest, TheBrandsHeaderSitsAboveTheTabs) {
+    std::int32_t tabsTop = -1;
+    bool headerShown = true;
+    const auto run = [&] {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TActiveOptionsTabFrm&>(form);
+            tabsTop = dialog.Tabs().Top();
+            headerShown = dialog.HeaderContainer.Visible();
+            if (headerShown) {
+                EXPECT_EQ(dialog.HeaderContainer.Height(), 150);
+                EXPECT_EQ(dialog.HeaderImage.Width(), 120);
+                EXPECT_TRUE(dialog.HeaderBGImage.Visible());
+                EXPECT_TRUE(dialog.SaveImage(::testing::TempDir() + "options-header.png"));
+            }
+        };
+        RunOptionsDialog(0);
+    };
+    run();
+    EXPECT_FALSE(headerShown);
+    EXPECT_LT(tabsTop, 20);
+    WriteBrandingFile("HEADER_LOGO_OPTIONS.bmp", SolidBmp(120, 200, 200, 40, 40));
+    WriteBrandingFile("HEADER_LOGO_BG_OPTIONS.bmp", SolidBmp(4, 60, 40, 40, 200));
+    EXPECT_EQ(LoadBrandedPicture("HEADER_LOGO_OPTIONS").pixels.at(0), 0xFFC82828u);
+    run();
+    EXPECT_TRUE(headerShown);
+    EXPECT_EQ(tabsTop, 155);
+}
+
 // A type moved from text to name only: its documents indexed with their content leave the
 // index (the folders are queued to index them again), the others stay.
 TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {
