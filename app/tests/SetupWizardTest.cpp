@@ -296,6 +296,8 @@ TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollo
         auto& emails = static_cast<TSetupEmailsOptionsFrm&>(*w.Instances()->FindPage("TSetupEmailsOptionsFrm"));
         auto& page = static_cast<TOptionEmailsFrm&>(emails.OptionPage());
         EXPECT_FALSE(page.EmailsRefreshBtn.Visible());
+        // Wizard pages lie on a bevelled frame.
+        EXPECT_TRUE(emails.Frame().Bevel());
         page.LoadTimer.Fire();
         ASSERT_TRUE(page.FolderLoaded());
         toolkit::TTreeNode* account = nullptr;

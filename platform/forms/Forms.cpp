@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -159,7 +160,19 @@ TContainer::TContainer(void* widget) : TControl(widget) {}
 
 TContainer::TContainer(TContainer* parent, bool groupBox)
     : TControl(groupBox ? static_cast<QWidget*>(new QGroupBox(ParentWidget(parent)))
-                        : new QWidget(ParentWidget(parent))) {}
+                        : new QFrame(ParentWidget(parent))) {}
+
+void TContainer::SetBevel(bool bevel) {
+    // Group boxes and forms are no frames: they keep their own look.
+    if (auto* frame = qobject_cast<QFrame*>(W(m_widget)); frame != nullptr) {
+        frame->setFrameStyle(bevel ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    }
+}
+
+bool TContainer::Bevel() const {
+    const auto* frame = qobject_cast<QFrame*>(W(m_widget));
+    return frame != nullptr && frame->frameShape() != QFrame::NoFrame;
+}
 
 void TContainer::SetCaption(const std::string& caption) {
     if (auto* box = qobject_cast<QGroupBox*>(W(m_widget))) {

@@ -181,3 +181,25 @@ TEST_F(FormsTest, ADisabledColouredLabelIsDrawnInTheDisabledGrey) {
 
 }  // namespace
 }  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+TEST_F(FormsTest, APanelTakesABevelAGroupBoxKeepsItsFrame) {
+    TForm form;
+    TContainer panel(&form);
+    TContainer group(&form, true);
+    EXPECT_FALSE(panel.Bevel());
+    panel.SetBounds(0, 0, 100, 50);
+    const std::int32_t plainWidth = panel.ClientWidth();
+    panel.SetBevel(true);
+    EXPECT_TRUE(panel.Bevel());
+    EXPECT_LT(panel.ClientWidth(), plainWidth);
+    group.SetBevel(true);
+    EXPECT_FALSE(group.Bevel());
+    panel.SetBevel(false);
+    EXPECT_FALSE(panel.Bevel());
+}
+
+}  // namespace
+}  // namespace platform::forms

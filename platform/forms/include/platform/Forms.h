@@ -65,6 +65,9 @@ public:
     std::int32_t ClientHeight() const;
     // A colour (0x00BBGGRR) for the panel's background; 0xFFFFFFFF: the window's.
     void SetColor(std::uint32_t color);
+    // A plain panel drawn with a sunken bevel (a group box keeps its frame).
+    void SetBevel(bool bevel);
+    bool Bevel() const;
 
 protected:
     explicit TContainer(void* widget);
