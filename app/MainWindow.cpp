@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/options/IndexFolderMove.h"
+#include "app/options/OptionsDialog.h"
 
 #include "MoreResultsBox.h"
 #include "ResultSearchFrame.h"
@@ -473,12 +475,24 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         snapshot = false;
         LogIndexingStatus(std::string("The options could not be read: ") + error.what());
     }
+    // A page's refresh link starts its refresh itself: indexing resumes, and the options as
+    // saved by the link become those OK compares with.
+    SetRefreshLinkHandler([this, &before, &snapshot](TRefreshLink) {
+        SetPausedByUser(false);
+        try {
+            before->LoadFromConfig();
+            snapshot = true;
+        } catch (const std::exception&) {
+            snapshot = false;
+        }
+    });
     bool ok = false;
     try {
         ok = m_services.openOptions && m_services.openOptions(page);
     } catch (const std::exception& error) {
         LogIndexingStatus(std::string("The options dialog failed: ") + error.what());
     }
+    SetRefreshLinkHandler(nullptr);
     if (ok) {
         bool changed = !snapshot;
         try {
@@ -509,6 +523,12 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         RegisterHotKey();
     }
     m_optionsOpen = false;
+    // A new data folder taken at once: the program ends and starts again (the move is made
+    // before the index opens).
+    if (RestartRequested()) {
+        Quit();
+        return;
+    }
     // Whatever the dialog changed, the queue follows the conditions as they are now.
     if (m_conditions != nullptr) {
         PauseConditionsChanged();

@@ -533,6 +533,10 @@ int RunProgram(int argc, char** argv) {
         const bool tray = HasSwitch(parameters, "tray");
         const int code = RunMainWindow(parameters, programFile, kernel, tray, startIndexing);
         FreeAppConfig();
+        // The instance's name is given up first, so that the new start does not hand over to
+        // this one.
+        ReleaseRunningInstance();
+        RestartAfterExit(programFile);
         return code;
     } catch (const std::exception& error) {
         ReleaseRunningInstance();

@@ -168,6 +168,15 @@ std::vector<std::pair<std::string, std::int32_t>> SearchFramePositions() {
             {"videos", 1}, {"contacts", 2}, {"favorites", 2}, {"history", 2}};
 }
 
+std::string CategoryCaption(const std::string& identifier) {
+    return CaptionOf(identifier);
+}
+
+std::int32_t CategoryShowTabKey(const std::string& identifier) {
+    const TCategoryFacts* facts = FactsOf(identifier);
+    return facts != nullptr ? facts->showTabKey : -1;
+}
+
 std::vector<std::string> SearchFramesInOrder() {
     std::vector<std::string> order;
     for (const auto& [id, position] : SearchFramePositions()) {

@@ -1,5 +1,6 @@
 #include "app/options/IndexFolderMove.h"
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "Zem/ErrorLog.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "platform/Launch.h"
 #include "vcl/StringCompare.h"
 
 // After the headers above: the system's file-locking names clash with the component layer's.
@@ -287,6 +289,24 @@ bool ChangeIndexFolder(const std::string& chosen, std::string& error) {
     }
     User().SetString(UserKeys::NewUserDataFolder, folder);
     return true;
+}
+
+namespace {
+std::atomic<bool> g_restartRequested{false};
+}  // namespace
+
+void SetRestartRequested(bool requested) {
+    g_restartRequested = requested;
+}
+
+bool RestartRequested() {
+    return g_restartRequested;
+}
+
+void RestartAfterExit(const std::string& programFile) {
+    if (g_restartRequested.exchange(false) && !programFile.empty()) {
+        platform::SpawnDetached({programFile});
+    }
 }
 
 void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {

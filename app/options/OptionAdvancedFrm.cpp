@@ -5,8 +5,10 @@
 
 #include "Zem/StringHelpers.h"
 #include "app/options/IndexFolderMove.h"
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "appconfig/Branding.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "platform/FolderDialog.h"
 #include "vcl/StringCompare.h"
@@ -155,6 +157,7 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
       PrefixSearchBtn(&m_advancedGroup, "Find whole words only"),
       FolderLbl(&m_indexGroup),
       ChangeIndexFolderBtn(&m_indexGroup, "C&hange..."),
+      RebuildIndexLink(&m_indexGroup, "Rebuild the whole index"),
       FileIndexingListView(&m_typesGroup),
       AddBtn(&m_typesGroup, "&Add..."),
       ModifyBtn(&m_typesGroup, "&Modify..."),
@@ -170,9 +173,14 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
     m_indexGroup.SetBounds(4, 120, kPageWidth - 8, 64);
     FolderLbl.SetBounds(20, m_indexGroup.ClientTop() + 4, 380, 20);
     ChangeIndexFolderBtn.SetBounds(410, m_indexGroup.ClientTop(), 90, 26);
-    m_typesGroup.SetBounds(4, 190, kPageWidth - 8, 226);
-    FileIndexingListView.SetBounds(20, m_typesGroup.ClientTop(), 370, 190);
+    m_indexGroup.SetBounds(4, 120, kPageWidth - 8, 84);
+    RebuildIndexLink.SetBounds(20, m_indexGroup.ClientTop() + 30, 300, 20);
+    m_typesGroup.SetBounds(4, 210, kPageWidth - 8, 206);
+    FileIndexingListView.SetBounds(20, m_typesGroup.ClientTop(), 370, 170);
     FileIndexingListView.SetColumns({{"Extension", 200}, {"Indexed as", 140}});
+    FileIndexingListView.SetColumnsClickable(true);
+    FileIndexingListView.onColumnClick = [this](std::int32_t column) { FileIndexingListViewColumnClick(column); };
+    RebuildIndexLink.onClick = [this] { RebuildIndexLinkClick(); };
     AddBtn.SetBounds(400, m_typesGroup.ClientTop(), 100, 26);
     ModifyBtn.SetBounds(400, m_typesGroup.ClientTop() + 32, 100, 26);
     RemoveBtn.SetBounds(400, m_typesGroup.ClientTop() + 64, 100, 26);
@@ -224,13 +232,53 @@ void TOptionAdvancedFrm::LoadSettings() {
     SkipSmallPictureBtn.SetChecked(User().GetBoolean(UserKeys::SkipSmallPicture));
     SkipShortAudioBtn.SetChecked(User().GetBoolean(UserKeys::SkipShortAudio));
     PrefixSearchBtn.SetChecked(!User().GetBoolean(UserKeys::UsePrefixSearch));
+    if (IsHideSystrayIconOptionEnabled() && m_hideTrayIcon == nullptr) {
+        // Below the search-as-you-type box; the groups under it move down to make room.
+        m_hideTrayIcon = std::make_unique<toolkit::TCheckBox95>(&m_advancedGroup, "&Hide the notification-area icon");
+        m_hideTrayIcon->SetBounds(SearchAsYouTypeBtn.Left(), SearchAsYouTypeBtn.Top() + 28, 300, 24);
+        constexpr std::int32_t kRow = 28;
+        m_advancedGroup.SetBounds(m_advancedGroup.Left(), m_advancedGroup.Top(), m_advancedGroup.Width(),
+                                  m_advancedGroup.Height() + kRow);
+        for (forms::TControl* moved : std::initializer_list<forms::TControl*>{&m_indexGroup, &m_typesGroup}) {
+            moved->SetBounds(moved->Left(), moved->Top() + kRow, moved->Width(),
+                             moved == &m_typesGroup ? moved->Height() - kRow : moved->Height());
+        }
+        FileIndexingListView.SetBounds(FileIndexingListView.Left(), FileIndexingListView.Top(),
+                                       FileIndexingListView.Width(), FileIndexingListView.Height() - kRow);
+    }
+    if (m_hideTrayIcon != nullptr) {
+        m_hideTrayIcon->SetChecked(User().GetBoolean(UserKeys::HideSysTrayIcon));
+    }
     Refill(std::string());
 }
 
+void TOptionAdvancedFrm::FileIndexingListViewColumnClick(std::int32_t column) {
+    if (column == m_sortColumn || column < 0 || column > 1) {
+        return;
+    }
+    m_sortColumn = column;
+    const std::int32_t selected = FileIndexingListView.Selected();
+    Refill(selected >= 0 ? m_rows[static_cast<std::size_t>(selected)].caption : std::string());
+}
+
+void TOptionAdvancedFrm::RebuildIndexLinkClick() {
+    bool unused = false;
+    if (ShowConfirmationDlg("Rebuild the whole index now? Every document is indexed again; the result views "
+                            "are updated once the options window closes.",
+                            TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
+                            unused) != forms::mrYes) {
+        return;
+    }
+    RefreshLinkClicked(TRefreshLink::kWholeIndex);
+}
+
 void TOptionAdvancedFrm::Refill(const std::string& select) {
-    std::stable_sort(m_rows.begin(), m_rows.end(), [](const TRow& a, const TRow& b) {
+    // By caption then kind text, or (second column) by kind text then caption.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const TRow& a, const TRow& b) {
         const int byCaption = vcl::CompareText(a.caption, b.caption);
-        return byCaption != 0 ? byCaption < 0 : vcl::CompareText(FileKindText(a.kind), FileKindText(b.kind)) < 0;
+        const int byKind = vcl::CompareText(FileKindText(a.kind), FileKindText(b.kind));
+        const int first = m_sortColumn == 1 ? byKind : byCaption;
+        return first != 0 ? first < 0 : (m_sortColumn == 1 ? byCaption : byKind) < 0;
     });
     FileIndexingListView.Clear();
     std::int32_t selected = -1;
@@ -330,12 +378,22 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
         ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk, std::string(), std::string(), unused);
         return;
     }
-    if (stored) {
-        ShowConfirmationDlg("The index moves to its new folder the next time the program starts.",
-                            TDialogType::kInformation, TDialogButtons::kOk, std::string(), std::string(), unused);
-    }
     const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
     ShowFolder(pending.empty() ? GetUserDataFolder() : pending);
+    if (stored) {
+        const std::string product = GetBrandingConfigLine(kBrandingProductName, kProductName);
+        if (ShowConfirmationDlg("The index moves to its new folder the next time " + product +
+                                    " starts. Restart " + product + " now?",
+                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
+                                unused) == forms::mrYes) {
+            // Everything chosen in the dialog is kept; the main window then ends the program,
+            // which starts again on its way out.
+            TOptionsTabFrm* dialog = TOptionsTabFrm::Shown();
+            if (dialog == nullptr || dialog->ApplyOptions()) {
+                SetRestartRequested(true);
+            }
+        }
+    }
 }
 
 void TOptionAdvancedFrm::SaveSettings() {
@@ -352,6 +410,9 @@ void TOptionAdvancedFrm::SaveSettings() {
     User().SetBoolean(UserKeys::SkipSmallPicture, SkipSmallPictureBtn.Checked());
     User().SetBoolean(UserKeys::SkipShortAudio, SkipShortAudioBtn.Checked());
     User().SetBoolean(UserKeys::UsePrefixSearch, !PrefixSearchBtn.Checked());
+    if (m_hideTrayIcon != nullptr) {
+        User().SetBoolean(UserKeys::HideSysTrayIcon, m_hideTrayIcon->Checked());
+    }
     for (const auto& [kind, key] : kKindLists) {
         std::string text;
         for (const TRow& row : m_rows) {

@@ -1,5 +1,7 @@
 #include "app/options/OptionFavoritesFrm.h"
 
+#include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "readers/MozillaProfiles.h"
@@ -56,6 +58,9 @@ TOptionFavoritesFrm::TOptionFavoritesFrm(forms::TContainer* owner, bool inSetupW
         button->SetBounds(60, top, 300, 24);
         top += 27;
     }
+    onRefreshNow = [](bool favorites) {
+        RefreshLinkClicked(favorites ? TRefreshLink::kFavorites : TRefreshLink::kHistory);
+    };
     FavoritesBtn.onClick = [this] { FavoritesRefreshBtn.SetEnabled(FavoritesBtn.Checked()); };
     HistoryBtn.onClick = [this] { HistoryRefreshBtn.SetEnabled(HistoryBtn.Checked()); };
     FavoritesRefreshBtn.onClick = [this] {
@@ -114,6 +119,8 @@ void TOptionFavoritesFrm::SaveSwitches(bool favorites) {
     }
     if (on) {
         User().SetBoolean(favorites ? UserKeys::ShowTabFavorites : UserKeys::ShowTabHistory, true);
+        // The general page, saved after this one, must not hide the category again.
+        TOptionGeneralFrm::CategoryShown(favorites ? "favorites" : "history");
     }
 }
 

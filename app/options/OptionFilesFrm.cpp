@@ -406,7 +406,7 @@ void TOptionFilesFrm::SaveSettings() {
     Crawlers::GetFileIndexingCtrl().RefreshFolders();
     // The queued operations' topics follow the new folder rules.
     if (IndexEngine::TExecutionQueue* queue = IndexEngine::GetExecutionQueue()) {
-        queue->RequestTopicRefresh();
+        queue->RefreshOperationTopics();
     }
 }
 

@@ -1,10 +1,18 @@
 #include "app/options/OptionGeneralFrm.h"
 
+#include <algorithm>
+
+#include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
 
 namespace App {
 
 namespace forms = platform::forms;
+
+namespace {
+// The general page of the dialog now open (the dialog is modal: one at a time).
+TOptionGeneralFrm* g_livePage = nullptr;
+}  // namespace
 
 TOptionGeneralFrm::TOptionGeneralFrm(forms::TContainer* owner, bool inSetupWizard)
     : TOptionBaseFrm(owner, inSetupWizard, 205),
@@ -19,7 +27,7 @@ TOptionGeneralFrm::TOptionGeneralFrm(forms::TContainer* owner, bool inSetupWizar
       ShowPreviewBtn(&m_group, "Show the &preview pane"),
       ShowAllWhenNoQueryBtn(&m_group, "Show every document when no &query is typed"),
       ShowBtnHelpBtn(&m_buttonsGroup, "Show the &help button") {
-    m_group.SetBounds(4, 4, kPageWidth - 8, 250);
+    m_group.SetBounds(4, 4, kPageWidth - 8, 244);
     std::int32_t top = m_group.ClientTop();
     for (toolkit::TCheckBox95* box :
          {&RunAtStartupBtn, &RememberKeywordsBtn, &KeepKeywordsInTabBtn, &ShowPreviewBtn,
@@ -27,9 +35,59 @@ TOptionGeneralFrm::TOptionGeneralFrm(forms::TContainer* owner, bool inSetupWizar
         box->SetBounds(box == &AutoScrollBtn ? 80 : 60, top, kPageWidth - 100, 24);
         top += 27;
     }
-    m_buttonsGroup.SetBounds(4, 262, kPageWidth - 8, 70);
+    m_buttonsGroup.SetBounds(4, 252, kPageWidth - 8, 160);
     ShowBtnHelpBtn.SetBounds(60, m_buttonsGroup.ClientTop(), kPageWidth - 100, 24);
     ShowPreviewBtn.onClick = [this] { AutoScrollBtn.SetEnabled(ShowPreviewBtn.Checked()); };
+    g_livePage = this;
+}
+
+TOptionGeneralFrm::~TOptionGeneralFrm() {
+    if (g_livePage == this) {
+        g_livePage = nullptr;
+    }
+}
+
+void TOptionGeneralFrm::CategoryShown(const std::string& identifier) {
+    if (g_livePage == nullptr) {
+        return;
+    }
+    for (TCategoryBox& category : g_livePage->m_categoryBoxes) {
+        if (category.identifier == identifier) {
+            category.box->SetChecked(true);
+        }
+    }
+}
+
+void TOptionGeneralFrm::BuildCategoryBoxes() {
+    if (!m_categoryBoxes.empty()) {
+        return;
+    }
+    // Columns from x 60, rows from the top of the box; a column holds as many rows as fit
+    // above the help button's row, the next one starts right of the widest box.
+    constexpr std::int32_t kRow = 21;
+    constexpr std::int32_t kRowsPerColumn = 4;
+    std::int32_t left = 60;
+    std::int32_t top = m_buttonsGroup.ClientTop();
+    std::int32_t widest = 80;
+    std::int32_t row = 0;
+    for (const std::string& identifier : SearchFramesInOrder()) {
+        const std::int32_t key = CategoryShowTabKey(identifier);
+        if (key < 0) {
+            continue;
+        }
+        if (row == kRowsPerColumn) {
+            left += widest + 10;
+            row = 0;
+            widest = 80;
+        }
+        auto box = std::make_unique<toolkit::TCheckBox95>(&m_buttonsGroup, CategoryCaption(identifier));
+        const std::int32_t width = std::max<std::int32_t>(80, 30 + 8 * static_cast<std::int32_t>(CategoryCaption(identifier).size()));
+        widest = std::max(widest, width);
+        box->SetBounds(left, top + row * kRow, width, kRow);
+        ++row;
+        m_categoryBoxes.push_back({identifier, std::move(box)});
+    }
+    ShowBtnHelpBtn.SetBounds(60, top + kRowsPerColumn * kRow + 8, kPageWidth - 100, 24);
 }
 
 toolkit::TOptionPageClass TOptionGeneralFrm::PageClass() {
@@ -66,6 +124,10 @@ void TOptionGeneralFrm::LoadSettings() {
         (this->*s.box).SetChecked(user.GetBoolean(s.key));
     }
     AutoScrollBtn.SetEnabled(ShowPreviewBtn.Checked());
+    BuildCategoryBoxes();
+    for (TCategoryBox& category : m_categoryBoxes) {
+        category.box->SetChecked(user.GetBoolean(CategoryShowTabKey(category.identifier)));
+    }
 }
 
 void TOptionGeneralFrm::SaveSettings() {
@@ -77,6 +139,9 @@ void TOptionGeneralFrm::SaveSettings() {
             continue;
         }
         user.SetBoolean(s.key, (this->*s.box).Checked());
+    }
+    for (const TCategoryBox& category : m_categoryBoxes) {
+        user.SetBoolean(CategoryShowTabKey(category.identifier), category.box->Checked());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "queue/IndexRefresh.h"
@@ -195,10 +196,10 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
         Readers::IsEudoraAvailable(),
         true,
         true};
+    // Today's date with the stored time of day.
     const double daily = g_refresh->GetDailyRefreshTime();
-    const std::int32_t minutes =
-        static_cast<std::int32_t>(std::lround((daily - std::floor(daily)) * 1440)) % 1440;
-    dialog.CheckDateTimePickerEx.SetTime(minutes / 60, minutes % 60);
+    dialog.CheckDateTimePickerEx.SetDateTime(std::floor(Zem::NowLocal()) +
+                                             (daily - std::floor(daily)));
     for (std::int32_t i = 0; i < TScheduledIndexingSettingsFrm::kSources; ++i) {
         bool enabled = false;
         std::int32_t unit = 0;
@@ -212,9 +213,7 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
     if (dialog.ShowModal() != forms::mrOk) {
         return;
     }
-    g_refresh->SetDailyRefreshTime(
-        (dialog.CheckDateTimePickerEx.Hour() * 60 + dialog.CheckDateTimePickerEx.Minute()) /
-        1440.0);
+    g_refresh->SetDailyRefreshTime(dialog.CheckDateTimePickerEx.GetTime());
     for (std::int32_t i = 0; i < TScheduledIndexingSettingsFrm::kSources; ++i) {
         g_refresh->SetSchedule(i, dialog.ScanBtn[i]->Checked(), dialog.UnitsCombo[i]->Index(),
                                NumberOf(*dialog.IntervalEdit[i], 1, 9999));

@@ -4,6 +4,7 @@
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "platform/Image.h"
 
 namespace App {
 
@@ -18,6 +19,11 @@ constexpr std::int32_t kButtonWidth = 80;
 constexpr std::int32_t kButtonHeight = 26;
 constexpr std::int32_t kMinPage = 300;
 
+}  // namespace
+
+namespace {
+// The dialog being shown (one at a time: the dialog is modal).
+TOptionsTabFrm* g_shown = nullptr;
 }  // namespace
 
 TOptionsTabFrm::TOptionsTabFrm()
@@ -41,6 +47,9 @@ TOptionsTabFrm::TOptionsTabFrm()
 }
 
 TOptionsTabFrm::~TOptionsTabFrm() {
+    if (g_shown == this) {
+        g_shown = nullptr;
+    }
     // The pages' panels live in the page panel: they go first.
     m_pages.clear();
 }
@@ -54,6 +63,7 @@ void TOptionsTabFrm::ForgetRememberedTab() {
 }
 
 void TOptionsTabFrm::FormShow() {
+    g_shown = this;
     if (OptionManager == nullptr) {
         return;
     }
@@ -75,12 +85,16 @@ void TOptionsTabFrm::FormShow() {
         m_pages.push_back(std::move(page));
     }
     const std::int32_t tabHeight = m_tabs.TabHeight();
-    m_tabs.SetBounds(kMargin, kMargin, width, tabHeight);
-    m_optionPanel.SetBounds(kMargin, kMargin + tabHeight, width, height);
+    // Below a header, the tabs start 5 pixels under it.
+    const std::int32_t header = HeaderHeight();
+    const std::int32_t tabsTop = header > 0 ? header + 5 : kMargin;
+    m_tabs.SetBounds(kMargin, tabsTop, width, tabHeight);
+    m_optionPanel.SetBounds(kMargin, tabsTop + tabHeight, width, height);
     for (auto& page : m_pages) {
         page->Panel().SetBounds(0, 0, width, height);
     }
-    const std::int32_t buttonsTop = kMargin + tabHeight + height + kMargin;
+    LayOutHeader(width + 2 * kMargin);
+    const std::int32_t buttonsTop = tabsTop + tabHeight + height + kMargin;
     m_ok.SetBounds(width + kMargin - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth,
                    kButtonHeight);
     m_cancel.SetBounds(width + kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
@@ -139,17 +153,26 @@ void TOptionsTabFrm::ShowPage() {
 }
 
 void TOptionsTabFrm::OkClick() {
+    ApplyOptions();
+}
+
+bool TOptionsTabFrm::ApplyOptions() {
     for (std::int32_t i = PageCount() - 1; i >= 0; --i) {
         PageIndex = i;
         if (Page(i).GetLoaded() && !Page(i).ValidateOptions()) {
             ShowPage();
             PageIndex = -1;
-            return;
+            return false;
         }
     }
     PageIndex = -1;
     FormHide();
     EndModal(forms::mrOk);
+    return true;
+}
+
+TOptionsTabFrm* TOptionsTabFrm::Shown() {
+    return g_shown;
 }
 
 void TOptionsTabFrm::FormHide() {
@@ -230,6 +253,111 @@ void ShowRefreshNowNotice() {
                         TDialogType::kInformation, TDialogButtons::kOk, std::string(),
                         std::string(), dontShow);
     user.SetBoolean(UserKeys::ShowRefreshNowWarning, !dontShow);
+}
+
+}  // namespace App
+
+namespace App {
+
+namespace {
+
+constexpr std::int32_t kMaxHeaderHeight = 150;
+
+// The picture scaled to width x height (nearest pixel), as a stretched picture shows it.
+std::vector<std::uint32_t> Stretched(const TActiveOptionsTabFrm::TPicture& picture,
+                                     std::int32_t width, std::int32_t height) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height));
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int32_t sx = x * picture.width / width;
+            const std::int32_t sy = y * picture.height / height;
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                picture.pixels[static_cast<std::size_t>(sy) * picture.width + sx];
+        }
+    }
+    return pixels;
+}
+
+bool Valid(const TActiveOptionsTabFrm::TPicture& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           picture.pixels.size() ==
+               static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+}
+
+}  // namespace
+
+TActiveOptionsTabFrm::TActiveOptionsTabFrm()
+    : HeaderContainer(this), HeaderImage(&HeaderContainer), HeaderBGImage(&HeaderContainer) {
+    HeaderContainer.SetVisible(false);
+}
+
+void TActiveOptionsTabFrm::SetHeaderBackground(const TPicture& picture) {
+    if (Valid(picture)) {
+        m_background = picture;
+    }
+}
+
+void TActiveOptionsTabFrm::SetHeaderImage(const TPicture& picture) {
+    if (!Valid(picture)) {
+        return;
+    }
+    m_image = picture;
+    m_headerHeight = std::min(picture.height, kMaxHeaderHeight);
+    HeaderContainer.SetVisible(true);
+}
+
+void TActiveOptionsTabFrm::LayOutHeader(std::int32_t width) {
+    if (m_headerHeight == 0) {
+        return;
+    }
+    HeaderContainer.SetBounds(0, 0, width, m_headerHeight);
+    const std::int32_t imageWidth = std::min(m_image.width, width);
+    HeaderImage.SetBounds(0, 0, imageWidth, m_headerHeight);
+    HeaderImage.SetPicture(imageWidth, m_headerHeight, CroppedImage(imageWidth));
+    const std::int32_t rest = width - imageWidth;
+    HeaderBGImage.SetVisible(rest > 0 && Valid(m_background));
+    if (rest > 0 && Valid(m_background)) {
+        HeaderBGImage.SetBounds(imageWidth, 0, rest, m_headerHeight);
+        HeaderBGImage.SetPicture(rest, m_headerHeight,
+                                 Stretched(m_background, rest, m_headerHeight));
+    }
+}
+
+std::vector<std::uint32_t> TActiveOptionsTabFrm::CroppedImage(std::int32_t width) const {
+    // The logo at its own size, its top rows when it is higher than the header.
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(m_headerHeight));
+    for (std::int32_t y = 0; y < m_headerHeight; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                m_image.pixels[static_cast<std::size_t>(y) * m_image.width + x];
+        }
+    }
+    return pixels;
+}
+
+TActiveOptionsTabFrm::TPicture LoadBrandedPicture(const std::string& name) {
+    TActiveOptionsTabFrm::TPicture picture;
+    platform::Image image;
+    for (const char* extension : {".png", ".bmp", ".jpg"}) {
+        if (image.LoadFile(GetBrandingFolder() + name + extension)) {
+            break;
+        }
+    }
+    if (image.IsNull()) {
+        return picture;
+    }
+    picture.width = image.Width();
+    picture.height = image.Height();
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) *
+                           static_cast<std::size_t>(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            picture.pixels.push_back(image.Pixel(x, y));
+        }
+    }
+    return picture;
 }
 
 }  // namespace App

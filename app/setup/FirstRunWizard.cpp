@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/setup/FirstTimeSetup.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "gui/Control.h"
 #include "readers/MozillaProfiles.h"
+#include "services/ExternalBrowsers.h"
 
 namespace App {
 
@@ -18,6 +20,7 @@ namespace {
 constexpr char kFirstTimeClass[] = "TSetupFirstTimeFrm";
 constexpr char kInitialClass[] = "TSetupInitialFrm";
 constexpr char kFilesClass[] = "TSetupFilesOptionsFrm";
+constexpr char kEmailsClass[] = "TSetupEmailsOptionsFrm";
 
 TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
@@ -179,7 +182,8 @@ void TSetupInitialFrm::BeforeShow() {
     DisableBack(true);
     m_allowCancelOnLastPage = true;
     FirefoxToolbarCB.SetEnabled(Readers::IsFirefoxInstalled());
-    const bool noIE = IsIEToolbarDisabledByBrand();
+    // No toolbar is offered for a browser that is not there.
+    const bool noIE = IsIEToolbarDisabledByBrand() || !Services::IsInternetExplorerInstalled();
     const bool noFirefox = IsFirefoxToolbarDisabledByBrand();
     IEToolbarCB.SetVisible(!noIE);
     FirefoxToolbarCB.SetVisible(!noFirefox);
@@ -212,6 +216,7 @@ bool TSetupInitialFrm::CanLeave() {
 
 void TSetupInitialFrm::UpdateOptionPages() {
     SetPageActive(kFilesClass, !UseDefaultSettingsCB.Checked() && IndexMyFilesCB.Checked());
+    SetPageActive(kEmailsClass, !UseDefaultSettingsCB.Checked() && IndexMyEmailsAndContactsCB.Checked());
 }
 
 void TSetupInitialFrm::ApplySettings() {
@@ -244,6 +249,22 @@ void TSetupFilesOptionsFrm::BeforeShow() {
     m_allowCancelOnLastPage = true;
 }
 
+TSetupEmailsOptionsFrm::TSetupEmailsOptionsFrm(TSetupManager& manager)
+    : TOptionBasedSetupBasePageFrm(manager, kEmailsClass, [](forms::TContainer* owner) {
+          return std::make_unique<TOptionEmailsFrm>(owner, true);
+      }) {}
+
+TSetupPageClass TSetupEmailsOptionsFrm::PageClass() {
+    return {kEmailsClass, [](TSetupManager& m) -> std::unique_ptr<TSetupBasePageFrm> {
+                return std::make_unique<TSetupEmailsOptionsFrm>(m);
+            }};
+}
+
+void TSetupEmailsOptionsFrm::BeforeShow() {
+    TOptionBasedSetupBasePageFrm::BeforeShow();
+    m_allowCancelOnLastPage = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 bool RunSetupWizard() {
@@ -251,7 +272,9 @@ bool RunSetupWizard() {
     manager.AddPage(TSetupFirstTimeFrm::PageClass());
     manager.AddPage(TSetupInitialFrm::PageClass());
     manager.AddPage(TSetupFilesOptionsFrm::PageClass());
+    manager.AddPage(TSetupEmailsOptionsFrm::PageClass());
     manager.SetPageActive(kFilesClass, false);
+    manager.SetPageActive(kEmailsClass, false);
     TSetupWizardFrm wizard;
     wizard.SetManager(&manager);
     wizard.CaptionOverride = ProductName(kBrandingAppTitle) + " Setup";

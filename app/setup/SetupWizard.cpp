@@ -59,9 +59,7 @@ bool TSetupManager::ChangePageActive(const std::string& name, bool active) {
 // ---------------------------------------------------------------------------------------------
 
 TSetupBasePageFrm::TSetupBasePageFrm(TSetupManager& manager, std::string className)
-    : m_panel(static_cast<platform::forms::TContainer*>(nullptr)),
-      m_manager(manager),
-      m_className(std::move(className)) {
+    : m_panel(nullptr), m_manager(manager), m_className(std::move(className)) {
     m_panel.SetVisible(false);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "DateTimePickerEx.h"
+#include "OptionsTestSupport.h"
 #include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
+#include "app/options/IndexFolderMove.h"
 #include "app/options/OptionAdvancedFrm.h"
 #include "app/options/OptionRefreshFrm.h"
 #include "platform/MainLoop.h"
@@ -37,56 +41,12 @@ namespace {
 
 namespace forms = platform::forms;
 
-void MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    platform::shell::InitApplication(argc, argv);
-}
-
-// Acts on each modal form by its caption; a form without a hand is cancelled.
-class THands {
-public:
-    THands() {
-        forms::SetModalDriver([this](forms::TForm& form) {
-            seen.push_back(form.Caption());
-            const auto it = hands.find(form.Caption());
-            if (it != hands.end()) {
-                it->second(form);
-            }
-        });
-    }
-    ~THands() { forms::SetModalDriver(nullptr); }
-    std::map<std::string, std::function<void(forms::TForm&)>> hands;
-    std::vector<std::string> seen;
-};
+using testing::MakeApplication;
+using testing::RunLikeTheWindow;
+using testing::THands;
 
 TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
-}
-
-// The dialog as the main window runs it: the options taken before, compared after an OK, and
-// the update handed what they were when they changed.
-bool RunLikeTheWindow(std::int32_t page,
-                      const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
-    auto before = std::make_unique<Crawlers::TConfigSnapshot>();
-    bool readable = true;
-    try {
-        before->LoadFromConfig();
-    } catch (const std::exception&) {
-        before = std::make_unique<Crawlers::TConfigSnapshot>();
-        readable = false;
-    }
-    if (!RunOptionsDialog(page)) {
-        return false;
-    }
-    Crawlers::TConfigSnapshot after;
-    after.LoadFromConfig();
-    if (!readable || !before->SameAs(after)) {
-        changed(std::move(before));
-    }
-    return true;
 }
 
 class OptionsPagesTest : public testing::ConfigTest {
@@ -135,14 +95,24 @@ protected:
 TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoad) {
     std::vector<std::string> loaded;
     std::int32_t shown = -1;
+    // Page 1 (files) is the third tab.
     EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "loaded", "-", "-", "-"}));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"-", "-", "loaded", "-", "-", "-", "-"}));
     // No page asked: the tab chosen last.
     EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
-    EXPECT_EQ(shown, 1);
-    // A page that is not there: the first tab, not the remembered one.
-    EXPECT_FALSE(RunDialog(4, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_EQ(shown, 2);
+    // A page class that is not registered: the first tab, not the remembered one.
+    {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            shown = static_cast<TOptionsTabFrm&>(form).Tabs().Index();
+        };
+        TOptionsTabFrm dialog;
+        dialog.OptionManager = &ProgramOptionManager();
+        dialog.ActivePageClass = {"TNoSuchFrm", nullptr};
+        EXPECT_NE(dialog.ShowModal(), forms::mrOk);
+    }
     EXPECT_EQ(shown, 0);
     // Ctrl+Tab goes round.
     RunDialog(0, [&](TOptionsTabFrm& d) {
@@ -190,7 +160,7 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
         {m_home + "data/b/000", m_home + "data/a/012", "/zzz/x/0x5"});
     std::vector<std::pair<std::string, std::string>> rows;
     RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
         for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
             rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
         }
@@ -216,7 +186,7 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
 TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
     Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
     RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
         THands hands;
         // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
         // with every type cleared checks all four.
@@ -333,7 +303,7 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     THands hands;
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
-        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(1));
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(2));
         for (std::size_t i = 0; i < page.Rows().size(); ++i) {
             if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
                 page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
@@ -375,7 +345,7 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
     User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
     User().SetBoolean(UserKeys::ShowTabFavorites, false);
     RunDialog(3, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(2));
+        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(3));
         EXPECT_TRUE(page.FavoritesBtn.Checked());
         EXPECT_TRUE(page.HistoryBtn.Checked());
         EXPECT_TRUE(page.IEIndexingBtn.Checked());
@@ -431,7 +401,7 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
         User().SetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems, stored);
         User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 170000);
         RunDialog(5, [](TOptionsTabFrm& d) {
-            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
             EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
             if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
                 page.SlowIndexingWhenRunningBackgroundBtn.Click();
@@ -442,7 +412,7 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
     }
     // The schedule is stored at the schedule dialog's OK, though the options are cancelled.
     RunDialog(5, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(3));
+        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
         THands hands;
         hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
             auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
@@ -505,7 +475,7 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
     User().SetString(UserKeys::VideoFileExtensionList, "");
     User().SetString(UserKeys::ImageFileExtensionList, ".jpg");
     RunDialog(6, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(4));
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
         // A later list wins for one extension (in any letter case).
         std::vector<std::string> rows;
         for (const auto& row : page.Rows()) {
@@ -552,6 +522,198 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
     EXPECT_EQ(m_updates, 1);
 }
 
+// The second column sorts by kind first; clicking the column already sorted does nothing. The
+// brand's switch adds the box that hides the notification-area icon; the rebuild link asks
+// first and queues the whole index only on Yes.
+TEST_F(OptionsPagesTest, TheAdvancedPageSortsByKindHidesTheTrayIconAndRebuildsOnYes) {
+    WriteBrandingFile("branding.ini", "[Application]\nHideSystrayIconOption=1\n");
+    User().SetString(UserKeys::IndexByRefFileExtList, ".zip,.ace");
+    User().SetString(UserKeys::IndexAsTextFileExtList, ".csv");
+    std::vector<TRefreshLink> links;
+    SetRefreshLinkHandler([&](TRefreshLink link) { links.push_back(link); });
+    const auto rows = [](TOptionAdvancedFrm& page) {
+        std::string text;
+        for (std::int32_t i = 0; i < page.FileIndexingListView.RowCount(); ++i) {
+            text += page.FileIndexingListView.Row(i)[0] + " ";
+        }
+        return text;
+    };
+    EXPECT_TRUE(RunDialog(6, [&](TOptionsTabFrm& d) {
+        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
+        EXPECT_EQ(rows(page), "*.ace *.csv *.zip ");
+        page.FileIndexingListView.SetSelected(2);
+        page.FileIndexingListView.ClickColumn(1);
+        // "Name only" before "Text"; the selection follows its row.
+        EXPECT_EQ(rows(page), "*.ace *.zip *.csv ");
+        EXPECT_EQ(page.FileIndexingListView.Selected(), 1);
+        page.FileIndexingListView.ClickColumn(1);
+        EXPECT_EQ(page.SortColumn(), 1);
+        ASSERT_NE(page.HideSysTrayIconBtn(), nullptr);
+        page.HideSysTrayIconBtn()->Click();
+        THands hands;
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrNo); };
+        page.RebuildIndexLinkClick();
+        EXPECT_TRUE(links.empty());
+        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.RebuildIndexLinkClick();
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced-tray.png"));
+    }, true));
+    SetRefreshLinkHandler(nullptr);
+    EXPECT_EQ(links, (std::vector<TRefreshLink>{TRefreshLink::kWholeIndex}));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::HideSysTrayIcon));
+}
+
+// A new data folder offers the restart: No keeps the dialog open with the folder shown as
+// pending; Yes closes it with OK (every page saved) and asks for the restart.
+TEST_F(OptionsPagesTest, ANewDataFolderOffersTheRestartWhichKeepsTheDialogsChoices) {
+    for (const bool restart : {false, true}) {
+        bool stillOpen = false;
+        std::string shown;
+        THands hands;
+        hands.hands["Confirm"] = [restart](forms::TForm& box) { box.EndModal(restart ? forms::mrYes : forms::mrNo); };
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TOptionsTabFrm&>(form);
+            static_cast<TOptionGeneralFrm&>(dialog.Page(0)).AutoSelectFirstResultCB.SetChecked(restart);
+            dialog.Tabs().Choose(6);
+            auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(6));
+            page.ChangeIndexFolder(m_home + "data/a/");
+            stillOpen = dialog.ModalResult() == forms::mrNone;
+            shown = page.FolderLbl.Text();
+            if (stillOpen) {
+                dialog.CancelButton().Click();
+            }
+        };
+        EXPECT_EQ(RunOptionsDialog(0), restart);
+        EXPECT_EQ(stillOpen, !restart);
+        EXPECT_EQ(shown, m_home + "data/a/ZoderizEderer/");
+        EXPECT_EQ(User().GetString(UserKeys::NewUserDataFolder), m_home + "data/a/ZoderizEderer/");
+        EXPECT_EQ(RestartRequested(), restart);
+        EXPECT_EQ(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch), restart);
+        User().SetString(UserKeys::NewUserDataFolder, "");
+    }
+    RestartAfterExit(std::string());
+    EXPECT_FALSE(RestartRequested());
+}
+
+// The general page's category boxes follow the toolbar's buttons; favorites switched on from
+// their page in the same dialog check their box, so that the general page (saved after it)
+// does not hide the category again.
+TEST_F(OptionsPagesTest, CategoryBoxesShowAndHideButtonsAndFavoritesSwitchedOnCheckTheirs) {
+    User().SetBoolean(UserKeys::ShowTabFavorites, false);
+    User().SetBoolean(UserKeys::ShowTabMusic, true);
+    for (std::int32_t key : {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesFirefox}) {
+        User().SetBoolean(key, false);
+    }
+    std::vector<std::string> captions;
+    EXPECT_TRUE(RunDialog(0, [&](TOptionsTabFrm& d) {
+        auto& general = static_cast<TOptionGeneralFrm&>(d.Page(0));
+        for (const auto& category : general.CategoryBoxes()) {
+            captions.push_back(category.box->Caption() + (category.box->Checked() ? "+" : "-"));
+            if (category.identifier == "music") {
+                category.box->Click();
+            }
+        }
+        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general-buttons.png"));
+        d.Tabs().Choose(3);
+        static_cast<TOptionFavoritesFrm&>(d.Page(3)).FavoritesBtn.Click();
+    }, true));
+    EXPECT_EQ(captions.size(), 9u);
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Favorites-"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Music+"), captions.end());
+    EXPECT_FALSE(User().GetBoolean(UserKeys::ShowTabMusic));
+    EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
+}
+
+// The schedule's picker: the date it was given stays, the time is shown and edited to the
+// minute, and the stored time of day is the fraction alone.
+TEST_F(OptionsPagesTest, TheDateTimePickerKeepsItsDateAndEditsTheTimeToTheMinute) {
+    forms::TForm form;
+    search::TDateTimePickerEx picker(&form);
+    const struct {
+        double set;
+        std::int32_t hour;
+        std::int32_t minute;
+        double dateTime;
+    } cases[] = {
+        {45000.5, 12, 0, 45000.5},
+        {45000.0 + 90.4 / 1440, 1, 30, 45000.0 + 90.0 / 1440},
+        // Rounds to midnight: 00:00 of the same date, never the next day.
+        {45000.0 + 1439.7 / 1440, 0, 0, 45000.0},
+        {std::nan(""), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        picker.SetDateTime(c.set);
+        EXPECT_EQ(picker.Hour(), c.hour) << c.set;
+        EXPECT_EQ(picker.Minute(), c.minute) << c.set;
+        EXPECT_DOUBLE_EQ(picker.GetDateTime(), c.dateTime) << c.set;
+    }
+    picker.SetDateTime(45000.25);
+    picker.SetTime(14, 30);
+    EXPECT_DOUBLE_EQ(picker.GetDateTime(), 45000.0 + 870.0 / 1440);
+    EXPECT_DOUBLE_EQ(picker.GetTime(), 870.0 / 1440);
+}
+
+// A 24-bit BMP of one colour (rows bottom up, each padded to 4 bytes).
+std::string SolidBmp(std::int32_t width, std::int32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::int32_t row = (width * 3 + 3) / 4 * 4;
+    const std::int32_t size = 54 + row * height;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const auto put = [&bytes](std::size_t at, std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<std::uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+            bytes[at] = static_cast<char>(b);
+            bytes[at + 1] = static_cast<char>(g);
+            bytes[at + 2] = static_cast<char>(r);
+        }
+    }
+    return bytes;
+}
+
+// The brand's header pictures above the tabs: the logo at most 150 pixels high, the tabs 5
+// pixels below it; without pictures the dialog has no header.
+TEST_F(OptionsPagesTest, TheBrandsHeaderSitsAboveTheTabs) {
+    std::int32_t tabsTop = -1;
+    bool headerShown = true;
+    const auto run = [&] {
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            auto& dialog = static_cast<TActiveOptionsTabFrm&>(form);
+            tabsTop = dialog.Tabs().Top();
+            headerShown = dialog.HeaderContainer.Visible();
+            if (headerShown) {
+                EXPECT_EQ(dialog.HeaderContainer.Height(), 150);
+                EXPECT_EQ(dialog.HeaderImage.Width(), 120);
+                EXPECT_TRUE(dialog.HeaderBGImage.Visible());
+                EXPECT_TRUE(dialog.SaveImage(::testing::TempDir() + "options-header.png"));
+            }
+        };
+        RunOptionsDialog(0);
+    };
+    run();
+    EXPECT_FALSE(headerShown);
+    EXPECT_LT(tabsTop, 20);
+    WriteBrandingFile("HEADER_LOGO_OPTIONS.bmp", SolidBmp(120, 200, 200, 40, 40));
+    WriteBrandingFile("HEADER_LOGO_BG_OPTIONS.bmp", SolidBmp(4, 60, 40, 40, 200));
+    EXPECT_EQ(LoadBrandedPicture("HEADER_LOGO_OPTIONS").pixels.at(0), 0xFFC82828u);
+    run();
+    EXPECT_TRUE(headerShown);
+    EXPECT_EQ(tabsTop, 155);
+}
+
 // A type moved from text to name only: its documents indexed with their content leave the
 // index (the folders are queued to index them again), the others stay.
 TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAreQueued) {
@@ -563,8 +725,8 @@ TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAre
     THands hands;
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
-        dialog.Tabs().Choose(4);
-        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(4));
+        dialog.Tabs().Choose(6);
+        auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(6));
         hands.hands["Add a file type"] = [](forms::TForm& box) {
             auto& edit = static_cast<TFileExtensionEditFrm&>(box);
             edit.ExtensionEdit.Type("csv");

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFilesFrm.h"
+#include "crawlers/mail/MailFolderFilters.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/SetupWizard.h"
 #include "appconfig/AppConfig.h"
@@ -273,6 +276,51 @@ TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsCho
     }));
     EXPECT_EQ(titles, (std::vector<std::string>{"Files to index", "Customize Talvoren Desktop Search"}));
     EXPECT_EQ(GetAppConfig().UserSection().GetInteger(UserKeys::IndexFilesMyDocuments), 0);
+}
+
+// With mail to index and without the default settings, the e-mail page follows the files page;
+// what it chooses is stored at Finish.
+TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollowsTheFilesPage) {
+    std::filesystem::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird",
+                          std::filesystem::copy_options::recursive);
+    std::vector<std::string> titles;
+    EXPECT_TRUE(RunFirstRun([&](TSetupWizardFrm& w) {
+        auto& choices = static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
+        ASSERT_TRUE(choices.IndexMyEmailsAndContactsCB.Checked());
+        choices.UseDefaultSettingsCB.Click();
+        w.NextBtn.Click();
+        titles.push_back(w.HeaderLbl.Text());
+        w.NextBtn.Click();
+        titles.push_back(w.HeaderLbl.Text());
+        EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
+        auto& emails = static_cast<TSetupEmailsOptionsFrm&>(*w.Instances()->FindPage("TSetupEmailsOptionsFrm"));
+        auto& page = static_cast<TOptionEmailsFrm&>(emails.OptionPage());
+        EXPECT_FALSE(page.EmailsRefreshBtn.Visible());
+        // Wizard pages lie on a bevelled frame.
+        EXPECT_TRUE(emails.Frame().Bevel());
+        page.LoadTimer.Fire();
+        ASSERT_TRUE(page.FolderLoaded());
+        toolkit::TTreeNode* account = nullptr;
+        for (auto& node : page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot)->children) {
+            account = node.get();
+        }
+        ASSERT_NE(account, nullptr);
+        for (auto& folder : account->children) {
+            if (folder->text == "Work") {
+                page.FolderTreeViewStateImageClick(*folder);
+            }
+        }
+        EXPECT_TRUE(w.SaveImage(::testing::TempDir() + "setup-emails.png"));
+        w.NextBtn.Click();
+    }));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Files to index", "E-mails and contacts to index"}));
+    Crawlers::TFolderList included;
+    Crawlers::TFolderList excluded;
+    Crawlers::TOptionEmailsFrm::LoadThunderbirdFoldersFilters(included, excluded);
+    EXPECT_NE(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Inbox"), included.end());
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"), excluded.end());
+    EXPECT_EQ(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Work"), included.end());
+    EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexThunderbirdMails));
 }
 
 TEST_F(FirstRunWizardTest, CancelledTheProgramStaysUnconfigured) {

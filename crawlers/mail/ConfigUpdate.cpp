@@ -468,19 +468,26 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
             refreshMail = true;
         }
     }
-    // Thunderbird and Eudora: one list of indexed folders each.
+    // Thunderbird and Eudora: one list of indexed folders each, judged with the folders the
+    // filter now excludes (a folder unchecked below a checked one is excluded by name).
+    TFolderList thunderbirdExcluded;
+    TFolderList eudoraExcluded;
+    TFolderList unused;
+    TOptionEmailsFrm::LoadThunderbirdFoldersFilters(unused, thunderbirdExcluded);
+    TOptionEmailsFrm::LoadEudoraFoldersFilters(unused, eudoraExcluded);
     const struct {
         bool wasOn;
         bool isOn;
         const std::vector<std::string>* oldList;
         const std::vector<std::string>* newList;
+        const TFolderList* newExcluded;
         std::int32_t emailType;
         const char* scheme;
     } clients[] = {
         {old.IndexThunderbirdEmails, now.IndexThunderbirdEmails, &old.ThunderbirdFoldersFilter,
-         &now.ThunderbirdFoldersFilter, kEmailTypeThunderbird, "thunderbird:"},
+         &now.ThunderbirdFoldersFilter, &thunderbirdExcluded, kEmailTypeThunderbird, "thunderbird:"},
         {old.IndexEudoraEmails, now.IndexEudoraEmails, &old.EudoraFoldersFilter,
-         &now.EudoraFoldersFilter, kEmailTypeEudora, "eudora:"},
+         &now.EudoraFoldersFilter, &eudoraExcluded, kEmailTypeEudora, "eudora:"},
     };
     for (const auto& client : clients) {
         if (IsCancelled()) {
@@ -492,7 +499,7 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
         }
         for (const std::string& folder : *client.oldList) {
             if (Contains(*client.newList, folder) ||
-                TOptionEmailsFrm::MatchFolderFilters(*client.newList, {}, folder)) {
+                TOptionEmailsFrm::MatchFolderFilters(*client.newList, *client.newExcluded, folder)) {
                 continue;  // still indexed, itself or through a folder above it
             }
             std::string path = folder;

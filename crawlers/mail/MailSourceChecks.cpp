@@ -14,6 +14,7 @@ namespace {
 namespace reg = platform::registry;
 
 constexpr char kVersionKey[] = "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info";
+constexpr char kAddressBookLibraryKey[] = "\\SOFTWARE\\Microsoft\\WAB\\DLLPath";
 // Office versions by number: 1 is 9.0, 3 is 11.0.
 constexpr std::int32_t kOffice9 = 1;
 
@@ -56,13 +57,10 @@ void GetOutlookExpressVersion(std::int32_t& major, std::int32_t& minor) {
     minor = from < current.size() ? VersionEntry(current, from) : 0;
 }
 
-bool IsOutlookExpressAvailable() {
-    std::int32_t major = 0;
-    std::int32_t minor = 0;
-    GetOutlookExpressVersion(major, minor);
-    if (major < 5) {
-        return false;
-    }
+namespace {
+
+// An identity exists and the default one's store holds its folder database.
+bool DefaultIdentityHasFolders() {
     Readers::TDBXFileReader reader;
     if (reader.GetIdentityCount(nullptr) == 0) {
         return false;
@@ -73,6 +71,30 @@ bool IsOutlookExpressAvailable() {
     }
     const std::string root = reader.GetStoreRoot(id);
     return !root.empty() && IsRegularFile(Readers::TDBXFileReader::GetFoldersFileName(root));
+}
+
+}  // namespace
+
+bool IsOutlookExpressAvailable() {
+    std::int32_t major = 0;
+    std::int32_t minor = 0;
+    GetOutlookExpressVersion(major, minor);
+    return major >= 5 && DefaultIdentityHasFolders();
+}
+
+bool IsAddressBookAvailable() {
+    Zem::TZemRegistry versions(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
+    std::string current;
+    if (!versions.TryOpenKey(kVersionKey) || !versions.TryReadString("Current", current)) {
+        return false;
+    }
+    Zem::TZemRegistry library(reg::HKEY_LOCAL_MACHINE, reg::KEY_READ);
+    std::string libraryFile;
+    if (!library.TryOpenKey(kAddressBookLibraryKey) || !library.TryReadString("", libraryFile) ||
+        libraryFile.empty() || !IsRegularFile(libraryFile)) {
+        return false;
+    }
+    return DefaultIdentityHasFolders();
 }
 
 }  // namespace Crawlers

@@ -342,7 +342,7 @@ void TExecutionQueue::PrioritizeTopic(TOperationTopic topic, bool apply) {
     }
 }
 
-void TExecutionQueue::RequestTopicRefresh() {
+void TExecutionQueue::RefreshOperationTopics() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_refreshRequested = true;
 }

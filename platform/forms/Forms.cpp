@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -161,7 +163,19 @@ TContainer::TContainer(void* widget) : TControl(widget) {}
 
 TContainer::TContainer(TContainer* parent, bool groupBox)
     : TControl(groupBox ? static_cast<QWidget*>(new QGroupBox(ParentWidget(parent)))
-                        : new QWidget(ParentWidget(parent))) {}
+                        : new QFrame(ParentWidget(parent))) {}
+
+void TContainer::SetBevel(bool bevel) {
+    // Group boxes and forms are no frames: they keep their own look.
+    if (auto* frame = qobject_cast<QFrame*>(W(m_widget)); frame != nullptr) {
+        frame->setFrameStyle(bevel ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    }
+}
+
+bool TContainer::Bevel() const {
+    const auto* frame = qobject_cast<QFrame*>(W(m_widget));
+    return frame != nullptr && frame->frameShape() != QFrame::NoFrame;
+}
 
 void TContainer::SetCaption(const std::string& caption) {
     if (auto* box = qobject_cast<QGroupBox*>(W(m_widget))) {
@@ -226,14 +240,23 @@ void TLabel::SetUnderline(bool underline) {
     W(m_widget)->setFont(font);
 }
 void TLabel::SetTextColor(std::uint32_t color) {
+    // The disabled colour stays the desktop's grey: a disabled link does not look clickable.
     QPalette palette = W(m_widget)->palette();
-    palette.setColor(QPalette::WindowText, color == 0xFFFFFFFF
-                                               ? QApplication::palette().color(QPalette::WindowText)
-                                               : ColorOf(color));
+    const QColor text = color == 0xFFFFFFFF ? QApplication::palette().color(QPalette::WindowText) : ColorOf(color);
+    palette.setColor(QPalette::Active, QPalette::WindowText, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     W(m_widget)->setPalette(palette);
 }
+std::uint32_t TLabel::DrawnTextColor() const {
+    const QColor c = W(m_widget)->palette().color(
+        W(m_widget)->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
 std::uint32_t TLabel::TextColor() const {
-    const QColor c = W(m_widget)->palette().color(QPalette::WindowText);
+    const QColor c = W(m_widget)->palette().color(QPalette::Active, QPalette::WindowText);
     return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
            (static_cast<std::uint32_t>(c.blue()) << 16);
 }
@@ -378,6 +401,7 @@ TListView::TListView(TContainer* parent) : TControl(new QTreeWidget(ParentWidget
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setUniformRowHeights(true);
     tree->header()->setSectionsClickable(false);
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) { ClickColumn(column); });
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this] {
         if (onSelect) {
             onSelect();
@@ -399,6 +423,14 @@ void TListView::SetColumns(const std::vector<std::pair<std::string, std::int32_t
     tree->setHeaderLabels(labels);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         tree->setColumnWidth(static_cast<int>(i), columns[i].second);
+    }
+}
+void TListView::SetColumnsClickable(bool clickable) {
+    Tree(m_widget)->header()->setSectionsClickable(clickable);
+}
+void TListView::ClickColumn(std::int32_t column) {
+    if (onColumnClick) {
+        onColumnClick(column);
     }
 }
 void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) { Tree(m_widget)->setColumnWidth(column, width); }
@@ -665,6 +697,39 @@ bool TForm::SaveImage(const std::string& path) {
 
 void SetModalDriver(std::function<void(TForm&)> driver) {
     g_driver = std::move(driver);
+}
+
+void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,
+                       std::int32_t width, std::int32_t height) {
+    QWidget* widget = W(nativeWidget);
+    widget->setParent(ParentWidget(parent));
+    widget->setGeometry(left, top, width, height);
+    widget->show();
+}
+
+TTimer::TTimer(std::int32_t intervalMs) : m_timer(new QTimer()) {
+    auto* timer = static_cast<QTimer*>(m_timer);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, [this] { Fire(); });
+}
+
+TTimer::~TTimer() { delete static_cast<QTimer*>(m_timer); }
+
+void TTimer::SetEnabled(bool enabled) {
+    auto* timer = static_cast<QTimer*>(m_timer);
+    if (enabled) {
+        timer->start();
+    } else {
+        timer->stop();
+    }
+}
+
+bool TTimer::Enabled() const { return static_cast<QTimer*>(m_timer)->isActive(); }
+
+void TTimer::Fire() {
+    if (onTimer) {
+        onTimer();
+    }
 }
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -211,6 +211,11 @@ bool IsInternetExplorerDefaultBrowser() {
     return ie != nullptr && IsInstalledDefaultBrowser(*ie);
 }
 
+bool IsInternetExplorerInstalled() {
+    TWebBrowserInternetExplorer* ie = GetWebBrowserList().FindByClass<TWebBrowserInternetExplorer>();
+    return ie != nullptr && ie->IsInstalled();
+}
+
 void OpenURLInBrowser(const std::string& url) {
     if (IsLaunchableURL(url)) {
         Launch({"xdg-open", url});

@@ -104,6 +104,9 @@ std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier);
 // The categories in tab order: the brand's [CategoriesOrder] when valid, else web; e-mails,
 // files, music, pictures, videos; contacts, favorites, history.
 std::vector<std::string> SearchFramesInOrder();
+// A category's caption and the user key of its toolbar button (-1 for none).
+std::string CategoryCaption(const std::string& identifier);
+std::int32_t CategoryShowTabKey(const std::string& identifier);
 // The same with each category's tab position (the brand's number, else 0, 1 and 2 for the
 // three groups above); the toolbar puts a separator where the position changes.
 std::vector<std::pair<std::string, std::int32_t>> SearchFramePositions();

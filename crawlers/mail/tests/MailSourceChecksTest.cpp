@@ -78,6 +78,29 @@ TEST_F(MailSourceChecksTest, OutlookExpressNeedsVersionFiveIdentityAndFolders) {
     EXPECT_FALSE(IsOutlookExpressAvailable());
 }
 
+TEST_F(MailSourceChecksTest, TheAddressBookNeedsVersionInfoItsLibraryAndTheDefaultIdentitysFolders) {
+    const auto version = [](const char* current) {
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
+              "Current", current);
+    };
+    const auto library = [](const std::string& file) {
+        Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\WAB\\DLLPath", "", file);
+    };
+    EXPECT_FALSE(IsAddressBookAvailable());
+    MakeIdentity(true);
+    version("6,00");
+    EXPECT_FALSE(IsAddressBookAvailable()) << "no library named";
+    library(m_root + "wab32.dll");
+    EXPECT_FALSE(IsAddressBookAvailable()) << "the library file is missing";
+    std::ofstream(m_root + "wab32.dll") << "x";
+    EXPECT_TRUE(IsAddressBookAvailable());
+    // Any version information will do: the book does not need the mail reader's version 5.
+    version("4,72");
+    EXPECT_TRUE(IsAddressBookAvailable());
+    std::filesystem::remove(m_root + "store/Folders.dbx");
+    EXPECT_FALSE(IsAddressBookAvailable()) << "the default identity has no folder database";
+}
+
 TEST_F(MailSourceChecksTest, NoOutlookHere) {
     EXPECT_FALSE(IsOutlookAvailable());
 }

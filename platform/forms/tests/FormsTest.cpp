@@ -3,6 +3,7 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,79 @@ TEST_F(FormsTest, TabsEditsAndButtons) {
     button.SetVisible(false);
     button.Click();
     EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
+}  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+TEST_F(FormsTest, ATimerTicksOnlyWhileEnabledAndAForeignWindowSitsInItsContainer) {
+    TTimer timer(100);
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    EXPECT_FALSE(timer.Enabled());
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    timer.Fire();
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(ticks, 1);
+
+    TForm form;
+    TContainer host(&form);
+    host.SetBounds(10, 10, 200, 100);
+    // A window of another module: it keeps owning it and frees it before the host goes.
+    auto* foreign = new QWidget();
+    PlaceNativeWidget(foreign, &host, 5, 6, 50, 40);
+    EXPECT_EQ(foreign->parentWidget(), static_cast<QWidget*>(host.NativeWidget()));
+    EXPECT_EQ(foreign->geometry(), QRect(5, 6, 50, 40));
+    EXPECT_FALSE(foreign->isHidden());
+    delete foreign;
+}
+
+}  // namespace
+}  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+// A coloured label (a link) kept its colour when disabled and still looked clickable.
+TEST_F(FormsTest, ADisabledColouredLabelIsDrawnInTheDisabledGrey) {
+    TForm form;
+    TLabel link(&form, "link");
+    link.SetTextColor(0x00FF0000);
+    EXPECT_EQ(link.DrawnTextColor(), 0x00FF0000u);
+    link.SetEnabled(false);
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(link.DrawnTextColor(), static_cast<std::uint32_t>(grey.red()) |
+                                         (static_cast<std::uint32_t>(grey.green()) << 8) |
+                                         (static_cast<std::uint32_t>(grey.blue()) << 16));
+    EXPECT_NE(link.DrawnTextColor(), 0x00FF0000u);
+    EXPECT_EQ(link.TextColor(), 0x00FF0000u);
+}
+
+}  // namespace
+}  // namespace platform::forms
+
+namespace platform::forms {
+namespace {
+
+TEST_F(FormsTest, APanelTakesABevelAGroupBoxKeepsItsFrame) {
+    TForm form;
+    TContainer panel(&form);
+    TContainer group(&form, true);
+    EXPECT_FALSE(panel.Bevel());
+    panel.SetBounds(0, 0, 100, 50);
+    const std::int32_t plainWidth = panel.ClientWidth();
+    panel.SetBevel(true);
+    EXPECT_TRUE(panel.Bevel());
+    EXPECT_LT(panel.ClientWidth(), plainWidth);
+    group.SetBevel(true);
+    EXPECT_FALSE(group.Bevel());
+    panel.SetBevel(false);
+    EXPECT_FALSE(panel.Bevel());
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ bool OpenURLWithShell(const std::string& url, const std::string& browserCommand)
 bool OpenURLByCommand(const std::string& url, const std::string& browserCommand);
 void FreeDDEConversation();
 bool IsInternetExplorerDefaultBrowser();
+// Whether the browser list finds Internet Explorer installed (never on the desktops here).
+bool IsInternetExplorerInstalled();
 void OpenURLInBrowser(const std::string& url);
 
 class TExternalWebBrowser : public vcl::TObject {

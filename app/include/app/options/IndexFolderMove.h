@@ -33,6 +33,12 @@ bool IsValidIndexFolderPath(const std::string& folder);
 // one inside the current folder is refused (the message in error); else the folder (with
 // "ZoderizEderer/" appended unless it ends so) is stored as pending. True when stored.
 bool ChangeIndexFolder(const std::string& folder, std::string& error);
+// A restart asked for at the end of this run (the options' new data folder, taken at once).
+void SetRestartRequested(bool requested);
+bool RestartRequested();
+// At the very end of the process: starts the program file again when a restart was asked for.
+void RestartAfterExit(const std::string& programFile);
+
 // Applies a pending move (all errors end it quietly, the old folder staying in use).
 void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks = {});
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,13 @@ public:
     void ChangeIndexFolderClick();
     // The choice of a data folder (the folder dialog's answer).
     void ChangeIndexFolder(const std::string& folder);
+    // Sorts the table by a column (0 extension, 1 kind); the column already sorted does nothing.
+    void FileIndexingListViewColumnClick(std::int32_t column);
+    std::int32_t SortColumn() const { return m_sortColumn; }
+    // Asks, then queues the rebuild of the whole index.
+    void RebuildIndexLinkClick();
+    // The box that hides the notification-area icon, made when the brand offers it.
+    toolkit::TCheckBox95* HideSysTrayIconBtn() { return m_hideTrayIcon.get(); }
 
     toolkit::TCheckBox95 SkipLargeItemsBtn;
     platform::forms::TEdit SkipLargeDocumentsSizeEdit;
@@ -70,6 +78,7 @@ public:
     toolkit::TCheckBox95 PrefixSearchBtn;
     platform::forms::TLabel FolderLbl;
     platform::forms::TButton ChangeIndexFolderBtn;
+    toolkit::THyperLink RebuildIndexLink;
     platform::forms::TListView FileIndexingListView;
     platform::forms::TButton AddBtn;
     platform::forms::TButton ModifyBtn;
@@ -86,6 +95,8 @@ private:
     void ShowFolder(const std::string& folder);
 
     std::vector<TRow> m_rows;
+    std::int32_t m_sortColumn = 0;
+    std::unique_ptr<toolkit::TCheckBox95> m_hideTrayIcon;
 };
 
 }  // namespace App

@@ -4,6 +4,10 @@
 // UI thread only.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/options/OptionBaseFrm.h"
 #include "controls/OptionControls.h"
 
@@ -16,7 +20,18 @@ class TOptionGeneralFrm : public TOptionBaseFrm {
 
 public:
     TOptionGeneralFrm(platform::forms::TContainer* owner, bool inSetupWizard = false);
+    ~TOptionGeneralFrm() override;
     static toolkit::TOptionPageClass PageClass();
+    // Another page switched a category on (favorites, history): the box of the category, on
+    // the general page of the open dialog, is checked.
+    static void CategoryShown(const std::string& identifier);
+
+    // One box per category the user may hide, in the window's order.
+    struct TCategoryBox {
+        std::string identifier;
+        std::unique_ptr<toolkit::TCheckBox95> box;
+    };
+    const std::vector<TCategoryBox>& CategoryBoxes() const { return m_categoryBoxes; }
 
     toolkit::TCheckBox95 RunAtStartupBtn;
     toolkit::TCheckBox95 RememberKeywordsBtn;
@@ -32,6 +47,11 @@ protected:
     void LoadSettings() override;
     void SaveSettings() override;
     bool ValidateSettings() override { return true; }
+
+private:
+    void BuildCategoryBoxes();
+
+    std::vector<TCategoryBox> m_categoryBoxes;
 };
 
 }  // namespace App

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "DateTimePickerEx.h"
 #include "app/options/OptionBaseFrm.h"
 #include "controls/OptionControls.h"
 
@@ -35,7 +36,7 @@ public:
     std::unique_ptr<platform::forms::TEdit> IntervalEdit[kSources];
     std::unique_ptr<platform::forms::TComboBox> UnitsCombo[kSources];
     platform::forms::TLabel StartDailyIndexingLabel;
-    platform::forms::TTimeEdit CheckDateTimePickerEx;
+    search::TDateTimePickerEx CheckDateTimePickerEx;
     platform::forms::TButton OKBtn;
     platform::forms::TButton CancelBtn;
     void UpdateControls();

@@ -29,9 +29,19 @@ public:
     platform::forms::TTabBar& Tabs() { return m_tabs; }
     platform::forms::TButton& OkButton() { return m_ok; }
     platform::forms::TButton& CancelButton() { return m_cancel; }
+    // Checks every loaded page (last to first; the first refusal stops and shows its page),
+    // then saves them and closes the dialog with OK. False when a page refused.
+    bool ApplyOptions();
+    // The dialog being shown (null when none).
+    static TOptionsTabFrm* Shown();
     // The tab chosen last in this process (-1 before the first dialog).
     static std::int32_t RememberedTab();
     static void ForgetRememberedTab();
+
+protected:
+    // The height of a header above the tabs (0: none), and its layout at the dialog's width.
+    virtual std::int32_t HeaderHeight() const { return 0; }
+    virtual void LayOutHeader(std::int32_t /*width*/) {}
 
 private:
     void FormShow();
@@ -45,6 +55,41 @@ private:
     platform::forms::TButton m_cancel;
     std::vector<std::unique_ptr<toolkit::IOptionPage>> m_pages;
 };
+
+// The dialog as the main window opens it: a branded header above the tabs, the logo at its
+// own size (at most 150 pixels high) and the background stretched over the rest.
+class TActiveOptionsTabFrm : public TOptionsTabFrm {
+public:
+    // 0xAARRGGBB pixels, row after row.
+    struct TPicture {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    TActiveOptionsTabFrm();
+    // An empty picture is ignored.
+    void SetHeaderBackground(const TPicture& picture);
+    void SetHeaderImage(const TPicture& picture);
+
+    platform::forms::TContainer HeaderContainer;
+    platform::forms::TImage HeaderImage;
+    platform::forms::TImage HeaderBGImage;
+
+protected:
+    std::int32_t HeaderHeight() const override { return m_headerHeight; }
+    void LayOutHeader(std::int32_t width) override;
+
+private:
+    std::vector<std::uint32_t> CroppedImage(std::int32_t width) const;
+
+    TPicture m_image;
+    TPicture m_background;
+    std::int32_t m_headerHeight = 0;
+};
+
+// A picture of the brand's folder by name ("HEADER_LOGO_OPTIONS": a .png, .bmp or .jpg file of
+// that name); empty when there is none.
+TActiveOptionsTabFrm::TPicture LoadBrandedPicture(const std::string& name);
 
 // The confirmation dialog's kinds and buttons.
 enum class TDialogType { kWarning, kError, kInformation, kConfirmation, kCustom };

@@ -79,6 +79,17 @@ public:
     void BeforeShow() override;
 };
 
+class TSetupEmailsOptionsFrm : public TOptionBasedSetupBasePageFrm {
+public:
+    explicit TSetupEmailsOptionsFrm(TSetupManager& manager);
+    static TSetupPageClass PageClass();
+    std::string GetTitle() override { return "E-mails and contacts to index"; }
+    std::string GetDescription() override {
+        return "Choose the mail folders and the address books to index.";
+    }
+    void BeforeShow() override;
+};
+
 // Shows the wizard; true when it finished (then the choices are applied and the whole index
 // is queued once indexing may begin), false when the user cancelled.
 bool RunSetupWizard();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/options/OptionBaseFrm.h"
+#include "BeveledFrm.h"
 #include "platform/Forms.h"
 
 namespace App {
@@ -80,11 +81,12 @@ public:
     bool AllowCancelOnLastPage() const { return m_allowCancelOnLastPage; }
     const std::string& ClassName() const { return m_className; }
     platform::forms::TContainer& Panel() { return m_panel; }
+    const search::TBeveledFrm& Frame() const { return m_panel; }
     TSetupManager& Manager() { return m_manager; }
 
 protected:
     bool m_allowCancelOnLastPage = false;
-    platform::forms::TContainer m_panel;
+    search::TBeveledFrm m_panel;
 
 private:
     TSetupManager& m_manager;

@@ -130,7 +130,9 @@ public:
     std::uint32_t GetPendingWaitMs();
     void SetSleepBetweenItems(std::int32_t ms);
     void PrioritizeTopic(TOperationTopic topic, bool apply);
-    void RequestTopicRefresh();
+    // Asks the queue thread to recompute the topics of its active and pending operations at its
+    // next pass (the indexed folders changed which topics a folder operation has).
+    void RefreshOperationTopics();
     void CancelCurrent();
     void CancelCurrentIfRunning();
     void DeleteQueueFiles();

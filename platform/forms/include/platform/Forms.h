@@ -65,6 +65,9 @@ public:
     std::int32_t ClientHeight() const;
     // A colour (0x00BBGGRR) for the panel's background; 0xFFFFFFFF: the window's.
     void SetColor(std::uint32_t color);
+    // A plain panel drawn with a sunken bevel (a group box keeps its frame).
+    void SetBevel(bool bevel);
+    bool Bevel() const;
 
 protected:
     explicit TContainer(void* widget);
@@ -81,6 +84,8 @@ public:
     // Text colour (0x00BBGGRR); 0xFFFFFFFF: the window's text colour.
     void SetTextColor(std::uint32_t color);
     std::uint32_t TextColor() const;
+    // The colour the text is drawn in now: the text colour, the desktop's grey while disabled.
+    std::uint32_t DrawnTextColor() const;
     // The pointing-hand cursor over it.
     void SetHandCursor(bool hand);
     // The height the text needs at the label's width.
@@ -156,6 +161,11 @@ public:
     std::function<void()> onDoubleClick;
     // A double click on a row as the user's hand makes it (tests).
     void DoubleClick(std::int32_t index);
+    // Column headers that report clicks (off by default).
+    void SetColumnsClickable(bool clickable);
+    std::function<void(std::int32_t column)> onColumnClick;
+    // A click on a column header (tests).
+    void ClickColumn(std::int32_t column);
 };
 
 class TComboBox : public TControl {
@@ -211,6 +221,28 @@ public:
     explicit TImage(TContainer* parent);
     void SetPicture(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& argb);
     bool HasPicture() const;
+};
+
+// A window made by another module (its native widget) shown in a container at given bounds.
+// The module keeps owning the widget and must destroy it before the container goes.
+void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,
+                       std::int32_t width, std::int32_t height);
+
+// A window timer: onTimer every Interval milliseconds while enabled, on the UI thread.
+class TTimer {
+public:
+    explicit TTimer(std::int32_t intervalMs);
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    std::function<void()> onTimer;
+    // A tick as the clock would give it (tests).
+    void Fire();
+
+private:
+    void* m_timer;
 };
 
 // A dialog window; its client area is the container.

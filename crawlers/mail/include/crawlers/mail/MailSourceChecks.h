@@ -14,5 +14,9 @@ bool IsOutlookAvailable();
 // is not a number counts as 0, a missing value gives 0 and 0.
 void GetOutlookExpressVersion(std::int32_t& major, std::int32_t& minor);
 bool IsOutlookExpressAvailable();
+// The address book of Outlook Express: its version information is in the registry, the
+// address-book library that the local-machine key "\SOFTWARE\Microsoft\WAB\DLLPath" names
+// exists, Outlook Express has an identity, and the default identity's "Folders.dbx" exists.
+bool IsAddressBookAvailable();
 
 }  // namespace Crawlers
