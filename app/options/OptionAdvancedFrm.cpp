@@ -25,7 +25,7 @@ TAppConfigUserConfigSection& User() {
 
 // The lists of the table in the order they are read (a later list wins for one extension).
 const std::pair<std::int32_t, std::int32_t> kKindLists[] = {
-    {1, UserKeys::IndexByRefFileExtList}, {3, UserKeys::IndexAsTextFileExtList},
+    {1, UserKeys::IndexByRefFileExtList},  {3, UserKeys::IndexAsTextFileExtList},
     {4, UserKeys::AudioFileExtensionList}, {6, UserKeys::VideoFileExtensionList},
     {5, UserKeys::ImageFileExtensionList},
 };
@@ -47,12 +47,18 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
 
 std::string FileKindText(std::int32_t kind) {
     switch (kind) {
-        case 1: return "Name only";
-        case 3: return "Text";
-        case 4: return "Music";
-        case 5: return "Picture";
-        case 6: return "Video";
-        default: return "";
+        case 1:
+            return "Name only";
+        case 3:
+            return "Text";
+        case 4:
+            return "Music";
+        case 5:
+            return "Picture";
+        case 6:
+            return "Video";
+        default:
+            return "";
     }
 }
 
@@ -89,7 +95,8 @@ TFileExtensionEditFrm::TFileExtensionEditFrm()
     SetCaption("Add a file type");
     ExtensionEdit.SetBounds(12, 12, 200, 24);
     std::int32_t top = 44;
-    for (toolkit::TRadioButton95* button : {&NameOnlyBtn, &TextBtn, &MusicBtn, &PictureBtn, &VideoBtn}) {
+    for (toolkit::TRadioButton95* button :
+         {&NameOnlyBtn, &TextBtn, &MusicBtn, &PictureBtn, &VideoBtn}) {
         button->SetBounds(12, top, 200, 22);
         button->onClick = [this] { Check(); };
         top += 24;
@@ -105,10 +112,14 @@ TFileExtensionEditFrm::TFileExtensionEditFrm()
 }
 
 std::int32_t TFileExtensionEditFrm::GetKind() const {
-    if (TextBtn.Checked()) return 3;
-    if (MusicBtn.Checked()) return 4;
-    if (PictureBtn.Checked()) return 5;
-    if (VideoBtn.Checked()) return 6;
+    if (TextBtn.Checked())
+        return 3;
+    if (MusicBtn.Checked())
+        return 4;
+    if (PictureBtn.Checked())
+        return 5;
+    if (VideoBtn.Checked())
+        return 6;
     return 1;
 }
 
@@ -136,7 +147,8 @@ void TFileExtensionEditFrm::Check() {
         button->SetEnabled(!wild);
     }
     bool kind = false;
-    for (toolkit::TRadioButton95* button : {&NameOnlyBtn, &TextBtn, &MusicBtn, &PictureBtn, &VideoBtn}) {
+    for (toolkit::TRadioButton95* button :
+         {&NameOnlyBtn, &TextBtn, &MusicBtn, &PictureBtn, &VideoBtn}) {
         kind = kind || (button->Checked() && button->Enabled());
     }
     OKBtn.SetEnabled(IsValidExtension(extension) && kind);
@@ -179,7 +191,9 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
     FileIndexingListView.SetBounds(20, m_typesGroup.ClientTop(), 370, 170);
     FileIndexingListView.SetColumns({{"Extension", 200}, {"Indexed as", 140}});
     FileIndexingListView.SetColumnsClickable(true);
-    FileIndexingListView.onColumnClick = [this](std::int32_t column) { FileIndexingListViewColumnClick(column); };
+    FileIndexingListView.onColumnClick = [this](std::int32_t column) {
+        FileIndexingListViewColumnClick(column);
+    };
     RebuildIndexLink.onClick = [this] { RebuildIndexLinkClick(); };
     AddBtn.SetBounds(400, m_typesGroup.ClientTop(), 100, 26);
     ModifyBtn.SetBounds(400, m_typesGroup.ClientTop() + 32, 100, 26);
@@ -199,7 +213,8 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
 }
 
 toolkit::TOptionPageClass TOptionAdvancedFrm::PageClass() {
-    return {"TOptionAdvancedFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionAdvancedFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionAdvancedFrm>(owner);
             }};
 }
@@ -234,17 +249,21 @@ void TOptionAdvancedFrm::LoadSettings() {
     PrefixSearchBtn.SetChecked(!User().GetBoolean(UserKeys::UsePrefixSearch));
     if (IsHideSystrayIconOptionEnabled() && m_hideTrayIcon == nullptr) {
         // Below the search-as-you-type box; the groups under it move down to make room.
-        m_hideTrayIcon = std::make_unique<toolkit::TCheckBox95>(&m_advancedGroup, "&Hide the notification-area icon");
-        m_hideTrayIcon->SetBounds(SearchAsYouTypeBtn.Left(), SearchAsYouTypeBtn.Top() + 28, 300, 24);
+        m_hideTrayIcon = std::make_unique<toolkit::TCheckBox95>(&m_advancedGroup,
+                                                                "&Hide the notification-area icon");
+        m_hideTrayIcon->SetBounds(SearchAsYouTypeBtn.Left(), SearchAsYouTypeBtn.Top() + 28, 300,
+                                  24);
         constexpr std::int32_t kRow = 28;
-        m_advancedGroup.SetBounds(m_advancedGroup.Left(), m_advancedGroup.Top(), m_advancedGroup.Width(),
-                                  m_advancedGroup.Height() + kRow);
-        for (forms::TControl* moved : std::initializer_list<forms::TControl*>{&m_indexGroup, &m_typesGroup}) {
+        m_advancedGroup.SetBounds(m_advancedGroup.Left(), m_advancedGroup.Top(),
+                                  m_advancedGroup.Width(), m_advancedGroup.Height() + kRow);
+        for (forms::TControl* moved :
+             std::initializer_list<forms::TControl*>{&m_indexGroup, &m_typesGroup}) {
             moved->SetBounds(moved->Left(), moved->Top() + kRow, moved->Width(),
                              moved == &m_typesGroup ? moved->Height() - kRow : moved->Height());
         }
         FileIndexingListView.SetBounds(FileIndexingListView.Left(), FileIndexingListView.Top(),
-                                       FileIndexingListView.Width(), FileIndexingListView.Height() - kRow);
+                                       FileIndexingListView.Width(),
+                                       FileIndexingListView.Height() - kRow);
     }
     if (m_hideTrayIcon != nullptr) {
         m_hideTrayIcon->SetChecked(User().GetBoolean(UserKeys::HideSysTrayIcon));
@@ -263,10 +282,11 @@ void TOptionAdvancedFrm::FileIndexingListViewColumnClick(std::int32_t column) {
 
 void TOptionAdvancedFrm::RebuildIndexLinkClick() {
     bool unused = false;
-    if (ShowConfirmationDlg("Rebuild the whole index now? Every document is indexed again; the result views "
-                            "are updated once the options window closes.",
-                            TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
-                            unused) != forms::mrYes) {
+    if (ShowConfirmationDlg(
+            "Rebuild the whole index now? Every document is indexed again; the result views "
+            "are updated once the options window closes.",
+            TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
+            unused) != forms::mrYes) {
         return;
     }
     RefreshLinkClicked(TRefreshLink::kWholeIndex);
@@ -308,14 +328,16 @@ void TOptionAdvancedFrm::AddBtnClick() {
     }
     const std::string caption = vcl::AsciiLowerCase(dialog.GetExtension());
     const std::int32_t kind = dialog.GetKind();
-    auto it = std::find_if(m_rows.begin(), m_rows.end(), [&caption](const TRow& row) { return row.caption == caption; });
+    auto it = std::find_if(m_rows.begin(), m_rows.end(),
+                           [&caption](const TRow& row) { return row.caption == caption; });
     if (it != m_rows.end()) {
         if (it->kind == kind) {
             return;
         }
         bool unused = false;
-        if (ShowConfirmationDlg("The file type " + caption + " is indexed as " + FileKindText(it->kind) +
-                                    ". Do you want it indexed as " + FileKindText(kind) + "?",
+        if (ShowConfirmationDlg("The file type " + caption + " is indexed as " +
+                                    FileKindText(it->kind) + ". Do you want it indexed as " +
+                                    FileKindText(kind) + "?",
                                 TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(),
                                 std::string(), unused) != forms::mrYes) {
             return;
@@ -349,9 +371,10 @@ void TOptionAdvancedFrm::RemoveBtnClick() {
         return;
     }
     bool unused = false;
-    if (ShowConfirmationDlg("Do you want to remove the file type " + m_rows[static_cast<std::size_t>(index)].caption + "?",
-                            TDialogType::kWarning, TDialogButtons::kYesNo, std::string(), std::string(),
-                            unused) != forms::mrYes) {
+    if (ShowConfirmationDlg("Do you want to remove the file type " +
+                                m_rows[static_cast<std::size_t>(index)].caption + "?",
+                            TDialogType::kWarning, TDialogButtons::kYesNo, std::string(),
+                            std::string(), unused) != forms::mrYes) {
         return;
     }
     m_rows.erase(m_rows.begin() + index);
@@ -375,7 +398,8 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
     const bool stored = App::ChangeIndexFolder(folder, error);
     bool unused = false;
     if (!error.empty()) {
-        ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk, std::string(), std::string(), unused);
+        ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk, std::string(),
+                            std::string(), unused);
         return;
     }
     const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
@@ -384,8 +408,8 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
         const std::string product = GetBrandingConfigLine(kBrandingProductName, kProductName);
         if (ShowConfirmationDlg("The index moves to its new folder the next time " + product +
                                     " starts. Restart " + product + " now?",
-                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
-                                unused) == forms::mrYes) {
+                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(),
+                                std::string(), unused) == forms::mrYes) {
             // Everything chosen in the dialog is kept; the main window then ends the program,
             // which starts again on its way out.
             TOptionsTabFrm* dialog = TOptionsTabFrm::Shown();

@@ -141,7 +141,8 @@ TOptionEmailsFrm::TOptionEmailsFrm(forms::TContainer* owner, bool inSetupWizard)
       TreeInfoLbl(&m_emailsGroup, "Index the e-mails of the checked folders:"),
       LoadingLbl(&m_emailsGroup, "Loading the mail folders..."),
       OfflineThunderbirdMessagesLabel(
-          &m_emailsGroup, "(*) Only the messages kept on this computer of these folders are indexed."),
+          &m_emailsGroup,
+          "(*) Only the messages kept on this computer of these folders are indexed."),
       EmailsRefreshBtn(&m_emailsGroup, "Update the e-mail index now"),
       OutlookBtn(&m_contactsGroup, "Index my &Outlook contacts"),
       LocalContactsOnlyBtn(&m_contactsGroup, "&Local contacts only"),
@@ -161,7 +162,8 @@ TOptionEmailsFrm::TOptionEmailsFrm(forms::TContainer* owner, bool inSetupWizard)
     forms::PlaceNativeWidget(FolderTreeView.View().NativeWidget(), &m_treeHost, 0, 0,
                              m_treeHost.Width(), m_treeHost.Height());
     LoadingLbl.SetBounds(left + 10, treeTop + 20, 300, 18);
-    OfflineThunderbirdMessagesLabel.SetBounds(left, treeTop + treeHeight + 4, kPageWidth - left - 20, 18);
+    OfflineThunderbirdMessagesLabel.SetBounds(left, treeTop + treeHeight + 4,
+                                              kPageWidth - left - 20, 18);
     OfflineThunderbirdMessagesLabel.SetVisible(false);
     EmailsRefreshBtn.SetBounds(left, treeTop + treeHeight + 24, 300, 20);
     m_contactsGroup.SetBounds(4, 12 + emailsHeight, kPageWidth - 8, inSetupWizard ? 136 : 142);
@@ -205,7 +207,8 @@ TOptionEmailsFrm::TOptionEmailsFrm(forms::TContainer* owner, bool inSetupWizard)
 TOptionEmailsFrm::~TOptionEmailsFrm() = default;
 
 toolkit::TOptionPageClass TOptionEmailsFrm::PageClass() {
-    return {"TOptionEmailsFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionEmailsFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionEmailsFrm>(owner);
             }};
 }
@@ -343,16 +346,19 @@ void TOptionEmailsFrm::AddOutlookStores() {
                     if (top == nullptr) {
                         continue;
                     }
-                    TTreeNode& node = AddNode(&root, store->GetDisplayName(), index ? kChecked : kUnchecked,
-                                              store->IsDefault() ? 3 : 4);
-                    m_paths.push_back(std::make_unique<std::string>("\\\\" + store->GetDisplayName() + "\\"));
+                    TTreeNode& node =
+                        AddNode(&root, store->GetDisplayName(), index ? kChecked : kUnchecked,
+                                store->IsDefault() ? 3 : 4);
+                    m_paths.push_back(
+                        std::make_unique<std::string>("\\\\" + store->GetDisplayName() + "\\"));
                     node.data = m_paths.back().get();
                     try {
                         TPendingFolder pending;
                         PendingFolder(*top, index, pending);
                         std::function<void(TTreeNode&, const TPendingFolder&)> add =
                             [&](TTreeNode& parent, const TPendingFolder& folder) {
-                                TTreeNode& added = AddNode(&parent, folder.text, folder.state, folder.image);
+                                TTreeNode& added =
+                                    AddNode(&parent, folder.text, folder.state, folder.image);
                                 m_paths.push_back(std::make_unique<std::string>(folder.path));
                                 added.data = m_paths.back().get();
                                 for (const TPendingFolder& child : folder.children) {
@@ -398,16 +404,20 @@ void TOptionEmailsFrm::AddOutlookExpressIdentities() {
         Readers::TDBXFileReader store;
         try {
             const std::string storeRoot = store.GetStoreRoot(id);
-            if (storeRoot.empty() || !store.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(storeRoot), false)) {
+            if (storeRoot.empty() ||
+                !store.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(storeRoot), false)) {
                 continue;
             }
         } catch (const std::exception& error) {
-            Zem::LogError("TOptionEmailsFrm", std::string("An identity's folders cannot be read: ") + error.what());
+            Zem::LogError("TOptionEmailsFrm",
+                          std::string("An identity's folders cannot be read: ") + error.what());
             continue;
         }
         TTreeNode& identity = AddNode(&root, name, kUnchecked, 4);
-        std::function<void(TTreeNode&, const std::vector<std::unique_ptr<Readers::TOutlookExpressFolder>>&)> add =
-            [&](TTreeNode& parent, const std::vector<std::unique_ptr<Readers::TOutlookExpressFolder>>& folders) {
+        std::function<void(TTreeNode&,
+                           const std::vector<std::unique_ptr<Readers::TOutlookExpressFolder>>&)>
+            add = [&](TTreeNode& parent,
+                      const std::vector<std::unique_ptr<Readers::TOutlookExpressFolder>>& folders) {
                 std::vector<Readers::TOutlookExpressFolder*> sorted;
                 for (const auto& folder : folders) {
                     sorted.push_back(folder.get());
@@ -415,7 +425,9 @@ void TOptionEmailsFrm::AddOutlookExpressIdentities() {
                 std::stable_sort(sorted.begin(), sorted.end(),
                                  [](auto* a, auto* b) { return LessText(a->Name, b->Name); });
                 for (Readers::TOutlookExpressFolder* folder : sorted) {
-                    const bool on = index && Crawlers::TOptionEmailsFrm::IsOutlookExpressFolderIndexed(*folder, name);
+                    const bool on =
+                        index &&
+                        Crawlers::TOptionEmailsFrm::IsOutlookExpressFolderIndexed(*folder, name);
                     TTreeNode& node = AddNode(&parent, folder->Name, on ? kChecked : kUnchecked, 2);
                     add(node, folder->SubFolders);
                 }
@@ -440,7 +452,8 @@ void TOptionEmailsFrm::AddThunderbirdFolders() {
     auto* tree = new Readers::TTBFolderTree(profile->second);
     tree->AddRef();
     bool serverOnly = false;
-    std::function<void(TTreeNode*, Readers::TTBFolder&)> add = [&](TTreeNode* parent, Readers::TTBFolder& folder) {
+    std::function<void(TTreeNode*, Readers::TTBFolder&)> add = [&](TTreeNode* parent,
+                                                                   Readers::TTBFolder& folder) {
         const bool on = index && Crawlers::TOptionEmailsFrm::IsThunderbirdFolderIndexed(folder);
         std::string text = folder.GetName();
         const bool onServer = folder.ServerFolder && !folder.OfflineCopy;
@@ -486,14 +499,14 @@ void TOptionEmailsFrm::AddEudoraFolders() {
     const bool index = User().GetBoolean(UserKeys::IndexEudoraMails);
     auto* tree = new Readers::TEudoraFolderTree(mailFolder);
     tree->AddRef();
-    std::function<void(TTreeNode&, Readers::TEudoraFolder&)> add = [&](TTreeNode& parent,
-                                                                      Readers::TEudoraFolder& folder) {
-        const bool on = index && Crawlers::TOptionEmailsFrm::IsEudoraFolderIndexed(folder);
-        TTreeNode& node = AddNode(&parent, folder.GetName(), on ? kChecked : kUnchecked, 2);
-        for (Readers::TEudoraFolder* sub : SortedByName(folder.SubFolders)) {
-            add(node, *sub);
-        }
-    };
+    std::function<void(TTreeNode&, Readers::TEudoraFolder&)> add =
+        [&](TTreeNode& parent, Readers::TEudoraFolder& folder) {
+            const bool on = index && Crawlers::TOptionEmailsFrm::IsEudoraFolderIndexed(folder);
+            TTreeNode& node = AddNode(&parent, folder.GetName(), on ? kChecked : kUnchecked, 2);
+            for (Readers::TEudoraFolder* sub : SortedByName(folder.SubFolders)) {
+                add(node, *sub);
+            }
+        };
     for (Readers::TEudoraFolder* top : SortedByName(tree->Roots)) {
         add(root, *top);
     }
@@ -575,8 +588,9 @@ void TOptionEmailsFrm::FolderTreeViewStateImageClick(TTreeNode& node) {
             }
             const auto saved = snapshot.find(&below);
             const std::int32_t state = !anyChecked ? kChecked
-                                       : saved != snapshot.end() && Choosable(saved->second) ? saved->second
-                                                                                              : kUnchecked;
+                                       : saved != snapshot.end() && Choosable(saved->second)
+                                           ? saved->second
+                                           : kUnchecked;
             FolderTreeView.SetStateIndex(below, state);
         });
         FolderTreeView.SetStateIndex(node, anyChecked ? kMixed : kChecked);
@@ -610,11 +624,14 @@ void TOptionEmailsFrm::SaveFolderSettings() {
         return;
     }
     bool anyIncluded = false;
-    const auto on = [](const TTreeNode& node) { return node.stateIndex == kChecked || node.stateIndex == kMixed; };
+    const auto on = [](const TTreeNode& node) {
+        return node.stateIndex == kChecked || node.stateIndex == kMixed;
+    };
     // Clients whose paths are made of the node texts below the root.
     const auto collect = [&](TTreeNode& root, const std::string& prefix, bool stripMark,
                              Crawlers::TFolderList& included, Crawlers::TFolderList& excluded) {
-        std::function<void(TTreeNode&, const std::string&)> walk = [&](TTreeNode& node, const std::string& parent) {
+        std::function<void(TTreeNode&, const std::string&)> walk = [&](TTreeNode& node,
+                                                                       const std::string& parent) {
             std::string text = node.text;
             if (stripMark && text.ends_with(kServerOnlyMark)) {
                 text.resize(text.size() - std::string(kServerOnlyMark).size());
@@ -643,7 +660,8 @@ void TOptionEmailsFrm::SaveFolderSettings() {
             outlook = on(root);
             ForEachDescendant(root, [&](TTreeNode& node) {
                 if (Choosable(node.stateIndex) && node.data != nullptr) {
-                    (on(node) ? included : excluded).push_back(*static_cast<const std::string*>(node.data));
+                    (on(node) ? included : excluded)
+                        .push_back(*static_cast<const std::string*>(node.data));
                 }
             });
             Crawlers::TOptionEmailsFrm::SaveOutlookFoldersFilters(included, excluded);

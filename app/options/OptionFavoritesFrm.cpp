@@ -54,7 +54,8 @@ TOptionFavoritesFrm::TOptionFavoritesFrm(forms::TContainer* owner, bool inSetupW
     m_browserGroup.SetBounds(4, 180, kPageWidth - 8, 170);
     std::int32_t top = m_browserGroup.ClientTop();
     for (toolkit::TRadioButton95* button :
-         {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn, &NetscapeIndexingBtn, &OperaIndexingBtn}) {
+         {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn, &NetscapeIndexingBtn,
+          &OperaIndexingBtn}) {
         button->SetBounds(60, top, 300, 24);
         top += 27;
     }
@@ -80,7 +81,8 @@ TOptionFavoritesFrm::TOptionFavoritesFrm(forms::TContainer* owner, bool inSetupW
 }
 
 toolkit::TOptionPageClass TOptionFavoritesFrm::PageClass() {
-    return {"TOptionFavoritesFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionFavoritesFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionFavoritesFrm>(owner);
             }};
 }
@@ -88,7 +90,8 @@ toolkit::TOptionPageClass TOptionFavoritesFrm::PageClass() {
 void TOptionFavoritesFrm::LoadSettings() {
     MozillaIndexingBtn.SetEnabled(Readers::IsMozillaInstalled());
     FirefoxIndexingBtn.SetEnabled(Readers::IsFirefoxInstalled());
-    NetscapeIndexingBtn.SetEnabled(Readers::IsNetscape6ExeInstalled() || Readers::IsNetscapeExeInstalled() ||
+    NetscapeIndexingBtn.SetEnabled(Readers::IsNetscape6ExeInstalled() ||
+                                   Readers::IsNetscapeExeInstalled() ||
                                    Readers::IsNetscape8Installed());
     OperaIndexingBtn.SetEnabled(Readers::IsOperaInstalled());
     toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn,
@@ -110,8 +113,9 @@ void TOptionFavoritesFrm::LoadSettings() {
 }
 
 void TOptionFavoritesFrm::SaveSwitches(bool favorites) {
-    const toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn,
-                                                &NetscapeIndexingBtn, &OperaIndexingBtn};
+    const toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn,
+                                                &FirefoxIndexingBtn, &NetscapeIndexingBtn,
+                                                &OperaIndexingBtn};
     const bool on = favorites ? FavoritesBtn.Checked() : HistoryBtn.Checked();
     for (std::int32_t i = 0; i < 5; ++i) {
         const std::int32_t key = favorites ? kBrowsers[i].favorites : kBrowsers[i].history;
@@ -133,8 +137,9 @@ void TOptionFavoritesFrm::SaveHistorySettings() {
 }
 
 void TOptionFavoritesFrm::SaveSettings() {
-    const toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn,
-                                                &NetscapeIndexingBtn, &OperaIndexingBtn};
+    const toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn,
+                                                &FirefoxIndexingBtn, &NetscapeIndexingBtn,
+                                                &OperaIndexingBtn};
     for (std::int32_t i = 0; i < 5; ++i) {
         if (buttons[i]->Checked()) {
             User().SetInteger(UserKeys::IndexBrowser, i);

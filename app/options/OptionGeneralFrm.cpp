@@ -80,8 +80,10 @@ void TOptionGeneralFrm::BuildCategoryBoxes() {
             row = 0;
             widest = 80;
         }
-        auto box = std::make_unique<toolkit::TCheckBox95>(&m_buttonsGroup, CategoryCaption(identifier));
-        const std::int32_t width = std::max<std::int32_t>(80, 30 + 8 * static_cast<std::int32_t>(CategoryCaption(identifier).size()));
+        auto box =
+            std::make_unique<toolkit::TCheckBox95>(&m_buttonsGroup, CategoryCaption(identifier));
+        const std::int32_t width = std::max<std::int32_t>(
+            80, 30 + 8 * static_cast<std::int32_t>(CategoryCaption(identifier).size()));
         widest = std::max(widest, width);
         box->SetBounds(left, top + row * kRow, width, kRow);
         ++row;

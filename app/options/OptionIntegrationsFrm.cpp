@@ -93,7 +93,8 @@ TOptionIntegrationsFrm::TOptionIntegrationsFrm(forms::TContainer* owner, bool in
 }
 
 toolkit::TOptionPageClass TOptionIntegrationsFrm::PageClass() {
-    return {"TOptionIntegrationsFrm", [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
+    return {"TOptionIntegrationsFrm",
+            [](forms::TContainer* owner) -> std::unique_ptr<toolkit::IOptionPage> {
                 return std::make_unique<TOptionIntegrationsFrm>(owner);
             }};
 }
@@ -138,7 +139,8 @@ void TOptionIntegrationsFrm::LoadSettings() {
     FillShortcutList(DeskbarShortcutEdit);
     FillShortcutList(RQMShortcutEdit);
     TAppConfigGlobalSystemSection& toolbar = GetToolbarConfig();
-    DeskBandBtn.SetChecked((toolbar.GetInteger(SystemKeys::InstalledComponents) & kDeskBandBit) != 0);
+    DeskBandBtn.SetChecked((toolbar.GetInteger(SystemKeys::InstalledComponents) & kDeskBandBit) !=
+                           0);
     UseWinKeyShortcutsBtn.SetChecked(toolbar.GetBoolean(SystemKeys::UseWinkeyShortcuts));
     UseRQMWinKeyShortcutsBtn.SetChecked(User().GetBoolean(UserKeys::UseRQMWinkeyShortcuts));
     IEToolbarCB.SetChecked(User().GetBoolean(UserKeys::InstallIEToolbar));
@@ -160,8 +162,8 @@ void TOptionIntegrationsFrm::UpdateControls() {
     IEToolbarCB.SetVisible(ie);
     FirefoxToolbarCB.SetVisible(firefox);
     const std::int32_t top = m_toolbarsGroup.ClientTop();
-    FirefoxToolbarCB.SetBounds(FirefoxToolbarCB.Left(), ie ? top + 28 : top, FirefoxToolbarCB.Width(),
-                               FirefoxToolbarCB.Height());
+    FirefoxToolbarCB.SetBounds(FirefoxToolbarCB.Left(), ie ? top + 28 : top,
+                               FirefoxToolbarCB.Width(), FirefoxToolbarCB.Height());
     m_toolbarsGroup.SetCaption(ie && firefox ? "Browser toolbars" : "Browser toolbar");
     m_toolbarsGroup.SetVisible(ie || firefox);
 }
@@ -170,9 +172,10 @@ void TOptionIntegrationsFrm::DeskBandBtnClick() {
     UpdateControls();
     if (!m_loading && DeskBandBtn.Checked()) {
         bool unused = false;
-        ShowConfirmationDlg("You may have to restart your session (log off and on again) before the band "
-                            "shows on the taskbar.",
-                            TDialogType::kWarning, TDialogButtons::kOk, std::string(), std::string(), unused);
+        ShowConfirmationDlg(
+            "You may have to restart your session (log off and on again) before the band "
+            "shows on the taskbar.",
+            TDialogType::kWarning, TDialogButtons::kOk, std::string(), std::string(), unused);
     }
 }
 
@@ -200,7 +203,8 @@ void TOptionIntegrationsFrm::RemoveDeskbandActivation() {
             entry.GetValueNames(values);
             for (std::int32_t v = 0; v < values.GetCount(); ++v) {
                 std::string data;
-                if (entry.TryReadString(values.Get(v), data) && vcl::AnsiLowerCase(data).ends_with(command)) {
+                if (entry.TryReadString(values.Get(v), data) &&
+                    vcl::AnsiLowerCase(data).ends_with(command)) {
                     entry.CloseKey();
                     entry.DeleteKey(subKey);
                     break;
@@ -231,7 +235,8 @@ void TOptionIntegrationsFrm::SaveSettings() {
     }
     if (Readers::IsFirefoxInstalled() && FirefoxToolbarOffered()) {
         User().SetBoolean(UserKeys::InstallFirefoxToolbar, FirefoxToolbarCB.Checked());
-        RunIntegrationAction(FirefoxToolbarCB.Checked() ? iaInstallFirefoxToolbar : iaUninstallFirefoxToolbar);
+        RunIntegrationAction(FirefoxToolbarCB.Checked() ? iaInstallFirefoxToolbar
+                                                        : iaUninstallFirefoxToolbar);
     }
     SaveShortcut(DeskbarShortcutEdit, toolbar, SystemKeys::WinKeyShortcut);
     SaveShortcut(RQMShortcutEdit, User(), UserKeys::RQMWinKeyShortcut);

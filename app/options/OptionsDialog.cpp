@@ -33,14 +33,22 @@ toolkit::TOptionManager& ProgramOptionManager() {
 
 toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page) {
     switch (page) {
-        case 0: return TOptionGeneralFrm::PageClass();
-        case 1: return TOptionFilesFrm::PageClass();
-        case 2: return TOptionEmailsFrm::PageClass();
-        case 3: return TOptionFavoritesFrm::PageClass();
-        case 4: return TOptionIntegrationsFrm::PageClass();
-        case 5: return TOptionRefreshFrm::PageClass();
-        case 6: return TOptionAdvancedFrm::PageClass();
-        default: return {};
+        case 0:
+            return TOptionGeneralFrm::PageClass();
+        case 1:
+            return TOptionFilesFrm::PageClass();
+        case 2:
+            return TOptionEmailsFrm::PageClass();
+        case 3:
+            return TOptionFavoritesFrm::PageClass();
+        case 4:
+            return TOptionIntegrationsFrm::PageClass();
+        case 5:
+            return TOptionRefreshFrm::PageClass();
+        case 6:
+            return TOptionAdvancedFrm::PageClass();
+        default:
+            return {};
     }
 }
 
@@ -62,11 +70,21 @@ void RefreshLinkClicked(TRefreshLink link) {
         RefreshLinkHandler()(link);
     }
     switch (link) {
-        case TRefreshLink::kEmails: Crawlers::RefreshEmailsIndex(1, false); break;
-        case TRefreshLink::kContacts: Crawlers::RefreshContactsIndex(1, false); break;
-        case TRefreshLink::kFavorites: Crawlers::RefreshFavoritesIndex(1, false); break;
-        case TRefreshLink::kHistory: Crawlers::RefreshHistoryIndex(1, false); break;
-        case TRefreshLink::kWholeIndex: Crawlers::RefreshWholeIndex(2, false, true); break;
+        case TRefreshLink::kEmails:
+            Crawlers::RefreshEmailsIndex(1, false);
+            break;
+        case TRefreshLink::kContacts:
+            Crawlers::RefreshContactsIndex(1, false);
+            break;
+        case TRefreshLink::kFavorites:
+            Crawlers::RefreshFavoritesIndex(1, false);
+            break;
+        case TRefreshLink::kHistory:
+            Crawlers::RefreshHistoryIndex(1, false);
+            break;
+        case TRefreshLink::kWholeIndex:
+            Crawlers::RefreshWholeIndex(2, false, true);
+            break;
     }
 }
 

@@ -36,8 +36,9 @@ std::string ProductName(std::int32_t line) {
 
 TSetupFirstTimeFrm::TSetupFirstTimeFrm(TSetupManager& manager)
     : TSetupBasePageFrm(manager, kFirstTimeClass),
-      PresentationLbl(&m_panel, "Please wait while the setup looks at your computer: which folders, "
-                                "mail programs and browsers you have."),
+      PresentationLbl(&m_panel,
+                      "Please wait while the setup looks at your computer: which folders, "
+                      "mail programs and browsers you have."),
       ProgressBar(&m_panel),
       NextLbl(&m_panel, "The next page opens by itself once this is done."),
       m_alive(std::make_shared<std::atomic<bool>>(true)) {
@@ -134,8 +135,8 @@ TSetupInitialFrm::TSetupInitialFrm(TSetupManager& manager)
       FirefoxToolbarCB(&m_panel, "In &Firefox"),
       IEToolbarCB(&m_panel, "In &Internet Explorer") {
     std::int32_t top = 16;
-    for (toolkit::TCheckBox95* box : {&IndexMyFilesCB, &IndexMyEmailsAndContactsCB, &IndexMyFavoritesCB,
-                                      &IndexMyHistoryCB}) {
+    for (toolkit::TCheckBox95* box :
+         {&IndexMyFilesCB, &IndexMyEmailsAndContactsCB, &IndexMyFavoritesCB, &IndexMyHistoryCB}) {
         box->SetBounds(40, top, 440, 24);
         top += 30;
     }
@@ -146,13 +147,15 @@ TSetupInitialFrm::TSetupInitialFrm(TSetupManager& manager)
     IEToolbarCB.SetBounds(40, top + 106, 440, 24);
     const auto clickedFilesOrMail = [this] {
         MarkModified();
-        UseDefaultSettingsCB.SetEnabled(IndexMyFilesCB.Checked() || IndexMyEmailsAndContactsCB.Checked());
+        UseDefaultSettingsCB.SetEnabled(IndexMyFilesCB.Checked() ||
+                                        IndexMyEmailsAndContactsCB.Checked());
         UpdateOptionPages();
         RefreshButtons();
     };
     IndexMyFilesCB.onClick = clickedFilesOrMail;
     IndexMyEmailsAndContactsCB.onClick = clickedFilesOrMail;
-    for (toolkit::TCheckBox95* box : {&IndexMyFavoritesCB, &IndexMyHistoryCB, &UseDefaultSettingsCB}) {
+    for (toolkit::TCheckBox95* box :
+         {&IndexMyFavoritesCB, &IndexMyHistoryCB, &UseDefaultSettingsCB}) {
         box->onClick = [this] {
             MarkModified();
             UpdateOptionPages();
@@ -216,7 +219,8 @@ bool TSetupInitialFrm::CanLeave() {
 
 void TSetupInitialFrm::UpdateOptionPages() {
     SetPageActive(kFilesClass, !UseDefaultSettingsCB.Checked() && IndexMyFilesCB.Checked());
-    SetPageActive(kEmailsClass, !UseDefaultSettingsCB.Checked() && IndexMyEmailsAndContactsCB.Checked());
+    SetPageActive(kEmailsClass,
+                  !UseDefaultSettingsCB.Checked() && IndexMyEmailsAndContactsCB.Checked());
 }
 
 void TSetupInitialFrm::ApplySettings() {

@@ -35,8 +35,8 @@ protected:
     static void SetUpTestSuite() { App::testing::MakeApplication(); }
     void SetUp() override {
         MailCrawlerTest::SetUp();
-        std::filesystem::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird", m_home + ".thunderbird",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(VREL_TESTDATA_DIR) + "/thunderbird",
+                              m_home + ".thunderbird", std::filesystem::copy_options::recursive);
         TOptionsTabFrm::ForgetRememberedTab();
     }
     // Runs the dialog on the e-mail page with its tree built; the hand acts on the page.
@@ -101,7 +101,9 @@ TEST_F(OptionEmailsFrmTest, TheTreeShowsTheStoredChoiceAndAnUnavailableClientDis
                                                "Mozilla Thunderbird=3"}));
     // Sorted by name; the trash is excluded by default, the outbox never indexed, Work and the
     // folder below it excluded by the nearer entry.
-    EXPECT_EQ(tree, "Mozilla Thunderbird=3 Local Folders=3 Inbox=2 Trash=1 Unsent Messages=1 Work=1 Projects=1");
+    EXPECT_EQ(tree,
+              "Mozilla Thunderbird=3 Local Folders=3 Inbox=2 Trash=1 Unsent Messages=1 Work=1 "
+              "Projects=1");
     EXPECT_FALSE(loading);
     EXPECT_EQ(m_updates, 0);
 }
@@ -146,11 +148,13 @@ TEST_F(OptionEmailsFrmTest, ClicksToggleFoldersAndCycleGroupsBackToTheLastDetail
     };
     RunPage(
         [&](TOptionEmailsFrm& page) {
-            TTreeNode& account = Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
-            ASSERT_EQ(States(account), "Local Folders=3 Inbox=2 Trash=1 Unsent Messages=1 Work=1 Projects=1");
+            TTreeNode& account =
+                Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
+            ASSERT_EQ(States(account),
+                      "Local Folders=3 Inbox=2 Trash=1 Unsent Messages=1 Work=1 Projects=1");
             for (const Step& step : steps) {
-                page.FolderTreeViewStateImageClick(std::string(step.node).empty() ? account
-                                                                                 : Child(account, step.node));
+                page.FolderTreeViewStateImageClick(
+                    std::string(step.node).empty() ? account : Child(account, step.node));
                 EXPECT_EQ(States(account), step.expected) << "step " << (&step - steps);
             }
         },
@@ -170,7 +174,8 @@ TEST_F(OptionEmailsFrmTest, AFolderSwitchedOffLeavesTheIndexAndTheOthersStay) {
     ASSERT_EQ(Count("@EmailSubject=\"budget\""), 1);
     EXPECT_TRUE(RunPage(
         [&](TOptionEmailsFrm& page) {
-            TTreeNode& account = Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
+            TTreeNode& account =
+                Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
             page.FolderTreeViewStateImageClick(Child(account, "Inbox"));
         },
         true));
@@ -178,8 +183,10 @@ TEST_F(OptionEmailsFrmTest, AFolderSwitchedOffLeavesTheIndexAndTheOthersStay) {
     TFolderList included;
     TFolderList excluded;
     Crawlers::TOptionEmailsFrm::LoadThunderbirdFoldersFilters(included, excluded);
-    EXPECT_EQ(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Inbox"), included.end());
-    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Inbox"), excluded.end());
+    EXPECT_EQ(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Inbox"),
+              included.end());
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Inbox"),
+              excluded.end());
     RunQueued();
     EXPECT_EQ(Count("@EmailSubject=\"harbour\""), 0);
     EXPECT_EQ(Count("@EmailSubject=\"figures\""), 0);
@@ -200,7 +207,8 @@ TEST_F(OptionEmailsFrmTest, TheRefreshLinkSavesTheFoldersAndQueuesTheMailRefresh
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
         auto& page = static_cast<TOptionEmailsFrm&>(dialog.Page(1));
         page.LoadTimer.Fire();
-        TTreeNode& account = Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
+        TTreeNode& account =
+            Child(*page.FindRoot(TOptionEmailsFrm::kThunderbirdRoot), "Local Folders");
         page.FolderTreeViewStateImageClick(Child(account, "Work"));
         page.ThunderbirdContactsBtn.SetChecked(!page.ThunderbirdContactsBtn.Checked());
         page.EmailsRefreshBtn.Click();
@@ -213,13 +221,15 @@ TEST_F(OptionEmailsFrmTest, TheRefreshLinkSavesTheFoldersAndQueuesTheMailRefresh
     TFolderList included;
     TFolderList excluded;
     Crawlers::TOptionEmailsFrm::LoadThunderbirdFoldersFilters(included, excluded);
-    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"), excluded.end());
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"),
+              excluded.end());
     EXPECT_EQ(User().GetBoolean(UserKeys::IndexContactsThunderbird), contacts);
     std::vector<std::string> queued;
     for (const auto& operation : m_queued) {
         queued.push_back(operation->ClassName());
     }
-    EXPECT_EQ(queued, (std::vector<std::string>{"TEmailsIndexCleanupOperation", "TThunderbirdMailCrawlingOperation"}));
+    EXPECT_EQ(queued, (std::vector<std::string>{"TEmailsIndexCleanupOperation",
+                                                "TThunderbirdMailCrawlingOperation"}));
 }
 
 TEST_F(OptionEmailsFrmTest, EveryClientUncheckedSwitchesAllMailOff) {

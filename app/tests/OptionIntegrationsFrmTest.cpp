@@ -138,8 +138,8 @@ TEST_F(OptionIntegrationsFrmTest, ToolbarsOfBrowsersThatAreNotThereAreNotOffered
     EXPECT_FALSE(User().GetBoolean(UserKeys::InstallIEToolbar));
     // The brand turns the Firefox toolbar off as well: the whole group goes.
     WriteBrandingFile("branding.ini", "[Application]\nDisableFireFoxToolbar=1\n");
-    EXPECT_FALSE(RunPage([](TOptionIntegrationsFrm& page) { EXPECT_FALSE(page.ToolbarsGroup().Visible()); },
-                         false));
+    EXPECT_FALSE(RunPage(
+        [](TOptionIntegrationsFrm& page) { EXPECT_FALSE(page.ToolbarsGroup().Visible()); }, false));
 }
 
 }  // namespace

@@ -13,19 +13,17 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
+#include "CrawlerTestSupport.h"
 #include "DateTimePickerEx.h"
 #include "OptionsTestSupport.h"
-#include "CrawlerTestSupport.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
 #include "app/options/IndexFolderMove.h"
 #include "app/options/OptionAdvancedFrm.h"
-#include "app/options/OptionRefreshFrm.h"
-#include "platform/MainLoop.h"
-#include "queue/IndexRefresh.h"
 #include "app/options/OptionFavoritesFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/options/OptionGeneralFrm.h"
+#include "app/options/OptionRefreshFrm.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
@@ -34,7 +32,9 @@
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "platform/Forms.h"
+#include "platform/MainLoop.h"
 #include "platform/ShellWindow.h"
+#include "queue/IndexRefresh.h"
 
 namespace App {
 namespace {
@@ -55,7 +55,8 @@ protected:
     void SetUp() override {
         ConfigTest::SetUp();
         m_home = m_root + "home/";
-        for (const char* folder : {"Desktop", "Documents", "Music", "Pictures", "Videos", "data/a", "data/b"}) {
+        for (const char* folder :
+             {"Desktop", "Documents", "Music", "Pictures", "Videos", "data/a", "data/b"}) {
             std::filesystem::create_directories(m_home + folder);
         }
         const char* home = std::getenv("HOME");
@@ -85,7 +86,8 @@ protected:
             }
             (ok ? dialog.OkButton() : dialog.CancelButton()).Click();
         };
-        return RunLikeTheWindow(page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
+        return RunLikeTheWindow(
+            page, [this](std::unique_ptr<Crawlers::TConfigSnapshot>) { ++m_updates; });
     }
     std::string m_home;
     std::string m_oldHome;
@@ -96,11 +98,13 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     std::vector<std::string> loaded;
     std::int32_t shown = -1;
     // Page 1 (files) is the third tab.
-    EXPECT_TRUE(RunDialog(1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
+    EXPECT_TRUE(RunDialog(
+        1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, true, &loaded));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(loaded, (std::vector<std::string>{"-", "-", "loaded", "-", "-", "-", "-"}));
     // No page asked: the tab chosen last.
-    EXPECT_FALSE(RunDialog(-1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
+    EXPECT_FALSE(RunDialog(
+        -1, [&](TOptionsTabFrm& d) { shown = d.Tabs().Index(); }, false));
     EXPECT_EQ(shown, 2);
     // A page class that is not registered: the first tab, not the remembered one.
     {
@@ -115,14 +119,17 @@ TEST_F(OptionsPagesTest, TheRequestedPageOpensElseTheLastTabAndOnlyShownPagesLoa
     }
     EXPECT_EQ(shown, 0);
     // Ctrl+Tab goes round.
-    RunDialog(0, [&](TOptionsTabFrm& d) {
-        d.PressKey(9, true, true);
-        EXPECT_EQ(d.Tabs().Index(), d.Tabs().Count() - 1);
-        d.PressKey(9, true, false);
-        EXPECT_EQ(d.Tabs().Index(), 0);
-        d.PressKey(9, true, false);
-        EXPECT_EQ(d.Tabs().Index(), 1);
-    }, false);
+    RunDialog(
+        0,
+        [&](TOptionsTabFrm& d) {
+            d.PressKey(9, true, true);
+            EXPECT_EQ(d.Tabs().Index(), d.Tabs().Count() - 1);
+            d.PressKey(9, true, false);
+            EXPECT_EQ(d.Tabs().Index(), 0);
+            d.PressKey(9, true, false);
+            EXPECT_EQ(d.Tabs().Index(), 1);
+        },
+        false);
     EXPECT_EQ(m_updates, 0);
 }
 
@@ -130,21 +137,27 @@ TEST_F(OptionsPagesTest, TheGeneralPageLoadsAndSavesItsSwitchesAtOkOnly) {
     User().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, false);
     User().SetBoolean(UserKeys::ShowPreviewPane, false);
     // Cancel keeps the settings.
-    RunDialog(0, [](TOptionsTabFrm& d) {
-        static_cast<TOptionGeneralFrm&>(d.Page(0)).AutoSelectFirstResultCB.Click();
-    }, false);
+    RunDialog(
+        0,
+        [](TOptionsTabFrm& d) {
+            static_cast<TOptionGeneralFrm&>(d.Page(0)).AutoSelectFirstResultCB.Click();
+        },
+        false);
     EXPECT_FALSE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
-    RunDialog(0, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
-        EXPECT_FALSE(page.ShowPreviewBtn.Checked());
-        // The preview's scrolling follows the preview switch.
-        EXPECT_FALSE(page.AutoScrollBtn.Enabled());
-        page.ShowPreviewBtn.Click();
-        EXPECT_TRUE(page.AutoScrollBtn.Enabled());
-        page.AutoSelectFirstResultCB.Click();
-        page.RunAtStartupBtn.Click();
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general.png"));
-    }, true);
+    RunDialog(
+        0,
+        [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+            EXPECT_FALSE(page.ShowPreviewBtn.Checked());
+            // The preview's scrolling follows the preview switch.
+            EXPECT_FALSE(page.AutoScrollBtn.Enabled());
+            page.ShowPreviewBtn.Click();
+            EXPECT_TRUE(page.AutoScrollBtn.Enabled());
+            page.AutoSelectFirstResultCB.Click();
+            page.RunAtStartupBtn.Click();
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general.png"));
+        },
+        true);
     EXPECT_TRUE(User().GetBoolean(UserKeys::AutoSelectFirstResultOnSearch));
     EXPECT_TRUE(User().GetBoolean(UserKeys::ShowPreviewPane));
     EXPECT_FALSE(User().GetBoolean(UserKeys::RunAtStartup));
@@ -159,13 +172,16 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
     Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(
         {m_home + "data/b/000", m_home + "data/a/012", "/zzz/x/0x5"});
     std::vector<std::pair<std::string, std::string>> rows;
-    RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
-        for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
-            rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
-        }
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-files.png"));
-    }, true);
+    RunDialog(
+        1,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
+            for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
+                rows.emplace_back(page.FolderListView.Row(i)[0], page.FolderListView.Row(i)[1]);
+            }
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-files.png"));
+        },
+        true);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Desktop", "All"},
         {"Documents", "All"},
@@ -180,60 +196,66 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
     EXPECT_EQ(rows, expected);
     Crawlers::TFolderLines lines;
     Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
-    EXPECT_EQ(lines, (Crawlers::TFolderLines{m_home + "data/a/012", m_home + "data/b/000", "/zzz/x/000"}));
+    EXPECT_EQ(lines,
+              (Crawlers::TFolderLines{m_home + "data/a/012", m_home + "data/b/000", "/zzz/x/000"}));
 }
 
 TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
     Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
-    RunDialog(1, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
-        THands hands;
-        // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
-        // with every type cleared checks all four.
-        hands.hands["Add a folder"] = [&](forms::TForm& form) {
-            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
-            for (const std::string& bad : {std::string("data/a"), m_home + "missing", std::string("  ")}) {
-                dialog.FolderEdit.Type(bad);
-                EXPECT_FALSE(dialog.OKBtn.Enabled()) << bad;
-            }
-            dialog.FolderEdit.Type(m_home + "data/a");
-            EXPECT_TRUE(dialog.OKBtn.Enabled());
-            dialog.ExcludeBtn.Click();
-            dialog.IndexFilesBtn.Click();
-            EXPECT_EQ(dialog.GetFileTypes(), 15);
-            dialog.MusicBtn.Click();
-            dialog.PicturesBtn.Click();
-            dialog.VideosBtn.Click();
-            EXPECT_EQ(dialog.GetFileTypes(), 8);
-            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-folder.png"));
-            dialog.OKBtn.Click();
-        };
-        page.AddBtn.Click();
-        // The same folder again replaces its row.
-        ASSERT_EQ(page.Rows().size(), 6u);
-        EXPECT_EQ(page.Rows()[5].caption, m_home + "data/a/");
-        EXPECT_EQ(page.Rows()[5].data, 8);
-        // A special row only changes its types; it cannot be removed.
-        page.FolderListView.SetSelected(0);
-        EXPECT_FALSE(page.RemoveBtn.Enabled());
-        hands.hands["Modify a folder"] = [](forms::TForm& form) {
-            auto& dialog = static_cast<TFolderSelectionFrm&>(form);
-            EXPECT_FALSE(dialog.FolderEdit.Enabled());
-            dialog.ExcludeBtn.Click();
-            dialog.OKBtn.Click();
-        };
-        page.FolderListView.DoubleClick(0);
-        EXPECT_EQ(page.Rows()[0].data, 0);
-        // Removing asks first: No keeps the row, Yes removes it.
-        page.FolderListView.SetSelected(5);
-        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrNo); };
-        page.RemoveBtn.Click();
-        EXPECT_EQ(page.Rows().size(), 6u);
-        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
-        page.RemoveBtn.Click();
-        EXPECT_EQ(page.Rows().size(), 5u);
-        EXPECT_EQ(hands.seen, (std::vector<std::string>{"Add a folder", "Modify a folder", "Warning", "Warning"}));
-    }, true);
+    RunDialog(
+        1,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
+            THands hands;
+            // The folder dialog: a relative or missing folder keeps OK disabled; the index choice
+            // with every type cleared checks all four.
+            hands.hands["Add a folder"] = [&](forms::TForm& form) {
+                auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+                for (const std::string& bad :
+                     {std::string("data/a"), m_home + "missing", std::string("  ")}) {
+                    dialog.FolderEdit.Type(bad);
+                    EXPECT_FALSE(dialog.OKBtn.Enabled()) << bad;
+                }
+                dialog.FolderEdit.Type(m_home + "data/a");
+                EXPECT_TRUE(dialog.OKBtn.Enabled());
+                dialog.ExcludeBtn.Click();
+                dialog.IndexFilesBtn.Click();
+                EXPECT_EQ(dialog.GetFileTypes(), 15);
+                dialog.MusicBtn.Click();
+                dialog.PicturesBtn.Click();
+                dialog.VideosBtn.Click();
+                EXPECT_EQ(dialog.GetFileTypes(), 8);
+                EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-folder.png"));
+                dialog.OKBtn.Click();
+            };
+            page.AddBtn.Click();
+            // The same folder again replaces its row.
+            ASSERT_EQ(page.Rows().size(), 6u);
+            EXPECT_EQ(page.Rows()[5].caption, m_home + "data/a/");
+            EXPECT_EQ(page.Rows()[5].data, 8);
+            // A special row only changes its types; it cannot be removed.
+            page.FolderListView.SetSelected(0);
+            EXPECT_FALSE(page.RemoveBtn.Enabled());
+            hands.hands["Modify a folder"] = [](forms::TForm& form) {
+                auto& dialog = static_cast<TFolderSelectionFrm&>(form);
+                EXPECT_FALSE(dialog.FolderEdit.Enabled());
+                dialog.ExcludeBtn.Click();
+                dialog.OKBtn.Click();
+            };
+            page.FolderListView.DoubleClick(0);
+            EXPECT_EQ(page.Rows()[0].data, 0);
+            // Removing asks first: No keeps the row, Yes removes it.
+            page.FolderListView.SetSelected(5);
+            hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrNo); };
+            page.RemoveBtn.Click();
+            EXPECT_EQ(page.Rows().size(), 6u);
+            hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+            page.RemoveBtn.Click();
+            EXPECT_EQ(page.Rows().size(), 5u);
+            EXPECT_EQ(hands.seen, (std::vector<std::string>{"Add a folder", "Modify a folder",
+                                                            "Warning", "Warning"}));
+        },
+        true);
     EXPECT_EQ(User().GetInteger(UserKeys::IndexFilesMyDesktop), 0);
     Crawlers::TFolderLines lines;
     Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
@@ -281,7 +303,8 @@ protected:
         std::filesystem::create_directories(m_tree + "a");
         std::filesystem::create_directories(m_tree + kRemoved);
         Crawlers::TOptionFilesFrm::ResetIndexedFolders();
-        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_tree + "a/015", m_tree + kRemoved + "/015"});
+        Crawlers::TOptionFilesFrm::SaveIndexLocalFolders(
+            {m_tree + "a/015", m_tree + kRemoved + "/015"});
         Crawlers::GetFileIndexingCtrl().RefreshFolders();
         WriteFile(m_tree + "a/kept.txt", "okapi kept");
         WriteFile(m_tree + kRemoved + "/gone.txt", "okapi gone");
@@ -344,24 +367,27 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
     User().SetBoolean(UserKeys::IndexFavoritesIE, true);
     User().SetBoolean(UserKeys::IndexHistoryMozilla, true);
     User().SetBoolean(UserKeys::ShowTabFavorites, false);
-    RunDialog(3, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(3));
-        EXPECT_TRUE(page.FavoritesBtn.Checked());
-        EXPECT_TRUE(page.HistoryBtn.Checked());
-        EXPECT_TRUE(page.IEIndexingBtn.Checked());
-        page.FirefoxIndexingBtn.Click();
-        page.HistoryBtn.Click();
-        EXPECT_FALSE(page.HistoryRefreshBtn.Enabled());
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-favorites.png"));
-    }, true);
+    RunDialog(
+        3,
+        [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(3));
+            EXPECT_TRUE(page.FavoritesBtn.Checked());
+            EXPECT_TRUE(page.HistoryBtn.Checked());
+            EXPECT_TRUE(page.IEIndexingBtn.Checked());
+            page.FirefoxIndexingBtn.Click();
+            page.HistoryBtn.Click();
+            EXPECT_FALSE(page.HistoryRefreshBtn.Enabled());
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-favorites.png"));
+        },
+        true);
     EXPECT_EQ(User().GetInteger(UserKeys::IndexBrowser), 2);
     EXPECT_TRUE(User().GetBoolean(UserKeys::IndexFavoritesFirefox));
     EXPECT_TRUE(User().GetBoolean(UserKeys::ShowTabFavorites));
-    for (std::int32_t key : {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesMozilla,
-                             UserKeys::IndexFavoritesNetscape, UserKeys::IndexFavoritesOpera,
-                             UserKeys::IndexHistoryIE, UserKeys::IndexHistoryMozilla,
-                             UserKeys::IndexHistoryFirefox, UserKeys::IndexHistoryNetscape,
-                             UserKeys::IndexHistoryOpera}) {
+    for (std::int32_t key :
+         {UserKeys::IndexFavoritesIE, UserKeys::IndexFavoritesMozilla,
+          UserKeys::IndexFavoritesNetscape, UserKeys::IndexFavoritesOpera, UserKeys::IndexHistoryIE,
+          UserKeys::IndexHistoryMozilla, UserKeys::IndexHistoryFirefox,
+          UserKeys::IndexHistoryNetscape, UserKeys::IndexHistoryOpera}) {
         EXPECT_FALSE(User().GetBoolean(key)) << key;
     }
     // The browser sources changed: the update was asked for.
@@ -372,7 +398,6 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
 }  // namespace
 }  // namespace App
 
-
 namespace App {
 namespace {
 
@@ -382,8 +407,8 @@ TEST_F(OptionsPagesTest, TheIdleDelayShowsSecondsOrRoundedMinutes) {
         std::int32_t number;
         std::int32_t unit;
     };
-    for (const Case& c : {Case{45000, 45, 1}, Case{170000, 3, 0}, Case{150000, 2, 0}, Case{210000, 4, 0},
-                          Case{120000, 2, 0}}) {
+    for (const Case& c : {Case{45000, 45, 1}, Case{170000, 3, 0}, Case{150000, 2, 0},
+                          Case{210000, 4, 0}, Case{120000, 2, 0}}) {
         std::int32_t number = -1;
         std::int32_t unit = -1;
         IdleDelayShown(c.delayMs, number, unit);
@@ -400,40 +425,46 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
     for (const auto& [stored, expected] : {std::pair{0, 50}, std::pair{200, 200}}) {
         User().SetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems, stored);
         User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 170000);
-        RunDialog(5, [](TOptionsTabFrm& d) {
-            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
-            EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
-            if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
-                page.SlowIndexingWhenRunningBackgroundBtn.Click();
-            }
-        }, true);
+        RunDialog(
+            5,
+            [](TOptionsTabFrm& d) {
+                auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
+                EXPECT_EQ(page.IdleTimeEdit.Text(), "3");
+                if (!page.SlowIndexingWhenRunningBackgroundBtn.Checked()) {
+                    page.SlowIndexingWhenRunningBackgroundBtn.Click();
+                }
+            },
+            true);
         EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingSleepTimeBetweenItems), expected);
         EXPECT_EQ(User().GetInteger(UserKeys::BackgroundIndexingInactiveDelay), 180000);
     }
     // The schedule is stored at the schedule dialog's OK, though the options are cancelled.
-    RunDialog(5, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
-        THands hands;
-        hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
-            auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
-            for (auto& box : dialog.ScanBtn) {
-                if (box->Checked()) {
-                    box->Click();
+    RunDialog(
+        5,
+        [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
+            THands hands;
+            hands.hands["Scheduled indexing"] = [](forms::TForm& form) {
+                auto& dialog = static_cast<TScheduledIndexingSettingsFrm&>(form);
+                for (auto& box : dialog.ScanBtn) {
+                    if (box->Checked()) {
+                        box->Click();
+                    }
                 }
-            }
-            // Nothing scheduled: no daily time to choose.
-            EXPECT_FALSE(dialog.CheckDateTimePickerEx.Enabled());
-            dialog.ScanBtn[0]->Click();
-            EXPECT_TRUE(dialog.CheckDateTimePickerEx.Enabled());
-            dialog.IntervalEdit[0]->Type("3");
-            dialog.UnitsCombo[0]->Choose(1);
-            dialog.CheckDateTimePickerEx.SetTime(14, 30);
-            EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-schedule.png"));
-            dialog.OKBtn.Click();
-        };
-        page.ScheduledIndexingBtn.Click();
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-update.png"));
-    }, false);
+                // Nothing scheduled: no daily time to choose.
+                EXPECT_FALSE(dialog.CheckDateTimePickerEx.Enabled());
+                dialog.ScanBtn[0]->Click();
+                EXPECT_TRUE(dialog.CheckDateTimePickerEx.Enabled());
+                dialog.IntervalEdit[0]->Type("3");
+                dialog.UnitsCombo[0]->Choose(1);
+                dialog.CheckDateTimePickerEx.SetTime(14, 30);
+                EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "options-schedule.png"));
+                dialog.OKBtn.Click();
+            };
+            page.ScheduledIndexingBtn.Click();
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-update.png"));
+        },
+        false);
     bool enabled = false;
     std::int32_t unit = -1;
     std::int32_t interval = -1;
@@ -451,7 +482,6 @@ TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOw
 }  // namespace
 }  // namespace App
 
-
 namespace App {
 namespace {
 
@@ -461,9 +491,9 @@ TEST_F(OptionsPagesTest, ExtensionsAreNormalisedAndChecked) {
     for (const auto& [typed, expected] : normalised) {
         EXPECT_EQ(NormalizeExtension(typed), expected) << typed;
     }
-    for (const auto& [extension, valid] : {std::pair{"*.csv", true}, std::pair{"*.", false},
-                                           std::pair{"*.a.b", false}, std::pair{"*.a;b", false},
-                                           std::pair{"*.a,b", false}, std::pair{"*.l?g", true}}) {
+    for (const auto& [extension, valid] :
+         {std::pair{"*.csv", true}, std::pair{"*.", false}, std::pair{"*.a.b", false},
+          std::pair{"*.a;b", false}, std::pair{"*.a,b", false}, std::pair{"*.l?g", true}}) {
         EXPECT_EQ(IsValidExtension(extension), valid) << extension;
     }
 }
@@ -474,47 +504,50 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
     User().SetString(UserKeys::AudioFileExtensionList, ".mp3");
     User().SetString(UserKeys::VideoFileExtensionList, "");
     User().SetString(UserKeys::ImageFileExtensionList, ".jpg");
-    RunDialog(6, [](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
-        // A later list wins for one extension (in any letter case).
-        std::vector<std::string> rows;
-        for (const auto& row : page.Rows()) {
-            rows.push_back(row.caption + "=" + FileKindText(row.kind));
-        }
-        EXPECT_EQ(rows, (std::vector<std::string>{"*.csv=Text", "*.ini=Text", "*.jpg=Picture", "*.mp3=Music",
-                                                  "*.zip=Name only"}));
-        THands hands;
-        hands.hands["Add a file type"] = [](forms::TForm& form) {
-            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
-            dialog.ExtensionEdit.Type("log");
-            dialog.TextBtn.Click();
-            EXPECT_TRUE(dialog.OKBtn.Enabled());
-            dialog.ExtensionEdit.Type("*.l?g");
-            // A wildcard cannot be a music, picture or video type.
-            EXPECT_FALSE(dialog.MusicBtn.Enabled());
-            dialog.ExtensionEdit.Type("log");
-            dialog.OKBtn.Click();
-        };
-        page.AddBtnClick();
-        // The ini files, by name only: asked first.
-        hands.hands["Add a file type"] = [](forms::TForm& form) {
-            auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
-            dialog.ExtensionEdit.Type(".INI");
-            dialog.NameOnlyBtn.Click();
-            dialog.OKBtn.Click();
-        };
-        hands.hands["Confirm"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
-        page.AddBtnClick();
-        // The picture type goes.
-        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
-            if (page.Rows()[i].caption == "*.jpg") {
-                page.FileIndexingListView.SetSelected(static_cast<std::int32_t>(i));
+    RunDialog(
+        6,
+        [](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
+            // A later list wins for one extension (in any letter case).
+            std::vector<std::string> rows;
+            for (const auto& row : page.Rows()) {
+                rows.push_back(row.caption + "=" + FileKindText(row.kind));
             }
-        }
-        hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
-        page.RemoveBtnClick();
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced.png"));
-    }, true);
+            EXPECT_EQ(rows, (std::vector<std::string>{"*.csv=Text", "*.ini=Text", "*.jpg=Picture",
+                                                      "*.mp3=Music", "*.zip=Name only"}));
+            THands hands;
+            hands.hands["Add a file type"] = [](forms::TForm& form) {
+                auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+                dialog.ExtensionEdit.Type("log");
+                dialog.TextBtn.Click();
+                EXPECT_TRUE(dialog.OKBtn.Enabled());
+                dialog.ExtensionEdit.Type("*.l?g");
+                // A wildcard cannot be a music, picture or video type.
+                EXPECT_FALSE(dialog.MusicBtn.Enabled());
+                dialog.ExtensionEdit.Type("log");
+                dialog.OKBtn.Click();
+            };
+            page.AddBtnClick();
+            // The ini files, by name only: asked first.
+            hands.hands["Add a file type"] = [](forms::TForm& form) {
+                auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+                dialog.ExtensionEdit.Type(".INI");
+                dialog.NameOnlyBtn.Click();
+                dialog.OKBtn.Click();
+            };
+            hands.hands["Confirm"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+            page.AddBtnClick();
+            // The picture type goes.
+            for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+                if (page.Rows()[i].caption == "*.jpg") {
+                    page.FileIndexingListView.SetSelected(static_cast<std::int32_t>(i));
+                }
+            }
+            hands.hands["Warning"] = [](forms::TForm& form) { form.EndModal(forms::mrYes); };
+            page.RemoveBtnClick();
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced.png"));
+        },
+        true);
     EXPECT_EQ(User().GetString(UserKeys::IndexByRefFileExtList), ".ini,.zip");
     EXPECT_EQ(User().GetString(UserKeys::IndexAsTextFileExtList), ".csv,.log");
     EXPECT_EQ(User().GetString(UserKeys::ImageFileExtensionList), "");
@@ -538,26 +571,29 @@ TEST_F(OptionsPagesTest, TheAdvancedPageSortsByKindHidesTheTrayIconAndRebuildsOn
         }
         return text;
     };
-    EXPECT_TRUE(RunDialog(6, [&](TOptionsTabFrm& d) {
-        auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
-        EXPECT_EQ(rows(page), "*.ace *.csv *.zip ");
-        page.FileIndexingListView.SetSelected(2);
-        page.FileIndexingListView.ClickColumn(1);
-        // "Name only" before "Text"; the selection follows its row.
-        EXPECT_EQ(rows(page), "*.ace *.zip *.csv ");
-        EXPECT_EQ(page.FileIndexingListView.Selected(), 1);
-        page.FileIndexingListView.ClickColumn(1);
-        EXPECT_EQ(page.SortColumn(), 1);
-        ASSERT_NE(page.HideSysTrayIconBtn(), nullptr);
-        page.HideSysTrayIconBtn()->Click();
-        THands hands;
-        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrNo); };
-        page.RebuildIndexLinkClick();
-        EXPECT_TRUE(links.empty());
-        hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
-        page.RebuildIndexLinkClick();
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced-tray.png"));
-    }, true));
+    EXPECT_TRUE(RunDialog(
+        6,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionAdvancedFrm&>(d.Page(6));
+            EXPECT_EQ(rows(page), "*.ace *.csv *.zip ");
+            page.FileIndexingListView.SetSelected(2);
+            page.FileIndexingListView.ClickColumn(1);
+            // "Name only" before "Text"; the selection follows its row.
+            EXPECT_EQ(rows(page), "*.ace *.zip *.csv ");
+            EXPECT_EQ(page.FileIndexingListView.Selected(), 1);
+            page.FileIndexingListView.ClickColumn(1);
+            EXPECT_EQ(page.SortColumn(), 1);
+            ASSERT_NE(page.HideSysTrayIconBtn(), nullptr);
+            page.HideSysTrayIconBtn()->Click();
+            THands hands;
+            hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrNo); };
+            page.RebuildIndexLinkClick();
+            EXPECT_TRUE(links.empty());
+            hands.hands["Confirm"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+            page.RebuildIndexLinkClick();
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced-tray.png"));
+        },
+        true));
     SetRefreshLinkHandler(nullptr);
     EXPECT_EQ(links, (std::vector<TRefreshLink>{TRefreshLink::kWholeIndex}));
     EXPECT_TRUE(User().GetBoolean(UserKeys::HideSysTrayIcon));
@@ -570,10 +606,13 @@ TEST_F(OptionsPagesTest, ANewDataFolderOffersTheRestartWhichKeepsTheDialogsChoic
         bool stillOpen = false;
         std::string shown;
         THands hands;
-        hands.hands["Confirm"] = [restart](forms::TForm& box) { box.EndModal(restart ? forms::mrYes : forms::mrNo); };
+        hands.hands["Confirm"] = [restart](forms::TForm& box) {
+            box.EndModal(restart ? forms::mrYes : forms::mrNo);
+        };
         hands.hands["Options"] = [&](forms::TForm& form) {
             auto& dialog = static_cast<TOptionsTabFrm&>(form);
-            static_cast<TOptionGeneralFrm&>(dialog.Page(0)).AutoSelectFirstResultCB.SetChecked(restart);
+            static_cast<TOptionGeneralFrm&>(dialog.Page(0))
+                .AutoSelectFirstResultCB.SetChecked(restart);
             dialog.Tabs().Choose(6);
             auto& page = static_cast<TOptionAdvancedFrm&>(dialog.Page(6));
             page.ChangeIndexFolder(m_home + "data/a/");
@@ -605,18 +644,21 @@ TEST_F(OptionsPagesTest, CategoryBoxesShowAndHideButtonsAndFavoritesSwitchedOnCh
         User().SetBoolean(key, false);
     }
     std::vector<std::string> captions;
-    EXPECT_TRUE(RunDialog(0, [&](TOptionsTabFrm& d) {
-        auto& general = static_cast<TOptionGeneralFrm&>(d.Page(0));
-        for (const auto& category : general.CategoryBoxes()) {
-            captions.push_back(category.box->Caption() + (category.box->Checked() ? "+" : "-"));
-            if (category.identifier == "music") {
-                category.box->Click();
+    EXPECT_TRUE(RunDialog(
+        0,
+        [&](TOptionsTabFrm& d) {
+            auto& general = static_cast<TOptionGeneralFrm&>(d.Page(0));
+            for (const auto& category : general.CategoryBoxes()) {
+                captions.push_back(category.box->Caption() + (category.box->Checked() ? "+" : "-"));
+                if (category.identifier == "music") {
+                    category.box->Click();
+                }
             }
-        }
-        EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general-buttons.png"));
-        d.Tabs().Choose(3);
-        static_cast<TOptionFavoritesFrm&>(d.Page(3)).FavoritesBtn.Click();
-    }, true));
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general-buttons.png"));
+            d.Tabs().Choose(3);
+            static_cast<TOptionFavoritesFrm&>(d.Page(3)).FavoritesBtn.Click();
+        },
+        true));
     EXPECT_EQ(captions.size(), 9u);
     EXPECT_NE(std::find(captions.begin(), captions.end(), "Favorites-"), captions.end());
     EXPECT_NE(std::find(captions.begin(), captions.end(), "Music+"), captions.end());
@@ -654,7 +696,8 @@ TEST_F(OptionsPagesTest, TheDateTimePickerKeepsItsDateAndEditsTheTimeToTheMinute
 }
 
 // A 24-bit BMP of one colour (rows bottom up, each padded to 4 bytes).
-std::string SolidBmp(std::int32_t width, std::int32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::string SolidBmp(std::int32_t width, std::int32_t height, std::uint8_t r, std::uint8_t g,
+                     std::uint8_t b) {
     const std::int32_t row = (width * 3 + 3) / 4 * 4;
     const std::int32_t size = 54 + row * height;
     std::string bytes(static_cast<std::size_t>(size), '\0');

@@ -45,8 +45,9 @@ public:
 
 // The dialog as the main window runs it: the options taken before, compared after an OK, and
 // the update handed what they were when they changed.
-inline bool RunLikeTheWindow(std::int32_t page,
-                             const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
+inline bool RunLikeTheWindow(
+    std::int32_t page,
+    const std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot>)>& changed) {
     auto before = std::make_unique<Crawlers::TConfigSnapshot>();
     bool readable = true;
     try {

@@ -14,11 +14,11 @@
 #include "ConfigTestFolder.h"
 #include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFilesFrm.h"
-#include "crawlers/mail/MailFolderFilters.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/SetupWizard.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
+#include "crawlers/mail/MailFolderFilters.h"
 #include "platform/Forms.h"
 #include "platform/ShellWindow.h"
 #include "readers/extractors/ExtensionsClassifier.h"
@@ -32,7 +32,8 @@ std::vector<std::string> g_log;
 
 class TLoggingPage : public TSetupBasePageFrm {
 public:
-    TLoggingPage(TSetupManager& manager, const std::string& name) : TSetupBasePageFrm(manager, name) {
+    TLoggingPage(TSetupManager& manager, const std::string& name)
+        : TSetupBasePageFrm(manager, name) {
         m_label = std::make_unique<forms::TLabel>(&m_panel, "Page " + name);
         m_label->SetBounds(10, 10, 200, 20);
     }
@@ -123,18 +124,20 @@ TEST_F(SetupWizardTest, ModifiedPagesApplyAndAnInactivePageIsSkipped) {
     manager.AddPage(Logging("C"));
     manager.SetPageActive("B", false);
     std::vector<std::string> titles;
-    EXPECT_EQ(Run(manager, [&](TSetupWizardFrm& w) {
-        w.Instances()->FindPage("A")->MarkModified();
-        w.Instances()->FindPage("C")->MarkModified();
-        w.NextBtn.Click();
-        titles.push_back(w.HeaderLbl.Text());
-        // Switching the last page off makes the current one the last.
-        EXPECT_TRUE(w.Instances()->FindPage("C")->SetPageActive("C", false));
-        w.Instances()->FindPage("C")->RefreshButtons();
-        EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
-        w.Instances()->FindPage("C")->SetPageActive("C", true);
-        w.NextBtn.Click();
-    }), forms::mrOk);
+    EXPECT_EQ(Run(manager,
+                  [&](TSetupWizardFrm& w) {
+                      w.Instances()->FindPage("A")->MarkModified();
+                      w.Instances()->FindPage("C")->MarkModified();
+                      w.NextBtn.Click();
+                      titles.push_back(w.HeaderLbl.Text());
+                      // Switching the last page off makes the current one the last.
+                      EXPECT_TRUE(w.Instances()->FindPage("C")->SetPageActive("C", false));
+                      w.Instances()->FindPage("C")->RefreshButtons();
+                      EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
+                      w.Instances()->FindPage("C")->SetPageActive("C", true);
+                      w.NextBtn.Click();
+                  }),
+              forms::mrOk);
     EXPECT_EQ(titles, (std::vector<std::string>{"Title C"}));
     EXPECT_EQ(std::vector<std::string>(g_log.end() - 2, g_log.end()),
               (std::vector<std::string>{"apply C", "apply A"}));
@@ -146,23 +149,29 @@ TEST_F(SetupWizardTest, CancelAsksFirstAndNextCountsItsHolds) {
     manager.AddPage(Logging("B"));
     // Continue keeps the wizard open.
     bool stillOpen = false;
-    EXPECT_EQ(Run(manager, [&](TSetupWizardFrm& w) {
-        w.CancelBtn.Click();
-        stillOpen = w.ModalResult() == forms::mrNone;
-        // Two holds need two releases.
-        manager.DisableNext(true);
-        manager.DisableNext(true);
-        manager.DisableNext(false);
-        EXPECT_FALSE(w.NextBtn.Enabled());
-        manager.DisableNext(false);
-        EXPECT_TRUE(w.NextBtn.Enabled());
-        w.NextBtn.Click();
-        w.NextBtn.Click();
-    }, forms::mrNo), forms::mrOk);
+    EXPECT_EQ(Run(
+                  manager,
+                  [&](TSetupWizardFrm& w) {
+                      w.CancelBtn.Click();
+                      stillOpen = w.ModalResult() == forms::mrNone;
+                      // Two holds need two releases.
+                      manager.DisableNext(true);
+                      manager.DisableNext(true);
+                      manager.DisableNext(false);
+                      EXPECT_FALSE(w.NextBtn.Enabled());
+                      manager.DisableNext(false);
+                      EXPECT_TRUE(w.NextBtn.Enabled());
+                      w.NextBtn.Click();
+                      w.NextBtn.Click();
+                  },
+                  forms::mrNo),
+              forms::mrOk);
     EXPECT_TRUE(stillOpen);
     g_log.clear();
     // Exit cancels every active page, last to first.
-    EXPECT_EQ(Run(manager, [](TSetupWizardFrm& w) { w.CancelBtn.Click(); }, forms::mrYes), forms::mrCancel);
+    EXPECT_EQ(Run(
+                  manager, [](TSetupWizardFrm& w) { w.CancelBtn.Click(); }, forms::mrYes),
+              forms::mrCancel);
     EXPECT_EQ(std::vector<std::string>(g_log.end() - 2, g_log.end()),
               (std::vector<std::string>{"cancel B", "cancel A"}));
 }
@@ -171,15 +180,17 @@ TEST_F(SetupWizardTest, APageThatRefusesToBeLeftKeepsTheWizardThere) {
     TSetupManager manager;
     manager.AddPage(Logging("A"));
     manager.AddPage(Logging("B"));
-    EXPECT_EQ(Run(manager, [](TSetupWizardFrm& w) {
-        static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = false;
-        w.NextBtn.Click();
-        EXPECT_EQ(w.HeaderLbl.Text(), "Title A");
-        static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = true;
-        w.NextBtn.Click();
-        EXPECT_EQ(w.HeaderLbl.Text(), "Title B");
-        w.NextBtn.Click();
-    }), forms::mrOk);
+    EXPECT_EQ(Run(manager,
+                  [](TSetupWizardFrm& w) {
+                      static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = false;
+                      w.NextBtn.Click();
+                      EXPECT_EQ(w.HeaderLbl.Text(), "Title A");
+                      static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = true;
+                      w.NextBtn.Click();
+                      EXPECT_EQ(w.HeaderLbl.Text(), "Title B");
+                      w.NextBtn.Click();
+                  }),
+              forms::mrOk);
 }
 
 // The first-run wizard over a fresh configuration.
@@ -231,7 +242,8 @@ TEST_F(FirstRunWizardTest, TheDefaultChoicesFinishOnTheChoicesPage) {
         // Back stays off on the choices page: the preparations are done once.
         EXPECT_FALSE(w.BackBtn.Enabled());
         EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
-        auto& choices = static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
+        auto& choices =
+            static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
         EXPECT_TRUE(choices.IndexMyFilesCB.Checked());
         EXPECT_TRUE(choices.UseDefaultSettingsCB.Checked());
         choices.IndexMyHistoryCB.SetChecked(false);
@@ -251,12 +263,14 @@ TEST_F(FirstRunWizardTest, TheDefaultChoicesFinishOnTheChoicesPage) {
 TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsChoiceIsStored) {
     std::vector<std::string> titles;
     EXPECT_TRUE(RunFirstRun([&](TSetupWizardFrm& w) {
-        auto& choices = static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
+        auto& choices =
+            static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
         choices.UseDefaultSettingsCB.Click();
         EXPECT_EQ(w.NextBtn.Caption(), "&Next >");
         w.NextBtn.Click();
         titles.push_back(w.HeaderLbl.Text());
-        auto& files = static_cast<TSetupFilesOptionsFrm&>(*w.Instances()->FindPage("TSetupFilesOptionsFrm"));
+        auto& files =
+            static_cast<TSetupFilesOptionsFrm&>(*w.Instances()->FindPage("TSetupFilesOptionsFrm"));
         auto& page = static_cast<TOptionFilesFrm&>(files.OptionPage());
         // In the wizard the refresh link is hidden.
         EXPECT_FALSE(page.RefreshBtn.Visible());
@@ -274,7 +288,8 @@ TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsCho
         w.NextBtn.Click();
         w.NextBtn.Click();
     }));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Files to index", "Customize Talvoren Desktop Search"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Files to index", "Customize Talvoren Desktop Search"}));
     EXPECT_EQ(GetAppConfig().UserSection().GetInteger(UserKeys::IndexFilesMyDocuments), 0);
 }
 
@@ -285,7 +300,8 @@ TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollo
                           std::filesystem::copy_options::recursive);
     std::vector<std::string> titles;
     EXPECT_TRUE(RunFirstRun([&](TSetupWizardFrm& w) {
-        auto& choices = static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
+        auto& choices =
+            static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
         ASSERT_TRUE(choices.IndexMyEmailsAndContactsCB.Checked());
         choices.UseDefaultSettingsCB.Click();
         w.NextBtn.Click();
@@ -293,7 +309,8 @@ TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollo
         w.NextBtn.Click();
         titles.push_back(w.HeaderLbl.Text());
         EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
-        auto& emails = static_cast<TSetupEmailsOptionsFrm&>(*w.Instances()->FindPage("TSetupEmailsOptionsFrm"));
+        auto& emails = static_cast<TSetupEmailsOptionsFrm&>(
+            *w.Instances()->FindPage("TSetupEmailsOptionsFrm"));
         auto& page = static_cast<TOptionEmailsFrm&>(emails.OptionPage());
         EXPECT_FALSE(page.EmailsRefreshBtn.Visible());
         // Wizard pages lie on a bevelled frame.
@@ -313,13 +330,17 @@ TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollo
         EXPECT_TRUE(w.SaveImage(::testing::TempDir() + "setup-emails.png"));
         w.NextBtn.Click();
     }));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Files to index", "E-mails and contacts to index"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Files to index", "E-mails and contacts to index"}));
     Crawlers::TFolderList included;
     Crawlers::TFolderList excluded;
     Crawlers::TOptionEmailsFrm::LoadThunderbirdFoldersFilters(included, excluded);
-    EXPECT_NE(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Inbox"), included.end());
-    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"), excluded.end());
-    EXPECT_EQ(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Work"), included.end());
+    EXPECT_NE(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Inbox"),
+              included.end());
+    EXPECT_NE(std::find(excluded.begin(), excluded.end(), "thunderbird:Local Folders\\Work"),
+              excluded.end());
+    EXPECT_EQ(std::find(included.begin(), included.end(), "thunderbird:Local Folders\\Work"),
+              included.end());
     EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexThunderbirdMails));
 }
 

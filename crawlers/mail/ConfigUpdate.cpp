@@ -428,11 +428,12 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
             }
             const std::string base = MapiUtf8(IncludeTrailingBackslash(folder));
             std::vector<std::int32_t> gone;
-            for (std::int32_t id : FindDocumentsByLocationPrefix(base, MailQuery(kEmailTypeOutlook))) {
+            for (std::int32_t id :
+                 FindDocumentsByLocationPrefix(base, MailQuery(kEmailTypeOutlook))) {
                 std::string location;
                 if (ReadDocumentLocation(CrawlerIndex(), id, location) &&
-                    !IsOutlookFolderPathIndexed(platform::WideToAnsi(platform::Utf8ToUtf16(
-                        location.substr(0, location.rfind('\\') + 1))))) {
+                    !IsOutlookFolderPathIndexed(platform::WideToAnsi(
+                        platform::Utf8ToUtf16(location.substr(0, location.rfind('\\') + 1))))) {
                     gone.push_back(id);
                 }
             }
@@ -441,7 +442,8 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
         if (now.IndexOutlookEmails &&
             (!old.IndexOutlookEmails ||
              Joined(old.OutlookIncludedFoldersFilter) != Joined(now.OutlookIncludedFoldersFilter) ||
-             Joined(old.OutlookExcludedFoldersFilter) != Joined(now.OutlookExcludedFoldersFilter))) {
+             Joined(old.OutlookExcludedFoldersFilter) !=
+                 Joined(now.OutlookExcludedFoldersFilter))) {
             refreshMail = true;
         }
     }
@@ -485,7 +487,8 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
         const char* scheme;
     } clients[] = {
         {old.IndexThunderbirdEmails, now.IndexThunderbirdEmails, &old.ThunderbirdFoldersFilter,
-         &now.ThunderbirdFoldersFilter, &thunderbirdExcluded, kEmailTypeThunderbird, "thunderbird:"},
+         &now.ThunderbirdFoldersFilter, &thunderbirdExcluded, kEmailTypeThunderbird,
+         "thunderbird:"},
         {old.IndexEudoraEmails, now.IndexEudoraEmails, &old.EudoraFoldersFilter,
          &now.EudoraFoldersFilter, &eudoraExcluded, kEmailTypeEudora, "eudora:"},
     };
@@ -499,7 +502,8 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
         }
         for (const std::string& folder : *client.oldList) {
             if (Contains(*client.newList, folder) ||
-                TOptionEmailsFrm::MatchFolderFilters(*client.newList, *client.newExcluded, folder)) {
+                TOptionEmailsFrm::MatchFolderFilters(*client.newList, *client.newExcluded,
+                                                     folder)) {
                 continue;  // still indexed, itself or through a folder above it
             }
             std::string path = folder;
@@ -510,9 +514,10 @@ bool TConfigUpdateOperation::UpdateMail(const TConfigSnapshot& now, bool& refres
                 MailFolderLocation(client.emailType, path), MailQuery(client.emailType)));
         }
         if (client.isOn && !refreshMail) {
-            refreshMail = !client.wasOn ||
-                          std::any_of(client.newList->begin(), client.newList->end(),
-                                      [&](const std::string& f) { return !Contains(*client.oldList, f); });
+            refreshMail =
+                !client.wasOn ||
+                std::any_of(client.newList->begin(), client.newList->end(),
+                            [&](const std::string& f) { return !Contains(*client.oldList, f); });
         }
     }
     return true;
@@ -532,7 +537,8 @@ bool TConfigUpdateOperation::Execute(std::uint32_t& delayMs) {
     if (old.IndexAsTextFileExtList != now.IndexAsTextFileExtList ||
         old.IndexByRefFileExtList != now.IndexByRefFileExtList ||
         old.DontIndexFileExtList != now.DontIndexFileExtList ||
-        old.AudioFileExtList != now.AudioFileExtList || old.ImageFileExtList != now.ImageFileExtList ||
+        old.AudioFileExtList != now.AudioFileExtList ||
+        old.ImageFileExtList != now.ImageFileExtList ||
         old.VideoFileExtList != now.VideoFileExtList) {
         IndexEngine::TDesktopIndex& index = CrawlerIndex();
         for (TOperationTopic topic : kFileTopicList) {
@@ -555,8 +561,9 @@ bool TConfigUpdateOperation::Execute(std::uint32_t& delayMs) {
                             content = *number;
                         }
                     }
-                    const TFileIndexingMode mode = FileIndexingFilter().GetExtensionIndexingModeForTopics(
-                        TopicBit(topic), ExtensionOf(uri));
+                    const TFileIndexingMode mode =
+                        FileIndexingFilter().GetExtensionIndexingModeForTopics(TopicBit(topic),
+                                                                               ExtensionOf(uri));
                     keep = mode != fimNotIndexed && ((content == 1) == (mode == fimByReference));
                 }
                 if (!keep) {

@@ -136,26 +136,51 @@ TControl::~TControl() {
     delete W(m_widget);
 }
 
-void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                         std::int32_t height) {
     W(m_widget)->setGeometry(left, top, width, height);
 }
-std::int32_t TControl::Left() const { return W(m_widget)->x(); }
-std::int32_t TControl::Top() const { return W(m_widget)->y(); }
-std::int32_t TControl::Width() const { return W(m_widget)->width(); }
-std::int32_t TControl::Height() const { return W(m_widget)->height(); }
-void TControl::SetVisible(bool visible) { W(m_widget)->setVisible(visible); }
-bool TControl::Visible() const { return !W(m_widget)->isHidden(); }
-void TControl::SetEnabled(bool enabled) { W(m_widget)->setEnabled(enabled); }
-bool TControl::Enabled() const { return W(m_widget)->isEnabled(); }
-void TControl::SetHint(const std::string& hint) { W(m_widget)->setToolTip(Q(hint)); }
-std::string TControl::Hint() const { return U(W(m_widget)->toolTip()); }
-void TControl::SetFocus() { W(m_widget)->setFocus(); }
+std::int32_t TControl::Left() const {
+    return W(m_widget)->x();
+}
+std::int32_t TControl::Top() const {
+    return W(m_widget)->y();
+}
+std::int32_t TControl::Width() const {
+    return W(m_widget)->width();
+}
+std::int32_t TControl::Height() const {
+    return W(m_widget)->height();
+}
+void TControl::SetVisible(bool visible) {
+    W(m_widget)->setVisible(visible);
+}
+bool TControl::Visible() const {
+    return !W(m_widget)->isHidden();
+}
+void TControl::SetEnabled(bool enabled) {
+    W(m_widget)->setEnabled(enabled);
+}
+bool TControl::Enabled() const {
+    return W(m_widget)->isEnabled();
+}
+void TControl::SetHint(const std::string& hint) {
+    W(m_widget)->setToolTip(Q(hint));
+}
+std::string TControl::Hint() const {
+    return U(W(m_widget)->toolTip());
+}
+void TControl::SetFocus() {
+    W(m_widget)->setFocus();
+}
 void TControl::SetParent(TContainer* parent) {
     const bool hidden = W(m_widget)->isHidden();
     W(m_widget)->setParent(ParentWidget(parent));
     W(m_widget)->setVisible(!hidden);
 }
-void TControl::BringToFront() { W(m_widget)->raise(); }
+void TControl::BringToFront() {
+    W(m_widget)->raise();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -192,8 +217,12 @@ std::string TContainer::Caption() const {
     return U(W(m_widget)->windowTitle());
 }
 
-std::int32_t TContainer::ClientWidth() const { return W(m_widget)->contentsRect().width(); }
-std::int32_t TContainer::ClientHeight() const { return W(m_widget)->contentsRect().height(); }
+std::int32_t TContainer::ClientWidth() const {
+    return W(m_widget)->contentsRect().width();
+}
+std::int32_t TContainer::ClientHeight() const {
+    return W(m_widget)->contentsRect().height();
+}
 
 void TContainer::SetColor(std::uint32_t color) {
     QPalette palette = W(m_widget)->palette();
@@ -226,9 +255,15 @@ TLabel::TLabel(TContainer* parent, const std::string& text)
     };
 }
 
-void TLabel::SetText(const std::string& text) { static_cast<QLabel*>(W(m_widget))->setText(Q(text)); }
-std::string TLabel::Text() const { return U(static_cast<QLabel*>(W(m_widget))->text()); }
-void TLabel::SetWordWrap(bool wrap) { static_cast<QLabel*>(W(m_widget))->setWordWrap(wrap); }
+void TLabel::SetText(const std::string& text) {
+    static_cast<QLabel*>(W(m_widget))->setText(Q(text));
+}
+std::string TLabel::Text() const {
+    return U(static_cast<QLabel*>(W(m_widget))->text());
+}
+void TLabel::SetWordWrap(bool wrap) {
+    static_cast<QLabel*>(W(m_widget))->setWordWrap(wrap);
+}
 void TLabel::SetBold(bool bold) {
     QFont font = W(m_widget)->font();
     font.setBold(bold);
@@ -242,7 +277,8 @@ void TLabel::SetUnderline(bool underline) {
 void TLabel::SetTextColor(std::uint32_t color) {
     // The disabled colour stays the desktop's grey: a disabled link does not look clickable.
     QPalette palette = W(m_widget)->palette();
-    const QColor text = color == 0xFFFFFFFF ? QApplication::palette().color(QPalette::WindowText) : ColorOf(color);
+    const QColor text =
+        color == 0xFFFFFFFF ? QApplication::palette().color(QPalette::WindowText) : ColorOf(color);
     palette.setColor(QPalette::Active, QPalette::WindowText, text);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
     palette.setColor(QPalette::Disabled, QPalette::WindowText,
@@ -309,7 +345,9 @@ void TCheckBox::SetChecked(bool checked) {
     }
     button->setChecked(checked);
 }
-bool TCheckBox::Checked() const { return static_cast<QAbstractButton*>(W(m_widget))->isChecked(); }
+bool TCheckBox::Checked() const {
+    return static_cast<QAbstractButton*>(W(m_widget))->isChecked();
+}
 void TCheckBox::SetWordWrap(bool wrap) {
     auto* button = static_cast<QAbstractButton*>(W(m_widget));
     if (wrap == (m_label != nullptr)) {
@@ -355,9 +393,15 @@ TButton::TButton(TContainer* parent, const std::string& caption)
         }
     });
 }
-void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(W(m_widget))->setText(Q(caption)); }
-std::string TButton::Caption() const { return U(static_cast<QPushButton*>(W(m_widget))->text()); }
-void TButton::SetDefault(bool isDefault) { static_cast<QPushButton*>(W(m_widget))->setDefault(isDefault); }
+void TButton::SetCaption(const std::string& caption) {
+    static_cast<QPushButton*>(W(m_widget))->setText(Q(caption));
+}
+std::string TButton::Caption() const {
+    return U(static_cast<QPushButton*>(W(m_widget))->text());
+}
+void TButton::SetDefault(bool isDefault) {
+    static_cast<QPushButton*>(W(m_widget))->setDefault(isDefault);
+}
 void TButton::Click() {
     if (Enabled() && Visible() && onClick) {
         onClick();
@@ -379,8 +423,12 @@ void TEdit::SetText(const std::string& text) {
         onChange();
     }
 }
-std::string TEdit::Text() const { return U(static_cast<QLineEdit*>(W(m_widget))->text()); }
-void TEdit::SetReadOnly(bool readOnly) { static_cast<QLineEdit*>(W(m_widget))->setReadOnly(readOnly); }
+std::string TEdit::Text() const {
+    return U(static_cast<QLineEdit*>(W(m_widget))->text());
+}
+void TEdit::SetReadOnly(bool readOnly) {
+    static_cast<QLineEdit*>(W(m_widget))->setReadOnly(readOnly);
+}
 void TEdit::Type(const std::string& text) {
     if (Enabled()) {
         SetText(text);
@@ -401,7 +449,8 @@ TListView::TListView(TContainer* parent) : TControl(new QTreeWidget(ParentWidget
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setUniformRowHeights(true);
     tree->header()->setSectionsClickable(false);
-    QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) { ClickColumn(column); });
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked,
+                     [this](int column) { ClickColumn(column); });
     QObject::connect(tree, &QTreeWidget::itemSelectionChanged, [this] {
         if (onSelect) {
             onSelect();
@@ -433,8 +482,12 @@ void TListView::ClickColumn(std::int32_t column) {
         onColumnClick(column);
     }
 }
-void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) { Tree(m_widget)->setColumnWidth(column, width); }
-void TListView::Clear() { Tree(m_widget)->clear(); }
+void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) {
+    Tree(m_widget)->setColumnWidth(column, width);
+}
+void TListView::Clear() {
+    Tree(m_widget)->clear();
+}
 std::int32_t TListView::AddRow(const std::vector<std::string>& cells) {
     InsertRow(RowCount(), cells);
     return RowCount() - 1;
@@ -453,8 +506,12 @@ void TListView::SetRow(std::int32_t index, const std::vector<std::string>& cells
         item->setText(static_cast<int>(i), Q(cells[i]));
     }
 }
-void TListView::DeleteRow(std::int32_t index) { delete Tree(m_widget)->takeTopLevelItem(index); }
-std::int32_t TListView::RowCount() const { return Tree(m_widget)->topLevelItemCount(); }
+void TListView::DeleteRow(std::int32_t index) {
+    delete Tree(m_widget)->takeTopLevelItem(index);
+}
+std::int32_t TListView::RowCount() const {
+    return Tree(m_widget)->topLevelItemCount();
+}
 std::vector<std::string> TListView::Row(std::int32_t index) const {
     std::vector<std::string> cells;
     QTreeWidgetItem* item = Tree(m_widget)->topLevelItem(index);
@@ -510,11 +567,12 @@ void TListView::DoubleClick(std::int32_t index) {
 // ---------------------------------------------------------------------------------------------
 
 TComboBox::TComboBox(TContainer* parent) : TControl(new QComboBox(ParentWidget(parent))) {
-    QObject::connect(static_cast<QComboBox*>(W(m_widget)), qOverload<int>(&QComboBox::activated), [this] {
-        if (onChange) {
-            onChange();
-        }
-    });
+    QObject::connect(static_cast<QComboBox*>(W(m_widget)), qOverload<int>(&QComboBox::activated),
+                     [this] {
+                         if (onChange) {
+                             onChange();
+                         }
+                     });
 }
 void TComboBox::SetItems(const std::vector<std::string>& items) {
     auto* box = static_cast<QComboBox*>(W(m_widget));
@@ -523,10 +581,18 @@ void TComboBox::SetItems(const std::vector<std::string>& items) {
         box->addItem(Q(item));
     }
 }
-std::int32_t TComboBox::Count() const { return static_cast<QComboBox*>(W(m_widget))->count(); }
-void TComboBox::SetIndex(std::int32_t index) { static_cast<QComboBox*>(W(m_widget))->setCurrentIndex(index); }
-std::int32_t TComboBox::Index() const { return static_cast<QComboBox*>(W(m_widget))->currentIndex(); }
-std::string TComboBox::Text() const { return U(static_cast<QComboBox*>(W(m_widget))->currentText()); }
+std::int32_t TComboBox::Count() const {
+    return static_cast<QComboBox*>(W(m_widget))->count();
+}
+void TComboBox::SetIndex(std::int32_t index) {
+    static_cast<QComboBox*>(W(m_widget))->setCurrentIndex(index);
+}
+std::int32_t TComboBox::Index() const {
+    return static_cast<QComboBox*>(W(m_widget))->currentIndex();
+}
+std::string TComboBox::Text() const {
+    return U(static_cast<QComboBox*>(W(m_widget))->currentText());
+}
 void TComboBox::Choose(std::int32_t index) {
     if (Enabled()) {
         SetIndex(index);
@@ -555,30 +621,44 @@ std::int32_t TTabBar::AddTab(const std::string& caption) {
     const QSignalBlocker block(bar);
     return bar->addTab(Q(caption));
 }
-std::int32_t TTabBar::Count() const { return static_cast<QTabBar*>(W(m_widget))->count(); }
-std::string TTabBar::Caption(std::int32_t index) const { return U(static_cast<QTabBar*>(W(m_widget))->tabText(index)); }
+std::int32_t TTabBar::Count() const {
+    return static_cast<QTabBar*>(W(m_widget))->count();
+}
+std::string TTabBar::Caption(std::int32_t index) const {
+    return U(static_cast<QTabBar*>(W(m_widget))->tabText(index));
+}
 void TTabBar::SetIndex(std::int32_t index) {
     auto* bar = static_cast<QTabBar*>(W(m_widget));
     const QSignalBlocker block(bar);
     bar->setCurrentIndex(index);
 }
-std::int32_t TTabBar::Index() const { return static_cast<QTabBar*>(W(m_widget))->currentIndex(); }
+std::int32_t TTabBar::Index() const {
+    return static_cast<QTabBar*>(W(m_widget))->currentIndex();
+}
 void TTabBar::Choose(std::int32_t index) {
     SetIndex(index);
     if (onChange) {
         onChange();
     }
 }
-std::int32_t TTabBar::TabHeight() const { return static_cast<QTabBar*>(W(m_widget))->sizeHint().height(); }
+std::int32_t TTabBar::TabHeight() const {
+    return static_cast<QTabBar*>(W(m_widget))->sizeHint().height();
+}
 
 // ---------------------------------------------------------------------------------------------
 
 TProgressBar::TProgressBar(TContainer* parent) : TControl(new QProgressBar(ParentWidget(parent))) {
     static_cast<QProgressBar*>(W(m_widget))->setRange(0, 100);
 }
-void TProgressBar::SetMaximum(std::int32_t maximum) { static_cast<QProgressBar*>(W(m_widget))->setMaximum(maximum); }
-void TProgressBar::SetPosition(std::int32_t position) { static_cast<QProgressBar*>(W(m_widget))->setValue(position); }
-std::int32_t TProgressBar::Position() const { return static_cast<QProgressBar*>(W(m_widget))->value(); }
+void TProgressBar::SetMaximum(std::int32_t maximum) {
+    static_cast<QProgressBar*>(W(m_widget))->setMaximum(maximum);
+}
+void TProgressBar::SetPosition(std::int32_t position) {
+    static_cast<QProgressBar*>(W(m_widget))->setValue(position);
+}
+std::int32_t TProgressBar::Position() const {
+    return static_cast<QProgressBar*>(W(m_widget))->value();
+}
 
 TTimeEdit::TTimeEdit(TContainer* parent) : TControl(new QTimeEdit(ParentWidget(parent))) {
     static_cast<QTimeEdit*>(W(m_widget))->setDisplayFormat("HH:mm");
@@ -591,11 +671,16 @@ TTimeEdit::TTimeEdit(TContainer* parent) : TControl(new QTimeEdit(ParentWidget(p
 void TTimeEdit::SetTime(std::int32_t hour, std::int32_t minute) {
     static_cast<QTimeEdit*>(W(m_widget))->setTime(QTime(hour, minute));
 }
-std::int32_t TTimeEdit::Hour() const { return static_cast<QTimeEdit*>(W(m_widget))->time().hour(); }
-std::int32_t TTimeEdit::Minute() const { return static_cast<QTimeEdit*>(W(m_widget))->time().minute(); }
+std::int32_t TTimeEdit::Hour() const {
+    return static_cast<QTimeEdit*>(W(m_widget))->time().hour();
+}
+std::int32_t TTimeEdit::Minute() const {
+    return static_cast<QTimeEdit*>(W(m_widget))->time().minute();
+}
 
 TImage::TImage(TContainer* parent) : TControl(new QLabel(ParentWidget(parent))) {}
-void TImage::SetPicture(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& argb) {
+void TImage::SetPicture(std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint32_t>& argb) {
     auto* label = static_cast<QLabel*>(W(m_widget));
     if (width <= 0 || height <= 0 || argb.size() < static_cast<std::size_t>(width) * height) {
         label->setPixmap(QPixmap());
@@ -606,10 +691,12 @@ void TImage::SetPicture(std::int32_t width, std::int32_t height, const std::vect
         std::copy_n(argb.data() + static_cast<std::size_t>(y) * width, width,
                     reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
     }
-    label->setPixmap(QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation)));
+    label->setPixmap(QPixmap::fromImage(
+        image.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
-bool TImage::HasPicture() const { return !static_cast<QLabel*>(W(m_widget))->pixmap().isNull(); }
+bool TImage::HasPicture() const {
+    return !static_cast<QLabel*>(W(m_widget))->pixmap().isNull();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -620,7 +707,9 @@ TForm::TForm() : TContainer(static_cast<void*>(static_cast<QWidget*>(new Dialog(
 
 TForm::~TForm() = default;
 
-void TForm::SetClientSize(std::int32_t width, std::int32_t height) { W(m_widget)->setFixedSize(width, height); }
+void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
+    W(m_widget)->setFixedSize(width, height);
+}
 
 std::int32_t TForm::ShowModal() {
     Dialog* dialog = D(m_widget);
@@ -642,7 +731,8 @@ std::int32_t TForm::ShowModal() {
     } else {
         if (onShow) {
             QObject::connect(dialog, &QDialog::finished, [] {});
-            QMetaObject::invokeMethod(dialog, [this] { onShow(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dialog, [this] { onShow(); }, Qt::QueuedConnection);
         }
         dialog->exec();
         if (dialog->result_ == mrNone) {
@@ -653,7 +743,9 @@ std::int32_t TForm::ShowModal() {
     return dialog->result_;
 }
 
-bool TForm::IsModal() const { return D(m_widget)->modal_; }
+bool TForm::IsModal() const {
+    return D(m_widget)->modal_;
+}
 
 void TForm::EndModal(std::int32_t result) {
     Dialog* dialog = D(m_widget);
@@ -664,7 +756,9 @@ void TForm::EndModal(std::int32_t result) {
     }
 }
 
-std::int32_t TForm::ModalResult() const { return D(m_widget)->result_; }
+std::int32_t TForm::ModalResult() const {
+    return D(m_widget)->result_;
+}
 void TForm::SetModalResult(std::int32_t result) {
     if (result == mrNone) {
         D(m_widget)->result_ = mrNone;
@@ -713,7 +807,9 @@ TTimer::TTimer(std::int32_t intervalMs) : m_timer(new QTimer()) {
     QObject::connect(timer, &QTimer::timeout, [this] { Fire(); });
 }
 
-TTimer::~TTimer() { delete static_cast<QTimer*>(m_timer); }
+TTimer::~TTimer() {
+    delete static_cast<QTimer*>(m_timer);
+}
 
 void TTimer::SetEnabled(bool enabled) {
     auto* timer = static_cast<QTimer*>(m_timer);
@@ -724,7 +820,9 @@ void TTimer::SetEnabled(bool enabled) {
     }
 }
 
-bool TTimer::Enabled() const { return static_cast<QTimer*>(m_timer)->isActive(); }
+bool TTimer::Enabled() const {
+    return static_cast<QTimer*>(m_timer)->isActive();
+}
 
 void TTimer::Fire() {
     if (onTimer) {
@@ -732,8 +830,12 @@ void TTimer::Fire() {
     }
 }
 
-TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+TBusyCursor::TBusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+TBusyCursor::~TBusyCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 void ProcessEvents() {
     QApplication::processEvents();

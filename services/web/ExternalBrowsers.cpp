@@ -169,8 +169,9 @@ bool OpenURLByCommand(const std::string& url, const std::string& browserCommand)
     }
     std::vector<std::string> params(words.begin() + 1, words.end());
     std::vector<std::string> argv{program};
-    const bool help = std::any_of(params.begin(), params.end(),
-                                  [](const std::string& p) { return vcl::AsciiLowerCase(p) == "-h"; });
+    const bool help = std::any_of(params.begin(), params.end(), [](const std::string& p) {
+        return vcl::AsciiLowerCase(p) == "-h";
+    });
     if (params.empty() || help) {
         argv.push_back(url);
         return Launch(argv);
@@ -207,12 +208,14 @@ bool OpenURLByCommand(const std::string& url, const std::string& browserCommand)
 void FreeDDEConversation() {}
 
 bool IsInternetExplorerDefaultBrowser() {
-    TWebBrowserInternetExplorer* ie = GetWebBrowserList().FindByClass<TWebBrowserInternetExplorer>();
+    TWebBrowserInternetExplorer* ie =
+        GetWebBrowserList().FindByClass<TWebBrowserInternetExplorer>();
     return ie != nullptr && IsInstalledDefaultBrowser(*ie);
 }
 
 bool IsInternetExplorerInstalled() {
-    TWebBrowserInternetExplorer* ie = GetWebBrowserList().FindByClass<TWebBrowserInternetExplorer>();
+    TWebBrowserInternetExplorer* ie =
+        GetWebBrowserList().FindByClass<TWebBrowserInternetExplorer>();
     return ie != nullptr && ie->IsInstalled();
 }
 

@@ -8,7 +8,9 @@ namespace search {
 
 class TBeveledFrm : public platform::forms::TContainer {
 public:
-    explicit TBeveledFrm(platform::forms::TContainer* parent) : TContainer(parent) { SetBevel(true); }
+    explicit TBeveledFrm(platform::forms::TContainer* parent) : TContainer(parent) {
+        SetBevel(true);
+    }
 };
 
 }  // namespace search

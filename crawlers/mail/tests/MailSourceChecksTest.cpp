@@ -78,7 +78,8 @@ TEST_F(MailSourceChecksTest, OutlookExpressNeedsVersionFiveIdentityAndFolders) {
     EXPECT_FALSE(IsOutlookExpressAvailable());
 }
 
-TEST_F(MailSourceChecksTest, TheAddressBookNeedsVersionInfoItsLibraryAndTheDefaultIdentitysFolders) {
+TEST_F(MailSourceChecksTest,
+       TheAddressBookNeedsVersionInfoItsLibraryAndTheDefaultIdentitysFolders) {
     const auto version = [](const char* current) {
         Write(reg::HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Microsoft\\Outlook Express\\Version Info",
               "Current", current);

@@ -2,10 +2,10 @@
 // and modal runs ended by the driver, the close query and Escape.
 #include "platform/Forms.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QWidget>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace platform::forms {
 namespace {
@@ -84,11 +84,13 @@ TEST_F(FormsTest, ModalRunsEndByTheDriverTheCloseQueryAndEscape) {
         {"OK", [](TForm& f) { f.EndModal(mrOk); }, true, mrOk},
         {"nothing done", [](TForm&) {}, true, mrCancel},
         {"Escape", [](TForm& f) { f.PressKey(27); }, true, mrCancel},
-        {"Escape refused, then yes", [](TForm& f) {
+        {"Escape refused, then yes",
+         [](TForm& f) {
              f.PressKey(27);
              EXPECT_EQ(f.ModalResult(), mrNone);
              f.EndModal(mrYes);
-         }, false, mrYes},
+         },
+         false, mrYes},
     };
     for (const Case& c : cases) {
         TForm form;

@@ -81,7 +81,8 @@ private:
 
     void LoadTimerTimer();
     void AddOutlookStores();
-    void AddOutlookFolders(toolkit::TTreeNode& parent, MailReaders::TZemMapiFolder& folder, bool index);
+    void AddOutlookFolders(toolkit::TTreeNode& parent, MailReaders::TZemMapiFolder& folder,
+                           bool index);
     void AddOutlookExpressIdentities();
     void AddThunderbirdFolders();
     void AddEudoraFolders();

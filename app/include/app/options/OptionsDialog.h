@@ -31,8 +31,8 @@ void RefreshLinkClicked(TRefreshLink link);
 // Shows the dialog on that page; true when it closed with OK.
 bool RunOptionsDialog(std::int32_t page);
 // What the window's OK starts when the indexing options changed (given the options as they
-// were before the dialog): the configuration update operation queued (and the queue file saved), a queue
-// that is not held woken.
+// were before the dialog): the configuration update operation queued (and the queue file saved), a
+// queue that is not held woken.
 void QueueConfigUpdate(std::unique_ptr<Crawlers::TConfigSnapshot> before);
 
 }  // namespace App

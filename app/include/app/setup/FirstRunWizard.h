@@ -75,7 +75,9 @@ public:
     explicit TSetupFilesOptionsFrm(TSetupManager& manager);
     static TSetupPageClass PageClass();
     std::string GetTitle() override { return "Files to index"; }
-    std::string GetDescription() override { return "Choose the folders to index and the types of file in each."; }
+    std::string GetDescription() override {
+        return "Choose the folders to index and the types of file in each.";
+    }
     void BeforeShow() override;
 };
 

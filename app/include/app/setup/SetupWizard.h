@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options/OptionBaseFrm.h"
 #include "BeveledFrm.h"
+#include "app/options/OptionBaseFrm.h"
 #include "platform/Forms.h"
 
 namespace App {

@@ -19,7 +19,11 @@ namespace platform::forms {
 
 // Modal results, as the dialogs report them.
 enum TModalResult : std::int32_t {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7,
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrYes = 6,
+    mrNo = 7,
 };
 
 class TContainer;
@@ -219,7 +223,8 @@ public:
 class TImage : public TControl {
 public:
     explicit TImage(TContainer* parent);
-    void SetPicture(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& argb);
+    void SetPicture(std::int32_t width, std::int32_t height,
+                    const std::vector<std::uint32_t>& argb);
     bool HasPicture() const;
 };
 
