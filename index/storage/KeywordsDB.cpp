@@ -32,6 +32,10 @@ constexpr std::uint32_t kOtherKeysCache = 2u << 20;
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 // New ".kdl" blocks are gathered up to this many bytes and then written in one call.
 constexpr std::size_t kDocListsTailBytes = 256u << 10;
+// Fills of ".kdl" blocks no further apart than a page are written as one span, of at most a
+// megabyte: the bytes between them are read and written back unchanged.
+constexpr std::int64_t kFillsGap = 4096;
+constexpr std::int64_t kFillsSpan = 1 << 20;
 
 using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
 using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
@@ -45,6 +49,21 @@ public:
 
 private:
     Zem::TZemSimpleSemaphore& m_semaphore;
+};
+
+// The gathered fills' view of a data file.
+class TDataFileWrites : public TGatheredWrites::IFile {
+public:
+    explicit TDataFileWrites(TDesktopIndexDataFile& file) : m_file(file) {}
+    void ReadAt(void* buffer, std::int64_t position, std::int32_t count) override {
+        m_file.ReadAt(buffer, position, count);
+    }
+    void WriteAt(const void* buffer, std::int64_t position, std::int32_t count) override {
+        m_file.WriteAt(buffer, position, count);
+    }
+
+private:
+    TDesktopIndexDataFile& m_file;
 };
 
 std::string KeyText(const TLexiconKey& key) {
@@ -245,7 +264,8 @@ TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
                                                  const std::string& prefix)
     : m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
       m_lock(new Zem::TReadWriteSemaphore()),
-      m_lexiconSemaphore(std::make_unique<Zem::TZemSimpleSemaphore>(true)) {
+      m_lexiconSemaphore(std::make_unique<Zem::TZemSimpleSemaphore>(true)),
+      m_docListsFills(kFillsGap, kFillsSpan) {
     if (!IndexFiles::ForceFolders(folder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for keywords DB", folder.c_str()));
@@ -519,7 +539,7 @@ void TDesktopIndexKeywordsDB::WriteDocLists(const std::uint8_t* bytes, std::int6
         std::memcpy(m_docListsTail.data() + at, bytes, count);
         return;
     }
-    m_docLists->WriteAt(bytes, position, static_cast<std::int32_t>(count));
+    m_docListsFills.Add(bytes, position, count);
 }
 
 void TDesktopIndexKeywordsDB::WriteDocListsTail() {
@@ -944,6 +964,7 @@ void TDesktopIndexKeywordsDB::FlushPending() {
     } catch (EDesktopIndexWriteError& e) {
         // Part of the gathered documents are written: only a rollback repairs that.
         m_docListsTail.clear();
+        m_docListsFills.Clear();
         e.SetMaintainsIntegrity(false);
         throw;
     }
@@ -953,6 +974,8 @@ void TDesktopIndexKeywordsDB::FlushPending() {
 void TDesktopIndexKeywordsDB::WriteGatheredBlocks() {
     try {
         WriteDocListsTail();
+        TDataFileWrites file(*m_docLists);
+        m_docListsFills.WriteTo(file);
     } catch (const std::exception&) {
         throw EDesktopIndexWriteError(
             std::string("Error: cannot associate documents to keyword in keywords DB"), false);
@@ -1681,6 +1704,7 @@ void TDesktopIndexKeywordsDB::Rollback() {
     ClearPending();
     m_positionsTail.clear();
     m_docListsTail.clear();
+    m_docListsFills.Clear();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();
