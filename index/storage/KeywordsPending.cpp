@@ -4,10 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include "PositionsCodec.h"
 #include "index/IndexErrors.h"
 #include "index/IndexLocks.h"
 #include "index/KeywordsDB.h"
-#include "PositionsCodec.h"
 
 namespace IndexEngine {
 

@@ -60,9 +60,15 @@ const Case kCases[] = {
     {"added out of order, written in order", {{40, "xy"}, {10, "abc"}, {25, "z"}}, 1, 1, 32},
     {"a later write over the same bytes wins", {{10, "abcd"}, {10, "XY"}, {11, "Q"}}, 1, 1, 4},
     {"an earlier long write under a later short one", {{8, "0123456789"}, {12, "zz"}}, 1, 1, 10},
-    {"a span stops at its longest", {{0, "a"}, {15, "b"}, {30, "c"}, {45, "d"}, {60, "e"}, {75, "f"}},
-     1, 2, 61 + 1},
-    {"a write longer than a span is written alone", {{0, std::string(100, 'L')}, {105, "s"}}, 0, 2,
+    {"a span stops at its longest",
+     {{0, "a"}, {15, "b"}, {30, "c"}, {45, "d"}, {60, "e"}, {75, "f"}},
+     1,
+     2,
+     61 + 1},
+    {"a write longer than a span is written alone",
+     {{0, std::string(100, 'L')}, {105, "s"}},
+     0,
+     2,
      101},
 };
 
