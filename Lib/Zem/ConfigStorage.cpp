@@ -103,6 +103,10 @@ bool TRegistryConfigStorage::OpenForAccess(bool write, bool noCreate) {
         if (!m_registry.KeyExists(absolute)) {
             m_registry.CloseKey();
             m_mode = Mode::kClosed;
+            // Only a write that may create the key goes on; opening it again would fail.
+            if (!write || noCreate || !m_createKey) {
+                return false;
+            }
         }
         if (m_mode == Mode::kWrite || (!write && m_mode == Mode::kRead)) {
             return true;

@@ -1,7 +1,9 @@
 #include "Zem/HtmlEscapes.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "VrelParser/HtmlEntities.h"
 
@@ -137,28 +139,50 @@ private:
 // Whether a tag of this name (lower case, as TagName gives it) separates the words on its two
 // sides when a browser shows the page: every tag but the inline ones of running text does (a
 // paragraph, a line break, a cell, the title, a comment, any unknown tag).
+// Up to eight ASCII letters packed into one number, the first in the lowest byte.
+constexpr std::uint64_t PackName(std::string_view name) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        packed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[i])) << (8 * i);
+    }
+    return packed;
+}
+
 template <typename U>
 bool SeparatesWords(const std::basic_string<U>& tagName) {
-    std::string name;
-    for (U unit : tagName) {
-        if (unit > 127) {
+    std::size_t begin = 0;
+    std::size_t end = tagName.size();
+    if (begin < end && tagName[begin] == '/') {
+        ++begin;
+    }
+    if (begin < end && tagName[end - 1] == '/') {
+        --end;
+    }
+    // Every inline name is at most seven letters long: longer ones and the empty one are
+    // compared as the number of their packed letters.
+    if (end - begin > 7) {
+        return true;
+    }
+    std::uint64_t packed = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const U unit = tagName[i];
+        if (unit > 127 || unit == 0) {
             return true;
         }
-        name.push_back(static_cast<char>(unit));
+        packed |= static_cast<std::uint64_t>(unit) << (8 * (i - begin));
     }
-    if (!name.empty() && name.front() == '/') {
-        name.erase(0, 1);
-    }
-    if (!name.empty() && name.back() == '/') {
-        name.pop_back();
-    }
-    static const char* const kInline[] = {
-        "a",   "abbr", "acronym", "b",    "bdi",    "bdo", "big",    "cite", "code", "data",
-        "del", "dfn",  "em",      "font", "i",      "ins", "kbd",    "mark", "nobr", "q",
-        "s",   "samp", "small",   "span", "strike", "strong", "sub", "sup",  "time", "tt",
-        "u",   "var",  "wbr"};
-    for (const char* inlineName : kInline) {
-        if (name == inlineName) {
+    static constexpr std::uint64_t kInline[] = {
+        PackName("a"),    PackName("abbr"),   PackName("acronym"), PackName("b"),
+        PackName("bdi"),  PackName("bdo"),    PackName("big"),     PackName("cite"),
+        PackName("code"), PackName("data"),   PackName("del"),     PackName("dfn"),
+        PackName("em"),   PackName("font"),   PackName("i"),       PackName("ins"),
+        PackName("kbd"),  PackName("mark"),   PackName("nobr"),    PackName("q"),
+        PackName("s"),    PackName("samp"),   PackName("small"),   PackName("span"),
+        PackName("strike"), PackName("strong"), PackName("sub"),   PackName("sup"),
+        PackName("time"), PackName("tt"),     PackName("u"),       PackName("var"),
+        PackName("wbr")};
+    for (std::uint64_t inlineName : kInline) {
+        if (packed == inlineName) {
             return false;
         }
     }

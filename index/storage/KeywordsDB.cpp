@@ -1,7 +1,6 @@
 #include "index/KeywordsDB.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
+#include "PositionsCodec.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 
@@ -22,7 +22,6 @@ namespace IndexEngine {
 namespace {
 
 constexpr std::uint32_t kPositionsFlag = 0x80000000u;
-constexpr std::uint32_t kNoPositions = 1;
 constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
 // The lexicon's view caches: its mapped pages count in the process's resident memory.
@@ -32,6 +31,10 @@ constexpr std::uint32_t kOtherKeysCache = 2u << 20;
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 // New ".kdl" blocks are gathered up to this many bytes and then written in one call.
 constexpr std::size_t kDocListsTailBytes = 256u << 10;
+// Fills of ".kdl" blocks no further apart than a page are written as one span, of at most a
+// megabyte: the bytes between them are read and written back unchanged.
+constexpr std::int64_t kFillsGap = 4096;
+constexpr std::int64_t kFillsSpan = 1 << 20;
 
 using ReadHold = TReadHold<Zem::IZemReadWriteSyncEx>;
 using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
@@ -45,6 +48,21 @@ public:
 
 private:
     Zem::TZemSimpleSemaphore& m_semaphore;
+};
+
+// The gathered fills' view of a data file.
+class TDataFileWrites : public TGatheredWrites::IFile {
+public:
+    explicit TDataFileWrites(TDesktopIndexDataFile& file) : m_file(file) {}
+    void ReadAt(void* buffer, std::int64_t position, std::int32_t count) override {
+        m_file.ReadAt(buffer, position, count);
+    }
+    void WriteAt(const void* buffer, std::int64_t position, std::int32_t count) override {
+        m_file.WriteAt(buffer, position, count);
+    }
+
+private:
+    TDesktopIndexDataFile& m_file;
 };
 
 std::string KeyText(const TLexiconKey& key) {
@@ -88,105 +106,6 @@ bool TryParseInt32(const std::string& text, std::int32_t& value) {
     value = static_cast<std::int32_t>(result);
     return true;
 }
-
-// Elias-delta codes written and read bit by bit, most significant bit first, as the core
-// library's bit coder lays them out.
-class TDeltaCodeWriter {
-public:
-    explicit TDeltaCodeWriter(std::vector<std::uint8_t>& out) : m_out(out) { m_out.clear(); }
-    void Code(std::uint32_t value) {
-        if (value == 0) {
-            throw Zem::EEliasDeltaCodesError();  // 0 has no code
-        }
-        const std::int32_t l = std::bit_width(value);
-        const std::int32_t m = std::bit_width(static_cast<std::uint32_t>(l)) - 1;
-        Put(0, m);
-        Put(static_cast<std::uint32_t>(l), m + 1);
-        Put(value, l - 1);
-    }
-    std::int32_t Bits() const { return m_bits; }
-
-private:
-    void Put(std::uint32_t value, std::int32_t count) {
-        for (std::int32_t i = count - 1; i >= 0; --i) {
-            if (m_bits % 8 == 0) {
-                m_out.push_back(0);
-            }
-            if (((value >> i) & 1u) != 0) {
-                m_out.back() |= static_cast<std::uint8_t>(0x80u >> (m_bits % 8));
-            }
-            ++m_bits;
-        }
-    }
-    std::vector<std::uint8_t>& m_out;
-    std::int32_t m_bits = 0;
-};
-
-struct TCodesCutShort {};
-
-// Reads 64 bits at a time: a code has at most 5 zeros, 6 length bits and 31 value bits.
-class TDeltaCodeReader {
-public:
-    TDeltaCodeReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
-    std::uint32_t Code() {
-        const std::uint64_t bits = Peek();
-        const std::size_t available = m_size * 8 - m_bit;
-        const std::int32_t zeros = std::countl_zero(bits);
-        if (zeros > 5) {
-            if (available < 6) {
-                throw TCodesCutShort{};
-            }
-            throw Zem::EEliasDeltaCodesError();
-        }
-        const auto lengthBits = static_cast<std::size_t>(2 * zeros + 1);
-        if (lengthBits > available) {
-            throw TCodesCutShort{};
-        }
-        const auto l = static_cast<std::uint32_t>((bits << zeros) >> (64 - (zeros + 1)));
-        if (l > 32) {
-            throw Zem::EEliasDeltaCodesError();
-        }
-        const std::size_t total = lengthBits + l - 1;
-        if (total > available) {
-            throw TCodesCutShort{};
-        }
-        std::uint64_t value = 1;
-        if (l > 1) {
-            value = (std::uint64_t{1} << (l - 1)) |
-                    ((bits << lengthBits) >> (64 - static_cast<std::int32_t>(l - 1)));
-        }
-        m_bit += total;
-        return static_cast<std::uint32_t>(value);
-    }
-
-private:
-    // The next 64 bits from the current one, most significant first, zeros past the end.
-    std::uint64_t Peek() const {
-        const std::size_t byte = m_bit / 8;
-        std::uint64_t word = 0;
-        if (byte + 8 <= m_size) {
-            std::uint8_t eight[8];
-            std::memcpy(eight, m_bytes + byte, 8);
-            for (std::uint8_t b : eight) {
-                word = (word << 8) | b;
-            }
-        } else {
-            for (std::size_t i = 0; i < 8; ++i) {
-                word = (word << 8) | (byte + i < m_size ? m_bytes[byte + i] : 0u);
-            }
-        }
-        const std::uint32_t shift = m_bit % 8;
-        if (shift == 0) {
-            return word;
-        }
-        // The byte after the eight fills the low bits the shift frees.
-        const std::uint8_t ninth = byte + 8 < m_size ? m_bytes[byte + 8] : 0u;
-        return (word << shift) | (ninth >> (8 - shift));
-    }
-    const std::uint8_t* m_bytes;
-    std::size_t m_size;
-    std::size_t m_bit = 0;
-};
 
 // The place of a block-form value's newest block: position, size and bytes used.
 struct TBlockPlace {
@@ -245,7 +164,8 @@ TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
                                                  const std::string& prefix)
     : m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
       m_lock(new Zem::TReadWriteSemaphore()),
-      m_lexiconSemaphore(std::make_unique<Zem::TZemSimpleSemaphore>(true)) {
+      m_lexiconSemaphore(std::make_unique<Zem::TZemSimpleSemaphore>(true)),
+      m_docListsFills(kFillsGap, kFillsSpan) {
     if (!IndexFiles::ForceFolders(folder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for keywords DB", folder.c_str()));
@@ -283,20 +203,6 @@ TDesktopIndexKeywordsDB::~TDesktopIndexKeywordsDB() {
 void TDesktopIndexKeywordsDB::Damaged(const char* what) const {
     throw EDesktopIndexFileError(vcl::FormatText("Error: damaged keywords DB file \"%s\": %s",
                                                  (m_base + ".kdl").c_str(), what));
-}
-
-std::int32_t CodePositionList(const TDesktopIndexPositionsList& positions,
-                              std::vector<std::uint8_t>& bytes) {
-    // The count, the first position + 1, then the gaps to each following position.
-    TDeltaCodeWriter writer(bytes);
-    writer.Code(static_cast<std::uint32_t>(positions.size()));
-    std::uint32_t previous = 0;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const std::uint32_t p = static_cast<std::uint32_t>(positions[i]);
-        writer.Code(i == 0 ? p + 1 : p - previous);
-        previous = p;
-    }
-    return writer.Bits();
 }
 
 std::uint32_t TDesktopIndexKeywordsDB::CodePositions(const TDesktopIndexPositionsList& positions) {
@@ -519,7 +425,7 @@ void TDesktopIndexKeywordsDB::WriteDocLists(const std::uint8_t* bytes, std::int6
         std::memcpy(m_docListsTail.data() + at, bytes, count);
         return;
     }
-    m_docLists->WriteAt(bytes, position, static_cast<std::int32_t>(count));
+    m_docListsFills.Add(bytes, position, count);
 }
 
 void TDesktopIndexKeywordsDB::WriteDocListsTail() {
@@ -709,283 +615,14 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     m_info->MarkChanged();
 }
 
-std::uint32_t TDesktopIndexKeywordsDB::PendingTextHash(std::int32_t fieldID, std::size_t textHash) {
-    const std::size_t h = (std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull) ^ textHash;
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >>
-                                      32);
-}
-
-std::uint32_t TDesktopIndexKeywordsDB::PendingHash(std::int32_t fieldID, const TLexiconKey& key) {
-    if (const auto* s = std::get_if<std::string>(&key)) {
-        return PendingTextHash(fieldID, std::hash<std::string_view>()(*s));
-    }
-    std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
-    if (const auto* i = std::get_if<std::int32_t>(&key)) {
-        h ^= std::hash<std::int32_t>()(*i) + 1;
-    } else {
-        h ^= std::hash<double>()(std::get<TLexiconDate>(key).days) + 2;
-    }
-    // The high half of a multiplicative mix: every bit of the key reaches the table's low bits.
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >>
-                                      32);
-}
-
-const TDesktopIndexKeywordsDB::PendingList* TDesktopIndexKeywordsDB::FindPendingList(
-    std::int32_t fieldID, const TLexiconKey& key) const {
-    const std::int64_t number =
-        m_pendingIndex.Find(PendingHash(fieldID, key), [&](std::uint32_t i) {
-            return m_pending[i].key.fieldID == fieldID && m_pending[i].key.key == key;
-        });
-    return number < 0 ? nullptr : &m_pending[static_cast<std::size_t>(number)].list;
-}
-
-namespace {
-
-// The lexicon keeps a date key as its day.
-TLexiconKey LexiconForm(const TLexiconKey& key) {
-    TLexiconKey form = key;
-    if (auto* d = std::get_if<TLexiconDate>(&form)) {
-        d->days = std::floor(d->days);
-    }
-    return form;
-}
-
-// -1, 0 or 1 as the lexicon orders two keys of one kind.
-template <typename T>
-int CompareKeys(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// Two keys of one kind in the lexicon's order (strings byte by byte).
-int KeyOrder(const TLexiconKey& a, const TLexiconKey& b) {
-    if (const auto* s = std::get_if<std::string>(&a)) {
-        return CompareKeys(*s, std::get<std::string>(b));
-    }
-    if (const auto* i = std::get_if<std::int32_t>(&a)) {
-        return CompareKeys(*i, std::get<std::int32_t>(b));
-    }
-    return CompareKeys(std::get<TLexiconDate>(a).days, std::get<TLexiconDate>(b).days);
-}
-
-// Whether a stored key matches the searched one under the operator, as the lexicon's look-ups
-// decide; keys of another kind never match.
-bool KeyMatches(const TLexiconKey& stored, const TLexiconKey& searched, std::int32_t op) {
-    if (stored.index() != searched.index()) {
-        return false;
-    }
-    const int order = KeyOrder(stored, searched);
-    bool prefix = order == 0;
-    if (const auto* s = std::get_if<std::string>(&stored)) {
-        const std::string& wanted = std::get<std::string>(searched);
-        prefix = !wanted.empty() && s->compare(0, wanted.size(), wanted) == 0;
-    }
-    switch (op) {
-        case 0:
-            return order == 0;
-        case 1:
-            return order != 0;
-        case 2:
-            return order < 0;
-        case 3:
-            return order <= 0;
-        case 4:
-            return order > 0;
-        case 5:
-            return order >= 0;
-        case 6:
-            return prefix;
-        default:
-            return false;
-    }
-}
-
-// Memory a gathered key takes besides its entries: the table node, the list and the text.
-constexpr std::size_t kPendingKeyBytes = 96;
-
-}  // namespace
-
-void TDesktopIndexKeywordsDB::AddPending(std::int32_t documentID, std::int32_t fieldID,
-                                         const TLexiconKey& key,
-                                         const TDesktopIndexPositionsList* positions) {
-    std::optional<WriteHold> write;
-    if (!m_batchHeld) {
-        write.emplace(*m_lock);
-    }
-    // The lexicon keeps a date as its local day.
-    std::optional<TLexiconKey> localDate;
-    const TLexiconKey* lexiconKey = &key;
-    try {
-        if (const auto* d = std::get_if<TLexiconDate>(&key)) {
-            localDate = TLexiconDate{std::floor(UtcToLocalDateTime(d->days))};
-            lexiconKey = &*localDate;
-        }
-    } catch (const std::exception&) {
-        throw EDesktopIndexMemoryWriteError(
-            std::string("Error: unknown error occured when preparing to associate documents to "
-                        "keyword in keywords DB"),
-            true);
-    }
-    AddPendingEntry(
-        documentID, PendingHash(fieldID, *lexiconKey),
-        [&](const PendingItem& item) {
-            return item.key.fieldID == fieldID && item.key.key == *lexiconKey;
-        },
-        [&] {
-            return PendingItem{PendingKey{fieldID, *lexiconKey}, PendingList{}};
-        },
-        lexiconKey->index() == 0 ? std::get<std::string>(*lexiconKey).size() : 0, positions);
-}
-
-void TDesktopIndexKeywordsDB::AddTextKeyword(std::int32_t documentID, std::int32_t fieldID,
-                                             std::string_view key, std::size_t textHash,
-                                             const TDesktopIndexPositionsList* positions) {
-    std::optional<WriteHold> write;
-    if (!m_batchHeld) {
-        write.emplace(*m_lock);
-    }
-    AddPendingEntry(
-        documentID, PendingTextHash(fieldID, textHash),
-        [&](const PendingItem& item) {
-            const auto* text = std::get_if<std::string>(&item.key.key);
-            return item.key.fieldID == fieldID && text != nullptr && *text == key;
-        },
-        [&] {
-            return PendingItem{PendingKey{fieldID, std::string(key)}, PendingList{}};
-        },
-        key.size(), positions);
-}
-
-void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash,
-                                                  bool slotOnly) const {
-    const std::uint32_t hash = PendingTextHash(fieldID, textHash);
-    if (slotOnly) {
-        m_pendingIndex.PrefetchSlot(hash);
-        return;
-    }
-    m_pendingIndex.PrefetchItems(
-        hash, [&](std::uint32_t number) { __builtin_prefetch(&m_pending[number]); });
-}
-
-template <typename Equal, typename Make>
-void TDesktopIndexKeywordsDB::AddPendingEntry(std::int32_t documentID, std::uint32_t hash,
-                                              Equal equal, Make make, std::size_t textBytes,
-                                              const TDesktopIndexPositionsList* positions) {
-    PendingList* list = nullptr;
-    try {
-        const auto [number, added] = m_pendingIndex.FindOrAppend(
-            m_pending, hash, [&](std::uint32_t i) { return equal(m_pending[i]); }, make);
-        list = &m_pending[number].list;
-        if (added) {
-            list->withPositions = positions != nullptr;
-            m_pendingBytes += kPendingKeyBytes + textBytes;
-            m_uncountedKeys.push_back(static_cast<std::uint32_t>(number));
-        }
-        // Documents come in ascending ID order; adding one again does nothing.
-        if (list->lastID >= documentID) {
-            return;
-        }
-    } catch (const std::exception&) {
-        throw EDesktopIndexMemoryWriteError(
-            std::string("Error: unknown error occured when preparing to associate documents to "
-                        "keyword in keywords DB"),
-            true);
-    }
-    try {
-        const std::uint32_t coded =
-            positions != nullptr && list->withPositions ? CodePositions(*positions) : kNoPositions;
-        list->entries.emplace_back(documentID, coded);
-        list->lastID = documentID;
-        m_pendingBytes += sizeof(TDocIDWithPositions::value_type);
-    } catch (const std::exception&) {
-        throw EDesktopIndexWriteError(
-            std::string("Error: cannot associate documents to keyword in keywords DB"), false);
-    }
-    m_info->MarkChanged();
-    if (m_pendingBytes > m_pendingBudget) {
-        FlushPending();
-    }
-}
-
-void TDesktopIndexKeywordsDB::FlushPending() {
-    WriteHold write(*m_lock);
-    if (m_pending.empty()) {
-        return;
-    }
-    // In key order, so that the lexicon's updates walk its pages in order.
-    std::vector<const PendingItem*> keys;
-    keys.reserve(m_pending.size());
-    for (const PendingItem& item : m_pending) {
-        keys.push_back(&item);
-    }
-    std::sort(keys.begin(), keys.end(), [](const PendingItem* x, const PendingItem* y) {
-        const PendingKey* a = &x->key;
-        const PendingKey* b = &y->key;
-        if (a->key.index() != b->key.index()) {
-            return a->key.index() < b->key.index();
-        }
-        if (a->fieldID != b->fieldID) {
-            return a->fieldID < b->fieldID;
-        }
-        return KeyOrder(a->key, b->key) < 0;
-    });
-    try {
-        std::vector<Entry> entries;
-        for (const PendingItem* item : keys) {
-            const PendingKey* key = &item->key;
-            const PendingList& list = item->list;
-            entries.clear();
-            entries.reserve(list.entries.size());
-            for (const auto& [id, coded] : list.entries) {
-                entries.push_back(Entry{id, nullptr, coded});
-            }
-            AddEntries(key->fieldID, key->key, entries, list.withPositions);
-        }
-        WriteGatheredBlocks();
-    } catch (EDesktopIndexWriteError& e) {
-        // Part of the gathered documents are written: only a rollback repairs that.
-        m_docListsTail.clear();
-        e.SetMaintainsIntegrity(false);
-        throw;
-    }
-    ClearPending();
-}
-
 void TDesktopIndexKeywordsDB::WriteGatheredBlocks() {
     try {
         WriteDocListsTail();
+        TDataFileWrites file(*m_docLists);
+        m_docListsFills.WriteTo(file);
     } catch (const std::exception&) {
         throw EDesktopIndexWriteError(
             std::string("Error: cannot associate documents to keyword in keywords DB"), false);
-    }
-}
-
-void TDesktopIndexKeywordsDB::ClearPending() {
-    m_uncountedKeys.clear();
-    m_pendingNewKeys = 0;
-    m_pending.clear();
-    m_pendingIndex.Clear();
-    m_pendingBytes = 0;
-}
-
-void TDesktopIndexKeywordsDB::FindPending(std::int32_t fieldID, const TLexiconKey& key,
-                                          std::int32_t op, TDocIDWithPositions& entries) const {
-    if (m_pending.empty()) {
-        return;
-    }
-    const TLexiconKey searched = LexiconForm(key);
-    auto append = [&](const PendingList& list) {
-        entries.insert(entries.end(), list.entries.begin(), list.entries.end());
-    };
-    if (op == 0 || (op == 6 && searched.index() != 0)) {
-        if (const PendingList* list = FindPendingList(fieldID, searched)) {
-            append(*list);
-        }
-        return;
-    }
-    for (const PendingItem& item : m_pending) {
-        if (item.key.fieldID == fieldID && KeyMatches(item.key.key, searched, op)) {
-            append(item.list);
-        }
     }
 }
 
@@ -1681,6 +1318,7 @@ void TDesktopIndexKeywordsDB::Rollback() {
     ClearPending();
     m_positionsTail.clear();
     m_docListsTail.clear();
+    m_docListsFills.Clear();
     try {
         LexiconLibrary::Rollback(m_lexicon);
         m_docLists->Rollback();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <functional>
 
 #include "Zem/FileHelpers.h"
 #include "appconfig/AppConfig.h"
@@ -103,6 +104,55 @@ std::int32_t TZemFileInfo::ReadFromStream(vcl::TStream& stream, void* buffer, st
     return stream.Read(buffer, count);
 }
 
+namespace {
+
+// Content in memory until it passes the limit, then in the file that makeFile creates, the
+// bytes so far moved into it.
+class TSpillingStream : public vcl::TStream {
+public:
+    using TMakeFile = std::function<std::unique_ptr<vcl::TStream>()>;
+    TSpillingStream(std::int64_t limit, TMakeFile makeFile)
+        : m_limit(limit), m_makeFile(std::move(makeFile)) {}
+
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        return Current().Read(buffer, count);
+    }
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        if (!m_file && count > 0 && m_memory.GetPosition() + count > m_limit) {
+            Spill();
+        }
+        return Current().Write(buffer, count);
+    }
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
+        return Current().Seek(offset, origin);
+    }
+    std::int64_t GetSize() override { return Current().GetSize(); }
+    void SetSize(std::int64_t newSize) override {
+        if (!m_file && newSize > m_limit) {
+            Spill();
+        }
+        Current().SetSize(newSize);
+    }
+
+private:
+    vcl::TStream& Current() { return m_file ? *m_file : static_cast<vcl::TStream&>(m_memory); }
+    void Spill() {
+        std::unique_ptr<vcl::TStream> file = m_makeFile();
+        const std::int64_t position = m_memory.GetPosition();
+        file->WriteBuffer(m_memory.Memory(), static_cast<std::int32_t>(m_memory.GetSize()));
+        file->Seek(position, vcl::TSeekOrigin::soBeginning);
+        m_file = std::move(file);
+        m_memory.Clear();
+    }
+
+    const std::int64_t m_limit;
+    TMakeFile m_makeFile;
+    vcl::TMemoryStream m_memory;
+    std::unique_ptr<vcl::TStream> m_file;
+};
+
+}  // namespace
+
 TZemTempFileFileInfo::~TZemTempFileFileInfo() {
     ReleaseContentStream();
     struct stat info {};
@@ -112,11 +162,13 @@ TZemTempFileFileInfo::~TZemTempFileFileInfo() {
 }
 
 std::unique_ptr<vcl::TStream> TZemTempFileFileInfo::CreateContentStream() {
-    m_tempFileName = Zem::MakeTempFileName("");
-    if (m_tempFileName.empty()) {
-        throw EZemFileInfoError("No temporary file could be made for the content");
-    }
-    return std::make_unique<vcl::TFileStream>(m_tempFileName, vcl::fmCreate);
+    return std::make_unique<TSpillingStream>(kContentInMemoryBytes, [this] {
+        m_tempFileName = Zem::MakeTempFileName("");
+        if (m_tempFileName.empty()) {
+            throw EZemFileInfoError("No temporary file could be made for the content");
+        }
+        return std::make_unique<vcl::TFileStream>(m_tempFileName, vcl::fmCreate);
+    });
 }
 
 bool TZemFileInfoRepository::CaseInsensitiveLess::operator()(const std::string& a,

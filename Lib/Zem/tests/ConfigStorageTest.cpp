@@ -161,6 +161,22 @@ TEST_F(RegistryConfigStorageTest, WritesFailUntilTheKeyExistsWithoutCreateKey) {
     EXPECT_FALSE(storage.ReadInteger("x", i));
 }
 
+// A read of a missing key answers at once and creates nothing; once another storage makes the
+// key and its value, the next read of the first one sees them.
+TEST_F(RegistryConfigStorageTest, ReadsOfAMissingKeySeeItOnceItIsMade) {
+    TRegistryConfigStorage reader(reg::HKEY_CURRENT_USER, true, "Software\\Zem\\Made");
+    std::int32_t value = 7;
+    EXPECT_FALSE(reader.ReadInteger("x", value));
+    EXPECT_FALSE(reader.ReadInteger("x", value));
+    EXPECT_EQ(value, 7);
+    TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_READ);
+    EXPECT_FALSE(registry.KeyExists("\\Software\\Zem\\Made"));
+    TRegistryConfigStorage writer(reg::HKEY_CURRENT_USER, true, "Software\\Zem\\Made");
+    EXPECT_TRUE(writer.WriteInteger("x", 42));
+    EXPECT_TRUE(reader.ReadInteger("x", value));
+    EXPECT_EQ(value, 42);
+}
+
 TEST_F(RegistryConfigStorageTest, FloatsAreEightBinaryBytesAndOtherSizesAreRefused) {
     TRegistryConfigStorage storage(reg::HKEY_CURRENT_USER, true, "Software\\Zem");
     storage.WriteFloat("F", 1.5);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace Zem {
 namespace {
 
@@ -64,6 +66,33 @@ TEST(HtmlEscapesTest, WideStripperBreaksWordsAtBlockTagsOnly) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(row.html), row.text);
+    }
+}
+
+// Every inline name joins the words beside it, opening, closing or empty; a name that only
+// begins or ends like one, or holds more, separates them.
+TEST(HtmlEscapesTest, InlineTagNamesAreMatchedWhole) {
+    const char* const inlineNames[] = {
+        "a",   "abbr", "acronym", "b",    "bdi",    "bdo",    "big", "cite", "code", "data",
+        "del", "dfn",  "em",      "font", "i",      "ins",    "kbd", "mark", "nobr", "q",
+        "s",   "samp", "small",   "span", "strike", "strong", "sub", "sup",  "time", "tt",
+        "u",   "var",  "wbr"};
+    for (const char* name : inlineNames) {
+        const std::u16string wide(name, name + std::strlen(name));
+        for (const std::u16string& tag :
+             {u"<" + wide + u">", u"</" + wide + u">", u"<" + wide + u"/>",
+              u"<" + wide + u" class=x>"}) {
+            EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(u"x" + tag + u"y"), u"xy")
+                << name;
+        }
+    }
+    const std::u16string separating[] = {
+        u"<abbrx>", u"<acronyms>", u"<ab>",     u"<stron>", u"<strongest>", u"<spa>",
+        u"<bb>",    u"<aé>",  u"<p>",      u"<div>",   u"<blockquote>",
+        u"</>",     u"<//>",       u"<table>"};
+    for (const std::u16string& tag : separating) {
+        EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(u"x" + tag + u"y"), u"x y")
+            << std::string(tag.begin(), tag.end());
     }
 }
 

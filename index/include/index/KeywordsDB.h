@@ -36,6 +36,7 @@
 #include "index/DataFile.h"
 #include "index/DesktopIndexBits.h"
 #include "index/FlatHashIndex.h"
+#include "index/GatheredWrites.h"
 #include "index/IndexingOperation.h"
 #include "index/LexiconLibrary.h"
 #include "index/RecoverableFile.h"
@@ -260,10 +261,14 @@ private:
     // they fill a piece): one call for many keys' blocks instead of one each.
     std::vector<std::uint8_t> m_docListsTail;
     std::int64_t DocListsEnd() const;
-    // Bytes at a data position of ".kdl", into the gathered tail where they fall in it.
+    // Fills of blocks already in ".kdl", written with the tail: one call for many neighbouring
+    // fills instead of one each.
+    TGatheredWrites m_docListsFills;
+    // Bytes at a data position of ".kdl", into the gathered tail where they fall in it, else
+    // into the gathered fills.
     void WriteDocLists(const std::uint8_t* bytes, std::int64_t position, std::size_t count);
     void WriteDocListsTail();
-    // WriteDocListsTail with its failure raised as a write error.
+    // WriteDocListsTail and the gathered fills, a failure raised as a write error.
     void WriteGatheredBlocks();
     // Gathered keys not yet looked up in the lexicon, and those found missing there: the keyword
     // count includes the keys that the next flush adds.

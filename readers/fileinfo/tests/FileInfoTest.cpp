@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -62,8 +63,17 @@ public:
         extensions.push_back(".tmpx");
     }
     void LoadFromStream(vcl::TStream&, const std::int32_t*) override {
-        GetContentStream().WriteBuffer("text", 4);
+        if (content.empty()) {
+            GetContentStream().WriteBuffer("text", 4);
+            return;
+        }
+        // Written in pieces of an odd size, so that one piece crosses the memory limit.
+        for (std::size_t at = 0; at < content.size(); at += 4093) {
+            const std::size_t count = std::min<std::size_t>(4093, content.size() - at);
+            GetContentStream().WriteBuffer(content.data() + at, static_cast<std::int32_t>(count));
+        }
     }
+    std::string content;  // "text" when empty
 
 protected:
     std::unique_ptr<TZemFileInfo> NewInstance() const override {
@@ -189,20 +199,61 @@ TEST(FileInfo, ByteOrderHelpers) {
     EXPECT_EQ(bytes[0], 5);
 }
 
+std::string ContentOfSize(std::int64_t size) {
+    std::string content(static_cast<std::size_t>(size), '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    }
+    return content;
+}
+
 TEST(TempFileFileInfo, ContentFileIsDeletedWithTheObject) {
     std::string name;
+    const std::string content = ContentOfSize(TZemTempFileFileInfo::kContentInMemoryBytes + 10);
     {
         TTempInfo info;
+        info.content = content;
         vcl::TMemoryStream source;
         info.LoadFromStream(source, nullptr);
         name = info.TempFileName();
         ASSERT_FALSE(name.empty());
         struct stat st {};
         ASSERT_EQ(stat(name.c_str(), &st), 0);
-        EXPECT_EQ(info.GetContentText(), "text");
+        EXPECT_EQ(st.st_size, static_cast<off_t>(content.size()));
+        EXPECT_EQ(info.GetContentText(), content);
     }
     struct stat st {};
     EXPECT_NE(stat(name.c_str(), &st), 0);
+}
+
+// Content up to the limit stays in memory; past it, everything written so far moves into the
+// file and the content reads back whole either way.
+TEST(TempFileFileInfo, ContentMovesToTheFileOnlyPastTheLimit) {
+    const std::int64_t limit = TZemTempFileFileInfo::kContentInMemoryBytes;
+    const struct {
+        std::int64_t size;
+        bool inFile;
+    } rows[] = {{4, false}, {limit - 1, false}, {limit, false}, {limit + 1, true},
+                {3 * limit + 17, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        TTempInfo info;
+        info.content = ContentOfSize(row.size);
+        vcl::TMemoryStream source;
+        info.LoadFromStream(source, nullptr);
+        EXPECT_EQ(!info.TempFileName().empty(), row.inFile);
+        vcl::TStream& stream = info.GetContentStream();
+        EXPECT_EQ(stream.GetSize(), row.size);
+        EXPECT_EQ(stream.GetPosition(), row.size);
+        EXPECT_EQ(info.GetContentText(), info.content);
+        // A write after a seek back lands where the position says, in memory or in the file.
+        stream.SetPosition(1);
+        stream.WriteBuffer("XY", 2);
+        std::string expected = info.content;
+        expected.replace(1, 2, "XY");
+        EXPECT_EQ(info.GetContentText(), expected);
+        EXPECT_EQ(stream.GetSize(), row.size);
+    }
 }
 
 TEST(TempFileFileInfo, WithoutContentNothingIsMade) {

@@ -115,15 +115,18 @@ private:
     bool m_contentIsUnicode = true;
 };
 
-// An extractor whose content goes to a temporary file, deleted with the object.
+// An extractor whose content goes to a temporary file, deleted with the object, once it
+// passes kContentInMemoryBytes; smaller content stays in memory and makes no file.
 class TZemTempFileFileInfo : public TZemFileInfo {
 public:
+    static constexpr std::int64_t kContentInMemoryBytes = 1 << 20;
     ~TZemTempFileFileInfo() override;
+    // Empty while the content is in memory.
     const std::string& TempFileName() const { return m_tempFileName; }
 
 protected:
-    // Creates a unique empty file in the private temporary folder; EZemFileInfoError when
-    // none can be made.
+    // Content in memory; past the limit, in a unique file of the private temporary folder
+    // (EZemFileInfoError from the write when none can be made).
     std::unique_ptr<vcl::TStream> CreateContentStream() override;
 
 private:
