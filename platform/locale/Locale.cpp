@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "AnsiTables.h"
@@ -178,8 +178,8 @@ std::u16string DbcsToWide(const DbcsPage& page, std::string_view text) {
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (DbcsCharSize(page, text, i) == 2) {
-            const auto code = static_cast<std::uint16_t>(
-                static_cast<unsigned char>(text[i]) << 8 | static_cast<unsigned char>(text[i + 1]));
+            const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) << 8 |
+                                                         static_cast<unsigned char>(text[i + 1]));
             result.push_back(page.toWide[code] != 0 ? page.toWide[code] : u'?');
             i += 2;
         } else {

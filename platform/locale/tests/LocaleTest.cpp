@@ -96,7 +96,7 @@ TEST(DoubleByteCodePages, ConvertTheirCharactersBothWays) {
         // half-width katakana is one byte.
         {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
         {932, "\x83\x5C\x95\x5C", u"\u30BD\u8868"},
-        {932, "\xB1" "a", u"\uFF71a"},
+        {932, "\xB1" "a", u"\uFF71a"},  // the escape ends before the letter
         {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
         {949, "\xC7\xD1\xB1\xB9\xB0\xA1", u"\uD55C\uAD6D\uAC00"},
         // Korean's trail bytes include the ASCII letters.
@@ -146,13 +146,13 @@ TEST(DoubleByteCodePages, DamagedPairsNeverSwallowTheNextCharacter) {
         std::u16string wide;
         std::vector<std::size_t> sizes;  // of the characters from the start
     } kCases[] = {
-        {932, "a\x93", u"a?", {1, 1}},                 // a lead byte at the end
-        {932, "\x93 b", u"? b", {1, 1, 1}},            // a blank is never a trail byte
-        {932, "\x93\"x", u"?\"x", {1, 1, 1}},         // nor a quotation mark
+        {932, "a\x93", u"a?", {1, 1}},         // a lead byte at the end
+        {932, "\x93 b", u"? b", {1, 1, 1}},    // a blank is never a trail byte
+        {932, "\x93\"x", u"?\"x", {1, 1, 1}},  // nor a quotation mark
         {932, std::string("\x93\0x", 3), std::u16string(u"?\0x", 3), {1, 1, 1}},
-        {932, "\x93\x7F", u"?\x7F", {1, 1}},           // outside the trail range
-        {932, "\x85\x40", u"?", {2}},                  // in range but undefined
-        {949, "\xB0\x5C", u"?\\", {1, 1}},            // no backslash trails in Korean
+        {932, "\x93\x7F", u"?\x7F", {1, 1}},  // outside the trail range
+        {932, "\x85\x40", u"?", {2}},         // in range but undefined
+        {949, "\xB0\x5C", u"?\\", {1, 1}},    // no backslash trails in Korean
         {950, "\xA4\x80", u"?\x80", {1, 1}},
         {936, "\xFF\xD6\xD0", u"\xFF\u4E2D", {1, 2}},  // 0xFF is no lead byte
     };

@@ -1,8 +1,9 @@
 // The user's locale as the program sees it: the ANSI code page (the Windows code page of the
 // user's language, as Windows would choose it: single-byte, or double-byte for Japanese, Chinese
-// and Korean) with conversions between it and UTF-16, and the short date format (order of day, month and year, and the separator) of the
-// user's time locale, with the conversions of dates to and from short-date text.
-// Thread-safe: the user's values are read once; the test overrides are atomic.
+// and Korean) with conversions between it and UTF-16, and the short date format (order of day,
+// month and year, and the separator) of the user's time locale, with the conversions of dates to
+// and from short-date text. Thread-safe: the user's values are read once; the test overrides are
+// atomic.
 #pragma once
 
 #include <array>
