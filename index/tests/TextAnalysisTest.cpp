@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/Locale.h"
 #include "Zem/EscapeString.h"
 #include "index/KeywordSources.h"
+#include "index/QueryTokenizer.h"
 #include "index/Stemmer.h"
 #include "index/WordSeparators.h"
 #include "vcl/Stream.h"
@@ -184,6 +189,37 @@ TEST(DoubleByteStemming, WordsWithAPairKeepTheirForm) {
         testing::LocaleCodePage pinned(c.locale);
         EXPECT_EQ(StemWord(c.word), c.stem) << c.locale;
     }
+}
+
+// The fuzz target's seeds and findings, replayed: the first byte picks the code page; the words
+// of the rest hold whole characters only, and the query tokenizer takes the text.
+TEST(DoubleByteWordSplitting, TheFuzzSeedsSplitIntoWholeCharacters) {
+    constexpr std::uint32_t kCodePages[] = {932, 936, 949, 950};
+    std::int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_DOUBLEBYTE_SEEDS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(input.empty()) << entry.path();
+        const std::uint32_t codePage = kCodePages[static_cast<unsigned char>(input[0]) % 4];
+        platform::SetAnsiCodePageOverride(codePage);
+        const std::string text = input.substr(1);
+        const std::u16string wide = platform::AnsiToWide(text);
+        EXPECT_EQ(platform::AnsiToWide(platform::WideToAnsi(wide)), wide) << entry.path();
+        TAnsiWords words;
+        ASSERT_TRUE(SplitTextIntoWords(text, words));
+        for (const std::string& word : words) {
+            for (std::size_t at = 0; at < word.size(); at += platform::AnsiCharSize(word, at)) {
+                EXPECT_TRUE(platform::AnsiCharSize(word, at) == 2 ||
+                            !platform::IsAnsiLeadByte(static_cast<unsigned char>(word[at])))
+                    << entry.path();
+            }
+        }
+        TTokenList tokens;
+        TokenizeQuery(text, tokens);
+        ++files;
+    }
+    platform::SetAnsiCodePageOverride(1252);
+    EXPECT_GE(files, 5);
 }
 
 TEST(KeywordSourcesTest, ChainSkipsEmptySourcesAndFreesThem) {
