@@ -13,6 +13,11 @@
 #include "index/WordSeparators.h"
 #include "platform/Locale.h"
 
+// The libraries' memory pool frees with free() what operator new took from it.
+extern "C" const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0";
+}
+
 namespace {
 
 constexpr std::uint32_t kCodePages[] = {932, 936, 949, 950};
