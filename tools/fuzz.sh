@@ -113,6 +113,8 @@ run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 # Search-term highlighting: words on the first line, the cell text after it.
 run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
 run_target CategoryFileFuzzer 16384 "fuzz/seeds/categories/*"
+# Text of the double-byte code pages: the first byte picks the code page.
+run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"
 
 if [ -n "$failed" ]; then
     echo "fuzz.sh: failed:$failed" >&2

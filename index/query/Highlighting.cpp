@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "index/WordSeparators.h"
+#include "platform/Locale.h"
 #include "vcl/StringCompare.h"
 
 namespace IndexEngine {
@@ -242,6 +243,12 @@ void TWordScanner::Build() {
                 continue;
             }
         }
+        if (platform::AnsiCharSize(text_, static_cast<std::size_t>(p - 1)) == 2) {
+            chars_.push_back({c, p, p + 1});
+            chars_.push_back({at(p + 1), p + 1, p + 2, true});
+            p += 2;
+            continue;
+        }
         chars_.push_back({c, p, p + 1});
         ++p;
     }
@@ -259,8 +266,9 @@ bool TWordScanner::Boundary(std::size_t before, std::size_t at) const {
     if (before == static_cast<std::size_t>(-1) || at >= chars_.size()) {
         return true;
     }
-    const unsigned char a = chars_[before].ch;
-    const unsigned char b = chars_[at].ch;
+    // A trail byte reads as the word character that its pair is.
+    const unsigned char a = chars_[before].trail ? 'a' : chars_[before].ch;
+    const unsigned char b = chars_[at].trail ? 'a' : chars_[at].ch;
     return IsWordStart(a, b) || IsWordStart(b, a) || IsWordChar(a) != IsWordChar(b);
 }
 
@@ -269,7 +277,11 @@ bool TWordScanner::MatchHasAfter() const {
 }
 
 unsigned char TWordScanner::MatchBefore() const {
-    return matchFirst_ > 0 ? chars_[matchFirst_ - 1].ch : 0;
+    if (matchFirst_ == 0) {
+        return 0;
+    }
+    const TLogicalChar& before = chars_[matchFirst_ - 1];
+    return before.trail ? 'a' : before.ch;
 }
 
 unsigned char TWordScanner::MatchAfter() const {
@@ -281,18 +293,18 @@ bool TWordScanner::FindWord(const std::string& word) {
     if (word.empty()) {
         return false;
     }
-    std::string wanted = word;
-    if (!caseSensitive) {
-        for (char& c : wanted) {
-            c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
-        }
-    }
-    const auto fold = [&](unsigned char c) { return caseSensitive ? c : Lower(c); };
+    const std::string wanted = caseSensitive ? word : vcl::AnsiLowerCase(word);
+    const auto fold = [&](const TLogicalChar& c) {
+        return caseSensitive || c.trail ? c.ch : Lower(c.ch);
+    };
     for (std::size_t first = IndexOfPosition(position_); first < chars_.size(); ++first) {
+        if (chars_[first].trail) {
+            continue;
+        }
         std::size_t matched = 0;
         std::size_t k = first;
         while (matched < wanted.size() && k < chars_.size() &&
-               fold(chars_[k].ch) == static_cast<unsigned char>(wanted[matched])) {
+               fold(chars_[k]) == static_cast<unsigned char>(wanted[matched])) {
             ++matched;
             ++k;
         }
@@ -305,14 +317,15 @@ bool TWordScanner::FindWord(const std::string& word) {
             }
             std::string textWord;
             for (std::size_t i = first; i < end; ++i) {
-                textWord.push_back(static_cast<char>(fold(chars_[i].ch)));
+                textWord.push_back(static_cast<char>(fold(chars_[i])));
             }
             if (stemmer_.Stem(textWord) == stemmer_.Stem(wanted)) {
                 found = true;
                 k = end;
             }
         }
-        if (!found) {
+        // A match that ends between a lead byte and its trail byte is none.
+        if (!found || (k < chars_.size() && chars_[k].trail)) {
             continue;
         }
         if (wholeWordsOnly && (!Boundary(first - 1, first) || !Boundary(k - 1, k))) {
@@ -332,12 +345,7 @@ bool TWordScanner::FindWord(const std::string& word) {
 }
 
 bool TNearScanner::FindAll(const std::string& word, bool wholeWord) {
-    std::string key = word;
-    if (!caseSensitive) {
-        for (char& c : key) {
-            c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
-        }
-    }
+    const std::string key = caseSensitive ? word : vcl::AnsiLowerCase(word);
     auto item = std::find_if(exprs_.begin(), exprs_.end(),
                              [&](const TExprItem& e) { return e.word == key; });
     if (item != exprs_.end()) {

@@ -1,10 +1,15 @@
 #include "index/QueryTokenizer.h"
 
 #include "index/CustomFieldClause.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 
 namespace {
+
+// A double-byte character of the ANSI code page is read as this byte: a word character, so
+// that neither of its bytes is taken for a separator, a quotation mark or an operator.
+constexpr unsigned char kDoubleByteChar = 'a';
 
 bool InGapSet(unsigned char c) {
     switch (c) {
@@ -195,7 +200,13 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
             }
             return true;
         }
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // The bytes of the character at i: 2 for a lead byte with its trail byte. A lead byte
+        // that stands alone reads as "?", as its conversion to wide text does.
+        const std::size_t width = platform::AnsiCharSize(text, i);
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const unsigned char c = width == 2                       ? kDoubleByteChar
+                                : platform::IsAnsiLeadByte(byte) ? static_cast<unsigned char>('?')
+                                                                 : byte;
         switch (state) {
             case 0:
                 if (c == '@') {
@@ -213,7 +224,7 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                 } else if (InGapSet(c)) {
                     ++i;
                 } else {
-                    mark = i++, state = 4;
+                    mark = i, i += width, state = 4;
                 }
                 break;
             case 1:
@@ -226,7 +237,7 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                     AddField(marked(), 0, tokens);
                     ++i, state = 0;
                 } else {
-                    ++i;
+                    i += width;
                 }
                 break;
             case 2:
@@ -237,7 +248,7 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                         state = 3;
                     }
                 }
-                ++i;
+                i += width;
                 break;
             case 3:
                 AddField(marked(), 1, tokens);
@@ -251,7 +262,7 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                     AddWord(marked(), tokens);
                     state = 0;
                 } else {
-                    ++i;
+                    i += width;
                 }
                 break;
             case 5:
@@ -262,7 +273,7 @@ bool TokenizeQuery(const std::string& text, TTokenList& tokens) {
                     tokens.push_back(std::make_unique<TExpressionToken>(marked(), 1));
                     ++i, state = 0;
                 } else {
-                    ++i;
+                    i += width;
                 }
                 break;
             case 7:

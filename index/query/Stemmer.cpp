@@ -252,8 +252,16 @@ std::string TStemmerENG::Stem(std::string_view word) {
 }
 
 std::u16string StemWord(std::u16string_view word) {
+    const std::string ansi = platform::WideToAnsi(word);
+    // The English rules read bytes: the trail byte of a double-byte character ("s", "e", "y" in
+    // some code pages) would be cut as a suffix. A word that holds one keeps its form.
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        if (platform::AnsiCharSize(ansi, i) == 2) {
+            return std::u16string(word);
+        }
+    }
     TStemmerENG stemmer;
-    return platform::AnsiToWide(stemmer.Stem(platform::WideToAnsi(word)));
+    return platform::AnsiToWide(stemmer.Stem(ansi));
 }
 
 }  // namespace IndexEngine

@@ -1,5 +1,9 @@
 #include "index/WordSeparators.h"
 
+#include <string_view>
+
+#include "platform/Locale.h"
+
 namespace IndexEngine {
 
 namespace {
@@ -21,13 +25,42 @@ constexpr char16_t kDefaultSeparators[] = {
 
 static_assert(sizeof(kDefaultSeparators) / sizeof(kDefaultSeparators[0]) == 61);
 
+// Whether the character at `at` is a separator, and its size in units. Wide text and 8-bit
+// text of a single-byte code page test each unit in the table. In a double-byte code page a
+// lead byte with its trail byte is one word character, never tested byte by byte; a lead byte
+// that stands alone reads as "?", a separator, as its conversion to wide text does.
+template <typename Char>
+bool SeparatorAt(const Char* text, std::int32_t length, std::int32_t at,
+                 const TDesktopIndexWordSeparatorsList& table, std::uint32_t doubleByteCodePage,
+                 std::int32_t& size) {
+    size = 1;
+    const auto unit = static_cast<std::make_unsigned_t<Char>>(text[at]);
+    if constexpr (sizeof(Char) == 1) {
+        if (doubleByteCodePage != 0 && platform::IsLeadByteOf(doubleByteCodePage, unit)) {
+            size = static_cast<std::int32_t>(platform::CharSizeOf(
+                doubleByteCodePage, std::string_view(text, static_cast<std::size_t>(length)),
+                static_cast<std::size_t>(at)));
+            return size == 1;
+        }
+    }
+    return table.IsSeparator(static_cast<char16_t>(unit));
+}
+
+// The ANSI code page when it is a double-byte one, else 0.
+std::uint32_t DoubleByteAnsiCodePage() {
+    const std::uint32_t codePage = platform::AnsiCodePage();
+    return platform::IsDoubleByteCodePage(codePage) ? codePage : 0;
+}
+
 template <typename Char, typename Word>
 bool SplitBuffer(const Char* text, std::int32_t length, bool glue, std::vector<Word>& words,
                  IStopCheck* stop, const TDesktopIndexWordSeparatorsList* separators) {
     const TDesktopIndexWordSeparatorsList& table =
         separators != nullptr ? *separators : GetDefaultWordSeparators();
-    auto isSeparator = [&table](Char c) {
-        return table.IsSeparator(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(c)));
+    const std::uint32_t doubleByte = sizeof(Char) == 1 ? DoubleByteAnsiCodePage() : 0;
+    std::int32_t size = 1;
+    auto isSeparator = [&](std::int32_t at) {
+        return SeparatorAt(text, length, at, table, doubleByte, size);
     };
     std::int32_t pos = 0;
     while (pos < length) {
@@ -35,8 +68,8 @@ bool SplitBuffer(const Char* text, std::int32_t length, bool glue, std::vector<W
             return false;
         }
         std::int32_t start = pos;
-        while (pos < length && isSeparator(text[pos])) {
-            ++pos;
+        while (pos < length && isSeparator(pos)) {
+            pos += size;
         }
         if (pos > start) {
             glue = false;
@@ -45,8 +78,8 @@ bool SplitBuffer(const Char* text, std::int32_t length, bool glue, std::vector<W
             return false;
         }
         start = pos;
-        while (pos < length && !isSeparator(text[pos])) {
-            ++pos;
+        while (pos < length && !isSeparator(pos)) {
+            pos += size;
         }
         if (pos > start) {
             if (glue && !words.empty()) {
@@ -130,17 +163,46 @@ bool SplitAnsiStreamIntoWords(vcl::TStream& stream, TAnsiWords& words,
                               const TDesktopIndexWordSeparatorsList* separators, IStopCheck* stop) {
     const TDesktopIndexWordSeparatorsList& table =
         separators != nullptr ? *separators : GetDefaultWordSeparators();
-    std::string block(kBlockSize, '\0');
+    const std::uint32_t doubleByte = DoubleByteAnsiCodePage();
+    // One byte more than a block: the lead byte that ends a block waits for its trail byte at
+    // the start of the next one.
+    std::string block(kBlockSize + 1, '\0');
+    std::int32_t held = 0;
     bool glue = false;
     for (;;) {
-        std::int32_t read = stream.Read(block.data(), kBlockSize);
+        const std::int32_t read = stream.Read(block.data() + held, kBlockSize);
+        const std::int32_t total = held + (read > 0 ? read : 0);
+        if (total <= 0) {
+            return true;
+        }
+        // The block up to the end of its last whole character; whether that one is a separator.
+        std::int32_t usable = total;
+        bool lastIsSeparator = false;
+        if (doubleByte == 0) {
+            lastIsSeparator = table.IsAnsiSeparator(static_cast<unsigned char>(block[total - 1]));
+        }
+        for (std::int32_t at = 0, size = 1; doubleByte != 0 && at < total; at += size) {
+            const bool separator = SeparatorAt(block.data(), total, at, table, doubleByte, size);
+            if (read > 0 && at == total - 1 && size == 1 &&
+                platform::IsLeadByteOf(doubleByte, static_cast<unsigned char>(block[at]))) {
+                usable = at;
+                break;
+            }
+            lastIsSeparator = separator;
+        }
+        if (usable > 0) {
+            if (!SplitBuffer(block.data(), usable, glue, words, stop, &table)) {
+                return false;
+            }
+            glue = !lastIsSeparator;
+        }
         if (read <= 0) {
             return true;
         }
-        if (!SplitBuffer(block.data(), read, glue, words, stop, &table)) {
-            return false;
+        held = total - usable;
+        if (held > 0) {
+            block[0] = block[usable];
         }
-        glue = !table.IsAnsiSeparator(static_cast<unsigned char>(block[read - 1]));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
 #include "index/Highlighting.h"
@@ -1003,6 +1004,65 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
     }
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
+}
+
+std::vector<std::u16string> SplitWords(const std::u16string& text) {
+    TWideWords words;
+    SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words);
+    return {words.begin(), words.end()};
+}
+
+// Documents of each language added and found by queries typed in its words, under its locale.
+TEST_P(DesktopIndexTest, DoubleByteDocumentsAreFoundByQueriesInTheirWords) {
+    for (const testing::LocaleWords& l : testing::kDoubleByteLocales) {
+        testing::LocaleCodePage pinned(l.locale);
+        TempFolder folder;
+        TDesktopIndex index(folder.Path() + "/Index", Schema(), 0);
+        const std::u16string& a = l.first;
+        const std::u16string& b = l.second;
+        const std::u16string& s = l.subject;
+        const struct {
+            std::u16string uri;
+            std::u16string text;
+            std::u16string subject;
+        } kDocs[] = {
+            {u"/docs/" + a + u".txt", a + u" " + b + u"\u3002 report", s},
+            {u"/docs/" + b + u".txt", b + u", cat", b},
+            {u"/docs/cat.txt", u"cat " + s, u"cat"},
+        };
+        for (const auto& doc : kDocs) {
+            TDesktopIndexCustomFieldsList fields;
+            fields.AddValue(6003, kTextKind, Words({doc.subject}));
+            fields.AddValue(7000, kTextKind, Words(SplitWords(doc.text)));
+            TWordsSource source(doc.text);
+            index.AddDocument(doc.uri, "blob", 38000, 4, &fields, &source, nullptr);
+        }
+        index.Commit();
+        const struct {
+            std::u16string query;
+            const char* ids;
+        } kQueries[] = {
+            {a, "[0]"},
+            // A free word finds the words it begins, as in any script: in document 0, "b" is
+            // followed by a full stop of its own script, a word character.
+            {b, "[0,1]"},
+            {s, "[2]"},
+            {a + u" " + b, "[0]"},
+            {b + u"\u3002", "[0]"},
+            {u"\"" + b + u"\"", "[1]"},
+            {b + u" OR " + a, "[0,1]"},
+            {u"cat -" + s, "[1]"},
+            {u"\"cat " + s + u"\"", "[2]"},
+            {u"@EmailSubject=" + s, "[0]"},
+            {u"@EmailSubject=" + b + u" cat", "[1]"},
+            {u"@StemField=" + a, "[0]"},
+            {u"@StemField=" + s, "[2]"},
+        };
+        for (const auto& q : kQueries) {
+            EXPECT_EQ(Ids(index, q.query), q.ids)
+                << l.locale << " " << platform::WideToAnsi(q.query);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest, ::testing::Values(false, true),

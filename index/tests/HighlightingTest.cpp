@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 namespace {
@@ -71,6 +74,36 @@ TEST(HighlightingTest, RangesOfTheSearchedWords) {
                   c.ranges)
             << c.text;
     }
+}
+
+// Bytes were compared one by one: a match began on the trail byte of a double-byte character,
+// and an ASCII letter as a trail byte folded (katakana a, 83 41, matched chi, 83 61).
+TEST(HighlightingTest, DoubleByteCharactersMatchWhole) {
+    platform::SetAnsiCodePageOverride(932);
+    struct Case {
+        std::string text;
+        std::string word;
+        bool wordStartsOnly;
+        const char* ranges;
+    };
+    const Case cases[] = {
+        {"\x83\x41 \x83\x61", "\x83\x61", false, "4+2:0"},  // only the chi
+        {"\x83\x61 \x83\x41", "\x83\x41", false, "4+2:0"},
+        {"\x88\x95\x5C \x95\x5C", "\x95\x5C", false, "5+2:0"},  // not inside the first pair
+        // The pair before a match is a word character, not the separator of its trail byte.
+        {"\x83\x5C\x95\x5C", "\x95\x5C", true, ""},
+        {"\x83\x5C\x95\x5C", "\x95\x5C", false, "3+2:0"},
+        // A match may not end between a lead byte and its trail byte.
+        {"ab\x83\x61", "ab\x83", false, ""},
+        {"AB\x83\x61 x", "ab\x83\x61", true, "1+4:0"},  // ASCII still folds
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Describe(FindHighlightRanges(c.text, {{c.word, false}}, Colors(10),
+                                               MakeIndexWordsScanner, c.wordStartsOnly, false)),
+                  c.ranges)
+            << c.text;
+    }
+    platform::SetAnsiCodePageOverride(1252);
 }
 
 // A text of many "<" without a ">" searched the rest of the text again for each of them.

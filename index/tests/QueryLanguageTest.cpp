@@ -4,6 +4,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "platform/Locale.h"
 #include "index/QueryTokenizer.h"
+#include "DoubleByteLocales.h"
 
 namespace IndexEngine {
 namespace {
@@ -83,6 +84,62 @@ TEST(QueryTokenizerTest, Table) {
         {"", true, ""},
     };
     for (const TokenCase& c : cases) {
+        TTokenList tokens;
+        EXPECT_EQ(TokenizeQuery(c.query, tokens), c.ok) << c.query;
+        EXPECT_EQ(Describe(tokens), c.tokens) << c.query;
+    }
+}
+
+TEST(DoubleByteQueryTokenizer, TakesEachPairWhole) {
+    for (const testing::LocaleWords& l : testing::kDoubleByteLocales) {
+        testing::LocaleCodePage pinned(l.locale);
+        const std::u16string a = l.first;
+        const std::u16string b = l.second;
+        const std::u16string s = l.subject;
+        const struct {
+            std::u16string query;
+            std::u16string tokens;
+        } kCases[] = {
+            {a + u" " + b, u"W:" + a + u" W:" + b},
+            {a + b, u"W:" + a + b},
+            {u"-" + a, u"NOT W:" + a},
+            {a + u" OR cat", u"W:" + a + u" OR W:cat"},
+            {u"\"" + a + u" " + b + u"\"", u"P:" + a + u" " + b},
+            {u"\"" + a, u"P:" + a},
+            {u"@EmailSubject=" + s + u" x", u"F:EmailSubject|0|" + s + u"|0 W:x"},
+            {a + u"(" + b + u")", u"W:" + a + u" ( W:" + b + u" )"},
+        };
+        for (const auto& c : kCases) {
+            TTokenList tokens;
+            EXPECT_TRUE(TokenizeQuery(platform::WideToAnsi(c.query), tokens));
+            EXPECT_EQ(platform::AnsiToWide(Describe(tokens)), c.tokens) << l.locale;
+        }
+    }
+}
+
+TEST(DoubleByteQueryTokenizer, DamagedPairsEndTheirWordAndNothingElse) {
+    testing::LocaleCodePage pinned("ja_JP.UTF-8");
+    const struct {
+        std::string query;
+        bool ok;
+        std::string tokens;
+    } kCases[] = {
+        // A lead byte that stands alone reads as "?", a gap between words, as its conversion
+        // to wide text does; inside a phrase or a quoted value it stays as it is.
+        {"cat \x93", true, "W:cat"},  // at the end
+        {"\x88 cat", true, "W:cat"},  // before a blank
+        {"ab\x88\x7F"
+         "cd",
+         true,
+         "W:ab W:\x7F"
+         "cd"},                            // before a byte that is no trail byte
+        {"\"\x93\"", true, "P:\x93"},      // before the closing quotation mark
+        {"\x93(cat)", true, "( W:cat )"},  // before a parenthesis
+        {"@EmailSubject=\"\x93\" x", true, "F:EmailSubject|0|\x93|1 W:x"},
+        {"\"\x93", true, "P:\x93"},
+        {"\x83\\\x83", true, "W:\x83\\"},  // a pair, then a lone lead byte
+    };
+    for (const auto& c : kCases) {
         TTokenList tokens;
         EXPECT_EQ(TokenizeQuery(c.query, tokens), c.ok) << c.query;
         EXPECT_EQ(Describe(tokens), c.tokens) << c.query;

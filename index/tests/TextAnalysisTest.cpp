@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/Locale.h"
 #include "Zem/EscapeString.h"
 #include "index/KeywordSources.h"
+#include "index/QueryTokenizer.h"
 #include "index/Stemmer.h"
 #include "index/WordSeparators.h"
 #include "vcl/Stream.h"
+#include "DoubleByteLocales.h"
 
 namespace IndexEngine {
 namespace {
@@ -118,6 +124,103 @@ private:
     std::size_t m_next = 0;
     int& m_alive;
 };
+
+TEST(DoubleByteWordSplitting, PairsAreWordCharacters) {
+    for (const testing::LocaleWords& l : testing::kDoubleByteLocales) {
+        testing::LocaleCodePage pinned(l.locale);
+        const std::string text =
+            platform::WideToAnsi(l.first + u"_" + l.second + u"\u3000" + l.subject + u"-cat");
+        TAnsiWords words;
+        ASSERT_TRUE(SplitTextIntoWords(text, words));
+        TAnsiWords expected = {platform::WideToAnsi(l.first), platform::WideToAnsi(l.second),
+                               platform::WideToAnsi(l.subject), "cat"};
+        // The ideographic space is a word character (the separators list lacks it).
+        expected[1] += platform::WideToAnsi(u"\u3000") + expected[2];
+        expected.erase(expected.begin() + 2);
+        EXPECT_EQ(words, expected) << l.locale;
+    }
+    testing::LocaleCodePage pinned("ja_JP.UTF-8");
+    // A lone lead byte reads as "?": a separator.
+    TAnsiWords words;
+    ASSERT_TRUE(SplitTextIntoWords("ab\x93 cd\x93", words));
+    EXPECT_EQ(words, (TAnsiWords{"ab", "cd"}));
+}
+
+TEST(DoubleByteWordSplitting, APairCutByAStreamBlockIsJoinedAgain) {
+    testing::LocaleCodePage pinned("zh_TW.UTF-8");
+    const std::string word = platform::WideToAnsi(u"\u529F\u80FD\u8A31");  // A5 5C AF E0 B3 5C
+    for (std::size_t cut = 0; cut <= word.size(); ++cut) {
+        // The block boundary falls at each byte of the word, the middle of each pair too.
+        std::string text(65536 - cut, ' ');
+        text += word + " tail";
+        vcl::TMemoryStream stream;
+        stream.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+        stream.SetPosition(0);
+        TAnsiWords words;
+        EXPECT_TRUE(SplitAnsiStreamIntoWords(stream, words));
+        EXPECT_EQ(words, (TAnsiWords{word, "tail"})) << cut;
+    }
+    // A stream that ends in a lead byte.
+    vcl::TMemoryStream stream;
+    const std::string text = "ab \xA5";
+    stream.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    stream.SetPosition(0);
+    TAnsiWords words;
+    EXPECT_TRUE(SplitAnsiStreamIntoWords(stream, words));
+    EXPECT_EQ(words, (TAnsiWords{"ab"}));
+}
+
+TEST(DoubleByteStemming, WordsWithAPairKeepTheirForm) {
+    const struct {
+        const char* locale;
+        std::u16string word;
+        std::u16string stem;
+    } kCases[] = {
+        // The second syllable's trail byte is "s" (81 73): no plural to remove.
+        {"ko_KR.UTF-8", u"\uAC00\uAC4C", u"\uAC00\uAC4C"},
+        // Full-width T ends in "s" (82 73) in Japanese.
+        {"ja_JP.UTF-8", u"\uFF34\uFF34", u"\uFF34\uFF34"},
+        {"zh_CN.UTF-8", u"\u4E00\u4E7B", u"\u4E00\u4E7B"},
+        // English words are still stemmed under these code pages.
+        {"ja_JP.UTF-8", u"caresses", u"caress"},
+        {"ko_KR.UTF-8", u"ponies", u"poni"},
+    };
+    for (const auto& c : kCases) {
+        testing::LocaleCodePage pinned(c.locale);
+        EXPECT_EQ(StemWord(c.word), c.stem) << c.locale;
+    }
+}
+
+// The fuzz target's seeds and findings, replayed: the first byte picks the code page; the words
+// of the rest hold whole characters only, and the query tokenizer takes the text.
+TEST(DoubleByteWordSplitting, TheFuzzSeedsSplitIntoWholeCharacters) {
+    constexpr std::uint32_t kCodePages[] = {932, 936, 949, 950};
+    std::int32_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VREL_DOUBLEBYTE_SEEDS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(input.empty()) << entry.path();
+        const std::uint32_t codePage = kCodePages[static_cast<unsigned char>(input[0]) % 4];
+        platform::SetAnsiCodePageOverride(codePage);
+        const std::string text = input.substr(1);
+        const std::u16string wide = platform::AnsiToWide(text);
+        EXPECT_EQ(platform::AnsiToWide(platform::WideToAnsi(wide)), wide) << entry.path();
+        TAnsiWords words;
+        ASSERT_TRUE(SplitTextIntoWords(text, words));
+        for (const std::string& word : words) {
+            for (std::size_t at = 0; at < word.size(); at += platform::AnsiCharSize(word, at)) {
+                EXPECT_TRUE(platform::AnsiCharSize(word, at) == 2 ||
+                            !platform::IsAnsiLeadByte(static_cast<unsigned char>(word[at])))
+                    << entry.path();
+            }
+        }
+        TTokenList tokens;
+        TokenizeQuery(text, tokens);
+        ++files;
+    }
+    platform::SetAnsiCodePageOverride(1252);
+    EXPECT_GE(files, 5);
+}
 
 TEST(KeywordSourcesTest, ChainSkipsEmptySourcesAndFreesThem) {
     int alive = 0;

@@ -3,12 +3,15 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "AnsiTables.h"
+#include "DbcsTables.h"
 #include "platform/Time.h"
 
 namespace platform {
@@ -75,6 +78,140 @@ char ToByte(const AnsiTable& table, char16_t unit) {
     return '?';
 }
 
+// A double-byte code page in both directions: the unit of every code (0 where the code page
+// leaves it undefined) and the code of every unit (0 where it has none), built from its table
+// on first use.
+struct DbcsPage {
+    std::uint32_t codePage = 0;
+    std::array<bool, 256> lead{};
+    std::array<bool, 256> trail{};
+    std::unique_ptr<char16_t[]> toWide;
+    std::unique_ptr<std::uint16_t[]> toCode;
+};
+
+void MarkRange(std::array<bool, 256>& set, unsigned first, unsigned last) {
+    for (unsigned c = first; c <= last; ++c) {
+        set[c] = true;
+    }
+}
+
+DbcsPage BuildDbcsPage(const locale_detail::DbcsTable& table) {
+    DbcsPage page;
+    page.codePage = table.codePage;
+    // The lead and trail ranges as Windows reports them for each code page.
+    switch (table.codePage) {
+        case 932:
+            MarkRange(page.lead, 0x81, 0x9F);
+            MarkRange(page.lead, 0xE0, 0xFC);
+            MarkRange(page.trail, 0x40, 0x7E);
+            MarkRange(page.trail, 0x80, 0xFC);
+            break;
+        case 949:
+            MarkRange(page.lead, 0x81, 0xFE);
+            MarkRange(page.trail, 0x41, 0x5A);
+            MarkRange(page.trail, 0x61, 0x7A);
+            MarkRange(page.trail, 0x81, 0xFE);
+            break;
+        case 950:
+            MarkRange(page.lead, 0x81, 0xFE);
+            MarkRange(page.trail, 0x40, 0x7E);
+            MarkRange(page.trail, 0xA1, 0xFE);
+            break;
+        default:  // 936
+            MarkRange(page.lead, 0x81, 0xFE);
+            MarkRange(page.trail, 0x40, 0x7E);
+            MarkRange(page.trail, 0x80, 0xFE);
+            break;
+    }
+    page.toWide = std::make_unique<char16_t[]>(65536);
+    page.toCode = std::make_unique<std::uint16_t[]>(65536);
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const auto code = static_cast<std::uint16_t>(table.entries[i] & 0xFFFF);
+        const auto unit = static_cast<char16_t>(table.entries[i] >> 16);
+        page.toWide[code] = unit;
+        // Where two codes give one unit, the first (the lower code) is the one written.
+        if (page.toCode[unit] == 0) {
+            page.toCode[unit] = code;
+        }
+    }
+    return page;
+}
+
+// The tables of the four pages are built one by one, when a conversion first needs them, and
+// live until the process ends (no destructor runs for them at exit).
+const DbcsPage* DbcsPageOf(std::uint32_t codePage) {
+    if (!IsDoubleByteCodePage(codePage)) {
+        return nullptr;
+    }
+    static std::once_flag once[locale_detail::kDbcsTableCount];
+    static const DbcsPage* pages[locale_detail::kDbcsTableCount] = {};
+    for (std::size_t t = 0; t < locale_detail::kDbcsTableCount; ++t) {
+        if (locale_detail::kDbcsTables[t].codePage == codePage) {
+            std::call_once(once[t], [t] {
+                pages[t] = new DbcsPage(BuildDbcsPage(locale_detail::kDbcsTables[t]));
+            });
+            return pages[t];
+        }
+    }
+    return nullptr;
+}
+
+std::size_t DbcsCharSize(const DbcsPage& page, std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && page.lead[static_cast<unsigned char>(text[at])] &&
+                   page.trail[static_cast<unsigned char>(text[at + 1])]
+               ? 2
+               : 1;
+}
+
+char16_t DbcsSingleToWide(const DbcsPage& page, unsigned char c) {
+    if (c < 0x80) {
+        return c;
+    }
+    if (page.lead[c]) {
+        return u'?';
+    }
+    return page.toWide[c] != 0 ? page.toWide[c] : static_cast<char16_t>(c);
+}
+
+std::u16string DbcsToWide(const DbcsPage& page, std::string_view text) {
+    std::u16string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (DbcsCharSize(page, text, i) == 2) {
+            const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) << 8 |
+                                                         static_cast<unsigned char>(text[i + 1]));
+            result.push_back(page.toWide[code] != 0 ? page.toWide[code] : u'?');
+            i += 2;
+        } else {
+            result.push_back(DbcsSingleToWide(page, static_cast<unsigned char>(text[i])));
+            ++i;
+        }
+    }
+    return result;
+}
+
+std::string WideToDbcs(const DbcsPage& page, std::u16string_view text) {
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        const std::uint16_t code = page.toCode[unit];
+        if (unit < 0x80) {
+            result.push_back(static_cast<char>(unit));
+        } else if (code > 0xFF) {
+            result.push_back(static_cast<char>(code >> 8));
+            result.push_back(static_cast<char>(code & 0xFF));
+        } else if (code != 0) {
+            result.push_back(static_cast<char>(code));
+        } else if (unit <= 0xFF && !page.lead[unit] && page.toWide[unit] == 0) {
+            // The mirror of a single byte left undefined, which reads as its own value.
+            result.push_back(static_cast<char>(unit));
+        } else {
+            result.push_back('?');
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::uint32_t AnsiCodePageOfLocale(std::string_view localeName) {
@@ -93,7 +230,19 @@ std::uint32_t AnsiCodePageOfLocale(std::string_view localeName) {
         {1257, {"et", "lv", "lt"}},
         {1258, {"vi"}},
         {874, {"th"}},
+        {932, {"ja"}},
+        {949, {"ko"}},
     };
+    if (language == "zh") {
+        // Traditional Chinese where it is written (Taiwan, Hong Kong, Macao), else Simplified.
+        const std::string_view country = localeName.substr(language.size());
+        for (std::string_view traditional : {"_TW", "_HK", "_MO"}) {
+            if (country.substr(0, 3) == traditional) {
+                return 950;
+            }
+        }
+        return 936;
+    }
     for (const Group& group : kGroups) {
         for (std::string_view name : group.languages) {
             if (name == language) {
@@ -117,8 +266,34 @@ void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage) {
     g_codePageOverride.store(codePage.value_or(0));
 }
 
+bool IsDoubleByteCodePage(std::uint32_t codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+bool IsLeadByteOf(std::uint32_t codePage, unsigned char c) {
+    const DbcsPage* page = DbcsPageOf(codePage);
+    return page != nullptr && page->lead[c];
+}
+
+std::size_t CharSizeOf(std::uint32_t codePage, std::string_view text, std::size_t at) {
+    const DbcsPage* page = DbcsPageOf(codePage);
+    return page != nullptr ? DbcsCharSize(*page, text, at) : 1;
+}
+
+bool IsAnsiLeadByte(unsigned char c) {
+    return IsLeadByteOf(AnsiCodePage(), c);
+}
+
+std::size_t AnsiCharSize(std::string_view text, std::size_t at) {
+    return CharSizeOf(AnsiCodePage(), text, at);
+}
+
 char16_t AnsiCharToWide(unsigned char c) {
-    return ToWide(TableOf(AnsiCodePage()), c);
+    const std::uint32_t codePage = AnsiCodePage();
+    if (const DbcsPage* page = DbcsPageOf(codePage)) {
+        return DbcsSingleToWide(*page, c);
+    }
+    return ToWide(TableOf(codePage), c);
 }
 
 std::u16string AnsiToWide(std::string_view text) {
@@ -149,6 +324,22 @@ const AnsiCaseTables& AnsiCaseTablesOf(std::uint32_t codePage) {
         }
         return built;
     }();
+    if (IsDoubleByteCodePage(codePage)) {
+        // ASCII folds; a byte of 128 and more is a lead or trail byte, or a character without
+        // case (the half-width katakana of 932).
+        static const AnsiCaseTables asciiOnly = [] {
+            AnsiCaseTables cases{};
+            for (int c = 0; c < 0x100; ++c) {
+                const bool upperAscii = c >= 'A' && c <= 'Z';
+                const bool lowerAscii = c >= 'a' && c <= 'z';
+                cases.lower[c] = static_cast<unsigned char>(upperAscii ? c + 32 : c);
+                cases.upper[c] = static_cast<unsigned char>(lowerAscii ? c - 32 : c);
+                cases.base[c] = cases.lower[c];
+            }
+            return cases;
+        }();
+        return asciiOnly;
+    }
     const AnsiTable& table = TableOf(codePage);
     return all[static_cast<std::size_t>(&table - kAnsiTables)];
 }
@@ -158,6 +349,9 @@ const AnsiCaseTables& CurrentAnsiCaseTables() {
 }
 
 std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text) {
+    if (const DbcsPage* page = DbcsPageOf(codePage)) {
+        return DbcsToWide(*page, text);
+    }
     const AnsiTable& table = TableOf(codePage);
     std::u16string result;
     result.reserve(text.size());
@@ -168,6 +362,9 @@ std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text) {
 }
 
 std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text) {
+    if (const DbcsPage* page = DbcsPageOf(codePage)) {
+        return WideToDbcs(*page, text);
+    }
     const AnsiTable& table = TableOf(codePage);
     std::string result;
     result.reserve(text.size());

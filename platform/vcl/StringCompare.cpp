@@ -14,12 +14,47 @@ const AnsiTables& Tables() {
     return platform::CurrentAnsiCaseTables();
 }
 
+// The text with each character of one byte mapped; in a double-byte code page a lead byte with
+// its trail byte is kept as it is (neither half is a letter of its own).
+template <typename Map>
+std::string MapSingleBytes(std::string_view text, Map map) {
+    std::string mapped(text);
+    for (std::size_t at = 0; at < mapped.size();) {
+        const std::size_t width = platform::AnsiCharSize(text, at);
+        if (width == 1) {
+            mapped[at] = static_cast<char>(map(static_cast<unsigned char>(text[at])));
+        }
+        at += width;
+    }
+    return mapped;
+}
+
+std::int32_t CompareBytes(std::string_view a, std::string_view b);
+
 template <typename Map>
 std::int32_t CompareMapped(std::string_view a, std::string_view b, Map map) {
+    if (platform::IsDoubleByteCodePage(platform::AnsiCodePage())) {
+        return CompareBytes(MapSingleBytes(a, map), MapSingleBytes(b, map));
+    }
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         int ca = map(static_cast<unsigned char>(a[i]));
         int cb = map(static_cast<unsigned char>(b[i]));
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::int32_t CompareBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
@@ -63,7 +98,7 @@ std::int32_t CompareWide(std::u16string_view a, std::u16string_view b, Map map) 
 }  // namespace
 
 std::int32_t CompareStr(std::string_view a, std::string_view b) {
-    return CompareMapped(a, b, [](unsigned char c) { return c; });
+    return CompareBytes(a, b);
 }
 
 std::int32_t CompareText(std::string_view a, std::string_view b) {
@@ -109,19 +144,11 @@ unsigned char AnsiUpperChar(unsigned char c) {
 }
 
 std::string AnsiLowerCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        c = static_cast<char>(AnsiLowerChar(static_cast<unsigned char>(c)));
-    }
-    return result;
+    return MapSingleBytes(text, AnsiLowerChar);
 }
 
 std::string AnsiUpperCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
-    }
-    return result;
+    return MapSingleBytes(text, AnsiUpperChar);
 }
 
 std::int32_t WideCompareStr(std::u16string_view a, std::u16string_view b) {

@@ -55,6 +55,9 @@ public:
         unsigned char ch;
         std::int32_t start;
         std::int32_t end;
+        // The second byte of a double-byte character of the ANSI code page: no match begins or
+        // ends before it, and it neither folds nor separates.
+        bool trail = false;
     };
 
     void SetText(const std::string& text) override;

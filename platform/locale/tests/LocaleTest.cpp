@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -32,8 +35,18 @@ TEST(AnsiCodePageOfLocale, FollowsTheLanguageAsWindowsChoosesIt) {
         {"et_EE", 1257},
         {"vi_VN", 1258},
         {"th_TH.UTF-8", 874},
+        {"ja_JP.UTF-8", 932},
+        {"ja", 932},
+        {"zh_CN.UTF-8", 936},
+        {"zh_SG", 936},
+        {"zh", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK.UTF-8", 950},
+        {"zh_MO", 950},
+        {"ko_KR.UTF-8", 949},
         {"", 1252},
         {"csb_PL", 1252},
+        {"jam_JM", 1252},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
@@ -71,6 +84,113 @@ TEST(CodePages, EveryDefinedByteRoundTrips) {
     EXPECT_EQ(CodePageToWide(874, "\xA1"), u"\u0E01");
     // An unknown code page is taken as 1252.
     EXPECT_EQ(CodePageToWide(437, "\x80"), u"\u20ac");
+}
+
+TEST(DoubleByteCodePages, ConvertTheirCharactersBothWays) {
+    const struct {
+        std::uint32_t page;
+        const char* bytes;
+        const char16_t* wide;
+    } kCases[] = {
+        // Japanese; katakana so and the kanji for "table" end in the byte of a backslash; a
+        // half-width katakana is one byte.
+        {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
+        {932, "\x83\x5C\x95\x5C", u"\u30BD\u8868"},
+        {932, "\xB1" "a", u"\uFF71a"},  // the escape ends before the letter
+        {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
+        {949, "\xC7\xD1\xB1\xB9\xB0\xA1", u"\uD55C\uAD6D\uAC00"},
+        // Korean's trail bytes include the ASCII letters.
+        {949, "\x81\x41", u"\uAC02"},
+        {950, "\xA4\xA4\xA4\xE5\xB3\x5C", u"\u4E2D\u6587\u8A31"},
+        {950, "a\xA5\x5C@", u"a\u529F@"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(CodePageToWide(c.page, c.bytes), c.wide) << c.page << " " << c.bytes;
+        EXPECT_EQ(WideToCodePage(c.page, c.wide), c.bytes) << c.page << " " << c.bytes;
+    }
+    // A character of another script than the page's has no code.
+    EXPECT_EQ(WideToCodePage(949, u"\u0E01\u05D0x"), "??x");
+    EXPECT_EQ(WideToCodePage(932, u"\uD55C"), "?");
+}
+
+TEST(DoubleByteCodePages, EveryCodeOfTheTableRoundTrips) {
+    for (std::uint32_t page : {932u, 936u, 949u, 950u}) {
+        std::size_t pairs = 0;
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string_view text(code, 2);
+                if (CharSizeOf(page, text, 0) != 2) {
+                    continue;
+                }
+                ASSERT_TRUE(IsLeadByteOf(page, static_cast<unsigned char>(lead)));
+                const std::u16string wide = CodePageToWide(page, text);
+                ASSERT_EQ(wide.size(), 1u) << page << " " << lead << " " << trail;
+                if (wide != u"?") {
+                    ++pairs;
+                    // Codes with one unit of two (the duplicates of 932) write the first one,
+                    // which reads back as the same unit.
+                    EXPECT_EQ(CodePageToWide(page, WideToCodePage(page, wide)), wide)
+                        << page << " " << lead << " " << trail;
+                }
+            }
+        }
+        EXPECT_GT(pairs, 7000u) << page;
+    }
+}
+
+TEST(DoubleByteCodePages, DamagedPairsNeverSwallowTheNextCharacter) {
+    const struct {
+        std::uint32_t page;
+        std::string bytes;
+        std::u16string wide;
+        std::vector<std::size_t> sizes;  // of the characters from the start
+    } kCases[] = {
+        {932, "a\x93", u"a?", {1, 1}},         // a lead byte at the end
+        {932, "\x93 b", u"? b", {1, 1, 1}},    // a blank is never a trail byte
+        {932, "\x93\"x", u"?\"x", {1, 1, 1}},  // nor a quotation mark
+        {932, std::string("\x93\0x", 3), std::u16string(u"?\0x", 3), {1, 1, 1}},
+        {932, "\x93\x7F", u"?\x7F", {1, 1}},  // outside the trail range
+        {932, "\x85\x40", u"?", {2}},         // in range but undefined
+        {949, "\xB0\x5C", u"?\\", {1, 1}},    // no backslash trails in Korean
+        {950, "\xA4\x80", u"?\x80", {1, 1}},
+        {936, "\xFF\xD6\xD0", u"\xFF\u4E2D", {1, 2}},  // 0xFF is no lead byte
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(CodePageToWide(c.page, c.bytes), c.wide) << c.page << " " << c.bytes;
+        std::vector<std::size_t> sizes;
+        for (std::size_t at = 0; at < c.bytes.size(); at += sizes.back()) {
+            sizes.push_back(CharSizeOf(c.page, c.bytes, at));
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.page << " " << c.bytes;
+    }
+}
+
+TEST(DoubleByteCodePages, AnsiConversionsFollowTheLocalesCodePage) {
+    const struct {
+        const char* locale;
+        const char16_t* word;
+        const char* bytes;
+    } kCases[] = {
+        {"ja_JP.UTF-8", u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
+        {"zh_CN.UTF-8", u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+        {"zh_TW.UTF-8", u"\u4E2D\u6587", "\xA4\xA4\xA4\xE5"},
+        {"ko_KR.UTF-8", u"\uD55C\uAD6D", "\xC7\xD1\xB1\xB9"},
+    };
+    for (const auto& c : kCases) {
+        SetAnsiCodePageOverride(AnsiCodePageOfLocale(c.locale));
+        EXPECT_EQ(WideToAnsi(c.word), c.bytes) << c.locale;
+        EXPECT_EQ(AnsiToWide(c.bytes), c.word) << c.locale;
+        EXPECT_TRUE(IsAnsiLeadByte(static_cast<unsigned char>(c.bytes[0]))) << c.locale;
+        EXPECT_EQ(AnsiCharSize(c.bytes, 0), 2u) << c.locale;
+        EXPECT_EQ(AnsiCharToWide(static_cast<unsigned char>(c.bytes[0])), u'?') << c.locale;
+        // Only ASCII folds: a byte of 128 and more may be half of a pair.
+        EXPECT_EQ(CurrentAnsiCaseTables().lower['Q'], 'q');
+        EXPECT_EQ(CurrentAnsiCaseTables().lower[0xC7], 0xC7);
+    }
+    SetAnsiCodePageOverride(1252);
+    EXPECT_FALSE(IsAnsiLeadByte(0x93));
+    EXPECT_EQ(AnsiCharSize("\x93\xFA", 0), 1u);
 }
 
 TEST(AnsiCaseTables, FoldCaseAndAccentsOfEachCodePage) {

@@ -28,6 +28,34 @@ TEST(StringCompareTest, OrdersOfTheComparisons) {
     EXPECT_EQ(AnsiUpperCase("\xE0\xB8"), "\xC0\xB8");
 }
 
+// A trail byte in the range of the ASCII letters was folded as a letter: katakana a (83 41)
+// and chi (83 61) compared equal, and lowering changed one into the other.
+TEST(StringCompareTest, DoubleByteCharactersNeverFoldTheirTrailByte) {
+    const struct {
+        const char* locale;
+        const char* upper;  // a character whose trail byte is an upper-case ASCII letter
+        const char* lower;  // the same lead byte with the lower-case letter
+    } kCases[] = {
+        {"ja_JP.UTF-8", "\x83\x41", "\x83\x61"},
+        {"zh_CN.UTF-8", "\x81\x45", "\x81\x65"},
+        {"ko_KR.UTF-8", "\x81\x53", "\x81\x73"},
+        {"zh_TW.UTF-8", "\xA3\x45", "\xA3\x65"},
+    };
+    for (const auto& c : kCases) {
+        platform::SetAnsiCodePageOverride(platform::AnsiCodePageOfLocale(c.locale));
+        EXPECT_NE(AnsiCompareText(c.upper, c.lower), 0) << c.locale;
+        EXPECT_FALSE(SameText(c.upper, c.lower)) << c.locale;
+        EXPECT_NE(AnsiCompareStr(c.upper, c.lower), 0) << c.locale;
+        EXPECT_EQ(AnsiLowerCase(std::string(c.upper) + "AB"), std::string(c.upper) + "ab");
+        EXPECT_EQ(AnsiUpperCase(std::string(c.lower) + "ab"), std::string(c.lower) + "AB");
+        // ASCII around the pairs still folds, and a lone lead byte at the end is kept.
+        EXPECT_EQ(
+            AnsiCompareText(std::string("X") + c.upper + "y", std::string("x") + c.upper + "Y"), 0);
+        EXPECT_EQ(AnsiLowerCase(std::string("Q") + c.upper[0]), std::string("q") + c.upper[0]);
+    }
+    platform::SetAnsiCodePageOverride(1252);
+}
+
 TEST(StringListTest, SortedListsFollowTheDuplicateRule) {
     TStringList list;
     list.SetSorted(true);

@@ -15,9 +15,11 @@
 
 namespace toolkit {
 
-// The renderer's text in the system code page, one byte per code point ("?" for a character
-// the code page lacks), so that byte positions are the renderer's text positions.
-std::string RendererTextAsAnsi(TGraphicalRenderer& renderer);
+// The renderer's text in the system code page ("?" for a character the code page lacks): one
+// byte per code point, or two for a double-byte character of Japanese, Chinese or Korean. With
+// positions, the renderer's text position (from 1) of each byte of the result.
+std::string RendererTextAsAnsi(TGraphicalRenderer& renderer,
+                               std::vector<std::int32_t>* positions = nullptr);
 
 // Applies the highlight style to every range of the words found in the renderer's text; the
 // number of ranges painted. The style starts from the cell's style (the renderer's default

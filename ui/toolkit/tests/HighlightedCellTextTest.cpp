@@ -70,6 +70,38 @@ TEST_F(HighlightedCellTextTest, TermsGetTheirColoursAndAReadableFont) {
     EXPECT_EQ(RendererTextAsAnsi(renderer), "Hello world, hello caf\xE9 ? words");
 }
 
+// Every character past the single-byte code page was "?": Japanese, Chinese and Korean terms
+// were never painted.
+TEST_F(HighlightedCellTextTest, DoubleByteTermsArePaintedOverTheirCharacters) {
+    const struct {
+        std::uint32_t codePage;
+        const char* text;  // UTF-8
+        const char16_t* term;
+        const char* painted;
+        std::int32_t ranges;
+    } kCases[] = {
+        {932, "\xE6\x97\xA5\xE6\x9C\xAC x \xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C", "00...00", 2},
+        // Katakana so ends in the byte of a backslash.
+        {932, "a\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88", u"a\u30BD", "00..", 1},
+        {936, "\xE4\xB8\xAD\xE6\x96\x87 ab", u"\u4E2D\u6587", "00...", 1},
+        {949, "\xEA\xB2\x80\xEC\x83\x89", u"\uAC80\uC0C9", "00", 1},
+        {950, "x \xE5\x8A\x9F\xE8\x83\xBD", u"\u529F\u80FD", "..00", 1},
+    };
+    for (const auto& c : kCases) {
+        platform::SetAnsiCodePageOverride(c.codePage);
+        TGraphicalRenderer renderer(c.text);
+        TCanvasState base;
+        base.brush.style = gui::TBrushStyle::bsClear;
+        renderer.SetDefaultState(base);
+        EXPECT_EQ(
+            DrawHighlightedCellText(renderer, nullptr, {{platform::WideToAnsi(c.term), false}},
+                                    colors_, IndexEngine::MakeIndexWordsScanner, false, false),
+            c.ranges)
+            << c.codePage;
+        EXPECT_EQ(Describe(renderer), c.painted) << c.codePage;
+    }
+}
+
 TEST_F(HighlightedCellTextTest, NothingIsPaintedWithoutWordsOrColours) {
     TGraphicalRenderer renderer("plain text");
     EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {}, colors_,

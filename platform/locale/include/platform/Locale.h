@@ -1,11 +1,13 @@
-// The user's locale as the program sees it: the ANSI code page (the single-byte Windows code
-// page of the user's language, as Windows would choose it) with conversions between it and
-// UTF-16, and the short date format (order of day, month and year, and the separator) of the
-// user's time locale, with the conversions of dates to and from short-date text.
-// Thread-safe: the user's values are read once; the test overrides are atomic.
+// The user's locale as the program sees it: the ANSI code page (the Windows code page of the
+// user's language, as Windows would choose it: single-byte, or double-byte for Japanese, Chinese
+// and Korean) with conversions between it and UTF-16, and the short date format (order of day,
+// month and year, and the separator) of the user's time locale, with the conversions of dates to
+// and from short-date text. Thread-safe: the user's values are read once; the test overrides are
+// atomic.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,15 +17,31 @@ namespace platform {
 
 // The code page of a locale name ("cs_CZ.UTF-8", "ru", "pt_BR"): 1250 for cs, pl, hu, sk, sl,
 // hr, ro; 1251 for ru, uk, bg, sr, be; 1253 el; 1254 tr; 1255 he; 1256 ar, fa; 1257 et, lv,
-// lt; 1258 vi; 874 th; 1252 for every other name ("C" and "POSIX" included).
+// lt; 1258 vi; 874 th; 932 ja; 936 zh (zh_CN, zh_SG); 950 zh_TW, zh_HK, zh_MO; 949 ko; 1252
+// for every other name ("C" and "POSIX" included).
 std::uint32_t AnsiCodePageOfLocale(std::string_view localeName);
 // The code page of the user's language ($LC_ALL, else $LC_CTYPE, else $LANG).
 std::uint32_t AnsiCodePage();
 // Tests pin the code page; nothing restores the user's.
 void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage);
 
-// Conversions through the ANSI code page. A byte that the code page leaves undefined becomes
-// the code unit of its own value; a character that the code page cannot write becomes "?".
+// Double-byte code pages (932, 936, 949, 950): a lead byte and the trail byte after it are one
+// character. The trail byte is tested too: a lead byte that ends the text or that is followed
+// by a byte outside the code page's trail range stands alone (one character of its own), and
+// the byte after it starts the next character, so that a damaged pair never swallows a blank,
+// a quotation mark or a parenthesis. Trail bytes are 0x40 and above in every one of them.
+bool IsDoubleByteCodePage(std::uint32_t codePage);
+bool IsLeadByteOf(std::uint32_t codePage, unsigned char c);
+// The number of bytes (1 or 2) of the character that starts at `at` (below text.size()).
+std::size_t CharSizeOf(std::uint32_t codePage, std::string_view text, std::size_t at);
+// The same for the ANSI code page.
+bool IsAnsiLeadByte(unsigned char c);
+std::size_t AnsiCharSize(std::string_view text, std::size_t at);
+
+// Conversions through the ANSI code page. A single byte that the code page leaves undefined
+// becomes the code unit of its own value; a double-byte code that it leaves undefined, and a
+// lead byte that stands alone, become "?"; a character that the code page cannot write becomes
+// "?".
 char16_t AnsiCharToWide(unsigned char c);
 std::u16string AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::u16string_view text);
@@ -32,7 +50,8 @@ std::u16string CodePageToWide(std::uint32_t codePage, std::string_view text);
 std::string WideToCodePage(std::uint32_t codePage, std::u16string_view text);
 
 // Case and accent folding of a code page's bytes, as the system's comparisons use them: each
-// byte's lower case, upper case, and lower case without its accent (ASCII folds A to Z).
+// byte's lower case, upper case, and lower case without its accent (ASCII folds A to Z). A
+// double-byte code page folds ASCII alone, and its callers leave trail bytes as they are.
 struct AnsiCaseTables {
     std::array<unsigned char, 256> lower;
     std::array<unsigned char, 256> upper;
