@@ -53,7 +53,7 @@ template <typename U>
 std::basic_string<U> TagName(const U* tag, const U* end) {
     constexpr std::size_t kLongest = 9;
     std::basic_string<U> name;
-    for (const U* p = tag + 1; p < end && *p > 32 && *p != '>' && name.size() < kLongest; ++p) {
+    for (const U* p = tag + 1; p<end&& * p> 32 && *p != '>' && name.size() < kLongest; ++p) {
         name.push_back(LowerUnit(*p));
     }
     return name;
@@ -172,14 +172,14 @@ bool SeparatesWords(const std::basic_string<U>& tagName) {
         packed |= static_cast<std::uint64_t>(unit) << (8 * (i - begin));
     }
     static constexpr std::uint64_t kInline[] = {
-        PackName("a"),    PackName("abbr"),   PackName("acronym"), PackName("b"),
-        PackName("bdi"),  PackName("bdo"),    PackName("big"),     PackName("cite"),
-        PackName("code"), PackName("data"),   PackName("del"),     PackName("dfn"),
-        PackName("em"),   PackName("font"),   PackName("i"),       PackName("ins"),
-        PackName("kbd"),  PackName("mark"),   PackName("nobr"),    PackName("q"),
-        PackName("s"),    PackName("samp"),   PackName("small"),   PackName("span"),
-        PackName("strike"), PackName("strong"), PackName("sub"),   PackName("sup"),
-        PackName("time"), PackName("tt"),     PackName("u"),       PackName("var"),
+        PackName("a"),      PackName("abbr"),   PackName("acronym"), PackName("b"),
+        PackName("bdi"),    PackName("bdo"),    PackName("big"),     PackName("cite"),
+        PackName("code"),   PackName("data"),   PackName("del"),     PackName("dfn"),
+        PackName("em"),     PackName("font"),   PackName("i"),       PackName("ins"),
+        PackName("kbd"),    PackName("mark"),   PackName("nobr"),    PackName("q"),
+        PackName("s"),      PackName("samp"),   PackName("small"),   PackName("span"),
+        PackName("strike"), PackName("strong"), PackName("sub"),     PackName("sup"),
+        PackName("time"),   PackName("tt"),     PackName("u"),       PackName("var"),
         PackName("wbr")};
     for (std::uint64_t inlineName : kInline) {
         if (packed == inlineName) {
@@ -390,7 +390,8 @@ void TBaseHTMLConvertion::EscapeUnit(const std::uint8_t* src, std::int32_t remai
                 return;
             }
             if (value < 256) {
-                value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+                value =
+                    value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
             }
         }
         code = value >= 256 ? '?' : static_cast<std::int32_t>(value);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "PositionsCodec.h"
 #include "Zem/BitsReaderWriter.h"
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
@@ -13,7 +14,6 @@
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/IndexLocks.h"
-#include "PositionsCodec.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 

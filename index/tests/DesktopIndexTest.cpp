@@ -1,8 +1,8 @@
 #include "index/DesktopIndex.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,12 +17,12 @@
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
+#include "Zem/DateTimeHelpers.h"
+#include "index/CustomFieldClause.h"
 #include "index/Highlighting.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "index/QueryComposer.h"
-#include "index/CustomFieldClause.h"
-#include "Zem/DateTimeHelpers.h"
 #include "index/WordSeparators.h"
 #include "platform/Utf16.h"
 
@@ -267,8 +267,9 @@ TEST_P(DesktopIndexTest, SyntaxTreesAndHighlightLists) {
         EXPECT_EQ(foundNegated, negatedWords);
     }
     // The reported words are what a result cell then paints.
-    const auto ranges = FindHighlightRanges("A Cat, two cats and a category", ToHighlightWords(highlight),
-                                            {0x10}, MakeIndexWordsScanner, true, false);
+    const auto ranges =
+        FindHighlightRanges("A Cat, two cats and a category", ToHighlightWords(highlight), {0x10},
+                            MakeIndexWordsScanner, true, false);
     ASSERT_EQ(ranges.size(), 3u);
     EXPECT_EQ(ranges[0].start, 3);
 }
@@ -307,9 +308,9 @@ TEST_P(DesktopIndexTest, ContentWordsFieldsAndModes) {
 // tokenized value could close its criterion and let the rest of the value widen the query.
 TEST_P(DesktopIndexTest, ComposedValuesFindTheirDocumentsExactly) {
     auto index = Open();
-    const std::vector<std::u16string> folders = {
-        u"/home/u/My \"best\" docs/", u"/home/u/My docs/", u"/home/u/a\"b/",
-        u"/home/u/x\") OR (@all/", u"/home/u/(p) q/"};
+    const std::vector<std::u16string> folders = {u"/home/u/My \"best\" docs/", u"/home/u/My docs/",
+                                                 u"/home/u/a\"b/", u"/home/u/x\") OR (@all/",
+                                                 u"/home/u/(p) q/"};
     for (std::size_t i = 0; i < folders.size(); ++i) {
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(1, kIntegerKind, std::int32_t{3});
@@ -317,9 +318,9 @@ TEST_P(DesktopIndexTest, ComposedValuesFindTheirDocumentsExactly) {
         fields.AddValue(2, kTextKind, Words({folders[i], folders[i] + u"*", u"/home/u/*"}));
         fields.AddValue(6003, kTextKind, Words({i == 0 ? u"report" : u"other"}));
         TWordsSource source(u"text");
-        ASSERT_EQ(index->AddDocument(folders[i] + u"f.txt", nullptr, 1, 0, &fields, &source,
-                                     nullptr),
-                  static_cast<std::int32_t>(i));
+        ASSERT_EQ(
+            index->AddDocument(folders[i] + u"f.txt", nullptr, 1, 0, &fields, &source, nullptr),
+            static_cast<std::int32_t>(i));
     }
     index->Commit();
     auto search = [&](const std::vector<TQueryCriterion>& criteria) {
@@ -447,41 +448,49 @@ TEST_P(DesktopIndexTest, QueriesAgreeWithAModelOverLongLists) {
                            [=](int d) { return holds(d, rare) && holds(d, 0) && holds(d, 1); }});
         queries.push_back({quoted(0) + u" " + quoted(rare),
                            [=](int d) { return holds(d, 0) && holds(d, rare); }});
-        queries.push_back({u"\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"",
-                           [=](int d) { return phrase(d, {a, c}); }});
+        queries.push_back(
+            {u"\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"", [=](int d) {
+                 return phrase(d, {a, c});
+             }});
         queries.push_back(
             {u"\"" + platform::Utf8ToUtf16(word(c) + " " + word(a) + " " + word(b)) + u"\"",
-             [=](int d) { return phrase(d, {c, a, b}); }});
+             [=](int d) {
+                 return phrase(d, {c, a, b});
+             }});
         queries.push_back(
             {quoted(rare) + u" \"" + platform::Utf8ToUtf16(word(0) + " " + word(c)) + u"\"",
-             [=](int d) { return holds(d, rare) && phrase(d, {0, c}); }});
-        queries.push_back({quoted(a) + u" -" + quoted(c),
-                           [=](int d) { return holds(d, a) && !holds(d, c); }});
+             [=](int d) {
+                 return holds(d, rare) && phrase(d, {0, c});
+             }});
+        queries.push_back(
+            {quoted(a) + u" -" + quoted(c), [=](int d) { return holds(d, a) && !holds(d, c); }});
         queries.push_back({quoted(rare) + u" -" + quoted(a) + u" -" + quoted(b),
                            [=](int d) { return holds(d, rare) && !holds(d, a) && !holds(d, b); }});
         queries.push_back({u"-" + quoted(a) + u" -" + quoted(c),
                            [=](int d) { return !holds(d, a) && !holds(d, c); }});
         queries.push_back(
             {quoted(b) + u" -\"" + platform::Utf8ToUtf16(word(a) + " " + word(c)) + u"\"",
-             [=](int d) { return holds(d, b) && !phrase(d, {a, c}); }});
+             [=](int d) {
+                 return holds(d, b) && !phrase(d, {a, c});
+             }});
         queries.push_back({quoted(rare) + u" (" + quoted(b) + u" OR " + quoted(c) + u")",
                            [=](int d) { return holds(d, rare) && (holds(d, b) || holds(d, c)); }});
         // A prefix of four keys, and ranges over many integer keys, alone and in an AND.
         const std::u16string prefix = platform::Utf8ToUtf16(word(a).substr(0, 3));
         queries.push_back({prefix + u" " + quoted(rare), [=](int d) {
-                               return holds(d, rare) && (holds(d, a / 4 * 4) ||
-                                                         holds(d, a / 4 * 4 + 1) ||
-                                                         holds(d, a / 4 * 4 + 2) ||
-                                                         holds(d, a / 4 * 4 + 3));
+                               return holds(d, rare) &&
+                                      (holds(d, a / 4 * 4) || holds(d, a / 4 * 4 + 1) ||
+                                       holds(d, a / 4 * 4 + 2) || holds(d, a / 4 * 4 + 3));
                            }});
-        queries.push_back({u"@FileSize>=" + sizeText, [=, &sizes](int d) { return sizes[d] >= size; }});
-        queries.push_back({u"@FileSize<" + sizeText, [=, &sizes](int d) { return sizes[d] < size; }});
+        queries.push_back(
+            {u"@FileSize>=" + sizeText, [=, &sizes](int d) { return sizes[d] >= size; }});
+        queries.push_back(
+            {u"@FileSize<" + sizeText, [=, &sizes](int d) { return sizes[d] < size; }});
         queries.push_back({u"@FileSize<>" + sizeText + u" " + quoted(rare),
                            [=, &sizes](int d) { return sizes[d] != size && holds(d, rare); }});
-        queries.push_back({quoted(a) + u" @FileSize<=" + sizeText + u" " + quoted(b),
-                           [=, &sizes](int d) {
-                               return sizes[d] <= size && holds(d, a) && holds(d, b);
-                           }});
+        queries.push_back(
+            {quoted(a) + u" @FileSize<=" + sizeText + u" " + quoted(b),
+             [=, &sizes](int d) { return sizes[d] <= size && holds(d, a) && holds(d, b); }});
     }
     auto check = [&](int documents, const char* stage) {
         for (const ModelQuery& q : queries) {
@@ -520,8 +529,8 @@ TEST_P(DesktopIndexTest, SizeClassesAreDisjointAtEveryBoundary) {
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(4001, kIntegerKind, sizes[i]);
         TWordsSource source(u"sized");
-        ASSERT_EQ(index->AddDocument(u"/s/" + platform::Utf8ToUtf16(std::to_string(i)), nullptr,
-                                     1, 0, &fields, &source, nullptr),
+        ASSERT_EQ(index->AddDocument(u"/s/" + platform::Utf8ToUtf16(std::to_string(i)), nullptr, 1,
+                                     0, &fields, &source, nullptr),
                   static_cast<std::int32_t>(i));
     }
     index->Commit();
@@ -674,8 +683,8 @@ TEST_P(DesktopIndexTest, IndexFilesAreTheUsersAlone) {
         if (entry.is_regular_file()) {
             ++files;
             const auto permissions = entry.status().permissions();
-            EXPECT_EQ(permissions & (std::filesystem::perms::group_all |
-                                     std::filesystem::perms::others_all),
+            EXPECT_EQ(permissions &
+                          (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                       std::filesystem::perms::none)
                 << entry.path();
         }

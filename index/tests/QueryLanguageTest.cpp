@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "index/CustomFieldClause.h"
-#include "Zem/DateTimeHelpers.h"
-#include "platform/Locale.h"
-#include "index/QueryTokenizer.h"
 #include "DoubleByteLocales.h"
+#include "Zem/DateTimeHelpers.h"
+#include "index/CustomFieldClause.h"
+#include "index/QueryTokenizer.h"
+#include "platform/Locale.h"
 
 namespace IndexEngine {
 namespace {

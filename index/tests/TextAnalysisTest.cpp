@@ -4,14 +4,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Locale.h"
+#include "DoubleByteLocales.h"
 #include "Zem/EscapeString.h"
 #include "index/KeywordSources.h"
 #include "index/QueryTokenizer.h"
 #include "index/Stemmer.h"
 #include "index/WordSeparators.h"
+#include "platform/Locale.h"
 #include "vcl/Stream.h"
-#include "DoubleByteLocales.h"
 
 namespace IndexEngine {
 namespace {

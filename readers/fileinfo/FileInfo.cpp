@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "Zem/FileHelpers.h"
-#include "appconfig/AppConfig.h"
 #include "Zem/ZemFileStream.h"
+#include "appconfig/AppConfig.h"
 #include "vcl/StringCompare.h"
 
 namespace Readers {

@@ -73,23 +73,20 @@ TEST(HtmlEscapesTest, WideStripperBreaksWordsAtBlockTagsOnly) {
 // begins or ends like one, or holds more, separates them.
 TEST(HtmlEscapesTest, InlineTagNamesAreMatchedWhole) {
     const char* const inlineNames[] = {
-        "a",   "abbr", "acronym", "b",    "bdi",    "bdo",    "big", "cite", "code", "data",
-        "del", "dfn",  "em",      "font", "i",      "ins",    "kbd", "mark", "nobr", "q",
-        "s",   "samp", "small",   "span", "strike", "strong", "sub", "sup",  "time", "tt",
-        "u",   "var",  "wbr"};
+        "a",     "abbr", "acronym", "b",      "bdi", "bdo", "big",  "cite", "code", "data", "del",
+        "dfn",   "em",   "font",    "i",      "ins", "kbd", "mark", "nobr", "q",    "s",    "samp",
+        "small", "span", "strike",  "strong", "sub", "sup", "time", "tt",   "u",    "var",  "wbr"};
     for (const char* name : inlineNames) {
         const std::u16string wide(name, name + std::strlen(name));
-        for (const std::u16string& tag :
-             {u"<" + wide + u">", u"</" + wide + u">", u"<" + wide + u"/>",
-              u"<" + wide + u" class=x>"}) {
+        for (const std::u16string& tag : {u"<" + wide + u">", u"</" + wide + u">",
+                                          u"<" + wide + u"/>", u"<" + wide + u" class=x>"}) {
             EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(u"x" + tag + u"y"), u"xy")
                 << name;
         }
     }
     const std::u16string separating[] = {
-        u"<abbrx>", u"<acronyms>", u"<ab>",     u"<stron>", u"<strongest>", u"<spa>",
-        u"<bb>",    u"<aé>",  u"<p>",      u"<div>",   u"<blockquote>",
-        u"</>",     u"<//>",       u"<table>"};
+        u"<abbrx>", u"<acronyms>", u"<ab>",  u"<stron>",      u"<strongest>", u"<spa>", u"<bb>",
+        u"<aé>",    u"<p>",        u"<div>", u"<blockquote>", u"</>",         u"<//>",  u"<table>"};
     for (const std::u16string& tag : separating) {
         EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(u"x" + tag + u"y"), u"x y")
             << std::string(tag.begin(), tag.end());
@@ -177,9 +174,8 @@ TEST(HtmlEscapesTest, PercentDecoding) {
         std::string text;
     };
     const Row rows[] = {
-        {"%41", "A"},       {"%4a%4A", "JJ"}, {"%4g", "%4g"},  // not hexadecimal: kept
-        {"%zz", "%zz"},     {"%4", "%4"},     {"%", "%"},
-        {"a%20b%", "a b%"}, {"%%41", "%A"},
+        {"%41", "A"},   {"%4a%4A", "JJ"}, {"%4g", "%4g"},  // not hexadecimal: kept
+        {"%zz", "%zz"}, {"%4", "%4"},     {"%", "%"},     {"a%20b%", "a b%"}, {"%%41", "%A"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(TEscapeString::Convert<TEscapeStringURLToIso>(row.url), row.text) << row.url;

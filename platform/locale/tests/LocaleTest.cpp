@@ -13,40 +13,15 @@ TEST(AnsiCodePageOfLocale, FollowsTheLanguageAsWindowsChoosesIt) {
         const char* locale;
         std::uint32_t codePage;
     } kCases[] = {
-        {"C", 1252},
-        {"POSIX", 1252},
-        {"en_US.UTF-8", 1252},
-        {"de_DE", 1252},
-        {"pt_BR.UTF-8", 1252},
-        {"cs_CZ.UTF-8", 1250},
-        {"pl", 1250},
-        {"hr_HR", 1250},
-        {"ro_RO.UTF-8", 1250},
-        {"ru_RU.UTF-8", 1251},
-        {"uk_UA", 1251},
-        {"sr_RS@latin", 1251},
-        {"be_BY", 1251},
-        {"el_GR", 1253},
-        {"tr_TR", 1254},
-        {"he_IL", 1255},
-        {"ar_EG", 1256},
-        {"fa_IR", 1256},
-        {"lt_LT", 1257},
-        {"et_EE", 1257},
-        {"vi_VN", 1258},
-        {"th_TH.UTF-8", 874},
-        {"ja_JP.UTF-8", 932},
-        {"ja", 932},
-        {"zh_CN.UTF-8", 936},
-        {"zh_SG", 936},
-        {"zh", 936},
-        {"zh_TW.UTF-8", 950},
-        {"zh_HK.UTF-8", 950},
-        {"zh_MO", 950},
-        {"ko_KR.UTF-8", 949},
-        {"", 1252},
-        {"csb_PL", 1252},
-        {"jam_JM", 1252},
+        {"C", 1252},           {"POSIX", 1252},       {"en_US.UTF-8", 1252}, {"de_DE", 1252},
+        {"pt_BR.UTF-8", 1252}, {"cs_CZ.UTF-8", 1250}, {"pl", 1250},          {"hr_HR", 1250},
+        {"ro_RO.UTF-8", 1250}, {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},       {"sr_RS@latin", 1251},
+        {"be_BY", 1251},       {"el_GR", 1253},       {"tr_TR", 1254},       {"he_IL", 1255},
+        {"ar_EG", 1256},       {"fa_IR", 1256},       {"lt_LT", 1257},       {"et_EE", 1257},
+        {"vi_VN", 1258},       {"th_TH.UTF-8", 874},  {"ja_JP.UTF-8", 932},  {"ja", 932},
+        {"zh_CN.UTF-8", 936},  {"zh_SG", 936},        {"zh", 936},           {"zh_TW.UTF-8", 950},
+        {"zh_HK.UTF-8", 950},  {"zh_MO", 950},        {"ko_KR.UTF-8", 949},  {"", 1252},
+        {"csb_PL", 1252},      {"jam_JM", 1252},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
@@ -96,7 +71,10 @@ TEST(DoubleByteCodePages, ConvertTheirCharactersBothWays) {
         // half-width katakana is one byte.
         {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
         {932, "\x83\x5C\x95\x5C", u"\u30BD\u8868"},
-        {932, "\xB1" "a", u"\uFF71a"},  // the escape ends before the letter
+        {932,
+         "\xB1"
+         "a",
+         u"\uFF71a"},  // the escape ends before the letter
         {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
         {949, "\xC7\xD1\xB1\xB9\xB0\xA1", u"\uD55C\uAD6D\uAC00"},
         // Korean's trail bytes include the ASCII letters.

@@ -233,8 +233,8 @@ TEST(TempFileFileInfo, ContentMovesToTheFileOnlyPastTheLimit) {
     const struct {
         std::int64_t size;
         bool inFile;
-    } rows[] = {{4, false}, {limit - 1, false}, {limit, false}, {limit + 1, true},
-                {3 * limit + 17, true}};
+    } rows[] = {
+        {4, false}, {limit - 1, false}, {limit, false}, {limit + 1, true}, {3 * limit + 17, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.size);
         TTempInfo info;
