@@ -1,12 +1,11 @@
-#include "platform/WebView.h"
+// The browser engine behind the embedded browser: the module that the program loads when it
+// first shows a page.
+#include "WebViewModule.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
-#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -20,27 +19,12 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace platform {
 
-void PrepareWebEngine() {
-    // The engine's sandbox refuses to run for the superuser and ends the process; it stays on
-    // for everyone else. Set before the engine's first use, which reads it once.
-    if (::geteuid() == 0) {
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    }
-}
-
 namespace {
-
-// Holds however late the engine is first used: set when the program's code is loaded.
-[[maybe_unused]] const bool g_enginePrepared = (PrepareWebEngine(), true);
 
 // The address as text, percent escapes decoded (the program's own addresses hold a "|").
 std::string UrlText(const QUrl& url) {
@@ -249,81 +233,45 @@ private:
     const Confinement* m_confinement;
 };
 
-// The live views by their widgets.
-std::map<const void*, WebView*>& LiveViews() {
-    static auto* views = new std::map<const void*, WebView*>();
-    return *views;
-}
-
 }  // namespace
 
-bool IsLocalNetworkAddress(const std::string& address) {
-    return IsLocalNetworkHost(QUrl(QString::fromStdString(address)));
-}
+class EngineView final : public webmodule::ViewBackend {
+public:
+    explicit EngineView(WebViewHost* host);
+    ~EngineView() override;
+    EngineView(const EngineView&) = delete;
+    EngineView& operator=(const EngineView&) = delete;
 
-void RegisterWebScheme(const std::string& scheme) {
-    PrepareWebEngine();
-    static std::set<std::string> registered;
-    if (!registered.insert(scheme).second) {
-        return;
-    }
-    QWebEngineUrlScheme own(QByteArray::fromStdString(scheme));
-    own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    own.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(own);
-}
+    void Apply(const WebViewSettings& settings) override;
+    const WebViewSettings& Settings() const override;
+    void Navigate(const std::string& url) override;
+    void SetHtml(const std::string& utf8Html, const std::string& baseUrl) override;
+    std::string Url() const override;
+    std::string Title() const override;
+    bool IsLoading() const override;
+    void Stop() override;
+    void RunJavaScript(const std::string& script,
+                       std::function<void(const std::string&)> done) override;
+    void Resize(int width, int height) override;
+    void Show() override;
+    bool SaveToPng(const std::string& path) override;
+    std::int32_t PixelAt(int x, int y) override;
+    bool ShowsColour(std::int32_t rgb) override;
+    void ContextMenuAt(int x, int y) override;
+    void MapToScreen(int x, int y, int& screenX, int& screenY) const override;
+    bool HasSelection() const override;
+    std::string SelectedText() const override;
+    void CopySelection() override;
+    void SelectAll() override;
+    bool HasDocument() const override;
+    void* NativeWidget() const override;
 
-void EnsureWebApplication(std::initializer_list<const char*> schemes) {
-    for (const char* scheme : schemes) {
-        RegisterWebScheme(scheme);
-    }
-    if (QCoreApplication::instance() != nullptr) {
-        return;
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "TalvorenDesktopSearch";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
-void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
-    PrepareWebEngine();
-    auto& handlers = Handlers();
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    const QByteArray name = QByteArray::fromStdString(scheme);
-    if (handlers.count(scheme) != 0) {
-        profile->removeUrlScheme(name);
-    }
-    auto handler = std::make_unique<SchemeHandler>(std::move(server));
-    profile->installUrlSchemeHandler(name, handler.get());
-    handlers[scheme] = std::move(handler);
-}
-
-bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    QTimer check;
-    QTimer deadline;
-    bool finished = false;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) {
-            finished = true;
-            loop.quit();
-        }
-    });
-    QObject::connect(&deadline, &QTimer::timeout, [&] { loop.quit(); });
-    check.start(5);
-    deadline.setSingleShot(true);
-    deadline.start(timeoutMs);
-    loop.exec();
-    return finished || done();
-}
-
-struct WebView::Impl {
+struct EngineView::Impl {
     WebViewHost* host = nullptr;
     WebViewSettings settings;
     QWebEngineView* view = nullptr;
@@ -333,8 +281,7 @@ struct WebView::Impl {
     bool documentShown = false;
 };
 
-WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
-    PrepareWebEngine();
+EngineView::EngineView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
     m_impl->host = host;
     m_impl->view = new QWebEngineView();
     m_impl->page = new HostedPage(&m_impl->host, &m_impl->confinement, m_impl->view);
@@ -392,15 +339,9 @@ WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
     QObject::connect(impl->view, &QWidget::customContextMenuRequested,
                      [this](const QPoint& point) { ContextMenuAt(point.x(), point.y()); });
     Apply(m_impl->settings);
-    LiveViews()[m_impl->view] = this;
 }
 
-WebView* WebView::FromNativeWidget(const void* widget) {
-    const auto it = LiveViews().find(widget);
-    return it == LiveViews().end() ? nullptr : it->second;
-}
-
-void WebView::ContextMenuAt(int x, int y) {
+void EngineView::ContextMenuAt(int x, int y) {
     if (!m_impl->settings.ContextMenu) {
         return;
     }
@@ -419,45 +360,44 @@ void WebView::ContextMenuAt(int x, int y) {
     }
 }
 
-void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
+void EngineView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
     const QPoint global = m_impl->view->mapToGlobal(QPoint(x, y));
     screenX = global.x();
     screenY = global.y();
 }
 
-bool WebView::HasSelection() const {
+bool EngineView::HasSelection() const {
     return m_impl->page->hasSelection();
 }
 
-std::string WebView::SelectedText() const {
+std::string EngineView::SelectedText() const {
     return m_impl->page->selectedText().toStdString();
 }
 
 // The engine runs its document commands in the frame that has the focus: without one (the
 // view not focused in its window) they do nothing, so a command focuses the view first.
-void WebView::CopySelection() {
+void EngineView::CopySelection() {
     if (HasSelection()) {
         m_impl->view->setFocus(Qt::OtherFocusReason);
         m_impl->page->triggerAction(QWebEnginePage::Copy);
     }
 }
 
-void WebView::SelectAll() {
+void EngineView::SelectAll() {
     m_impl->view->setFocus(Qt::OtherFocusReason);
     m_impl->page->triggerAction(QWebEnginePage::SelectAll);
 }
 
-bool WebView::HasDocument() const {
+bool EngineView::HasDocument() const {
     return m_impl->documentShown;
 }
 
-WebView::~WebView() {
-    LiveViews().erase(m_impl->view);
+EngineView::~EngineView() {
     m_impl->host = nullptr;
     delete m_impl->view;  // deletes its page
 }
 
-void WebView::Apply(const WebViewSettings& settings) {
+void EngineView::Apply(const WebViewSettings& settings) {
     m_impl->settings = settings;
     QWebEngineSettings* s = m_impl->page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, settings.Scripts);
@@ -471,41 +411,41 @@ void WebView::Apply(const WebViewSettings& settings) {
                                                             : Qt::NoContextMenu);
 }
 
-const WebViewSettings& WebView::Settings() const {
+const WebViewSettings& EngineView::Settings() const {
     return m_impl->settings;
 }
 
-void WebView::Navigate(const std::string& url) {
+void EngineView::Navigate(const std::string& url) {
     m_impl->loading = true;
     const QUrl address(QString::fromStdString(url));
     m_impl->confinement.document = Confinement::Key(address);
     m_impl->view->load(address);
 }
 
-void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
+void EngineView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
     m_impl->loading = true;
     m_impl->confinement.document = Confinement::Key(QUrl(QString::fromStdString(baseUrl)));
     m_impl->view->setHtml(QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
                           QUrl(QString::fromStdString(baseUrl)));
 }
 
-std::string WebView::Url() const {
+std::string EngineView::Url() const {
     return UrlText(m_impl->view->url());
 }
 
-std::string WebView::Title() const {
+std::string EngineView::Title() const {
     return m_impl->view->title().toStdString();
 }
 
-bool WebView::IsLoading() const {
+bool EngineView::IsLoading() const {
     return m_impl->loading;
 }
 
-void WebView::Stop() {
+void EngineView::Stop() {
     m_impl->view->stop();
 }
 
-void WebView::RunJavaScript(const std::string& script,
+void EngineView::RunJavaScript(const std::string& script,
                             std::function<void(const std::string&)> done) {
     // The program's scripts run in a world of their own: they see the page's document whether or
     // not the page's own scripts may run.
@@ -517,20 +457,20 @@ void WebView::RunJavaScript(const std::string& script,
     });
 }
 
-void WebView::Resize(int width, int height) {
+void EngineView::Resize(int width, int height) {
     m_impl->view->resize(width, height);
 }
 
-void WebView::Show() {
+void EngineView::Show() {
     m_impl->view->show();
 }
 
-bool WebView::SaveToPng(const std::string& path) {
+bool EngineView::SaveToPng(const std::string& path) {
     const QPixmap picture = m_impl->view->grab();
     return !picture.isNull() && picture.save(QString::fromStdString(path), "PNG");
 }
 
-std::int32_t WebView::PixelAt(int x, int y) {
+std::int32_t EngineView::PixelAt(int x, int y) {
     const QImage image = m_impl->view->grab().toImage();
     if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
         return -1;
@@ -538,7 +478,7 @@ std::int32_t WebView::PixelAt(int x, int y) {
     return static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF);
 }
 
-bool WebView::ShowsColour(std::int32_t rgb) {
+bool EngineView::ShowsColour(std::int32_t rgb) {
     const QImage image = m_impl->view->grab().toImage();
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -550,8 +490,55 @@ bool WebView::ShowsColour(std::int32_t rgb) {
     return false;
 }
 
-void* WebView::NativeWidget() const {
+void* EngineView::NativeWidget() const {
     return m_impl->view;
 }
 
+namespace {
+
+class EngineModule final : public webmodule::Module {
+public:
+    void RegisterScheme(const std::string& scheme) override {
+        if (!m_registered.insert(scheme).second) {
+            return;
+        }
+        QWebEngineUrlScheme own(QByteArray::fromStdString(scheme));
+        own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        own.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+        QWebEngineUrlScheme::registerScheme(own);
+    }
+
+    void SetSchemeServer(const std::string& scheme, WebSchemeServer server) override {
+        auto& handlers = Handlers();
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        const QByteArray name = QByteArray::fromStdString(scheme);
+        if (handlers.count(scheme) != 0) {
+            profile->removeUrlScheme(name);
+        }
+        auto handler = std::make_unique<SchemeHandler>(std::move(server));
+        profile->installUrlSchemeHandler(name, handler.get());
+        handlers[scheme] = std::move(handler);
+    }
+
+    bool IsLocalNetworkAddress(const std::string& address) override {
+        return IsLocalNetworkHost(QUrl(QString::fromStdString(address)));
+    }
+
+    std::unique_ptr<webmodule::ViewBackend> CreateView(WebViewHost* host) override {
+        return std::make_unique<EngineView>(host);
+    }
+
+private:
+    std::set<std::string> m_registered;
+};
+
+}  // namespace
+
 }  // namespace platform
+
+// The module's one entry point: the process-wide module, which lives as long as the process
+// (the engine keeps pointers into it until it shuts down).
+extern "C" __attribute__((visibility("default"))) platform::webmodule::Module* VrelWebViewModule() {
+    static auto* module = new platform::EngineModule();
+    return module;
+}

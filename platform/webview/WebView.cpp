@@ -1,0 +1,174 @@
+// The embedded browser's side in the program: forwards to the engine module, which is loaded
+// when the first view, scheme or address check needs it.
+#include "platform/WebView.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+#include "WebViewModule.h"
+
+namespace platform {
+
+void PrepareWebEngine() {
+    // The engine's sandbox refuses to run for the superuser and ends the process; it stays on
+    // for everyone else. Set before the engine's first use, which reads it once.
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+}
+
+namespace {
+
+// The folder of the running program, with its slash.
+std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string folder(path, static_cast<std::size_t>(length));
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+// The module, loaded on first use: beside the program, or in the program's folder beside the
+// tests' and benchmarks' folder.
+webmodule::Module& EngineModule() {
+    static webmodule::Module* module = [] {
+        PrepareWebEngine();
+        const std::string folder = ProgramFolder();
+        std::string errors;
+        for (const std::string& candidate :
+             {folder + webmodule::kModuleFileName, folder + "../bin/" + webmodule::kModuleFileName}) {
+            void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (handle == nullptr) {
+                const char* error = ::dlerror();
+                errors += std::string(error != nullptr ? error : candidate.c_str()) + "; ";
+                continue;
+            }
+            auto entry = reinterpret_cast<webmodule::ModuleEntry>(::dlsym(handle, webmodule::kModuleEntryName));
+            if (entry != nullptr) {
+                if (webmodule::Module* loaded = entry()) {
+                    return loaded;
+                }
+            }
+            errors += candidate + ": no entry point; ";
+        }
+        throw std::runtime_error("Cannot load the browser engine module: " + errors);
+    }();
+    return *module;
+}
+
+// The live views by their widgets.
+std::map<const void*, WebView*>& LiveViews() {
+    static auto* views = new std::map<const void*, WebView*>();
+    return *views;
+}
+
+}  // namespace
+
+bool IsLocalNetworkAddress(const std::string& address) {
+    return EngineModule().IsLocalNetworkAddress(address);
+}
+
+void RegisterWebScheme(const std::string& scheme) {
+    EngineModule().RegisterScheme(scheme);
+}
+
+void EnsureWebApplication(std::initializer_list<const char*> schemes) {
+    for (const char* scheme : schemes) {
+        RegisterWebScheme(scheme);
+    }
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "TalvorenDesktopSearch";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
+    EngineModule().SetSchemeServer(scheme, std::move(server));
+}
+
+bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer check;
+    QTimer deadline;
+    bool finished = false;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) {
+            finished = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(&deadline, &QTimer::timeout, [&] { loop.quit(); });
+    check.start(5);
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return finished || done();
+}
+
+struct WebView::Impl {
+    std::unique_ptr<webmodule::ViewBackend> backend;
+};
+
+WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
+    m_impl->backend = EngineModule().CreateView(host);
+    LiveViews()[m_impl->backend->NativeWidget()] = this;
+}
+
+WebView::~WebView() {
+    LiveViews().erase(m_impl->backend->NativeWidget());
+}
+
+WebView* WebView::FromNativeWidget(const void* widget) {
+    const auto it = LiveViews().find(widget);
+    return it == LiveViews().end() ? nullptr : it->second;
+}
+
+void WebView::Apply(const WebViewSettings& settings) { m_impl->backend->Apply(settings); }
+const WebViewSettings& WebView::Settings() const { return m_impl->backend->Settings(); }
+void WebView::Navigate(const std::string& url) { m_impl->backend->Navigate(url); }
+void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
+    m_impl->backend->SetHtml(utf8Html, baseUrl);
+}
+std::string WebView::Url() const { return m_impl->backend->Url(); }
+std::string WebView::Title() const { return m_impl->backend->Title(); }
+bool WebView::IsLoading() const { return m_impl->backend->IsLoading(); }
+void WebView::Stop() { m_impl->backend->Stop(); }
+void WebView::RunJavaScript(const std::string& script, std::function<void(const std::string&)> done) {
+    m_impl->backend->RunJavaScript(script, std::move(done));
+}
+void WebView::Resize(int width, int height) { m_impl->backend->Resize(width, height); }
+void WebView::Show() { m_impl->backend->Show(); }
+bool WebView::SaveToPng(const std::string& path) { return m_impl->backend->SaveToPng(path); }
+std::int32_t WebView::PixelAt(int x, int y) { return m_impl->backend->PixelAt(x, y); }
+bool WebView::ShowsColour(std::int32_t rgb) { return m_impl->backend->ShowsColour(rgb); }
+void WebView::ContextMenuAt(int x, int y) { m_impl->backend->ContextMenuAt(x, y); }
+void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
+    m_impl->backend->MapToScreen(x, y, screenX, screenY);
+}
+bool WebView::HasSelection() const { return m_impl->backend->HasSelection(); }
+std::string WebView::SelectedText() const { return m_impl->backend->SelectedText(); }
+void WebView::CopySelection() { m_impl->backend->CopySelection(); }
+void WebView::SelectAll() { m_impl->backend->SelectAll(); }
+bool WebView::HasDocument() const { return m_impl->backend->HasDocument(); }
+void* WebView::NativeWidget() const { return m_impl->backend->NativeWidget(); }
+
+}  // namespace platform
