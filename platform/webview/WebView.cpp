@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QOpenGLContext>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -14,6 +15,11 @@
 #include <stdexcept>
 
 #include "WebViewModule.h"
+
+// Qt's own setter of the context that every context of the application shares (exported by
+// QtGui, declared in its private headers), as the engine sets it itself when it loads before
+// the application exists.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace platform {
 
@@ -39,11 +45,30 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
+// The engine draws through a graphics context shared with the application's. When it loads
+// before the application exists, it asks for one itself; loaded later (the program's first
+// page), the shared context is made here, before the engine's first view.
+void EnsureSharedGraphicsContext() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
+        QOpenGLContext::globalShareContext() != nullptr) {
+        return;
+    }
+    static QOpenGLContext* shared = [] {
+        auto* context = new QOpenGLContext();
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        context->create();
+        return context;
+    }();
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 // The module, loaded on first use: beside the program, or in the program's folder beside the
 // tests' and benchmarks' folder.
 webmodule::Module& EngineModule() {
     static webmodule::Module* module = [] {
         PrepareWebEngine();
+        EnsureSharedGraphicsContext();
         const std::string folder = ProgramFolder();
         std::string errors;
         for (const std::string& candidate :
