@@ -737,11 +737,13 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
         }
         return std::less<const vcl::TObject*>()(a.item, b.item);
     };
-    // Only the front that is asked for is put in order; the rest follows when it is needed.
+    // Only the front that is asked for is put in order; the rest follows when it is needed. The
+    // front is kept in a heap that most entries pass with one comparison: the results come in
+    // the index's order, whose repeating patterns (folders taking turns) drive a partition's
+    // pivots badly enough to cost it many passes over the whole list.
     const std::size_t needed = count - pendingSorted_;
     if (needed < entries.size()) {
-        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
-        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), less);
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
     } else {
         std::sort(entries.begin(), entries.end(), less);
     }
