@@ -684,13 +684,9 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     if (pendingSorted_ >= count) {
         return;
     }
-    // The keys of the unsorted part read once, then compared as CompareViewItems does. The
-    // texts mostly share a long beginning (their folder's path): each entry also holds the
-    // eight characters after the beginning they all share, so that most comparisons never
-    // reach the texts themselves (scattered over the heap, one cache miss each).
+    // The keys of the unsorted part read once, then compared as CompareViewItems does.
     struct TSortEntry {
         std::int32_t first;
-        std::uint64_t head[2];
         const std::u16string* text;
         std::int32_t second;
         TViewItem* item;
@@ -699,35 +695,11 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     entries.reserve(pendingItems_.size() - pendingSorted_);
     for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
         TViewItem* item = pendingItems_[i];
-        entries.push_back(TSortEntry{item->sortedFieldInt, {0, 0}, &item->SortTextKey(), item->sortedFieldInt2, item});
-    }
-    std::size_t shared = entries.empty() ? 0 : entries.front().text->size();
-    for (const TSortEntry& entry : entries) {
-        const std::u16string& a = *entries.front().text;
-        const std::u16string& b = *entry.text;
-        shared = std::min(shared, b.size());
-        shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shared),
-                                                        b.begin()).first - a.begin());
-    }
-    for (TSortEntry& entry : entries) {
-        // Big-endian, a missing character as 0: the heads order as the texts do wherever they
-        // differ.
-        const std::u16string& text = *entry.text;
-        for (std::size_t k = 0; k < 8; ++k) {
-            const std::size_t at = shared + k;
-            const std::uint64_t c = at < text.size() ? static_cast<std::uint64_t>(text[at]) : 0;
-            entry.head[k / 4] |= c << (16 * (3 - k % 4));
-        }
+        entries.push_back(TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
     }
     auto less = [](const TSortEntry& a, const TSortEntry& b) {
         if (a.first != b.first) {
             return a.first > b.first;
-        }
-        if (a.head[0] != b.head[0]) {
-            return a.head[0] < b.head[0];
-        }
-        if (a.head[1] != b.head[1]) {
-            return a.head[1] < b.head[1];
         }
         if (const int c = a.text->compare(*b.text); c != 0) {
             return c < 0;

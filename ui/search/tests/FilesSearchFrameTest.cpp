@@ -175,10 +175,9 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     SavePicture("files-typed-search.png");
 }
 
-// The first screen is chosen and the rest put in order by keys held beside each item (the
-// characters after the beginning all texts share): names that differ only far along, names that
-// begin others, capitals and characters past ASCII (some above 0x8000) keep the order of
-// CompareViewItems.
+// The first screen is chosen and the rest put in order as CompareViewItems orders them: names
+// that differ only far along, names that begin others, capitals and characters past ASCII (some
+// above 0x8000).
 TEST_F(FilesSearchFrameTest, TheFirstScreenAndTheRestFollowTheItemOrderForEveryKindOfName) {
     const char* names[] = {"same-beginning-of-a-long-name-a.txt", "same-beginning-of-a-long-name-b.txt",
                            "same-beginning", "same-beginning-", "same", "Same2", "note", "note.txt",
