@@ -8,7 +8,9 @@
 // once indexed. Runs the real program, offscreen, on the session bus of DBUS_SESSION_BUS_ADDRESS
 // (run the benchmark under dbus-run-session). Fails when the search over the full index finds
 // nothing.
-// Usage: app_startup_bench <program> [documents = 100000] [runs = 5]
+// With --peer, another build of the program (main's, say) starts over the empty index in the
+// same rounds, and a second table gives each figure of ours beside the peer's.
+// Usage: app_startup_bench <program> [documents = 100000] [runs = 5] [--peer <program>]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,17 +268,26 @@ double MedianOf(const std::vector<TRun>& runs, Field field) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <program> [documents] [runs]\n", argv[0]);
+    std::vector<const char*> positional;
+    std::string peer;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--peer") == 0 && i + 1 < argc) {
+            peer = std::filesystem::absolute(argv[++i]).string();
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.empty()) {
+        std::fprintf(stderr, "usage: %s <program> [documents] [runs] [--peer <program>]\n", argv[0]);
         return 2;
     }
     if (!bus::SessionBusConfigured()) {
         std::fprintf(stderr, "run under dbus-run-session\n");
         return 2;
     }
-    const std::string program = std::filesystem::absolute(argv[1]).string();
-    const int documents = argc > 2 ? std::atoi(argv[2]) : 100000;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const std::string program = std::filesystem::absolute(positional[0]).string();
+    const int documents = positional.size() > 1 ? std::atoi(positional[1]) : 100000;
+    const int runs = positional.size() > 2 ? std::max(1, std::atoi(positional[2])) : 5;
     if (documents < kWordKinds) {
         std::fprintf(stderr, "at least %d documents\n", kWordKinds);
         return 2;
@@ -336,15 +347,19 @@ int main(int argc, char** argv) {
 
     std::vector<TRun> fullRuns;
     std::vector<TRun> emptyRuns;
+    std::vector<TRun> peerRuns;
     for (int i = 0; i < runs; ++i) {
         TRun withIndex;
         TRun withoutIndex;
-        if (!StartOnce(program, full, withIndex) || !StartOnce(program, empty, withoutIndex)) {
+        TRun peerWithoutIndex;
+        if (!StartOnce(program, full, withIndex) || !StartOnce(program, empty, withoutIndex) ||
+            (!peer.empty() && !StartOnce(peer, empty, peerWithoutIndex))) {
             std::fprintf(stderr, "the program could not be started\n");
             return 1;
         }
         fullRuns.push_back(withIndex);
         emptyRuns.push_back(withoutIndex);
+        peerRuns.push_back(peerWithoutIndex);
     }
     const bool found = std::all_of(fullRuns.begin(), fullRuns.end(), [](const TRun& run) { return run.found; });
 
@@ -371,6 +386,16 @@ int main(int argc, char** argv) {
         const double b = MedianOf(emptyRuns, row.value);
         std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b, row.unit,
                     b > 0 ? a / b : 0.0);
+    }
+    if (!peer.empty()) {
+        std::printf("empty index, median of %d runs %12s %12s %8s   (peer: %s)\n", runs, "ours", "peer",
+                    "ratio", peer.c_str());
+        for (const TRow& row : rows) {
+            const double a = MedianOf(emptyRuns, row.value);
+            const double b = MedianOf(peerRuns, row.value);
+            std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b, row.unit,
+                        b > 0 ? a / b : 0.0);
+        }
     }
     if (!found) {
         std::fprintf(stderr, "the search for \"%s\" found nothing (the scratch folder %s is kept)\n",

@@ -448,9 +448,11 @@ std::uint32_t OpenOrCreate(HKEY parent, const std::string& subKey, std::uint32_t
     return kErrorSuccess;
 }
 
-// Runs `action` on the key of an open handle, after checking the handle's access.
+// Runs `action` on the key of an open handle, after checking the handle's access. A writing
+// action that sets *unchanged leaves the file as it is.
 template <class Action>
-std::uint32_t WithKey(HKEY handle, std::uint32_t needed, bool write, Action action) {
+std::uint32_t WithKey(HKEY handle, std::uint32_t needed, bool write, Action action,
+                      const bool* unchanged = nullptr) {
     OpenKeyEntry entry;
     if (!Resolve(handle, &entry)) {
         return Fail(kErrorInvalidHandle);
@@ -470,7 +472,7 @@ std::uint32_t WithKey(HKEY handle, std::uint32_t needed, bool write, Action acti
     if (error != kErrorSuccess) {
         return Fail(error);
     }
-    return write ? transaction.Commit() : kErrorSuccess;
+    return write && (unchanged == nullptr || !*unchanged) ? transaction.Commit() : kErrorSuccess;
 }
 
 std::uint32_t CopyOut(const std::string& bytes, std::uint32_t storedType, std::uint32_t* type,
@@ -540,9 +542,16 @@ std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const v
     if ((data == nullptr && size != 0) || !IsStorableName(name)) {
         return Fail(kErrorInvalidParameter);
     }
+    // A value set to what it holds already writes nothing: the program sets many of its
+    // settings at every start, and each write is a file written and synced twice.
+    bool unchanged = false;
     return WithKey(key, KEY_SET_VALUE, true, [&](StoredKey& stored) {
         const std::string bytes = StoredForm(type, data, size, wide);
         if (StoredValue* value = stored.FindValue(name)) {
+            if (value->type == type && value->data == bytes) {
+                unchanged = true;
+                return static_cast<std::uint32_t>(kErrorSuccess);
+            }
             value->type = type;
             value->data = bytes;
         } else {
@@ -550,7 +559,7 @@ std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const v
         }
         stored.lastWriteTime = CurrentFileTimeTicks();
         return static_cast<std::uint32_t>(kErrorSuccess);
-    });
+    }, &unchanged);
 }
 
 std::uint32_t Utf16Length(const std::string& text) {

@@ -121,8 +121,8 @@ void InitApplication(int argc, char** argv) {
         return;
     }
     static int count = argc;
-    // The embedded browser (previews) shares its contexts; this must precede the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The embedded browser's shared graphics context is made when its engine first loads
+    // (platform/webview): made here, it would load the graphics drivers at every start.
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }

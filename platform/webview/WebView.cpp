@@ -1,31 +1,25 @@
+// The embedded browser's side in the program: forwards to the engine module, which is loaded
+// when the first view, scheme or address check needs it.
 #include "platform/WebView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QEventLoop>
-#include <QImage>
-#include <QMenu>
-#include <QPixmap>
+#include <QOpenGLContext>
 #include <QTimer>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QHostAddress>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <map>
-#include <mutex>
-#include <set>
+#include <stdexcept>
+
+#include "WebViewModule.h"
+
+// Qt's own setter of the context that every context of the application shares (exported by
+// QtGui, declared in its private headers), as the engine sets it itself when it loads before
+// the application exists.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace platform {
 
@@ -39,215 +33,64 @@ void PrepareWebEngine() {
 
 namespace {
 
-// Holds however late the engine is first used: set when the program's code is loaded.
-[[maybe_unused]] const bool g_enginePrepared = (PrepareWebEngine(), true);
-
-// The address as text, percent escapes decoded (the program's own addresses hold a "|").
-std::string UrlText(const QUrl& url) {
-    return QUrl::fromPercentEncoding(url.toEncoded()).toStdString();
+// The folder of the running program, with its slash.
+std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string folder(path, static_cast<std::size_t>(length));
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-class SchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    explicit SchemeHandler(WebSchemeServer server) : m_server(std::move(server)) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const std::string url = UrlText(job->requestUrl());
-        std::string mimeType;
-        std::string data;
-        bool served = false;
-        try {
-            served = m_server && m_server(url, mimeType, data);
-        } catch (...) {
-            served = false;
-        }
-        if (!served) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArray::fromStdString(mimeType.empty() ? "text/html" : mimeType), buffer);
+// The engine draws through a graphics context shared with the application's. When it loads
+// before the application exists, it asks for one itself; loaded later (the program's first
+// page), the shared context is made here, before the engine's first view.
+void EnsureSharedGraphicsContext() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
+        QOpenGLContext::globalShareContext() != nullptr) {
+        return;
     }
-
-private:
-    WebSchemeServer m_server;
-};
-
-// The profile keeps pointers to its scheme handlers until the engine shuts down, so they live
-// as long as the process.
-std::map<std::string, std::unique_ptr<SchemeHandler>>& Handlers() {
-    static auto* handlers = new std::map<std::string, std::unique_ptr<SchemeHandler>>();
-    return *handlers;
+    static QOpenGLContext* shared = [] {
+        auto* context = new QOpenGLContext();
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        context->create();
+        return context;
+    }();
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-WebViewHost::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
-    switch (type) {
-        case QWebEnginePage::NavigationTypeLinkClicked:
-            return WebViewHost::NavigationKind::Link;
-        case QWebEnginePage::NavigationTypeTyped:
-            return WebViewHost::NavigationKind::Typed;
-        case QWebEnginePage::NavigationTypeFormSubmitted:
-            return WebViewHost::NavigationKind::Form;
-        case QWebEnginePage::NavigationTypeBackForward:
-            return WebViewHost::NavigationKind::BackForward;
-        case QWebEnginePage::NavigationTypeReload:
-            return WebViewHost::NavigationKind::Reload;
-        case QWebEnginePage::NavigationTypeRedirect:
-            return WebViewHost::NavigationKind::Redirect;
-        default:
-            return WebViewHost::NavigationKind::Other;
-    }
-}
-
-// What a confined view (a preview) keeps to: the document the program opened.
-struct Confinement {
-    bool on = false;
-    std::string document;  // the program's last address, without its fragment, as text
-
-    static std::string Key(const QUrl& url) { return UrlText(url.adjusted(QUrl::RemoveFragment)); }
-    bool IsDocument(const QUrl& url) const { return !document.empty() && Key(url) == document; }
-};
-
-// A host of the machine itself or of a private network (loopback, link-local, private ranges,
-// the "localhost" names): no preview reaches one.
-bool IsLocalNetworkHost(const QUrl& url) {
-    const QString host = url.host().toLower();
-    if (host.isEmpty()) {
-        return false;
-    }
-    if (host == "localhost" || host.endsWith(".localhost")) {
-        return true;
-    }
-    QHostAddress address;
-    if (!address.setAddress(host)) {
-        return false;  // a name: resolved by the engine, which a page cannot steer to here
-    }
-    if (address.isLoopback() || address.isNull() || address == QHostAddress::AnyIPv4 ||
-        address == QHostAddress::AnyIPv6 || address.isLinkLocal() || address.isUniqueLocalUnicast()) {
-        return true;
-    }
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    if (isV4) {
-        const quint32 a = v4 >> 24;
-        const quint32 b = (v4 >> 16) & 0xFF;
-        return a == 10 || a == 127 || a == 0 || (a == 172 && b >= 16 && b <= 31) ||
-               (a == 192 && b == 168) || (a == 169 && b == 254) || (a == 100 && b >= 64 && b <= 127);
-    }
-    return false;
-}
-
-// Whether a confined view refuses a request the engine is about to make.
-bool RefusedRequest(const Confinement& confinement, const QUrl& url,
-                    QWebEngineUrlRequestInfo::ResourceType type) {
-    if (!confinement.on || confinement.IsDocument(url)) {
-        return false;
-    }
-    if (IsLocalNetworkHost(url)) {
-        return true;
-    }
-    if (url.scheme().compare("file", Qt::CaseInsensitive) != 0) {
-        return false;
-    }
-    switch (type) {
-        case QWebEngineUrlRequestInfo::ResourceTypeImage:
-        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
-        case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
-        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
-        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-            return false;  // shown as what they are, never as the page's text
-        default:
-            return true;  // a frame, an object, a navigation, a script's request
-    }
-}
-
-// Tells the host of a refusal on the UI thread, never inside the engine's call.
-void ReportRefused(QObject* page, WebViewHost* const* host, const QUrl& url) {
-    QMetaObject::invokeMethod(
-        page,
-        [host, text = UrlText(url)] {
-            if (*host != nullptr) {
-                try {
-                    (*host)->Refused(text);
-                } catch (...) {
+// The module, loaded on first use: beside the program, or in the program's folder beside the
+// tests' and benchmarks' folder.
+webmodule::Module& EngineModule() {
+    static webmodule::Module* module = [] {
+        PrepareWebEngine();
+        EnsureSharedGraphicsContext();
+        const std::string folder = ProgramFolder();
+        std::string errors;
+        for (const std::string& candidate :
+             {folder + webmodule::kModuleFileName, folder + "../bin/" + webmodule::kModuleFileName}) {
+            void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (handle == nullptr) {
+                const char* error = ::dlerror();
+                errors += std::string(error != nullptr ? error : candidate.c_str()) + "; ";
+                continue;
+            }
+            auto entry = reinterpret_cast<webmodule::ModuleEntry>(::dlsym(handle, webmodule::kModuleEntryName));
+            if (entry != nullptr) {
+                if (webmodule::Module* loaded = entry()) {
+                    return loaded;
                 }
             }
-        },
-        Qt::QueuedConnection);
+            errors += candidate + ": no entry point; ";
+        }
+        throw std::runtime_error("Cannot load the browser engine module: " + errors);
+    }();
+    return *module;
 }
-
-class ConfiningInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    ConfiningInterceptor(const Confinement* confinement, WebViewHost* const* host, QObject* page)
-        : QWebEngineUrlRequestInterceptor(page), m_confinement(confinement), m_host(host),
-          m_page(page) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (RefusedRequest(*m_confinement, info.requestUrl(), info.resourceType())) {
-            info.block(true);
-            ReportRefused(m_page, m_host, info.requestUrl());
-        }
-    }
-
-private:
-    const Confinement* m_confinement;
-    WebViewHost* const* m_host;
-    QObject* m_page;
-};
-
-// The page of a view: hands navigations and script message boxes to the host.
-class HostedPage : public QWebEnginePage {
-public:
-    HostedPage(WebViewHost* const* host, const Confinement* confinement, QObject* parent)
-        : QWebEnginePage(parent), m_host(host), m_confinement(confinement) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (m_confinement->on && !m_confinement->IsDocument(url)) {
-            const bool blank = url.scheme() == "about";
-            // A frame shows the document only; the page itself goes elsewhere only where the
-            // program or the user (a click, which the host decides on) sends it.
-            const bool asked = type == NavigationTypeTyped || type == NavigationTypeLinkClicked ||
-                               type == NavigationTypeReload || type == NavigationTypeBackForward;
-            if ((!isMainFrame && !blank) || (isMainFrame && !asked)) {
-                ReportRefused(this, m_host, url);
-                return false;
-            }
-        }
-        WebViewHost* host = *m_host;
-        if (host == nullptr) {
-            return true;
-        }
-        try {
-            return host->AcceptNavigation(UrlText(url), KindOf(type), isMainFrame,
-                                            type == NavigationTypeLinkClicked);
-        } catch (...) {
-            return false;
-        }
-    }
-    void javaScriptAlert(const QUrl& origin, const QString& message) override {
-        bool handled = true;
-        if (*m_host != nullptr) {
-            try {
-                handled = (*m_host)->ShowMessage(message.toStdString());
-            } catch (...) {
-                handled = true;
-            }
-        }
-        if (!handled) {
-            QWebEnginePage::javaScriptAlert(origin, message);
-        }
-    }
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-
-private:
-    WebViewHost* const* m_host;  // the view's host, null once the view goes
-    const Confinement* m_confinement;
-};
 
 // The live views by their widgets.
 std::map<const void*, WebView*>& LiveViews() {
@@ -258,19 +101,11 @@ std::map<const void*, WebView*>& LiveViews() {
 }  // namespace
 
 bool IsLocalNetworkAddress(const std::string& address) {
-    return IsLocalNetworkHost(QUrl(QString::fromStdString(address)));
+    return EngineModule().IsLocalNetworkAddress(address);
 }
 
 void RegisterWebScheme(const std::string& scheme) {
-    PrepareWebEngine();
-    static std::set<std::string> registered;
-    if (!registered.insert(scheme).second) {
-        return;
-    }
-    QWebEngineUrlScheme own(QByteArray::fromStdString(scheme));
-    own.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    own.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(own);
+    EngineModule().RegisterScheme(scheme);
 }
 
 void EnsureWebApplication(std::initializer_list<const char*> schemes) {
@@ -289,16 +124,7 @@ void EnsureWebApplication(std::initializer_list<const char*> schemes) {
 }
 
 void SetWebSchemeServer(const std::string& scheme, WebSchemeServer server) {
-    PrepareWebEngine();
-    auto& handlers = Handlers();
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    const QByteArray name = QByteArray::fromStdString(scheme);
-    if (handlers.count(scheme) != 0) {
-        profile->removeUrlScheme(name);
-    }
-    auto handler = std::make_unique<SchemeHandler>(std::move(server));
-    profile->installUrlSchemeHandler(name, handler.get());
-    handlers[scheme] = std::move(handler);
+    EngineModule().SetSchemeServer(scheme, std::move(server));
 }
 
 bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -324,75 +150,16 @@ bool RunWebEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 struct WebView::Impl {
-    WebViewHost* host = nullptr;
-    WebViewSettings settings;
-    QWebEngineView* view = nullptr;
-    HostedPage* page = nullptr;
-    Confinement confinement;
-    bool loading = false;
-    bool documentShown = false;
+    std::unique_ptr<webmodule::ViewBackend> backend;
 };
 
 WebView::WebView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
-    PrepareWebEngine();
-    m_impl->host = host;
-    m_impl->view = new QWebEngineView();
-    m_impl->page = new HostedPage(&m_impl->host, &m_impl->confinement, m_impl->view);
-    m_impl->page->setUrlRequestInterceptor(
-        new ConfiningInterceptor(&m_impl->confinement, &m_impl->host, m_impl->page));
-    m_impl->view->setPage(m_impl->page);
-    Impl* impl = m_impl.get();
-    QObject::connect(impl->page, &QWebEnginePage::loadStarted, [impl] {
-        impl->loading = true;
-        if (impl->host != nullptr) {
-            impl->host->LoadStarted();
-        }
-    });
-    QObject::connect(impl->page, &QWebEnginePage::loadFinished, [impl](bool ok) {
-        impl->loading = false;
-        impl->documentShown = !impl->view->url().isEmpty();
-        if (impl->host != nullptr) {
-            impl->host->LoadFinished(ok);
-        }
-    });
-    // A page's process that dies (crashed, killed, out of memory) leaves the view empty: the
-    // host hears of a failed load and the program goes on.
-    QObject::connect(impl->page, &QWebEnginePage::renderProcessTerminated,
-                     [impl](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                         if (status == QWebEnginePage::NormalTerminationStatus) {
-                             return;
-                         }
-                         impl->loading = false;
-                         impl->documentShown = false;
-                         if (impl->host != nullptr) {
-                             impl->host->LoadFinished(false);
-                         }
-                     });
-    QObject::connect(impl->page, &QWebEnginePage::titleChanged, [impl](const QString& title) {
-        if (impl->host != nullptr) {
-            impl->host->TitleChanged(title.toStdString());
-        }
-    });
-    QObject::connect(impl->page, &QWebEnginePage::newWindowRequested,
-                     [impl](QWebEngineNewWindowRequest& request) {
-                         const QUrl url = request.requestedUrl();
-                         bool accept = false;
-                         if (impl->host != nullptr) {
-                             try {
-                                 accept = impl->host->AcceptNewWindow(UrlText(url),
-                                                                      request.isUserInitiated());
-                             } catch (...) {
-                                 accept = false;
-                             }
-                         }
-                         if (accept) {
-                             impl->view->load(url);
-                         }
-                     });
-    QObject::connect(impl->view, &QWidget::customContextMenuRequested,
-                     [this](const QPoint& point) { ContextMenuAt(point.x(), point.y()); });
-    Apply(m_impl->settings);
-    LiveViews()[m_impl->view] = this;
+    m_impl->backend = EngineModule().CreateView(host);
+    LiveViews()[m_impl->backend->NativeWidget()] = this;
+}
+
+WebView::~WebView() {
+    LiveViews().erase(m_impl->backend->NativeWidget());
 }
 
 WebView* WebView::FromNativeWidget(const void* widget) {
@@ -400,158 +167,33 @@ WebView* WebView::FromNativeWidget(const void* widget) {
     return it == LiveViews().end() ? nullptr : it->second;
 }
 
-void WebView::ContextMenuAt(int x, int y) {
-    if (!m_impl->settings.ContextMenu) {
-        return;
-    }
-    bool handled = false;
-    if (m_impl->host != nullptr) {
-        try {
-            handled = m_impl->host->ContextMenu(x, y);
-        } catch (...) {
-            handled = true;
-        }
-    }
-    if (!handled) {
-        QMenu* menu = m_impl->view->createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_impl->view->mapToGlobal(QPoint(x, y)));
-    }
-}
-
-void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
-    const QPoint global = m_impl->view->mapToGlobal(QPoint(x, y));
-    screenX = global.x();
-    screenY = global.y();
-}
-
-bool WebView::HasSelection() const {
-    return m_impl->page->hasSelection();
-}
-
-std::string WebView::SelectedText() const {
-    return m_impl->page->selectedText().toStdString();
-}
-
-// The engine runs its document commands in the frame that has the focus: without one (the
-// view not focused in its window) they do nothing, so a command focuses the view first.
-void WebView::CopySelection() {
-    if (HasSelection()) {
-        m_impl->view->setFocus(Qt::OtherFocusReason);
-        m_impl->page->triggerAction(QWebEnginePage::Copy);
-    }
-}
-
-void WebView::SelectAll() {
-    m_impl->view->setFocus(Qt::OtherFocusReason);
-    m_impl->page->triggerAction(QWebEnginePage::SelectAll);
-}
-
-bool WebView::HasDocument() const {
-    return m_impl->documentShown;
-}
-
-WebView::~WebView() {
-    LiveViews().erase(m_impl->view);
-    m_impl->host = nullptr;
-    delete m_impl->view;  // deletes its page
-}
-
-void WebView::Apply(const WebViewSettings& settings) {
-    m_impl->settings = settings;
-    QWebEngineSettings* s = m_impl->page->settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, settings.Scripts);
-    s->setAttribute(QWebEngineSettings::AutoLoadImages, settings.Images);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, settings.Plugins);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-                    settings.LocalContentCanReachRemote);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.Scripts);
-    m_impl->confinement.on = settings.ConfineToDocument;
-    m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::CustomContextMenu
-                                                            : Qt::NoContextMenu);
-}
-
-const WebViewSettings& WebView::Settings() const {
-    return m_impl->settings;
-}
-
-void WebView::Navigate(const std::string& url) {
-    m_impl->loading = true;
-    const QUrl address(QString::fromStdString(url));
-    m_impl->confinement.document = Confinement::Key(address);
-    m_impl->view->load(address);
-}
-
+void WebView::Apply(const WebViewSettings& settings) { m_impl->backend->Apply(settings); }
+const WebViewSettings& WebView::Settings() const { return m_impl->backend->Settings(); }
+void WebView::Navigate(const std::string& url) { m_impl->backend->Navigate(url); }
 void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
-    m_impl->loading = true;
-    m_impl->confinement.document = Confinement::Key(QUrl(QString::fromStdString(baseUrl)));
-    m_impl->view->setHtml(QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
-                          QUrl(QString::fromStdString(baseUrl)));
+    m_impl->backend->SetHtml(utf8Html, baseUrl);
 }
-
-std::string WebView::Url() const {
-    return UrlText(m_impl->view->url());
+std::string WebView::Url() const { return m_impl->backend->Url(); }
+std::string WebView::Title() const { return m_impl->backend->Title(); }
+bool WebView::IsLoading() const { return m_impl->backend->IsLoading(); }
+void WebView::Stop() { m_impl->backend->Stop(); }
+void WebView::RunJavaScript(const std::string& script, std::function<void(const std::string&)> done) {
+    m_impl->backend->RunJavaScript(script, std::move(done));
 }
-
-std::string WebView::Title() const {
-    return m_impl->view->title().toStdString();
+void WebView::Resize(int width, int height) { m_impl->backend->Resize(width, height); }
+void WebView::Show() { m_impl->backend->Show(); }
+bool WebView::SaveToPng(const std::string& path) { return m_impl->backend->SaveToPng(path); }
+std::int32_t WebView::PixelAt(int x, int y) { return m_impl->backend->PixelAt(x, y); }
+bool WebView::ShowsColour(std::int32_t rgb) { return m_impl->backend->ShowsColour(rgb); }
+void WebView::ContextMenuAt(int x, int y) { m_impl->backend->ContextMenuAt(x, y); }
+void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
+    m_impl->backend->MapToScreen(x, y, screenX, screenY);
 }
-
-bool WebView::IsLoading() const {
-    return m_impl->loading;
-}
-
-void WebView::Stop() {
-    m_impl->view->stop();
-}
-
-void WebView::RunJavaScript(const std::string& script,
-                            std::function<void(const std::string&)> done) {
-    // The program's scripts run in a world of their own: they see the page's document whether or
-    // not the page's own scripts may run.
-    m_impl->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::ApplicationWorld,
-                                [done](const QVariant& result) {
-        if (done) {
-            done(result.toString().toStdString());
-        }
-    });
-}
-
-void WebView::Resize(int width, int height) {
-    m_impl->view->resize(width, height);
-}
-
-void WebView::Show() {
-    m_impl->view->show();
-}
-
-bool WebView::SaveToPng(const std::string& path) {
-    const QPixmap picture = m_impl->view->grab();
-    return !picture.isNull() && picture.save(QString::fromStdString(path), "PNG");
-}
-
-std::int32_t WebView::PixelAt(int x, int y) {
-    const QImage image = m_impl->view->grab().toImage();
-    if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF);
-}
-
-bool WebView::ShowsColour(std::int32_t rgb) {
-    const QImage image = m_impl->view->grab().toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (static_cast<std::int32_t>(image.pixel(x, y) & 0xFFFFFF) == rgb) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void* WebView::NativeWidget() const {
-    return m_impl->view;
-}
+bool WebView::HasSelection() const { return m_impl->backend->HasSelection(); }
+std::string WebView::SelectedText() const { return m_impl->backend->SelectedText(); }
+void WebView::CopySelection() { m_impl->backend->CopySelection(); }
+void WebView::SelectAll() { m_impl->backend->SelectAll(); }
+bool WebView::HasDocument() const { return m_impl->backend->HasDocument(); }
+void* WebView::NativeWidget() const { return m_impl->backend->NativeWidget(); }
 
 }  // namespace platform

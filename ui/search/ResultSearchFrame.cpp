@@ -1,5 +1,7 @@
 #include "ResultSearchFrame.h"
 
+#include "ResultIdsDiff.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -562,35 +564,29 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
                     shown.push_back(static_cast<TViewItem*>(object)->DocumentId());
                 }
-                std::sort(shown.begin(), shown.end());
             }
-            std::vector<std::int32_t> kept;
+            const TResultIdsDiff diff(ids, std::move(shown),
+                                      [this](std::int32_t id) { return itemCache_.count(id) != 0; });
             // Ids without an item are made into items together, in one read of the index;
             // their places in the pending list wait for them.
-            std::vector<std::int32_t> fresh;
-            std::vector<std::size_t> freshAt;
-            pendingItems_.reserve(ids.size());
-            for (std::int32_t id : ids) {
-                if (update && std::binary_search(shown.begin(), shown.end(), id)) {
-                    kept.push_back(id);
-                    continue;
-                }
-                auto cached = itemCache_.find(id);
-                if (cached != itemCache_.end()) {
-                    cached->second->Refresh();
-                    pendingItems_.push_back(cached->second.get());
+            const std::vector<std::int32_t>& added = diff.Added();
+            pendingItems_.reserve(added.size());
+            for (std::size_t i = 0; i < added.size(); ++i) {
+                if (diff.IsCached(i)) {
+                    TViewItem* item = itemCache_.find(added[i])->second.get();
+                    item->Refresh();
+                    pendingItems_.push_back(item);
                 } else {
-                    fresh.push_back(id);
-                    freshAt.push_back(pendingItems_.size());
                     pendingItems_.push_back(nullptr);
                 }
             }
+            const std::vector<std::int32_t>& fresh = diff.Fresh();
             if (!fresh.empty()) {
                 try {
                     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
                     for (std::size_t i = 0; i < made.size(); ++i) {
                         auto placed = itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
-                        pendingItems_[freshAt[i]] = placed->second.get();
+                        pendingItems_[diff.FreshAt()[i]] = placed->second.get();
                     }
                 } catch (...) {
                     pendingItems_.erase(std::remove(pendingItems_.begin(), pendingItems_.end(), nullptr),
@@ -599,11 +595,10 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 }
             }
             pendingSorted_ = 0;
-            if (update && shown.size() > kept.size()) {
-                std::sort(kept.begin(), kept.end());
+            if (diff.AnyGone()) {
                 std::vector<vcl::TObject*> gone;
                 for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
-                    if (!std::binary_search(kept.begin(), kept.end(), static_cast<TViewItem*>(object)->DocumentId())) {
+                    if (diff.IsGone(static_cast<TViewItem*>(object)->DocumentId())) {
                         gone.push_back(object);
                     }
                 }
@@ -714,11 +709,13 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
         }
         return std::less<const vcl::TObject*>()(a.item, b.item);
     };
-    // Only the front that is asked for is put in order; the rest follows when it is needed.
+    // Only the front that is asked for is put in order; the rest follows when it is needed. The
+    // front is kept in a heap that most entries pass with one comparison: the results come in
+    // the index's order, whose repeating patterns (folders taking turns) drive a partition's
+    // pivots badly enough to cost it many passes over the whole list.
     const std::size_t needed = count - pendingSorted_;
     if (needed < entries.size()) {
-        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
-        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), less);
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
     } else {
         std::sort(entries.begin(), entries.end(), less);
     }

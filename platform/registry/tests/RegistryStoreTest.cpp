@@ -393,6 +393,64 @@ TEST_F(RegistryStoreTest, WritesThatKeepTheSizeAreSeenWithCoarseFileTimes) {
     SetCoarseFileStampsForTests(false);
 }
 
+int g_writesBegun = 0;
+void CountWrites(WriteStep step) {
+    if (step == WriteStep::kBegin) {
+        ++g_writesBegun;
+    }
+}
+
+// Setting a value to what it holds writes no file; any other set writes one, including a set
+// back to the value this process last saw after another process changed it.
+TEST_F(RegistryStoreTest, ASetThatChangesNothingWritesNothing) {
+    struct Row {
+        const char* name;
+        std::uint32_t type;
+        std::string data;
+        int writes;
+    };
+    const std::uint32_t dword = 7;
+    const std::string dwordBytes(reinterpret_cast<const char*>(&dword), 4);
+    const std::vector<Row> rows = {
+        {"the same string", REG_SZ, std::string("Same\0", 5), 0},
+        {"another string", REG_SZ, std::string("Else\0", 5), 1},
+        {"the same bytes as another type", REG_EXPAND_SZ, std::string("Same\0", 5), 1},
+        {"a longer value", REG_SZ, std::string("Samer\0", 6), 1},
+        {"a number's bytes", REG_BINARY, dwordBytes, 1},
+    };
+    HKEY key = Create("Unchanged");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(SetValue(key, "V", REG_SZ, "Same", 5), 0u);
+        g_writesBegun = 0;
+        SetWriteHookForTests(CountWrites);
+        EXPECT_EQ(SetValue(key, "V", row.type, row.data.data(), static_cast<std::uint32_t>(row.data.size())), 0u);
+        SetWriteHookForTests(nullptr);
+        EXPECT_EQ(g_writesBegun, row.writes);
+        std::uint32_t type = 0;
+        EXPECT_EQ(Query(key, "V", &type), row.data);
+        EXPECT_EQ(type, row.type);
+    }
+    // Another process changes the value; this one sets it back to what it saw before.
+    ASSERT_EQ(SetValue(key, "V", REG_SZ, "Same", 5), 0u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(SetValue(key, "V", REG_SZ, "Else", 5) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    g_writesBegun = 0;
+    SetWriteHookForTests(CountWrites);
+    EXPECT_EQ(SetValue(key, "V", REG_SZ, "Same", 5), 0u);
+    SetWriteHookForTests(nullptr);
+    EXPECT_EQ(g_writesBegun, 1);
+    SetStoreFolder(m_folder);  // read from the file again
+    EXPECT_EQ(Query(key, "V"), std::string("Same\0", 5));
+    CloseKey(key);
+}
+
 // A name with a control character would break its line in the file: refused with 87, and
 // nothing is stored; other odd characters survive a reread.
 TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused) {

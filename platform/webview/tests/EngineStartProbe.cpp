@@ -1,6 +1,9 @@
-// Starts the browser engine the way the program does, with nothing set by the caller: shows a
-// page of the program's own scheme and exits 0 when it was shown, 2 when it was not.
+// Starts the browser engine the way the program does, with nothing set by the caller: the
+// application first, the engine only when a page is wanted. Shows a page of the program's own
+// scheme and exits 0 when it was shown, 2 when it was not, 3 when the engine's libraries were
+// mapped before the first page was asked for, 4 when they were not mapped after it.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/WebView.h"
@@ -12,9 +15,30 @@ extern "C" const char* __asan_default_options() {
            "new_delete_type_mismatch=0";
 }
 
+// Whether the browser engine's library is mapped into this process.
+bool EngineMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libQt6WebEngineCore") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int main() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::EnsureWebApplication({});
+    platform::RunWebEventsUntil([] { return false; }, 0);
+    if (EngineMapped()) {
+        std::_Exit(3);
+    }
+    // The scheme is declared once the application runs, as the program does with its first view.
     platform::EnsureWebApplication({"qvex"});
+    if (!EngineMapped()) {
+        std::_Exit(4);
+    }
     platform::SetWebSchemeServer("qvex", [](const std::string&, std::string& mime,
                                             std::string& data) {
         mime = "text/html";

@@ -306,7 +306,9 @@ TEST(WebViewAddressTest, LocalNetworkAddresses) {
 }
 
 // The program sets nothing in its environment before it starts: the engine still starts for
-// the superuser (whose engine refuses to run with its sandbox) and for everyone else.
+// the superuser (whose engine refuses to run with its sandbox) and for everyone else. Its
+// libraries are mapped only when a page is first wanted, after the application exists, and the
+// program's scheme declared then still serves its pages (the probe's exit codes 3, 4 and 2).
 TEST(WebEngineStartTest, StartsWithoutTheCallersEnvironment) {
     std::vector<std::string> kept;
     for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -175,6 +175,49 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     SavePicture("files-typed-search.png");
 }
 
+// The first screen is chosen and the rest put in order as CompareViewItems orders them: names
+// that differ only far along, names that begin others, capitals and characters past ASCII (some
+// above 0x8000).
+TEST_F(FilesSearchFrameTest, TheFirstScreenAndTheRestFollowTheItemOrderForEveryKindOfName) {
+    const char* names[] = {"same-beginning-of-a-long-name-a.txt", "same-beginning-of-a-long-name-b.txt",
+                           "same-beginning", "same-beginning-", "same", "Same2", "note", "note.txt",
+                           "notes", "Zeta.txt", "alpha.txt", "\xC3\xA9t\xC3\xA9.txt",
+                           "\xE4\xB8\xAD\xE6\x96\x87.txt", "\xEF\xBC\xBA.txt", "\xC3\xBF.txt", "a"};
+    const char* folders[] = {"order/one/", "order/one-more/", "order/on/", "order/\xC3\xA9/"};
+    std::size_t count = 0;
+    for (const char* folder : folders) {
+        for (const char* name : names) {
+            for (const char* variant : {"", "~", " copy"}) {
+                fixture.Add({std::string(folder) + name + variant, "ordered words", 10, 40000.0 + count}, false);
+                ++count;
+            }
+        }
+    }
+    fixture.index->Commit();
+    MakeFrame();
+    frame->QuerySearchListFrm().TypeText("ordered");
+    environment.Advance(2000);  // the typing delay of a text of seven letters
+    ASSERT_EQ(ListedItems(), 75u);
+    std::vector<TViewItem*> all = frame->GetAllResultItems();
+    ASSERT_EQ(all.size(), count);
+    // The listed ones are the first 75 in order, and the pending ones follow them in order.
+    std::vector<TViewItem*> listed(all.begin(), all.begin() + 75);
+    for (TViewItem* shown : listed) {
+        for (std::size_t i = 75; i < all.size(); ++i) {
+            ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(shown, all[i]), 0) << i;
+        }
+    }
+    for (std::size_t i = 76; i < all.size(); ++i) {
+        ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(all[i - 1], all[i]), 0) << i;
+    }
+    environment.Advance(125 * 20);
+    all = frame->GetAllResultItems();
+    ASSERT_EQ(ListedItems(), count);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(all[i - 1], all[i]), 0) << i;
+    }
+}
+
 TEST_F(FilesSearchFrameTest, TheListFollowsTheIndexWhenItsCountsChange) {
     fixture.Add({"docs/a.txt", "alpha one", 10, 40000});
     fixture.Add({"docs/b.txt", "alpha two", 10, 40001});
