@@ -66,11 +66,12 @@ int Child() {
     const auto app = Clock::now();
     const double rssApp = RssMb();
     platform::EnsureWebApplication({"qvex"});
-    platform::SetWebSchemeServer("qvex", [](const std::string&, std::string& mime, std::string& data) {
-        mime = "text/html";
-        data = "<html><body><h1>Preview</h1><p>A page of the program's own.</p></body></html>";
-        return true;
-    });
+    platform::SetWebSchemeServer(
+        "qvex", [](const std::string&, std::string& mime, std::string& data) {
+            mime = "text/html";
+            data = "<html><body><h1>Preview</h1><p>A page of the program's own.</p></body></html>";
+            return true;
+        });
     const auto module = Clock::now();
     const double rssModule = RssMb();
     const bool first = ShowPage("qvex:first");
@@ -78,8 +79,8 @@ int Child() {
     const double rssPage = RssMb();
     const bool second = ShowPage("qvex:second");
     const auto secondShown = Clock::now();
-    std::printf("%.2f %.2f %.2f %.2f %.1f %.1f %.1f\n", Ms(start, app), Ms(app, module), Ms(module, firstShown),
-                Ms(firstShown, secondShown), rssApp, rssModule, rssPage);
+    std::printf("%.2f %.2f %.2f %.2f %.1f %.1f %.1f\n", Ms(start, app), Ms(app, module),
+                Ms(module, firstShown), Ms(firstShown, secondShown), rssApp, rssModule, rssPage);
     std::fflush(stdout);
     std::_Exit(first && second ? 0 : 1);  // the engine's threads outlive static destruction
 }
@@ -126,8 +127,8 @@ int main(int argc, char** argv) {
         ::waitpid(pid, &status, 0);
         double values[7] = {};
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1], &values[2], &values[3],
-                        &values[4], &values[5], &values[6]) != 7) {
+            std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1],
+                        &values[2], &values[3], &values[4], &values[5], &values[6]) != 7) {
             std::fprintf(stderr, "a run failed: %s\n", out.c_str());
             return 1;
         }
@@ -135,12 +136,17 @@ int main(int argc, char** argv) {
             columns[static_cast<std::size_t>(i)].push_back(values[i]);
         }
     }
-    const char* labels[] = {"application up", "engine module loaded, scheme declared",
-                            "first page shown (new view)", "second page shown (new view)",
-                            "memory with the application", "memory with the module", "memory after the first page"};
+    const char* labels[] = {"application up",
+                            "engine module loaded, scheme declared",
+                            "first page shown (new view)",
+                            "second page shown (new view)",
+                            "memory with the application",
+                            "memory with the module",
+                            "memory after the first page"};
     std::printf("median of %d runs (a process each)\n", runs);
     for (int i = 0; i < 7; ++i) {
-        std::printf("  %-40s %9.1f %s\n", labels[i], Median(columns[static_cast<std::size_t>(i)]), i < 4 ? "ms" : "MB");
+        std::printf("  %-40s %9.1f %s\n", labels[i], Median(columns[static_cast<std::size_t>(i)]),
+                    i < 4 ? "ms" : "MB");
     }
     return 0;
 }

@@ -15,12 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,8 +34,8 @@
 #include "index/DesktopIndex.h"
 #include "index/LexiconLibrary.h"
 #include "platform/SessionBus.h"
-#include "readers/extractors/DocumentFileInfo.h"
 #include "platform/Utf16.h"
+#include "readers/extractors/DocumentFileInfo.h"
 
 extern char** environ;
 
@@ -65,9 +65,9 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 }
 
 bool NameOwned() {
-    const bus::TReply reply = bus::CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", "NameHasOwner",
-                                              {std::string(kName)}, 1000);
+    const bus::TReply reply =
+        bus::CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "NameHasOwner", {std::string(kName)}, 1000);
     return !reply.Failed() && !reply.values.empty() && std::get<bool>(reply.values[0]);
 }
 
@@ -131,7 +131,9 @@ public:
                                                                   const std::string&) override {
         return Crawlers::fimAsText;
     }
-    bool IsIndexedFolder(const std::string& folder) override { return folder.rfind(m_tree, 0) == 0; }
+    bool IsIndexedFolder(const std::string& folder) override {
+        return folder.rfind(m_tree, 0) == 0;
+    }
     bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string& folder) override {
         return IsIndexedFolder(folder);
     }
@@ -278,7 +280,8 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.empty()) {
-        std::fprintf(stderr, "usage: %s <program> [documents] [runs] [--peer <program>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <program> [documents] [runs] [--peer <program>]\n",
+                     argv[0]);
         return 2;
     }
     if (!bus::SessionBusConfigured()) {
@@ -306,12 +309,14 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (full + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (full + "/data").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    IndexEngine::LexiconLibrary::SetFolder(std::filesystem::path(program).parent_path().string() + "/");
+    IndexEngine::LexiconLibrary::SetFolder(std::filesystem::path(program).parent_path().string() +
+                                           "/");
 
     // The empty configuration's index lies where the full one's does, below its own root.
     const std::string indexFolder = App::GetIndexFolder();
     if (indexFolder.rfind(full + "/", 0) != 0) {
-        std::fprintf(stderr, "the index folder %s is not below %s\n", indexFolder.c_str(), full.c_str());
+        std::fprintf(stderr, "the index folder %s is not below %s\n", indexFolder.c_str(),
+                     full.c_str());
         return 1;
     }
     {
@@ -332,16 +337,18 @@ int main(int argc, char** argv) {
                     index.GetDocumentCount(), documents / kWordKinds,
                     Ms(buildStart, Clock::now()) / 1000);
         std::vector<std::int32_t> ids;
-        const std::string query = std::string(kSearchWord) + " AND @Topic=" +
-                                  std::to_string(IndexEngine::otFiles);
+        const std::string query =
+            std::string(kSearchWord) + " AND @Topic=" + std::to_string(IndexEngine::otFiles);
         index.Search(platform::Utf8ToUtf16(query), &ids);
         std::printf("the index finds %zu documents for %s\n", ids.size(), query.c_str());
         built = built && !ids.empty();
         App::FreeDesktopIndex();
     }
     if (!built) {
-        std::fprintf(stderr, "a file of the tree could not be written or indexed, or the index "
-                             "does not find it (the scratch folder %s is kept)\n", root.c_str());
+        std::fprintf(stderr,
+                     "a file of the tree could not be written or indexed, or the index "
+                     "does not find it (the scratch folder %s is kept)\n",
+                     root.c_str());
         return 1;
     }
 
@@ -361,7 +368,8 @@ int main(int argc, char** argv) {
         emptyRuns.push_back(withoutIndex);
         peerRuns.push_back(peerWithoutIndex);
     }
-    const bool found = std::all_of(fullRuns.begin(), fullRuns.end(), [](const TRun& run) { return run.found; });
+    const bool found =
+        std::all_of(fullRuns.begin(), fullRuns.end(), [](const TRun& run) { return run.found; });
 
     struct TRow {
         const char* label;
@@ -388,17 +396,18 @@ int main(int argc, char** argv) {
                     b > 0 ? a / b : 0.0);
     }
     if (!peer.empty()) {
-        std::printf("empty index, median of %d runs %12s %12s %8s   (peer: %s)\n", runs, "ours", "peer",
-                    "ratio", peer.c_str());
+        std::printf("empty index, median of %d runs %12s %12s %8s   (peer: %s)\n", runs, "ours",
+                    "peer", "ratio", peer.c_str());
         for (const TRow& row : rows) {
             const double a = MedianOf(emptyRuns, row.value);
             const double b = MedianOf(peerRuns, row.value);
-            std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b, row.unit,
-                        b > 0 ? a / b : 0.0);
+            std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b,
+                        row.unit, b > 0 ? a / b : 0.0);
         }
     }
     if (!found) {
-        std::fprintf(stderr, "the search for \"%s\" found nothing (the scratch folder %s is kept)\n",
+        std::fprintf(stderr,
+                     "the search for \"%s\" found nothing (the scratch folder %s is kept)\n",
                      kSearchWord, root.c_str());
         return 1;
     }

@@ -60,8 +60,8 @@ struct OpenKeyEntry {
 
 struct Store {
     std::recursive_mutex mutex;
-    std::string folder;  // empty: the settings folder, found on first use
-    bool folderMade = false;  // the folder was created (or found) once
+    std::string folder;         // empty: the settings folder, found on first use
+    bool folderMade = false;    // the folder was created (or found) once
     bool coarseStamps = false;  // a test's simulation of file times that never change
     void (*writeHook)(WriteStep) = nullptr;
     RootState roots[kRootCount];
@@ -545,21 +545,24 @@ std::uint32_t Set(HKEY key, const std::string& name, std::uint32_t type, const v
     // A value set to what it holds already writes nothing: the program sets many of its
     // settings at every start, and each write is a file written and synced twice.
     bool unchanged = false;
-    return WithKey(key, KEY_SET_VALUE, true, [&](StoredKey& stored) {
-        const std::string bytes = StoredForm(type, data, size, wide);
-        if (StoredValue* value = stored.FindValue(name)) {
-            if (value->type == type && value->data == bytes) {
-                unchanged = true;
-                return static_cast<std::uint32_t>(kErrorSuccess);
+    return WithKey(
+        key, KEY_SET_VALUE, true,
+        [&](StoredKey& stored) {
+            const std::string bytes = StoredForm(type, data, size, wide);
+            if (StoredValue* value = stored.FindValue(name)) {
+                if (value->type == type && value->data == bytes) {
+                    unchanged = true;
+                    return static_cast<std::uint32_t>(kErrorSuccess);
+                }
+                value->type = type;
+                value->data = bytes;
+            } else {
+                stored.values.push_back(StoredValue{name, type, bytes});
             }
-            value->type = type;
-            value->data = bytes;
-        } else {
-            stored.values.push_back(StoredValue{name, type, bytes});
-        }
-        stored.lastWriteTime = CurrentFileTimeTicks();
-        return static_cast<std::uint32_t>(kErrorSuccess);
-    }, &unchanged);
+            stored.lastWriteTime = CurrentFileTimeTicks();
+            return static_cast<std::uint32_t>(kErrorSuccess);
+        },
+        &unchanged);
 }
 
 std::uint32_t Utf16Length(const std::string& text) {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "WebViewModule.h"
 
@@ -63,6 +65,14 @@ void EnsureSharedGraphicsContext() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// Schemes declared before the module is loaded: it declares them when it loads, before its
+// first profile exists (declaring one loads nothing at start).
+std::vector<std::string>& PendingSchemes() {
+    static auto* schemes = new std::vector<std::string>();
+    return *schemes;
+}
+bool g_moduleLoaded = false;
+
 // The module, loaded on first use: beside the program, or in the program's folder beside the
 // tests' and benchmarks' folder.
 webmodule::Module& EngineModule() {
@@ -71,17 +81,23 @@ webmodule::Module& EngineModule() {
         EnsureSharedGraphicsContext();
         const std::string folder = ProgramFolder();
         std::string errors;
-        for (const std::string& candidate :
-             {folder + webmodule::kModuleFileName, folder + "../bin/" + webmodule::kModuleFileName}) {
+        for (const std::string& candidate : {folder + webmodule::kModuleFileName,
+                                             folder + "../bin/" + webmodule::kModuleFileName}) {
             void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
             if (handle == nullptr) {
                 const char* error = ::dlerror();
                 errors += std::string(error != nullptr ? error : candidate.c_str()) + "; ";
                 continue;
             }
-            auto entry = reinterpret_cast<webmodule::ModuleEntry>(::dlsym(handle, webmodule::kModuleEntryName));
+            auto entry = reinterpret_cast<webmodule::ModuleEntry>(
+                ::dlsym(handle, webmodule::kModuleEntryName));
             if (entry != nullptr) {
                 if (webmodule::Module* loaded = entry()) {
+                    for (const std::string& scheme : PendingSchemes()) {
+                        loaded->RegisterScheme(scheme);
+                    }
+                    PendingSchemes().clear();
+                    g_moduleLoaded = true;
                     return loaded;
                 }
             }
@@ -105,6 +121,10 @@ bool IsLocalNetworkAddress(const std::string& address) {
 }
 
 void RegisterWebScheme(const std::string& scheme) {
+    if (!g_moduleLoaded) {
+        PendingSchemes().push_back(scheme);
+        return;
+    }
     EngineModule().RegisterScheme(scheme);
 }
 
@@ -167,33 +187,72 @@ WebView* WebView::FromNativeWidget(const void* widget) {
     return it == LiveViews().end() ? nullptr : it->second;
 }
 
-void WebView::Apply(const WebViewSettings& settings) { m_impl->backend->Apply(settings); }
-const WebViewSettings& WebView::Settings() const { return m_impl->backend->Settings(); }
-void WebView::Navigate(const std::string& url) { m_impl->backend->Navigate(url); }
+void WebView::Apply(const WebViewSettings& settings) {
+    m_impl->backend->Apply(settings);
+}
+const WebViewSettings& WebView::Settings() const {
+    return m_impl->backend->Settings();
+}
+void WebView::Navigate(const std::string& url) {
+    m_impl->backend->Navigate(url);
+}
 void WebView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
     m_impl->backend->SetHtml(utf8Html, baseUrl);
 }
-std::string WebView::Url() const { return m_impl->backend->Url(); }
-std::string WebView::Title() const { return m_impl->backend->Title(); }
-bool WebView::IsLoading() const { return m_impl->backend->IsLoading(); }
-void WebView::Stop() { m_impl->backend->Stop(); }
-void WebView::RunJavaScript(const std::string& script, std::function<void(const std::string&)> done) {
+std::string WebView::Url() const {
+    return m_impl->backend->Url();
+}
+std::string WebView::Title() const {
+    return m_impl->backend->Title();
+}
+bool WebView::IsLoading() const {
+    return m_impl->backend->IsLoading();
+}
+void WebView::Stop() {
+    m_impl->backend->Stop();
+}
+void WebView::RunJavaScript(const std::string& script,
+                            std::function<void(const std::string&)> done) {
     m_impl->backend->RunJavaScript(script, std::move(done));
 }
-void WebView::Resize(int width, int height) { m_impl->backend->Resize(width, height); }
-void WebView::Show() { m_impl->backend->Show(); }
-bool WebView::SaveToPng(const std::string& path) { return m_impl->backend->SaveToPng(path); }
-std::int32_t WebView::PixelAt(int x, int y) { return m_impl->backend->PixelAt(x, y); }
-bool WebView::ShowsColour(std::int32_t rgb) { return m_impl->backend->ShowsColour(rgb); }
-void WebView::ContextMenuAt(int x, int y) { m_impl->backend->ContextMenuAt(x, y); }
+void WebView::Resize(int width, int height) {
+    m_impl->backend->Resize(width, height);
+}
+void WebView::Show() {
+    m_impl->backend->Show();
+}
+bool WebView::SaveToPng(const std::string& path) {
+    return m_impl->backend->SaveToPng(path);
+}
+std::int32_t WebView::PixelAt(int x, int y) {
+    return m_impl->backend->PixelAt(x, y);
+}
+bool WebView::ShowsColour(std::int32_t rgb) {
+    return m_impl->backend->ShowsColour(rgb);
+}
+void WebView::ContextMenuAt(int x, int y) {
+    m_impl->backend->ContextMenuAt(x, y);
+}
 void WebView::MapToScreen(int x, int y, int& screenX, int& screenY) const {
     m_impl->backend->MapToScreen(x, y, screenX, screenY);
 }
-bool WebView::HasSelection() const { return m_impl->backend->HasSelection(); }
-std::string WebView::SelectedText() const { return m_impl->backend->SelectedText(); }
-void WebView::CopySelection() { m_impl->backend->CopySelection(); }
-void WebView::SelectAll() { m_impl->backend->SelectAll(); }
-bool WebView::HasDocument() const { return m_impl->backend->HasDocument(); }
-void* WebView::NativeWidget() const { return m_impl->backend->NativeWidget(); }
+bool WebView::HasSelection() const {
+    return m_impl->backend->HasSelection();
+}
+std::string WebView::SelectedText() const {
+    return m_impl->backend->SelectedText();
+}
+void WebView::CopySelection() {
+    m_impl->backend->CopySelection();
+}
+void WebView::SelectAll() {
+    m_impl->backend->SelectAll();
+}
+bool WebView::HasDocument() const {
+    return m_impl->backend->HasDocument();
+}
+void* WebView::NativeWidget() const {
+    return m_impl->backend->NativeWidget();
+}
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 
 namespace search {
 
-TResultIdsDiff::TResultIdsDiff(const std::vector<std::int32_t>& ids, std::vector<std::int32_t> shown,
+TResultIdsDiff::TResultIdsDiff(const std::vector<std::int32_t>& ids,
+                               std::vector<std::int32_t> shown,
                                const std::function<bool(std::int32_t)>& cached)
     : m_shownCount(shown.size()) {
     std::sort(shown.begin(), shown.end());

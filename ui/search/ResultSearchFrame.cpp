@@ -9,11 +9,11 @@
 #include "appconfig/BrandedResources.h"
 #include "gui/Screen.h"
 #include "images/ShellIcons.h"
-#include "viewbase/Drawing.h"
 #include "index/DesktopIndex.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
+#include "viewbase/Drawing.h"
 
 namespace search {
 namespace {
@@ -25,9 +25,12 @@ constexpr std::int32_t kMoreResultsBoxIcon = 38;
 constexpr std::int32_t kSearchButtonWidth = 18;
 // The group header: an expand button, the group's short identifier in bold and a separator line.
 const char kGroupRowDefinition[] =
-    "<table border=2 cellspacing=0 groupbgcolor=clWindow>\r\n<col><col width=3><col width=*>\r\n<tr height=10>\r\n"
-    "<td colspan=3><tr>\r\n  <td valign=middle><property name=expanded groupbutton>\r\n  <td>  <td valign=middle "
-    "style=[fsBold]><property name=ShortGroupIdentifier>\r\n<tr>\r\n<td colspan=3><separator color=clHighlight><tr "
+    "<table border=2 cellspacing=0 groupbgcolor=clWindow>\r\n<col><col width=3><col "
+    "width=*>\r\n<tr height=10>\r\n"
+    "<td colspan=3><tr>\r\n  <td valign=middle><property name=expanded groupbutton>\r\n  <td>  <td "
+    "valign=middle "
+    "style=[fsBold]><property name=ShortGroupIdentifier>\r\n<tr>\r\n<td colspan=3><separator "
+    "color=clHighlight><tr "
     "height=1>\r\n<td colspan=3></table>";
 
 std::size_t CodePoints(const std::string& text) {
@@ -51,7 +54,8 @@ TUserTypingStats::TUserTypingStats(std::int32_t initialAverage) {
 }
 
 void TUserTypingStats::AddSample(std::int64_t interval) {
-    const std::int32_t sample = static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 250, 4000));
+    const std::int32_t sample =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 250, 4000));
     total_ += sample;
     samples_.push_back(sample);
     while (samples_.size() > 50) {
@@ -97,13 +101,19 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
     auto* notifier = new Zem::TNotifier(this);
     notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyOperationFinished,
-                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this), nullptr);
-    notifier->Register(kNotifyHighlightSettingsChanged,
-                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
+                       Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this),
+                       nullptr);
+    notifier->Register(
+        kNotifyHighlightSettingsChanged,
+        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
     resultFrm_.List().SetOwnsObjects(false);
-    resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) { GetHighlightTerms(terms); };
+    resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) {
+        GetHighlightTerms(terms);
+    };
     // A click or a key that selects a result shows its details, actions and preview.
-    resultFrm_.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) { SelectionChanged(); };
+    resultFrm_.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) {
+        SelectionChanged();
+    };
     resultFrm_.onContextPopup = [this](TResultFrm&, gui::TPoint screenPoint) {
         ResultFrmContextPopup(screenPoint);
     };
@@ -125,8 +135,9 @@ bool TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
         terms_.clear();
         IndexEngine::TTokenList tokens;
         // The query language reads text in the system code page.
-        termsOk_ = IndexEngine::TokenizeQuery(platform::WideToAnsi(platform::Utf8ToUtf16(text)), tokens) &&
-                   CollectHighlightTerms(tokens, HighlightCustomFieldNames(), terms_);
+        termsOk_ =
+            IndexEngine::TokenizeQuery(platform::WideToAnsi(platform::Utf8ToUtf16(text)), tokens) &&
+            CollectHighlightTerms(tokens, HighlightCustomFieldNames(), terms_);
         if (!termsOk_) {
             terms_.clear();
         }
@@ -177,7 +188,8 @@ App::TAppConfigUserConfigSection& TBaseResultSearchFrm::UserSettings() const {
     return App::GetAppConfig().UserSection();
 }
 
-void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs& args) {
+void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*,
+                                             const Zem::TNotifyArgs& args) {
     // A shrink renumbers the documents: no cached item may survive it.
     if (!args.empty() && args[0] != nullptr && args[0]->ClassName() == "TIndexShrinkOperation") {
         ClearResults(true);
@@ -188,11 +200,13 @@ void TBaseResultSearchFrm::InitializeFrame() {
     TSearchFrm::InitializeFrame();
     RegisterSearchControl(querySearchListFrm_);
     gui::TIcon toggleIcon;
-    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, highlightImages_.Width(), highlightImages_.Height());
+    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, highlightImages_.Width(),
+                                 highlightImages_.Height());
     keywordButtons_.highlightImageIndex = highlightImages_.SetTogglePicture(toggleIcon);
     RebuildHighlightImages();
     HighlightToggleButton()->SetImageIndex(keywordButtons_.highlightImageIndex);
-    HighlightToggleButton()->SetDown(UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
+    HighlightToggleButton()->SetDown(
+        UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
     SelectionChanged();
     searchTimer_->SetEnabled(false);
     searchTimer_->SetInterval(50);
@@ -214,11 +228,13 @@ void TBaseResultSearchFrm::FinalizeFrame() {
 }
 
 void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
-    if (AcceptsQueryFromOtherTab() && UserSettings().GetBoolean(App::UserKeys::KeepKeywordsInTabs)) {
+    if (AcceptsQueryFromOtherTab() &&
+        UserSettings().GetBoolean(App::UserKeys::KeepKeywordsInTabs)) {
         querySearchListFrm_.SetText(std::string());
     }
     TSearchFrm::Activate(previousFrame);
-    typingStats_ = std::make_unique<TUserTypingStats>(UserSettings().GetInteger(App::UserKeys::UserTypingRate));
+    typingStats_ = std::make_unique<TUserTypingStats>(
+        UserSettings().GetInteger(App::UserKeys::UserTypingRate));
     if (!searchHistoryLoaded_) {
         LoadSearchHistory();
         searchHistoryLoaded_ = true;
@@ -261,7 +277,8 @@ void TBaseResultSearchFrm::Deactivate() {
 void TBaseResultSearchFrm::ClearSearch() {
     querySearchListFrm_.Reset();
     ResetSearchControls();
-    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !SearchControlsAreEmpty()) {
+    if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) ||
+        !SearchControlsAreEmpty()) {
         ScheduleSearch(50, true, true);
     } else {
         ClearQueryAndResults();
@@ -285,7 +302,8 @@ void TBaseResultSearchFrm::HandleShortcut(TKeyMessage& msg, bool& handled) {
         return;
     }
     // Ctrl+1 ... Ctrl+5: the next hit of a keyword; with Shift, the previous one.
-    if (msg.key >= '1' && msg.key <= '5' && (msg.shift & gui::ssCtrl) != 0 && (msg.shift & gui::ssAlt) == 0) {
+    if (msg.key >= '1' && msg.key <= '5' && (msg.shift & gui::ssCtrl) != 0 &&
+        (msg.shift & gui::ssAlt) == 0) {
         PressKeywordButton(msg.key - '0', (msg.shift & gui::ssShift) != 0);
         handled = true;
         return;
@@ -354,13 +372,12 @@ bool TBaseResultSearchFrm::IsSearchEmpty() {
 
 void TBaseResultSearchFrm::RegisterSearchControl(TSearchControlFrm& frame) {
     searchControls_.push_back(&frame);
-    frame.OnChange = [this](TSearchControlFrm& sender, std::uint8_t kind, const std::string& value, bool commit) {
-        SearchControlChanged(sender, kind, value, commit);
-    };
+    frame.OnChange = [this](TSearchControlFrm& sender, std::uint8_t kind, const std::string& value,
+                            bool commit) { SearchControlChanged(sender, kind, value, commit); };
 }
 
-void TBaseResultSearchFrm::SearchControlChanged(TSearchControlFrm&, std::uint8_t kind, const std::string& value,
-                                                bool commit) {
+void TBaseResultSearchFrm::SearchControlChanged(TSearchControlFrm&, std::uint8_t kind,
+                                                const std::string& value, bool commit) {
     if (commit) {
         ScheduleSearch(50, false);
         if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
@@ -387,12 +404,14 @@ void TBaseResultSearchFrm::OnQueryTyping(bool typed, const std::string& text) {
         return;
     }
     if (!typingStats_) {
-        typingStats_ = std::make_unique<TUserTypingStats>(UserSettings().GetInteger(App::UserKeys::UserTypingRate));
+        typingStats_ = std::make_unique<TUserTypingStats>(
+            UserSettings().GetInteger(App::UserKeys::UserTypingRate));
     }
     const std::size_t length = CodePoints(text);
     const double factor = length == 1 ? 3 : length == 2 ? 2.5 : length == 3 ? 2.25 : 2;
     typingStats_->RecordText(text, environment_.TickCount());
-    ScheduleSearch(static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * factor)), true);
+    ScheduleSearch(static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * factor)),
+                   true);
 }
 
 void TBaseResultSearchFrm::SearchButtonClick() {
@@ -420,7 +439,8 @@ void TBaseResultSearchFrm::ClearSearchLinkClick() {
     }
 }
 
-void TBaseResultSearchFrm::ScheduleSearch(std::int32_t delay, bool onlyIfChanged, bool noUsageReport) {
+void TBaseResultSearchFrm::ScheduleSearch(std::int32_t delay, bool onlyIfChanged,
+                                          bool noUsageReport) {
     delay = std::min(delay, 4000);
     searchTimer_->SetEnabled(false);
     scheduledOnlyIfChanged_ = onlyIfChanged;
@@ -458,7 +478,8 @@ void TBaseResultSearchFrm::EndSearch(bool update) {
     if (!update && moreResultsTimer_) {
         moreResultsTimer_->SetEnabled(false);
         moreResultsTimer_->SetInterval(
-            typingStats_ ? static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * 1.5)) : 375);
+            typingStats_ ? static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * 1.5))
+                         : 375);
         moreResultsTimer_->SetEnabled(true);
     }
 }
@@ -561,12 +582,14 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             lastDocumentIdCount_ = idCount;
             std::vector<std::int32_t> shown;
             if (update) {
-                for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+                for (vcl::TObject* object :
+                     list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
                     shown.push_back(static_cast<TViewItem*>(object)->DocumentId());
                 }
             }
-            const TResultIdsDiff diff(ids, std::move(shown),
-                                      [this](std::int32_t id) { return itemCache_.count(id) != 0; });
+            const TResultIdsDiff diff(ids, std::move(shown), [this](std::int32_t id) {
+                return itemCache_.count(id) != 0;
+            });
             // Ids without an item are made into items together, in one read of the index;
             // their places in the pending list wait for them.
             const std::vector<std::int32_t>& added = diff.Added();
@@ -585,19 +608,22 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 try {
                     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
                     for (std::size_t i = 0; i < made.size(); ++i) {
-                        auto placed = itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
+                        auto placed =
+                            itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
                         pendingItems_[diff.FreshAt()[i]] = placed->second.get();
                     }
                 } catch (...) {
-                    pendingItems_.erase(std::remove(pendingItems_.begin(), pendingItems_.end(), nullptr),
-                                        pendingItems_.end());
+                    pendingItems_.erase(
+                        std::remove(pendingItems_.begin(), pendingItems_.end(), nullptr),
+                        pendingItems_.end());
                     throw;
                 }
             }
             pendingSorted_ = 0;
             if (diff.AnyGone()) {
                 std::vector<vcl::TObject*> gone;
-                for (vcl::TObject* object : list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+                for (vcl::TObject* object :
+                     list.GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
                     if (diff.IsGone(static_cast<TViewItem*>(object)->DocumentId())) {
                         gone.push_back(object);
                     }
@@ -616,7 +642,8 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         }
         if (!pendingItems_.empty()) {
             MovePendingToList(update ? 300 : 75);
-            selectFirst = !update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch);
+            selectFirst =
+                !update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch);
         }
     } catch (...) {
         close();
@@ -640,9 +667,11 @@ std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
         std::string data;
         double date = 0;
         std::u16string uri;
-        if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date, uri)) {
+        if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date,
+                                     uri)) {
             for (const auto& field : fields) {
-                if (field.fieldID == kTopicField && std::holds_alternative<std::int32_t>(field.value)) {
+                if (field.fieldID == kTopicField &&
+                    std::holds_alternative<std::int32_t>(field.value)) {
                     topic = std::get<std::int32_t>(field.value);
                 }
             }
@@ -651,7 +680,8 @@ std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
     return topic;
 }
 
-std::vector<std::unique_ptr<TViewItem>> TBaseResultSearchFrm::CreateViewItems(const std::vector<std::int32_t>& ids) {
+std::vector<std::unique_ptr<TViewItem>> TBaseResultSearchFrm::CreateViewItems(
+    const std::vector<std::int32_t>& ids) {
     std::int32_t frameTopic = 0;
     const bool oneTopic = GetTopic(frameTopic);
     std::vector<std::unique_ptr<TViewItem>> items;
@@ -659,7 +689,8 @@ std::vector<std::unique_ptr<TViewItem>> TBaseResultSearchFrm::CreateViewItems(co
     std::vector<TViewItem*> loading;
     loading.reserve(ids.size());
     for (std::int32_t id : ids) {
-        std::unique_ptr<TViewItem> item = CreateViewItemForTopic(oneTopic ? frameTopic : DocumentTopic(id));
+        std::unique_ptr<TViewItem> item =
+            CreateViewItemForTopic(oneTopic ? frameTopic : DocumentTopic(id));
         item->SetDocumentId(id);
         item->SetSearchFrame(this);
         loading.push_back(item.get());
@@ -695,7 +726,8 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     entries.reserve(pendingItems_.size() - pendingSorted_);
     for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
         TViewItem* item = pendingItems_[i];
-        entries.push_back(TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
+        entries.push_back(
+            TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
     }
     auto less = [](const TSortEntry& a, const TSortEntry& b) {
         if (a.first != b.first) {
@@ -715,7 +747,8 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     // pivots badly enough to cost it many passes over the whole list.
     const std::size_t needed = count - pendingSorted_;
     if (needed < entries.size()) {
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed), entries.end(), less);
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed),
+                          entries.end(), less);
     } else {
         std::sort(entries.begin(), entries.end(), less);
     }
@@ -735,12 +768,14 @@ void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
             list.Add(pendingItems_[i]);
         }
     } catch (...) {
-        pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+        pendingItems_.erase(pendingItems_.begin(),
+                            pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
         pendingSorted_ -= n;
         list.EndUpdate();
         throw;
     }
-    pendingItems_.erase(pendingItems_.begin(), pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
+    pendingItems_.erase(pendingItems_.begin(),
+                        pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
     pendingSorted_ -= n;
     list.EndUpdate();
 }
@@ -762,7 +797,8 @@ void TBaseResultSearchFrm::ResultLoadTimerTick() {
 }
 
 void TBaseResultSearchFrm::UpdateRefreshInterval() {
-    const std::size_t n = static_cast<std::size_t>(std::max(0, resultFrm_.List().GetCount())) + pendingItems_.size();
+    const std::size_t n =
+        static_cast<std::size_t>(std::max(0, resultFrm_.List().GetCount())) + pendingItems_.size();
     std::int32_t interval = 20000;
     if (n == 0) {
         interval = 250;
@@ -780,7 +816,8 @@ void TBaseResultSearchFrm::RefreshTimerTick() {
         !environment_.MainWindowInFront()) {
         return;
     }
-    if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) && resultFrm_.List().GetCount() == 0) {
+    if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) &&
+        resultFrm_.List().GetCount() == 0) {
         return;
     }
     IndexEngine::TDesktopIndex* index = environment_.Index();
@@ -788,7 +825,8 @@ void TBaseResultSearchFrm::RefreshTimerTick() {
         return;
     }
     refreshTimer_->SetEnabled(false);
-    if (index->GetDocumentCount() != lastDocumentCount_ || index->GetDocumentIDCount() != lastDocumentIdCount_) {
+    if (index->GetDocumentCount() != lastDocumentCount_ ||
+        index->GetDocumentIDCount() != lastDocumentIdCount_) {
         RunQuery(true, false, true);
     }
     refreshTimer_->SetEnabled(true);
@@ -839,7 +877,8 @@ std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* ite
 
 std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
     std::vector<TViewItem*> items;
-    for (vcl::TObject* object : resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+    for (vcl::TObject* object :
+         resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
         items.push_back(static_cast<TViewItem*>(object));
     }
     SortPendingFront(pendingItems_.size());
@@ -868,7 +907,8 @@ void TBaseResultSearchFrm::LoadSearchHistory() {
     App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
     const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
     for (TSearchControlFrm* control : searchControls_) {
-        control->LoadHistory(history.ReadString(HistoryValueName(*this, *control), std::string()), maximum);
+        control->LoadHistory(history.ReadString(HistoryValueName(*this, *control), std::string()),
+                             maximum);
     }
 }
 
@@ -913,7 +953,8 @@ void TBaseResultSearchFrm::ChangeArrangeBy(std::int32_t code) {
 
 // ---- keyword buttons and highlighting ----
 
-void TBaseResultSearchFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
+void TBaseResultSearchFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*,
+                                                    const Zem::TNotifyArgs&) {
     RebuildHighlightImages();
     RebuildKeywordButtons();
 }
@@ -1027,7 +1068,8 @@ void TBaseResultSearchFrm::SetColumnWidth(std::int32_t width) {
 
 void TBaseResultSearchFrm::LoadSearchButton() {
     platform::Image picture;
-    App::LoadBrandedBitmap(picture, "SEARCHBUTTON", static_cast<std::uint32_t>(toolkit::ColorToRGB(gui::clWindow)));
+    App::LoadBrandedBitmap(picture, "SEARCHBUTTON",
+                           static_cast<std::uint32_t>(toolkit::ColorToRGB(gui::clWindow)));
     const std::int32_t width = picture.IsNull() ? kSearchButtonWidth : picture.Width();
     if (width != searchImageWidth_) {
         // A wider button takes its room from the query box.

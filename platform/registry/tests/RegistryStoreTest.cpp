@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -424,7 +424,9 @@ TEST_F(RegistryStoreTest, ASetThatChangesNothingWritesNothing) {
         ASSERT_EQ(SetValue(key, "V", REG_SZ, "Same", 5), 0u);
         g_writesBegun = 0;
         SetWriteHookForTests(CountWrites);
-        EXPECT_EQ(SetValue(key, "V", row.type, row.data.data(), static_cast<std::uint32_t>(row.data.size())), 0u);
+        EXPECT_EQ(SetValue(key, "V", row.type, row.data.data(),
+                           static_cast<std::uint32_t>(row.data.size())),
+                  0u);
         SetWriteHookForTests(nullptr);
         EXPECT_EQ(g_writesBegun, row.writes);
         std::uint32_t type = 0;
@@ -455,9 +457,9 @@ TEST_F(RegistryStoreTest, ASetThatChangesNothingWritesNothing) {
 // nothing is stored; other odd characters survive a reread.
 TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused) {
     HKEY key = Create("Names");
-    for (const std::string& name : {std::string("line\nbreak"), std::string("cr\r"),
-                                   std::string("tab\there"), std::string("z\0ero", 5),
-                                   std::string("del\x7F"), std::string("\x1B[0m")}) {
+    for (const std::string& name :
+         {std::string("line\nbreak"), std::string("cr\r"), std::string("tab\there"),
+          std::string("z\0ero", 5), std::string("del\x7F"), std::string("\x1B[0m")}) {
         EXPECT_EQ(SetValue(key, name, REG_DWORD, "\1\0\0\0", 4), 87u) << name;
         HKEY sub = nullptr;
         EXPECT_EQ(CreateKey(key, "Fine\\" + name, KEY_ALL_ACCESS, &sub), 87u) << name;

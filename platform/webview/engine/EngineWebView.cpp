@@ -3,6 +3,7 @@
 #include "WebViewModule.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -11,7 +12,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
-#include <QHostAddress>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -109,7 +109,8 @@ bool IsLocalNetworkHost(const QUrl& url) {
         return false;  // a name: resolved by the engine, which a page cannot steer to here
     }
     if (address.isLoopback() || address.isNull() || address == QHostAddress::AnyIPv4 ||
-        address == QHostAddress::AnyIPv6 || address.isLinkLocal() || address.isUniqueLocalUnicast()) {
+        address == QHostAddress::AnyIPv6 || address.isLinkLocal() ||
+        address.isUniqueLocalUnicast()) {
         return true;
     }
     bool isV4 = false;
@@ -118,7 +119,8 @@ bool IsLocalNetworkHost(const QUrl& url) {
         const quint32 a = v4 >> 24;
         const quint32 b = (v4 >> 16) & 0xFF;
         return a == 10 || a == 127 || a == 0 || (a == 172 && b >= 16 && b <= 31) ||
-               (a == 192 && b == 168) || (a == 169 && b == 254) || (a == 100 && b >= 64 && b <= 127);
+               (a == 192 && b == 168) || (a == 169 && b == 254) ||
+               (a == 100 && b >= 64 && b <= 127);
     }
     return false;
 }
@@ -165,7 +167,9 @@ void ReportRefused(QObject* page, WebViewHost* const* host, const QUrl& url) {
 class ConfiningInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     ConfiningInterceptor(const Confinement* confinement, WebViewHost* const* host, QObject* page)
-        : QWebEngineUrlRequestInterceptor(page), m_confinement(confinement), m_host(host),
+        : QWebEngineUrlRequestInterceptor(page),
+          m_confinement(confinement),
+          m_host(host),
           m_page(page) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (RefusedRequest(*m_confinement, info.requestUrl(), info.resourceType())) {
@@ -205,7 +209,7 @@ protected:
         }
         try {
             return host->AcceptNavigation(UrlText(url), KindOf(type), isMainFrame,
-                                            type == NavigationTypeLinkClicked);
+                                          type == NavigationTypeLinkClicked);
         } catch (...) {
             return false;
         }
@@ -425,8 +429,9 @@ void EngineView::Navigate(const std::string& url) {
 void EngineView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
     m_impl->loading = true;
     m_impl->confinement.document = Confinement::Key(QUrl(QString::fromStdString(baseUrl)));
-    m_impl->view->setHtml(QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
-                          QUrl(QString::fromStdString(baseUrl)));
+    m_impl->view->setHtml(
+        QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
+        QUrl(QString::fromStdString(baseUrl)));
 }
 
 std::string EngineView::Url() const {
@@ -446,15 +451,15 @@ void EngineView::Stop() {
 }
 
 void EngineView::RunJavaScript(const std::string& script,
-                            std::function<void(const std::string&)> done) {
+                               std::function<void(const std::string&)> done) {
     // The program's scripts run in a world of their own: they see the page's document whether or
     // not the page's own scripts may run.
     m_impl->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::ApplicationWorld,
                                 [done](const QVariant& result) {
-        if (done) {
-            done(result.toString().toStdString());
-        }
-    });
+                                    if (done) {
+                                        done(result.toString().toStdString());
+                                    }
+                                });
 }
 
 void EngineView::Resize(int width, int height) {

@@ -34,17 +34,20 @@ int main() {
     if (EngineMapped()) {
         std::_Exit(3);
     }
-    // The scheme is declared once the application runs, as the program does with its first view.
+    // Declaring a scheme loads nothing; its server is the engine's first use.
     platform::EnsureWebApplication({"qvex"});
+    if (EngineMapped()) {
+        std::_Exit(3);
+    }
+    platform::SetWebSchemeServer("qvex",
+                                 [](const std::string&, std::string& mime, std::string& data) {
+                                     mime = "text/html";
+                                     data = "<html><body><p>Started</p></body></html>";
+                                     return true;
+                                 });
     if (!EngineMapped()) {
         std::_Exit(4);
     }
-    platform::SetWebSchemeServer("qvex", [](const std::string&, std::string& mime,
-                                            std::string& data) {
-        mime = "text/html";
-        data = "<html><body><p>Started</p></body></html>";
-        return true;
-    });
     struct Host : platform::WebViewHost {
         void LoadFinished(bool ok) override {
             finished = true;

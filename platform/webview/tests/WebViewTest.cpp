@@ -70,16 +70,17 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
         EnsureWebApplication({"qvex"});
-        SetWebSchemeServer("qvex", [](const std::string& url, std::string& mime, std::string& data) {
-            const auto it = Pages().find(url);
-            if (it == Pages().end()) {
-                return false;
-            }
-            mime = "text/html";
-            data = it->second;
-            Pages().erase(it);  // served once
-            return true;
-        });
+        SetWebSchemeServer("qvex",
+                           [](const std::string& url, std::string& mime, std::string& data) {
+                               const auto it = Pages().find(url);
+                               if (it == Pages().end()) {
+                                   return false;
+                               }
+                               mime = "text/html";
+                               data = it->second;
+                               Pages().erase(it);  // served once
+                               return true;
+                           });
     }
 
     // Loads a page and waits for its end.
@@ -194,7 +195,8 @@ TEST_F(WebViewTest, SelectAllAndCopyWorkWithScriptsOff) {
 
     view.CopySelection();
     ASSERT_TRUE(RunWebEventsUntil(
-        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard != "before"; }, kWait));
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard != "before"; },
+        kWait));
     EXPECT_EQ(clipboard, view.SelectedText());
 }
 
@@ -215,7 +217,8 @@ TEST_F(WebViewTest, CtrlAAndCtrlCInTheViewSelectAndCopy) {
     QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
     std::string clipboard;
     ASSERT_TRUE(RunWebEventsUntil(
-        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Keyed text"; }, kWait))
+        [&] { return GetClipboardBytes("text/plain", clipboard) && clipboard == "Keyed text"; },
+        kWait))
         << clipboard;
 }
 
@@ -289,16 +292,16 @@ TEST(WebViewAddressTest, LocalNetworkAddresses) {
         const char* address;
         bool local;
     } rows[] = {
-        {"http://127.0.0.1:8080/x", true},    {"http://127.8.9.1/", true},
-        {"http://localhost/", true},          {"https://a.LOCALHOST/", true},
-        {"http://[::1]/", true},              {"http://[::ffff:127.0.0.1]/", true},
-        {"http://10.1.2.3/", true},           {"http://172.16.0.1/", true},
-        {"http://172.31.255.255/", true},     {"http://192.168.1.1/", true},
-        {"http://169.254.1.1/", true},        {"http://0.0.0.0/", true},
-        {"http://[fe80::1]/", true},          {"http://[fd00::1]/", true},
-        {"http://172.32.0.1/", false},        {"http://8.8.8.8/", false},
-        {"https://example.org/", false},      {"file:///etc/passwd", false},
-        {"qvex:00000001|0", false},           {"http://[2001:db8::1]/", false},
+        {"http://127.0.0.1:8080/x", true}, {"http://127.8.9.1/", true},
+        {"http://localhost/", true},       {"https://a.LOCALHOST/", true},
+        {"http://[::1]/", true},           {"http://[::ffff:127.0.0.1]/", true},
+        {"http://10.1.2.3/", true},        {"http://172.16.0.1/", true},
+        {"http://172.31.255.255/", true},  {"http://192.168.1.1/", true},
+        {"http://169.254.1.1/", true},     {"http://0.0.0.0/", true},
+        {"http://[fe80::1]/", true},       {"http://[fd00::1]/", true},
+        {"http://172.32.0.1/", false},     {"http://8.8.8.8/", false},
+        {"https://example.org/", false},   {"file:///etc/passwd", false},
+        {"qvex:00000001|0", false},        {"http://[2001:db8::1]/", false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(IsLocalNetworkAddress(row.address), row.local) << row.address;

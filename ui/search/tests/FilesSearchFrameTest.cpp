@@ -12,14 +12,14 @@
 #include <stdexcept>
 
 #include "FakeSearchEnvironment.h"
-#include "RegisteredSearchFrames.h"
-#include "readers/extractors/DocumentFileInfo.h"
 #include "FileIndexFixture.h"
+#include "RegisteredSearchFrames.h"
 #include "SearchTestSettings.h"
 #include "SearchTexts.h"
 #include "Zem/DateTimeHelpers.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
+#include "readers/extractors/DocumentFileInfo.h"
 
 namespace search::files {
 namespace {
@@ -33,15 +33,16 @@ class NotificationRecorder {
 public:
     NotificationRecorder() : notifier_(new Zem::TNotifier(nullptr)) {
         notifier_->RegisterRange(kNotifySearchBegins, kNotifySearchCleared,
-                                 Zem::MakeNotifyHandler<&NotificationRecorder::Handle>(this), nullptr);
+                                 Zem::MakeNotifyHandler<&NotificationRecorder::Handle>(this),
+                                 nullptr);
     }
     void Handle(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
         auto* flag = args.empty() ? nullptr : dynamic_cast<Zem::TBooleanWrapper*>(args[0]);
         notices.push_back(TNotice{id, flag != nullptr && flag->value});
     }
     std::size_t Count(std::int32_t id) const {
-        return static_cast<std::size_t>(
-            std::count_if(notices.begin(), notices.end(), [id](const TNotice& n) { return n.id == id; }));
+        return static_cast<std::size_t>(std::count_if(
+            notices.begin(), notices.end(), [id](const TNotice& n) { return n.id == id; }));
     }
     std::vector<TNotice> notices;
 
@@ -75,7 +76,8 @@ protected:
     }
     std::set<std::string> ListedNames() {
         std::set<std::string> names;
-        for (vcl::TObject* object : frame->ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+        for (vcl::TObject* object :
+             frame->ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
             names.insert(static_cast<TFilesViewItem*>(object)->FileName());
         }
         return names;
@@ -86,7 +88,9 @@ protected:
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
             if (list.IsGroup(i)) {
-                out.push_back("[" + static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() + "]");
+                out.push_back("[" +
+                              static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() +
+                              "]");
             } else {
                 out.push_back(static_cast<TFilesViewItem*>(list.GetItem(i))->FileName());
             }
@@ -123,7 +127,8 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     NotificationRecorder recorder;
     ISearchTimer& timer = frame->SearchTimer();
     // With the default rate of 1000 ms: 3000, 2500, 2250, then 2000 for longer texts.
-    const std::pair<const char*, std::int32_t> keys[] = {{"b", 3000}, {"bu", 2500}, {"bul", 2250}, {"bulk", 2000}};
+    const std::pair<const char*, std::int32_t> keys[] = {
+        {"b", 3000}, {"bu", 2500}, {"bul", 2250}, {"bulk", 2000}};
     for (const auto& [text, delay] : keys) {
         frame->QuerySearchListFrm().TypeText(text);
         EXPECT_TRUE(timer.Enabled());
@@ -167,7 +172,8 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
     // Four folder groups, 250 results each, sorted by path and name.
     const std::vector<std::string> shown = Shown();
     ASSERT_EQ(shown.size(), 1004u);
-    EXPECT_EQ(shown[0], "[" + std::string(texts::kFolderGroupPrefix) + fixture.PathOf("bulk/part0/") + "]");
+    EXPECT_EQ(shown[0],
+              "[" + std::string(texts::kFolderGroupPrefix) + fixture.PathOf("bulk/part0/") + "]");
     EXPECT_EQ(shown[1], "filler-0000.txt");
     EXPECT_EQ(shown[2], "filler-0004.txt");
     EXPECT_EQ(recorder.Count(kNotifySearchBegins), 1u);
@@ -179,16 +185,30 @@ TEST_F(FilesSearchFrameTest, TypingSearchesAfterTheTypingRateDelayAndFillsTheLis
 // that differ only far along, names that begin others, capitals and characters past ASCII (some
 // above 0x8000).
 TEST_F(FilesSearchFrameTest, TheFirstScreenAndTheRestFollowTheItemOrderForEveryKindOfName) {
-    const char* names[] = {"same-beginning-of-a-long-name-a.txt", "same-beginning-of-a-long-name-b.txt",
-                           "same-beginning", "same-beginning-", "same", "Same2", "note", "note.txt",
-                           "notes", "Zeta.txt", "alpha.txt", "\xC3\xA9t\xC3\xA9.txt",
-                           "\xE4\xB8\xAD\xE6\x96\x87.txt", "\xEF\xBC\xBA.txt", "\xC3\xBF.txt", "a"};
+    const char* names[] = {"same-beginning-of-a-long-name-a.txt",
+                           "same-beginning-of-a-long-name-b.txt",
+                           "same-beginning",
+                           "same-beginning-",
+                           "same",
+                           "Same2",
+                           "note",
+                           "note.txt",
+                           "notes",
+                           "Zeta.txt",
+                           "alpha.txt",
+                           "\xC3\xA9t\xC3\xA9.txt",
+                           "\xE4\xB8\xAD\xE6\x96\x87.txt",
+                           "\xEF\xBC\xBA.txt",
+                           "\xC3\xBF.txt",
+                           "a"};
     const char* folders[] = {"order/one/", "order/one-more/", "order/on/", "order/\xC3\xA9/"};
     std::size_t count = 0;
     for (const char* folder : folders) {
         for (const char* name : names) {
             for (const char* variant : {"", "~", " copy"}) {
-                fixture.Add({std::string(folder) + name + variant, "ordered words", 10, 40000.0 + count}, false);
+                fixture.Add(
+                    {std::string(folder) + name + variant, "ordered words", 10, 40000.0 + count},
+                    false);
                 ++count;
             }
         }
@@ -274,7 +294,8 @@ TEST_F(FilesSearchFrameTest, AQueryThatRaisesStillEndsTheSearch) {
     EXPECT_FALSE(frame->ResultFrm().List().GetCount() > 0);
 }
 
-TEST_F(FilesSearchFrameTest, ClearingTheQueryEmptiesTheListAtOnceAndAnUnchangedRerunSearchesNothing) {
+TEST_F(FilesSearchFrameTest,
+       ClearingTheQueryEmptiesTheListAtOnceAndAnUnchangedRerunSearchesNothing) {
     fixture.Add({"docs/a.txt", "gamma", 10, 40000});
     fixture.index->Commit();
     MakeFrame();
@@ -341,7 +362,8 @@ TEST_F(FilesSearchFrameTest, ClearSearchEmptiesQueryCriteriaAndListAndRefreshesT
     }
 }
 
-TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeCriteriaPartitionTheSizes) {
+TEST_F(FilesSearchFrameTest,
+       ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeCriteriaPartitionTheSizes) {
     // Dates against the environment's fixed local time, so that no midnight passes in between.
     const double now = Zem::LocalToUTCDateTime(environment.localNow);
     fixture.Add({"docs/report.txt", "report alpha", 500, now});
@@ -358,8 +380,9 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     const std::string large = std::string("Size: ") + texts::kSizeLarge;
     // The key is minus the size: smaller files first. The file of 3 GiB is large and comes
     // last (a 32-bit key would have wrapped it to the front of a wrong group).
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"[" + small + "]", "report.txt", "small.txt", "[" + medium + "]",
-                                                 "plan.odt", "[" + large + "]", "exact.bin", "huge.iso"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"[" + small + "]", "report.txt", "small.txt",
+                                                 "[" + medium + "]", "plan.odt", "[" + large + "]",
+                                                 "exact.bin", "huge.iso"}));
     SavePicture("files-by-size.png");
 
     struct Row {
@@ -398,9 +421,10 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     EXPECT_EQ(byDate[0], "[Date: " + std::string(texts::kDateToday) + "]");
     EXPECT_EQ(byDate[1], "report.txt");
     EXPECT_EQ(byDate[2], "[Date: " + std::string(texts::kDateYesterday) + "]");
-    EXPECT_EQ(byDate, (std::vector<std::string>{"[Date: Today]", "report.txt", "[Date: Yesterday]", "small.txt",
-                                                "[Date: Sunday]", "plan.odt", "[Date: Last month]", "exact.bin",
-                                                "[Date: Last year]", "huge.iso"}));
+    EXPECT_EQ(byDate,
+              (std::vector<std::string>{
+                  "[Date: Today]", "report.txt", "[Date: Yesterday]", "small.txt", "[Date: Sunday]",
+                  "plan.odt", "[Date: Last month]", "exact.bin", "[Date: Last year]", "huge.iso"}));
     SavePicture("files-by-date.png");
 
     frame->ChangeArrangeBy(kArrangeByType);
@@ -415,7 +439,8 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     frame->SetLayoutType(TLayoutType::ltDetailed);
     frame->ChangeArrangeBy(kArrangeByFolder);
     environment.Advance(2000);
-    EXPECT_EQ(Shown().front(), "[" + std::string(texts::kFolderGroupPrefix) + fixture.PathOf("docs/") + "]");
+    EXPECT_EQ(Shown().front(),
+              "[" + std::string(texts::kFolderGroupPrefix) + fixture.PathOf("docs/") + "]");
     // The file of 3 GiB shows its 64-bit size, not the index's 32-bit cap.
     for (TViewItem* item : frame->GetAllResultItems()) {
         auto* file = static_cast<TFilesViewItem*>(item);
@@ -434,7 +459,8 @@ TEST_F(FilesSearchFrameTest, ArrangementsBySizeUseTheSixtyFourBitSizeAndTheSizeC
     environment.Advance(1);
     ASSERT_EQ(environment.browserLog.size(), 2u);
     EXPECT_EQ(environment.browserLog[0], "page 1");
-    EXPECT_EQ(environment.browserLog[1], "page 2");  // plan.odt: no quick preview without a converter
+    EXPECT_EQ(environment.browserLog[1],
+              "page 2");  // plan.odt: no quick preview without a converter
     frame->ResultFrm().CustomView().ClearSelection();
     frame->ResultFrm().CustomView().SelectItem(2, true);
     frame->SelectionChanged();
@@ -456,7 +482,8 @@ public:
             TFilesSearchFrm::LoadItemsFields(items);
         }
     }
-    std::vector<std::unique_ptr<TViewItem>> CreateViewItems(const std::vector<std::int32_t>& ids) override {
+    std::vector<std::unique_ptr<TViewItem>> CreateViewItems(
+        const std::vector<std::int32_t>& ids) override {
         if (beforeItems) {
             beforeItems();
         }
@@ -469,7 +496,8 @@ public:
 TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne) {
     const double now = Zem::LocalToUTCDateTime(environment.localNow);
     const char* folders[] = {"docs", "Docs2", "docs/sub", "caf\xc3\xa9 \xe2\x82\xac", "a b"};
-    const char* names[] = {"Report.TXT", "plan.odt", "n\xc3\xb6tes.md", "data.bin", "x", ".hidden", "Zeta.Txt"};
+    const char* names[] = {"Report.TXT", "plan.odt", "n\xc3\xb6tes.md", "data.bin",
+                           "x",          ".hidden",  "Zeta.Txt"};
     constexpr int kFiles = 160;
     // The same documents under the same ids in a new index each time; the files once. No two
     // results share their keys, so that the order is the keys' alone.
@@ -480,17 +508,21 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
         fixture.Open(root_.substr(0, root_.size() - 1));
         environment.index = fixture.index.get();
         for (int i = 0; i < kFiles; ++i) {
-            const std::string path = std::string(folders[i % 5]) + "/" + std::to_string(i) + names[i % 7];
+            const std::string path =
+                std::string(folders[i % 5]) + "/" + std::to_string(i) + names[i % 7];
             const std::int64_t size = i == 3 ? 3LL * 1024 * 1024 * 1024 : 100 + 40000LL * i;
-            ASSERT_EQ(fixture.Add({path, "shared words", size, now - (i % 11) * 3.5 - i * 0.01}, writeFiles), i);
+            ASSERT_EQ(fixture.Add({path, "shared words", size, now - (i % 11) * 3.5 - i * 0.01},
+                                  writeFiles),
+                      i);
         }
         fixture.index->Commit();
     };
     build(true);
     auto describe = [](TViewItem* item) {
         return std::to_string(item->DocumentId()) + " " + item->GetGroupIdentifier() + " | " +
-               item->GetSortedFieldText() + " | " + std::to_string(item->GetSortedFieldInt()) + " " +
-               std::to_string(item->GetSortedFieldInt2()) + " | " + static_cast<TFilesViewItem*>(item)->FileName();
+               item->GetSortedFieldText() + " | " + std::to_string(item->GetSortedFieldInt()) +
+               " " + std::to_string(item->GetSortedFieldInt2()) + " | " +
+               static_cast<TFilesViewItem*>(item)->FileName();
     };
     // Every result in display order, the pending ones included.
     auto results = [&] {
@@ -505,9 +537,11 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
         std::vector<std::string> out;
         toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
         for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            out.push_back(list.IsGroup(i)
-                              ? "[" + static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() + "]"
-                              : describe(static_cast<TViewItem*>(list.GetItem(i))));
+            out.push_back(
+                list.IsGroup(i)
+                    ? "[" + static_cast<TViewGroupItem*>(list.GetItem(i))->GetGroupIdentifier() +
+                          "]"
+                    : describe(static_cast<TViewItem*>(list.GetItem(i))));
         }
         return out;
     };
@@ -517,9 +551,12 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
         bool deleteBetween;
     };
     const Case cases[] = {
-        {"folder", kArrangeByFolder, false},         {"date", kArrangeByDate, false},
-        {"type", kArrangeByType, false},             {"size", kArrangeBySize, false},
-        {"folder, deleted", kArrangeByFolder, true}, {"size, deleted", kArrangeBySize, true},
+        {"folder", kArrangeByFolder, false},
+        {"date", kArrangeByDate, false},
+        {"type", kArrangeByType, false},
+        {"size", kArrangeBySize, false},
+        {"folder, deleted", kArrangeByFolder, true},
+        {"size, deleted", kArrangeBySize, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,7 +596,8 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
             // addresses', so both paths list them by id.
             for (auto* entries : {&found[0], &found[1], &listed[0], &listed[1]}) {
                 auto first = std::find(entries->begin(), entries->end(), "100  |  | 0 0 | ");
-                if (first != entries->end() && first + 1 != entries->end() && *(first + 1) == "7  |  | 0 0 | ") {
+                if (first != entries->end() && first + 1 != entries->end() &&
+                    *(first + 1) == "7  |  | 0 0 | ") {
                     std::iter_swap(first, first + 1);
                 }
             }
@@ -567,7 +605,8 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
         ASSERT_EQ(found[0].size(), static_cast<std::size_t>(kFiles));
         EXPECT_EQ(found[0], found[1]);
         EXPECT_EQ(listed[0], listed[1]);
-        EXPECT_GT(listed[0].size(), static_cast<std::size_t>(kFiles));  // the results and their groups
+        EXPECT_GT(listed[0].size(),
+                  static_cast<std::size_t>(kFiles));  // the results and their groups
         if (c.deleteBetween) {
             auto gone = std::find(found[0].begin(), found[0].end(), "7  |  | 0 0 | ");
             ASSERT_NE(gone, found[0].end());
@@ -618,7 +657,8 @@ TEST_F(FilesSearchFrameTest, TheQueryNamesTopicTypeFolderDateAndSize) {
         const char* typed;
         const char* value;
     };
-    const Row rows[] = {{"*.docx", "docx"}, {"notes", "notes"}, {"word DOCUMENTS", "doc"}, {"", ""}};
+    const Row rows[] = {
+        {"*.docx", "docx"}, {"notes", "notes"}, {"word DOCUMENTS", "doc"}, {"", ""}};
     for (const Row& row : rows) {
         frame->SetFileTypeText(row.typed);
         EXPECT_EQ(frame->FileTypeValue(), row.value) << row.typed;
@@ -640,16 +680,21 @@ TEST_F(FilesSearchFrameTest, TheQueryNamesTopicTypeFolderDateAndSize) {
 // A category of another topic, registered beside the files tab for the more-results box.
 class TOtherCategoryClass : public TResultSearchFrameClass {
 public:
-    TOtherCategoryClass(std::string className, std::int32_t showTabKey, std::int32_t topic, std::string category,
-                        std::string caption)
-        : TResultSearchFrameClass(showTabKey), className_(std::move(className)), topic_(topic),
-          category_(std::move(category)), caption_(std::move(caption)) {}
+    TOtherCategoryClass(std::string className, std::int32_t showTabKey, std::int32_t topic,
+                        std::string category, std::string caption)
+        : TResultSearchFrameClass(showTabKey),
+          className_(std::move(className)),
+          topic_(topic),
+          category_(std::move(category)),
+          caption_(std::move(caption)) {}
     std::string ClassName() const override { return className_; }
     std::unique_ptr<TSearchFrm> Create(vcl::TObject*) const override { return nullptr; }
     void GetCategoryName(std::string& name) const override { name = category_; }
     void GetTabCaption(std::string& caption) const override { caption = caption_; }
     std::int32_t GetTabOrder() const override { return 1; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override { return false; }
+    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
+        return false;
+    }
     bool GetTopic(std::int32_t& topic) const override {
         topic = topic_;
         return true;
@@ -684,14 +729,17 @@ protected:
         return rows;
     }
     TOtherCategoryClass music{"TMusicSearchFrm", App::UserKeys::ShowTabMusic, 0, "music", "&Music"};
-    TOtherCategoryClass videos{"TVideosSearchFrm", App::UserKeys::ShowTabVideos, 2, "videos", "&Videos"};
-    TOtherCategoryClass pictures{"TPicturesSearchFrm", App::UserKeys::ShowTabPictures, 1, "pictures", "&Pictures"};
+    TOtherCategoryClass videos{"TVideosSearchFrm", App::UserKeys::ShowTabVideos, 2, "videos",
+                               "&Videos"};
+    TOtherCategoryClass pictures{"TPicturesSearchFrm", App::UserKeys::ShowTabPictures, 1,
+                                 "pictures", "&Pictures"};
 };
 
 TEST_F(MoreResultsFrameTest, OtherCategoriesWithMatchesAreCountedAfterTheSearch) {
     fixture.Add({"docs/report.txt", "report one", 10, 40000});
     for (int i = 0; i < 1200; ++i) {
-        fixture.Add({"music/song" + std::to_string(i) + ".mp3", "report song", 10, 40000, 0}, false);
+        fixture.Add({"music/song" + std::to_string(i) + ".mp3", "report song", 10, 40000, 0},
+                    false);
     }
     fixture.Add({"videos/clip.avi", "report clip", 10, 40000, 2});
     fixture.Add({"pictures/photo.jpg", "photo", 10, 40000, 1});
@@ -700,7 +748,8 @@ TEST_F(MoreResultsFrameTest, OtherCategoriesWithMatchesAreCountedAfterTheSearch)
     User().SetBoolean(App::UserKeys::ShowTabVideos, false);
     MakeFrame();
     std::vector<std::pair<std::string, std::string>> requests;
-    frame->OnSearchInCategory = [&](TSearchFrm*, const std::string& category, const std::string& query) {
+    frame->OnSearchInCategory = [&](TSearchFrm*, const std::string& category,
+                                    const std::string& query) {
         requests.emplace_back(category, query);
     };
     frame->QuerySearchListFrm().TypeText("report");
@@ -773,7 +822,9 @@ protected:
         frame->ResultFrm().CustomView().SelectItem(1, true);
         frame->SelectionChanged();
         auto* preview = dynamic_cast<TPreviewBrowserFrm*>(frame->CurrentPreview());
-        return preview == nullptr ? nullptr : dynamic_cast<search::testing::TRecordingBrowser*>(&preview->Browser());
+        return preview == nullptr
+                   ? nullptr
+                   : dynamic_cast<search::testing::TRecordingBrowser*>(&preview->Browser());
     }
     std::vector<std::string> Finds() {
         std::vector<std::string> finds;
@@ -824,10 +875,12 @@ TEST_F(KeywordFrameTest, ThePreviewGetsAButtonPerTermAndCtrlDigitsStepThroughThe
     tools.SetBounds(0, 0, tools.GetTotalWidth() + 8, 20);
     gui::TBitmap strip(tools.Width(), tools.Height());
     tools.Paint(strip.Canvas(), gui::Bounds(0, 0, tools.Width(), tools.Height()));
-    const TToolbarActionButton* first = frame->PreviewTools().GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
+    const TToolbarActionButton* first =
+        frame->PreviewTools().GetButton(frame->KeywordButtons().RecordForShortcut(1)->ButtonIndex);
     const gui::TRect image = first->ImageRect();
     const std::array<std::uint32_t, 10>& colors = frame->ResultFrm().HighlightColors();
-    EXPECT_EQ(strip.Pixel(first->BoundsRect().left + image.left + 8, first->BoundsRect().top + 10) & 0xFFFFFF,
+    EXPECT_EQ(strip.Pixel(first->BoundsRect().left + image.left + 8, first->BoundsRect().top + 10) &
+                  0xFFFFFF,
               static_cast<gui::TColor>(colors[0] & 0xFFFFFF));
     const std::filesystem::path folder = UI_SEARCH_ARTIFACT_DIR;
     std::filesystem::create_directories(folder);
@@ -871,7 +924,8 @@ TEST_F(KeywordFrameTest, ValuesOfTheNamedFieldsAreTermsOfTheLastQuery) {
     frame->SetHighlightCustomFieldNames({"doclocation"});
     ASSERT_TRUE(frame->GetHighlightTerms(terms));
     ASSERT_EQ(terms.size(), 2u);
-    EXPECT_EQ(terms[1].text, fixture.PathOf("docs/*").substr(0, fixture.PathOf("docs/*").size() - 1));
+    EXPECT_EQ(terms[1].text,
+              fixture.PathOf("docs/*").substr(0, fixture.PathOf("docs/*").size() - 1));
     SelectFirstResult();
     EXPECT_EQ(frame->KeywordButtons().Records().size(), 3u);
 }
@@ -881,7 +935,8 @@ TEST_F(FilesSearchFrameTest, TheBrowseEntryOpensTheFolderBrowserAndACancelSearch
     frame->FolderSearchListFrm().LoadHistory("/srv/share", 10);
     frame->FolderListDropDown();
     frame->FolderListDropDown();
-    EXPECT_EQ(frame->FolderSearchListFrm().Items(), (std::vector<std::string>{"/srv/share", kBrowseFolderEntry}));
+    EXPECT_EQ(frame->FolderSearchListFrm().Items(),
+              (std::vector<std::string>{"/srv/share", kBrowseFolderEntry}));
     // Cancelled: no entry stays selected and no search is scheduled.
     frame->FolderListSelect(1);
     EXPECT_TRUE(environment.browseTitles.empty());
@@ -898,7 +953,8 @@ TEST_F(FilesSearchFrameTest, TheBrowseEntryOpensTheFolderBrowserAndACancelSearch
     EXPECT_EQ(frame->FolderValue(), "/home/me/Documents/*");
     EXPECT_TRUE(frame->SearchTimer().Enabled());
     EXPECT_EQ(frame->SearchTimer().Interval(), 50);
-    EXPECT_EQ(App::GetAppConfig().SearchHistorySection().ReadString("TFilesSearchFrm_FolderSearchListFrm", ""),
+    EXPECT_EQ(App::GetAppConfig().SearchHistorySection().ReadString(
+                  "TFilesSearchFrm_FolderSearchListFrm", ""),
               "/home/me/Documents");
     environment.Advance(50);
     EXPECT_NE(frame->LastQuery().find("@DocLocation=\"/home/me/Documents/*\""), std::string::npos);
@@ -947,7 +1003,8 @@ TEST_F(FilesSearchFrameTest, TheModificationDateAlwaysShowsItsTime) {
     };
     std::vector<std::int32_t> ids;
     for (const Case& c : cases) {
-        ids.push_back(fixture.Add({"docs/at" + std::to_string(ids.size()) + ".txt", "alpha", 10, c.utc}));
+        ids.push_back(
+            fixture.Add({"docs/at" + std::to_string(ids.size()) + ".txt", "alpha", 10, c.utc}));
     }
     fixture.index->Commit();
     MakeFrame();
@@ -999,7 +1056,8 @@ protected:
         }
         return item;
     }
-    std::vector<std::string> Preview(TFilePreviewFrm& preview, const std::shared_ptr<TViewItem>& item) {
+    std::vector<std::string> Preview(TFilePreviewFrm& preview,
+                                     const std::shared_ptr<TViewItem>& item) {
         environment.browserLog.clear();
         EXPECT_EQ(preview.StartPreview(item), kPreviewFailed);
         return environment.browserLog;
@@ -1012,19 +1070,23 @@ TEST_F(DocumentPreviewTest, DocumentsAreConvertedOnTheConverterThreadAndOnlyTheL
     fixture.index->Commit();
     MakeFrame();
     TFilePreviewFrm preview(environment, environment.PreviewThread());
-    EXPECT_EQ(Preview(preview, ItemOf(doc, "docs/report.doc")), (std::vector<std::string>{"page 1", "page 6"}));
+    EXPECT_EQ(Preview(preview, ItemOf(doc, "docs/report.doc")),
+              (std::vector<std::string>{"page 1", "page 6"}));
     ASSERT_EQ(environment.converter.jobs.size(), 1u);
-    EXPECT_EQ(environment.converter.jobs[0], "convert " + fixture.PathOf("docs/report.doc") + " application/msword");
+    EXPECT_EQ(environment.converter.jobs[0],
+              "convert " + fixture.PathOf("docs/report.doc") + " application/msword");
     environment.browserLog.clear();
     environment.converter.onDone("/tmp/preview/FilePreview01.htm", false);
-    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"navigate file:///tmp/preview/FilePreview01.htm"});
+    EXPECT_EQ(environment.browserLog,
+              std::vector<std::string>{"navigate file:///tmp/preview/FilePreview01.htm"});
     // Only the exact "True" refuses a document; the converter tells the frame.
     Preview(preview, ItemOf(doc, "docs/report.doc"));
     environment.browserLog.clear();
     environment.converter.onDone("/tmp/x.htm", true);
     EXPECT_EQ(environment.browserLog, std::vector<std::string>{"page 5"});
     Preview(preview, ItemOf(rtf, "docs/letter.rtf"));
-    EXPECT_EQ(environment.converter.jobs.back(), "convert " + fixture.PathOf("docs/letter.rtf") + " application/rtf");
+    EXPECT_EQ(environment.converter.jobs.back(),
+              "convert " + fixture.PathOf("docs/letter.rtf") + " application/rtf");
     environment.browserLog.clear();
     environment.converter.onError();
     EXPECT_EQ(environment.browserLog, std::vector<std::string>{"page 4"});
@@ -1067,15 +1129,19 @@ TEST_F(DocumentPreviewTest, TextIsShownOnlyWhileItsDocumentIsIndexedAndNeverAsAn
     fixture.index->Commit();
     MakeFrame();
     TFilePreviewFrm preview(environment, environment.PreviewThread());
-    EXPECT_EQ(Preview(preview, ItemOf(kept, "docs/notes.txt")), (std::vector<std::string>{"page 1", "stream text/plain kept words"}));
-    EXPECT_EQ(Preview(preview, ItemOf(gone, "docs/gone.txt")), (std::vector<std::string>{"page 1", "page 2"}));
+    EXPECT_EQ(Preview(preview, ItemOf(kept, "docs/notes.txt")),
+              (std::vector<std::string>{"page 1", "stream text/plain kept words"}));
+    EXPECT_EQ(Preview(preview, ItemOf(gone, "docs/gone.txt")),
+              (std::vector<std::string>{"page 1", "page 2"}));
     // Without an extractor a file has no quick preview, unless its type is indexed as text.
-    EXPECT_EQ(Preview(preview, ItemOf(markdown, "docs/readme.md")), (std::vector<std::string>{"page 1", "page 2"}));
+    EXPECT_EQ(Preview(preview, ItemOf(markdown, "docs/readme.md")),
+              (std::vector<std::string>{"page 1", "page 2"}));
     environment.asTextExtension = ".md";
     EXPECT_EQ(Preview(preview, ItemOf(markdown, "docs/readme.md")),
               (std::vector<std::string>{"page 1", "stream text/markdown marked words"}));
     environment.asTextExtension = ".json";
-    EXPECT_EQ(Preview(preview, ItemOf(json, "docs/data.json")), (std::vector<std::string>{"page 1", "page 2"}));
+    EXPECT_EQ(Preview(preview, ItemOf(json, "docs/data.json")),
+              (std::vector<std::string>{"page 1", "page 2"}));
     EXPECT_TRUE(environment.converter.jobs.empty());
 }
 
@@ -1089,11 +1155,12 @@ TEST_F(DocumentPreviewTest, ARightClickInThePreviewOffersCopyAndSelectAllByThePa
     std::vector<gui::TPopupEntry> shown;
     gui::TPoint shownAt{};
     std::int32_t choice = 0;
-    gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
-        shown = entries;
-        shownAt = at;
-        return choice;
-    });
+    gui::SetPopupTrackerForTesting(
+        [&](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+            shown = entries;
+            shownAt = at;
+            return choice;
+        });
     struct Case {
         bool selection;
         bool document;
@@ -1107,7 +1174,8 @@ TEST_F(DocumentPreviewTest, ARightClickInThePreviewOffersCopyAndSelectAllByThePa
         {true, true, 0, {}},  // closed without a choice
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.selection) + std::to_string(c.document) + std::to_string(c.choice));
+        SCOPED_TRACE(std::to_string(c.selection) + std::to_string(c.document) +
+                     std::to_string(c.choice));
         browser->hasSelection = c.selection;
         browser->hasDocument = c.document;
         choice = c.choice;
@@ -1142,7 +1210,8 @@ TEST_F(DocumentPreviewTest, APreviewClosedWhileItsMenuIsOpenRunsNoCommand) {
     auto given = std::make_unique<testing::TRecordingBrowser>(log);
     testing::TRecordingBrowser* browser = given.get();
     browser->hasSelection = true;
-    auto preview = std::make_unique<TFilePreviewFrm>(environment, environment.PreviewThread(), std::move(given));
+    auto preview = std::make_unique<TFilePreviewFrm>(environment, environment.PreviewThread(),
+                                                     std::move(given));
     const auto popup = browser->popupMenu;
     gui::SetPopupTrackerForTesting([&](const std::vector<gui::TPopupEntry>&, gui::TPoint) {
         preview.reset();  // the window closed while the menu was open

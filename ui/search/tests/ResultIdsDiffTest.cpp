@@ -11,14 +11,14 @@ using Ids = std::vector<std::int32_t>;
 
 struct DiffCase {
     const char* name;
-    Ids ids;           // the search's answer, in its order
-    Ids shown;         // the ids the list shows
+    Ids ids;    // the search's answer, in its order
+    Ids shown;  // the ids the list shows
     std::set<std::int32_t> cache;
-    Ids added;         // expected: not shown, in the answer's order
-    Ids fresh;         // expected: added without a cached item
+    Ids added;  // expected: not shown, in the answer's order
+    Ids fresh;  // expected: added without a cached item
     std::vector<std::size_t> freshAt;
-    Ids kept;          // expected, sorted
-    Ids gone;          // expected: the shown ids that go
+    Ids kept;  // expected, sorted
+    Ids gone;  // expected: the shown ids that go
 };
 
 TEST(ResultIdsDiffTest, KeptGoneAndFreshAsTheTableSays) {
@@ -28,15 +28,56 @@ TEST(ResultIdsDiffTest, KeptGoneAndFreshAsTheTableSays) {
         {"new search, all cached", {7, 1}, {}, {1, 7}, {7, 1}, {}, {}, {}, {}},
         {"empty answer clears the list", {}, {4, 2}, {4, 2}, {}, {}, {}, {}, {4, 2}},
         {"refresh, nothing changed", {2, 4, 6}, {6, 2, 4}, {2, 4, 6}, {}, {}, {}, {2, 4, 6}, {}},
-        {"refresh, one new and one gone", {8, 2, 4}, {2, 4, 6}, {2, 4, 6}, {8}, {8}, {0}, {2, 4}, {6}},
-        {"refresh, a gone item comes back from the cache", {6, 2}, {2}, {2, 6}, {6}, {}, {}, {2}, {}},
-        {"refresh, the answer replaced", {10, 11}, {1, 2}, {1, 2}, {10, 11}, {10, 11}, {0, 1}, {}, {1, 2}},
-        {"cached and fresh interleaved", {1, 2, 3, 4}, {3}, {2}, {1, 2, 4}, {1, 4}, {0, 2}, {3}, {}},
-        {"negative and large ids", {-1, 2147483647, 0}, {0}, {-1}, {-1, 2147483647}, {2147483647}, {1}, {0}, {}},
+        {"refresh, one new and one gone",
+         {8, 2, 4},
+         {2, 4, 6},
+         {2, 4, 6},
+         {8},
+         {8},
+         {0},
+         {2, 4},
+         {6}},
+        {"refresh, a gone item comes back from the cache",
+         {6, 2},
+         {2},
+         {2, 6},
+         {6},
+         {},
+         {},
+         {2},
+         {}},
+        {"refresh, the answer replaced",
+         {10, 11},
+         {1, 2},
+         {1, 2},
+         {10, 11},
+         {10, 11},
+         {0, 1},
+         {},
+         {1, 2}},
+        {"cached and fresh interleaved",
+         {1, 2, 3, 4},
+         {3},
+         {2},
+         {1, 2, 4},
+         {1, 4},
+         {0, 2},
+         {3},
+         {}},
+        {"negative and large ids",
+         {-1, 2147483647, 0},
+         {0},
+         {-1},
+         {-1, 2147483647},
+         {2147483647},
+         {1},
+         {0},
+         {}},
     };
     for (const DiffCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const TResultIdsDiff diff(c.ids, c.shown, [&](std::int32_t id) { return c.cache.count(id) != 0; });
+        const TResultIdsDiff diff(c.ids, c.shown,
+                                  [&](std::int32_t id) { return c.cache.count(id) != 0; });
         EXPECT_EQ(diff.Added(), c.added);
         EXPECT_EQ(diff.Fresh(), c.fresh);
         EXPECT_EQ(diff.FreshAt(), c.freshAt);

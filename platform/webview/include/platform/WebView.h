@@ -20,9 +20,9 @@ void PrepareWebEngine();
 // private and shared ranges, "localhost"): what a confined view never requests.
 bool IsLocalNetworkAddress(const std::string& address);
 
-// Declares a URL scheme of the program's own (served from memory, local, no network). Must be
-// called before the application object exists; EnsureWebApplication calls it for the schemes
-// given to it.
+// Declares a URL scheme of the program's own (served from memory, local, no network), before
+// the engine's first view or server; it loads nothing (the engine module declares it when it
+// loads). EnsureWebApplication calls it for the schemes given to it.
 void RegisterWebScheme(const std::string& scheme);
 
 // Creates the application object when none exists, after registering the schemes.
