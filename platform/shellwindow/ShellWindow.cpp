@@ -741,7 +741,7 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         auto* box = new QComboBox(page.criteriaRow);
         box->setEditable(criterion.editable);
         if (criterion.editable) {
-            box->setMinimumContentsLength(28);
+            box->setMinimumContentsLength(24);
         }
         for (const std::string& choice : criterion.choices) {
             box->addItem(Text(choice));
