@@ -306,8 +306,7 @@ public:
                     return true;
                 }
             }
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
-                OfferShortcut(static_cast<QWidget*>(watched), *key)) {
+            if (OfferShortcut(watched, *key)) {
                 return true;
             }
         }
@@ -324,7 +323,9 @@ public:
     TOfferedKey m_offeredKey;
 
     // A shortcut key for the shown category, unless it is a text field's own editing key.
-    bool OfferShortcut(QWidget* widget, const QKeyEvent& key) {
+    // The receiver is looked at only for a shortcut key: other keys (Tab among them) also reach
+    // objects of the browser engine that are being taken down.
+    bool OfferShortcut(QObject* watched, const QKeyEvent& key) {
         if (key.isAutoRepeat() && key.key() != Qt::Key_F5) {
             return false;
         }
@@ -354,6 +355,10 @@ public:
         if (code == 0 || (ctrl && alt) || (!ctrl && !alt && !functionKey && code != 0x2E)) {
             return false;
         }
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
         const bool textField =
             qobject_cast<QLineEdit*>(widget) != nullptr ||
             qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
