@@ -262,5 +262,14 @@ TEST_F(DeskBandTest, ShownBandSetsItsInstalledBitAndTabGoesToThePopup) {
     EXPECT_EQ(m_log, std::vector<std::string>{"options"});
 }
 
+TEST_F(DeskBandTest, AShownBandCarriesItsBrandPropertiesUntilItGoes) {
+    // Without a branding file the brand's property is named after the default short name.
+    const std::map<std::string, std::int32_t> shown{{"DeskbandIsBranded", 1},
+                                                    {"Talvoren_BrandedDeskband", 1}};
+    EXPECT_EQ(m_view.properties, shown);
+    m_band.reset();
+    EXPECT_TRUE(m_view.properties.empty());
+}
+
 }  // namespace
 }  // namespace Integration::testing
