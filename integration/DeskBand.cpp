@@ -114,6 +114,10 @@ TDeskBandFrm::~TDeskBandFrm() {
     m_view.OnLogoClick = nullptr;
     m_view.OnPopupTimer = nullptr;
     m_view.OnOptions = nullptr;
+    if (m_brandPropertiesSet) {
+        m_view.RemoveWindowProperty(kBrandedBandProperty);
+        m_view.RemoveWindowProperty(App::GetBrandShortName() + kBrandPropertySuffix);
+    }
 }
 
 std::string TDeskBandFrm::Caption() const {
@@ -197,6 +201,10 @@ void TDeskBandFrm::BandShown() {
     config.SetInteger(ToolbarKeys::InstalledComponents,
                       config.GetInteger(ToolbarKeys::InstalledComponents) |
                           static_cast<std::int32_t>(kInstalledDeskBandBit));
+    // The program recognises the band of its own brand by these.
+    m_view.SetWindowProperty(kBrandedBandProperty, 1);
+    m_view.SetWindowProperty(App::GetBrandShortName() + kBrandPropertySuffix, 1);
+    m_brandPropertiesSet = true;
 }
 
 void TDeskBandFrm::BandClosing() {

@@ -40,6 +40,14 @@ public:
     std::int32_t SearchButtonWidth() const override { return buttonWidth; }
     void SetPopupTimerRunning(bool running) override { timer = running; }
     bool PopupTimerRunning() const override { return timer; }
+    void SetWindowProperty(const std::string& name, std::int32_t value) override {
+        properties[name] = value;
+    }
+    void RemoveWindowProperty(const std::string& name) override { properties.erase(name); }
+    std::int32_t WindowProperty(const std::string& name) const override {
+        const auto found = properties.find(name);
+        return found == properties.end() ? 0 : found->second;
+    }
 
     // The user types text at the caret (each character as a key press, then a change).
     void Type(const std::string& typed);
@@ -58,6 +66,7 @@ public:
     std::int32_t stripWidth = 339;
     std::int32_t buttonWidth = 40;
     bool timer = false;
+    std::map<std::string, std::int32_t> properties;
 };
 
 class FakePopup : public band::ICategoryPopupView {

@@ -262,5 +262,28 @@ TEST_F(DeskBandTest, ShownBandSetsItsInstalledBitAndTabGoesToThePopup) {
     EXPECT_EQ(m_log, std::vector<std::string>{"options"});
 }
 
+TEST_F(DeskBandTest, AShownBandCarriesItsBrandPropertiesUntilItGoes) {
+    // Without a branding file the brand's property is named after the default short name.
+    const std::map<std::string, std::int32_t> shown{{"DeskbandIsBranded", 1},
+                                                    {"Talvoren_BrandedDeskband", 1}};
+    EXPECT_EQ(m_view.properties, shown);
+    m_band.reset();
+    EXPECT_TRUE(m_view.properties.empty());
+    // A branded edition's band is named after its short name (line 10 of the branding file).
+    WriteBrandingFile("branding.cfg", "\n\n\n\n\n\n\n\n\n\nAcme\n");
+    App::SetBrandingFolderForTesting(m_branding);
+    FakeSearchBand view;
+    FakeBandSite site{"Shell_TrayWnd"};
+    auto branded = std::make_unique<TDeskBand>(view, m_services);
+    ASSERT_EQ(branded->SetSite(&site), S_OK);
+    EXPECT_TRUE(view.properties.empty());  // not shown yet
+    branded->ShowDW(true);
+    const std::map<std::string, std::int32_t> acme{{"DeskbandIsBranded", 1},
+                                                   {"Acme_BrandedDeskband", 1}};
+    EXPECT_EQ(view.properties, acme);
+    branded.reset();
+    EXPECT_TRUE(view.properties.empty());
+}
+
 }  // namespace
 }  // namespace Integration::testing

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/BandControls.h"
@@ -177,6 +178,16 @@ public:
         }
     }
     bool PopupTimerRunning() const override { return m_timer.isActive(); }
+    void SetWindowProperty(const std::string& name, std::int32_t value) override {
+        setProperty(name.c_str(), QVariant(value));
+    }
+    void RemoveWindowProperty(const std::string& name) override {
+        setProperty(name.c_str(), QVariant());
+    }
+    std::int32_t WindowProperty(const std::string& name) const override {
+        const QVariant value = property(name.c_str());
+        return value.isValid() ? value.toInt() : 0;
+    }
 
     const QPixmap& Logo() const { return m_logo; }
 

@@ -53,6 +53,10 @@ public:
     static constexpr std::uint16_t kTunnelCommandId = 7162;
     static constexpr std::uint32_t kCategoriesChanged = 0x8002;
     static constexpr std::uint32_t kSettingsChanged = 0x8009;
+    // Window properties of a shown band: the first, and the brand's short name followed by the
+    // suffix, both 1.
+    static constexpr char kBrandedBandProperty[] = "DeskbandIsBranded";
+    static constexpr char kBrandPropertySuffix[] = "_BrandedDeskband";
 
     struct TCategoryItem {
         TCategoryPtr category;
@@ -130,6 +134,7 @@ private:
     std::unique_ptr<platform::band::ICategoryPopupView> m_popupView;
     std::unique_ptr<TCategorySelectionFrm> m_popup;
     std::unique_ptr<platform::IHotKeyEngine> m_hotKeys;
+    bool m_brandPropertiesSet = false;
 };
 
 class TDeskBand : public TBaseExplorerBand {

@@ -87,6 +87,21 @@ TEST_F(BandWindowTest, SearchBoxHandsKeysToTheBandFirst) {
     EXPECT_EQ(events[1], "press a");
 }
 
+// The strip's window keeps named properties for others to find; an unset one reads 0.
+TEST_F(BandWindowTest, WindowPropertiesAreKeptAndRemoved) {
+    std::unique_ptr<ISearchBandView> view =
+        CreateSearchBandWindow("Band", std::string(), "Options");
+    EXPECT_EQ(view->WindowProperty("DeskbandIsBranded"), 0);
+    view->SetWindowProperty("DeskbandIsBranded", 1);
+    view->SetWindowProperty("Talvoren_BrandedDeskband", 1);
+    EXPECT_EQ(view->WindowProperty("DeskbandIsBranded"), 1);
+    EXPECT_EQ(view->WindowProperty("Talvoren_BrandedDeskband"), 1);
+    EXPECT_EQ(view->WindowProperty("Other_BrandedDeskband"), 0);
+    view->RemoveWindowProperty("DeskbandIsBranded");
+    EXPECT_EQ(view->WindowProperty("DeskbandIsBranded"), 0);
+    EXPECT_EQ(view->WindowProperty("Talvoren_BrandedDeskband"), 1);
+}
+
 TEST_F(BandWindowTest, PopupCellsTakeClicksAndKeys) {
     std::unique_ptr<ICategoryPopupView> popup = CreateCategoryPopupWindow(std::string());
     std::vector<TPopupCell> cells(2);

@@ -74,6 +74,11 @@ public:
     // The popup timer (10 ms), which raises OnPopupTimer while it runs.
     virtual void SetPopupTimerRunning(bool running) = 0;
     virtual bool PopupTimerRunning() const = 0;
+    // Named integer properties of the strip's window, by which the band of a brand is told
+    // apart; 0 for one that is not set.
+    virtual void SetWindowProperty(const std::string& name, std::int32_t value) = 0;
+    virtual void RemoveWindowProperty(const std::string& name) = 0;
+    virtual std::int32_t WindowProperty(const std::string& name) const = 0;
 
     std::function<void()> OnTextChanged;
     // key may be set to 0 (consumed); shift: kShiftKey | kAltKey | kCtrlKey.
