@@ -183,6 +183,21 @@ TEST_F(OutlookEmailTest, AnAttachmentsNameFromTheMessageStaysInsideItsFolder) {
     EXPECT_EQ(Run(Listed(".."), 1007), "");
 }
 
+TEST_F(OutlookEmailTest, AMessageWrittenAsPlainTextIsShownAsPlainTextWhateverItAlsoHolds) {
+    // Written as plain text, with an HTML body as well: the plain text, escaped.
+    Message("0023").Set(MailReaders::PR_MSG_EDITOR_FORMAT, std::int32_t{1});
+    Message("0023").SetStream(MailReaders::PR_HTML, "<p>html twin</p>");
+    Message("0023").SetStream(MailReaders::PR_BODY, "a < b & c");
+    CrawlAndList();
+    std::string mimeType;
+    EXPECT_EQ(Preview(Listed("Plain one"), mimeType), PlainTextPage("a < b & c"));
+    EXPECT_NE(PlainTextPage("a < b & c").find("a &lt; b &amp; c"), std::string::npos);
+    // An RTF message without an HTML body: its text in the plain-text page.
+    const std::string budget = Preview(Listed("Budget review"), mimeType);
+    EXPECT_NE(budget.find("budget"), std::string::npos) << budget;
+    EXPECT_EQ(budget.find("\\rtf1"), std::string::npos) << budget;
+}
+
 TEST_F(OutlookEmailTest, ThePreviewShowsTheBodyItsPicturesAndAttachments) {
     // A picture the HTML body shows by content ID.
     auto picture = Message("0022").AddAttachment();
