@@ -147,6 +147,12 @@ bool TZemMsgStore::IsExchangeStore() {
     return store != nullptr && IsExchangeStoreProvider(store);
 }
 
+bool TZemMsgStore::IsPublicFolderStore() {
+    // The public folders are served by the provider whose id the store list reads as the
+    // Exchange one: a store of that provider is the public-folder tree.
+    return IsExchangeStore();
+}
+
 TZemMapiFolder* TZemMsgStore::GetIPMSubtree() {
     if (!m_ipmSubtree) {
         IMapiMsgStore* store = GetMsgStoreIntf();

@@ -106,11 +106,16 @@ TEST_F(MsgStoreTest, ExchangeStoresByTheirProviderId) {
         {kExchangeProvider, true},
         {TEntryIdBytes(kExchangeProvider.begin(), kExchangeProvider.end() - 1), false},
         {TEntryIdBytes(16, 0x78), false},
+        // The private-store provider of a mailbox is no public-folder store.
+        {TEntryIdBytes{0xC0, 0xA1, 0x94, 0x54, 0x7F, 0x29, 0x1B, 0x10, 0xA5, 0x87, 0x08, 0x00, 0x2B,
+                       0x2A, 0x25, 0x17},
+         false},
     };
     for (const auto& c : cases) {
         store->Set(PR_MDB_PROVIDER, c.provider);
         EXPECT_EQ(IsExchangeStoreProvider(store.get()), c.exchange);
         EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsExchangeStore(), c.exchange);
+        EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsPublicFolderStore(), c.exchange);
     }
     EXPECT_FALSE(IsExchangeStoreProvider(nullptr));
 }
@@ -121,6 +126,7 @@ TEST_F(MsgStoreTest, AStoreThatCannotOpenAnswersNothingUntilItDoes) {
     EXPECT_EQ(listed.GetMsgStoreIntf(), nullptr);
     EXPECT_EQ(listed.GetDisplayName(), "");
     EXPECT_FALSE(listed.IsExchangeStore());
+    EXPECT_FALSE(listed.IsPublicFolderStore());
     EXPECT_EQ(listed.GetIPMSubtree(), nullptr);
     EXPECT_EQ(listed.GetSpecialFolder(1), nullptr);
     EXPECT_EQ(listed.OpenEntryByHex("0011", motFolder), nullptr);

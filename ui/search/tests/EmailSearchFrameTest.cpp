@@ -25,6 +25,7 @@
 #include <fstream>
 #include <optional>
 
+#include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
 #include "MailCrawlerTestSupport.h"
 #include "appconfig/AppConfig.h"
@@ -40,6 +41,9 @@ namespace search::email {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExtractPreview;
+using testing::FileText;
+using testing::TCommanderSandbox;
 
 TEST(EmailSubjectTest, LeadingReplyAndForwardMarksGoInExactCaseOnly) {
     const std::pair<const char*, const char*> cases[] = {{"RE: FW: RE: tides", "tides"},
@@ -535,61 +539,6 @@ TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
     SetProgramStarterForTesting(nullptr);
     EXPECT_EQ(started,
               (std::vector<std::vector<std::string>>{{"xdg-open", "mailto:bob@example.org"}}));
-}
-
-// Saved files go to a private temporary folder of the test's own, and programs the commanders
-// start are recorded, not started; both restored at the end.
-class TCommanderSandbox {
-public:
-    explicit TCommanderSandbox(const std::string& runtime) {
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        oldRuntime_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
-            started.push_back(argv);
-            return true;
-        });
-    }
-    ~TCommanderSandbox() {
-        SetProgramStarterForTesting(nullptr);
-        if (oldRuntime_) {
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-    TCommanderSandbox(const TCommanderSandbox&) = delete;
-    TCommanderSandbox& operator=(const TCommanderSandbox&) = delete;
-
-    std::vector<std::vector<std::string>> started;
-
-private:
-    std::optional<std::string> oldRuntime_;
-};
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What the item's extractor writes, its MIME type in mimeType.
-std::string ExtractPreview(TEmailViewItem& item, std::string& mimeType) {
-    struct TNeverCancelled : IPreviewCancelCheck {
-        bool IsCancelled() const override { return false; }
-    } never;
-    std::unique_ptr<TViewItemContentExtractor> extractor = item.CreateContentExtractor();
-    if (extractor == nullptr) {
-        return "<no extractor>";
-    }
-    vcl::TMemoryStream stream;
-    mimeType = "text/html";
-    EXPECT_EQ(TViewItemContentExtractor::ExtractInto(*extractor, stream, never, mimeType),
-              kPreviewShown);
-    std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
-    stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
 }
 
 // The inbox of the fixture profile with one more message

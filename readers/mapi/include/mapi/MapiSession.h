@@ -51,6 +51,10 @@ public:
     bool IsDefault() const { return m_isDefault; }
     std::string GetDisplayName();
     bool IsExchangeStore();
+    // Whether the store is the Exchange public-folder store (its PR_MDB_PROVIDER is the
+    // public-store provider 78B2FA70-AFF7-11CD-9BC8-00AA002FC45A); false while it cannot be
+    // opened.
+    bool IsPublicFolderStore();
     TZemMapiFolder* GetIPMSubtree();
     TZemMapiFolder* GetSpecialFolder(std::int32_t kind);
     std::unique_ptr<TZemExtendedMapiBase> OpenEntry(const TZemEntryID& id, TMapiObjectType kind);

@@ -8,12 +8,15 @@
 #include "InlineImages.h"
 #include "MboxEmailCommander.h"
 #include "OutlookExpressMessages.h"
+#include "OutlookMessages.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
+#include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "vcl/StringCompare.h"
+#include "vcl/Strings.h"
 
 namespace search::email {
 namespace {
@@ -224,17 +227,26 @@ std::string DecompressStoredText(const std::string& data) {
     return stored;
 }
 
-TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailViewItem& item)
-    : TViewItemContentExtractor(item) {
-    attachment_ = item.IsAttachment() && !item.IsMessage();
+namespace {
+
+struct TPreviewFields {
+    bool offline = false;
+    std::int32_t indexedContent = -1;
+    std::string storeID;
+    std::string data;
+};
+
+// The fields of a result's document the previews read, and its data; false when the index or
+// the document is gone.
+bool ReadPreviewFields(TEmailViewItem& item, TPreviewFields& fields) {
     IndexEngine::TDesktopIndex* index = files::IndexOfItem(item);
     if (index == nullptr) {
-        return;
+        return false;
     }
     const std::u16string uri = platform::Utf8ToUtf16(item.URL());
     const std::int32_t id = index->FindDocument(uri);
     if (id < 0) {
-        return;
+        return false;
     }
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
     double date = 0;
@@ -242,34 +254,98 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     if (!index->GetDocumentFields(id, false, values,
                                   {IndexEngine::Fields::kFileIndexedContent,
                                    IndexEngine::Fields::kEmailStoreID, kEmailOfflineField},
-                                  data_, true, date, location)) {
-        return;
+                                  fields.data, true, date, location)) {
+        return false;
     }
-    found_ = true;
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
         std::u16string text;
         if (info.fieldID == kEmailOfflineField &&
             std::holds_alternative<std::int32_t>(info.value)) {
-            offline_ = std::get<std::int32_t>(info.value) == 1;
+            fields.offline = std::get<std::int32_t>(info.value) == 1;
         } else if (info.fieldID == IndexEngine::Fields::kFileIndexedContent &&
                    std::holds_alternative<std::int32_t>(info.value)) {
-            indexedContent_ = std::get<std::int32_t>(info.value);
+            fields.indexedContent = std::get<std::int32_t>(info.value);
         } else if (info.fieldID == IndexEngine::Fields::kEmailStoreID &&
                    IndexEngine::GetStoredText(info.value, text)) {
-            storeID_ = platform::Utf16ToUtf8(text);
+            fields.storeID = platform::Utf16ToUtf8(text);
         }
     }
+    return true;
+}
+
+// A fresh temporary folder for an attachment's file; empty when none could be made.
+std::string AttachmentFolder() {
+    try {
+        return Zem::GetTempFilesClerk().CreateTempFolder("AttachmentsTemp");
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// The attachment content block of a file written out (none for an empty path): the flag, the
+// content when it has a quick preview, and the no-quick-preview page when nothing else was
+// written.
+TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& path,
+                                     std::int32_t indexedContent, const IPreviewCancelCheck& cancel,
+                                     std::string& mimeType) {
+    TPreviewStatus status = kPreviewFailed;
+    const std::int64_t flagAt = stream.GetPosition();
+    std::uint32_t flag = kAttachmentBlockFlag;
+    WriteFlag(stream, flag);
+    bool written = false;
+    if (cancel.IsCancelled()) {
+        return status;
+    }
+    if (!path.empty()) {
+        bool text = false;
+        const std::string type = AttachmentPreviewType(path, text);
+        if (!type.empty()) {
+            if (text && indexedContent != 3) {
+                flag = 0;
+            }
+            if (CopyFileToStream(path, stream)) {
+                mimeType = type;
+            } else {
+                WritePage(stream,
+                          StatusPage("An error occurred while previewing the selected file."));
+            }
+            status = kPreviewShown;
+            written = true;
+        }
+    }
+    const std::int64_t end = stream.GetPosition();
+    stream.SetPosition(flagAt);
+    WriteFlag(stream, flag);
+    stream.SetPosition(end);
+    if (!written) {
+        mimeType = "text/html";
+        WritePage(stream, NoQuickPreviewPage());
+        status = kPreviewShown;
+    }
+    return status;
+}
+
+}  // namespace
+
+TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailViewItem& item)
+    : TViewItemContentExtractor(item) {
+    attachment_ = item.IsAttachment() && !item.IsMessage();
+    TPreviewFields fields;
+    if (!ReadPreviewFields(item, fields)) {
+        return;
+    }
+    found_ = true;
+    offline_ = fields.offline;
+    indexedContent_ = fields.indexedContent;
+    storeID_ = std::move(fields.storeID);
+    data_ = std::move(fields.data);
     const bool eudora = MailClientOfLocation(item.URL()) == kEudoraMail;
     separator_ = eudora ? kEudoraSeparator : kThunderbirdSeparator;
     if (eudora) {
         eudoraAttachments_ = EudoraAttachmentFolder();
     }
     if (attachment_) {
-        try {
-            folder_ = Zem::GetTempFilesClerk().CreateTempFolder("AttachmentsTemp");
-        } catch (const std::exception&) {
-            folder_.clear();
-        }
+        folder_ = AttachmentFolder();
     }
 }
 
@@ -283,11 +359,6 @@ std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemContentExtractor::LoadM
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
     vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
-    TPreviewStatus status = kPreviewFailed;
-    const std::int64_t flagAt = stream.GetPosition();
-    std::uint32_t flag = kAttachmentBlockFlag;
-    WriteFlag(stream, flag);
-    bool written = false;
     std::string path;
     TMboxStoreID id;
     if (!folder_.empty()) {
@@ -297,38 +368,7 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
             }
         }
     }
-    if (cancel.IsCancelled()) {
-        return status;
-    }
-    if (!path.empty()) {
-        bool text = false;
-        const std::string type = AttachmentPreviewType(path, text);
-        if (!type.empty()) {
-            if (text && indexedContent_ != 3) {
-                flag = 0;
-            }
-            if (CopyFileToStream(path, stream)) {
-                mimeType = type;
-                status = kPreviewShown;
-                written = true;
-            } else {
-                WritePage(stream,
-                          StatusPage("An error occurred while previewing the selected file."));
-                status = kPreviewShown;
-                written = true;
-            }
-        }
-    }
-    const std::int64_t end = stream.GetPosition();
-    stream.SetPosition(flagAt);
-    WriteFlag(stream, flag);
-    stream.SetPosition(end);
-    if (!written) {
-        mimeType = "text/html";
-        WritePage(stream, NoQuickPreviewPage());
-        status = kPreviewShown;
-    }
-    return status;
+    return AppendAttachmentBlock(stream, path, indexedContent_, cancel, mimeType);
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
@@ -411,6 +451,130 @@ TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(
         mimeType = "text/html";
         WritePage(stream, EmailNotFoundPage());
     }
+    return kPreviewShown;
+}
+
+// ---- TOutlookEmailViewItemContentExtractor ----
+
+namespace {
+
+// Pictures larger than this are not shown inline.
+constexpr std::size_t kInlineImageLimit = 32u << 20;
+
+std::string JoinedLines(const vcl::TStrings& lines) {
+    std::string text;
+    for (std::int32_t i = 0; i < lines.GetCount(); ++i) {
+        if (i > 0) {
+            text += "\r\n";
+        }
+        text += lines.Get(i);
+    }
+    return text;
+}
+
+std::string MapiTextToUtf8(const std::string& text) {
+    return platform::Utf16ToUtf8(platform::AnsiToWide(text));
+}
+
+// The message's file attachments of an "image/" type, by content ID.
+TInlineImages OutlookInlineImages(MailReaders::TZemMapiMessageMail& message) {
+    TInlineImages images;
+    MailReaders::TZemAttachments& attachments = message.GetAttachments();
+    for (std::int32_t i = 0; i < attachments.GetCount(); ++i) {
+        MailReaders::TZemAttachment* attachment = attachments.GetAttachment(i);
+        if (attachment == nullptr || attachment->ContentID.empty() ||
+            vcl::AsciiLowerCase(attachment->MimeTag).rfind("image/", 0) != 0 ||
+            attachment->GetKind() != 1) {
+            continue;
+        }
+        std::shared_ptr<MailReaders::IMapiStream> content = attachment->OpenStream();
+        if (content == nullptr) {
+            continue;
+        }
+        TInlineImage image;
+        image.mimeType = attachment->MimeTag;
+        char buffer[65536];
+        bool ok = true;
+        while (true) {
+            std::uint32_t got = 0;
+            if (content->Read(buffer, sizeof buffer, &got) < 0 ||
+                image.data.size() + got > kInlineImageLimit) {
+                ok = false;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            image.data.append(buffer, got);
+        }
+        if (ok) {
+            images[platform::Utf16ToUtf8(attachment->ContentID)] = std::move(image);
+        }
+    }
+    return images;
+}
+
+// The body as the preview shows it: an HTML body as it is, else the plain text in the
+// fixed-width page; a plain-text or RTF message always as plain text.
+std::string OutlookBodyPage(MailReaders::TZemMapiMessageMail& message) {
+    if (message.EditorFormat != 1 && message.EditorFormat != 3) {
+        vcl::TStringList html;
+        if (message.GetBodyHTML(html)) {
+            return MapiTextToUtf8(JoinedLines(html));
+        }
+    }
+    vcl::TStringList lines;
+    message.GetBodyText(lines);
+    return PlainTextPage(MapiTextToUtf8(JoinedLines(lines)));
+}
+
+}  // namespace
+
+TOutlookEmailViewItemContentExtractor::TOutlookEmailViewItemContentExtractor(TEmailViewItem& item)
+    : TViewItemContentExtractor(item) {
+    attachment_ = item.IsAttachment() && !item.IsMessage();
+    location_ = item.URL();
+    TPreviewFields fields;
+    if (ReadPreviewFields(item, fields)) {
+        storeID_ = std::move(fields.storeID);
+        indexedContent_ = fields.indexedContent;
+    }
+    if (attachment_) {
+        folder_ = AttachmentFolder();
+    }
+}
+
+TPreviewStatus TOutlookEmailViewItemContentExtractor::ExtractContent(
+    vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
+    mimeType = "text/html";
+    const TThreadMapiSessionUse use;
+    TOutlookResult found;
+    if (!OpenOutlookResult(location_, storeID_, attachment_, found)) {
+        SetInlineImages(TInlineImages());
+        WritePage(stream, EmailNotFoundPage());
+        return kPreviewShown;
+    }
+    if (cancel.IsCancelled()) {
+        return kPreviewFailed;
+    }
+    if (attachment_) {
+        const std::string path = SaveOutlookAttachment(*found.attachment, *found.content, folder_);
+        return AppendAttachmentBlock(stream, path, indexedContent_, cancel, mimeType);
+    }
+    std::string page;
+    try {
+        SetInlineImages(OutlookInlineImages(*found.message));
+        if (cancel.IsCancelled()) {
+            return kPreviewFailed;
+        }
+        page = OutlookBodyPage(*found.message);
+    } catch (const std::exception&) {
+        return kPreviewFailed;
+    }
+    if (cancel.IsCancelled()) {
+        return kPreviewFailed;
+    }
+    WritePage(stream, page);
     return kPreviewShown;
 }
 

@@ -88,4 +88,23 @@ private:
     std::string data_;
 };
 
+// The preview of an Outlook result, from the message found again in the user's store through
+// the messaging layer: its HTML body (a plain-text or RTF one in the fixed-width page) with the
+// pictures it attaches served by content ID, or an attachment's content block; the not-found
+// page when the message cannot be opened (no store, no messaging provider).
+class TOutlookEmailViewItemContentExtractor : public TViewItemContentExtractor {
+public:
+    explicit TOutlookEmailViewItemContentExtractor(TEmailViewItem& item);
+    TPreviewStatus ExtractContent(vcl::TStream& stream, const IPreviewCancelCheck& cancel,
+                                  std::string& mimeType) override;
+
+private:
+    bool attachment_ = false;
+    std::string location_;
+    std::string storeID_;
+    std::int32_t indexedContent_ = -1;
+    // A fresh temporary folder for the attachment's file, made on the UI thread.
+    std::string folder_;
+};
+
 }  // namespace search::email

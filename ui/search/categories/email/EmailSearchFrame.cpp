@@ -457,6 +457,9 @@ std::unique_ptr<TViewItemContentExtractor> TEmailViewItem::CreateContentExtracto
     if (client == kOutlookExpressMail) {
         return std::make_unique<TOutlookExpressEmailViewItemContentExtractor>(*this);
     }
+    if (client == kOutlookMail) {
+        return std::make_unique<TOutlookEmailViewItemContentExtractor>(*this);
+    }
     return nullptr;
 }
 

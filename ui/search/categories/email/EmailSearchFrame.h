@@ -58,7 +58,7 @@ public:
     bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
     const TDetailsFrameClass* GetDetailsFrameClass() override;
     const TPreviewFrameClass* GetPreviewFrameClass() override;
-    // The mbox clients' extractor for their results; none for another client.
+    // The extractor of the result's mail client; none for an unknown client.
     std::unique_ptr<TViewItemContentExtractor> CreateContentExtractor() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;

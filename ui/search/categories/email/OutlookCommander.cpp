@@ -1,0 +1,108 @@
+#include "MboxEmailCommander.h"
+#include "OutlookMessages.h"
+#include "ShellOpen.h"
+#include "Zem/TempFilesClerk.h"
+#include "crawlers/mail/MailSourceChecks.h"
+
+namespace search::email {
+namespace {
+
+constexpr std::int32_t kActionOpen = 1;
+
+std::string FreshAttachmentsFolder() {
+    try {
+        return Zem::GetTempFilesClerk().CreateTempFolder("AttachmentsTemp");
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+}  // namespace
+
+bool TOutlookEmailViewItemCommander::CanExecute(std::int32_t actionId, const TActionArgs& args) {
+    if (TEmailViewItemCommander::CanExecute(actionId, args)) {
+        return true;
+    }
+    if (!Crawlers::IsOutlookAvailable()) {
+        return false;
+    }
+    TEmailViewItem& item = EmailItem();
+    const bool fileAttachment = item.IsAttachment() && !item.IsMessage();
+    switch (actionId) {
+        case kActionOpen:
+        case kActionSaveToTemp:
+            return fileAttachment;
+        case kActionOpenOneAttachment:
+        case kActionSaveOneAttachment:
+            return item.IsMessage() && item.HasAttachments();
+        default:
+            return false;
+    }
+}
+
+void TOutlookEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& result,
+                                             const TActionArgs& args) {
+    if (!CanExecute(actionId, args)) {
+        return;
+    }
+    const std::string key = args.empty() ? std::string() : args.front();
+    switch (actionId) {
+        case kActionOpen: {
+            const std::string path = SaveItemToTemp();
+            if (!path.empty()) {
+                ShellOpen(path);
+            }
+            break;
+        }
+        case kActionSaveToTemp:
+            result = SaveItemToTemp();
+            break;
+        case kActionOpenOneAttachment: {
+            const std::string path = SaveAttachmentToTemp(key);
+            if (!path.empty()) {
+                ShellOpen(path);
+            }
+            break;
+        }
+        case kActionSaveOneAttachment:
+            result = SaveAttachmentToTemp(key);
+            break;
+        default:
+            TEmailViewItemCommander::Execute(actionId, result, args);
+    }
+}
+
+std::string TOutlookEmailViewItemCommander::SaveItemToTemp() {
+    TEmailViewItem& item = EmailItem();
+    std::string storeID;
+    ReadResultStoreID(item, storeID);
+    const TThreadMapiSessionUse use;
+    TOutlookResult found;
+    if (!OpenOutlookResult(item.URL(), storeID, true, found)) {
+        return std::string();
+    }
+    return SaveOutlookAttachment(*found.attachment, *found.content, FreshAttachmentsFolder());
+}
+
+std::string TOutlookEmailViewItemCommander::SaveAttachmentToTemp(const std::string& key) {
+    TEmailViewItem& item = EmailItem();
+    if (key.empty()) {
+        return std::string();
+    }
+    std::string storeID;
+    ReadResultStoreID(item, storeID);
+    const TThreadMapiSessionUse use;
+    TOutlookResult found;
+    if (!OpenOutlookResult(item.URL(), storeID, false, found)) {
+        return std::string();
+    }
+    std::shared_ptr<MailReaders::IMapiStream> content;
+    MailReaders::TZemAttachment* attachment =
+        FindOutlookFileAttachment(*found.message, key, content);
+    if (attachment == nullptr) {
+        return std::string();
+    }
+    return SaveOutlookAttachment(*attachment, *content, FreshAttachmentsFolder());
+}
+
+}  // namespace search::email

@@ -1,0 +1,239 @@
+// Outlook results in the e-mail tab, over the fixture messaging provider: what their commander
+// offers and carries out, and what their preview shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EmailContentExtractor.h"
+#include "EmailSearchFrame.h"
+#include "EmailTestSupport.h"
+#include "FakeSearchEnvironment.h"
+#include "InlineImages.h"
+#include "OutlookTestSupport.h"
+#include "ShellOpen.h"
+#include "gui/Screen.h"
+#include "mapi/Attachments.h"
+#include "mapi/MapiBinding.h"
+#include "platform/RegistryStore.h"
+#include "vcl/Stream.h"
+
+namespace search::email {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ExtractPreview;
+using testing::FileText;
+using testing::TCommanderSandbox;
+
+// The crawled store of the Outlook crawler tests in the e-mail tab, with the commanders'
+// sandbox.
+class OutlookEmailTest : public Crawlers::testing::OutlookStoreTest {
+protected:
+    void SetUp() override {
+        OutlookStoreTest::SetUp();
+        ASSERT_TRUE(gui::EnsureHeadlessApplication());
+        sandbox = std::make_unique<TCommanderSandbox>(m_root + "run");
+    }
+    void TearDown() override {
+        frame.reset();
+        sandbox.reset();
+        OutlookStoreTest::TearDown();
+    }
+    // Crawls the store and lists its messages and attachments in the tab.
+    void CrawlAndList() {
+        CrawlAll();
+        environment.index = m_index.get();
+        frame = std::make_unique<TEmailSearchFrm>(nullptr, environment);
+        frame->InitializeFrame();
+        frame->Activate(nullptr);
+        frame->QuerySearchListFrm().TypeText("@EmailType=\"0\"");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+    }
+    TEmailViewItem& Listed(const std::string& subject) {
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        std::string listed;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            auto* item = list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i));
+            if (item != nullptr && item->Subject() == subject) {
+                return *item;
+            }
+            if (item != nullptr) {
+                listed += "[" + item->Subject() + "]";
+            }
+        }
+        ADD_FAILURE() << subject << " is not listed in " << listed;
+        static TEmailViewItem none;
+        return none;
+    }
+    static std::vector<std::int32_t> Offered(TEmailViewItem& item) {
+        std::vector<std::int32_t> offered;
+        for (std::int32_t action :
+             {1, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011}) {
+            if (item.CanExecuteAction(action)) {
+                offered.push_back(action);
+            }
+        }
+        return offered;
+    }
+    static std::string Run(TEmailViewItem& item, std::int32_t action,
+                           const std::string& argument = "") {
+        TActionResult result;
+        item.ExecuteAction(action, result,
+                           argument.empty() ? TActionArgs() : TActionArgs{argument});
+        return result;
+    }
+    static std::string Preview(TEmailViewItem& item, std::string& mimeType,
+                               bool ownThread = false) {
+        return ExtractPreview(item, mimeType, ownThread);
+    }
+    // A file attachment by value with a name, a record key and content.
+    void AddFile(const std::string& message, const std::string& name, std::uint8_t key,
+                 const std::string& content) {
+        auto attach = Message(message).AddAttachment();
+        attach->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+        attach->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{key});
+        attach->Set(MailReaders::PR_ATTACH_LONG_FILENAME, name);
+        attach->SetStream(MailReaders::PR_ATTACH_DATA_BIN, content);
+        Message(message).Set(MailReaders::PR_HASATTACH, true);
+    }
+
+    search::testing::TFakeClockEnvironment environment;
+    std::unique_ptr<TEmailSearchFrm> frame;
+    std::unique_ptr<TCommanderSandbox> sandbox;
+};
+
+TEST_F(OutlookEmailTest, OnlyWhatTheMessagingLayerCarriesOutIsOffered) {
+    CrawlAndList();
+    struct TCase {
+        const char* subject;
+        std::vector<std::int32_t> offered;
+    };
+    // Showing, answering, printing and deleting a message need the mail program itself.
+    const TCase cases[] = {
+        {"Budget review", {1003, 1006}},  {"Forecast", {}},
+        {"figures.txt", {1, 1007, 1009}}, {"Inner note", {1003, 1006}},
+        {"deep.txt", {1, 1007, 1009}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Offered(Listed(c.subject)), c.offered) << c.subject;
+    }
+    // Without Outlook set up, as on a desktop without it, nothing is offered.
+    platform::registry::SetStoreFolder(m_root + "registry-without-outlook");
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Offered(Listed(c.subject)), std::vector<std::int32_t>{}) << c.subject;
+    }
+    platform::registry::SetStoreFolder(m_root + "registry");
+}
+
+TEST_F(OutlookEmailTest, AttachmentsAreWrittenToFreshFoldersAndOpened) {
+    CrawlAndList();
+    TEmailViewItem& figures = Listed("figures.txt");
+    const std::string saved = Run(figures, 1007);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fs::path(saved).filename(), "figures.txt");
+    EXPECT_NE(fs::path(saved).parent_path().filename().string().find("AttachmentsTemp"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(FileText(saved), "spreadsheet numbers");
+    // Each save gets a folder of its own.
+    EXPECT_NE(fs::path(Run(figures, 1007)).parent_path(), fs::path(saved).parent_path());
+    // The attachment of an attached message, through the message.
+    EXPECT_EQ(FileText(Run(Listed("deep.txt"), 1007)), "deepest layer");
+    // One attachment of a message by its record key; an attached message or an unknown key
+    // gives nothing.
+    TEmailViewItem& budget = Listed("Budget review");
+    EXPECT_EQ(FileText(Run(budget, 1006, "AB01")), "spreadsheet numbers");
+    EXPECT_EQ(Run(budget, 1006, "AA01"), "");
+    EXPECT_EQ(Run(budget, 1006, "FFFF"), "");
+    EXPECT_EQ(Run(budget, 1006), "");
+    sandbox->started.clear();
+    figures.Open();
+    Run(budget, 1003, "AB01");
+    ASSERT_EQ(sandbox->started.size(), 2u);
+    for (const std::vector<std::string>& argv : sandbox->started) {
+        ASSERT_EQ(argv.size(), 2u);
+        EXPECT_EQ(FileText(argv[1]), "spreadsheet numbers");
+    }
+    // Without a messaging provider nothing is written.
+    MailReaders::SetMapiProvider(nullptr);
+    EXPECT_EQ(Run(figures, 1007), "");
+    MailReaders::SetMapiProvider(&m_provider);
+}
+
+TEST_F(OutlookEmailTest, AnAttachmentsNameFromTheMessageStaysInsideItsFolder) {
+    AddFile("0022", "../../escaped.txt", 0xE1, "outside?");
+    AddFile("0022", "..", 0xE2, "dots");
+    CrawlAndList();
+    const std::string saved = Run(Listed("../../escaped.txt"), 1007);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(fs::path(saved).parent_path().filename().string().find("AttachmentsTemp"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(fs::path(saved).filename(), ".. .. escaped.txt");
+    EXPECT_EQ(FileText(saved), "outside?");
+    EXPECT_EQ(Run(Listed(".."), 1007), "");
+}
+
+TEST_F(OutlookEmailTest, AMessageWrittenAsPlainTextIsShownAsPlainTextWhateverItAlsoHolds) {
+    // Written as plain text, with an HTML body as well: the plain text, escaped.
+    Message("0023").Set(MailReaders::PR_MSG_EDITOR_FORMAT, std::int32_t{1});
+    Message("0023").SetStream(MailReaders::PR_HTML, "<p>html twin</p>");
+    Message("0023").SetStream(MailReaders::PR_BODY, "a < b & c");
+    CrawlAndList();
+    std::string mimeType;
+    EXPECT_EQ(Preview(Listed("Plain one"), mimeType), PlainTextPage("a < b & c"));
+    EXPECT_NE(PlainTextPage("a < b & c").find("a &lt; b &amp; c"), std::string::npos);
+    // An RTF message without an HTML body: its text in the plain-text page.
+    const std::string budget = Preview(Listed("Budget review"), mimeType);
+    EXPECT_NE(budget.find("budget"), std::string::npos) << budget;
+    EXPECT_EQ(budget.find("\\rtf1"), std::string::npos) << budget;
+}
+
+TEST_F(OutlookEmailTest, ThePreviewShowsTheBodyItsPicturesAndAttachments) {
+    // A picture the HTML body shows by content ID.
+    auto picture = Message("0022").AddAttachment();
+    picture->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    picture->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD1});
+    picture->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("logo.gif"));
+    picture->Set(MailReaders::PR_ATTACH_CONTENT_ID_W, std::u16string(u"logo@mail"));
+    picture->Set(MailReaders::PR_ATTACH_MIME_TAG, std::string("image/gif"));
+    picture->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "GIF89a-bytes");
+    Message("0022").Set(MailReaders::PR_HASATTACH, true);
+    CrawlAndList();
+    std::string mimeType;
+    EXPECT_EQ(Preview(Listed("Forecast"), mimeType),
+              "<html><body><p>quarterly forecast</p></body></html>");
+    EXPECT_EQ(mimeType, "text/html");
+    std::string type;
+    std::string data;
+    ASSERT_TRUE(ServeInlineImage("cid:logo@mail", type, data));
+    EXPECT_EQ(type, "image/gif");
+    EXPECT_EQ(data, "GIF89a-bytes");
+    EXPECT_EQ(Preview(Listed("Plain one"), mimeType), PlainTextPage("plainspoken words"));
+    EXPECT_FALSE(ServeInlineImage("cid:logo@mail", type, data));
+    // An attachment: the flag, then its content.
+    const std::string figures = Preview(Listed("figures.txt"), mimeType);
+    ASSERT_GE(figures.size(), 4u);
+    EXPECT_EQ(figures.substr(4), "spreadsheet numbers");
+    EXPECT_EQ(mimeType, "text/plain");
+    // The preview thread logs on by itself.
+    EXPECT_EQ(Preview(Listed("Forecast"), mimeType, true),
+              "<html><body><p>quarterly forecast</p></body></html>");
+    // No provider, as on a desktop without one: the not-found page, not a blank one.
+    MailReaders::SetMapiProvider(nullptr);
+    EXPECT_EQ(Preview(Listed("Forecast"), mimeType, true), EmailNotFoundPage());
+    EXPECT_EQ(Preview(Listed("figures.txt"), mimeType, true), EmailNotFoundPage());
+    MailReaders::SetMapiProvider(&m_provider);
+}
+
+}  // namespace
+}  // namespace search::email
