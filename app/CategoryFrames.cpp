@@ -307,6 +307,10 @@ public:
         m_frame.SetEncodedQueryText(query);
         m_frame.RunQuery(false, false, false);
     }
+    void SearchQueryText(const std::string& query) override {
+        m_frame.SetQueryText(query);
+        m_frame.RunQuery(false, false, false);
+    }
     std::string QueryText() const override {
         std::string text;
         const_cast<Frame&>(m_frame).GetQueryText(text);

@@ -979,8 +979,10 @@ bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string
     if (activate) {
         ActivateCategory(index);
     }
-    // The automation search runs the query at once, so that its results can be read.
-    m_frames[static_cast<std::size_t>(index)]->SetEncodedQueryText(query);
+    // The automation search runs the query at once, so that its results can be read. The
+    // automation and the other tabs hand over the query as typed, blanks, minus signs and
+    // quotes included: only the command line wraps it in quotes of its own to decode.
+    m_frames[static_cast<std::size_t>(index)]->SearchQueryText(query);
     ShowFrameResults(index);
     return true;
 }

@@ -65,6 +65,10 @@ public:
         m_query = query;
         Search();
     }
+    void SearchQueryText(const std::string& query) override {
+        m_query = query;
+        Search();
+    }
     std::string QueryText() const override { return m_query; }
     void ResetSearch() override {
         m_query.clear();

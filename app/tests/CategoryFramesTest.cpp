@@ -116,6 +116,39 @@ bool RunUntil(Done done) {
     return done();
 }
 
+// A query handed over by the automation reaches the frame whole, so a word after a minus sign
+// excludes the files that hold it; the command line, which quotes its query, finds the same.
+TEST_F(CategoryFramesTest, AnAutomationQueryArrivesWholeAndAMinusSignExcludesItsWord) {
+    m_fixture.Add({"notes/alpha zebra.txt", "zebra alpha", 11, 45002.0});
+    m_fixture.index->Commit();
+    const std::string plan = m_fixture.PathOf("notes/zebra plan.txt");
+    const std::string other = m_fixture.PathOf("notes/other.txt");
+    const std::string alpha = m_fixture.PathOf("notes/alpha zebra.txt");
+    const struct {
+        const char* query;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"zebra -alpha", {plan}},    {"zebra alpha", {alpha}},
+        {"striped -zebra", {other}}, {"zebra -alpha -plans", {}},
+        {"-alpha zebra", {plan}},    {"zebra OR nothing", {alpha, other, plan}},
+    };
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    for (const auto& c : cases) {
+        ASSERT_EQ(kernel.ExecuteSearch(tabFiles, c.query), platform::S_OK) << c.query;
+        IResultFrame* frame = m_frm->FindResultFrame("files");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(Locations(*frame), c.found) << c.query;
+        std::string xml;
+        ASSERT_EQ(kernel.RetrieveXMLResults(tabFiles, 10, xml), platform::S_OK);
+        EXPECT_EQ(xml.find("<Title>alpha zebra.txt</Title>") != std::string::npos,
+                  std::find(c.found.begin(), c.found.end(), alpha) != c.found.end())
+            << c.query << "\n"
+            << xml;
+        m_frm->ExecuteCommandLine({"files", c.query});
+        EXPECT_EQ(Locations(*frame), c.found) << "command line: " << c.query;
+    }
+}
+
 TEST_F(CategoryFramesTest, TheFilesTabHostsTheFramesScreenWithItsCriteria) {
     const std::int32_t files = m_frm->ActiveCategoryIndex();
     ASSERT_EQ(m_frm->ActiveCategory(), "files");

@@ -29,7 +29,8 @@ namespace reg = platform::registry;
 // What a category's frame was asked, as the test reads it.
 struct TFrameRecord {
     std::string query;
-    std::vector<std::string> searched;
+    std::vector<std::string> searched;  // as encoded queries (the command line's)
+    std::vector<std::string> handed;    // as the text to search, whole
     std::function<void(const std::string&, const std::string&)> crossCategory;
     std::function<void(std::int32_t)> optionsHost;
     int deactivations = 0;
@@ -45,7 +46,10 @@ public:
     std::string Identifier() const override { return m_identifier; }
     std::string Caption() const override { return m_identifier; }
     bool ListsResults() const override { return m_identifier != "theweb"; }
-    void SetQueryText(const std::string& query) override { m_record.query = query; }
+    void SetQueryText(const std::string& query) override {
+        m_record.query = query;
+        m_record.handed.push_back(query);
+    }
     void SetEncodedQueryText(const std::string& query) override {
         m_record.query = query;
         m_record.searched.push_back(query);
@@ -213,13 +217,15 @@ TEST_F(MainWindowUpkeepTest, TwoQuickCrossCategoryRequestsOnlyTheLastOneRuns) {
     ASSERT_TRUE(m_records["files"].crossCategory);
     EXPECT_FALSE(m_records["music"].crossCategory);  // only the active frame asks
     m_records["files"].crossCategory("music", "\"first\"");
-    m_records["files"].crossCategory("pictures", "\"second\"");
+    m_records["files"].crossCategory("pictures", "second -third \"a b\"");
     // Nothing runs inside the frame's call: both wait for the event loop.
     EXPECT_EQ(m_frm->ActiveCategory(), "files");
     EXPECT_EQ(RunPosted(0), 2);
     EXPECT_EQ(m_frm->ActiveCategory(), "pictures");
-    EXPECT_EQ(m_records["pictures"].searched, std::vector<std::string>{"\"second\""});
-    EXPECT_TRUE(m_records["music"].searched.empty());
+    // The request's query reaches the frame whole, not decoded as a command line.
+    EXPECT_EQ(m_records["pictures"].handed, std::vector<std::string>{"second -third \"a b\""});
+    EXPECT_TRUE(m_records["pictures"].searched.empty());
+    EXPECT_TRUE(m_records["music"].handed.empty());
     // The new active frame holds the window's callback, the one it left no longer.
     EXPECT_TRUE(m_records["pictures"].crossCategory);
     EXPECT_FALSE(m_records["files"].crossCategory);
@@ -237,6 +243,7 @@ TEST_F(MainWindowUpkeepTest, ACrossCategoryRequestPendingWhenTheWindowGoesDoesNo
     // The call comes due after the window was destroyed.
     EXPECT_EQ(RunPosted(0), 1);
     EXPECT_TRUE(m_records["music"].searched.empty());
+    EXPECT_TRUE(m_records["music"].handed.empty());
 }
 
 TEST(DueRefreshesTest, TheCategoriesBecomeTheirRequestsInOrder) {

@@ -49,6 +49,10 @@ gdbus call "${dest[@]}" --method "$iface.RetrieveXMLResults" 2 10 \
     | sed -e "s/^('//" -e "s/',)\$//" | python3 -c 'import sys,codecs; sys.stdout.write(codecs.decode(sys.stdin.read().strip(), "unicode_escape"))' > "$work/report.xml"
 xmllint --noout "$work/report.xml" || fail "the report is not well-formed"
 grep -q $'\r$' "$work/report.xml" || fail "the report has no CR LF line ends"
+# The automation's query arrives whole: a word after a minus sign excludes the files holding it.
+xml="$(call ExecuteSearch 2 'zebra -alpha' > /dev/null; call RetrieveXMLResults 2 10)"
+echo "$xml" | grep -qF "more &amp; less.txt" || fail "zebra -alpha lost a file: $xml"
+echo "$xml" | grep -qF "<Title>notes.txt</Title>" && fail "zebra -alpha found notes.txt: $xml"
 
 # A file saved while the program runs is found: the change monitor queues it.
 printf 'quokka\n' > "$HOME/Documents/sub/fresh.txt"

@@ -35,8 +35,11 @@ public:
     virtual bool ListsResults() const = 0;
     // The query as text to search later (the frame's set-query-text).
     virtual void SetQueryText(const std::string& query) = 0;
-    // The query to search now (set-encoded-query-text).
+    // The query to search now (set-encoded-query-text): the command line's quoted form.
     virtual void SetEncodedQueryText(const std::string& query) = 0;
+    // The query as text to search now, whole (the automation's and the other tabs' requests).
+    // By default the frame's own set-query-text, which schedules its search.
+    virtual void SearchQueryText(const std::string& query) { SetQueryText(query); }
     virtual std::string QueryText() const = 0;
     // The lines the frame shows for its results.
     virtual std::vector<std::string> ResultLines() = 0;
