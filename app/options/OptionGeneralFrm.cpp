@@ -22,9 +22,10 @@ constexpr std::int32_t kNotifyPreviewPane = 70006;
 constexpr std::int32_t kNotifyGeneralSaved = 71001;
 constexpr std::int32_t kNotifyButtonsReset = 71003;
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 // The dialog's custom colours as text: up to sixteen "RRGGBB" hex values, comma-separated.
 std::string CustomColorsText(const std::vector<std::uint32_t>& colors) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string text;
     for (std::uint32_t color : colors) {
         if (!text.empty()) {
@@ -53,7 +54,6 @@ std::vector<std::uint32_t> ParseCustomColors(const std::string& text) {
         bool valid = item.size() == 6;
         for (char c : item) {
             const char* digit = nullptr;
-            static const char kHex[] = "0123456789ABCDEF";
             const char upper = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
             for (const char* p = kHex; *p != 0; ++p) {
                 if (*p == upper) {

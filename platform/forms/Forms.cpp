@@ -324,12 +324,20 @@ bool TColorSample::Focused() const {
     return W(m_widget)->hasFocus();
 }
 void TColorSample::Click() {
-    if (Enabled() && onActivate) {
-        onActivate();
+    if (!Enabled()) {
+        return;
     }
+    const QPointF inside(W(m_widget)->width() / 2.0, W(m_widget)->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, W(m_widget)->mapToGlobal(inside),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W(m_widget), &press);
 }
 void TColorSample::PressSpace() {
-    Click();
+    if (!Enabled()) {
+        return;
+    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(W(m_widget), &key);
 }
 
 bool ChooseColor(std::uint32_t& color, std::vector<std::uint32_t>& customColors) {
