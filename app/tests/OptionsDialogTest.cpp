@@ -16,6 +16,7 @@
 #include "CrawlerTestSupport.h"
 #include "DateTimePickerEx.h"
 #include "OptionsTestSupport.h"
+#include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
 #include "app/options/IndexFolderMove.h"
@@ -793,6 +794,227 @@ TEST_F(OptionsIndexTest, AFileTypeIndexedOtherwiseLeavesTheIndexAndItsFoldersAre
         ran.push_back(queued->ClassName());
     }
     EXPECT_NE(std::find(ran.begin(), ran.end(), "TFolderIndexingOperation"), ran.end());
+}
+
+// The notifications the general page sends, in order, with the preview switch of 70006.
+struct TNotifyLog {
+    TNotifyLog() : notifier(new Zem::TNotifier(&sender)) {
+        for (std::int32_t id : {70006, 71001, 71003}) {
+            notifier->Register(id, Zem::MakeNotifyHandler<&TNotifyLog::Seen>(this), nullptr);
+        }
+    }
+    void Seen(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
+        std::string entry = std::to_string(id);
+        if (id == 70006 && args.size() == 1) {
+            entry += static_cast<Zem::TBooleanWrapper*>(args[0])->value ? ":on" : ":off";
+        }
+        seen.push_back(entry);
+    }
+    vcl::TObject sender;
+    vcl::IPtr<Zem::INotifier> notifier;
+    std::vector<std::string> seen;
+};
+
+std::vector<std::uint32_t> StoredHighlightColors() {
+    TPersistentColorArray stored;
+    EXPECT_TRUE(ReadColorArray(User(), "HighlightColors", stored));
+    return stored.Colors;
+}
+
+TEST_F(OptionsPagesTest, TheSwatchesShowStoredColoursFilledWithBuiltInOnesAndSaveAllTen) {
+    TPersistentColorArray three;
+    three.Colors = {0x000000FF, 0x0000FF00, 0x00FF0000};
+    ASSERT_TRUE(WriteColorArray(User(), "HighlightColors", three));
+    User().WriteString("HighlightCustomColors", "102030,zz,A0B0C0", std::string());
+    std::vector<std::uint32_t> presets;
+    std::vector<std::uint32_t> customSeen;
+    forms::SetColorDialogDriver([&](std::uint32_t& color, std::vector<std::uint32_t>& custom) {
+        presets.push_back(color);
+        customSeen = custom;
+        if (presets.size() == 2) {
+            return false;  // Cancel: the swatch keeps its colour
+        }
+        color = 0x00123456;
+        custom.push_back(0x00ABCDEF);
+        return true;
+    });
+    RunDialog(
+        0,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+            std::vector<std::uint32_t> shown;
+            for (const auto& sample : page.Multi) {
+                shown.push_back(sample->Color());
+            }
+            std::vector<std::uint32_t> expected = three.Colors;
+            expected.insert(expected.end(), kBuiltInHighlightColors.begin() + 3,
+                            kBuiltInHighlightColors.end());
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(page.Multi[0]->Tag, 1);
+            EXPECT_EQ(page.Multi[9]->Tag, 10);
+            // A click opens the dialog on the swatch's colour; the space bar does as well.
+            page.Multi[4]->Click();
+            EXPECT_EQ(page.Multi[4]->Color(), 0x00123456u);
+            page.Multi[1]->PressSpace();
+            EXPECT_EQ(page.Multi[1]->Color(), 0x0000FF00u);
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-general-colours.png"));
+        },
+        true);
+    forms::SetColorDialogDriver(nullptr);
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0], kBuiltInHighlightColors[4]);
+    EXPECT_EQ(presets[1], 0x0000FF00u);
+    // The damaged entry is dropped; the colours are red-green-blue text.
+    EXPECT_EQ(customSeen, (std::vector<std::uint32_t>{0x00302010, 0x00C0B0A0, 0x00ABCDEF}));
+    EXPECT_EQ(User().ReadString("HighlightCustomColors", std::string()), "102030,A0B0C0,EFCDAB");
+    std::vector<std::uint32_t> expected = three.Colors;
+    expected.insert(expected.end(), kBuiltInHighlightColors.begin() + 3,
+                    kBuiltInHighlightColors.end());
+    expected[4] = 0x00123456;
+    EXPECT_EQ(StoredHighlightColors(), expected);
+
+    // Reset shows the built-in colours; Cancel stores nothing of it, OK all ten.
+    for (bool ok : {false, true}) {
+        RunDialog(
+            0,
+            [](TOptionsTabFrm& d) {
+                static_cast<TOptionGeneralFrm&>(d.Page(0)).ResetColors.Click();
+            },
+            ok);
+        EXPECT_EQ(StoredHighlightColors()[4], ok ? kBuiltInHighlightColors[4] : 0x00123456u);
+    }
+    const std::vector<std::uint32_t> builtIn(kBuiltInHighlightColors.begin(),
+                                             kBuiltInHighlightColors.end());
+    EXPECT_EQ(StoredHighlightColors(), builtIn);
+    EXPECT_EQ(builtIn[0], 11599871u);
+}
+
+TEST_F(OptionsPagesTest, UncheckingRememberSearchesAsksOnceAndDecliningKeepsTheHistory) {
+    struct TCase {
+        const char* name;
+        std::vector<std::int32_t> answers;  // to each confirmation, in order
+        bool expectChecked;
+        bool expectCleared;
+        std::size_t expectAsked;
+    };
+    const TCase cases[] = {
+        {"declined", {forms::mrNo, forms::mrNo}, true, false, 2},
+        {"accepted", {forms::mrYes}, false, true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        User().SetBoolean(UserKeys::RememberSearchedWords, true);
+        GetToolbarConfig().WriteBoolean("KeepSearchHistory", true, true);
+        GetToolbarConfig().WriteString("SearchHistory", "alpha;beta", std::string());
+        std::size_t asked = 0;
+        std::string question;
+        int categoriesCleared = 0;
+        TOptionGeneralFrm::SetSearchHistoryClearer([&] { ++categoriesCleared; });
+        RunDialog(
+            0,
+            [&](TOptionsTabFrm& d) {
+                auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+                THands hands;
+                hands.hands["Confirm"] = [&](forms::TForm& box) {
+                    const std::int32_t answer =
+                        asked < c.answers.size() ? c.answers[asked] : forms::mrYes;
+                    ++asked;
+                    box.EndModal(answer);
+                };
+                page.RememberKeywordsBtn.Click();
+                EXPECT_EQ(page.RememberKeywordsBtn.Checked(), c.expectChecked);
+                // Once cleared, the link and the box no longer ask in this dialog.
+                page.ClearRememberedSearchTermsLink.Click();
+                if (c.expectCleared) {
+                    EXPECT_EQ(asked, 1u);
+                }
+            },
+            true);
+        TOptionGeneralFrm::SetSearchHistoryClearer(nullptr);
+        EXPECT_EQ(asked, c.expectAsked);
+        EXPECT_EQ(User().GetBoolean(UserKeys::RememberSearchedWords), c.expectChecked);
+        EXPECT_EQ(GetToolbarConfig().ReadBoolean("KeepSearchHistory", true), c.expectChecked);
+        // Declined twice (box, then link): the history stays; accepted: gone everywhere.
+        EXPECT_EQ(GetToolbarConfig().ReadString("SearchHistory", std::string()),
+                  c.expectCleared ? "" : "alpha;beta");
+        EXPECT_EQ(categoriesCleared, c.expectCleared ? 1 : 0);
+    }
+    // Unchecked in the settings: checking and unchecking again asks nothing.
+    std::size_t asked = 0;
+    RunDialog(
+        0,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+            THands hands;
+            hands.hands["Confirm"] = [&](forms::TForm& box) {
+                ++asked;
+                box.EndModal(forms::mrYes);
+            };
+            page.RememberKeywordsBtn.Click();
+            page.RememberKeywordsBtn.Click();
+            EXPECT_FALSE(page.RememberKeywordsBtn.Checked());
+        },
+        true);
+    EXPECT_EQ(asked, 0u);
+}
+
+TEST_F(OptionsPagesTest, SavingAnnouncesThePreviewOnlyWhenItChangedThenTheSave) {
+    User().SetBoolean(UserKeys::ShowPreviewPane, true);
+    TNotifyLog log;
+    RunDialog(
+        0,
+        [](TOptionsTabFrm& d) {
+            static_cast<TOptionGeneralFrm&>(d.Page(0)).RunAtStartupBtn.Click();
+        },
+        true);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"71001"}));
+    log.seen.clear();
+    RunDialog(
+        0,
+        [](TOptionsTabFrm& d) {
+            static_cast<TOptionGeneralFrm&>(d.Page(0)).ShowPreviewBtn.Click();
+        },
+        true);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"70006:off", "71001"}));
+    log.seen.clear();
+    // Cancel sends nothing.
+    RunDialog(
+        0,
+        [](TOptionsTabFrm& d) {
+            static_cast<TOptionGeneralFrm&>(d.Page(0)).ShowPreviewBtn.Click();
+        },
+        false);
+    EXPECT_TRUE(log.seen.empty());
+    EXPECT_FALSE(User().GetBoolean(UserKeys::ShowPreviewPane));
+}
+
+TEST_F(OptionsPagesTest, ResettingTheButtonsStoresTheDefaultsAtOnceAndAnnouncesIt) {
+    User().SetBoolean(UserKeys::ShowHelpButton, false);
+    User().SetBoolean(UserKeys::ShowTabMusic, false);
+    const bool musicDefault = User().GetPropertyDefault(UserKeys::ShowTabMusic) != 0;
+    const bool helpDefault = User().GetPropertyDefault(UserKeys::ShowHelpButton) != 0;
+    ASSERT_NE(musicDefault, false);
+    TNotifyLog log;
+    RunDialog(
+        0,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionGeneralFrm&>(d.Page(0));
+            EXPECT_FALSE(page.ShowBtnHelpBtn.Checked());
+            page.ResetButtonsDefaultsHLClick();
+            EXPECT_EQ(page.ShowBtnHelpBtn.Checked(), helpDefault);
+            for (const auto& category : page.CategoryBoxes()) {
+                if (category.identifier == "music") {
+                    EXPECT_TRUE(category.box->Checked());
+                }
+            }
+            // Already stored, before OK.
+            EXPECT_EQ(User().GetBoolean(UserKeys::ShowTabMusic), musicDefault);
+            EXPECT_EQ(User().GetBoolean(UserKeys::ShowHelpButton), helpDefault);
+            EXPECT_EQ(log.seen, (std::vector<std::string>{"71003"}));
+        },
+        false);
+    // Cancel does not take the reset back.
+    EXPECT_EQ(User().GetBoolean(UserKeys::ShowTabMusic), musicDefault);
 }
 
 }  // namespace

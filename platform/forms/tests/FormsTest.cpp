@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <cstdlib>
 
@@ -201,6 +202,55 @@ TEST_F(FormsTest, APanelTakesABevelAGroupBoxKeepsItsFrame) {
     EXPECT_FALSE(group.Bevel());
     panel.SetBevel(false);
     EXPECT_FALSE(panel.Bevel());
+}
+
+TEST_F(FormsTest, AColourSampleDrawsItsFrameAndFillAndReportsClicksAndTheSpaceBar) {
+    TForm form;
+    form.SetClientSize(60, 40);
+    TColorSample sample(&form);
+    sample.SetBounds(10, 10, 16, 16);
+    sample.SetColor(0x00FF0000);      // blue
+    sample.SetLineColor(0x000000FF);  // red
+    int activated = 0;
+    sample.onActivate = [&] { ++activated; };
+    sample.Click();
+    sample.PressSpace();
+    EXPECT_EQ(activated, 2);
+    sample.SetEnabled(false);
+    sample.Click();
+    sample.PressSpace();
+    EXPECT_EQ(activated, 2);
+    sample.SetEnabled(true);
+    const QImage image = static_cast<QWidget*>(sample.NativeWidget())->grab().toImage();
+    ASSERT_EQ(image.width(), 16);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(0, 0, 255));
+    EXPECT_EQ(sample.Color(), 0x00FF0000u);
+}
+
+TEST_F(FormsTest, TheColourDialogDriverAnswersAndKeepsAtMostSixteenCustomColours) {
+    SetColorDialogDriver([](std::uint32_t& color, std::vector<std::uint32_t>& custom) {
+        EXPECT_EQ(custom.size(), 16u);
+        color = 0xFF00FF00;  // the high byte is no colour
+        custom.assign(20, 0x00010203);
+        return true;
+    });
+    std::uint32_t color = 0x00112233;
+    std::vector<std::uint32_t> custom(18, 0x00445566);
+    EXPECT_TRUE(ChooseColor(color, custom));
+    EXPECT_EQ(color, 0x0000FF00u);
+    EXPECT_EQ(custom, std::vector<std::uint32_t>(16, 0x00010203));
+    SetColorDialogDriver([](std::uint32_t& color, std::vector<std::uint32_t>& custom) {
+        color = 1;
+        custom.clear();
+        return false;
+    });
+    color = 0x00112233;
+    EXPECT_FALSE(ChooseColor(color, custom));
+    EXPECT_EQ(color, 0x00112233u);
+    EXPECT_EQ(custom.size(), 16u);
+    SetColorDialogDriver(nullptr);
 }
 
 }  // namespace

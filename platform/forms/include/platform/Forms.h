@@ -228,6 +228,31 @@ public:
     bool HasPicture() const;
 };
 
+// A colour swatch: a rectangle filled with its colour and framed in its line colour (the
+// window-frame colour by default); it takes the keyboard focus and then draws a focus rectangle
+// 2 pixels inside. A click or the space bar reports onActivate. Colours are 0x00BBGGRR.
+class TColorSample : public TControl {
+public:
+    explicit TColorSample(TContainer* parent);
+    void SetColor(std::uint32_t color);
+    std::uint32_t Color() const;
+    void SetLineColor(std::uint32_t color);
+    std::uint32_t LineColor() const;
+    bool Focused() const;
+    std::function<void()> onActivate;
+    // A click and the space bar as the user's hand gives them (tests); nothing while disabled.
+    void Click();
+    void PressSpace();
+};
+
+// The colour dialog preset to color; true and the chosen colour on OK. customColors (at most
+// 16) are shown as the dialog's custom colours and take what the user made of them.
+bool ChooseColor(std::uint32_t& color, std::vector<std::uint32_t>& customColors);
+// A test's hand for the colour dialog: it gets the preset colour and the custom colours and
+// answers in their place (true: OK).
+void SetColorDialogDriver(
+    std::function<bool(std::uint32_t& color, std::vector<std::uint32_t>& customColors)> driver);
+
 // A window made by another module (its native widget) shown in a container at given bounds.
 // The module keeps owning the widget and must destroy it before the container goes.
 void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,
