@@ -317,6 +317,7 @@ public:
         return text;
     }
     void ResetSearch() override { m_frame.ClearSearch(); }
+    void ClearSearchHistory() override { m_frame.ClearSearchHistory(); }
     bool Screen(shell::TCategoryScreen& screen) override {
         screen.resultView = m_frame.ResultFrm().CustomView().Control().NativeWidget();
         AddCriteria(m_frame, screen.criteria);

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/options/IndexFolderMove.h"
+#include "app/options/OptionGeneralFrm.h"
 #include "app/options/OptionsDialog.h"
 
 #include "MoreResultsBox.h"
@@ -486,12 +487,19 @@ void TMainFrm::OpenOptions(std::int32_t page) {
             snapshot = false;
         }
     });
+    // The general page's clear-history link empties every category's remembered searches.
+    TOptionGeneralFrm::SetSearchHistoryClearer([this] {
+        for (const std::unique_ptr<ISearchFrame>& frame : m_frames) {
+            frame->ClearSearchHistory();
+        }
+    });
     bool ok = false;
     try {
         ok = m_services.openOptions && m_services.openOptions(page);
     } catch (const std::exception& error) {
         LogIndexingStatus(std::string("The options dialog failed: ") + error.what());
     }
+    TOptionGeneralFrm::SetSearchHistoryClearer(nullptr);
     SetRefreshLinkHandler(nullptr);
     if (ok) {
         bool changed = !snapshot;

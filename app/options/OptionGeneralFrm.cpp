@@ -140,6 +140,12 @@ void TOptionGeneralFrm::SetSearchHistoryClearer(std::function<void()> clearer) {
     g_historyClearer = std::move(clearer);
 }
 
+void TOptionGeneralFrm::ClearCategoriesSearchHistory() {
+    if (g_historyClearer) {
+        g_historyClearer();
+    }
+}
+
 bool TOptionGeneralFrm::ClearSearchHistory() {
     if (m_historyCleared) {
         return true;
@@ -153,9 +159,7 @@ bool TOptionGeneralFrm::ClearSearchHistory() {
     }
     GetToolbarConfig().DeleteValue("SearchHistory");
     NotifyToolbarsHistoryCleared();
-    if (g_historyClearer) {
-        g_historyClearer();
-    }
+    ClearCategoriesSearchHistory();
     m_historyCleared = true;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "OffscreenWindowTest.h"
 #include "PostedCalls.h"
 #include "Zem/ZemRegistry.h"
+#include "app/options/OptionGeneralFrm.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "platform/MainLoop.h"
@@ -35,6 +36,7 @@ struct TFrameRecord {
     std::function<void(std::int32_t)> optionsHost;
     int deactivations = 0;
     int resets = 0;
+    int historiesCleared = 0;
     int activations = 0;
     TSearchFrameHost host;
 };
@@ -55,6 +57,7 @@ public:
         m_record.searched.push_back(query);
     }
     std::string QueryText() const override { return m_record.query; }
+    void ClearSearchHistory() override { ++m_record.historiesCleared; }
     std::vector<std::string> ResultLines() override { return {}; }
     void ForEachResult(const std::function<bool(const TResultEntry&)>&) override {}
     void SetCrossCategoryHandler(
@@ -130,6 +133,9 @@ protected:
         };
         services.openOptions = [this](std::int32_t page) {
             m_optionPages.push_back(page);
+            if (m_clearHistoryInOptions) {
+                TOptionGeneralFrm::ClearCategoriesSearchHistory();
+            }
             return false;
         };
         m_frm = std::make_unique<TMainFrm>(services);
@@ -140,6 +146,7 @@ protected:
     int Posted(std::int32_t delay) const { return m_later.Count(delay); }
 
     std::unique_ptr<TMainFrm> m_frm;
+    bool m_clearHistoryInOptions = false;
     std::map<std::string, TFrameRecord> m_records;
     testing::TPostedCalls m_later;
     std::vector<shell::TMessageRequest> m_messages;
@@ -169,6 +176,20 @@ TEST_F(MainWindowUpkeepTest, ACategorysOptionsLinkOpensTheOptionsOnItsPageLater)
     EXPECT_TRUE(m_optionPages.empty());
     EXPECT_EQ(RunPosted(55), 1);
     EXPECT_EQ(m_optionPages, std::vector<std::int32_t>{1});
+}
+
+// The general page's clear-history link, used in the options the window opened, empties every
+// category's remembered searches (the web has none); once the dialog is closed the link reaches no
+// window.
+TEST_F(MainWindowUpkeepTest, ClearingTheSearchHistoryInTheOptionsReachesEveryCategory) {
+    Make();
+    m_clearHistoryInOptions = true;
+    m_frm->OpenOptions(0);
+    for (const char* category : {"files", "music", "pictures"}) {
+        EXPECT_EQ(m_records[category].historiesCleared, 1) << category;
+    }
+    TOptionGeneralFrm::ClearCategoriesSearchHistory();
+    EXPECT_EQ(m_records["files"].historiesCleared, 1);
 }
 
 // A frame reads the window's state through its host: shown only while the window shows its tab,

@@ -91,6 +91,8 @@ public:
     // Empties the query, the criteria and the results (the window goes to the notification
     // area); a frame that lists no results has none.
     virtual void ResetSearch() {}
+    // Forgets the words the user searched for in the category (the options' clear-history link).
+    virtual void ClearSearchHistory() {}
     // The number of the category's help page (the help controller's context); 0: none of its
     // own.
     virtual std::int32_t HelpContext() const;

@@ -68,6 +68,7 @@ public:
     void ResetButtonsDefaultsHLClick();
     // Where the open search categories are told to forget their histories (the window sets it).
     static void SetSearchHistoryClearer(std::function<void()> clearer);
+    static void ClearCategoriesSearchHistory();
 
 protected:
     void LoadSettings() override;
