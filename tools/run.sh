@@ -102,7 +102,8 @@ Search the running program from another terminal: run "tools/run.sh files word" 
     --method org.talvoren.ITalvorenDesktopSearch.ExecuteSearch 2 'word'
   gdbus call --session --dest org.talvoren.DesktopSearch --object-path /org/talvoren/DesktopSearch \\
     --method org.talvoren.ITalvorenDesktopSearch.RetrieveXMLResults 2 10
-  (categories: 2 files, 4 music, 8 pictures, 16 videos; Quit ends the program)
+  (categories: 2 files, 4 music, 8 pictures, 16 videos, 32 e-mails, 64 contacts, 128 favorites,
+  256 history; Quit ends the program)
 Indexing begins 5 seconds after the start (5 minutes after a start with /tray) and waits while
 the keyboard or mouse is in use (on an X display) or other programs keep the processor busy;
 the status bar and the notification-area icon say why it waits.
