@@ -6,6 +6,11 @@
 # Usage: tools/fuzz.sh [build folder]   (default: build/fuzz)
 set -eu
 
+# The libraries' memory pool frees blocks that operator new gave, and the reverse, by design;
+# the tests' runs (tools/test.sh) say so to the sanitizer too.
+: "${ASAN_OPTIONS:=alloc_dealloc_mismatch=0}"
+export ASAN_OPTIONS
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/fuzz"}
 seconds=${FUZZ_SECONDS:-25}
