@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "CategoryWindowTestSupport.h"
 #include "FileIndexFixture.h"
 #include "MediaIndexFixture.h"
 #include "OffscreenWindowTest.h"
@@ -32,10 +33,7 @@ protected:
         m_fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
         m_fixture.Add({"notes/other.txt", "nothing striped here", 20, 45001.0});
         m_fixture.index->Commit();
-        m_frames = std::make_unique<TCategoryFrames>(*m_fixture.index);
-        m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
-        m_frm->RegisterSearchFrames(SearchFramesInOrder());
-        m_frm->Start(false);
+        testing::StartCategoryWindow(*m_fixture.index, m_frames, m_frm);
     }
     void TearDown() override {
         m_frm.reset();
@@ -388,10 +386,7 @@ protected:
         m_fixture.AddMedia("clip.avi", "Videos/clip.avi", 2, 45002.0);
         m_fixture.AddMedia("../pictures/beach.jpg", "Pictures/beach.jpg", 1, 45003.0);
         m_fixture.index->Commit();
-        m_frames = std::make_unique<TCategoryFrames>(*m_fixture.index);
-        m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
-        m_frm->RegisterSearchFrames(SearchFramesInOrder());
-        m_frm->Start(false);
+        testing::StartCategoryWindow(*m_fixture.index, m_frames, m_frm);
     }
     void TearDown() override {
         m_frm.reset();
@@ -402,11 +397,7 @@ protected:
         OffscreenWindowTest::TearDown();
     }
 
-    // The window as it shows the active tab, saved to the build tree.
-    void SaveWindow(const std::string& name) {
-        std::filesystem::create_directories(APP_ARTIFACT_DIR);
-        EXPECT_TRUE(m_frm->Window().SaveImage(std::string(APP_ARTIFACT_DIR) + "/" + name));
-    }
+    void SaveWindow(const std::string& name) { testing::SaveWindowImage(*m_frm, name); }
 
     std::string m_root;
     search::testing::MediaIndexFixture m_fixture;

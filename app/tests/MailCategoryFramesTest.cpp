@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CategoryWindowTestSupport.h"
 #include "MailCrawlerTestSupport.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
@@ -45,10 +46,7 @@ protected:
         Crawlers::SetThunderbirdContactsCheck([] { return true; });
         Queue(new Crawlers::TTBContactsCrawlingOperation);
         RunQueued();
-        m_frames = std::make_unique<TCategoryFrames>(*m_index);
-        m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
-        m_frm->RegisterSearchFrames(SearchFramesInOrder());
-        m_frm->Start(false);
+        testing::StartCategoryWindow(*m_index, m_frames, m_frm);
     }
     void TearDown() override {
         m_frm.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BrowserTestSupport.h"
+#include "CategoryWindowTestSupport.h"
 #include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
@@ -31,10 +32,7 @@ protected:
         Queue(new Crawlers::TFirefoxCrawlingOperation);
         Queue(new Crawlers::TFirefoxHistoryCrawlingOperation);
         RunQueued();
-        m_frames = std::make_unique<TCategoryFrames>(*m_index);
-        m_frm = std::make_unique<TMainFrm>(TMainFrmServices{});
-        m_frm->RegisterSearchFrames(SearchFramesInOrder());
-        m_frm->Start(false);
+        testing::StartCategoryWindow(*m_index, m_frames, m_frm);
     }
     void TearDown() override {
         m_frm.reset();
@@ -55,10 +53,7 @@ protected:
         }
         return locations;
     }
-    void SaveWindow(const std::string& name) {
-        std::filesystem::create_directories(APP_ARTIFACT_DIR);
-        EXPECT_TRUE(m_frm->Window().SaveImage(std::string(APP_ARTIFACT_DIR) + "/" + name));
-    }
+    void SaveWindow(const std::string& name) { testing::SaveWindowImage(*m_frm, name); }
     static void ExpectAll(const std::string& xml, const std::vector<std::string>& parts) {
         for (const std::string& part : parts) {
             EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
