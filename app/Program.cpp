@@ -241,7 +241,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::DriveMainLoop(loop);
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
     TFileCrawl crawl(index);
-    TIndexingSources sources;
     TCategoryFrames frames(index);
     SetPlaceholderIndexSearch(SearchIndex);
 
@@ -447,6 +446,8 @@ int RunProgram(int argc, char** argv) {
     try {
         // Before anything opens the files concerned.
         ApplyPendingFileActionsAtStart();
+        // Before the set-up, which switches off the sources it finds unavailable.
+        TIndexingSources sources;
         std::vector<std::string> parameters;
         for (int i = 1; i < argc; ++i) {
             parameters.emplace_back(argv[i]);

@@ -3,7 +3,8 @@
 # with nothing configured, the defaults of the first run are written (the standard folders and
 # the download folder, the extension lists, the installed browser's favorites switched on) and
 # a picture, a song, a video, a table and an archive in those folders are found in their
-# categories.
+# categories; a Thunderbird profile (made by Thunderbird) has its mail and its address book
+# indexed.
 # Then an installation that a build without those defaults configured (empty lists) gets them
 # at its next start. Usage: FirstStartTest.sh <program> <testdata folder>.
 set -u
@@ -33,6 +34,10 @@ cp "$testdata/browsers/firefox-profiles.ini" "$XDG_CONFIG_HOME/mozilla/firefox/p
 cp "$testdata/bookmarks/firefox-bookmarks.html" \
    "$XDG_CONFIG_HOME/mozilla/firefox/jiwf09xs.crawl-test/bookmarks.html"
 
+# A mail program's profile and its address book.
+cp -r "$testdata/thunderbird" "$HOME/.thunderbird"
+cp "$testdata/contacts/abook.mab" "$HOME/.thunderbird/profile/abook.mab"
+
 found() { call ExecuteSearch "$1" "$2" > /dev/null; call RetrieveXMLResults "$1" 10; }
 # Tab, query and the title that must come back.
 check_all() {
@@ -48,6 +53,14 @@ check_all() {
 16 clip clip.avi
 CASES
 }
+# The mail and the address book, which the first run's set-up chooses.
+check_mail() {
+    for case in "32 harbour Harbour report" "64 smith Ann Smith"; do
+        read -r tab query title <<< "$case"
+        until_holds "<Title>$title</Title>" found "$tab" "$query" \
+            || fail "$query not found in tab $tab: $(found "$tab" "$query")"
+    done
+}
 
 "$program" > "$work/first.log" 2>&1 &
 pid=$!
@@ -56,7 +69,9 @@ registry | grep -qF '"AppConfigured"=dword:00000001' || fail "not marked configu
 registry | grep -qF '"IndexFavoritesFirefox"=dword:00000001' || fail "the browser's favorites are off"
 registry | grep -q '^"IndexAsTextFileExtList"=".*\.csv' || fail "no text extension list"
 registry | grep -q '^"UserID"="{' || fail "no user identifier"
+! registry | grep -qF '"IndexContactsThunderbird"=dword:00000000' || fail "the address books are off"
 check_all
+check_mail
 call Quit > /dev/null
 wait "$pid" || fail "the first start ended with $?"
 
