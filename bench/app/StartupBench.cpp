@@ -223,6 +223,7 @@ bool StartOnce(const std::string& program, const std::string& root, TRun& run) {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), std::strerror(spawned));
         return false;
     }
     while (!NameOwned()) {
@@ -299,10 +300,13 @@ int main(int argc, char** argv) {
     if (::mkdtemp(root.data()) == nullptr) {
         return 1;
     }
-    // Two configurations side by side: the full index, and an empty one.
+    // Configurations side by side: the full index, an empty one, and the peer's empty one (of
+    // its own: a build of another number would take the upgrade steps at each start over the
+    // settings the other wrote).
     const std::string full = root + "/full";
     const std::string empty = root + "/empty";
-    for (const std::string& folder : {full, empty}) {
+    const std::string peerEmpty = root + "/peer";
+    for (const std::string& folder : {full, empty, peerEmpty}) {
         std::filesystem::create_directories(folder + "/home");
     }
     ::setenv("HOME", (full + "/home").c_str(), 1);
@@ -319,8 +323,8 @@ int main(int argc, char** argv) {
                      full.c_str());
         return 1;
     }
-    {
-        const std::string emptyFolder = empty + indexFolder.substr(full.size());
+    for (const std::string& emptyRoot : {empty, peerEmpty}) {
+        const std::string emptyFolder = emptyRoot + indexFolder.substr(full.size());
         std::filesystem::create_directories(emptyFolder);
         IndexEngine::TDesktopIndex index(emptyFolder, App::CreateIndexFieldSchema(), 0);
         index.Commit();
@@ -360,7 +364,7 @@ int main(int argc, char** argv) {
         TRun withoutIndex;
         TRun peerWithoutIndex;
         if (!StartOnce(program, full, withIndex) || !StartOnce(program, empty, withoutIndex) ||
-            (!peer.empty() && !StartOnce(peer, empty, peerWithoutIndex))) {
+            (!peer.empty() && !StartOnce(peer, peerEmpty, peerWithoutIndex))) {
             std::fprintf(stderr, "the program could not be started\n");
             return 1;
         }
