@@ -71,8 +71,9 @@ bool NameOwned() {
     return !reply.Failed() && !reply.values.empty() && std::get<bool>(reply.values[0]);
 }
 
-long StatusKb(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A field of /proc/<pid>/<file> in kB ("status" or "smaps_rollup"); -1 when absent.
+long ProcKb(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind(field, 0) == 0) {
@@ -188,6 +189,10 @@ struct TRun {
     TProcessTimes times;
     double peakKb = 0;
     double idleKb = 0;
+    // The idle memory with the shared pages divided among their sharers, and the process's
+    // own written pages (heap, stacks, relocated data).
+    double idlePssKb = 0;
+    double privateDirtyKb = 0;
     bool found = false;
 };
 
@@ -251,8 +256,10 @@ bool StartOnce(const std::string& program, const std::string& root, TRun& run) {
         ::usleep(10000);
     }
     ::usleep(500000);
-    run.peakKb = static_cast<double>(StatusKb(pid, "VmHWM:"));
-    run.idleKb = static_cast<double>(StatusKb(pid, "VmRSS:"));
+    run.peakKb = static_cast<double>(ProcKb(pid, "status", "VmHWM:"));
+    run.idleKb = static_cast<double>(ProcKb(pid, "status", "VmRSS:"));
+    run.idlePssKb = static_cast<double>(ProcKb(pid, "smaps_rollup", "Pss:"));
+    run.privateDirtyKb = static_cast<double>(ProcKb(pid, "smaps_rollup", "Private_Dirty:"));
     bus::CallMethod(kName, kPath, kIface, "Quit", {}, 10000);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -390,6 +397,8 @@ int main(int argc, char** argv) {
         {"first search's XML report", "ms", [](const TRun& r) { return r.toSearch; }},
         {"peak memory (VmHWM)", "MB", [](const TRun& r) { return r.peakKb / 1024; }},
         {"idle memory (VmRSS)", "MB", [](const TRun& r) { return r.idleKb / 1024; }},
+        {"  proportional share (Pss)", "MB", [](const TRun& r) { return r.idlePssKb / 1024; }},
+        {"  own written pages", "MB", [](const TRun& r) { return r.privateDirtyKb / 1024; }},
     };
     std::printf("median of %d runs      %12s %12s %8s\n", runs,
                 (std::to_string(documents) + " docs").c_str(), "empty", "ratio");
