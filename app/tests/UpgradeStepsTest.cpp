@@ -12,6 +12,7 @@
 #include "app/InstallActions.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "appconfig/VersionInfo.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "platform/MainLoop.h"
 #include "queue/IndexRefresh.h"
@@ -127,6 +128,29 @@ TEST_F(UpgradeStepsTest, StepsByTheLastBuild) {
                   row.startupTabReset ? "TFilesSearchFrm" : "TMusicSearchFrm");
         EXPECT_EQ(m_actions.size(), row.oldToolbarRemoved ? 1u : 0u);
     }
+}
+
+// A build number below the old builds' steps made every start of the same build take them:
+// the configured program was marked unconfigured and its integrations re-run at each start.
+TEST_F(UpgradeStepsTest, TheProgramsOwnBuildRunAgainTakesNoStep) {
+    const std::int32_t current = std::atoi(TTalvorenVersionInfo().BuildNumber.c_str());
+    ASSERT_GT(current, 774);
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    user.SetInteger(UserKeys::LastVersionRun, current);
+    user.SetBoolean(UserKeys::AppConfigured, true);
+    user.SetString(UserKeys::StartupTab, "TMusicSearchFrm");
+    m_refresh->SetSchedule(3, false, 1, 7);
+    RunUpgradeSteps(current, m_services);
+    EXPECT_TRUE(user.GetBoolean(UserKeys::AppConfigured));
+    EXPECT_EQ(user.GetString(UserKeys::StartupTab), "TMusicSearchFrm");
+    EXPECT_TRUE(m_actions.empty());
+    EXPECT_TRUE(m_steps.empty());
+    bool enabled = true;
+    std::int32_t unit = -1;
+    std::int32_t interval = -1;
+    Schedule(3, enabled, unit, interval);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(interval, 7);
 }
 
 TEST_F(UpgradeStepsTest, AUserWhoNeverRanThisBuildRunsEveryFirstRunStep) {

@@ -71,8 +71,9 @@ bool NameOwned() {
     return !reply.Failed() && !reply.values.empty() && std::get<bool>(reply.values[0]);
 }
 
-long StatusKb(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A field of /proc/<pid>/<file> in kB ("status" or "smaps_rollup"); -1 when absent.
+long ProcKb(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind(field, 0) == 0) {
@@ -188,6 +189,10 @@ struct TRun {
     TProcessTimes times;
     double peakKb = 0;
     double idleKb = 0;
+    // The idle memory with the shared pages divided among their sharers, and the process's
+    // own written pages (heap, stacks, relocated data).
+    double idlePssKb = 0;
+    double privateDirtyKb = 0;
     bool found = false;
 };
 
@@ -223,6 +228,7 @@ bool StartOnce(const std::string& program, const std::string& root, TRun& run) {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), std::strerror(spawned));
         return false;
     }
     while (!NameOwned()) {
@@ -250,8 +256,10 @@ bool StartOnce(const std::string& program, const std::string& root, TRun& run) {
         ::usleep(10000);
     }
     ::usleep(500000);
-    run.peakKb = static_cast<double>(StatusKb(pid, "VmHWM:"));
-    run.idleKb = static_cast<double>(StatusKb(pid, "VmRSS:"));
+    run.peakKb = static_cast<double>(ProcKb(pid, "status", "VmHWM:"));
+    run.idleKb = static_cast<double>(ProcKb(pid, "status", "VmRSS:"));
+    run.idlePssKb = static_cast<double>(ProcKb(pid, "smaps_rollup", "Pss:"));
+    run.privateDirtyKb = static_cast<double>(ProcKb(pid, "smaps_rollup", "Private_Dirty:"));
     bus::CallMethod(kName, kPath, kIface, "Quit", {}, 10000);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -299,10 +307,13 @@ int main(int argc, char** argv) {
     if (::mkdtemp(root.data()) == nullptr) {
         return 1;
     }
-    // Two configurations side by side: the full index, and an empty one.
+    // Configurations side by side: the full index, an empty one, and the peer's empty one (of
+    // its own: a build of another number would take the upgrade steps at each start over the
+    // settings the other wrote).
     const std::string full = root + "/full";
     const std::string empty = root + "/empty";
-    for (const std::string& folder : {full, empty}) {
+    const std::string peerEmpty = root + "/peer";
+    for (const std::string& folder : {full, empty, peerEmpty}) {
         std::filesystem::create_directories(folder + "/home");
     }
     ::setenv("HOME", (full + "/home").c_str(), 1);
@@ -319,8 +330,8 @@ int main(int argc, char** argv) {
                      full.c_str());
         return 1;
     }
-    {
-        const std::string emptyFolder = empty + indexFolder.substr(full.size());
+    for (const std::string& emptyRoot : {empty, peerEmpty}) {
+        const std::string emptyFolder = emptyRoot + indexFolder.substr(full.size());
         std::filesystem::create_directories(emptyFolder);
         IndexEngine::TDesktopIndex index(emptyFolder, App::CreateIndexFieldSchema(), 0);
         index.Commit();
@@ -360,7 +371,7 @@ int main(int argc, char** argv) {
         TRun withoutIndex;
         TRun peerWithoutIndex;
         if (!StartOnce(program, full, withIndex) || !StartOnce(program, empty, withoutIndex) ||
-            (!peer.empty() && !StartOnce(peer, empty, peerWithoutIndex))) {
+            (!peer.empty() && !StartOnce(peer, peerEmpty, peerWithoutIndex))) {
             std::fprintf(stderr, "the program could not be started\n");
             return 1;
         }
@@ -386,6 +397,8 @@ int main(int argc, char** argv) {
         {"first search's XML report", "ms", [](const TRun& r) { return r.toSearch; }},
         {"peak memory (VmHWM)", "MB", [](const TRun& r) { return r.peakKb / 1024; }},
         {"idle memory (VmRSS)", "MB", [](const TRun& r) { return r.idleKb / 1024; }},
+        {"  proportional share (Pss)", "MB", [](const TRun& r) { return r.idlePssKb / 1024; }},
+        {"  own written pages", "MB", [](const TRun& r) { return r.privateDirtyKb / 1024; }},
     };
     std::printf("median of %d runs      %12s %12s %8s\n", runs,
                 (std::to_string(documents) + " docs").c_str(), "empty", "ratio");

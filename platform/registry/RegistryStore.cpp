@@ -50,7 +50,22 @@ struct RootState {
     FileStamp stamp;
     std::uint64_t generation = 0;
     bool loaded = false;
+    // The root's lock file, kept open between calls (an open per call cost more than the rest
+    // of a read). Locks on it belong to this process's open description: a forked child opens
+    // its own, and a lock file removed since it was opened (its folder deleted) is opened anew.
+    int lockFile = -1;
+    pid_t lockOwner = 0;
+    std::string lockPath;
 };
+
+void ForgetLockFile(RootState& state) {
+    if (state.lockFile >= 0) {
+        ::close(state.lockFile);
+    }
+    state.lockFile = -1;
+    state.lockOwner = 0;
+    state.lockPath.clear();
+}
 
 struct OpenKeyEntry {
     std::size_t root;
@@ -150,7 +165,6 @@ public:
     ~Transaction() {
         if (m_lockFile >= 0) {
             ::flock(m_lockFile, LOCK_UN);
-            ::close(m_lockFile);
         }
     }
     Transaction(const Transaction&) = delete;
@@ -262,30 +276,61 @@ private:
         return stamp;
     }
 
-    std::uint32_t Begin(bool write) {
-        const std::string folder = Folder();
-        const std::string lockPath = folder + kRoots[m_root].name + ".lock";
+    // The root's lock file, open in this process (the one kept from an earlier call when it is
+    // still this process's and at this path).
+    std::uint32_t OpenLockFile(RootState& state, const std::string& folder,
+                               const std::string& lockPath) {
+        if (state.lockFile >= 0 && state.lockOwner == ::getpid() && state.lockPath == lockPath) {
+            return kErrorSuccess;
+        }
+        ForgetLockFile(state);
         const auto openLock = [&] {
             return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         };
         // The folders are made once; again only when the folder has gone since.
-        m_lockFile = m_store.folderMade ? openLock() : -1;
-        if (m_lockFile < 0 && (!m_store.folderMade || errno == ENOENT)) {
+        int fd = m_store.folderMade ? openLock() : -1;
+        if (fd < 0 && (!m_store.folderMade || errno == ENOENT)) {
             if (!CreateFolders(folder)) {
                 return GetLastError();
             }
             m_store.folderMade = true;
-            m_lockFile = openLock();
+            fd = openLock();
         }
-        if (m_lockFile < 0) {
+        if (fd < 0) {
             return SetLastErrorFromErrno();
         }
-        while (::flock(m_lockFile, write ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno != EINTR) {
-                return SetLastErrorFromErrno();
+        state.lockFile = fd;
+        state.lockOwner = ::getpid();
+        state.lockPath = lockPath;
+        return kErrorSuccess;
+    }
+
+    std::uint32_t Begin(bool write) {
+        const std::string folder = Folder();
+        const std::string lockPath = folder + kRoots[m_root].name + ".lock";
+        RootState& state = m_store.roots[m_root];
+        // A kept lock file that has been removed since excludes no one: once more, opened anew.
+        for (int attempt = 0; m_lockFile < 0; ++attempt) {
+            const std::uint32_t error = OpenLockFile(state, folder, lockPath);
+            if (error != kErrorSuccess) {
+                return error;
+            }
+            while (::flock(state.lockFile, write ? LOCK_EX : LOCK_SH) != 0) {
+                if (errno != EINTR) {
+                    const std::uint32_t failure = SetLastErrorFromErrno();
+                    ForgetLockFile(state);
+                    return failure;
+                }
+            }
+            struct stat info;
+            if (attempt > 0 || (::fstat(state.lockFile, &info) == 0 && info.st_nlink > 0)) {
+                m_lockFile = state.lockFile;
+            } else {
+                ::flock(state.lockFile, LOCK_UN);
+                ForgetLockFile(state);
+                m_store.folderMade = false;
             }
         }
-        RootState& state = m_store.roots[m_root];
         const std::string path = FilePath();
         const FileStamp stamp = StampOf(path);
         const std::uint64_t generation = ReadGeneration(m_lockFile);
@@ -692,6 +737,7 @@ void SetStoreFolder(const std::string& folder) {
     store.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     store.folderMade = false;
     for (RootState& root : store.roots) {
+        ForgetLockFile(root);
         root = RootState();
     }
 }

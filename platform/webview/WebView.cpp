@@ -7,7 +7,6 @@
 #include <QOpenGLContext>
 #include <QTimer>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "WebViewModule.h"
+#include "platform/ProgramModule.h"
 
 // Qt's own setter of the context that every context of the application shares (exported by
 // QtGui, declared in its private headers), as the engine sets it itself when it loads before
@@ -34,18 +34,6 @@ void PrepareWebEngine() {
 }
 
 namespace {
-
-// The folder of the running program, with its slash.
-std::string ProgramFolder() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return std::string();
-    }
-    std::string folder(path, static_cast<std::size_t>(length));
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
 
 // The engine draws through a graphics context shared with the application's. When it loads
 // before the application exists, it asks for one itself; loaded later (the program's first
@@ -79,29 +67,19 @@ webmodule::Module& EngineModule() {
     static webmodule::Module* module = [] {
         PrepareWebEngine();
         EnsureSharedGraphicsContext();
-        const std::string folder = ProgramFolder();
         std::string errors;
-        for (const std::string& candidate : {folder + webmodule::kModuleFileName,
-                                             folder + "../bin/" + webmodule::kModuleFileName}) {
-            void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-            if (handle == nullptr) {
-                const char* error = ::dlerror();
-                errors += std::string(error != nullptr ? error : candidate.c_str()) + "; ";
-                continue;
-            }
-            auto entry = reinterpret_cast<webmodule::ModuleEntry>(
-                ::dlsym(handle, webmodule::kModuleEntryName));
-            if (entry != nullptr) {
-                if (webmodule::Module* loaded = entry()) {
-                    for (const std::string& scheme : PendingSchemes()) {
-                        loaded->RegisterScheme(scheme);
-                    }
-                    PendingSchemes().clear();
-                    g_moduleLoaded = true;
-                    return loaded;
+        auto entry = reinterpret_cast<webmodule::ModuleEntry>(platform::LoadProgramModuleEntry(
+            webmodule::kModuleFileName, webmodule::kModuleEntryName, errors));
+        if (entry != nullptr) {
+            if (webmodule::Module* loaded = entry()) {
+                for (const std::string& scheme : PendingSchemes()) {
+                    loaded->RegisterScheme(scheme);
                 }
+                PendingSchemes().clear();
+                g_moduleLoaded = true;
+                return loaded;
             }
-            errors += candidate + ": no entry point; ";
+            errors += std::string(webmodule::kModuleFileName) + ": the entry point failed; ";
         }
         throw std::runtime_error("Cannot load the browser engine module: " + errors);
     }();

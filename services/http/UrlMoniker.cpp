@@ -1,12 +1,10 @@
 #include "services/UrlMoniker.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include "NetModule.h"
 #include "vcl/StringCompare.h"
 
 namespace Services {
@@ -17,30 +15,40 @@ namespace {
 // input and must not make the client allocate beyond what it really received.
 constexpr std::int64_t kMaxPresize = 8 * 1024 * 1024;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions, from the network module (loaded on the first call); null when the
+// module cannot be loaded.
+const Net::CurlApi* CurlOnce() {
+    static const Net::CurlApi* api = [] {
+        std::string error;
+        const Net::Module* module = Net::LoadedModule(error);
+        if (module == nullptr) {
+            return static_cast<const Net::CurlApi*>(nullptr);
+        }
+        module->Curl().globalInit(CURL_GLOBAL_DEFAULT);
+        return &module->Curl();
+    }();
+    return api;
 }
 
 // The scheme of a URL when it is one this client fetches.
-bool HasFetchableScheme(const std::string& url) {
-    CURLU* handle = curl_url();
+bool HasFetchableScheme(const Net::CurlApi& curl, const std::string& url) {
+    CURLU* handle = curl.url();
     if (handle == nullptr) {
         return false;
     }
     bool ok = false;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl.urlSet(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (curl.urlGet(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl.urlGet(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             const std::string s = vcl::AsciiLowerCase(scheme);
             ok = (s == "http" || s == "https" || s == "ftp") && host != nullptr && *host != 0;
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl.free(scheme);
+        curl.free(host);
     }
-    curl_url_cleanup(handle);
+    curl.urlCleanup(handle);
     return ok;
 }
 
@@ -174,6 +182,7 @@ private:
     void Presize(std::int64_t announced);
 
     TUrlMoniker& m_owner;
+    const Net::CurlApi* m_api = nullptr;
     CURL* m_curl = nullptr;
     std::u16string m_headers;
     std::string m_rawHeaders;
@@ -229,7 +238,7 @@ std::size_t TUrlMoniker::Transfer::OnHeaderLine(char* data, std::size_t size, st
     }
     // The end of one response's headers.
     long status = 0;
-    curl_easy_getinfo(t.m_curl, CURLINFO_RESPONSE_CODE, &status);
+    t.m_api->easyGetinfo(t.m_curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400 &&
         vcl::AsciiLowerCase(t.m_rawHeaders).find("\nlocation:") != std::string::npos) {
         t.m_redirecting = true;  // the target is read once libcurl has ended this response
@@ -262,13 +271,13 @@ std::size_t TUrlMoniker::Transfer::OnHeaderLine(char* data, std::size_t size, st
         return 0;  // ends the transfer with E_ABORT and no stop reason
     }
     char* contentType = nullptr;
-    curl_easy_getinfo(t.m_curl, CURLINFO_CONTENT_TYPE, &contentType);
+    t.m_api->easyGetinfo(t.m_curl, CURLINFO_CONTENT_TYPE, &contentType);
     if (contentType != nullptr) {
         m.m_contentType = contentType;
         CallSwallowing(m.OnContentTypeAvailable, m, m.m_contentType);
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(t.m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    t.m_api->easyGetinfo(t.m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     t.Presize(length);
     return n;
 }
@@ -334,7 +343,7 @@ bool TUrlMoniker::Transfer::DecideRedirection(const std::string& target) {
         m.SetStopReason(srCircularRedirection);
         return false;
     }
-    if (!HasFetchableScheme(target)) {
+    if (!HasFetchableScheme(*m_api, target)) {
         m.SetStopReason(srCancelled);
         return false;
     }
@@ -360,53 +369,53 @@ bool TUrlMoniker::Transfer::DecideRedirection(const std::string& target) {
 HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std::string& redirect,
                                       long& status) {
     TUrlMoniker& m = m_owner;
-    curl_easy_reset(m_curl);
-    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnXfer);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE,
+    m_api->easyReset(m_curl);
+    m_api->easySetopt(m_curl, CURLOPT_URL, url.c_str());
+    m_api->easySetopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    m_api->easySetopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
+    m_api->easySetopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    m_api->easySetopt(m_curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine);
+    m_api->easySetopt(m_curl, CURLOPT_HEADERDATA, this);
+    m_api->easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    m_api->easySetopt(m_curl, CURLOPT_WRITEDATA, this);
+    m_api->easySetopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    m_api->easySetopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnXfer);
+    m_api->easySetopt(m_curl, CURLOPT_XFERINFODATA, this);
+    m_api->easySetopt(m_curl, CURLOPT_BUFFERSIZE,
                      static_cast<long>(std::clamp(m.BufferSize, 1024, 512 * 1024)));
     // Certificates are always checked (libcurl's default, kept explicit).
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_api->easySetopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    m_api->easySetopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (m.Timeout != 0) {
         // Connecting counts as activity for at most the same time.
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m.Timeout));
+        m_api->easySetopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m.Timeout));
     }
     m_authTried = false;
     m_skipBody = false;
     m_haveCredentials = !m.Username.empty() || !m.Password.empty() || !m.ProxyUsername.empty() ||
                         !m.ProxyPassword.empty();
     if (!m.Username.empty() || !m.Password.empty()) {
-        curl_easy_setopt(m_curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(m_curl, CURLOPT_USERNAME, m.Username.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m.Password.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        m_api->easySetopt(m_curl, CURLOPT_USERNAME, m.Username.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_PASSWORD, m.Password.c_str());
     }
     if (!m.ProxyUsername.empty() || !m.ProxyPassword.empty()) {
-        curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(m_curl, CURLOPT_PROXYUSERNAME, m.ProxyUsername.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_PROXYPASSWORD, m.ProxyPassword.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        m_api->easySetopt(m_curl, CURLOPT_PROXYUSERNAME, m.ProxyUsername.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_PROXYPASSWORD, m.ProxyPassword.c_str());
     } else if (m.ProxyAuthenticationFallback && (!m.Username.empty() || !m.Password.empty())) {
-        curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(m_curl, CURLOPT_PROXYUSERNAME, m.Username.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_PROXYPASSWORD, m.Password.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        m_api->easySetopt(m_curl, CURLOPT_PROXYUSERNAME, m.Username.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_PROXYPASSWORD, m.Password.c_str());
     }
 
     curl_slist* headers = nullptr;
     if (!m.UserAgent.empty()) {
-        headers = curl_slist_append(headers, ("User-Agent: " + m.UserAgent).c_str());
+        headers = m_api->slistAppend(headers, ("User-Agent: " + m.UserAgent).c_str());
     }
     if (m.Refresh) {
-        headers = curl_slist_append(headers, "Cache-Control: no-cache");
-        headers = curl_slist_append(headers, "Pragma: no-cache");
+        headers = m_api->slistAppend(headers, "Cache-Control: no-cache");
+        headers = m_api->slistAppend(headers, "Pragma: no-cache");
     }
     std::string body;
     if (withBody) {
@@ -421,30 +430,30 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
             contentType =
                 m.VarsContentType.empty() ? "application/x-www-form-urlencoded" : m.VarsContentType;
         }
-        curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_POST, 1L);
+        m_api->easySetopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        m_api->easySetopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
         if (!contentType.empty()) {
-            headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+            headers = m_api->slistAppend(headers, ("Content-Type: " + contentType).c_str());
         }
         if (m.Operation == TUrlMonikerOperation::umPut) {
-            curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "PUT");
+            m_api->easySetopt(m_curl, CURLOPT_CUSTOMREQUEST, "PUT");
         }
     }
     if (m.Operation == TUrlMonikerOperation::umCustom && !m.CustomOpVerb.empty()) {
-        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, m.CustomOpVerb.c_str());
+        m_api->easySetopt(m_curl, CURLOPT_CUSTOMREQUEST, m.CustomOpVerb.c_str());
     }
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    headers = m_api->slistAppend(headers, "Expect:");
+    m_api->easySetopt(m_curl, CURLOPT_HTTPHEADER, headers);
 
     m_redirecting = false;
     m_rawHeaders.clear();
-    const CURLcode code = curl_easy_perform(m_curl);
-    curl_slist_free_all(headers);
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    const CURLcode code = m_api->easyPerform(m_curl);
+    m_api->slistFreeAll(headers);
+    m_api->easyGetinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
     if (m_redirecting && code == CURLE_OK) {
         char* location = nullptr;
-        curl_easy_getinfo(m_curl, CURLINFO_REDIRECT_URL, &location);
+        m_api->easyGetinfo(m_curl, CURLINFO_REDIRECT_URL, &location);
         redirect = location != nullptr ? location : "";
     }
     if (m_headersRefused || m_owner.m_abort.load()) {
@@ -457,8 +466,11 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
 }
 
 HRESULT TUrlMoniker::Transfer::Run(const std::string& firstUrl) {
-    InitCurlOnce();
-    m_curl = curl_easy_init();
+    m_api = CurlOnce();
+    if (m_api == nullptr) {
+        return INET_E_DOWNLOAD_FAILURE;
+    }
+    m_curl = m_api->easyInit();
     if (m_curl == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -494,7 +506,7 @@ HRESULT TUrlMoniker::Transfer::Run(const std::string& firstUrl) {
         }
         url = redirect;
     }
-    curl_easy_cleanup(m_curl);
+    m_api->easyCleanup(m_curl);
     m_curl = nullptr;
     return result;
 }
@@ -512,8 +524,8 @@ TUrlMoniker::~TUrlMoniker() {
 }
 
 bool TUrlMoniker::IsValidURL(const std::string& url) {
-    InitCurlOnce();
-    return HasFetchableScheme(url);
+    const Net::CurlApi* curl = CurlOnce();
+    return curl != nullptr && HasFetchableScheme(*curl, url);
 }
 
 void TUrlMoniker::SetURL(const std::string& url) {

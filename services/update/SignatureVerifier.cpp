@@ -1,14 +1,8 @@
 #include "services/update/SignatureVerifier.h"
 
-#include <crypto++/base64.h>
-#include <crypto++/files.h>
-#include <crypto++/filters.h>
-#include <crypto++/queue.h>
-#include <crypto++/rsa.h>
-#include <crypto++/sha.h>
-
 #include <cstring>
 
+#include "NetModule.h"
 #include "platform/AtomicFile.h"
 
 namespace Services::Update {
@@ -21,59 +15,33 @@ namespace {
 
 constexpr unsigned kMinimumKeyBits = 2048;
 
-// PEM armour removed and its base64 decoded; DER as it stands.
-std::string DerOf(const std::string& bytes) {
-    const std::string begin = "-----BEGIN PUBLIC KEY-----";
-    const std::size_t at = bytes.find(begin);
-    if (at == std::string::npos) {
-        return bytes;
-    }
-    const std::size_t end = bytes.find("-----END PUBLIC KEY-----", at);
-    if (end == std::string::npos) {
-        return std::string();
-    }
-    std::string der;
-    CryptoPP::StringSource(bytes.substr(at + begin.size(), end - at - begin.size()), true,
-                           new CryptoPP::Base64Decoder(new CryptoPP::StringSink(der)));
-    return der;
-}
-
 }  // namespace
 
 struct TZemCryptVerifier::Key {
-    CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Verifier verifier;
+    std::unique_ptr<Net::SignatureKey> key;
 };
 
 TZemCryptVerifier::TZemCryptVerifier(const std::string& keyBytes) : m_key(std::make_unique<Key>()) {
-    try {
-        CryptoPP::RSA::PublicKey key;
-        CryptoPP::StringSource source(DerOf(keyBytes), true);
-        key.BERDecode(source);
-        if (key.GetModulus().BitCount() < kMinimumKeyBits ||
-            !key.Validate(CryptoPP::NullRNG(), 1)) {
-            throw EZemCryptVerifierCreationError(
-                "The public key is not a valid RSA key of 2048 bits or more");
-        }
-        m_key->verifier = CryptoPP::RSASS<CryptoPP::PKCS1v15, CryptoPP::SHA256>::Verifier(key);
-    } catch (const CryptoPP::Exception& e) {
-        throw EZemCryptVerifierCreationError(std::string("The public key cannot be imported: ") +
-                                             e.what());
+    std::string error;
+    const Net::Module* module = Net::LoadedModule(error);
+    if (module == nullptr) {
+        throw EZemCryptVerifierCreationError(error);
+    }
+    m_key->key = module->ImportKey(keyBytes, kMinimumKeyBits, error);
+    if (!m_key->key) {
+        throw EZemCryptVerifierCreationError(error);
     }
 }
 
 TZemCryptVerifier::~TZemCryptVerifier() = default;
 
 bool TZemCryptVerifier::Verify(const std::string& data, const std::string& signature) const {
-    if (signature.size() != m_key->verifier.SignatureLength()) {
-        return false;
+    std::string error;
+    const Net::TCheck check = m_key->key->Verify(data, signature, error);
+    if (check == Net::TCheck::Failed) {
+        throw EZemCryptVerifierVerificationError(error);
     }
-    try {
-        return m_key->verifier.VerifyMessage(
-            reinterpret_cast<const CryptoPP::byte*>(data.data()), data.size(),
-            reinterpret_cast<const CryptoPP::byte*>(signature.data()), signature.size());
-    } catch (const CryptoPP::Exception& e) {
-        throw EZemCryptVerifierVerificationError(e.what());
-    }
+    return check == Net::TCheck::Match;
 }
 
 bool TZemCryptVerifier::VerifyFiles(const std::string& dataFile,
@@ -83,25 +51,12 @@ bool TZemCryptVerifier::VerifyFiles(const std::string& dataFile,
         throw EZemCryptVerifierVerificationError("The signature file cannot be read: " +
                                                  signatureFile);
     }
-    if (signature.size() != m_key->verifier.SignatureLength()) {
-        return false;
+    std::string error;
+    const Net::TCheck check = m_key->key->VerifyFile(dataFile, signature, error);
+    if (check == Net::TCheck::Failed) {
+        throw EZemCryptVerifierVerificationError(error);
     }
-    try {
-        // The package is hashed as it is read, never held whole in memory.
-        auto filter = new CryptoPP::SignatureVerificationFilter(
-            m_key->verifier, nullptr,
-            CryptoPP::SignatureVerificationFilter::SIGNATURE_AT_BEGIN |
-                CryptoPP::SignatureVerificationFilter::PUT_RESULT);
-        bool result = false;
-        filter->Attach(
-            new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&result), sizeof result));
-        CryptoPP::FileSource file(dataFile.c_str(), false, filter);
-        filter->Put(reinterpret_cast<const CryptoPP::byte*>(signature.data()), signature.size());
-        file.PumpAll();
-        return result;
-    } catch (const CryptoPP::Exception& e) {
-        throw EZemCryptVerifierVerificationError(e.what());
-    }
+    return check == Net::TCheck::Match;
 }
 
 bool VerifySignedFile(const std::string& file, std::string& payload, const std::string& key) {

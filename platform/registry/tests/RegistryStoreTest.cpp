@@ -499,6 +499,35 @@ TEST_F(RegistryStoreTest, AFolderRemovedSinceIsMadeAgain) {
     CloseKey(key);
 }
 
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// The lock file of a root stays open between calls: one per root, whatever the number of
+// calls, and none left of the last folder when the store moves to another.
+TEST_F(RegistryStoreTest, CallsKeepOneLockFilePerRootAndAMovedStoreClosesIt) {
+    HKEY key = Create("Kept");
+    ASSERT_EQ(SetValue(key, "Zero", REG_DWORD, "\0\0\0\0", 4), 0u);
+    const std::size_t held = OpenDescriptors();
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        ASSERT_EQ(SetValue(key, "Value", REG_DWORD, &i, 4), 0u);
+        EXPECT_EQ(Query(key, "Value"), std::string(reinterpret_cast<const char*>(&i), 4));
+    }
+    EXPECT_EQ(OpenDescriptors(), held);
+    CloseKey(key);
+    const std::string other = RegistryTest::FreshStoreFolder();
+    EXPECT_EQ(OpenDescriptors(), held - 1);
+    key = Create("Kept");
+    ASSERT_EQ(SetValue(key, "Zero", REG_DWORD, "\0\0\0\0", 4), 0u);
+    CloseKey(key);
+    EXPECT_EQ(OpenDescriptors(), held);
+    EXPECT_TRUE(std::filesystem::exists(other + "HKEY_CURRENT_USER.lock"));
+}
+
 TEST_F(RegistryStoreTest, ADamagedFileKeepsWhatCanBeRead) {
     DamageReports::files.clear();
     DamageReports::lines.clear();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "NetModule.h"
+#include "ProcessMaps.h"
 #include "UpdateTestSupport.h"
 
 namespace Services::Update {
@@ -21,6 +25,25 @@ TEST(SignatureVerifier, SignaturesOverSha256Verify) {
     EXPECT_FALSE(verifier.Verify(data, testing::Sign(data, true)));
     EXPECT_FALSE(verifier.Verify(data, signature.substr(1)));
     EXPECT_FALSE(verifier.Verify(data, ""));
+}
+
+// The checks run in the network module, loaded by the first key import (in a child process,
+// so that no earlier test has loaded it).
+TEST(SignatureVerifier, TheFirstKeyImportLoadsTheNetworkModule) {
+    const auto firstUse = [] {
+        if (Net::ModuleLoaded() || Services::testing::LibraryMapped(Net::kModuleFileName)) {
+            return 1;
+        }
+        TZemCryptVerifier verifier(testing::TestPublicKey());
+        if (!verifier.Verify("data", testing::Sign("data"))) {
+            return 2;
+        }
+        return Net::ModuleLoaded() && Services::testing::LibraryMapped(Net::kModuleFileName) &&
+                       Services::testing::LibraryMapped("libcurl.so")
+                   ? 0
+                   : 3;
+    };
+    EXPECT_EXIT(::_exit(firstUse()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SignatureVerifier, ASignatureMadeByOpensslVerifies) {
