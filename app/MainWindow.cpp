@@ -24,29 +24,18 @@
 #include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
-#include "render/FormPlacement.h"
 #include "services/ExternalBrowsers.h"
 
 #include <ctime>
 #include "vcl/StringCompare.h"
+
+#include "MainWindowParts.h"
 
 namespace App {
 
 namespace shell = platform::shell;
 
 namespace {
-
-// The idle state's texts.
-constexpr char kIdleMessage[] = "The index is up to date";
-constexpr char kIdleTitle[] = "Idle";
-constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
-
-// Idle, the index is up to date only once its first indexing was queued.
-const char* IdleMessage() {
-    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)
-               ? kIdleMessage
-               : kNotIndexedMessage;
-}
 
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
 std::string FrameClassName(const std::string& identifier) {
@@ -55,10 +44,6 @@ std::string FrameClassName(const std::string& identifier) {
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
     }
     return "T" + name + "SearchFrm";
-}
-
-std::string ProductName() {
-    return GetBrandingConfigLine(kBrandingProductName, kProductName);
 }
 
 std::string LocalTimeText() {
@@ -73,54 +58,6 @@ std::string LocalTimeText() {
 void LogToDisk(const std::string& line) {
     if (GetAppConfig().UserSection().GetBoolean(UserKeys::LogToDisk)) {
         Zem::GetQuorLog().Log(line);
-    }
-}
-
-std::string AppTitle() {
-    return GetBrandingConfigLine(kBrandingAppTitle, kProductName);
-}
-
-// The window's placement as the placement text sees a form.
-class TPlacedWindow : public toolkit::IPlacedForm {
-public:
-    explicit TPlacedWindow(const shell::TWindowPlacement& placement) : m_placement(placement) {}
-    gui::TRect NormalBounds() const override {
-        return gui::TRect{m_placement.left, m_placement.top, m_placement.left + m_placement.width,
-                          m_placement.top + m_placement.height};
-    }
-    bool IsMaximized() const override { return m_placement.state == 2; }
-    bool IsSizeable() const override { return true; }
-    std::int32_t Left() const override { return m_placement.left; }
-    std::int32_t Top() const override { return m_placement.top; }
-    std::int32_t Width() const override { return m_placement.width; }
-    std::int32_t Height() const override { return m_placement.height; }
-
-private:
-    shell::TWindowPlacement m_placement;
-};
-
-// A menu entry hidden by the brand's [HelpMenu] key.
-// The brand's notification-area icons of the three states; a state it gives none of shows the
-// program's own.
-void LoadBrandedTrayIcons(shell::TTrayIcon& tray) {
-    const std::pair<shell::TTrayState, const char*> names[] = {
-        {shell::TTrayState::kRunning, "TRAYRUNNINGICON"},
-        {shell::TTrayState::kIdle, "TRAYIDLEICON"},
-        {shell::TTrayState::kPaused, "TRAYPAUSEDICON"}};
-    for (const auto& [state, name] : names) {
-        platform::Image image;
-        if (!LoadBrandedIcon(image, name) || image.IsNull()) {
-            continue;
-        }
-        shell::TPicture picture;
-        picture.width = image.Width();
-        picture.height = image.Height();
-        for (int y = 0; y < image.Height(); ++y) {
-            for (int x = 0; x < image.Width(); ++x) {
-                picture.pixels.push_back(image.Pixel(x, y));
-            }
-        }
-        tray.SetStateIcon(state, picture);
     }
 }
 
@@ -147,6 +84,22 @@ void TrimSeparators(std::vector<shell::TMenuItem>& menu) {
 }
 
 }  // namespace
+
+namespace mainwindow {
+
+std::string AppTitle() {
+    return GetBrandingConfigLine(kBrandingAppTitle, kProductName);
+}
+
+std::string ProductName() {
+    return GetBrandingConfigLine(kBrandingProductName, kProductName);
+}
+
+}  // namespace mainwindow
+
+using mainwindow::AppTitle;
+using mainwindow::LoadBrandedTrayIcons;
+using mainwindow::ProductName;
 
 std::vector<TCustomHelpItem> ReadCustomHelpMenu() {
     std::vector<TCustomHelpItem> items;
@@ -408,31 +361,6 @@ void TMainFrm::UpdateCategoryButtons() {
     }
     m_window->SetCategoryButtons(BuildCategoryButtons(m_frames, m_positions), captions);
     m_window->SetCategoryButtonDown(m_window->HostedView() != nullptr ? -1 : ActiveCategoryIndex());
-}
-
-void TMainFrm::RestoreWindowPlacement() {
-    const std::string stored = GetAppConfig().UserSection().GetString(UserKeys::WindowPos);
-    shell::TWindowPlacement placement;
-    if (stored.empty()) {
-        placement = m_window->Placement();
-        placement.width = 911;
-        placement.height = 608;
-        placement.state = 2;
-        m_window->SetPlacement(placement);
-        return;
-    }
-    TPlacedWindow current(m_window->Placement());
-    toolkit::TWindowState state = toolkit::TWindowState::wsNormal;
-    toolkit::ParseFormPlacementText(current, stored, placement.left, placement.top, placement.width,
-                                    placement.height, state);
-    placement.state = state == toolkit::TWindowState::wsMaximized ? 2 : 0;
-    m_window->SetPlacement(placement);
-}
-
-void TMainFrm::StoreWindowPlacement() {
-    TPlacedWindow placed(m_window->Placement());
-    GetAppConfig().UserSection().SetString(UserKeys::WindowPos,
-                                           toolkit::GetFormPlacementText(placed));
 }
 
 void TMainFrm::RegisterHotKey() {
@@ -716,13 +644,6 @@ std::string TMainFrm::ActiveCategory() const {
                : std::string();
 }
 
-bool TMainFrm::TrayShown() const {
-    if (m_services.trayHostAvailable) {
-        return m_tray->IsWanted() && m_services.trayHostAvailable();
-    }
-    return m_tray->IsVisible();
-}
-
 void TMainFrm::ActivateCategory(std::int32_t index) {
     if (m_activating) {
         return;
@@ -833,43 +754,6 @@ void TMainFrm::CategoryButtonsNotified(std::int32_t, vcl::TObject*,
 
 bool TMainFrm::IsFormVisible() const {
     return !m_destroying && m_window->IsShown() && !m_window->IsMinimized();
-}
-
-void TMainFrm::MinimizeToTray(bool silent) {
-    SetPauseFlag(IndexEngine::kFlagInTray, true);
-    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-    if (!silent && TrayShown() && user.GetBoolean(UserKeys::ShowMinimizedToTrayWarning)) {
-        const bool dontShow =
-            m_services.askMinimizedNotice
-                ? m_services.askMinimizedNotice(false)
-                : shell::TMinimizedToTrayFrm(
-                      AppTitle(),
-                      AppTitle() +
-                          " goes on running in the notification area, where its icon "
-                          "brings the window back.",
-                      BrandedPicture("MINIMIZEDTOTRAYIMAGE", "TMinimizedToTrayFrm"))
-                      .Ask(false);
-        user.SetBoolean(UserKeys::ShowMinimizedToTrayWarning, !dontShow);
-    }
-    HideIndexStatusWindow();
-    ResetIndexSearches();
-    // The minimise notice and the animation need a notification area; without an icon there
-    // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
-    if (TrayShown()) {
-        const bool wasShown = m_window->IsShown();
-        m_window->Hide();
-        if (wasShown && !silent) {
-            StartMinimizedViewClearTimer();
-        }
-    } else {
-        if (!m_window->IsShown()) {
-            m_window->Show();
-        }
-        m_window->Minimize();
-    }
-    m_foreground = false;
-    SetPauseFlag(IndexEngine::kFlagForeground, false);
-    ApplySleepTime();
 }
 
 // What was searched does not stay on screen while the program waits in the background.
@@ -1097,162 +981,6 @@ void TMainFrm::ShowAboutLater() {
     }
 }
 
-void TMainFrm::ShowIndexStatusWindow() {
-    if (m_log.Shown() && m_status->IsShown()) {
-        return;
-    }
-    m_status->onHide = [this] { HideIndexStatusWindow(); };
-    m_status->onDetailsShown = [this] { UpdateStatusCounts(); };
-    m_status->SetStatusText(m_log.LastStatus());
-    m_log.SetShown(true);
-    m_status->ClearLines();
-    for (const std::string& line : m_log.Lines()) {
-        m_status->AppendLine(line);
-    }
-    m_status->Show();
-    if (m_status->DetailsShown()) {
-        UpdateStatusCounts();
-    }
-}
-
-void TMainFrm::HideIndexStatusWindow() {
-    if (!m_status->IsShown()) {
-        return;
-    }
-    m_status->Hide();
-    m_log.SetShown(false);
-}
-
-void TMainFrm::UpdateStatusCounts() {
-    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() ||
-        !m_services.indexCounts) {
-        return;
-    }
-    std::int32_t ids = 0;
-    std::int32_t live = 0;
-    std::int32_t keywords = 0;
-    if (!m_services.indexCounts(ids, live, keywords)) {
-        Later([this] { UpdateStatusCounts(); }, 500);
-        return;
-    }
-    const auto number = [](std::int32_t value) { return search::FormatCount(value); };
-    m_status->SetCounts(number(live) + " documents, " + number(keywords) + " keywords",
-                        number(live) + " documents, " + number(ids - live) +
-                            " removed or modified references, " + number(keywords) + " keywords");
-}
-
-void TMainFrm::RefreshTopic(std::int32_t topic, bool fullCleanUp) {
-    LogIndexingStatus("Refresh of topic " + std::to_string(topic) + " requested");
-    // A refresh the user asks for runs now: neither the user's pause nor the start-up delay
-    // holds it.
-    if (m_conditions != nullptr && !m_destroying) {
-        ClearPauseConditions(false);
-    }
-    if (m_services.refreshTopic) {
-        m_services.refreshTopic(topic, fullCleanUp);
-    }
-}
-
-void TMainFrm::SetPausedByUser(bool paused) {
-    if (paused == IsIndexingPaused() || m_destroying) {
-        return;
-    }
-    if (m_conditions != nullptr) {
-        const bool changed = ClearPauseConditions(paused);
-        // Clients heard of a change already; otherwise they hear that nothing changed.
-        if (!changed && m_services.notifyClients) {
-            m_services.notifyClients("paused", m_conditions->IsPaused());
-        }
-        return;
-    }
-    m_pausedByUser = paused;
-    GetAppConfig().UserSection().SetBoolean(UserKeys::IndexingPausedByUser, paused);
-    // The drive is looked at again: the condition holds again while it is still low.
-    RecheckLowDiskSpace();
-    UpdatePauseChecks();
-    if (m_services.applyPause) {
-        m_services.applyPause(paused);
-    }
-    if (m_services.notifyClients) {
-        m_services.notifyClients("paused", paused);
-    }
-}
-
-void TMainFrm::ShowState(const std::string& message, const std::string& title,
-                         shell::TTrayState state, bool keep) {
-    if (!title.empty()) {
-        m_window->SetStatusText(2, title);
-    }
-    ShowState(message, state, keep);
-}
-
-void TMainFrm::ShowState(const std::string& message, shell::TTrayState state, bool keep) {
-    m_window->SetStatusText(1, message);
-    LogIndexingStatus(message);
-    m_tray->SetState(state);
-    m_trayState = state;
-    ShowStatusImage(state);
-    m_tray->SetTip(Zem::Trim(ProductName() + "\n" + message));
-    if (keep) {
-        m_keptMessage = message;
-    }
-}
-
-void TMainFrm::UpdateStatus() {
-    if (m_destroying) {
-        return;
-    }
-    const TIndexingState state = QueueState();
-    const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
-    if (m_conditions != nullptr && m_conditions->IsPaused()) {
-        // A hard pause shows as paused; a soft wait (start-up delay, user activity, a busy
-        // processor, batteries, a search) as idle, with its own texts while work waits.
-        if (!m_conditions->ShowAsRunning()) {
-            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
-                      shell::TTrayState::kPaused, false);
-        } else if (pending > 0) {
-            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
-                      shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
-        } else {
-            ShowState(IdleMessage(), kIdleTitle, shell::TTrayState::kIdle, true);
-        }
-        return;
-    }
-    // Without the conditions only the user's pause and the low disk hook hold the queue.
-    if (m_conditions == nullptr && m_pausedByUser) {
-        ShowState("Indexing paused", shell::TTrayState::kPaused, false);
-    } else if (m_conditions == nullptr && m_services.lowDiskSpace && m_services.lowDiskSpace()) {
-        ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused,
-                  false);
-    } else if (state == TIndexingState::kRunning) {
-        ShowState("Indexing", shell::TTrayState::kRunning, true);
-        m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
-    } else if (state == TIndexingState::kCommitting) {
-        m_window->SetStatusText(2, std::string());
-        ShowState("Saving the index", shell::TTrayState::kRunning, true);
-    } else {
-        m_window->SetStatusText(2, std::string());
-        ShowState(IdleMessage(), shell::TTrayState::kIdle, true);
-    }
-}
-
-void TMainFrm::IndexingStateChanged() {
-    UpdateStatus();
-    if (m_services.notifyClients) {
-        m_services.notifyClients("state", PausedByUser());
-    }
-}
-
-void TMainFrm::LogIndexingStatus(const std::string& status) {
-    const std::string last = m_log.LastStatus();
-    m_log.Log(status);
-    if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
-        m_status->SetStatusText(m_log.LastStatus());
-        m_status->AppendLine(m_log.Lines().back());
-        UpdateStatusCounts();
-    }
-}
-
 std::int32_t TMainFrm::ApplicationHandle() const {
     return m_window->Handle();
 }
@@ -1322,51 +1050,6 @@ void TMainFrm::CloseRequested() {
         return;
     }
     MinimizeToTray(false);
-}
-
-void TMainFrm::TrayActivated() {
-    ShowMainWindow(false);
-}
-
-void TMainFrm::TrayCommand(std::int32_t id) {
-    switch (id) {
-        case kTrayOpen:
-            ShowMainWindow(false);
-            break;
-        case kTrayDetails:
-            ShowMainWindow(false);
-            ShowIndexStatusWindow();
-            break;
-        case kTrayPause:
-            // The item shows checked while paused by the user or for low disk space.
-            SetPausedByUser(!IsIndexingPaused());
-            UpdateStatus();
-            break;
-        case kTrayRefresh:
-            RefreshTopic(-1, false);
-            break;
-        case kTrayHelp: {
-            bool callHelp = false;
-            GetHelpCtrl().OnHelp(1, kHelpContents, callHelp);
-            break;
-        }
-        case kTrayAbout:
-            ShowAboutLater();
-            break;
-        case kTraySearchBand:
-            if (m_services.runIntegrationAction) {
-                m_services.runIntegrationAction(iaShowSearchBand);
-            } else {
-                RunIntegrationAction(iaShowSearchBand);
-            }
-            break;
-        case kTrayExit:
-            StoreWindowPlacement();
-            Quit();
-            break;
-        default:
-            break;
-    }
 }
 
 void TMainFrm::MenuCommand(std::int32_t id) {

@@ -3,10 +3,13 @@
 // the indexing message, the notification-area icon with its menu, minimising to it with its
 // notice, the window's placement, the options dialog with its before-and-after snapshots, the
 // hot key, the welcome page, the index status window, and the command words of a command line
-// or a second start. Its upkeep (MainWindowUpkeep.cpp): cross-category requests, the refresh
-// schedule's due categories, the low disk warning, foreground tracking, the view cleared after a
-// while in the notification area, the start-up notices, the status bar images and the brand's
-// colours.
+// or a second start. Its groups have files of their own: the user's pause, the pause conditions,
+// the low disk warning and foreground tracking (MainWindowPause.cpp); the refresh schedule's
+// due categories and the refreshes asked for (MainWindowRefresh.cpp); the notification-area
+// icon, minimising to it and the view cleared after a while there (MainWindowTray.cpp); the
+// window's placement (MainWindowPlacement.cpp); the status bar's texts and images and the index
+// status window (MainWindowStatus.cpp); cross-category requests, the start-up notices and the
+// brand's colours (MainWindowUpkeep.cpp).
 // Where no notification-area host exists the window minimises instead of hiding, so that it
 // can always be brought back.
 // UI thread only.

@@ -1,0 +1,203 @@
+// The main window's indexing status: the status bar's texts and images, the icon's state and
+// tip, and the index status window with its log.
+#include "app/MainWindow.h"
+
+#include "MoreResultsBox.h"
+#include "Zem/ErrorLog.h"
+#include "Zem/StringHelpers.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/BrandedResources.h"
+#include "queue/PauseConditions.h"
+
+#include "MainWindowParts.h"
+
+namespace App {
+
+namespace shell = platform::shell;
+
+using mainwindow::ProductName;
+
+namespace {
+
+// The idle state's texts.
+constexpr char kIdleMessage[] = "The index is up to date";
+constexpr char kIdleTitle[] = "Idle";
+constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
+
+// Idle, the index is up to date only once its first indexing was queued.
+const char* IdleMessage() {
+    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)
+               ? kIdleMessage
+               : kNotIndexedMessage;
+}
+
+}  // namespace
+
+void TMainFrm::ShowState(const std::string& message, const std::string& title,
+                         shell::TTrayState state, bool keep) {
+    if (!title.empty()) {
+        m_window->SetStatusText(2, title);
+    }
+    ShowState(message, state, keep);
+}
+
+void TMainFrm::ShowState(const std::string& message, shell::TTrayState state, bool keep) {
+    m_window->SetStatusText(1, message);
+    LogIndexingStatus(message);
+    m_tray->SetState(state);
+    m_trayState = state;
+    ShowStatusImage(state);
+    m_tray->SetTip(Zem::Trim(ProductName() + "\n" + message));
+    if (keep) {
+        m_keptMessage = message;
+    }
+}
+
+void TMainFrm::UpdateStatus() {
+    if (m_destroying) {
+        return;
+    }
+    const TIndexingState state = QueueState();
+    const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
+    if (m_conditions != nullptr && m_conditions->IsPaused()) {
+        // A hard pause shows as paused; a soft wait (start-up delay, user activity, a busy
+        // processor, batteries, a search) as idle, with its own texts while work waits.
+        if (!m_conditions->ShowAsRunning()) {
+            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
+                      shell::TTrayState::kPaused, false);
+        } else if (pending > 0) {
+            ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
+                      shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
+        } else {
+            ShowState(IdleMessage(), kIdleTitle, shell::TTrayState::kIdle, true);
+        }
+        return;
+    }
+    // Without the conditions only the user's pause and the low disk hook hold the queue.
+    if (m_conditions == nullptr && m_pausedByUser) {
+        ShowState("Indexing paused", shell::TTrayState::kPaused, false);
+    } else if (m_conditions == nullptr && m_services.lowDiskSpace && m_services.lowDiskSpace()) {
+        ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused,
+                  false);
+    } else if (state == TIndexingState::kRunning) {
+        ShowState("Indexing", shell::TTrayState::kRunning, true);
+        m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
+    } else if (state == TIndexingState::kCommitting) {
+        m_window->SetStatusText(2, std::string());
+        ShowState("Saving the index", shell::TTrayState::kRunning, true);
+    } else {
+        m_window->SetStatusText(2, std::string());
+        ShowState(IdleMessage(), shell::TTrayState::kIdle, true);
+    }
+}
+
+void TMainFrm::IndexingStateChanged() {
+    UpdateStatus();
+    if (m_services.notifyClients) {
+        m_services.notifyClients("state", PausedByUser());
+    }
+}
+
+// ---- The status bar's images ------------------------------------------------------------------
+
+void TMainFrm::LoadStatusImageList() {
+    m_statusImages.clear();
+    try {
+        platform::Image strip;
+        // Without the brand's strip or the program's own there is no image; a file that is no
+        // image is left out quietly.
+        if (!LoadBrandedGraphic(strip, "STATUSBARIMAGE") || strip.IsNull() || strip.Height() <= 0) {
+            return;
+        }
+        // Squares as high as the strip, read from the left; only the running, idle and paused
+        // images are ever shown, so a longer strip is read no further.
+        constexpr std::size_t kShownImages = 3;
+        const int size = strip.Height();
+        for (int left = 0; left + size <= strip.Width() && m_statusImages.size() < kShownImages;
+             left += size) {
+            std::vector<std::uint32_t> pixels;
+            pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const std::uint32_t pixel = strip.Pixel(left + x, y);
+                    // Magenta is the transparent colour.
+                    pixels.push_back((pixel & 0x00FFFFFF) == 0x00FF00FF ? 0 : pixel);
+                }
+            }
+            m_statusImages.push_back(std::move(pixels));
+        }
+        m_statusImageSize = size;
+    } catch (const std::exception& error) {
+        m_statusImages.clear();
+        Zem::LogError("TMainFrm.LoadStatusImageList", error.what());
+    }
+}
+
+void TMainFrm::ShowStatusImage(shell::TTrayState state) {
+    const std::size_t index = state == shell::TTrayState::kRunning ? 0
+                              : state == shell::TTrayState::kIdle  ? 1
+                                                                   : 2;
+    if (index < m_statusImages.size()) {
+        m_window->SetStatusImage(2, m_statusImageSize, m_statusImageSize, m_statusImages[index]);
+    } else if (!m_statusImages.empty()) {
+        m_window->SetStatusImage(2, 0, 0, {});
+    }
+}
+
+// ---- The index status window ------------------------------------------------------------------
+
+void TMainFrm::LogIndexingStatus(const std::string& status) {
+    const std::string last = m_log.LastStatus();
+    m_log.Log(status);
+    if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
+        m_status->SetStatusText(m_log.LastStatus());
+        m_status->AppendLine(m_log.Lines().back());
+        UpdateStatusCounts();
+    }
+}
+
+void TMainFrm::ShowIndexStatusWindow() {
+    if (m_log.Shown() && m_status->IsShown()) {
+        return;
+    }
+    m_status->onHide = [this] { HideIndexStatusWindow(); };
+    m_status->onDetailsShown = [this] { UpdateStatusCounts(); };
+    m_status->SetStatusText(m_log.LastStatus());
+    m_log.SetShown(true);
+    m_status->ClearLines();
+    for (const std::string& line : m_log.Lines()) {
+        m_status->AppendLine(line);
+    }
+    m_status->Show();
+    if (m_status->DetailsShown()) {
+        UpdateStatusCounts();
+    }
+}
+
+void TMainFrm::HideIndexStatusWindow() {
+    if (!m_status->IsShown()) {
+        return;
+    }
+    m_status->Hide();
+    m_log.SetShown(false);
+}
+
+void TMainFrm::UpdateStatusCounts() {
+    if (m_destroying || !m_status->IsShown() || !m_status->DetailsShown() ||
+        !m_services.indexCounts) {
+        return;
+    }
+    std::int32_t ids = 0;
+    std::int32_t live = 0;
+    std::int32_t keywords = 0;
+    if (!m_services.indexCounts(ids, live, keywords)) {
+        Later([this] { UpdateStatusCounts(); }, 500);
+        return;
+    }
+    const auto number = [](std::int32_t value) { return search::FormatCount(value); };
+    m_status->SetCounts(number(live) + " documents, " + number(keywords) + " keywords",
+                        number(live) + " documents, " + number(ids - live) +
+                            " removed or modified references, " + number(keywords) + " keywords");
+}
+
+}  // namespace App
