@@ -493,6 +493,9 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
     toolkit::TZemCustomViewTableRenderer& renderer = resultFrm_.TableRenderer();
     renderer.SetEmptyText(emptyText);
     renderer.SetEmptyTextLinkText(linkText);
+    if (!noQueryForced) {
+        PresentationChanged();
+    }
 }
 
 // ---- Selection: details, preview and action strip ----
@@ -673,7 +676,7 @@ void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) 
 // ---- Layout ----
 
 void TBaseResultSearchFrm::SetClientSize(std::int32_t width, std::int32_t height) {
-    const std::int32_t left = kSearchColumnWidth + kSpacerBevelWidth;
+    const std::int32_t left = searchColumnShown_ ? kSearchColumnWidth + kSpacerBevelWidth : 0;
     containerRect_ = gui::TRect{left, 0, std::max(left, width), std::max(0, height)};
     container_.SetClientSize(containerRect_.Width(), containerRect_.Height());
     const gui::TRect list = ResultListRect();
@@ -744,10 +747,38 @@ gui::TRect TBaseResultSearchFrm::PreviewCaptionRect() const {
                       pane.top + kHeaderHeight};
 }
 
+gui::TRect TBaseResultSearchFrm::ArrangeToolsRect() const {
+    return Offset(arrangeToolsRect_, ResultBoxRect());
+}
+
+gui::TRect TBaseResultSearchFrm::PreviewToolsRect() const {
+    if (!previewToolsVisible_ || !previewPane_.Visible()) {
+        return gui::TRect{};
+    }
+    return Offset(previewToolsRect_, PreviewPaneRect());
+}
+
 void TBaseResultSearchFrm::LayoutPreviewArea() {
     const gui::TRect inner = InnerPanel(PreviewPaneRect());
     if (currentDetails_ != nullptr && currentDetails_->Width() != inner.Width()) {
         currentDetails_->SetBounds(0, 0, inner.Width(), currentDetails_->Height());
+    }
+    PresentationChanged();
+}
+
+TResultSearchFrameControl& TBaseResultSearchFrm::WindowControl() {
+    if (!windowControl_) {
+        searchColumnShown_ = false;
+        windowControl_ = std::make_unique<TResultSearchFrameControl>(*this);
+        SetClientSize(windowControl_->Control().ClientWidth(),
+                      windowControl_->Control().ClientHeight());
+    }
+    return *windowControl_;
+}
+
+void TBaseResultSearchFrm::PresentationChanged() {
+    if (windowControl_) {
+        windowControl_->Changed();
     }
 }
 
@@ -764,6 +795,7 @@ void TBaseResultSearchFrm::PlaceToolbars() {
                                     previewWidth, kToolbarHeight);
     previewTools_.SetBounds(previewToolsRect_.left, previewToolsRect_.top, previewWidth,
                             kToolbarHeight);
+    PresentationChanged();
 }
 
 void TBaseResultSearchFrm::UpdateActionStripColors() {
@@ -884,17 +916,20 @@ void PaintControl(gui::TCanvas& canvas, const gui::TRect& at,
 }  // namespace
 
 void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
+    bitmap.SetSize(containerRect_.right, containerRect_.bottom);
+    PaintFrame(bitmap.Canvas(), true);
+}
+
+void TBaseResultSearchFrm::PaintFrame(gui::TCanvas& canvas, bool withViews) {
     const std::int32_t width = containerRect_.right;
     const std::int32_t height = containerRect_.bottom;
-    bitmap.SetSize(width, height);
-    gui::TCanvas& canvas = bitmap.Canvas();
     canvas.brush.SetColor(gui::clBtnFace);
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
     // The left column's boxes (their contents are the host's).
     for (const TSearchGroupBox* column :
          {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
-        if (column->visible && column->height > 0) {
+        if (searchColumnShown_ && column->visible && column->height > 0) {
             const gui::TRect at = gui::Bounds(0, column->top, column->width, column->height);
             PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(),
                           &column->headerIcon, at.right - kInnerMargin);
@@ -915,7 +950,9 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
                     c, gui::Bounds(0, 0, arrangeByTools_.Width(), arrangeByTools_.Height()));
             });
         gui::TBitmap list;
-        resultFrm_.CustomView().PaintTo(list);
+        if (withViews) {
+            resultFrm_.CustomView().PaintTo(list);
+        }
         const gui::TRect listRect = ResultListRect();
         if (!list.Empty()) {
             canvas.Draw(listRect.left, listRect.top, list);
@@ -947,7 +984,7 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
             canvas.LineTo(bevel.right, bevel.top + 2);
         }
         const gui::TRect previewRect = PreviewFrameRect();
-        if (currentPreview_ != nullptr && !previewRect.IsEmpty()) {
+        if (withViews && currentPreview_ != nullptr && !previewRect.IsEmpty()) {
             currentPreview_->PaintPreview(canvas, previewRect);
         }
     }
