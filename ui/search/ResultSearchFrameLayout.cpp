@@ -94,6 +94,15 @@ private:
     const toolkit::TIconList& list_;
 };
 
+// What a see-through toolbar at `at` (box coordinates) shows of its box's header gradient.
+void PaintHeaderUnder(gui::TCanvas& canvas, const TGroupBoxColors& colors, std::int32_t boxWidth,
+                      const gui::TRect& at) {
+    const TBoxPaintColors paint = ResolveGroupBoxColors(colors);
+    toolkit::GradientFillRect(
+        canvas, gui::TRect{-at.left, -at.top, boxWidth - at.left, kHeaderHeight - at.top},
+        paint.header1, toolkit::TGradientDirection::gdVertical, paint.header2);
+}
+
 }  // namespace
 
 // ---- Texts of the category ----
@@ -180,6 +189,14 @@ void TBaseResultSearchFrm::CreatePresentation() {
     };
 
     CreatePreviewTools();
+    // Both toolbars are see-through: the header of their box shows under their buttons.
+    arrangeByTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, resultBoxColors_, resultBox_.Bounds().Width(), arrangeToolsRect_);
+    };
+    previewTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, previewPaneColors_, previewPane_.Bounds().Width(),
+                         previewToolsRect_);
+    };
 
     // Branding colours of the five group boxes and the band. A box whose header or frame colour
     // the brand names is not themed: the brand's colours win over the palette.

@@ -1210,6 +1210,23 @@ TEST_F(ResultSearchWindowTest, TheWindowShowsTheStripTheDetailsAndTheToolbarsAro
     EXPECT_GT(ColoursIn(shown, LinkInWindow(0)), 4u);
     EXPECT_GT(ColoursIn(shown, frame->DetailsPanelRect()), 4u);
     EXPECT_GT(ColoursIn(shown, frame->ArrangeToolsRect()), 4u);
+
+    // The toolbars are see-through: the header's gradient shows between their buttons, as it
+    // does beside them (the gradient runs top to bottom).
+    const gui::TRect tools = frame->ArrangeToolsRect();
+    TToolbarFrm& toolbar = frame->ArrangeByTools();
+    std::int32_t separator = -1;
+    for (std::int32_t i = 0; i < toolbar.ButtonCount(); ++i) {
+        if (toolbar.GetButton(i)->Kind() == TToolbarButtonKind::tbkSeparator) {
+            separator = i;
+        }
+    }
+    ASSERT_GE(separator, 0);
+    const gui::TRect gap = gui::OffsetRect(toolbar.GetButton(separator)->BoundsRect(), tools.left,
+                                           tools.top);
+    for (std::int32_t y = gap.top + 1; y < gap.bottom - 1; y += 4) {
+        EXPECT_EQ(shown.Pixel(gap.left, y), shown.Pixel(tools.left - 1, y)) << y;
+    }
 }
 
 TEST_F(ResultSearchWindowTest, AClickOnALinkOfTheStripRunsItsActionAndTheMouseHighlightsIt) {
