@@ -341,6 +341,17 @@ void TWinControl::HostChild(void* nativeWidget, const TRect& bounds) {
     child->show();
 }
 
+void TWinControl::SetHint(const std::string& hint) {
+    const QString text = QString::fromStdString(hint);
+    if (impl_->widget->toolTip() != text) {
+        impl_->widget->setToolTip(text);
+    }
+}
+
+std::string TWinControl::Hint() const {
+    return impl_->widget->toolTip().toStdString();
+}
+
 void PlaceNativeWidget(void* nativeWidget, const TRect& bounds) {
     if (auto* widget = static_cast<QWidget*>(nativeWidget)) {
         const QRect rect(bounds.left, bounds.top, std::max(0, bounds.Width()),

@@ -131,7 +131,23 @@ void TResultSearchFrameControl::MouseMove(gui::TShiftState shift, std::int32_t x
     if (gui::TControlHandler* handler = Handler(part)) {
         const gui::TRect at = PartRect(part);
         handler->MouseMove(shift, x - at.left, y - at.top);
+    }    control_.SetHint(HintAt(gui::TPoint{x, y}));
+}
+
+std::string TResultSearchFrameControl::HintAt(gui::TPoint p) const {
+    for (TPart part : {TPart::arrangeBy, TPart::previewTools}) {
+        const gui::TRect at = PartRect(part);
+        if (!at.Contains(p)) {
+            continue;
+        }
+        TToolbarFrm& tools =
+            part == TPart::arrangeBy ? frame_.ArrangeByTools() : frame_.PreviewTools();
+        const TToolbarActionButton* button =
+            tools.ButtonAt(gui::TPoint{p.x - at.left, p.y - at.top});
+        return button != nullptr && button->showHint ? button->hint : std::string();
     }
+    // The preview's caption, cut short with an ellipsis, tells its whole text.
+    return frame_.PreviewCaptionRect().Contains(p) ? frame_.PreviewCaptionHint() : std::string();
 }
 
 void TResultSearchFrameControl::MouseDown(gui::TMouseButton button, gui::TShiftState shift,

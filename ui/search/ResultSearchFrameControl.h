@@ -1,10 +1,12 @@
 // The window control of a result search frame: it paints the frame's result box and preview pane
 // (captions, band, action strip, toolbars, details and bevel) as the frame lays them out, hosts
 // the result list and the preview's own widget as child controls where the layout puts them, and
-// hands the mouse to the action strip and the two toolbars under it. UI thread only.
+// hands the mouse to the action strip and the two toolbars under it (their hints shown as the
+// control's tip). UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gui/Control.h"
 
@@ -42,6 +44,8 @@ private:
     gui::TRect PartRect(TPart part) const;
     gui::TControlHandler* Handler(TPart part) const;
     void Leave(TPart part);
+    // The hint of what lies under a point: a toolbar button's, the preview caption's whole text.
+    std::string HintAt(gui::TPoint p) const;
 
     TBaseResultSearchFrm& frame_;
     gui::TWinControl control_;

@@ -1269,7 +1269,7 @@ TEST_F(ResultSearchWindowTest, AClickOnALinkOfTheStripRunsItsActionAndTheMouseHi
     SetProgramStarterForTesting(nullptr);
 }
 
-TEST_F(ResultSearchWindowTest, TheViewButtonOfTheWindowOpensItsMenuUnderItAndTheChoiceApplies) {
+TEST_F(ResultSearchWindowTest, TheViewButtonTellsItsHintAndOpensItsMenuUnderItAndTheChoiceApplies) {
     ShowSelectedResult();
     ASSERT_EQ(frame->LayoutType(), TLayoutType::ltStandard);
     std::vector<std::vector<gui::TPopupEntry>> menus;
@@ -1286,6 +1286,19 @@ TEST_F(ResultSearchWindowTest, TheViewButtonOfTheWindowOpensItsMenuUnderItAndThe
     ASSERT_EQ(view->Caption(), "View");
     const gui::TRect at = frame->ArrangeToolsRect();
     const gui::TRect button = gui::OffsetRect(view->BoundsRect(), at.left, at.top);
+    // Resting on the button tells its hint; on the preview's caption, its whole text; on the
+    // band beside the links, nothing.
+    Mouse(gui::TSyntheticMouse::move, CenterOf(button));
+    EXPECT_EQ(live->Control().Hint(), view->hint);
+    EXPECT_FALSE(view->hint.empty());
+    Mouse(gui::TSyntheticMouse::move, CenterOf(frame->PreviewCaptionRect()));
+    std::string title;
+    frame->GetSelectedItem()->GetTitle(title);
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(live->Control().Hint(), title);
+    Mouse(gui::TSyntheticMouse::move,
+          gui::TPoint{frame->ActionStripRect().right - 5, CenterOf(frame->ActionStripRect()).y});
+    EXPECT_EQ(live->Control().Hint(), "");
     Click(CenterOf(button));
     gui::SetPopupTrackerForTesting(nullptr);
 

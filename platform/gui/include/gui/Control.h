@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/Canvas.h"
 
@@ -97,6 +98,9 @@ public:
     // bounds in client coordinates and shows it; it stays owned by its own layer and is given
     // back (without a parent) when this control ends first.
     void HostChild(void* nativeWidget, const TRect& bounds);
+    // The tip the window system shows while the mouse rests on the control (empty: none).
+    void SetHint(const std::string& hint);
+    std::string Hint() const;
 
 private:
     std::unique_ptr<Impl> impl_;
