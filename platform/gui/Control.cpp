@@ -400,8 +400,8 @@ void GrabForTesting(const TWinControl& control, TBitmap& bitmap) {
     bitmap.impl().keyed = QImage();
 }
 
-bool ShowsWidgetForTesting(const TWinControl& control, const void* nativeWidget) {
-    const auto* root = static_cast<const QWidget*>(control.NativeWidget());
+bool ShowsWidgetForTesting(const void* outerWidget, const void* nativeWidget) {
+    const auto* root = static_cast<const QWidget*>(outerWidget);
     for (auto* widget = static_cast<const QWidget*>(nativeWidget); widget != nullptr;
          widget = widget->parentWidget()) {
         if (widget == root) {
@@ -414,10 +414,10 @@ bool ShowsWidgetForTesting(const TWinControl& control, const void* nativeWidget)
     return false;
 }
 
-TRect WidgetRectForTesting(const TWinControl& control, const void* nativeWidget) {
-    const auto* root = static_cast<const QWidget*>(control.NativeWidget());
+TRect WidgetRectForTesting(const void* outerWidget, const void* nativeWidget) {
+    const auto* root = static_cast<const QWidget*>(outerWidget);
     const auto* widget = static_cast<const QWidget*>(nativeWidget);
-    if (widget == nullptr || !root->isAncestorOf(widget)) {
+    if (root == nullptr || widget == nullptr || !root->isAncestorOf(widget)) {
         return TRect{};
     }
     const QPoint at = widget->mapTo(root, QPoint(0, 0));

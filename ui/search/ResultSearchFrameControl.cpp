@@ -131,7 +131,8 @@ void TResultSearchFrameControl::MouseMove(gui::TShiftState shift, std::int32_t x
     if (gui::TControlHandler* handler = Handler(part)) {
         const gui::TRect at = PartRect(part);
         handler->MouseMove(shift, x - at.left, y - at.top);
-    }    control_.SetHint(HintAt(gui::TPoint{x, y}));
+    }
+    control_.SetHint(HintAt(gui::TPoint{x, y}));
 }
 
 std::string TResultSearchFrameControl::HintAt(gui::TPoint p) const {

@@ -1184,8 +1184,9 @@ TEST_F(ResultSearchWindowTest, TheWindowShowsTheStripTheDetailsAndTheToolbarsAro
     EXPECT_EQ(frame->PreviewPaneRect().right, 750);
     // The list is the control's child, where the result box holds it, under the strip.
     void* list = frame->ResultFrm().CustomView().Control().NativeWidget();
-    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control(), list));
-    EXPECT_EQ(gui::WidgetRectForTesting(live->Control(), list), frame->ResultListRect());
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), list));
+    EXPECT_EQ(gui::WidgetRectForTesting(live->Control().NativeWidget(), list),
+              frame->ResultListRect());
     EXPECT_GE(frame->ResultListRect().top, frame->ActionStripRect().bottom);
 
     // What the window shows is the frame's own picture: the boxes' headers with their captions
@@ -1222,8 +1223,8 @@ TEST_F(ResultSearchWindowTest, TheWindowShowsTheStripTheDetailsAndTheToolbarsAro
         }
     }
     ASSERT_GE(separator, 0);
-    const gui::TRect gap = gui::OffsetRect(toolbar.GetButton(separator)->BoundsRect(), tools.left,
-                                           tools.top);
+    const gui::TRect gap =
+        gui::OffsetRect(toolbar.GetButton(separator)->BoundsRect(), tools.left, tools.top);
     for (std::int32_t y = gap.top + 1; y < gap.bottom - 1; y += 4) {
         EXPECT_EQ(shown.Pixel(gap.left, y), shown.Pixel(tools.left - 1, y)) << y;
     }
@@ -1315,21 +1316,23 @@ TEST_F(ResultSearchWindowTest, APreviewsWidgetTakesThePlaceUnderTheDetailsAndGoe
     TBlankPreviewControl handler;
     gui::TWinControl preview(&handler);
     live->HostPreview(preview.NativeWidget());
-    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control(), preview.NativeWidget()));
-    EXPECT_EQ(gui::WidgetRectForTesting(live->Control(), preview.NativeWidget()),
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
+    EXPECT_EQ(gui::WidgetRectForTesting(live->Control().NativeWidget(), preview.NativeWidget()),
               frame->PreviewFrameRect());
     EXPECT_EQ(frame->PreviewFrameRect().top, frame->PreviewBevelRect().bottom);
 
     // The pane switched off hides it; on again, it shows the selected result again.
     frame->SetPreviewVisible(false);
-    EXPECT_FALSE(gui::ShowsWidgetForTesting(live->Control(), preview.NativeWidget()));
+    EXPECT_FALSE(
+        gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
     frame->SetPreviewVisible(true);
-    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control(), preview.NativeWidget()));
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
 
     // Nothing selected: no preview shows, and the preview pane's top is no longer the details'.
     frame->ResultFrm().CustomView().ClearSelection();
     frame->SelectionChanged();
-    EXPECT_FALSE(gui::ShowsWidgetForTesting(live->Control(), preview.NativeWidget()));
+    EXPECT_FALSE(
+        gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
     EXPECT_EQ(frame->FileDetailCommanderOperationFrm().LinkCount(), 0);
 }
 

@@ -123,10 +123,11 @@ void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t 
 // The control as the screen shows it: its own painting with every shown child widget drawn in
 // (a hidden child, or one that is not the control's, does not show).
 void GrabForTesting(const TWinControl& control, TBitmap& bitmap);
-// Whether a widget shows inside the control: it and every parent up to the control are shown.
-bool ShowsWidgetForTesting(const TWinControl& control, const void* nativeWidget);
-// Where a widget stands in the control's client coordinates (empty when it is not inside it).
-TRect WidgetRectForTesting(const TWinControl& control, const void* nativeWidget);
+// Whether a widget shows inside another widget of this layer (a control's, a hosted view's): it
+// and every parent up to that one are shown.
+bool ShowsWidgetForTesting(const void* outerWidget, const void* nativeWidget);
+// Where a widget stands in the other's client coordinates (empty when it is not inside it).
+TRect WidgetRectForTesting(const void* outerWidget, const void* nativeWidget);
 
 // A borderless top-level window that shows a tip without taking the focus, painted by its
 // owner.
