@@ -341,6 +341,15 @@ void TWinControl::HostChild(void* nativeWidget, const TRect& bounds) {
     child->show();
 }
 
+bool TWinControl::HostsChild(const void* nativeWidget) const {
+    return nativeWidget != nullptr &&
+           std::any_of(impl_->hosted.begin(), impl_->hosted.end(),
+                       [this, nativeWidget](const QPointer<QWidget>& child) {
+                           return !child.isNull() && child.data() == nativeWidget &&
+                                  child->parentWidget() == impl_->widget;
+                       });
+}
+
 void TWinControl::SetHint(const std::string& hint) {
     const QString text = QString::fromStdString(hint);
     if (impl_->widget->toolTip() != text) {

@@ -44,7 +44,7 @@ TResultSearchFrameControl::~TResultSearchFrameControl() {
 }
 
 void TResultSearchFrameControl::HostPreview(void* nativeWidget) {
-    if (preview_ != nullptr && preview_ != nativeWidget) {
+    if (preview_ != nullptr && preview_ != nativeWidget && control_.HostsChild(preview_)) {
         gui::SetNativeWidgetVisible(preview_, false);
     }
     preview_ = nativeWidget;
@@ -57,6 +57,10 @@ void TResultSearchFrameControl::HostPreview(void* nativeWidget) {
 void TResultSearchFrameControl::Changed() {
     const gui::TRect list = frame_.ResultListRect();
     gui::PlaceNativeWidget(frame_.ResultFrm().CustomView().Control().NativeWidget(), list);
+    // A preview's layer may have freed its widget since (the frame's previews go with it).
+    if (preview_ != nullptr && !control_.HostsChild(preview_)) {
+        preview_ = nullptr;
+    }
     if (preview_ != nullptr) {
         const gui::TRect place = frame_.PreviewFrameRect();
         gui::PlaceNativeWidget(preview_, place);

@@ -1336,6 +1336,24 @@ TEST_F(ResultSearchWindowTest, APreviewsWidgetTakesThePlaceUnderTheDetailsAndGoe
     EXPECT_EQ(frame->FileDetailCommanderOperationFrm().LinkCount(), 0);
 }
 
+// A preview's widget freed by its own layer while the window showed it was placed and shown
+// again at the next layout change.
+TEST_F(ResultSearchWindowTest, APreviewWidgetFreedByItsLayerIsForgotten) {
+    ShowSelectedResult();
+    TBlankPreviewControl handler;
+    auto preview = std::make_unique<gui::TWinControl>(&handler);
+    live->HostPreview(preview->NativeWidget());
+    ASSERT_EQ(live->HostedPreview(), preview->NativeWidget());
+    preview.reset();
+    frame->SetPreviewVisible(false);
+    frame->SetPreviewVisible(true);
+    EXPECT_EQ(live->HostedPreview(), nullptr);
+    // Another preview takes the place as before.
+    gui::TWinControl next(&handler);
+    live->HostPreview(next.NativeWidget());
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), next.NativeWidget()));
+}
+
 // The widgets the window hosts belong to their own layers: the frame's window control ending
 // first gives them back instead of freeing them with its own.
 TEST_F(ResultSearchWindowTest, TheHostedWidgetsOutliveTheWindowControl) {

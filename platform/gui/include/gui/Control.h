@@ -98,6 +98,8 @@ public:
     // bounds in client coordinates and shows it; it stays owned by its own layer and is given
     // back (without a parent) when this control ends first.
     void HostChild(void* nativeWidget, const TRect& bounds);
+    // Whether the widget still lives and is a child of this control (its layer may free it).
+    bool HostsChild(const void* nativeWidget) const;
     // The tip the window system shows while the mouse rests on the control (empty: none).
     void SetHint(const std::string& hint);
     std::string Hint() const;
