@@ -319,12 +319,21 @@ public:
     void ResetSearch() override { m_frame.ClearSearch(); }
     void ClearSearchHistory() override { m_frame.ClearSearchHistory(); }
     bool Screen(shell::TCategoryScreen& screen) override {
-        screen.resultView = m_frame.ResultFrm().CustomView().Control().NativeWidget();
+        // The frame's own control: result box and preview pane with the list inside.
+        screen.resultView = m_frame.WindowControl().Control().NativeWidget();
         AddCriteria(m_frame, screen.criteria);
         return true;
     }
+    // A preview's widget shows in the frame's preview pane; the window is told of it too.
     void SetPreviewHost(std::function<void(void*)> host) override {
-        m_environment->previewHost = std::move(host);
+        m_environment->previewHost = [this, host = std::move(host)](void* preview) {
+            if (m_frame.HasWindowControl()) {
+                m_frame.WindowControl().HostPreview(preview);
+            }
+            if (host) {
+                host(preview);
+            }
+        };
     }
     void SetOptionsHost(std::function<void(std::int32_t)> host) override {
         m_environment->optionsHost = std::move(host);

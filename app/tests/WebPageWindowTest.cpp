@@ -27,6 +27,7 @@
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "gui/Control.h"
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"
 #include "platform/RegistryStore.h"
@@ -322,6 +323,14 @@ TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
                        "0";
             },
             kWait));
+        // The tab hosts the frame's own control, and the page shows inside its preview pane (it
+        // stood beside the bare result list, without the pane, the strip and the details).
+        auto* frame = dynamic_cast<ISearchFrame*>(m_frm->FindResultFrame("files"));
+        ASSERT_NE(frame, nullptr);
+        platform::shell::TCategoryScreen screen;
+        ASSERT_TRUE(frame->Screen(screen));
+        EXPECT_TRUE(gui::ShowsWidgetForTesting(screen.resultView, view->NativeWidget()));
+        EXPECT_GT(gui::WidgetRectForTesting(screen.resultView, view->NativeWidget()).top, 0);
 
         std::int32_t choice = search::files::TFilePreviewFrm::kSelectAllMenuItem;
         std::vector<gui::TPopupEntry> shown;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QThread>
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 #include "CanvasImpl.h"
 #include "gui/Bitmap.h"
@@ -237,10 +240,18 @@ public:
     explicit Impl(TControlHandler* handler) : handler_(handler), widget(new HostWidget(handler)) {}
     ~Impl() {
         widget->Detach();
+        // Hosted widgets belong to their own layers: they are given back, not freed with ours.
+        for (const QPointer<QWidget>& child : hosted) {
+            if (!child.isNull() && child->parentWidget() == widget) {
+                child->hide();
+                child->setParent(nullptr);
+            }
+        }
         delete widget;
     }
     TControlHandler* handler_;
     HostWidget* widget;
+    std::vector<QPointer<QWidget>> hosted;
 };
 
 TWinControl::TWinControl(TControlHandler* handler) : impl_(std::make_unique<Impl>(handler)) {}
@@ -314,6 +325,58 @@ void* TWinControl::NativeWidget() const {
     return impl_->widget;
 }
 
+void TWinControl::HostChild(void* nativeWidget, const TRect& bounds) {
+    auto* child = static_cast<QWidget*>(nativeWidget);
+    if (child == nullptr || child == impl_->widget) {
+        return;
+    }
+    if (child->parentWidget() != impl_->widget) {
+        child->setParent(impl_->widget);
+        std::erase_if(impl_->hosted, [child](const QPointer<QWidget>& hosted) {
+            return hosted.isNull() || hosted.data() == child;
+        });
+        impl_->hosted.emplace_back(child);
+    }
+    PlaceNativeWidget(child, bounds);
+    child->show();
+}
+
+bool TWinControl::HostsChild(const void* nativeWidget) const {
+    return nativeWidget != nullptr &&
+           std::any_of(impl_->hosted.begin(), impl_->hosted.end(),
+                       [this, nativeWidget](const QPointer<QWidget>& child) {
+                           return !child.isNull() && child.data() == nativeWidget &&
+                                  child->parentWidget() == impl_->widget;
+                       });
+}
+
+void TWinControl::SetHint(const std::string& hint) {
+    const QString text = QString::fromStdString(hint);
+    if (impl_->widget->toolTip() != text) {
+        impl_->widget->setToolTip(text);
+    }
+}
+
+std::string TWinControl::Hint() const {
+    return impl_->widget->toolTip().toStdString();
+}
+
+void PlaceNativeWidget(void* nativeWidget, const TRect& bounds) {
+    if (auto* widget = static_cast<QWidget*>(nativeWidget)) {
+        const QRect rect(bounds.left, bounds.top, std::max(0, bounds.Width()),
+                         std::max(0, bounds.Height()));
+        if (widget->geometry() != rect) {
+            widget->setGeometry(rect);
+        }
+    }
+}
+
+void SetNativeWidgetVisible(void* nativeWidget, bool visible) {
+    if (auto* widget = static_cast<QWidget*>(nativeWidget)) {
+        widget->setVisible(visible);
+    }
+}
+
 void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButton button,
                          TPoint point, TShiftState shift) {
     auto* widget = static_cast<QWidget*>(control.NativeWidget());
@@ -336,6 +399,38 @@ void SendMouseForTesting(TWinControl& control, TSyntheticMouse kind, TMouseButto
 
 void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t pos) {
     static_cast<HostWidget*>(control.NativeWidget())->Bar(vertical)->setValue(pos);
+}
+
+void GrabForTesting(const TWinControl& control, TBitmap& bitmap) {
+    auto* widget = static_cast<QWidget*>(control.NativeWidget());
+    bitmap.impl().EndPainting();
+    bitmap.impl().image =
+        widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bitmap.impl().keyed = QImage();
+}
+
+bool ShowsWidgetForTesting(const void* outerWidget, const void* nativeWidget) {
+    const auto* root = static_cast<const QWidget*>(outerWidget);
+    for (auto* widget = static_cast<const QWidget*>(nativeWidget); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (widget == root) {
+            return true;
+        }
+        if (widget->isHidden()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+TRect WidgetRectForTesting(const void* outerWidget, const void* nativeWidget) {
+    const auto* root = static_cast<const QWidget*>(outerWidget);
+    const auto* widget = static_cast<const QWidget*>(nativeWidget);
+    if (root == nullptr || widget == nullptr || !root->isAncestorOf(widget)) {
+        return TRect{};
+    }
+    const QPoint at = widget->mapTo(root, QPoint(0, 0));
+    return TRect{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
 }
 
 void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text,

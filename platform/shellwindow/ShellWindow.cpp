@@ -861,7 +861,8 @@ void TShellMainWindow::SetCategoryPreview(std::int32_t index, void* preview) {
         return;
     }
     auto* splitter = static_cast<QSplitter*>(page.screen);
-    if (page.preview->parentWidget() != splitter) {
+    // A preview that the category's own screen hosts in its pane stays there.
+    if (!splitter->isAncestorOf(page.preview)) {
         m_impl->Host(page.preview, splitter);
         splitter->addWidget(page.preview);
     }

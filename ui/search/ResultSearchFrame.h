@@ -21,6 +21,7 @@
 #include "MoreResultsBox.h"
 #include "PreviewFrame.h"
 #include "ResultFrame.h"
+#include "ResultSearchFrameControl.h"
 #include "SearchControls.h"
 #include "SearchEnvironment.h"
 #include "SearchFrame.h"
@@ -282,6 +283,14 @@ public:
     void SetClientSize(std::int32_t width, std::int32_t height);
     // The frame as it shows, painted into the bitmap (sized to the client area).
     void PaintTo(gui::TBitmap& bitmap);
+    // The same on a canvas; without the views, the result list and a drawn preview are left to
+    // the widgets of their own that the window control hosts over them.
+    void PaintFrame(gui::TCanvas& canvas, bool withViews);
+    // The frame in a window (made on first use): the control paints the result box and the
+    // preview pane and hosts the list and the preview's widget. Its host shows the query and the
+    // criteria itself, so the frame's left column is left out from then on.
+    TResultSearchFrameControl& WindowControl();
+    bool HasWindowControl() const { return windowControl_ != nullptr; }
 
     TCustomFileDetailsFrm* CurrentDetails() const { return currentDetails_; }
     TViewItem* LastSelectedItem() const { return lastSelectedItem_; }
@@ -297,6 +306,9 @@ public:
     gui::TRect PreviewBevelRect() const;
     gui::TRect PreviewFrameRect() const;
     gui::TRect PreviewCaptionRect() const;
+    gui::TRect ArrangeToolsRect() const;
+    // Empty while the preview toolbar is hidden.
+    gui::TRect PreviewToolsRect() const;
     bool DetailsPanelVisible() const { return detailsPanelVisible_; }
     const std::string& PreviewCaption() const { return previewCaption_; }
     const std::string& PreviewCaptionHint() const { return previewCaptionHint_; }
@@ -378,6 +390,8 @@ private:
     void LayoutResultBox(const gui::TRect& bounds);
     void PlaceToolbars();
     void PaintResultBand(gui::TCanvas& canvas, const gui::TRect& box);
+    // The window control follows a change of the layout or of what is painted.
+    void PresentationChanged();
     void ReadLayoutSettings();
     static gui::TRect Offset(const gui::TRect& r, const gui::TRect& by) {
         return gui::OffsetRect(r, by.left, by.top);
@@ -436,6 +450,9 @@ private:
     std::int32_t searchImageLeft_ = 177;
     std::int32_t searchImageWidth_ = 18;
     std::int32_t queryListWidth_ = 167;
+    bool searchColumnShown_ = true;
+    // Ends before the parts it paints and hosts.
+    std::unique_ptr<TResultSearchFrameControl> windowControl_;
     // Last: it goes first, before anything its handler touches.
     std::unique_ptr<gui::TSystemColorsListener> colorsListener_;
 };

@@ -94,6 +94,15 @@ private:
     const toolkit::TIconList& list_;
 };
 
+// What a see-through toolbar at `at` (box coordinates) shows of its box's header gradient.
+void PaintHeaderUnder(gui::TCanvas& canvas, const TGroupBoxColors& colors, std::int32_t boxWidth,
+                      const gui::TRect& at) {
+    const TBoxPaintColors paint = ResolveGroupBoxColors(colors);
+    toolkit::GradientFillRect(
+        canvas, gui::TRect{-at.left, -at.top, boxWidth - at.left, kHeaderHeight - at.top},
+        paint.header1, toolkit::TGradientDirection::gdVertical, paint.header2);
+}
+
 }  // namespace
 
 // ---- Texts of the category ----
@@ -180,6 +189,14 @@ void TBaseResultSearchFrm::CreatePresentation() {
     };
 
     CreatePreviewTools();
+    // Both toolbars are see-through: the header of their box shows under their buttons.
+    arrangeByTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, resultBoxColors_, resultBox_.Bounds().Width(), arrangeToolsRect_);
+    };
+    previewTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, previewPaneColors_, previewPane_.Bounds().Width(),
+                         previewToolsRect_);
+    };
 
     // Branding colours of the five group boxes and the band. A box whose header or frame colour
     // the brand names is not themed: the brand's colours win over the palette.
@@ -493,6 +510,9 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
     toolkit::TZemCustomViewTableRenderer& renderer = resultFrm_.TableRenderer();
     renderer.SetEmptyText(emptyText);
     renderer.SetEmptyTextLinkText(linkText);
+    if (!noQueryForced) {
+        PresentationChanged();
+    }
 }
 
 // ---- Selection: details, preview and action strip ----
@@ -673,7 +693,7 @@ void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) 
 // ---- Layout ----
 
 void TBaseResultSearchFrm::SetClientSize(std::int32_t width, std::int32_t height) {
-    const std::int32_t left = kSearchColumnWidth + kSpacerBevelWidth;
+    const std::int32_t left = searchColumnShown_ ? kSearchColumnWidth + kSpacerBevelWidth : 0;
     containerRect_ = gui::TRect{left, 0, std::max(left, width), std::max(0, height)};
     container_.SetClientSize(containerRect_.Width(), containerRect_.Height());
     const gui::TRect list = ResultListRect();
@@ -744,10 +764,38 @@ gui::TRect TBaseResultSearchFrm::PreviewCaptionRect() const {
                       pane.top + kHeaderHeight};
 }
 
+gui::TRect TBaseResultSearchFrm::ArrangeToolsRect() const {
+    return Offset(arrangeToolsRect_, ResultBoxRect());
+}
+
+gui::TRect TBaseResultSearchFrm::PreviewToolsRect() const {
+    if (!previewToolsVisible_ || !previewPane_.Visible()) {
+        return gui::TRect{};
+    }
+    return Offset(previewToolsRect_, PreviewPaneRect());
+}
+
 void TBaseResultSearchFrm::LayoutPreviewArea() {
     const gui::TRect inner = InnerPanel(PreviewPaneRect());
     if (currentDetails_ != nullptr && currentDetails_->Width() != inner.Width()) {
         currentDetails_->SetBounds(0, 0, inner.Width(), currentDetails_->Height());
+    }
+    PresentationChanged();
+}
+
+TResultSearchFrameControl& TBaseResultSearchFrm::WindowControl() {
+    if (!windowControl_) {
+        searchColumnShown_ = false;
+        windowControl_ = std::make_unique<TResultSearchFrameControl>(*this);
+        SetClientSize(windowControl_->Control().ClientWidth(),
+                      windowControl_->Control().ClientHeight());
+    }
+    return *windowControl_;
+}
+
+void TBaseResultSearchFrm::PresentationChanged() {
+    if (windowControl_) {
+        windowControl_->Changed();
     }
 }
 
@@ -764,6 +812,7 @@ void TBaseResultSearchFrm::PlaceToolbars() {
                                     previewWidth, kToolbarHeight);
     previewTools_.SetBounds(previewToolsRect_.left, previewToolsRect_.top, previewWidth,
                             kToolbarHeight);
+    PresentationChanged();
 }
 
 void TBaseResultSearchFrm::UpdateActionStripColors() {
@@ -884,17 +933,20 @@ void PaintControl(gui::TCanvas& canvas, const gui::TRect& at,
 }  // namespace
 
 void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
+    bitmap.SetSize(containerRect_.right, containerRect_.bottom);
+    PaintFrame(bitmap.Canvas(), true);
+}
+
+void TBaseResultSearchFrm::PaintFrame(gui::TCanvas& canvas, bool withViews) {
     const std::int32_t width = containerRect_.right;
     const std::int32_t height = containerRect_.bottom;
-    bitmap.SetSize(width, height);
-    gui::TCanvas& canvas = bitmap.Canvas();
     canvas.brush.SetColor(gui::clBtnFace);
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
     // The left column's boxes (their contents are the host's).
     for (const TSearchGroupBox* column :
          {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
-        if (column->visible && column->height > 0) {
+        if (searchColumnShown_ && column->visible && column->height > 0) {
             const gui::TRect at = gui::Bounds(0, column->top, column->width, column->height);
             PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(),
                           &column->headerIcon, at.right - kInnerMargin);
@@ -915,7 +967,9 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
                     c, gui::Bounds(0, 0, arrangeByTools_.Width(), arrangeByTools_.Height()));
             });
         gui::TBitmap list;
-        resultFrm_.CustomView().PaintTo(list);
+        if (withViews) {
+            resultFrm_.CustomView().PaintTo(list);
+        }
         const gui::TRect listRect = ResultListRect();
         if (!list.Empty()) {
             canvas.Draw(listRect.left, listRect.top, list);
@@ -947,7 +1001,7 @@ void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
             canvas.LineTo(bevel.right, bevel.top + 2);
         }
         const gui::TRect previewRect = PreviewFrameRect();
-        if (currentPreview_ != nullptr && !previewRect.IsEmpty()) {
+        if (withViews && currentPreview_ != nullptr && !previewRect.IsEmpty()) {
             currentPreview_->PaintPreview(canvas, previewRect);
         }
     }

@@ -240,6 +240,17 @@ TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
     EXPECT_EQ(report->AttachmentNames(), std::vector<std::string>{"tides.txt"});
     EXPECT_EQ(details.AttachmentsEdt().text, "tides.txt");
     EXPECT_TRUE(tides->AttachmentNames().empty());
+    // The attachments' line was cut off under the frame's two lines: the frame now grows by it
+    // (and tells its host), and shrinks back for a result without attachments.
+    std::int32_t resized = 0;
+    details.onResize = [&resized](TCustomFileDetailsFrm&) { ++resized; };
+    details.ShowItem(*report);
+    EXPECT_GT(details.Height(), TPanelDetailsFrm::kFrameHeight);
+    // The panel is high enough for the line to be painted.
+    EXPECT_LE(details.Left(2).editRect.bottom, details.LeftBounds().Height());
+    details.ShowItem(*tides);
+    EXPECT_EQ(details.Height(), TPanelDetailsFrm::kFrameHeight);
+    EXPECT_EQ(resized, 1);
 }
 
 TEST_F(EmailSearchFrameTest, CriteriaNarrowTheSearchToTheirOwnField) {

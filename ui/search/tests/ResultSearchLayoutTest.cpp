@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,12 +13,14 @@
 #include "FileIndexFixture.h"
 #include "FilesSearchFrame.h"
 #include "PreviewNavigation.h"
+#include "ResultSearchFrameControl.h"
 #include "SearchTestSettings.h"
 #include "SearchTexts.h"
 #include "ShellOpen.h"
 #include "appconfig/Branding.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "gui/Bitmap.h"
+#include "gui/Control.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "gui/SystemColorEvents.h"
@@ -1083,6 +1087,286 @@ TEST_F(ResultSearchLayoutTest,
     EXPECT_EQ(kFilesOptionsPage, 1);
     files.Deactivate();
     files.FinalizeFrame();
+}
+
+}  // namespace
+}  // namespace search::files
+
+namespace search::files {
+namespace {
+
+// A widget of the gui layer standing in for a preview's own (a web view, a drawn picture).
+class TBlankPreviewControl : public gui::TControlHandler {
+public:
+    void Paint(gui::TCanvas& canvas, const gui::TRect& update) override {
+        canvas.brush.SetColor(gui::clWindow);
+        canvas.FillRect(update);
+    }
+};
+
+gui::TPoint CenterOf(const gui::TRect& r) {
+    return gui::TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// How many pixels of a part differ between two pictures of the same size (a channel apart by
+// more than the tolerance counts).
+std::int32_t DifferingPixels(const gui::TBitmap& a, const gui::TBitmap& b, const gui::TRect& r,
+                             std::int32_t tolerance) {
+    std::int32_t differing = 0;
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        for (std::int32_t x = r.left; x < r.right; ++x) {
+            const gui::TColor p = a.Pixel(x, y);
+            const gui::TColor q = b.Pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const auto c1 = static_cast<std::int32_t>((p >> shift) & 0xFF);
+                const auto c2 = static_cast<std::int32_t>((q >> shift) & 0xFF);
+                if (std::abs(c1 - c2) > tolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return differing;
+}
+
+std::size_t ColoursIn(const gui::TBitmap& bitmap, const gui::TRect& r) {
+    std::vector<gui::TColor> colours;
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        for (std::int32_t x = r.left; x < r.right; ++x) {
+            colours.push_back(bitmap.Pixel(x, y));
+        }
+    }
+    std::sort(colours.begin(), colours.end());
+    return static_cast<std::size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+class ResultSearchWindowTest : public ResultSearchLayoutTest {
+protected:
+    // The frame in a window of 760 x 560 with the first result selected and its strip built.
+    void ShowSelectedResult() {
+        AddFiles();
+        MakeFrame();
+        live = &frame->WindowControl();
+        live->Control().SetBounds(0, 0, 760, 560);
+        live->Control().Show();
+        SearchNow("report");
+        Select(FirstResultRow());
+        environment.Advance(TFileDetailCommanderOperationFrm::kBuildDelay);
+    }
+    void Mouse(gui::TSyntheticMouse kind, gui::TPoint at) {
+        gui::SendMouseForTesting(live->Control(), kind, gui::TMouseButton::mbLeft, at);
+    }
+    void Click(gui::TPoint at) {
+        Mouse(gui::TSyntheticMouse::press, at);
+        Mouse(gui::TSyntheticMouse::release, at);
+    }
+    // A link of the strip in the window's coordinates.
+    gui::TRect LinkInWindow(std::int32_t index) {
+        const gui::TRect strip = frame->ActionStripRect();
+        return gui::OffsetRect(frame->FileDetailCommanderOperationFrm().Link(index).PanelRect(),
+                               strip.left, strip.top);
+    }
+
+    TResultSearchFrameControl* live = nullptr;
+};
+
+// The window showed only the bare result list and the preview's page: the result box and preview
+// pane, the action strip, the toolbars and the details were painted into test pictures alone.
+TEST_F(ResultSearchWindowTest, TheWindowShowsTheStripTheDetailsAndTheToolbarsAroundTheList) {
+    ShowSelectedResult();
+    TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
+    ASSERT_EQ(strip.LinkCount(), 2);
+    ASSERT_TRUE(frame->DetailsPanelVisible());
+
+    // The window's host shows the query and the criteria: the container starts at its edge.
+    EXPECT_EQ(frame->ResultBoxRect().left, 10);
+    EXPECT_EQ(frame->PreviewPaneRect().right, 750);
+    // The list is the control's child, where the result box holds it, under the strip.
+    void* list = frame->ResultFrm().CustomView().Control().NativeWidget();
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), list));
+    EXPECT_EQ(gui::WidgetRectForTesting(live->Control().NativeWidget(), list),
+              frame->ResultListRect());
+    EXPECT_GE(frame->ResultListRect().top, frame->ActionStripRect().bottom);
+
+    // What the window shows is the frame's own picture: the boxes' headers with their captions
+    // and the arrange-by toolbar, the band with the strip's links, the details and the bevel.
+    gui::TBitmap shown;
+    gui::GrabForTesting(live->Control(), shown);
+    gui::TBitmap picture;
+    frame->PaintTo(picture);
+    ASSERT_EQ(shown.Width(), picture.Width());
+    ASSERT_EQ(shown.Height(), picture.Height());
+    const gui::TRect box = frame->ResultBoxRect();
+    const gui::TRect pane = frame->PreviewPaneRect();
+    const gui::TRect parts[] = {
+        gui::TRect{box.left, box.top, box.right, frame->ResultListRect().top},
+        gui::TRect{pane.left, pane.top, pane.right, frame->PreviewFrameRect().top},
+    };
+    for (const gui::TRect& part : parts) {
+        EXPECT_EQ(DifferingPixels(shown, picture, part, 8), 0)
+            << part.left << "," << part.top << " " << part.Width() << "x" << part.Height();
+    }
+    // Those parts are drawn, not blank: the links' captions and the details' fields show.
+    EXPECT_GT(ColoursIn(shown, LinkInWindow(0)), 4u);
+    EXPECT_GT(ColoursIn(shown, frame->DetailsPanelRect()), 4u);
+    EXPECT_GT(ColoursIn(shown, frame->ArrangeToolsRect()), 4u);
+
+    // The toolbars are see-through: the header's gradient shows between their buttons, as it
+    // does beside them (the gradient runs top to bottom).
+    const gui::TRect tools = frame->ArrangeToolsRect();
+    TToolbarFrm& toolbar = frame->ArrangeByTools();
+    std::int32_t separator = -1;
+    for (std::int32_t i = 0; i < toolbar.ButtonCount(); ++i) {
+        if (toolbar.GetButton(i)->Kind() == TToolbarButtonKind::tbkSeparator) {
+            separator = i;
+        }
+    }
+    ASSERT_GE(separator, 0);
+    const gui::TRect gap =
+        gui::OffsetRect(toolbar.GetButton(separator)->BoundsRect(), tools.left, tools.top);
+    for (std::int32_t y = gap.top + 1; y < gap.bottom - 1; y += 4) {
+        EXPECT_EQ(shown.Pixel(gap.left, y), shown.Pixel(tools.left - 1, y)) << y;
+    }
+}
+
+TEST_F(ResultSearchWindowTest, AClickOnALinkOfTheStripRunsItsActionAndTheMouseHighlightsIt) {
+    std::vector<std::vector<std::string>> started;
+    SetProgramStarterForTesting([&started](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    ShowSelectedResult();
+    auto* item = dynamic_cast<TFilesViewItem*>(frame->GetSelectedItem());
+    ASSERT_NE(item, nullptr);
+    TFileDetailCommanderOperationFrm& strip = frame->FileDetailCommanderOperationFrm();
+    ASSERT_EQ(strip.LinkCount(), 2);
+    ASSERT_EQ(strip.Link(1).ActionId(), kActionOpenFolder);
+
+    // The mouse over a link highlights it; moving on to the next moves the highlight.
+    Mouse(gui::TSyntheticMouse::move, CenterOf(LinkInWindow(0)));
+    EXPECT_TRUE(strip.Link(0).HoverVisible());
+    EXPECT_FALSE(strip.Link(1).HoverVisible());
+    Mouse(gui::TSyntheticMouse::move, CenterOf(LinkInWindow(1)));
+    EXPECT_FALSE(strip.Link(0).HoverVisible());
+    EXPECT_TRUE(strip.Link(1).HoverVisible());
+    gui::TBitmap shown;
+    gui::GrabForTesting(live->Control(), shown);
+    // The highlight shows in the window (its gradient under the caption).
+    EXPECT_NE(shown.Pixel(LinkInWindow(1).left + 1, LinkInWindow(1).top + 1),
+              shown.Pixel(LinkInWindow(0).left + 1, LinkInWindow(0).top + 1));
+
+    // Pressed on one link and released on the other: nothing runs.
+    Mouse(gui::TSyntheticMouse::press, CenterOf(LinkInWindow(0)));
+    Mouse(gui::TSyntheticMouse::release, CenterOf(LinkInWindow(1)));
+    EXPECT_TRUE(started.empty());
+    // A click on "Open folder" opens the result's folder; a click beside the links, nothing.
+    Click(CenterOf(LinkInWindow(1)));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].front(), "xdg-open");
+    EXPECT_EQ(started[0].back(), ContainingFolder(item->URL()));
+    Click(gui::TPoint{LinkInWindow(1).right + 20, CenterOf(LinkInWindow(1)).y});
+    EXPECT_EQ(started.size(), 1u);
+    SetProgramStarterForTesting(nullptr);
+}
+
+TEST_F(ResultSearchWindowTest, TheViewButtonTellsItsHintAndOpensItsMenuUnderItAndTheChoiceApplies) {
+    ShowSelectedResult();
+    ASSERT_EQ(frame->LayoutType(), TLayoutType::ltStandard);
+    std::vector<std::vector<gui::TPopupEntry>> menus;
+    std::vector<gui::TPoint> points;
+    gui::SetPopupTrackerForTesting(
+        [&menus, &points](const std::vector<gui::TPopupEntry>& entries, gui::TPoint at) {
+            menus.push_back(entries);
+            points.push_back(at);
+            return 2;  // the detailed view
+        });
+    // The last button of the right-aligned toolbar is "View".
+    TToolbarFrm& tools = frame->ArrangeByTools();
+    TToolbarActionButton* view = tools.GetButton(tools.ButtonCount() - 1);
+    ASSERT_EQ(view->Caption(), "View");
+    const gui::TRect at = frame->ArrangeToolsRect();
+    const gui::TRect button = gui::OffsetRect(view->BoundsRect(), at.left, at.top);
+    // Resting on the button tells its hint; on the preview's caption, its whole text; on the
+    // band beside the links, nothing.
+    Mouse(gui::TSyntheticMouse::move, CenterOf(button));
+    EXPECT_EQ(live->Control().Hint(), view->hint);
+    EXPECT_FALSE(view->hint.empty());
+    Mouse(gui::TSyntheticMouse::move, CenterOf(frame->PreviewCaptionRect()));
+    std::string title;
+    frame->GetSelectedItem()->GetTitle(title);
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(live->Control().Hint(), title);
+    Mouse(gui::TSyntheticMouse::move,
+          gui::TPoint{frame->ActionStripRect().right - 5, CenterOf(frame->ActionStripRect()).y});
+    EXPECT_EQ(live->Control().Hint(), "");
+    Click(CenterOf(button));
+    gui::SetPopupTrackerForTesting(nullptr);
+
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(menus[0].size(), 2u);
+    EXPECT_TRUE(menus[0][0].checked);
+    // The menu drops from the button's bottom-left corner, on the screen.
+    EXPECT_EQ(points[0], live->Control().ClientToScreen(gui::TPoint{button.left, button.bottom}));
+    EXPECT_EQ(frame->LayoutType(), TLayoutType::ltDetailed);
+}
+
+TEST_F(ResultSearchWindowTest, APreviewsWidgetTakesThePlaceUnderTheDetailsAndGoesWithTheSelection) {
+    ShowSelectedResult();
+    TBlankPreviewControl handler;
+    gui::TWinControl preview(&handler);
+    live->HostPreview(preview.NativeWidget());
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
+    EXPECT_EQ(gui::WidgetRectForTesting(live->Control().NativeWidget(), preview.NativeWidget()),
+              frame->PreviewFrameRect());
+    EXPECT_EQ(frame->PreviewFrameRect().top, frame->PreviewBevelRect().bottom);
+
+    // The pane switched off hides it; on again, it shows the selected result again.
+    frame->SetPreviewVisible(false);
+    EXPECT_FALSE(
+        gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
+    frame->SetPreviewVisible(true);
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
+
+    // Nothing selected: no preview shows, and the preview pane's top is no longer the details'.
+    frame->ResultFrm().CustomView().ClearSelection();
+    frame->SelectionChanged();
+    EXPECT_FALSE(
+        gui::ShowsWidgetForTesting(live->Control().NativeWidget(), preview.NativeWidget()));
+    EXPECT_EQ(frame->FileDetailCommanderOperationFrm().LinkCount(), 0);
+}
+
+// A preview's widget freed by its own layer while the window showed it was placed and shown
+// again at the next layout change.
+TEST_F(ResultSearchWindowTest, APreviewWidgetFreedByItsLayerIsForgotten) {
+    ShowSelectedResult();
+    TBlankPreviewControl handler;
+    auto preview = std::make_unique<gui::TWinControl>(&handler);
+    live->HostPreview(preview->NativeWidget());
+    ASSERT_EQ(live->HostedPreview(), preview->NativeWidget());
+    preview.reset();
+    frame->SetPreviewVisible(false);
+    frame->SetPreviewVisible(true);
+    EXPECT_EQ(live->HostedPreview(), nullptr);
+    // Another preview takes the place as before.
+    gui::TWinControl next(&handler);
+    live->HostPreview(next.NativeWidget());
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(live->Control().NativeWidget(), next.NativeWidget()));
+}
+
+// The widgets the window hosts belong to their own layers: the frame's window control ending
+// first gives them back instead of freeing them with its own.
+TEST_F(ResultSearchWindowTest, TheHostedWidgetsOutliveTheWindowControl) {
+    ShowSelectedResult();
+    TBlankPreviewControl handler;
+    auto preview = std::make_unique<gui::TWinControl>(&handler);
+    live->HostPreview(preview->NativeWidget());
+    // Under the sanitizers a widget freed twice, or used after it was freed, fails here.
+    frame.reset();
+    preview->Invalidate();
+    preview->SetBounds(0, 0, 50, 40);
+    EXPECT_EQ(preview->ClientWidth(), 50);
+    preview.reset();
 }
 
 }  // namespace

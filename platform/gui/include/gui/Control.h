@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/Canvas.h"
 
@@ -93,10 +94,23 @@ public:
     TPoint ClientToScreen(TPoint p) const;
     TPoint CursorPos() const;
     void* NativeWidget() const;
+    // Makes a widget of this layer (another control's, a web view's) a child of this control at
+    // bounds in client coordinates and shows it; it stays owned by its own layer and is given
+    // back (without a parent) when this control ends first.
+    void HostChild(void* nativeWidget, const TRect& bounds);
+    // Whether the widget still lives and is a child of this control (its layer may free it).
+    bool HostsChild(const void* nativeWidget) const;
+    // The tip the window system shows while the mouse rests on the control (empty: none).
+    void SetHint(const std::string& hint);
+    std::string Hint() const;
 
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// A widget of this layer moved to bounds in its parent's client coordinates, shown or hidden.
+void PlaceNativeWidget(void* nativeWidget, const TRect& bounds);
+void SetNativeWidgetVisible(void* nativeWidget, bool visible);
 
 // For tests: input synthesised as window-system events and delivered to the control's widget,
 // so that it takes the same path as the user's.
@@ -108,6 +122,14 @@ void DragScrollBarForTesting(TWinControl& control, bool vertical, std::int32_t p
 // A key by its virtual key code (a letter's code for a letter key), with the character it types.
 void SendKeyForTesting(TWinControl& control, std::uint16_t virtualKey, char32_t text = 0,
                        TShiftState shift = 0);
+// The control as the screen shows it: its own painting with every shown child widget drawn in
+// (a hidden child, or one that is not the control's, does not show).
+void GrabForTesting(const TWinControl& control, TBitmap& bitmap);
+// Whether a widget shows inside another widget of this layer (a control's, a hosted view's): it
+// and every parent up to that one are shown.
+bool ShowsWidgetForTesting(const void* outerWidget, const void* nativeWidget);
+// Where a widget stands in the other's client coordinates (empty when it is not inside it).
+TRect WidgetRectForTesting(const void* outerWidget, const void* nativeWidget);
 
 // A borderless top-level window that shows a tip without taking the focus, painted by its
 // owner.

@@ -200,8 +200,9 @@ public:
     // The category's own screen in its tab (in place of the result lines).
     void SetCategoryScreen(std::int32_t index, const TCategoryScreen& screen);
     bool HasCategoryScreen(std::int32_t index) const;
-    // The preview beside the result view (a widget as for the screen; null: no preview). The
-    // one shown before is hidden, not freed: its layer owns it.
+    // The preview beside the result view (a widget as for the screen; null: no preview; one that
+    // the screen's own view hosts stays where it is). The one shown before is hidden, not freed:
+    // its layer owns it.
     void SetCategoryPreview(std::int32_t index, void* preview);
     void* CategoryPreview(std::int32_t index) const;
     // Its criteria as shown: caption and the text of the current choice.

@@ -595,6 +595,9 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
         }
     }
     ShowDetailText(AttachmentsEdt(), attachments);
+    // The attachments' line shows for a message that has some: the frame grows by that line.
+    const std::int32_t line = Left(2).editRect.top - Left(1).editRect.top;
+    SetBounds(0, 0, Width(), kFrameHeight + (attachments.empty() ? 0 : line));
 }
 
 // ---- TEmailSearchFrm ----
