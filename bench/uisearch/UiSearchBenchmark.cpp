@@ -13,7 +13,8 @@
 // 10,000, "medium" in one of 100 and "common" in one of 10 (at 1,000,000 documents: 10, 1,000,
 // 100, 10,000 and 100,000 hits).
 // Usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index FOLDER]
-//        (R rounds of each query, median; 5)
+//                       [--only WORD]
+//        (R rounds of each query, median; 5; --only: that word's query alone, for profiling)
 #include <stdlib.h>
 #include <time.h>
 
@@ -53,7 +54,7 @@ double Median(std::vector<double> v) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index "
-                 "FOLDER]\n");
+                 "FOLDER] [--only WORD]\n");
     return 2;
 }
 
@@ -84,7 +85,13 @@ TTimes MeasureFirstScreen(Frame& frame, const char* word, long rounds) {
         frame.ResultFrm().CustomView().PaintTo(picture);
         cold.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         coldCpu.push_back(ThreadCpuMs() - cpu);
-        times.hits = frame.GetAllResultItems().size();
+        // Counted without putting the pending results in order, which the first screen has not
+        // done yet.
+        times.hits = frame.PendingCount();
+        for ([[maybe_unused]] vcl::TObject* shown :
+             frame.ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+            ++times.hits;
+        }
         cpu = ThreadCpuMs();
         start = Clock::now();
         frame.RunQuery(false, false, true);
@@ -162,6 +169,7 @@ int main(int argc, char** argv) {
     long rounds = 5;
     long pictures = 10000;
     std::string kept;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc) {
             documents = std::strtol(argv[++i], nullptr, 10);
@@ -178,12 +186,14 @@ int main(int argc, char** argv) {
             if (rounds <= 0) {
                 return Usage();
             }
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
         } else if (std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
             kept = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
                 "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index "
-                "FOLDER]\n");
+                "FOLDER] [--only WORD]\n");
             return 0;
         } else {
             return Usage();
@@ -260,12 +270,20 @@ int main(int argc, char** argv) {
         rounds);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* word : {"scarce", "uncommon", "rare", "medium", "common"}) {
+        if (!only.empty() && only != word) {
+            continue;
+        }
         const TTimes t = MeasureFirstScreen(*frame, word, rounds);
         std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits,
                     t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
     }
     frame.reset();
     fixture.index.reset();
+    if (!only.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        return 0;
+    }
     std::filesystem::create_directories(root + "/pictures");
     ComparePicturesWithFiles(root + "/pictures", pictures, rounds);
     std::error_code ignored;
