@@ -1,5 +1,6 @@
 // The files tab over a real index of N documents (default 100,000, added directly through the
-// index): the time from a search that the typing delay starts to the first painted screen
+// index; with --index FOLDER the index is built there once and opened again by later runs, so
+// that two builds of the program can be measured over one index): the time from a search that the typing delay starts to the first painted screen
 // (query, ids to items, list and groups, layout, paint off screen), with new items (cold) and
 // with items from the tab's cache (warm), as ratios to the aim of 50 ms. Beside the wall time,
 // the thread's CPU time (kernel time of its reads included), which a loaded machine disturbs
@@ -8,8 +9,12 @@
 // 10,000 each): the first screen of the thumbnail layout, its thumbnails still the placeholder
 // (they are made afterwards, one at a time, in the background), against the files tab's for the
 // same words.
-// Usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] (R rounds of each query,
-// median; 5)
+// The words: "scarce" in one document of 100,000, "uncommon" in one of 1,000, "rare" in one of
+// 10,000, "medium" in one of 100 and "common" in one of 10 (at 1,000,000 documents: 10, 1,000,
+// 100, 10,000 and 100,000 hits).
+// Usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index FOLDER]
+//                       [--only WORD]
+//        (R rounds of each query, median; 5; --only: that word's query alone, for profiling)
 #include <stdlib.h>
 #include <time.h>
 
@@ -47,7 +52,9 @@ double Median(std::vector<double> v) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R]\n");
+    std::fprintf(stderr,
+                 "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index "
+                 "FOLDER] [--only WORD]\n");
     return 2;
 }
 
@@ -78,7 +85,13 @@ TTimes MeasureFirstScreen(Frame& frame, const char* word, long rounds) {
         frame.ResultFrm().CustomView().PaintTo(picture);
         cold.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         coldCpu.push_back(ThreadCpuMs() - cpu);
-        times.hits = frame.GetAllResultItems().size();
+        // Counted without putting the pending results in order, which the first screen has not
+        // done yet.
+        times.hits = frame.PendingCount();
+        for ([[maybe_unused]] vcl::TObject* shown :
+             frame.ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+            ++times.hits;
+        }
         cpu = ThreadCpuMs();
         start = Clock::now();
         frame.RunQuery(false, false, true);
@@ -155,6 +168,8 @@ int main(int argc, char** argv) {
     long documents = 100000;
     long rounds = 5;
     long pictures = 10000;
+    std::string kept;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc) {
             documents = std::strtol(argv[++i], nullptr, 10);
@@ -171,8 +186,14 @@ int main(int argc, char** argv) {
             if (rounds <= 0) {
                 return Usage();
             }
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else if (std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
+            kept = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: bench_ui_search [--documents N] [--pictures P] [--rounds R]\n");
+            std::printf(
+                "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index "
+                "FOLDER] [--only WORD]\n");
             return 0;
         } else {
             return Usage();
@@ -191,9 +212,21 @@ int main(int argc, char** argv) {
     App::FreeAppConfig();
 
     search::testing::FileIndexFixture fixture;
-    fixture.Open(root);
+    std::string indexRoot = root;
+    if (!kept.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(kept, made);
+        indexRoot = std::filesystem::absolute(kept).string();
+    }
+    fixture.Open(indexRoot);
+    const long present = fixture.index->GetDocumentCount();
+    if (present != 0 && present != documents) {
+        std::fprintf(stderr, "the index in %s holds %ld documents, not %ld\n", kept.c_str(),
+                     present, documents);
+        return 1;
+    }
     const auto indexStart = Clock::now();
-    for (long i = 0; i < documents; ++i) {
+    for (long i = present; i < documents; ++i) {
         std::string content = "bench document";
         if (i % 10 == 0) {
             content += " common";
@@ -201,8 +234,14 @@ int main(int argc, char** argv) {
         if (i % 100 == 0) {
             content += " medium";
         }
+        if (i % 1000 == 0) {
+            content += " uncommon";
+        }
         if (i % 10000 == 0) {
             content += " rare";
+        }
+        if (i % 100000 == 0) {
+            content += " scarce";
         }
         char name[96];
         std::snprintf(name, sizeof name, "bench/part%03ld/file-%07ld.txt", i % 100, i);
@@ -223,20 +262,28 @@ int main(int argc, char** argv) {
     frame->ResultFrm().CustomView().SetBounds(0, 0, 800, 600);
 
     std::printf(
-        "files tab, %ld documents (indexed in %.1f s), first screen 800 x 600, RelWithDebInfo\n",
-        documents, indexSeconds);
+        "files tab, %ld documents (indexed in %.1f s%s), first screen 800 x 600, RelWithDebInfo\n",
+        documents, indexSeconds, present != 0 ? ", opened as it was" : "");
     std::printf(
         "| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold "
         "CPU ms | warm CPU ms |\n",
         rounds);
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const char* word : {"rare", "medium", "common"}) {
+    for (const char* word : {"scarce", "uncommon", "rare", "medium", "common"}) {
+        if (!only.empty() && only != word) {
+            continue;
+        }
         const TTimes t = MeasureFirstScreen(*frame, word, rounds);
         std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits,
                     t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
     }
     frame.reset();
     fixture.index.reset();
+    if (!only.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        return 0;
+    }
     std::filesystem::create_directories(root + "/pictures");
     ComparePicturesWithFiles(root + "/pictures", pictures, rounds);
     std::error_code ignored;

@@ -490,9 +490,13 @@ struct TFilePiece {
 template <typename Visit>
 void ReadJoined(TDesktopIndexDataFile& file, std::vector<TFilePiece>& pieces,
                 std::vector<std::uint8_t>& buffer, Visit visit) {
-    std::sort(pieces.begin(), pieces.end(), [](const TFilePiece& a, const TFilePiece& b) {
+    auto before = [](const TFilePiece& a, const TFilePiece& b) {
         return a.start != b.start ? a.start < b.start : a.slot < b.slot;
-    });
+    };
+    // Ids in order (a search's answer) mostly give pieces in order already.
+    if (!std::is_sorted(pieces.begin(), pieces.end(), before)) {
+        std::sort(pieces.begin(), pieces.end(), before);
+    }
     for (std::size_t first = 0; first < pieces.size();) {
         const std::int64_t runStart = pieces[first].start;
         std::int64_t runEnd = runStart + pieces[first].length;

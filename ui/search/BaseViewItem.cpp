@@ -197,21 +197,27 @@ std::string TViewItem::URL() {
 const std::u16string& TViewItem::SortTextKey() const {
     if (sortKeySource_ != sortedFieldText) {
         sortKeySource_ = sortedFieldText;
-        // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
-        // lower-casing.
-        const bool ascii = std::all_of(sortedFieldText.begin(), sortedFieldText.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii) {
-            sortKey_.resize(sortedFieldText.size());
-            for (std::size_t i = 0; i < sortedFieldText.size(); ++i) {
-                const char c = sortedFieldText[i];
-                sortKey_[i] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            }
-        } else {
-            sortKey_ = Zem::WideLowerCase(platform::Utf8ToUtf16(sortedFieldText));
-        }
+        sortKey_.clear();
+        AppendSortTextKey(sortedFieldText, sortKey_);
     }
     return sortKey_;
+}
+
+void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
+    // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
+    // lower-casing.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        const std::size_t at = out.size();
+        out.resize(at + text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            out[at + i] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    } else {
+        out += Zem::WideLowerCase(platform::Utf8ToUtf16(text));
+    }
 }
 
 void TViewItem::SetGroupIdentifier(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,8 @@ public:
     // SortedFieldText lower-cased as UTF-16, made again only when the text changed: lists sort
     // by it without converting at every comparison.
     const std::u16string& SortTextKey() const;
+    // Appends what SortTextKey makes of the text (for keys of results that have no item yet).
+    static void AppendSortTextKey(std::string_view text, std::u16string& out);
     // Asks the search frame for the group identifier and sort keys.
     void LoadItemFields();
 

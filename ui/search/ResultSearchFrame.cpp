@@ -175,8 +175,7 @@ TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     presentationNotifier_.Reset();
     FreePresentationFrames();
     resultFrm_.DetachView();
-    pendingItems_.clear();
-    pendingSorted_ = 0;
+    ClearPending();
     resultFrm_.ClearList();
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
@@ -573,8 +572,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             ok = index->Search(platform::Utf8ToUtf16(query), &ids);
         }
         if (ok) {
-            pendingItems_.clear();
-            pendingSorted_ = 0;
+            ClearPending();
             if (!update && onlyIfChanged) {
                 resultFrm_.ClearList();
             }
@@ -590,31 +588,53 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             const TResultIdsDiff diff(ids, std::move(shown), [this](std::int32_t id) {
                 return itemCache_.count(id) != 0;
             });
-            // Ids without an item are made into items together, in one read of the index;
-            // their places in the pending list wait for them.
+            // Ids without an item wait with their sort keys, read together in one read of the
+            // index, until they are listed; where the category cannot read the keys alone, they
+            // are made into items at once, together.
             const std::vector<std::int32_t>& added = diff.Added();
             pendingItems_.reserve(added.size());
             for (std::size_t i = 0; i < added.size(); ++i) {
+                TViewItem* item = nullptr;
                 if (diff.IsCached(i)) {
-                    TViewItem* item = itemCache_.find(added[i])->second.get();
+                    item = itemCache_.find(added[i])->second.get();
                     item->Refresh();
-                    pendingItems_.push_back(item);
+                }
+                pendingItems_.push_back(TPendingResult{item, added[i], {}});
+            }
+            if (keyCacheArrangeBy_ != arrangeBy_) {
+                ClearKeyCache();
+                keyCacheArrangeBy_ = arrangeBy_;
+            }
+            std::vector<std::int32_t> fresh;
+            std::vector<std::size_t> freshAt;
+            for (std::size_t i = 0; i < diff.Fresh().size(); ++i) {
+                const std::int32_t id = diff.Fresh()[i];
+                if (auto known = keyCache_.find(id); known != keyCache_.end()) {
+                    pendingItems_[diff.FreshAt()[i]].key = known->second;
                 } else {
-                    pendingItems_.push_back(nullptr);
+                    fresh.push_back(id);
+                    freshAt.push_back(diff.FreshAt()[i]);
                 }
             }
-            const std::vector<std::int32_t>& fresh = diff.Fresh();
-            if (!fresh.empty()) {
+            std::vector<TResultSortKey> keys;
+            if (!fresh.empty() && ReadResultSortKeys(fresh, keys, keyCacheTexts_)) {
+                keyCache_.reserve(keyCache_.size() + fresh.size());
+                for (std::size_t i = 0; i < fresh.size(); ++i) {
+                    pendingItems_[freshAt[i]].key = keys[i];
+                    keyCache_.emplace(fresh[i], keys[i]);
+                }
+            } else if (!fresh.empty()) {
                 try {
                     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
                     for (std::size_t i = 0; i < made.size(); ++i) {
                         auto placed =
                             itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
-                        pendingItems_[diff.FreshAt()[i]] = placed->second.get();
+                        pendingItems_[freshAt[i]].item = placed->second.get();
                     }
                 } catch (...) {
                     pendingItems_.erase(
-                        std::remove(pendingItems_.begin(), pendingItems_.end(), nullptr),
+                        std::remove_if(pendingItems_.begin(), pendingItems_.end(),
+                                       [](const TPendingResult& p) { return p.item == nullptr; }),
                         pendingItems_.end());
                     throw;
                 }
@@ -636,8 +656,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 AfterQuery();
             }
         } else if (!update && !onlyIfChanged) {
-            pendingItems_.clear();
-            pendingSorted_ = 0;
+            ClearPending();
             environment_.ShowError(kInvalidQueryText);
         }
         if (!pendingItems_.empty()) {
@@ -706,6 +725,11 @@ void TBaseResultSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items)
     }
 }
 
+bool TBaseResultSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>&,
+                                              std::vector<TResultSortKey>&, std::u16string&) {
+    return false;
+}
+
 int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
     return TResultFrm::CompareItems(a, b);
 }
@@ -715,31 +739,38 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     if (pendingSorted_ >= count) {
         return;
     }
-    // The keys of the unsorted part read once, then compared as CompareViewItems does.
+    // The keys of the unsorted part read once, then compared as CompareViewItems does; equal
+    // keys are ordered by document id.
     struct TSortEntry {
         std::int32_t first;
-        const std::u16string* text;
+        std::u16string_view text;
         std::int32_t second;
-        TViewItem* item;
+        TPendingResult pending;
     };
     std::vector<TSortEntry> entries;
     entries.reserve(pendingItems_.size() - pendingSorted_);
     for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
-        TViewItem* item = pendingItems_[i];
-        entries.push_back(
-            TSortEntry{item->sortedFieldInt, &item->SortTextKey(), item->sortedFieldInt2, item});
+        const TPendingResult& pending = pendingItems_[i];
+        if (const TViewItem* item = pending.item) {
+            entries.push_back(TSortEntry{item->sortedFieldInt, item->SortTextKey(),
+                                         item->sortedFieldInt2, pending});
+        } else {
+            const std::u16string_view text = std::u16string_view(keyCacheTexts_)
+                                                 .substr(pending.key.textAt, pending.key.textLength);
+            entries.push_back(TSortEntry{pending.key.first, text, pending.key.second, pending});
+        }
     }
     auto less = [](const TSortEntry& a, const TSortEntry& b) {
         if (a.first != b.first) {
             return a.first > b.first;
         }
-        if (const int c = a.text->compare(*b.text); c != 0) {
+        if (const int c = a.text.compare(b.text); c != 0) {
             return c < 0;
         }
         if (a.second != b.second) {
             return a.second > b.second;
         }
-        return std::less<const vcl::TObject*>()(a.item, b.item);
+        return a.pending.id < b.pending.id;
     };
     // Only the front that is asked for is put in order; the rest follows when it is needed. The
     // front is kept in a heap that most entries pass with one comparison: the results come in
@@ -753,19 +784,53 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
         std::sort(entries.begin(), entries.end(), less);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        pendingItems_[pendingSorted_ + i] = entries[i].item;
+        pendingItems_[pendingSorted_ + i] = entries[i].pending;
     }
     pendingSorted_ = needed < entries.size() ? count : pendingItems_.size();
+}
+
+void TBaseResultSearchFrm::MakePendingItems(std::size_t count) {
+    count = std::min(count, pendingItems_.size());
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pendingItems_[i].item == nullptr) {
+            ids.push_back(pendingItems_[i].id);
+        }
+    }
+    if (ids.empty()) {
+        return;
+    }
+    std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(ids);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        TPendingResult& pending = pendingItems_[i];
+        if (pending.item == nullptr) {
+            auto placed = itemCache_.emplace(pending.id, std::move(made[next++]));
+            pending.item = placed.first->second.get();
+        }
+    }
+}
+
+void TBaseResultSearchFrm::ClearPending() {
+    pendingItems_.clear();
+    pendingSorted_ = 0;
+}
+
+void TBaseResultSearchFrm::ClearKeyCache() {
+    keyCache_.clear();
+    keyCacheTexts_.clear();
+    keyCacheArrangeBy_ = -1;
 }
 
 void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
     toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
     const std::size_t n = std::min(count, pendingItems_.size());
     SortPendingFront(n);
+    MakePendingItems(n);
     list.BeginUpdate();
     try {
         for (std::size_t i = 0; i < n; ++i) {
-            list.Add(pendingItems_[i]);
+            list.Add(pendingItems_[i].item);
         }
     } catch (...) {
         pendingItems_.erase(pendingItems_.begin(),
@@ -839,8 +904,8 @@ void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     }
     ForgetSelection();
     resultFrm_.ClearList();
-    pendingItems_.clear();
-    pendingSorted_ = 0;
+    ClearPending();
+    ClearKeyCache();
     while (!itemCache_.empty()) {
         itemCache_.erase(std::prev(itemCache_.end()));
     }
@@ -882,7 +947,10 @@ std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
         items.push_back(static_cast<TViewItem*>(object));
     }
     SortPendingFront(pendingItems_.size());
-    items.insert(items.end(), pendingItems_.begin(), pendingItems_.end());
+    MakePendingItems(pendingItems_.size());
+    for (const TPendingResult& pending : pendingItems_) {
+        items.push_back(pending.item);
+    }
     return items;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BaseViewItem.h"
@@ -127,6 +128,18 @@ public:
     // The same for many new items at once (one LoadItemFields each here); categories that read
     // the index for them read it once for all.
     virtual void LoadItemsFields(const std::vector<TViewItem*>& items);
+    // The sort keys that new items of the ids would get, read without making the items (those
+    // are made when their results are about to be listed): first and second as sortedFieldInt
+    // and sortedFieldInt2, the text as SortTextKey makes it, appended to texts. False (the items
+    // are then made at once) where the keys need the items; true with every key set otherwise.
+    struct TResultSortKey {
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        std::size_t textAt = 0;
+        std::size_t textLength = 0;
+    };
+    virtual bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
+                                    std::vector<TResultSortKey>& keys, std::u16string& texts);
     virtual bool GetTopic(std::int32_t& topic) const = 0;
     virtual void GetMatchCountFormat(std::string& format) = 0;
     // The description of the selected result for the status bar; empty by default.
@@ -339,6 +352,10 @@ protected:
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);
+    // Makes the items of the first count pending results that have none (one read of the index).
+    void MakePendingItems(std::size_t count);
+    void ClearPending();
+    void ClearKeyCache();
     // Puts the first count pending items in display order (each before every later one).
     void SortPendingFront(std::size_t count);
     void UpdateRefreshInterval();
@@ -363,7 +380,19 @@ private:
     std::int32_t lastDocumentIdCount_ = -1;
     // Shared: a preview job keeps its item alive until its result is delivered.
     std::map<std::int32_t, std::shared_ptr<TViewItem>> itemCache_;
-    std::vector<TViewItem*> pendingItems_;
+    // A result found but not listed yet: its item, or (null) the id and sort keys from which
+    // its item is made when it is listed.
+    struct TPendingResult {
+        TViewItem* item = nullptr;
+        std::int32_t id = -1;
+        TResultSortKey key;
+    };
+    std::vector<TPendingResult> pendingItems_;
+    // The sort keys read for results without items, kept as the item cache is (a document's id
+    // keeps its location), for the arrangement they were read for; their texts.
+    std::unordered_map<std::int32_t, TResultSortKey> keyCache_;
+    std::u16string keyCacheTexts_;
+    std::int32_t keyCacheArrangeBy_ = -1;
     // pendingItems_[0, pendingSorted_) is in display order and precedes the rest.
     std::size_t pendingSorted_ = 0;
     bool searching_ = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "FakeSearchEnvironment.h"
 #include "FileIndexFixture.h"
@@ -218,7 +219,11 @@ TEST_F(FilesSearchFrameTest, TheFirstScreenAndTheRestFollowTheItemOrderForEveryK
     frame->QuerySearchListFrm().TypeText("ordered");
     environment.Advance(2000);  // the typing delay of a text of seven letters
     ASSERT_EQ(ListedItems(), 75u);
+    // Only the first screen's items are made; the others wait with their sort keys.
+    EXPECT_EQ(frame->CachedCount(), 75u);
+    EXPECT_EQ(frame->PendingCount(), count - 75);
     std::vector<TViewItem*> all = frame->GetAllResultItems();
+    EXPECT_EQ(frame->CachedCount(), count);
     ASSERT_EQ(all.size(), count);
     // The listed ones are the first 75 in order, and the pending ones follow them in order.
     std::vector<TViewItem*> listed(all.begin(), all.begin() + 75);
@@ -470,8 +475,10 @@ TEST_F(FilesSearchFrameTest,
     EXPECT_EQ(environment.browserLog.back().size(), std::string("stream text/plain ").size() + 500);
 }
 
-// Reads every new result's location one by one, as each item asked the index for its own, and
-// can change the index between the query and the reading of its results.
+// Makes every new result's item at once and reads its location one by one, as each item asked
+// the index for its own (without it, the results wait with their sort keys, read together, and
+// their items are made as they are listed), and can change the index once between the query and
+// the reading of its results.
 class TOneByOneFilesSearchFrm : public TFilesSearchFrm {
 public:
     using TFilesSearchFrm::TFilesSearchFrm;
@@ -482,15 +489,28 @@ public:
             TFilesSearchFrm::LoadItemsFields(items);
         }
     }
+    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
+                            std::vector<TResultSortKey>& keys, std::u16string& texts) override {
+        if (oneByOne) {
+            return false;
+        }
+        RunBeforeItems();
+        keysRead += ids.size();
+        return TFilesSearchFrm::ReadResultSortKeys(ids, keys, texts);
+    }
     std::vector<std::unique_ptr<TViewItem>> CreateViewItems(
         const std::vector<std::int32_t>& ids) override {
-        if (beforeItems) {
-            beforeItems();
-        }
+        RunBeforeItems();
         return TFilesSearchFrm::CreateViewItems(ids);
+    }
+    void RunBeforeItems() {
+        if (auto run = std::exchange(beforeItems, nullptr)) {
+            run();
+        }
     }
     bool oneByOne = false;
     std::function<void()> beforeItems;
+    std::size_t keysRead = 0;  // ids whose sort keys were read from the index
 };
 
 TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne) {
@@ -574,9 +594,9 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
             made->oneByOne = oneByOne == 1;
             frame->ChangeArrangeBy(c.arrangeBy);
             if (c.deleteBetween) {
-                // Deleted after the query found them and before their items are made (a changed
-                // file is deleted and added again under a new id): they enter the results
-                // without keys, as an item whose document is gone always did.
+                // Deleted after the query found them and before their keys are read or their
+                // items made (a changed file is deleted and added again under a new id): they
+                // enter the results without keys, as an item whose document is gone always did.
                 made->beforeItems = [this] {
                     fixture.index->DeleteDocument(7);
                     fixture.index->DeleteDocument(100);
@@ -614,6 +634,58 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
             EXPECT_EQ(*(gone + 1), "100  |  | 0 0 | ");
         }
     }
+}
+
+// A result whose sort keys were read once has them read again only for another arrangement or
+// after the results were cleared; the order from remembered keys is the order from read ones.
+TEST_F(FilesSearchFrameTest, SortKeysAreReadOncePerArrangementAndGiveTheSameOrder) {
+    for (int i = 0; i < 200; ++i) {
+        fixture.Add({"keys/" + std::string(i % 3 == 0 ? "Sub/" : "") + "f" + std::to_string(i) +
+                         ".txt",
+                     i % 2 == 0 ? "even words" : "odd words", 10, 40000.0 - i},
+                    false);
+    }
+    fixture.index->Commit();
+    auto* made = new TOneByOneFilesSearchFrm(nullptr, environment);
+    frame.reset(made);
+    frame->InitializeFrame();
+    frame->Activate(nullptr);
+    frame->ResultFrm().CustomView().SetBounds(0, 0, 640, 420);
+    auto search = [&](const char* words) {
+        frame->QuerySearchListFrm().SetText(words);
+        frame->RunQuery(false, false, true);
+        std::vector<std::string> listed;
+        for (vcl::TObject* object :
+             frame->ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+            listed.push_back(static_cast<TFilesViewItem*>(object)->FileName());
+        }
+        return listed;
+    };
+    const std::vector<std::string> even = search("even");
+    ASSERT_EQ(even.size(), 75u);
+    EXPECT_EQ(made->keysRead, 100u);
+    EXPECT_EQ(frame->CachedCount(), 75u);
+    // 75 results with items, 25 with remembered keys, 100 new ones.
+    search("words");
+    EXPECT_EQ(made->keysRead, 200u);
+    EXPECT_EQ(search("even"), even);
+    EXPECT_EQ(made->keysRead, 200u);
+    // By date: every key again, and the newest first.
+    frame->ChangeArrangeBy(kArrangeByDate);
+    environment.Advance(50);
+    EXPECT_EQ(made->keysRead, 300u);
+    const std::vector<std::string> byDate = search("even");
+    ASSERT_EQ(byDate.size(), 75u);
+    EXPECT_EQ(byDate.front(), "f0.txt");
+    EXPECT_EQ(made->keysRead, 300u);
+    std::vector<TViewItem*> all = frame->GetAllResultItems();
+    ASSERT_EQ(all.size(), 100u);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        ASSERT_LT(TBaseResultSearchFrm::CompareViewItems(all[i - 1], all[i]), 0) << i;
+    }
+    frame->ClearResults(false);
+    search("even");
+    EXPECT_EQ(made->keysRead, 400u);
 }
 
 TEST_F(FilesSearchFrameTest, SearchedWordsAreRememberedPerCriteriaFrameAndCanBeForgotten) {

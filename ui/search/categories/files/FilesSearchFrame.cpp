@@ -798,18 +798,25 @@ void TFilesSearchFrm::LoadItemsFields(const std::vector<TViewItem*>& items) {
 
 void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
                          const std::function<void(TViewItem&, const std::string&, double)>& visit) {
-    if (items.empty()) {
-        return;
-    }
     std::vector<std::int32_t> ids;
     ids.reserve(items.size());
     for (const TViewItem* item : items) {
         ids.push_back(item->DocumentId());
     }
+    ForEachLocation(index, ids, [&](std::size_t i, const std::string& uri, double date) {
+        visit(*items[i], uri, date);
+    });
+}
+
+void ForEachLocation(IndexEngine::TDesktopIndex& index, const std::vector<std::int32_t>& ids,
+                     const std::function<void(std::size_t, const std::string&, double)>& visit) {
+    if (ids.empty()) {
+        return;
+    }
     IndexEngine::TDesktopIndexDocumentLocations locations;
     index.GetDocumentLocations(ids, locations);
     std::string uri;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         if (!locations.entries[i].live) {
             continue;
         }
@@ -822,7 +829,7 @@ void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TV
         } else {
             uri = platform::Utf16ToPath(wide);
         }
-        visit(*items[i], uri, locations.entries[i].date);
+        visit(i, uri, locations.entries[i].date);
     }
 }
 
@@ -830,55 +837,115 @@ void TFilesSearchFrm::ArrangeItem(TViewItem& item, const std::string& uri, doubl
     ArrangeFileItem(item, ArrangeBy(), uri, date, Environment().NowLocal());
 }
 
-void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date,
-                     double nowLocal) {
+namespace {
+
+// What an arrangement gives a file result: its group (when asked for) and its sort keys. An
+// arrangement leaves the keys it does not set as they were.
+struct TFileArrangement {
+    std::string group;
+    std::int32_t first = 0;
+    bool setsFirst = false;
+    std::string text;
+    bool setsText = false;
+};
+
+// Size is not arranged here (it reads the file's size on disk).
+void ArrangeFile(std::int32_t arrangeBy, const std::string& uri, double date, double nowLocal,
+                 bool withGroup, TFileArrangement& out) {
+    out.setsFirst = false;
+    out.setsText = false;
     const std::string name = FileNameOf(uri);
-    switch (arrangeBy) {
-        case kArrangeByDate: {
-            const double local = Zem::UTCToLocalDateTime(date);
-            item.SetGroupIdentifier(kDateGroupPrefix + GetDateGroupCaption(local, nowLocal));
-            item.sortedFieldInt = static_cast<std::int32_t>(
-                std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
-            break;
+    if (arrangeBy == kArrangeByDate) {
+        const double local = Zem::UTCToLocalDateTime(date);
+        if (withGroup) {
+            out.group = kDateGroupPrefix + GetDateGroupCaption(local, nowLocal);
         }
-        case kArrangeByType: {
-            const std::string type = FileTypeName(name);
-            item.SetGroupIdentifier(kTypeGroupPrefix + type);
-            item.sortedFieldText = type + " " + name;
-            break;
+        out.first = static_cast<std::int32_t>(
+            std::clamp<double>(std::round(local * 10000), INT32_MIN, INT32_MAX));
+        out.setsFirst = true;
+        return;
+    }
+    if (arrangeBy == kArrangeByType) {
+        const std::string type = FileTypeName(name);
+        if (withGroup) {
+            out.group = kTypeGroupPrefix + type;
         }
-        case kArrangeBySize: {
-            // The size on disk now, 64-bit: a file of 2 GiB or more is large, and the sort key
-            // (larger files first) is clamped to the 32-bit range.
-            const std::int64_t size = Zem::GetFileSizeByName(uri);
-            item.SetGroupIdentifier(kSizeGroupPrefix + GetSizeGroupCaption(size));
-            item.sortedFieldInt =
-                static_cast<std::int32_t>(-std::clamp<std::int64_t>(size, 0, INT32_MAX));
-            break;
-        }
-        default: {
-            // The containing folder with one trailing slash, "/" for a location without one.
-            const std::size_t slash = uri.rfind('/');
-            const std::string_view folder = slash == std::string::npos || slash == 0
-                                                ? std::string_view("/")
-                                                : std::string_view(uri).substr(0, slash);
-            const bool closed = folder.back() == '/';
-            std::string group;
-            group.reserve(sizeof texts::kFolderGroupPrefix + folder.size());
-            group.append(texts::kFolderGroupPrefix).append(folder);
-            std::string& text = item.sortedFieldText;
-            text.clear();
-            text.reserve(folder.size() + 2 + name.size());
-            text.append(folder);
-            if (!closed) {
-                group += '/';
-                text += '/';
-            }
-            text.append(" ").append(name);
-            item.SetGroupIdentifier(group);
-            break;
+        out.text = type + " " + name;
+        out.setsText = true;
+        return;
+    }
+    // The containing folder with one trailing slash, "/" for a location without one.
+    const std::size_t slash = uri.rfind('/');
+    const std::string_view folder = slash == std::string::npos || slash == 0
+                                        ? std::string_view("/")
+                                        : std::string_view(uri).substr(0, slash);
+    const bool closed = folder.back() == '/';
+    if (withGroup) {
+        out.group.clear();
+        out.group.reserve(sizeof texts::kFolderGroupPrefix + folder.size() + 1);
+        out.group.append(texts::kFolderGroupPrefix).append(folder);
+        if (!closed) {
+            out.group += '/';
         }
     }
+    std::string& text = out.text;
+    text.clear();
+    text.reserve(folder.size() + 2 + name.size());
+    text.append(folder);
+    if (!closed) {
+        text += '/';
+    }
+    text.append(" ").append(name);
+    out.setsText = true;
+}
+
+}  // namespace
+
+void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string& uri, double date,
+                     double nowLocal) {
+    if (arrangeBy == kArrangeBySize) {
+        // The size on disk now, 64-bit: a file of 2 GiB or more is large, and the sort key
+        // (larger files first) is clamped to the 32-bit range.
+        const std::int64_t size = Zem::GetFileSizeByName(uri);
+        item.SetGroupIdentifier(kSizeGroupPrefix + GetSizeGroupCaption(size));
+        item.sortedFieldInt =
+            static_cast<std::int32_t>(-std::clamp<std::int64_t>(size, 0, INT32_MAX));
+        return;
+    }
+    TFileArrangement arrangement;
+    ArrangeFile(arrangeBy, uri, date, nowLocal, true, arrangement);
+    item.SetGroupIdentifier(arrangement.group);
+    if (arrangement.setsFirst) {
+        item.sortedFieldInt = arrangement.first;
+    }
+    if (arrangement.setsText) {
+        item.sortedFieldText = std::move(arrangement.text);
+    }
+}
+
+bool TFilesSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>& ids,
+                                         std::vector<TResultSortKey>& keys, std::u16string& texts) {
+    IndexEngine::TDesktopIndex* index = Environment().Index();
+    const std::int32_t arrangeBy = ArrangeBy();
+    if (index == nullptr || arrangeBy == kArrangeBySize) {
+        return false;
+    }
+    // A new item's keys before it is arranged: none set.
+    keys.assign(ids.size(), TResultSortKey{});
+    TFileArrangement arrangement;
+    ForEachLocation(*index, ids, [&](std::size_t i, const std::string& uri, double date) {
+        ArrangeFile(arrangeBy, uri, date, 0, false, arrangement);
+        TResultSortKey& key = keys[i];
+        if (arrangement.setsFirst) {
+            key.first = arrangement.first;
+        }
+        if (arrangement.setsText) {
+            key.textAt = texts.size();
+            TViewItem::AppendSortTextKey(arrangement.text, texts);
+            key.textLength = texts.size() - key.textAt;
+        }
+    });
+    return true;
 }
 
 // ---- the class ----

@@ -134,6 +134,8 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
+    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
+                            std::vector<TResultSortKey>& keys, std::u16string& texts) override;
     bool GetTopic(std::int32_t& topic) const override {
         topic = kFilesTopic;
         return true;
@@ -285,5 +287,8 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
 // The location and UTC date of each item's document, read in one pass, for each live one.
 void ForEachItemLocation(IndexEngine::TDesktopIndex& index, const std::vector<TViewItem*>& items,
                          const std::function<void(TViewItem&, const std::string&, double)>& visit);
+// The same for documents by id: visit gets the id's place in ids.
+void ForEachLocation(IndexEngine::TDesktopIndex& index, const std::vector<std::int32_t>& ids,
+                     const std::function<void(std::size_t, const std::string&, double)>& visit);
 
 }  // namespace search::files
