@@ -329,6 +329,62 @@ TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
     EXPECT_EQ(frame->QuerySearchListFrm().GetText(), "@EmailFrom=\"erin@example.org\" marzipan");
 }
 
+TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrClient) {
+    MakeFrame();
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    EXPECT_TRUE(frame->SearchControlsAreEmpty());
+    frame->SetSearchInAttachments(false);
+    SearchNow("@EmailType=\"3\"");
+    const std::vector<std::string> all = Subjects();
+    // Messages only: the attached invitation is an attachment.
+    ASSERT_EQ(all.size(), 5u) << ::testing::PrintToString(all);
+    struct TCase {
+        const char* folder;
+        std::vector<std::string> subjects;
+    };
+    // A folder holds its own messages, not those of its sub-folders.
+    const TCase cases[] = {
+        {"Local Folders\\Work", {"Budget meeting"}},
+        {"Local Folders\\Work\\Projects", {"Project zeppelin"}},
+        {"Local Folders\\Inbox",
+         {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
+        {"Local Folders\\Trash", {}},
+        // A whole client or any folder: everything.
+        {toolkit::kThunderbirdCaption, all},
+        {toolkit::kAnyFolderCaption, all},
+    };
+    for (const TCase& c : cases) {
+        // The user opens the picker and clicks the folder: it is chosen and the tree closes.
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        ASSERT_TRUE(picker.ListVisible()) << c.folder;
+        toolkit::TTreeNode* node = picker.TreeView().FindByValue(c.folder);
+        ASSERT_NE(node, nullptr) << c.folder;
+        picker.TreeView().Tree().View().PressForTesting(node->view);
+        EXPECT_FALSE(picker.ListVisible()) << c.folder;
+        EXPECT_EQ(picker.Text(), c.folder);
+        Settle();
+        EXPECT_EQ(Subjects(), c.subjects) << c.folder;
+        EXPECT_EQ(frame->SearchControlsAreEmpty(),
+                  std::string(c.folder) == toolkit::kAnyFolderCaption);
+    }
+    // The client's root searches by its type, a folder by its location.
+    std::string query;
+    picker.SetSelectedFolder(toolkit::kThunderbirdCaption);
+    frame->BuildIndexQuery(query);
+    EXPECT_NE(query.find("EmailType"), std::string::npos) << query;
+    EXPECT_EQ(query.find("DocLocation"), std::string::npos) << query;
+    // Reset: any folder again, and the tree's size goes to the settings with the tab.
+    frame->ResetSearchControls();
+    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    picker.treeViewWidth = 333;
+    picker.treeViewHeight = 222;
+    frame->Deactivate();
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    EXPECT_EQ(user.GetInteger(App::UserKeys::OutlookFolderTreeViewWidth), 333);
+    EXPECT_EQ(user.GetInteger(App::UserKeys::OutlookFolderTreeViewHeight), 222);
+}
+
 TEST_F(EmailSearchFrameTest, IndexingIsOffUnlessAnAvailableClientIsEnabled) {
     MakeFrame();
     App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();

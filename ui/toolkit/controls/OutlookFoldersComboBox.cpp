@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "crawlers/mail/MailIndexingSupport.h"
 #include "crawlers/mail/MailSourceChecks.h"
+#include "crawlers/mail/ThunderbirdCrawler.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "mapi/MapiBinding.h"
@@ -367,14 +369,11 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadThunderbird(TTreeNode& clientNode) 
     Readers::TTBFolderTree folders(profile->second);
     const std::function<void(TTreeNode&, const Readers::TTBFolder&)> add =
         [&](TTreeNode& parent, const Readers::TTBFolder& folder) {
-            std::string file = folder.FilePath;
-            if (file.size() > 4 && (file.ends_with(".msf") || file.ends_with(".sbd"))) {
-                file.resize(file.size() - 4);
-            }
-            // The crawler's message locations: "thunderbird:/" + the mailbox file + "/" + offset.
-            TTreeNode& node = AddNode(&parent, folder.GetName(), kFolderImageFolder,
-                                      {folder.GetPath(), "thunderbird:" + folder.GetPath(), true,
-                                       "thunderbird:/" + file + "/"});
+            // The messages of the folder lie in the index under the crawler's location folder.
+            TTreeNode& node =
+                AddNode(&parent, folder.GetName(), kFolderImageFolder,
+                        {folder.GetPath(), "thunderbird:" + folder.GetPath(), true,
+                         Crawlers::ThunderbirdFolderLocation(folder.GetPath()) + "/"});
             for (const auto& sub : folder.SubFolders) {
                 add(node, *sub);
             }
@@ -390,7 +389,8 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadEudora(TTreeNode& clientNode) {
         [&](TTreeNode& parent, const Readers::TEudoraFolder& folder) {
             TTreeNode& node = AddNode(&parent, folder.GetName(), kFolderImageFolder,
                                       {folder.GetPath(), "Eudora:" + folder.GetPath(), true,
-                                       "eudora:/" + folder.FilePath + "/"});
+                                       "eudora:" + Crawlers::MailLocationFolder(folder.GetPath()) +
+                                           "/"});
             for (const auto& sub : folder.SubFolders) {
                 add(node, *sub);
             }

@@ -419,7 +419,6 @@ protected:
         fs::copy(std::string(UI_TOOLKIT_TESTDATA) + "/thunderbird", home_ / ".thunderbird",
                  fs::copy_options::recursive);
         ::setenv("HOME", home_.Path().c_str(), 1);
-        profileMail_ = fs::canonical(home_ / ".thunderbird/profile/Mail").string();
     }
     void TearDown() override { ::setenv("HOME", savedHome_.c_str(), 1); }
     static TTreeNode* Node(TZemOutlookFoldersComboBox& combo, const std::string& value) {
@@ -428,7 +427,6 @@ protected:
 
     testing::TempFolder home_;
     std::string savedHome_;
-    std::string profileMail_;
 };
 
 TEST_F(FolderPickerTest, TheTreeListsEveryClientWithTheThunderbirdFoldersOfTheProfile) {
@@ -463,8 +461,7 @@ TEST_F(FolderPickerTest, TheTreeListsEveryClientWithTheThunderbirdFoldersOfThePr
     EXPECT_EQ(projects->parent->text, "Work");
     const TFolderNodeData* data = tree.DataOf(*projects);
     EXPECT_EQ(data->displayPath, "thunderbird:Local Folders\\Work\\Projects");
-    EXPECT_EQ(data->location,
-              "thunderbird:/" + profileMail_ + "/Local Folders/Work.sbd/Projects/");
+    EXPECT_EQ(data->location, "thunderbird:Local Folders/Work/Projects/");
     // The root is selected first.
     EXPECT_EQ(tree.Tree().Selected(), &root);
 }
@@ -484,8 +481,7 @@ TEST_F(FolderPickerTest, ASingleClickChoosesAndClosesOnlyWhenDoubleClicksDoNotCh
         EXPECT_EQ(combo.Text(), "Local Folders\\Inbox") << byDoubleClick;
         EXPECT_EQ(combo.FolderPath(), "thunderbird:Local Folders\\Inbox");
         EXPECT_EQ(combo.IdentityName(), "");
-        EXPECT_EQ(combo.FolderLocation(),
-                  "thunderbird:/" + profileMail_ + "/Local Folders/Inbox/");
+        EXPECT_EQ(combo.FolderLocation(), "thunderbird:Local Folders/Inbox/");
         EXPECT_GT(changes, 0);
         EXPECT_EQ(combo.ListVisible(), byDoubleClick) << byDoubleClick;
         if (byDoubleClick) {

@@ -600,9 +600,15 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
 // ---- TEmailSearchFrm ----
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
-    : TBaseResultSearchFrm(owner, environment) {
+    : TBaseResultSearchFrm(owner, environment),
+      folderPicker_(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
+    folderPicker_->SetSelectedFolder(toolkit::kAnyFolderCaption);
+    folderPicker_->chooseByDblClick = false;
+    folderPicker_->onChange = [this](toolkit::TCustomFlatComboBox&) {
+        OnQueryTyping(false, std::string());
+    };
 }
 
 const TSearchFrameClass& TEmailSearchFrm::FrameClass() const {
@@ -620,6 +626,10 @@ void TEmailSearchFrm::InitializeFrame() {
     ArrangeGroupBoxes();
     optionsLink_.ShowAsStored();
     searchInAttachments_ = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    folderPicker_->treeViewHeight =
+        UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewHeight);
+    folderPicker_->treeViewWidth =
+        UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewWidth);
     SetHighlightCustomFieldNames({"EmailFrom", "EmailTo", "EmailSubject"});
     initialized_ = true;
 }
@@ -627,6 +637,14 @@ void TEmailSearchFrm::InitializeFrame() {
 void TEmailSearchFrm::Activate(TSearchFrm* previousFrame) {
     TBaseResultSearchFrm::Activate(previousFrame);
     Environment().PrioritizeTopic(kEmailsTopic);
+}
+
+void TEmailSearchFrm::Deactivate() {
+    TBaseResultSearchFrm::Deactivate();
+    UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewHeight,
+                              folderPicker_->treeViewHeight);
+    UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewWidth,
+                              folderPicker_->treeViewWidth);
 }
 
 bool TEmailSearchFrm::RefreshResults() {
@@ -657,10 +675,46 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back({"EmailSubject", subjectSearchListFrm_.GetText(), true, true, false});
     criteria.push_back(
         {"EmailImportance", ImportanceCriterion(importanceIndex_), false, true, false});
+    criteria.push_back({"DocLocation", FolderCriterion(), false, true, false});
     criteria.push_back(
         {"EmailIsAttachment", searchInAttachments_ ? std::string() : "0", false, true, false});
+    criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
+    criteria.push_back({"EmailOEIdentity", folderPicker_->IdentityName(), false, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
     query = dateSearchFrm_.AppendClause(query, "EmailDateReceived");
+}
+
+std::string TEmailSearchFrm::FolderCriterion() {
+    const std::string text = folderPicker_->Text();
+    for (const char* whole : {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption,
+                              toolkit::kOutlookExpressCaption, toolkit::kThunderbirdCaption,
+                              toolkit::kEudoraCaption}) {
+        if (text == whole) {
+            return std::string();
+        }
+    }
+    // Thunderbird and Eudora messages lie under their mailbox file, not their display path.
+    if (!folderPicker_->FolderLocation().empty()) {
+        return folderPicker_->FolderLocation();
+    }
+    return folderPicker_->FolderPath() + "\\";
+}
+
+std::string TEmailSearchFrm::MailClientCriterion() {
+    const std::string text = folderPicker_->Text();
+    if (text == toolkit::kOutlookCaption) {
+        return std::to_string(kOutlookMail);
+    }
+    if (text == toolkit::kOutlookExpressCaption) {
+        return std::to_string(kOutlookExpressMail);
+    }
+    if (text == toolkit::kThunderbirdCaption) {
+        return std::to_string(kThunderbirdMail);
+    }
+    if (text == toolkit::kEudoraCaption) {
+        return std::to_string(kEudoraMail);
+    }
+    return std::string();
 }
 
 void TEmailSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -678,12 +732,14 @@ const void* TEmailSearchFrm::GetTableBuilderIdentity() const {
 
 void TEmailSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
+    folderPicker_->ResetToAny();
     importanceIndex_ = 0;
     ArrangeGroupBoxes();
 }
 
 bool TEmailSearchFrm::SearchControlsAreEmpty() {
-    return TBaseResultSearchFrm::SearchControlsAreEmpty() && importanceIndex_ == 0;
+    return TBaseResultSearchFrm::SearchControlsAreEmpty() &&
+           folderPicker_->Text() == toolkit::kAnyFolderCaption && importanceIndex_ == 0;
 }
 
 void TEmailSearchFrm::SetImportanceIndex(std::int32_t index) {
