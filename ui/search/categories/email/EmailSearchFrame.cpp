@@ -604,6 +604,7 @@ TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& enviro
       folderPicker_(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
+    folderPicker_->SetBounds(0, 0, 220, 22);
     folderPicker_->SetSelectedFolder(toolkit::kAnyFolderCaption);
     folderPicker_->chooseByDblClick = false;
     folderPicker_->onChange = [this](toolkit::TCustomFlatComboBox&) {
