@@ -13,6 +13,7 @@
 
 #include "EmailContentExtractor.h"
 #include "EmailSearchFrame.h"
+#include "OutlookMessages.h"
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
 #include "InlineImages.h"
@@ -232,6 +233,56 @@ TEST_F(OutlookEmailTest, ThePreviewShowsTheBodyItsPicturesAndAttachments) {
     MailReaders::SetMapiProvider(nullptr);
     EXPECT_EQ(Preview(Listed("Forecast"), mimeType, true), EmailNotFoundPage());
     EXPECT_EQ(Preview(Listed("figures.txt"), mimeType, true), EmailNotFoundPage());
+    MailReaders::SetMapiProvider(&m_provider);
+}
+
+TEST_F(OutlookEmailTest, TheDetailsListTheMessagesAttachmentsAndHoldTheMessageWhileShown) {
+    // A picture the HTML body shows inline and a hidden attachment are not listed.
+    auto picture = Message("0022").AddAttachment();
+    picture->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    picture->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD1});
+    picture->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("logo.gif"));
+    picture->Set(MailReaders::PR_ATTACH_CONTENT_ID_W, std::u16string(u"logo@mail"));
+    picture->Set(MailReaders::PR_ATTACH_MIME_TAG, std::string("image/gif"));
+    picture->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "GIF89a-bytes");
+    Message("0022").Set(MailReaders::PR_HASATTACH, true);
+    auto hidden = Message("0021").AddAttachment();
+    hidden->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    hidden->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD2});
+    hidden->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("hidden.bin"));
+    hidden->Set(MailReaders::PR_ATTACHMENT_HIDDEN, true);
+    hidden->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "secret");
+    CrawlAndList();
+    struct TCase {
+        const char* subject;
+        const char* shown;
+        std::vector<std::string> keys;
+    };
+    const TCase cases[] = {
+        // The file and the attached message, in table order, by record key.
+        {"Budget review", "figures.txt, Inner note", {"AB01", "AA01"}},
+        {"Inner note", "deep.txt", {"AA02"}},
+        // An attachment that is a file lists nothing of its own.
+        {"figures.txt", "n/a", {}},
+        {"Plain one", "n/a", {}},
+        {"Forecast", "n/a", {}},
+    };
+    TEmailDetailsFrm details;
+    for (const TCase& c : cases) {
+        details.ShowItem(Listed(c.subject));
+        EXPECT_EQ(details.AttachmentsEdt().text, c.shown) << c.subject;
+        EXPECT_EQ(details.AttachmentKeys(), c.keys) << c.subject;
+        // The message stays open while the item is shown; a file attachment's own message too.
+        EXPECT_NE(GetDetailsMessage(), nullptr) << c.subject;
+    }
+    details.ClearItem();
+    EXPECT_EQ(GetDetailsMessage(), nullptr);
+    EXPECT_TRUE(details.AttachmentKeys().empty());
+    // Without a provider, as on a desktop without one: nothing is held or listed.
+    MailReaders::SetMapiProvider(nullptr);
+    details.ShowItem(Listed("Budget review"));
+    EXPECT_EQ(GetDetailsMessage(), nullptr);
+    EXPECT_EQ(details.AttachmentsEdt().text, "n/a");
     MailReaders::SetMapiProvider(&m_provider);
 }
 

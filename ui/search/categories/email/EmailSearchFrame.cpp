@@ -10,6 +10,7 @@
 #include "FilesSearchFrame.h"
 #include "InlineImages.h"
 #include "MboxEmailCommander.h"
+#include "OutlookMessages.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "images/ShellIcons.h"
@@ -588,13 +589,52 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     ShowDetailText(ToEdt(), mail != nullptr ? mail->EmailTo() : std::string());
     ShowDetailText(DateEdt(), mail != nullptr ? mail->DateReceived() : std::string());
     ShowDetailText(FolderEdt(), mail != nullptr ? mail->Folder() : std::string());
-    std::string attachments;
-    if (mail != nullptr) {
-        for (const std::string& name : mail->AttachmentNames()) {
-            attachments += (attachments.empty() ? "" : ", ") + name;
+    SetDetailsMessage(nullptr);
+    attachmentKeys_.clear();
+    std::vector<std::string> names;
+    if (mail != nullptr && MailClientOfLocation(mail->URL()) == kOutlookMail) {
+        // The Outlook message is opened again to list what it holds now.
+        // A messaging error leaves the list empty.
+        try {
+            std::string storeID;
+            ReadResultStoreID(*mail, storeID);
+            const TThreadMapiSessionUse use;
+            auto found = std::make_unique<TOutlookResult>();
+            const bool file = mail->IsAttachment() && !mail->IsMessage();
+            if (OpenOutlookResult(mail->URL(), storeID, file, *found)) {
+                SetDetailsMessage(std::move(found));
+            }
+            if (!file && GetDetailsMessage() != nullptr) {
+                for (const TListedAttachment& attachment :
+                     ListDetailsAttachments(*GetDetailsMessage())) {
+                    names.push_back(attachment.title);
+                    attachmentKeys_.push_back(attachment.key);
+                }
+            }
+        } catch (const MailReaders::EZemMapiError&) {
+            SetDetailsMessage(nullptr);
+            names.clear();
+            attachmentKeys_.clear();
         }
+    } else if (mail != nullptr) {
+        names = mail->AttachmentNames();
+        attachmentKeys_ = names;
+    }
+    std::string attachments;
+    for (const std::string& name : names) {
+        attachments += (attachments.empty() ? "" : ", ") + name;
     }
     ShowDetailText(AttachmentsEdt(), attachments);
+}
+
+TEmailDetailsFrm::~TEmailDetailsFrm() {
+    SetDetailsMessage(nullptr);
+}
+
+void TEmailDetailsFrm::ClearItem() {
+    TPanelDetailsFrm::ClearItem();
+    attachmentKeys_.clear();
+    SetDetailsMessage(nullptr);
 }
 
 // ---- TEmailSearchFrm ----
