@@ -738,7 +738,12 @@ std::string TEmailSearchFrm::FolderCriterion() {
     if (!folderPicker_->FolderLocation().empty()) {
         return folderPicker_->FolderLocation();
     }
-    return folderPicker_->FolderPath() + "\\";
+    // Outlook's folder paths end with their backslash already.
+    std::string path = folderPicker_->FolderPath();
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    return path;
 }
 
 std::string TEmailSearchFrm::MailClientCriterion() {
