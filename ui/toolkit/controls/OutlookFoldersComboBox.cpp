@@ -5,6 +5,7 @@
 
 #include "crawlers/mail/MailIndexingSupport.h"
 #include "crawlers/mail/MailSourceChecks.h"
+#include "crawlers/mail/OutlookExpressIndexing.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
@@ -343,10 +344,11 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadOutlookExpress(TTreeNode& clientNod
                 if (folder.Name == kOEDeletedItemsName || folder.Name == kOEBulkMailName) {
                     return;
                 }
-                const std::string value =
-                    "@" + user + "\\" + Readers::GetOutlookExpressFolderPath(folder);
-                TTreeNode& node =
-                    AddNode(&parent, folder.Name, kFolderImageFolder, {value, value, false, {}});
+                const std::string path = Readers::GetOutlookExpressFolderPath(folder);
+                const std::string value = "@" + user + "\\" + path;
+                TTreeNode& node = AddNode(
+                    &parent, folder.Name, kFolderImageFolder,
+                    {value, value, false, Crawlers::OutlookExpressLocationFolder(path) + "/"});
                 for (const auto& sub : folder.SubFolders) {
                     add(node, *sub);
                 }
