@@ -161,6 +161,12 @@ void AddCriteria(search::email::TEmailSearchFrm& frame, std::vector<shell::TCrit
     criteria.push_back(Choices(
         "Importance", kImportanceChoices, frame.ImportanceIndex(),
         [&frame](std::int32_t choice, const std::string&) { frame.SetImportanceIndex(choice); }));
+    // The mail-folder picker draws itself and drops its folder tree down.
+    shell::TCriterion folder;
+    folder.caption = "Folder";
+    folder.control = frame.FolderPicker().Control().NativeWidget();
+    folder.controlText = [&frame] { return frame.FolderPicker().Text(); };
+    criteria.push_back(std::move(folder));
     criteria.push_back(DateCriterion(frame.DateSearchFrm()));
     criteria.push_back(Choices("Attachments", kAttachmentChoices,
                                frame.SearchInAttachments() ? 0 : 1,

@@ -332,6 +332,24 @@ TEST_F(CategoryFramesTest, APreviewTakesItsPlaceBesideTheResultView) {
     EXPECT_EQ(m_frm->Window().CategoryPreview(files), nullptr);
 }
 
+TEST_F(CategoryFramesTest, TheEmailsTabsFolderCriterionIsTheFolderPicker) {
+    m_frm->ExecuteCommandLine({"emails"});
+    ASSERT_EQ(m_frm->ActiveCategory(), "emails");
+    const std::vector<std::pair<std::string, std::string>> criteria =
+        m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    std::vector<std::string> captions;
+    for (const auto& [caption, shown] : criteria) {
+        captions.push_back(caption);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Subject", "From", "To", "Importance",
+                                                  "Folder", "Date", "Attachments"}));
+    ASSERT_EQ(criteria.size(), 7u);
+    EXPECT_EQ(criteria[4].second, "Any folder");
+    // The lists after it keep their numbers: the date list is the sixth.
+    m_frm->Window().ChooseCriterion(m_frm->ActiveCategoryIndex(), 5, 1);
+    EXPECT_EQ(m_frm->Window().Criteria(m_frm->ActiveCategoryIndex())[5].second, "Today");
+}
+
 // The tabs' criteria rows together are wider than a small screen; the window still takes the
 // width it is given (the rows scroll) and shows every tab's criteria.
 TEST_F(CategoryFramesTest, TheWindowFitsASmallScreenWhateverItsCriteriaRows) {

@@ -66,9 +66,10 @@ TEST_F(MailCategoryFramesTest, TheEmailsTabFindsAMessageAndTheAutomationReportsI
     EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->ActiveCategoryIndex()));
     const std::vector<std::pair<std::string, std::string>> criteria =
         m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
-    ASSERT_EQ(criteria.size(), 6u);
+    ASSERT_EQ(criteria.size(), 7u);
     EXPECT_EQ(criteria[0].first, "Subject");
     EXPECT_EQ(criteria[1].first, "From");
+    EXPECT_EQ(criteria[4], (std::pair<std::string, std::string>{"Folder", "Any folder"}));
 
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
     struct TCase {

@@ -72,7 +72,8 @@ constexpr TKeyPair kKeys[] = {
     {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
     {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Plus, VK_ADD},        {Qt::Key_Minus, VK_SUBTRACT},
+    {Qt::Key_Plus, VK_ADD},        {Qt::Key_Minus, VK_SUBTRACT}, {Qt::Key_F4, VK_F4},
+    {Qt::Key_Backspace, VK_BACK},
 };
 
 int QtKeyOf(std::uint16_t virtualKey) {
@@ -218,6 +219,18 @@ protected:
         for (char32_t ch : text) {
             char32_t c = ch;
             handler_->KeyPress(c);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        if (handler_ != nullptr) {
+            handler_->FocusChanged(true);
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        if (handler_ != nullptr) {
+            handler_->FocusChanged(false);
         }
     }
     void resizeEvent(QResizeEvent*) override {

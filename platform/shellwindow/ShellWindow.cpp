@@ -461,6 +461,8 @@ public:
         QScrollArea* criteriaArea = nullptr;
         QPointer<QWidget> preview;
         std::vector<TCriterionBox> criteria;
+        // The criteria's own controls, given back before the row goes.
+        std::vector<QPointer<QWidget>> controls;
     };
 
     struct TButton {
@@ -730,6 +732,13 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         return;
     }
     Impl::TPage& page = m_impl->m_pages[static_cast<std::size_t>(index)];
+    for (QPointer<QWidget>& control : page.controls) {
+        if (!control.isNull()) {
+            control->hide();
+            control->setParent(nullptr);
+        }
+    }
+    page.controls.clear();
     delete page.criteriaArea;
     page.criteria.clear();
     page.criteriaArea = new QScrollArea(page.page);
@@ -743,6 +752,20 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
     for (const TCriterion& criterion : screen.criteria) {
         auto* label = new QLabel(Text(criterion.caption), page.criteriaRow);
         row->addWidget(label);
+        if (criterion.control != nullptr) {
+            auto* control = static_cast<QWidget*>(criterion.control);
+            control->setParent(page.criteriaRow);
+            control->setMinimumSize(control->size());
+            control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            label->setBuddy(control);
+            row->addWidget(control);
+            control->show();
+            page.controls.emplace_back(control);
+            page.criteria.emplace_back();
+            page.criteria.back().label = label;
+            page.criteria.back().spec = criterion;
+            continue;
+        }
         auto* box = new QComboBox(page.criteriaRow);
         box->setEditable(criterion.editable);
         if (criterion.editable) {
@@ -909,7 +932,11 @@ std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(
         return shown;
     }
     for (const Impl::TCriterionBox& criterion : page.criteria) {
-        shown.emplace_back(Utf8(criterion.label->text()), Utf8(criterion.box->currentText()));
+        const std::string text =
+            criterion.box != nullptr ? Utf8(criterion.box->currentText())
+            : criterion.spec.controlText ? criterion.spec.controlText()
+                                         : std::string();
+        shown.emplace_back(Utf8(criterion.label->text()), text);
     }
     return shown;
 }
@@ -924,7 +951,7 @@ void TShellMainWindow::ChooseCriterion(std::int32_t index, std::int32_t criterio
         return;
     }
     QComboBox* box = page.criteria[static_cast<std::size_t>(criterion)].box;
-    if (choice < 0 || choice >= box->count()) {
+    if (box == nullptr || choice < 0 || choice >= box->count()) {
         return;
     }
     box->setCurrentIndex(choice);

@@ -139,12 +139,25 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         Pressed(*event);
+        const bool primary = event->button() == Qt::LeftButton;
+        pressing_ = primary;
         QTreeWidget::mousePressEvent(event);
+        pressing_ = false;
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         Pressed(*event);
         QTreeWidget::mouseDoubleClickEvent(event);
+        QTreeWidgetItem* item = itemAt(event->position().toPoint());
+        if (item != nullptr && event->button() == Qt::LeftButton && owner_ != nullptr &&
+            owner_->onNodeDoubleClicked) {
+            owner_->onNodeDoubleClicked(reinterpret_cast<TreeView::Node*>(item));
+        }
     }
+
+public:
+    bool pressing_ = false;
+
+protected:
 
 private:
     void Pressed(const QMouseEvent& event) {
@@ -293,6 +306,26 @@ void TreeView::PressForTesting(Node* node) {
     QApplication::sendEvent(impl_->tree->viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, impl_->tree->viewport()->mapToGlobal(at),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(impl_->tree->viewport(), &release);
+}
+
+bool TreeView::PrimaryPressInProgress() const {
+    return impl_->tree->pressing_;
+}
+
+void TreeView::DoubleClickForTesting(Node* node) {
+    const QRect rect = impl_->tree->visualItemRect(ItemOf(node));
+    const QPoint at = rect.center();
+    const QPoint global = impl_->tree->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(impl_->tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(impl_->tree->viewport(), &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(impl_->tree->viewport(), &twice);
     QApplication::sendEvent(impl_->tree->viewport(), &release);
 }
 

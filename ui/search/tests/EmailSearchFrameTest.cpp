@@ -340,6 +340,62 @@ TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
     EXPECT_EQ(frame->QuerySearchListFrm().GetText(), "@EmailFrom=\"erin@example.org\" marzipan");
 }
 
+TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrClient) {
+    MakeFrame();
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    EXPECT_TRUE(frame->SearchControlsAreEmpty());
+    frame->SetSearchInAttachments(false);
+    SearchNow("@EmailType=\"3\"");
+    const std::vector<std::string> all = Subjects();
+    // Messages only: the attached invitation is an attachment.
+    ASSERT_EQ(all.size(), 5u) << ::testing::PrintToString(all);
+    struct TCase {
+        const char* folder;
+        std::vector<std::string> subjects;
+    };
+    // A folder holds its own messages, not those of its sub-folders.
+    const TCase cases[] = {
+        {"Local Folders\\Work", {"Budget meeting"}},
+        {"Local Folders\\Work\\Projects", {"Project zeppelin"}},
+        {"Local Folders\\Inbox",
+         {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
+        {"Local Folders\\Trash", {}},
+        // A whole client or any folder: everything.
+        {toolkit::kThunderbirdCaption, all},
+        {toolkit::kAnyFolderCaption, all},
+    };
+    for (const TCase& c : cases) {
+        // The user opens the picker and clicks the folder: it is chosen and the tree closes.
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        ASSERT_TRUE(picker.ListVisible()) << c.folder;
+        toolkit::TTreeNode* node = picker.TreeView().FindByValue(c.folder);
+        ASSERT_NE(node, nullptr) << c.folder;
+        picker.TreeView().Tree().View().PressForTesting(node->view);
+        EXPECT_FALSE(picker.ListVisible()) << c.folder;
+        EXPECT_EQ(picker.Text(), c.folder);
+        Settle();
+        EXPECT_EQ(Subjects(), c.subjects) << c.folder;
+        EXPECT_EQ(frame->SearchControlsAreEmpty(),
+                  std::string(c.folder) == toolkit::kAnyFolderCaption);
+    }
+    // The client's root searches by its type, a folder by its location.
+    std::string query;
+    picker.SetSelectedFolder(toolkit::kThunderbirdCaption);
+    frame->BuildIndexQuery(query);
+    EXPECT_NE(query.find("EmailType"), std::string::npos) << query;
+    EXPECT_EQ(query.find("DocLocation"), std::string::npos) << query;
+    // Reset: any folder again, and the tree's size goes to the settings with the tab.
+    frame->ResetSearchControls();
+    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    picker.treeViewWidth = 333;
+    picker.treeViewHeight = 222;
+    frame->Deactivate();
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    EXPECT_EQ(user.GetInteger(App::UserKeys::OutlookFolderTreeViewWidth), 333);
+    EXPECT_EQ(user.GetInteger(App::UserKeys::OutlookFolderTreeViewHeight), 222);
+}
+
 TEST_F(EmailSearchFrameTest, IndexingIsOffUnlessAnAvailableClientIsEnabled) {
     MakeFrame();
     App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
@@ -936,6 +992,71 @@ TEST_F(OutlookExpressCommanderTest, AMessageOpensAsItsOwnSourceAndAnAttachedMess
     notes.ExecuteAction(1002, text, {});
     ASSERT_EQ(sandbox->started.size(), 1u);
     EXPECT_NE(FileText(sandbox->started[0][1]).find("Subject: Meeting notes"), std::string::npos);
+}
+
+TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLimitsTheSearch) {
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    tree.EnsureLoaded();
+    toolkit::TTreeNode& express = *tree.Tree().Root(0).children.at(1);
+    ASSERT_EQ(express.text, toolkit::kOutlookExpressCaption);
+    EXPECT_EQ(express.stateIndex, toolkit::kStateEmpty);
+    ASSERT_EQ(express.children.size(), 1u);
+    toolkit::TTreeNode& identity = *express.children[0];
+    EXPECT_EQ(identity.text, "Main Identity");
+    EXPECT_EQ(tree.DataOf(identity)->value, "@Main Identity\\");
+    std::vector<std::string> values;
+    for (toolkit::TTreeNode* node : tree.DataNodes()) {
+        const std::string& value = tree.DataOf(*node)->value;
+        if (value.rfind("@", 0) == 0) {
+            values.push_back(value);
+        }
+    }
+    // The deleted items are left out; a folder's name stays its own, quotes and all.
+    EXPECT_EQ(values, (std::vector<std::string>{
+                          "@Main Identity\\", "@Main Identity\\Local Folders",
+                          "@Main Identity\\Local Folders\\Inbox",
+                          "@Main Identity\\Local Folders\\Inbox\\Projects/2006",
+                          "@Main Identity\\Local Folders\\Sent Items",
+                          "@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6"}));
+    frame->SetSearchInAttachments(false);
+    struct TCase {
+        const char* value;
+        const char* text;
+        std::vector<std::string> subjects;
+    };
+    // A folder of the identity: its own messages, the name read like an Outlook path.
+    const TCase cases[] = {
+        {"@Main Identity\\Local Folders\\Sent Items", "\\\\Main Identity\\Local Folders\\Sent Items",
+         {"Sent reply"}},
+        {"@Main Identity\\Local Folders\\Inbox\\Projects/2006",
+         "\\\\Main Identity\\Local Folders\\Inbox\\Projects/2006",
+         {"Budget"}},
+        // A name written to break out of its clause finds its own folder only.
+        {"@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
+         "\\\\Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
+         {"Evil one"}},
+    };
+    for (const TCase& c : cases) {
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        toolkit::TTreeNode* node = tree.FindByValue(c.value);
+        ASSERT_NE(node, nullptr) << c.value;
+        tree.Tree().View().PressForTesting(node->view);
+        EXPECT_EQ(picker.Text(), c.text);
+        EXPECT_EQ(picker.IdentityName(), "Main Identity");
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+        std::vector<std::string> subjects;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                subjects.push_back(Zem::Trim(item->Subject()));
+            }
+        }
+        std::sort(subjects.begin(), subjects.end());
+        EXPECT_EQ(subjects, c.subjects) << c.value;
+    }
 }
 
 TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {

@@ -2,6 +2,7 @@
 // offers and carries out, and what their preview shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "EmailContentExtractor.h"
 #include "EmailSearchFrame.h"
+#include "OutlookMessages.h"
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
 #include "InlineImages.h"
@@ -233,6 +235,129 @@ TEST_F(OutlookEmailTest, ThePreviewShowsTheBodyItsPicturesAndAttachments) {
     EXPECT_EQ(Preview(Listed("Forecast"), mimeType, true), EmailNotFoundPage());
     EXPECT_EQ(Preview(Listed("figures.txt"), mimeType, true), EmailNotFoundPage());
     MailReaders::SetMapiProvider(&m_provider);
+}
+
+TEST_F(OutlookEmailTest, TheDetailsListTheMessagesAttachmentsAndHoldTheMessageWhileShown) {
+    // A picture the HTML body shows inline and a hidden attachment are not listed.
+    auto picture = Message("0022").AddAttachment();
+    picture->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    picture->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD1});
+    picture->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("logo.gif"));
+    picture->Set(MailReaders::PR_ATTACH_CONTENT_ID_W, std::u16string(u"logo@mail"));
+    picture->Set(MailReaders::PR_ATTACH_MIME_TAG, std::string("image/gif"));
+    picture->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "GIF89a-bytes");
+    Message("0022").Set(MailReaders::PR_HASATTACH, true);
+    auto hidden = Message("0021").AddAttachment();
+    hidden->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    hidden->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xD2});
+    hidden->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("hidden.bin"));
+    hidden->Set(MailReaders::PR_ATTACHMENT_HIDDEN, true);
+    hidden->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "secret");
+    CrawlAndList();
+    struct TCase {
+        const char* subject;
+        const char* shown;
+        std::vector<std::string> keys;
+    };
+    const TCase cases[] = {
+        // The file and the attached message, in table order, by record key.
+        {"Budget review", "figures.txt, Inner note", {"AB01", "AA01"}},
+        {"Inner note", "deep.txt", {"AA02"}},
+        // An attachment that is a file lists nothing of its own.
+        {"figures.txt", "n/a", {}},
+        {"Plain one", "n/a", {}},
+        {"Forecast", "n/a", {}},
+    };
+    TEmailDetailsFrm details;
+    for (const TCase& c : cases) {
+        details.ShowItem(Listed(c.subject));
+        EXPECT_EQ(details.AttachmentsEdt().text, c.shown) << c.subject;
+        EXPECT_EQ(details.AttachmentKeys(), c.keys) << c.subject;
+        // The message stays open while the item is shown; a file attachment's own message too.
+        EXPECT_NE(GetDetailsMessage(), nullptr) << c.subject;
+    }
+    details.ClearItem();
+    EXPECT_EQ(GetDetailsMessage(), nullptr);
+    EXPECT_TRUE(details.AttachmentKeys().empty());
+    // Without a provider, as on a desktop without one: nothing is held or listed.
+    MailReaders::SetMapiProvider(nullptr);
+    details.ShowItem(Listed("Budget review"));
+    EXPECT_EQ(GetDetailsMessage(), nullptr);
+    EXPECT_EQ(details.AttachmentsEdt().text, "n/a");
+    MailReaders::SetMapiProvider(&m_provider);
+}
+
+TEST_F(OutlookEmailTest, TheFolderPickerListsTheStoresAndTheirMailFolders) {
+    Load(R"(
+store 0002 "Archive"
+folder 0041 0002 - "Calendar" IPF.Appointment
+folder 0042 0002 - "Tasks" IPF.Task
+store 0003 "Another"
+folder 0051 0003 - "Calendar" IPF.Appointment
+folder 0052 0003 0051 "Kept" IPF.Note
+store 0004 "Mailbox - Boss"
+prop 0004 34140102 78B2FA70AFF711CD9BC800AA002FC45A
+folder 0061 0004 - "Inbox" IPF.Note
+)");
+    CrawlAndList();
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    tree.EnsureLoaded();
+    toolkit::TTreeNode& outlook = *tree.Tree().Root(0).children.at(0);
+    ASSERT_EQ(outlook.text, toolkit::kOutlookCaption);
+    EXPECT_EQ(outlook.stateIndex, toolkit::kStateEmpty);
+    // The default store first, the others by name; the public folders are left out.
+    std::vector<std::string> stores;
+    for (const auto& store : outlook.children) {
+        stores.push_back(store->text);
+    }
+    EXPECT_EQ(stores, (std::vector<std::string>{"Personal Folders", "Another", "Archive"}));
+    ASSERT_EQ(stores.size(), 3u);
+    EXPECT_EQ(outlook.children[0]->imageIndex, toolkit::kFolderImageDefaultStore);
+    EXPECT_EQ(outlook.children[1]->imageIndex, toolkit::kFolderImageStore);
+    // Mail folders by name; a contacts folder or a calendar only with mail folders below it.
+    std::vector<std::string> personal;
+    for (const auto& folder : outlook.children[0]->children) {
+        personal.push_back(folder->text);
+    }
+    EXPECT_EQ(personal, (std::vector<std::string>{"Inbox", "Junk E-mail", "Sent Items"}));
+    EXPECT_TRUE(outlook.children[2]->children.empty());
+    ASSERT_EQ(outlook.children[1]->children.size(), 1u);
+    EXPECT_EQ(outlook.children[1]->children[0]->text, "Calendar");
+    EXPECT_EQ(outlook.children[1]->children[0]->children.at(0)->text, "Kept");
+    ASSERT_NE(tree.FindByValue("\\\\Personal Folders\\Inbox\\Projects\\"), nullptr);
+    EXPECT_EQ(tree.DataOf(*outlook.children[0])->value, "\\\\Personal Folders\\");
+
+    // Chosen, a folder limits the search to its own messages.
+    frame->SetSearchInAttachments(false);
+    struct TCase {
+        const char* folder;
+        std::vector<std::string> subjects;
+    };
+    const TCase cases[] = {
+        {"\\\\Personal Folders\\Sent Items\\", {"Forecast"}},
+        {"\\\\Personal Folders\\Inbox\\Projects\\", {"Plain one"}},
+        {"\\\\Personal Folders\\Inbox\\", {"Budget review"}},
+    };
+    for (const TCase& c : cases) {
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        toolkit::TTreeNode* node = tree.FindByValue(c.folder);
+        ASSERT_NE(node, nullptr) << c.folder;
+        tree.Tree().View().PressForTesting(node->view);
+        EXPECT_EQ(picker.Text(), c.folder);
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+        std::vector<std::string> subjects;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                subjects.push_back(item->Subject());
+            }
+        }
+        std::sort(subjects.begin(), subjects.end());
+        EXPECT_EQ(subjects, c.subjects) << c.folder;
+    }
 }
 
 }  // namespace

@@ -83,7 +83,18 @@ TCheckboxTreeView::TCheckboxTreeView() {
         }
     };
     // The selected node is drawn in the selection's colours, the others greyed when due.
-    view_.onSelectionChanged = [this](platform::TreeView::Node*) { RefreshAll(); };
+    view_.onSelectionChanged = [this](platform::TreeView::Node* viewNode) {
+        RefreshAll();
+        if (onChange) {
+            onChange(*this, Find(viewNode));
+        }
+    };
+    view_.onNodeDoubleClicked = [this](platform::TreeView::Node* viewNode) {
+        TTreeNode* node = Find(viewNode);
+        if (node != nullptr && onDblClick) {
+            onDblClick(*this, *node);
+        }
+    };
 }
 
 TCheckboxTreeView::~TCheckboxTreeView() {
@@ -199,6 +210,19 @@ void TCheckboxTreeView::RefreshAll() {
             }
         };
     walk(roots_);
+}
+
+std::vector<TTreeNode*> TCheckboxTreeView::NodesInOrder() const {
+    std::vector<TTreeNode*> nodes;
+    std::function<void(const std::vector<std::unique_ptr<TTreeNode>>&)> walk =
+        [&](const std::vector<std::unique_ptr<TTreeNode>>& level) {
+            for (const auto& node : level) {
+                nodes.push_back(node.get());
+                walk(node->children);
+            }
+        };
+    walk(roots_);
+    return nodes;
 }
 
 TTreeNode* TCheckboxTreeView::Find(platform::TreeView::Node* viewNode) const {

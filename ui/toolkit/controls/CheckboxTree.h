@@ -78,6 +78,8 @@ public:
     void SetStateIndex(TTreeNode& node, std::int32_t stateIndex);
     void SetCut(TTreeNode& node, bool cut);
     TTreeNode* Selected() const;
+    // Every node in the order the tree shows them, children after their parent.
+    std::vector<TTreeNode*> NodesInOrder() const;
     void Select(TTreeNode& node);
     std::int32_t Count() const { return static_cast<std::int32_t>(roots_.size()); }
     TTreeNode& Root(std::int32_t index) { return *roots_[static_cast<std::size_t>(index)]; }
@@ -91,6 +93,9 @@ public:
     std::vector<std::uint32_t> NodePicture(const TTreeNode& node, std::int32_t& width) const;
 
     TCTVStateImageClickEvent onStateImageClick;
+    // The selection moved (by the user or the program).
+    std::function<void(TCheckboxTreeView&, TTreeNode* node)> onChange;
+    std::function<void(TCheckboxTreeView&, TTreeNode& node)> onDblClick;
     // Keys other than Space.
     std::function<void(TCheckboxTreeView&, char32_t& key)> onKeyPress;
 

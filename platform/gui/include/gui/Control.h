@@ -27,6 +27,7 @@ using TShiftState = std::uint32_t;
 
 // Virtual key codes (the original platform's values).
 enum : std::uint16_t {
+    VK_BACK = 0x08,
     VK_RETURN = 0x0D,
     VK_SHIFT = 0x10,
     VK_CONTROL = 0x11,
@@ -43,6 +44,7 @@ enum : std::uint16_t {
     VK_DOWN = 0x28,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
+    VK_F4 = 0x73,
 };
 
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
@@ -64,6 +66,8 @@ public:
     // The user moved the vertical or the horizontal scroll bar to a position.
     virtual void Scrolled(bool /*vertical*/, std::int32_t /*pos*/) {}
     virtual void Resized() {}
+    // The control took or lost the keyboard focus.
+    virtual void FocusChanged(bool /*focused*/) {}
     virtual void Destroying() {}
 };
 

@@ -115,6 +115,11 @@ struct TShownCategoryButton {
 // may be typed besides them.
 struct TCriterion {
     std::string caption;
+    // A control of the gui layer shown in place of the choices (its NativeWidget; it stays
+    // owned by that layer and is handed back when the screen is set again).
+    void* control = nullptr;
+    // What the control shows (for Criteria).
+    std::function<std::string()> controlText;
     std::vector<std::string> choices;
     std::int32_t selected = 0;
     bool editable = false;

@@ -58,12 +58,17 @@ public:
 
     std::function<void(Node* node)> onNodePressed;
     std::function<void(Node* node)> onSelectionChanged;
+    std::function<void(Node* node)> onNodeDoubleClicked;
+    // True while the view handles a press of the primary mouse button (a selection change
+    // then comes from the user's click).
+    bool PrimaryPressInProgress() const;
     // A typed character (0 after the call: swallowed).
     std::function<void(char32_t& key)> onKeyPress;
 
     // For tests: a left press on the node's text, and a typed character.
     void PressForTesting(Node* node);
     void TypeForTesting(char32_t key);
+    void DoubleClickForTesting(Node* node);
 
     struct Impl;
 

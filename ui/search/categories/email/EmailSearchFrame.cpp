@@ -10,6 +10,7 @@
 #include "FilesSearchFrame.h"
 #include "InlineImages.h"
 #include "MboxEmailCommander.h"
+#include "OutlookMessages.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "images/ShellIcons.h"
@@ -588,11 +589,40 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     ShowDetailText(ToEdt(), mail != nullptr ? mail->EmailTo() : std::string());
     ShowDetailText(DateEdt(), mail != nullptr ? mail->DateReceived() : std::string());
     ShowDetailText(FolderEdt(), mail != nullptr ? mail->Folder() : std::string());
-    std::string attachments;
-    if (mail != nullptr) {
-        for (const std::string& name : mail->AttachmentNames()) {
-            attachments += (attachments.empty() ? "" : ", ") + name;
+    SetDetailsMessage(nullptr);
+    attachmentKeys_.clear();
+    std::vector<std::string> names;
+    if (mail != nullptr && MailClientOfLocation(mail->URL()) == kOutlookMail) {
+        // The Outlook message is opened again to list what it holds now.
+        // A messaging error leaves the list empty.
+        try {
+            std::string storeID;
+            ReadResultStoreID(*mail, storeID);
+            const TThreadMapiSessionUse use;
+            auto found = std::make_unique<TOutlookResult>();
+            const bool file = mail->IsAttachment() && !mail->IsMessage();
+            if (OpenOutlookResult(mail->URL(), storeID, file, *found)) {
+                SetDetailsMessage(std::move(found));
+            }
+            if (!file && GetDetailsMessage() != nullptr) {
+                for (const TListedAttachment& attachment :
+                     ListDetailsAttachments(*GetDetailsMessage())) {
+                    names.push_back(attachment.title);
+                    attachmentKeys_.push_back(attachment.key);
+                }
+            }
+        } catch (const MailReaders::EZemMapiError&) {
+            SetDetailsMessage(nullptr);
+            names.clear();
+            attachmentKeys_.clear();
         }
+    } else if (mail != nullptr) {
+        names = mail->AttachmentNames();
+        attachmentKeys_ = names;
+    }
+    std::string attachments;
+    for (const std::string& name : names) {
+        attachments += (attachments.empty() ? "" : ", ") + name;
     }
     ShowDetailText(AttachmentsEdt(), attachments);
     // The attachments' line shows for a message that has some: the frame grows by that line.
@@ -600,12 +630,29 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     SetBounds(0, 0, Width(), kFrameHeight + (attachments.empty() ? 0 : line));
 }
 
+TEmailDetailsFrm::~TEmailDetailsFrm() {
+    SetDetailsMessage(nullptr);
+}
+
+void TEmailDetailsFrm::ClearItem() {
+    TPanelDetailsFrm::ClearItem();
+    attachmentKeys_.clear();
+    SetDetailsMessage(nullptr);
+}
+
 // ---- TEmailSearchFrm ----
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
-    : TBaseResultSearchFrm(owner, environment) {
+    : TBaseResultSearchFrm(owner, environment),
+      folderPicker_(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
+    folderPicker_->SetBounds(0, 0, 220, 22);
+    folderPicker_->SetSelectedFolder(toolkit::kAnyFolderCaption);
+    folderPicker_->chooseByDblClick = false;
+    folderPicker_->onChange = [this](toolkit::TCustomFlatComboBox&) {
+        OnQueryTyping(false, std::string());
+    };
 }
 
 const TSearchFrameClass& TEmailSearchFrm::FrameClass() const {
@@ -623,6 +670,10 @@ void TEmailSearchFrm::InitializeFrame() {
     ArrangeGroupBoxes();
     optionsLink_.ShowAsStored();
     searchInAttachments_ = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    folderPicker_->treeViewHeight =
+        UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewHeight);
+    folderPicker_->treeViewWidth =
+        UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewWidth);
     SetHighlightCustomFieldNames({"EmailFrom", "EmailTo", "EmailSubject"});
     initialized_ = true;
 }
@@ -630,6 +681,14 @@ void TEmailSearchFrm::InitializeFrame() {
 void TEmailSearchFrm::Activate(TSearchFrm* previousFrame) {
     TBaseResultSearchFrm::Activate(previousFrame);
     Environment().PrioritizeTopic(kEmailsTopic);
+}
+
+void TEmailSearchFrm::Deactivate() {
+    TBaseResultSearchFrm::Deactivate();
+    UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewHeight,
+                              folderPicker_->treeViewHeight);
+    UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewWidth,
+                              folderPicker_->treeViewWidth);
 }
 
 bool TEmailSearchFrm::RefreshResults() {
@@ -660,10 +719,51 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back({"EmailSubject", subjectSearchListFrm_.GetText(), true, true, false});
     criteria.push_back(
         {"EmailImportance", ImportanceCriterion(importanceIndex_), false, true, false});
+    criteria.push_back({"DocLocation", FolderCriterion(), false, true, false});
     criteria.push_back(
         {"EmailIsAttachment", searchInAttachments_ ? std::string() : "0", false, true, false});
+    criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
+    criteria.push_back({"EmailOEIdentity", folderPicker_->IdentityName(), false, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
     query = dateSearchFrm_.AppendClause(query, "EmailDateReceived");
+}
+
+std::string TEmailSearchFrm::FolderCriterion() {
+    const std::string text = folderPicker_->Text();
+    for (const char* whole : {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption,
+                              toolkit::kOutlookExpressCaption, toolkit::kThunderbirdCaption,
+                              toolkit::kEudoraCaption}) {
+        if (text == whole) {
+            return std::string();
+        }
+    }
+    // Thunderbird and Eudora messages lie under their mailbox file, not their display path.
+    if (!folderPicker_->FolderLocation().empty()) {
+        return folderPicker_->FolderLocation();
+    }
+    // Outlook's folder paths end with their backslash already.
+    std::string path = folderPicker_->FolderPath();
+    if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    return path;
+}
+
+std::string TEmailSearchFrm::MailClientCriterion() {
+    const std::string text = folderPicker_->Text();
+    if (text == toolkit::kOutlookCaption) {
+        return std::to_string(kOutlookMail);
+    }
+    if (text == toolkit::kOutlookExpressCaption) {
+        return std::to_string(kOutlookExpressMail);
+    }
+    if (text == toolkit::kThunderbirdCaption) {
+        return std::to_string(kThunderbirdMail);
+    }
+    if (text == toolkit::kEudoraCaption) {
+        return std::to_string(kEudoraMail);
+    }
+    return std::string();
 }
 
 void TEmailSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -681,12 +781,14 @@ const void* TEmailSearchFrm::GetTableBuilderIdentity() const {
 
 void TEmailSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
+    folderPicker_->ResetToAny();
     importanceIndex_ = 0;
     ArrangeGroupBoxes();
 }
 
 bool TEmailSearchFrm::SearchControlsAreEmpty() {
-    return TBaseResultSearchFrm::SearchControlsAreEmpty() && importanceIndex_ == 0;
+    return TBaseResultSearchFrm::SearchControlsAreEmpty() &&
+           folderPicker_->Text() == toolkit::kAnyFolderCaption && importanceIndex_ == 0;
 }
 
 void TEmailSearchFrm::SetImportanceIndex(std::int32_t index) {

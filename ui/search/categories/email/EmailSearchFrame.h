@@ -14,6 +14,7 @@
 #include "PreviewFrame.h"
 #include "ResultSearchFrame.h"
 #include "SearchControls.h"
+#include "controls/OutlookFoldersComboBox.h"
 
 namespace search::email {
 
@@ -142,12 +143,20 @@ bool SkipAttachmentFlag(vcl::TStream& stream);
 class TEmailDetailsFrm : public TPanelDetailsFrm {
 public:
     TEmailDetailsFrm();
+    ~TEmailDetailsFrm() override;
     void ShowItem(TViewItem& item) override;
     TDetailEdit& FromEdt() { return Left(0).edit; }
     TDetailEdit& ToEdt() { return Left(1).edit; }
     TDetailEdit& DateEdt() { return Right(0).edit; }
     TDetailEdit& FolderEdt() { return Right(1).edit; }
     TDetailEdit& AttachmentsEdt() { return Left(2).edit; }
+    void ClearItem() override;
+    // The key of every listed attachment, at its place in the list: an Outlook attachment's
+    // record key, a Thunderbird or Eudora attachment's name.
+    const std::vector<std::string>& AttachmentKeys() const { return attachmentKeys_; }
+
+private:
+    std::vector<std::string> attachmentKeys_;
 };
 
 // The rows' importance icon (low or high only) and attachment icon (a message with
@@ -165,6 +174,8 @@ public:
     const TSearchFrameClass& FrameClass() const override;
     void InitializeFrame() override;
     void Activate(TSearchFrm* previousFrame) override;
+    // Stores the size of the folder picker's tree.
+    void Deactivate() override;
     bool RefreshResults() override;
     void SetQueryText(const std::string& text) override;
     void BuildIndexQuery(std::string& query) override;
@@ -206,12 +217,20 @@ public:
     TDateSearchFrm& DateSearchFrm() { return dateSearchFrm_; }
     // 0 any, 1 low, 2 normal, 3 high.
     std::int32_t ImportanceIndex() const { return importanceIndex_; }
+    // The folder criterion: any folder, a mail client's root, or one of its folders.
+    toolkit::TZemOutlookFoldersComboBox& FolderPicker() { return *folderPicker_; }
     void SetImportanceIndex(std::int32_t index);
     bool SearchInAttachments() const { return searchInAttachments_; }
     // The attachment check box clicked: searched again and the choice stored.
     void SetSearchInAttachments(bool search);
 
 private:
+    // The criteria values of the folder picker's choice: the location its messages lie under,
+    // the mail client of a client's root, and the identity of a folder of the 5.x client.
+    std::string FolderCriterion();
+    std::string MailClientCriterion();
+
+    std::unique_ptr<toolkit::TZemOutlookFoldersComboBox> folderPicker_;
     TSearchListFrm subjectSearchListFrm_{"SubjectSearchListFrm"};
     TSearchListFrm fromSearchListFrm_{"FromSearchListFrm"};
     TSearchListFrm toSearchListFrm_{"ToSearchListFrm"};

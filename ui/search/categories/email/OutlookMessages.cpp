@@ -180,4 +180,52 @@ TThreadMapiSessionUse::~TThreadMapiSessionUse() {
     MailReaders::ReleaseThreadMapiSession();
 }
 
+namespace {
+
+struct TDetailsMessage {
+    std::unique_ptr<TOutlookResult> found;
+    std::unique_ptr<TThreadMapiSessionUse> use;
+};
+
+TDetailsMessage& DetailsMessage() {
+    static TDetailsMessage held;
+    return held;
+}
+
+}  // namespace
+
+void SetDetailsMessage(std::unique_ptr<TOutlookResult> found) {
+    TDetailsMessage& held = DetailsMessage();
+    if (found != nullptr && found->message == nullptr) {
+        found.reset();
+    }
+    if (found != nullptr && held.use == nullptr) {
+        held.use = std::make_unique<TThreadMapiSessionUse>();
+    }
+    // The message goes before the session use that kept it.
+    held.found = std::move(found);
+    if (held.found == nullptr) {
+        held.use.reset();
+    }
+}
+
+MailReaders::TZemMapiMessageMail* GetDetailsMessage() {
+    const TDetailsMessage& held = DetailsMessage();
+    return held.found != nullptr ? held.found->message : nullptr;
+}
+
+std::vector<TListedAttachment> ListDetailsAttachments(MailReaders::TZemMapiMessageMail& message) {
+    std::vector<TListedAttachment> listed;
+    MailReaders::TZemAttachments& attachments = message.GetAttachments();
+    for (std::int32_t i = 0; i < attachments.GetCount(); ++i) {
+        MailReaders::TZemAttachment* attachment = attachments.GetAttachment(i);
+        if (attachment->Hidden || attachment->IsInline()) {
+            continue;
+        }
+        listed.push_back({attachment->GetTitle(), attachment->RecordKey,
+                          attachment->Extension.empty() && attachment->GetKind() == 0});
+    }
+    return listed;
+}
+
 }  // namespace search::email

@@ -61,4 +61,19 @@ public:
     TThreadMapiSessionUse& operator=(const TThreadMapiSessionUse&) = delete;
 };
 
+// The Outlook message whose attachments the details frame lists: one for the process, held
+// with a use of the UI thread's messaging session while there is one (null releases it). UI
+// thread only.
+void SetDetailsMessage(std::unique_ptr<TOutlookResult> found);
+MailReaders::TZemMapiMessageMail* GetDetailsMessage();
+
+// The attachments of a message that the details list shows (neither hidden nor shown inline),
+// in table order: their titles and record keys.
+struct TListedAttachment {
+    std::string title;
+    std::string key;
+    bool message = false;  // an attached message without an extension
+};
+std::vector<TListedAttachment> ListDetailsAttachments(MailReaders::TZemMapiMessageMail& message);
+
 }  // namespace search::email

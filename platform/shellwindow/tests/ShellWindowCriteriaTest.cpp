@@ -1,0 +1,84 @@
+// A criterion shown by a control of its own: it stands among the drop-down lists, keeps their
+// numbering, and outlives the row when the screen is set again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/ShellNotices.h"
+#include "platform/ShellWindow.h"
+
+namespace platform::shell {
+namespace {
+
+class TNoEvents : public TMainWindowEvents {
+public:
+    void CategoryChanged(std::int32_t) override {}
+    void SearchRequested(std::int32_t, const std::string&) override {}
+    void CloseRequested() override {}
+};
+
+class ShellWindowCriteriaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "shellwindow_tests";
+        static char* argv[] = {name, nullptr};
+        InitApplication(argc, argv);
+    }
+};
+
+TEST_F(ShellWindowCriteriaTest, AControlCriterionKeepsTheNumberingAndOutlivesItsRow) {
+    TNoEvents events;
+    TShellMainWindow window(events);
+    const std::int32_t mail = window.AddCategory("E-mails");
+    auto* picker = new QWidget();
+    picker->resize(220, 22);
+    const QPointer<QWidget> alive(picker);
+    std::string pickerText = "Any folder";
+    std::vector<std::int32_t> chosen;
+    TCategoryScreen screen;
+    TCriterion first;
+    first.caption = "Importance";
+    first.choices = {"Any", "Low", "High"};
+    TCriterion folder;
+    folder.caption = "Folder";
+    folder.control = picker;
+    folder.controlText = [&] { return pickerText; };
+    TCriterion last;
+    last.caption = "Attachments";
+    last.choices = {"Messages and attachments", "Messages only"};
+    last.changed = [&](std::int32_t choice, const std::string&) { chosen.push_back(choice); };
+    screen.criteria = {first, folder, last};
+    window.SetCategoryScreen(mail, screen);
+    using TShown = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(window.Criteria(mail), (TShown{{"Importance", "Any"},
+                                             {"Folder", "Any folder"},
+                                             {"Attachments", "Messages and attachments"}}));
+    // The control has no choices to pick; the list after it keeps its number.
+    window.ChooseCriterion(mail, 1, 1);
+    window.ChooseCriterion(mail, 2, 1);
+    EXPECT_EQ(chosen, std::vector<std::int32_t>{1});
+    pickerText = "Local Folders\\Inbox";
+    EXPECT_EQ(window.Criteria(mail)[1].second, "Local Folders\\Inbox");
+    EXPECT_NE(picker->parentWidget(), nullptr);
+    // Set again, the row goes and the control is hosted in the new one.
+    window.SetCategoryScreen(mail, screen);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_NE(picker->parentWidget(), nullptr);
+    EXPECT_EQ(window.Criteria(mail).size(), 3u);
+    // A screen without it gives it back with no parent, still alive.
+    screen.criteria = {first};
+    window.SetCategoryScreen(mail, screen);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(picker->parentWidget(), nullptr);
+    delete picker;
+}
+
+}  // namespace
+}  // namespace platform::shell

@@ -1,0 +1,614 @@
+#include "controls/OutlookFoldersComboBox.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "crawlers/mail/MailIndexingSupport.h"
+#include "crawlers/mail/MailSourceChecks.h"
+#include "crawlers/mail/OutlookExpressIndexing.h"
+#include "crawlers/mail/ThunderbirdCrawler.h"
+#include "gui/Bitmap.h"
+#include "gui/Screen.h"
+#include "mapi/MapiBinding.h"
+#include "mapi/MapiFolder.h"
+#include "mapi/MapiSession.h"
+#include "readers/mail/MailFolderTrees.h"
+#include "readers/oe/OutlookExpressStore.h"
+#include "render/GraphicalObject.h"
+
+namespace toolkit {
+namespace {
+
+constexpr char kImagesResource[] = "OUTLOOKFOLDERSIMAGES";
+constexpr std::int32_t kImageCount = 17;
+
+// Restores the screen's cursor when it goes, also after an exception.
+class THourglass {
+public:
+    THourglass() : saved_(gui::GetScreenCursor()) { gui::SetScreenCursor(gui::TCursor::crHourGlass); }
+    ~THourglass() { gui::SetScreenCursor(saved_); }
+
+private:
+    gui::TCursor saved_;
+};
+
+class TFlagSetter {
+public:
+    explicit TFlagSetter(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagSetter() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+std::string FirstAtAsBackslashes(std::string text) {
+    const std::size_t at = text.find('@');
+    if (at != std::string::npos) {
+        text.replace(at, 1, "\\\\");
+    }
+    return text;
+}
+
+// An Outlook folder as listed: its node's caption, value and image, and its kept sub-folders.
+struct TOutlookFolderEntry {
+    std::string caption;
+    std::string value;
+    std::int32_t image = kFolderImageFolder;
+    std::vector<TOutlookFolderEntry> children;
+};
+
+std::int32_t OutlookFolderImage(std::int32_t special, MailReaders::TMapiFolderType kind) {
+    switch (special) {
+        case 1:
+            return kFolderImageInbox;
+        case 2:
+            return kFolderImageSentItems;
+        case 3:
+            return kFolderImageOutbox;
+        case 4:
+            return kFolderImageDeletedItems;
+        default:
+            break;
+    }
+    switch (kind) {
+        case MailReaders::mftCalendar:
+            return kFolderImageCalendar;
+        case MailReaders::mftContacts:
+            return kFolderImageContacts;
+        case MailReaders::mftJournal:
+            return kFolderImageJournal;
+        case MailReaders::mftNotes:
+            return kFolderImageNotes;
+        case MailReaders::mftTasks:
+            return kFolderImageTasks;
+        default:
+            return kFolderImageFolder;
+    }
+}
+
+// The sub-folders of a folder, sorted by name; a folder stays when it kept a descendant, or
+// when it holds mail (or anything but appointments, contacts, journals, notes and tasks) and
+// is not the outbox. Folders that raise a messaging error are left out.
+std::vector<TOutlookFolderEntry> ListOutlookFolders(MailReaders::TZemMapiFolder& folder,
+                                                    std::int32_t depth) {
+    std::vector<TOutlookFolderEntry> kept;
+    constexpr std::int32_t kMaxDepth = 64;
+    if (depth >= kMaxDepth) {
+        return kept;
+    }
+    MailReaders::TZemMapiSubFolders& subFolders = folder.GetSubFolders();
+    std::vector<std::pair<std::string, MailReaders::TZemMapiFolder*>> named;
+    for (std::int32_t i = 0; i < subFolders.GetCount(); ++i) {
+        try {
+            MailReaders::TZemMapiFolder* sub = subFolders.GetFolder(i);
+            named.emplace_back(sub->GetDisplayName(), sub);
+        } catch (const MailReaders::EZemMapiError&) {
+        }
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [name, sub] : named) {
+        try {
+            TOutlookFolderEntry entry;
+            entry.caption = name;
+            entry.value = sub->GetPath();
+            const std::int32_t special = sub->GetSpecialFolderKind();
+            const MailReaders::TMapiFolderType kind = sub->GetFolderKind();
+            entry.image = OutlookFolderImage(special, kind);
+            entry.children = ListOutlookFolders(*sub, depth + 1);
+            const bool mailLike =
+                kind == MailReaders::mftMail || kind == MailReaders::mftNotSpecified;
+            if (!entry.children.empty() || (special != 3 && mailLike)) {
+                kept.push_back(std::move(entry));
+            }
+        } catch (const MailReaders::EZemMapiError&) {
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+TIconList& OutlookFolderImages() {
+    static TIconList list = [] {
+        TIconList images(16, 16);
+        gui::TBitmap strip;
+        if (LoadGlyphResource(kImagesResource, strip) && strip.Height() >= 16 &&
+            strip.Width() >= 16 * kImageCount) {
+            for (std::int32_t i = 0; i < kImageCount; ++i) {
+                gui::TBitmap part;
+                part.AssignPart(strip, i * 16, 0, 16, 16);
+                part.transparent = true;
+                part.transparentColor = gui::clFuchsia;
+                gui::TIcon icon;
+                icon.FromBitmap(part);
+                images.Add(icon);
+            }
+        }
+        return images;
+    }();
+    return list;
+}
+
+// ---- the tree ----
+
+TZemOutlookFoldersCheckBoxTreeView::TZemOutlookFoldersCheckBoxTreeView(
+    TZemOutlookFoldersComboBox& combo)
+    : combo_(combo) {
+    popup_.SetContent(tree_.View().NativeWidget());
+    popup_.SetSizeGrip(true);
+    popup_.SetMinimumSize(kMinimumSize, kMinimumSize);
+    popup_.onResized = [this](std::int32_t width, std::int32_t height) {
+        width_ = width;
+        height_ = height;
+    };
+    tree_.onChange = [this](TCheckboxTreeView&, TTreeNode* node) { SelectionChanged(node); };
+    tree_.onDblClick = [this](TCheckboxTreeView&, TTreeNode&) { ChooseSelected(true); };
+    tree_.onKeyPress = [this](TCheckboxTreeView&, char32_t& key) {
+        if (key == U' ') {
+            ChooseSelected(true);
+            key = 0;
+        }
+    };
+}
+
+TZemOutlookFoldersCheckBoxTreeView::~TZemOutlookFoldersCheckBoxTreeView() {
+    tree_.onChange = nullptr;
+    popup_.SetContent(nullptr);
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::SetSize(std::int32_t width, std::int32_t height) {
+    width_ = std::max(kMinimumSize, width);
+    height_ = std::max(kMinimumSize, height);
+}
+
+const TFolderNodeData* TZemOutlookFoldersCheckBoxTreeView::DataOf(const TTreeNode& node) const {
+    return static_cast<const TFolderNodeData*>(node.data);
+}
+
+std::vector<TTreeNode*> TZemOutlookFoldersCheckBoxTreeView::DataNodes() const {
+    std::vector<TTreeNode*> nodes;
+    for (TTreeNode* node : tree_.NodesInOrder()) {
+        if (node->data != nullptr) {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+TTreeNode* TZemOutlookFoldersCheckBoxTreeView::FindByValue(const std::string& value) const {
+    for (TTreeNode* node : DataNodes()) {
+        if (DataOf(*node)->value == value) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+TTreeNode& TZemOutlookFoldersCheckBoxTreeView::AddNode(TTreeNode* parent,
+                                                       const std::string& caption,
+                                                       std::int32_t image, TFolderNodeData data) {
+    TTreeNode& node = tree_.AddNode(parent, caption, kStateEmpty);
+    data_.push_back(std::make_unique<TFolderNodeData>(std::move(data)));
+    node.data = data_.back().get();
+    tree_.SetImageIndex(node, image);
+    return node;
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::EnsureLoaded() {
+    if (loaded_ || loading_) {
+        return;
+    }
+    const TFlagSetter loading(loading_);
+    TIconList& images = OutlookFolderImages();
+    tree_.SetImages(images.Count() > 0 ? &images : nullptr);
+    LoadFolders();
+    loaded_ = true;
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::LoadFolders() {
+    const THourglass hourglass;
+    TTreeNode& root = AddNode(nullptr, kAnyFolderCaption, kFolderImageFolder,
+                              {kAnyFolderCaption, kAnyFolderCaption, false, {}});
+    try {
+        TTreeNode& outlook = AddNode(&root, kOutlookCaption, kFolderImageOutlook,
+                                     {kOutlookCaption, kOutlookCaption, false, {}});
+        LoadOutlook(outlook);
+        TTreeNode& express = AddNode(&root, kOutlookExpressCaption, kFolderImageOutlookExpress,
+                                     {kOutlookExpressCaption, kOutlookExpressCaption, false, {}});
+        LoadOutlookExpress(express);
+        if (Readers::IsThunderbirdInstalled()) {
+            TTreeNode& thunderbird = AddNode(&root, kThunderbirdCaption, kFolderImageThunderbird,
+                                             {kThunderbirdCaption, kThunderbirdCaption, false, {}});
+            LoadThunderbird(thunderbird);
+        }
+        if (Readers::IsEudoraAvailable()) {
+            TTreeNode& eudora = AddNode(&root, kEudoraCaption, kFolderImageEudora,
+                                        {kEudoraCaption, kEudoraCaption, false, {}});
+            LoadEudora(eudora);
+        }
+    } catch (const std::exception&) {
+        // A reader that fails ends the loading with what is there.
+    }
+    // Every folder shows: the keys step through the nodes in the order the tree shows them.
+    for (TTreeNode* node : tree_.NodesInOrder()) {
+        tree_.View().Expand(node->view);
+    }
+    tree_.Select(root);
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::LoadOutlook(TTreeNode& clientNode) {
+    if (!Crawlers::IsOutlookAvailable()) {
+        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        return;
+    }
+    MailReaders::TZemMapiSession session;
+    if (!session.TryLogon()) {
+        return;
+    }
+    MailReaders::TZemMsgStores& stores = session.GetMsgStores();
+    std::vector<std::pair<std::string, MailReaders::TZemMsgStore*>> named;
+    std::pair<std::string, MailReaders::TZemMsgStore*> defaultStore{std::string(), nullptr};
+    for (std::int32_t i = 0; i < stores.GetCount(); ++i) {
+        try {
+            MailReaders::TZemMsgStore* store = stores.GetStore(i);
+            if (store->IsPublicFolderStore()) {
+                continue;
+            }
+            if (store->IsDefault()) {
+                defaultStore = {store->GetDisplayName(), store};
+            } else {
+                named.emplace_back(store->GetDisplayName(), store);
+            }
+        } catch (const MailReaders::EZemMapiError&) {
+        }
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (defaultStore.second != nullptr) {
+        named.insert(named.begin(), defaultStore);
+    }
+    const std::function<void(TTreeNode&, const std::vector<TOutlookFolderEntry>&)> add =
+        [&](TTreeNode& parent, const std::vector<TOutlookFolderEntry>& entries) {
+            for (const TOutlookFolderEntry& entry : entries) {
+                TTreeNode& node =
+                    AddNode(&parent, entry.caption, entry.image, {entry.value, entry.value, false, {}});
+                add(node, entry.children);
+            }
+        };
+    for (auto& [name, store] : named) {
+        try {
+            MailReaders::TZemMapiFolder* top = store->GetIPMSubtree();
+            if (top == nullptr) {
+                continue;
+            }
+            const std::string path = "\\\\" + name + "\\";
+            const std::vector<TOutlookFolderEntry> folders = ListOutlookFolders(*top, 0);
+            TTreeNode& storeNode =
+                AddNode(&clientNode, name,
+                        store == defaultStore.second ? kFolderImageDefaultStore : kFolderImageStore,
+                        {path, path, false, {}});
+            add(storeNode, folders);
+        } catch (const MailReaders::EZemMapiError&) {
+        }
+    }
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::LoadOutlookExpress(TTreeNode& clientNode) {
+    if (!Crawlers::IsOutlookExpressAvailable()) {
+        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        return;
+    }
+    Readers::TDBXFileReader reader;
+    vcl::TStringList ids;
+    reader.GetIdentities(ids);
+    const std::string defaultId = reader.GetDefaultIdentityID();
+    for (std::int32_t i = 0; i < ids.GetCount(); ++i) {
+        const std::string id = ids.Get(i);
+        if (reader.IdentityHasPassword(id) && id != defaultId) {
+            continue;
+        }
+        const std::string user = reader.GetIdentityUserName(id);
+        const std::string identityValue = "@" + user + "\\";
+        TTreeNode& identity = AddNode(&clientNode, user, kFolderImageStore,
+                                      {identityValue, identityValue, false, {}});
+        const std::size_t before = reader.RootFolders.size();
+        try {
+            reader.LoadFolders(
+                Readers::TDBXFileReader::GetFoldersFileName(reader.GetStoreRoot(id)), true);
+        } catch (const std::exception&) {
+            continue;  // a damaged folder database lists nothing of its identity
+        }
+        const std::function<void(TTreeNode&, const Readers::TOutlookExpressFolder&)> add =
+            [&](TTreeNode& parent, const Readers::TOutlookExpressFolder& folder) {
+                if (folder.Name == kOEDeletedItemsName || folder.Name == kOEBulkMailName) {
+                    return;
+                }
+                const std::string path = Readers::GetOutlookExpressFolderPath(folder);
+                const std::string value = "@" + user + "\\" + path;
+                TTreeNode& node = AddNode(
+                    &parent, folder.Name, kFolderImageFolder,
+                    {value, value, false, Crawlers::OutlookExpressLocationFolder(path) + "/"});
+                for (const auto& sub : folder.SubFolders) {
+                    add(node, *sub);
+                }
+            };
+        for (std::size_t f = before; f < reader.RootFolders.size(); ++f) {
+            add(identity, *reader.RootFolders[f]);
+        }
+    }
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::LoadThunderbird(TTreeNode& clientNode) {
+    Readers::TThunderbirdProfiles profiles;
+    std::string defaultName;
+    Readers::ReadThunderbirdProfiles(profiles, defaultName);
+    const auto profile = profiles.find(defaultName);
+    if (profile == profiles.end()) {
+        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        return;
+    }
+    Readers::TTBFolderTree folders(profile->second);
+    const std::function<void(TTreeNode&, const Readers::TTBFolder&)> add =
+        [&](TTreeNode& parent, const Readers::TTBFolder& folder) {
+            // The messages of the folder lie in the index under the crawler's location folder.
+            TTreeNode& node =
+                AddNode(&parent, folder.GetName(), kFolderImageFolder,
+                        {folder.GetPath(), "thunderbird:" + folder.GetPath(), true,
+                         Crawlers::ThunderbirdFolderLocation(folder.GetPath()) + "/"});
+            for (const auto& sub : folder.SubFolders) {
+                add(node, *sub);
+            }
+        };
+    for (const auto& root : folders.Roots) {
+        add(clientNode, *root);
+    }
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::LoadEudora(TTreeNode& clientNode) {
+    Readers::TEudoraFolderTree folders(Readers::GetEudoraMailFolder(std::string()));
+    const std::function<void(TTreeNode&, const Readers::TEudoraFolder&)> add =
+        [&](TTreeNode& parent, const Readers::TEudoraFolder& folder) {
+            TTreeNode& node = AddNode(&parent, folder.GetName(), kFolderImageFolder,
+                                      {folder.GetPath(), "Eudora:" + folder.GetPath(), true,
+                                       "eudora:" + Crawlers::MailLocationFolder(folder.GetPath()) +
+                                           "/"});
+            for (const auto& sub : folder.SubFolders) {
+                add(node, *sub);
+            }
+        };
+    for (const auto& root : folders.Roots) {
+        add(clientNode, *root);
+    }
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::ChooseSelected(bool close) {
+    TTreeNode* node = tree_.Selected();
+    if (node == nullptr || node->data == nullptr) {
+        return;
+    }
+    const TFolderNodeData& data = *DataOf(*node);
+    combo_.SetSelectedFolder(data.value);
+    combo_.SetFolderLocation(data.location);
+    combo_.SetDisplayPath(data.twoStrings ? data.displayPath : combo_.SelectedFolder());
+    combo_.SetHint(combo_.Text());
+    combo_.StoreSelectedFolder(combo_.Text());
+    combo_.SetDroppedDown(!close);
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::SelectionChanged(TTreeNode* node) {
+    if (loading_ || node == nullptr) {
+        return;
+    }
+    const bool close = !combo_.chooseByDblClick && tree_.View().PrimaryPressInProgress();
+    ChooseSelected(close);
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::ShowAt(std::int32_t screenLeft, std::int32_t screenTop) {
+    EnsureLoaded();
+    popup_.ShowAt(gui::Bounds(screenLeft, screenTop, width_, height_));
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::Hide() {
+    popup_.Hide();
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::KeyDown(std::uint16_t& key, gui::TShiftState) {
+    const std::vector<TTreeNode*> nodes = DataNodes();
+    if (nodes.empty()) {
+        return;
+    }
+    auto at = std::find(nodes.begin(), nodes.end(), tree_.Selected());
+    std::ptrdiff_t index = at == nodes.end() ? 0 : at - nodes.begin();
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
+    switch (key) {
+        case gui::VK_UP:
+            index = std::max<std::ptrdiff_t>(0, index - 1);
+            break;
+        case gui::VK_DOWN:
+            index = std::min(last, index + 1);
+            break;
+        case gui::VK_HOME:
+            index = 0;
+            break;
+        case gui::VK_END:
+            index = last;
+            break;
+        case gui::VK_SPACE:
+            key = 0;
+            ChooseSelected(true);
+            return;
+        default:
+            return;
+    }
+    key = 0;
+    if (nodes[static_cast<std::size_t>(index)] != tree_.Selected()) {
+        tree_.Select(*nodes[static_cast<std::size_t>(index)]);
+    }
+}
+
+void TZemOutlookFoldersCheckBoxTreeView::KeyPress(char32_t& key) {
+    // Space chose on its key-down already.
+    if (key == U' ') {
+        key = 0;
+    }
+}
+
+// ---- the combo ----
+
+TZemOutlookFoldersComboBox::TZemOutlookFoldersComboBox() {
+    SetFlat(false);
+    SetListStyle(true);
+    SetVirtualItems(true);
+}
+
+TZemOutlookFoldersComboBox::~TZemOutlookFoldersComboBox() {
+    resetting_ = true;
+    if (tree_ != nullptr) {
+        tree_->Hide();
+    }
+}
+
+void TZemOutlookFoldersComboBox::SetSelectedFolder(const std::string& folder) {
+    if (folder != selectedFolder_) {
+        selectedFolder_ = folder;
+        Change();
+    }
+}
+
+void TZemOutlookFoldersComboBox::Change() {
+    const std::string shown = FirstAtAsBackslashes(selectedFolder_);
+    hint_ = shown;
+    SetText(shown);
+    TCustomFlatComboBox::Change();
+}
+
+void TZemOutlookFoldersComboBox::SetDisplayPath(const std::string& path) {
+    if (path == folderPath_) {
+        return;
+    }
+    folderPath_ = path;
+    if (!path.empty() && path[0] == '@') {
+        const std::size_t slash = path.find('\\');
+        identityName_ = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        folderPath_ = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    } else {
+        identityName_.clear();
+    }
+    Change();
+}
+
+TZemOutlookFoldersCheckBoxTreeView& TZemOutlookFoldersComboBox::TreeView() {
+    if (tree_ == nullptr) {
+        tree_ = std::make_unique<TZemOutlookFoldersCheckBoxTreeView>(*this);
+        tree_->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
+                       treeViewHeight >= 1 ? treeViewHeight : 300);
+    }
+    return *tree_;
+}
+
+TDropDownPart* TZemOutlookFoldersComboBox::GetDropDownControl() {
+    return &TreeView();
+}
+
+void TZemOutlookFoldersComboBox::DropDown(bool track) {
+    if (resetting_) {
+        return;
+    }
+    if (tree_ != nullptr) {
+        // A size set since the tree was made.
+        tree_->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
+                       treeViewHeight >= 1 ? treeViewHeight : 300);
+    }
+    TCustomFlatComboBox::DropDown(track);
+    hint_.clear();
+}
+
+void TZemOutlookFoldersComboBox::CloseUp(bool accept) {
+    TCustomFlatComboBox::CloseUp(accept);
+    if (tree_ != nullptr) {
+        // A size the user dragged survives the next drop-down and the settings.
+        treeViewHeight = tree_->Height();
+        treeViewWidth = tree_->Width();
+    }
+}
+
+void TZemOutlookFoldersComboBox::MoveSelection(std::int32_t delta) {
+    TZemOutlookFoldersCheckBoxTreeView& tree = TreeView();
+    tree.EnsureLoaded();
+    const std::vector<TTreeNode*> nodes = tree.DataNodes();
+    if (nodes.empty()) {
+        return;
+    }
+    TTreeNode* found = nullptr;
+    if (!selectedFolder_.empty()) {
+        auto at = std::find(nodes.begin(), nodes.end(), tree.Tree().Selected());
+        std::ptrdiff_t index = at == nodes.end() ? 0 : at - nodes.begin();
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
+        index = std::clamp<std::ptrdiff_t>(index + delta, 0, last);
+        found = nodes[static_cast<std::size_t>(index)];
+    } else {
+        for (TTreeNode* node : nodes) {
+            if (tree.DataOf(*node)->value != kAnyFolderCaption) {
+                found = node;
+                break;
+            }
+        }
+    }
+    if (found != nullptr && found != tree.Tree().Selected()) {
+        tree.Tree().Select(*found);
+        SetSelectedFolder(tree.DataOf(*found)->value);
+    }
+}
+
+void TZemOutlookFoldersComboBox::SelectEdge(bool first) {
+    TZemOutlookFoldersCheckBoxTreeView& tree = TreeView();
+    tree.EnsureLoaded();
+    const std::vector<TTreeNode*> nodes = tree.DataNodes();
+    if (!nodes.empty()) {
+        // The first or last node is chosen in the tree as the arrows choose theirs.
+        TTreeNode* edge = first ? nodes.front() : nodes.back();
+        if (edge != tree.Tree().Selected()) {
+            tree.Tree().Select(*edge);
+        }
+        SetSelectedFolder(tree.DataOf(*edge)->value);
+    }
+}
+
+void TZemOutlookFoldersComboBox::ResetToAny() {
+    const TFlagSetter resetting(resetting_);
+    SetSelectedFolder(kAnyFolderCaption);
+    folderLocation_.clear();
+    if (tree_ != nullptr) {
+        CloseUp(false);
+        if (tree_->Tree().Count() > 0) {
+            tree_->Tree().Select(tree_->Tree().Root(0));
+        }
+        tree_->Hide();
+        CloseUp(false);
+    }
+    folderPath_ = kAnyFolderCaption;
+    identityName_.clear();
+}
+
+}  // namespace toolkit
