@@ -221,8 +221,8 @@ void TEscapeStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32_t r
     if (*src != '<') {
         // Text up to the next "<" is kept as one run, not byte by byte.
         const void* next = std::memchr(src, '<', static_cast<std::size_t>(remaining));
-        const std::int32_t kept = static_cast<std::int32_t>(
-            (next ? static_cast<const std::uint8_t*>(next) : end) - src);
+        const std::int32_t kept =
+            static_cast<std::int32_t>((next ? static_cast<const std::uint8_t*>(next) : end) - src);
         consumed = kept;
         outLen = kept;
         return;
@@ -284,8 +284,8 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     const char16_t* unitEnd = run.units.data() + run.units.size();
     if (*unit != u'<') {
         // Text up to the next "<" is kept as one run, not unit by unit.
-        const char16_t* next = std::char_traits<char16_t>::find(
-            unit, static_cast<std::size_t>(unitEnd - unit), u'<');
+        const char16_t* next =
+            std::char_traits<char16_t>::find(unit, static_cast<std::size_t>(unitEnd - unit), u'<');
         const std::int32_t kept = static_cast<std::int32_t>((next ? next : unitEnd) - unit) * 2;
         consumed = kept;
         outLen = kept;

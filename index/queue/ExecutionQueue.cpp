@@ -649,7 +649,8 @@ void TExecutionQueue::RunPass() {
     // 5. Low disk space pauses the queue (looked at when due: a statfs per file was a good
     // part of a crawl's system time).
     const std::uint64_t checkNow = m_clock.NowMs();
-    const bool checkDisk = m_diskCheckDue || checkNow - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
+    const bool checkDisk = m_diskCheckDue ||
+                           checkNow - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
                            m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
     if (checkDisk) {
         m_diskCheckDue = false;

@@ -278,8 +278,7 @@ TEST_F(ExecutionQueueTest, FreeSpaceIsLookedAtWhenDueNotBeforeEveryOperation) {
     Names names;
     for (int i = 0; i < 20; ++i) {
         names.push_back("op" + std::to_string(i));
-        queue->Add(new TTestOperation(names.back(), TopicBit(otFiles), iopNormal, names.back()),
-                   0);
+        queue->Add(new TTestOperation(names.back(), TopicBit(otFiles), iopNormal, names.back()), 0);
     }
     queue->ResumeQueue();
     ASSERT_TRUE(RunsAre(names));
