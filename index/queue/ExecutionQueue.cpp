@@ -614,6 +614,11 @@ void TExecutionQueue::ThreadMain() {
     }
 }
 
+bool TExecutionQueue::DiskCheckDueLocked() {
+    return m_diskCheckDue || m_clock.NowMs() - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
+           m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
+}
+
 void TExecutionQueue::RunPass() {
     std::unique_lock<std::mutex> lock(m_mutex);
     // 1. The sleep between items, cut short by SetSleepBetweenItems.
@@ -648,13 +653,10 @@ void TExecutionQueue::RunPass() {
     }
     // 5. Low disk space pauses the queue (looked at when due: a statfs per file was a good
     // part of a crawl's system time).
-    const std::uint64_t checkNow = m_clock.NowMs();
-    const bool checkDisk = m_diskCheckDue ||
-                           checkNow - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
-                           m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
+    const bool checkDisk = DiskCheckDueLocked();
     if (checkDisk) {
         m_diskCheckDue = false;
-        m_diskCheckMs = checkNow;
+        m_diskCheckMs = m_clock.NowMs();
         m_diskCheckIDCount = m_lastIDCount;
         lock.unlock();
         if (m_index.IsDiskSpaceLow()) {
@@ -682,6 +684,9 @@ void TExecutionQueue::RunPass() {
     });
     TIndexingOperation* operation = nullptr;
     if (!m_terminated && m_running) {
+        if (DiskCheckDueLocked()) {
+            return;  // it came due during the wait: the next pass looks before an operation runs
+        }
         operation = TakeNextLocked();
     }
     if (operation != nullptr) {

@@ -169,6 +169,8 @@ private:
     TIndexingOperation* TakeNextLocked();
     void ResetCommitDeadlineLocked();
     void AfterCommitLocked(bool committed);
+    // Whether the free space is to be looked at before the next operation.
+    bool DiskCheckDueLocked();
     void CallUI(const std::function<void()>& call);
     void NotifyBegin(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
     void NotifyEnd(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
