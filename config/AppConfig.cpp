@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <mutex>
 
 #include "Zem/AppConfigProvider.h"
@@ -15,6 +17,7 @@
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RegistryStore.h"
 #include "vcl/Exception.h"
 #include "vcl/Filer.h"
 
@@ -657,10 +660,106 @@ TAppConfig& GetAppConfig() {
     return *config;
 }
 
+namespace {
+
+enum class TRecentKind { kInteger, kBoolean, kString };
+
+struct TRecentValue {
+    std::uint64_t changeCount = 0;
+    std::int64_t readMs = 0;
+    std::int32_t number = 0;
+    std::string text;
+};
+
+struct TRecentSettings {
+    std::mutex mutex;
+    std::map<std::pair<std::int32_t, TRecentKind>, TRecentValue> values;
+    std::int64_t (*clock)() = nullptr;
+};
+
+TRecentSettings& RecentSettings() {
+    static TRecentSettings* settings = new TRecentSettings();
+    return *settings;
+}
+
+std::int64_t RecentNowMs(const TRecentSettings& settings) {
+    if (settings.clock != nullptr) {
+        return settings.clock();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ForgetRecentSettings() {
+    TRecentSettings& settings = RecentSettings();
+    std::lock_guard lock(settings.mutex);
+    settings.values.clear();
+}
+
+// The value kept for the key, or read through `read` into it when it is out of date.
+template <typename Read>
+const TRecentValue RecentValue(std::int32_t index, TRecentKind kind, Read read) {
+    TRecentSettings& settings = RecentSettings();
+    // The count first: a write that lands while the value is read makes it out of date.
+    const std::uint64_t changes = reg::LocalChangeCount();
+    {
+        std::lock_guard lock(settings.mutex);
+        const auto it = settings.values.find({index, kind});
+        if (it != settings.values.end() && it->second.changeCount == changes) {
+            const std::int64_t age = RecentNowMs(settings) - it->second.readMs;
+            if (age >= 0 && age < kRecentSettingMs) {
+                return it->second;
+            }
+        }
+    }
+    TRecentValue value;
+    value.changeCount = changes;
+    read(value);
+    std::lock_guard lock(settings.mutex);
+    value.readMs = RecentNowMs(settings);
+    settings.values[{index, kind}] = value;
+    return value;
+}
+
+}  // namespace
+
+std::int32_t RecentUserInteger(std::int32_t index) {
+    return RecentValue(index, TRecentKind::kInteger,
+                       [index](TRecentValue& value) {
+                           value.number = GetAppConfig().UserSection().GetInteger(index);
+                       })
+        .number;
+}
+
+bool RecentUserBoolean(std::int32_t index) {
+    return RecentValue(index, TRecentKind::kBoolean, [index](TRecentValue& value) {
+               value.number = GetAppConfig().UserSection().GetBoolean(index) ? 1 : 0;
+           }).number != 0;
+}
+
+std::string RecentUserString(std::int32_t index) {
+    return RecentValue(index, TRecentKind::kString,
+                       [index](TRecentValue& value) {
+                           value.text = GetAppConfig().UserSection().GetString(index);
+                       })
+        .text;
+}
+
+void SetRecentSettingsClockForTests(std::int64_t (*nowMs)()) {
+    TRecentSettings& settings = RecentSettings();
+    std::lock_guard lock(settings.mutex);
+    settings.clock = nowMs;
+    settings.values.clear();
+}
+
 void FreeAppConfig() {
-    ConfigHolder& holder = Holder();
-    std::lock_guard lock(holder.mutex);
-    delete holder.config.exchange(nullptr);
+    {
+        ConfigHolder& holder = Holder();
+        std::lock_guard lock(holder.mutex);
+        delete holder.config.exchange(nullptr);
+    }
+    ForgetRecentSettings();
 }
 
 std::string GetUserDataFolder() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "VrelParser/HtmlEntities.h"
@@ -216,10 +217,16 @@ void TEscapeStringHTMLToText::BeginRun() {
 void TEscapeStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32_t remaining,
                                          std::int32_t& consumed, std::int32_t& outLen,
                                          const std::uint8_t*& out) {
+    const std::uint8_t* end = src + remaining;
     if (*src != '<') {
+        // Text up to the next "<" is kept as one run, not byte by byte.
+        const void* next = std::memchr(src, '<', static_cast<std::size_t>(remaining));
+        const std::int32_t kept =
+            static_cast<std::int32_t>((next ? static_cast<const std::uint8_t*>(next) : end) - src);
+        consumed = kept;
+        outLen = kept;
         return;
     }
-    const std::uint8_t* end = src + remaining;
     const std::uint8_t* removed = m_run->stripper.Strip(src, end);
     if (removed == nullptr) {
         outLen = 0;  // a "<" that no ">" follows is dropped alone
@@ -274,10 +281,16 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     }
     const auto index = static_cast<std::size_t>(src - run.start) / 2;
     const char16_t* unit = run.units.data() + index;
+    const char16_t* unitEnd = run.units.data() + run.units.size();
     if (*unit != u'<') {
+        // Text up to the next "<" is kept as one run, not unit by unit.
+        const char16_t* next =
+            std::char_traits<char16_t>::find(unit, static_cast<std::size_t>(unitEnd - unit), u'<');
+        const std::int32_t kept = static_cast<std::int32_t>((next ? next : unitEnd) - unit) * 2;
+        consumed = kept;
+        outLen = kept;
         return;
     }
-    const char16_t* unitEnd = run.units.data() + run.units.size();
     const char16_t* removed = run.stripper.Strip(unit, unitEnd);
     if (removed == nullptr) {
         return;  // kept

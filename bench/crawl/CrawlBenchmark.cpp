@@ -8,10 +8,14 @@
 // benchmark writes itself from a fixed seed.
 // Usage: bench_crawl [--no-recoll] [--scratch FOLDER] [TREE]
 //        bench_crawl --child ours TREE SCRATCH OUTPUT             (our crawl alone, for profiling)
+//        bench_crawl --dump INDEX OUTPUT    (every document of an index with its date and stored
+//                                            values, and the hits of a fixed set of queries, as
+//                                            text, to compare the indexes of two builds)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -22,12 +26,14 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/IndexFieldSchema.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/FileIndexingOperation.h"
+#include "index/CustomFields.h"
 #include "index/DesktopIndex.h"
 #include "index/LexiconLibrary.h"
 #include "platform/RegistryStore.h"
@@ -404,9 +410,102 @@ int CompareOnTree(std::string tree, const std::string& scratch, bool recoll) {
     return 0;
 }
 
+namespace {
+
+std::string FieldValueText(const TFieldValue& value) {
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+        return std::to_string(*number);
+    }
+    if (const auto* day = std::get_if<TDateValue>(&value)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.9f", day->days);
+        return text;
+    }
+    std::u16string text;
+    if (GetStoredText(value, text)) {
+        return platform::Utf16ToUtf8(text);
+    }
+    return "?";
+}
+
+// The documents sorted by location, then for each query its hit count and hit locations.
+int DumpIndex(const std::string& folder, const std::string& output) {
+    SetUpProcess(fs::temp_directory_path().string() + "/bench-crawl-dump/");
+    std::string indexFolder = folder;
+    if (indexFolder.back() != '/') {
+        indexFolder += '/';
+    }
+    TDesktopIndex index(indexFolder, App::CreateIndexFieldSchema(), 0);
+    std::map<std::string, std::string> documents;
+    std::map<std::int32_t, std::string> locations;
+    for (std::int32_t id = 0; id < index.GetDocumentIDCount(); ++id) {
+        TDesktopIndexCustomFieldsList fields;
+        std::string data;
+        double date = 0;
+        std::u16string uri;
+        if (!index.GetDocument(id, true, &fields, data, false, date, uri)) {
+            continue;
+        }
+        const std::string location = platform::Utf16ToUtf8(uri);
+        char dateText[40];
+        std::snprintf(dateText, sizeof dateText, "%.9f", date);
+        std::string line = location + "\t" + dateText;
+        for (std::int32_t i = 0; i < fields.Count(); ++i) {
+            const TDesktopIndexCustomFieldInfo& info = fields.GetItem(i);
+            line += "\t" + std::to_string(info.fieldID) + "=" + FieldValueText(info.value);
+        }
+        documents[location] = line;
+        locations[id] = location;
+    }
+    std::ofstream out(output);
+    out << documents.size() << " documents\n";
+    for (const auto& [location, line] : documents) {
+        out << line << "\n";
+    }
+    // Words of the system's word list (every 97th), and queries of the other kinds.
+    std::vector<std::string> queries = {"the",
+                                        "and",
+                                        "license",
+                                        "copyright",
+                                        "debian",
+                                        "gnu OR bsd",
+                                        "free -software",
+                                        "@FileExtension=gz",
+                                        "@FileExtension=html",
+                                        "@FileName=README",
+                                        "readme*"};
+    std::ifstream list("/usr/share/dict/words");
+    std::string word;
+    for (int n = 0; std::getline(list, word); ++n) {
+        if (n % 97 == 0 && word.find('\'') == std::string::npos) {
+            queries.push_back(word);
+        }
+    }
+    for (const std::string& query : queries) {
+        std::vector<std::int32_t> ids;
+        const bool parsed = index.Search(platform::Utf8ToUtf16(query), &ids);
+        std::vector<std::string> hits;
+        for (const std::int32_t id : ids) {
+            hits.push_back(locations.count(id) != 0 ? locations[id] : "#" + std::to_string(id));
+        }
+        std::sort(hits.begin(), hits.end());
+        out << "query " << query << (parsed ? "" : " (refused)") << ": " << hits.size() << "\n";
+        for (const std::string& hit : hits) {
+            out << "  " << hit << "\n";
+        }
+    }
+    std::printf("%zu documents, %zu queries\n", documents.size(), queries.size());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--child") {
         return RunOurs(argv[3], argv[4], argv[5]);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--dump") {
+        return DumpIndex(argv[2], argv[3]);
     }
     std::string tree;
     std::string scratch = fs::temp_directory_path().string() + "/bench-crawl/";

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ConfigTestFolder.h"
@@ -496,6 +501,79 @@ TEST_F(AppConfigTest, ADamagedSettingsFileGivesTheDefaults) {
     EXPECT_GT(Zem::GetErrorLogCount(), logged);
     EXPECT_TRUE(user.GetBoolean(UserKeys::UsePrefixSearch));
     EXPECT_EQ(GetUserDataFolder(), m_dataHome + "TalvorenDesktopSearch/");
+}
+
+// The per-document settings: a write of this process shows at once, through the sections or
+// the store itself; one of another process once the value read last is a second old.
+std::atomic<std::int64_t> g_recentNowMs{0};
+
+class RecentSettingsTest : public testing::ConfigTest {
+protected:
+    void SetUp() override {
+        testing::ConfigTest::SetUp();
+        g_recentNowMs = 0;
+        SetRecentSettingsClockForTests([] { return g_recentNowMs.load(); });
+    }
+    void TearDown() override {
+        SetRecentSettingsClockForTests(nullptr);
+        testing::ConfigTest::TearDown();
+    }
+    // Runs the change in a child process, as another program would.
+    static void InAnotherProcess(const std::function<void()>& change) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            change();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+
+TEST_F(RecentSettingsTest, OwnWritesShowAtOnceOthersWithinASecond) {
+    TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 50);
+    EXPECT_FALSE(RecentUserBoolean(UserKeys::SkipSmallPicture));
+    EXPECT_EQ(RecentUserString(UserKeys::ImageFileExtensionList), "");
+
+    user.SetInteger(UserKeys::SkipDocumentsLargerThanXMB, 7);
+    user.SetBoolean(UserKeys::SkipSmallPicture, true);
+    user.SetString(UserKeys::ImageFileExtensionList, ".jpg");
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 7);
+    EXPECT_TRUE(RecentUserBoolean(UserKeys::SkipSmallPicture));
+    EXPECT_EQ(RecentUserString(UserKeys::ImageFileExtensionList), ".jpg");
+
+    // Straight through the store, under the section's key.
+    reg::HKEY key = nullptr;
+    ASSERT_EQ(reg::CreateKey(reg::HKEY_CURRENT_USER, "SOFTWARE\\Talvoren\\ZoderizEderer",
+                             reg::KEY_WRITE, &key, nullptr),
+              0u);
+    const std::uint32_t nine = 9;
+    ASSERT_EQ(reg::SetValue(key, "SkipDocumentsLargerThanXMB", reg::REG_DWORD, &nine, 4), 0u);
+    reg::CloseKey(key);
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 9);
+    EXPECT_EQ(RecentUserString(UserKeys::ImageFileExtensionList), ".jpg");
+
+    // Another process: the kept value until it is a second old.
+    InAnotherProcess([] {
+        TAppConfigUserConfigSection& other = GetAppConfig().UserSection();
+        other.SetInteger(UserKeys::SkipDocumentsLargerThanXMB, 11);
+        other.SetString(UserKeys::ImageFileExtensionList, ".png");
+    });
+    g_recentNowMs = kRecentSettingMs - 1;
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 9);
+    EXPECT_EQ(RecentUserString(UserKeys::ImageFileExtensionList), ".jpg");
+    g_recentNowMs = kRecentSettingMs;
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 11);
+    EXPECT_EQ(RecentUserString(UserKeys::ImageFileExtensionList), ".png");
+    EXPECT_EQ(user.GetInteger(UserKeys::SkipDocumentsLargerThanXMB), 11);
+
+    // A store in another folder, and a new configuration, forget every kept value.
+    FreeAppConfig();
+    reg::SetStoreFolder(m_root + "registry-elsewhere");
+    EXPECT_EQ(RecentUserInteger(UserKeys::SkipDocumentsLargerThanXMB), 50);
 }
 
 }  // namespace

@@ -101,37 +101,30 @@ IFileIndexingFilter& FileIndexingFilter() {
 
 namespace Crawlers {
 
-namespace {
-
-App::TAppConfigUserConfigSection& User() {
-    return App::GetAppConfig().UserSection();
-}
-
-}  // namespace
-
+// Asked for per file: the values read last serve while they are recent.
 std::int32_t LockedFileRetryDelaySetting() {
-    return User().GetInteger(App::UserKeys::LockedFileRetryDelay);
+    return App::RecentUserInteger(App::UserKeys::LockedFileRetryDelay);
 }
 std::int32_t SkipDocumentsLargerThanXMBSetting() {
-    return User().GetInteger(App::UserKeys::SkipDocumentsLargerThanXMB);
+    return App::RecentUserInteger(App::UserKeys::SkipDocumentsLargerThanXMB);
 }
 bool SkipSmallPictureSetting() {
-    return User().GetBoolean(App::UserKeys::SkipSmallPicture);
+    return App::RecentUserBoolean(App::UserKeys::SkipSmallPicture);
 }
 bool SkipShortAudioSetting() {
-    return User().GetBoolean(App::UserKeys::SkipShortAudio);
+    return App::RecentUserBoolean(App::UserKeys::SkipShortAudio);
 }
 bool IndexFavoritesIESetting() {
-    return User().GetBoolean(App::UserKeys::IndexFavoritesIE);
+    return App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::IndexFavoritesIE);
 }
 std::string ImageFileExtensionListSetting() {
-    return User().GetString(App::UserKeys::ImageFileExtensionList);
+    return App::RecentUserString(App::UserKeys::ImageFileExtensionList);
 }
 std::string VideoFileExtensionListSetting() {
-    return User().GetString(App::UserKeys::VideoFileExtensionList);
+    return App::RecentUserString(App::UserKeys::VideoFileExtensionList);
 }
 std::string AudioFileExtensionListSetting() {
-    return User().GetString(App::UserKeys::AudioFileExtensionList);
+    return App::RecentUserString(App::UserKeys::AudioFileExtensionList);
 }
 
 }  // namespace Crawlers

@@ -134,6 +134,11 @@ bool FileIsGone(const std::string& path) {
 TFillDocumentResult TFileIndexingOperation::FillDocument(
     TDesktopIndexStringsAdapterWrapper& keywords, TDesktopIndexKeywordSources& sources,
     TDesktopIndexCustomFieldsListWrapper& fields) {
+    // The check's descriptor serves this building only.
+    struct TCloseAtEnd {
+        TOpenFile& file;
+        ~TCloseAtEnd() { file.Close(); }
+    } closeAtEnd{m_file};
     if (IsCancelled()) {
         return fdrNotFinished;
     }
@@ -153,7 +158,11 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
     keywords.AddWideText(platform::Utf8ToUtf16(path), nullptr, nullptr);
 
     vcl::TStringList summary;
-    Readers::ReadNtfsSummaryProperties(path, summary);
+    if (m_file.Get() >= 0) {
+        Readers::ReadNtfsSummaryProperties(m_file.Get(), summary);
+    } else {
+        Readers::ReadNtfsSummaryProperties(path, summary);
+    }
     for (std::int32_t i = 0; i < summary.GetCount(); ++i) {
         const std::string line = summary.Get(i);
         const std::size_t equals = line.find('=');

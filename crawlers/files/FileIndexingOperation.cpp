@@ -38,7 +38,8 @@ TFileCheck CheckFile(const std::string& path, std::uint32_t mask, double& date,
     if (!S_ISREG(st.st_mode) || (name.starts_with(".") && (mask & kAttributeHidden) == 0)) {
         return TFileCheck::kOther;
     }
-    GetFileDateUTC(path, date, &size);
+    date = StatDateUTC(st);
+    size = static_cast<std::int64_t>(st.st_size);
     return TFileCheck::kFound;
 }
 
@@ -278,6 +279,7 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
         }
     }
     m_unreadable = false;
+    m_file.Close();
     const int fd = ::open(GetFileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -296,8 +298,15 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
         delayMs = static_cast<std::uint32_t>(LockedFileRetryDelay());
         return false;
     }
-    ::close(fd);
+    m_file.Reset(fd);
     return true;
+}
+
+void TFileIndexingOperation::TOpenFile::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }
 
 void RegisterFileIndexingOperations() {

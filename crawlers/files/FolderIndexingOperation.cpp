@@ -21,12 +21,12 @@ namespace Crawlers {
 
 using namespace IndexEngine;
 
-namespace {
-
 double StatDateUTC(const struct stat& st) {
     return Zem::UnixToDateTime(static_cast<std::int64_t>(st.st_mtim.tv_sec)) +
            static_cast<double>(st.st_mtim.tv_nsec) / 86400e9;
 }
+
+namespace {
 
 // Closes a directory stream on every path.
 struct DirCloser {

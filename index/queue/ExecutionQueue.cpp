@@ -151,6 +151,7 @@ void TExecutionQueue::NotifyEnd(const std::string& text, TOperationTopics topics
 }
 
 void TExecutionQueue::AfterCommitLocked(bool committed) {
+    m_diskCheckDue = true;
     if (committed) {
         ResetCommitDeadlineLocked();
         return;
@@ -277,6 +278,7 @@ void TExecutionQueue::ResumeQueue() {
         const std::int32_t active = m_loaded ? m_active.Count() : -1;
         m_state = active <= 0 ? qsIdle : qsRunning;
         m_running = true;
+        m_diskCheckDue = true;
     }
     m_wake.notify_all();
 }
@@ -612,6 +614,11 @@ void TExecutionQueue::ThreadMain() {
     }
 }
 
+bool TExecutionQueue::DiskCheckDueLocked() {
+    return m_diskCheckDue || m_clock.NowMs() - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
+           m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
+}
+
 void TExecutionQueue::RunPass() {
     std::unique_lock<std::mutex> lock(m_mutex);
     // 1. The sleep between items, cut short by SetSleepBetweenItems.
@@ -644,16 +651,23 @@ void TExecutionQueue::RunPass() {
         AfterCommitLocked(committed);
         return;
     }
-    // 5. Low disk space pauses the queue.
-    lock.unlock();
-    if (m_index.IsDiskSpaceLow()) {
-        PauseQueue(false);
-        if (OnLowDiskSpace) {
-            CallUI([this] { OnLowDiskSpace(*this); });
+    // 5. Low disk space pauses the queue (looked at when due: a statfs per file was a good
+    // part of a crawl's system time).
+    const bool checkDisk = DiskCheckDueLocked();
+    if (checkDisk) {
+        m_diskCheckDue = false;
+        m_diskCheckMs = m_clock.NowMs();
+        m_diskCheckIDCount = m_lastIDCount;
+        lock.unlock();
+        if (m_index.IsDiskSpaceLow()) {
+            PauseQueue(false);
+            if (OnLowDiskSpace) {
+                CallUI([this] { OnLowDiskSpace(*this); });
+            }
+            return;
         }
-        return;
+        lock.lock();
     }
-    lock.lock();
     // 6. Wait for the next operation: one is runnable, the first pending one comes due, the
     // commit wait passes, or the queue is paused or ended.
     const std::uint64_t seen = m_pendingChanges;
@@ -670,6 +684,9 @@ void TExecutionQueue::RunPass() {
     });
     TIndexingOperation* operation = nullptr;
     if (!m_terminated && m_running) {
+        if (DiskCheckDueLocked()) {
+            return;  // it came due during the wait: the next pass looks before an operation runs
+        }
         operation = TakeNextLocked();
     }
     if (operation != nullptr) {

@@ -84,6 +84,8 @@ struct Store {
     std::uintptr_t nextHandle = 0x1000;
 };
 
+std::atomic<std::uint64_t> g_localChanges{0};
+
 Store& TheStore() {
     static Store* store = new Store();
     return *store;
@@ -176,6 +178,7 @@ public:
     // Writes the root's file anew: temporary file, sync, rename, sync of the folder. When that
     // fails, the change is forgotten: the next call reads the file again.
     std::uint32_t Commit() {
+        g_localChanges.fetch_add(1, std::memory_order_release);
         const std::uint32_t error = Write();
         if (error != kErrorSuccess) {
             m_store.roots[m_root].loaded = false;
@@ -740,6 +743,11 @@ void SetStoreFolder(const std::string& folder) {
         ForgetLockFile(root);
         root = RootState();
     }
+    g_localChanges.fetch_add(1, std::memory_order_release);
+}
+
+std::uint64_t LocalChangeCount() {
+    return g_localChanges.load(std::memory_order_acquire);
 }
 
 void SetDamagedFileReporter(DamagedFileReporter reporter) {

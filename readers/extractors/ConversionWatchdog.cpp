@@ -130,8 +130,7 @@ bool TConversionBudget::End() {
 }
 
 std::chrono::milliseconds ConfiguredConversionTimeout() {
-    const std::int32_t seconds =
-        App::GetAppConfig().UserSection().GetInteger(App::UserKeys::DocumentConversionTimeout);
+    const std::int32_t seconds = App::RecentUserInteger(App::UserKeys::DocumentConversionTimeout);
     return std::chrono::milliseconds(seconds > 0 ? static_cast<std::int64_t>(seconds) * 1000 : 0);
 }
 

@@ -45,12 +45,8 @@ bool IsText(const Vrel::Variant& value) {
     }
 }
 
-// The whole file when it is no larger than kMaxSummaryFileBytes.
-bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
+// The whole file when it is a regular file no larger than kMaxSummaryFileBytes.
+bool ReadWholeFile(int fd, std::string& bytes) {
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
               static_cast<std::uint64_t>(info.st_size) <= kMaxSummaryFileBytes;
@@ -71,34 +67,56 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
         bytes.resize(done);
         ok = done > 0;
     }
-    close(fd);
     return ok;
+}
+
+// The signature at the start of an open file.
+bool HasCompoundSignature(int fd) {
+    unsigned char head[8] = {};
+    ssize_t got;
+    do {
+        got = pread(fd, head, sizeof head, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof head) &&
+           std::memcmp(head, kCompoundSignature, sizeof head) == 0;
+}
+
+// Opens a file for these reads, never waiting on a pipe.
+int OpenForReading(const std::string& fileName) {
+    return open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 }  // namespace
 
 bool IsCompoundDocument(const std::string& fileName) {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenForReading(fileName);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    unsigned char head[8] = {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool match = regular && pread(fd, head, sizeof head, 0) == sizeof head &&
-                       std::memcmp(head, kCompoundSignature, sizeof head) == 0;
+    const bool match = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && HasCompoundSignature(fd);
     close(fd);
     return match;
 }
 
 void ReadNtfsSummaryProperties(const std::string& fileName, vcl::TStrings& lines) {
-    if (!IsCompoundDocument(fileName)) {
+    const int fd = OpenForReading(fileName);
+    if (fd < 0) {
+        return;
+    }
+    ReadNtfsSummaryProperties(fd, lines);
+    close(fd);
+}
+
+void ReadNtfsSummaryProperties(int fd, vcl::TStrings& lines) {
+    // The signature first: most files are no compound documents and cost one read.
+    if (!HasCompoundSignature(fd)) {
         return;
     }
     try {
         // Read, not mapped: a file that another program truncates meanwhile must not fault.
         std::string bytes;
-        if (!ReadWholeFile(fileName, bytes)) {
+        if (!ReadWholeFile(fd, bytes)) {
             return;
         }
         VrelFile::StaticMemoryBuffer source(static_cast<const void*>(bytes.data()),

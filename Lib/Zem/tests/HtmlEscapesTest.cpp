@@ -69,6 +69,37 @@ TEST(HtmlEscapesTest, WideStripperBreaksWordsAtBlockTagsOnly) {
     }
 }
 
+// Text between tags goes through as whole runs: units whose bytes hold the code of "<" without
+// being one (U+3C00, U+013C), runs at the start and the end, a long run, and a wide buffer
+// with an odd last byte, which stays as it is.
+TEST(HtmlEscapesTest, TextRunsBetweenTagsAreKeptWhole) {
+    const std::u16string longRun(70000, u'x');
+    struct Row {
+        std::u16string html;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {u"㰀ļ<p>㰼", u"㰀ļ 㰼"},
+        {u"lead<br>", u"lead "},
+        {u"<br>trail", u" trail"},
+        {longRun + u"<p>" + longRun, longRun + u" " + longRun},
+        {u"no tags at all", u"no tags at all"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(row.html), row.text);
+    }
+    std::string bytes = WideToUnitBytes(u"ab<p>cd");
+    bytes.push_back('z');
+    TEscapeWideStringHTMLToText wide;
+    wide.ProcessBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(wide.GetResult(), WideToUnitBytes(u"ab cd") + "z");
+
+    const std::string narrowRun(70000, 'y');
+    EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>(narrowRun + "<b>" + narrowRun + "<i"),
+              narrowRun + " " + narrowRun + "i");
+    EXPECT_EQ(TEscapeString::Convert<TEscapeStringHTMLToText>("<b>x"), " x");
+}
+
 // Every inline name joins the words beside it, opening, closing or empty; a name that only
 // begins or ends like one, or holds more, separates them.
 TEST(HtmlEscapesTest, InlineTagNamesAreMatchedWhole) {

@@ -327,6 +327,17 @@ TAppConfig& GetAppConfig();
 // next GetAppConfig makes a new one.
 void FreeAppConfig();
 
+// User settings asked for per document (the crawler's limits and lists, the conversion's
+// timeout): the value read last is given again while this process has written no setting
+// since and it is younger than kRecentSettingMs; a change made by another process shows
+// within that time. Index: a UserKeys value. Thread-safe.
+constexpr std::int64_t kRecentSettingMs = 1000;
+std::int32_t RecentUserInteger(std::int32_t index);
+bool RecentUserBoolean(std::int32_t index);
+std::string RecentUserString(std::int32_t index);
+// For tests: the clock of the values' age, in milliseconds (null: the monotonic clock).
+void SetRecentSettingsClockForTests(std::int64_t (*nowMs)());
+
 // The user data folder, ending with "/": the user key UserDataFolder; when that is empty, the
 // brand's folder (absolute, or relative to $XDG_DATA_HOME), created and stored in the key; when
 // the result is empty, not absolute or no longer exists, $XDG_DATA_HOME/TalvorenDesktopSearch/,

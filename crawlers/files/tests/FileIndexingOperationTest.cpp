@@ -407,6 +407,44 @@ TEST_F(FileCrawlTest, BadInputIsSkippedOrIndexedWithoutContentAndTheCrawlGoesOn)
     }
 }
 
+// The check opens the file once and the document's building reads that descriptor: the
+// summary of a compound document (whatever its extension) still arrives, and every descriptor
+// is closed again whether the file was indexed, unchanged, gone or its operation cancelled.
+std::int32_t OpenDescriptorCount() {
+    std::int32_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(FileCrawlTest, CompoundDocumentSummariesArriveAndNoDescriptorStaysOpen) {
+    MakeTree();
+    fs::copy_file(VREL_TESTDATA_DIR "/office/properties.doc", m_tree + "report.doc");
+    fs::copy_file(VREL_TESTDATA_DIR "/office/properties.doc", m_tree + "renamed.unknownext");
+    const std::int32_t before = OpenDescriptorCount();
+    Crawl();
+    for (const char* name : {"report.doc", "renamed.unknownext"}) {
+        const std::int32_t id = Find(m_tree + name);
+        ASSERT_NE(id, -1) << name;
+        EXPECT_EQ(FieldText(id, Fields::kNTFSTitle), "Quarterly report") << name;
+    }
+    EXPECT_EQ(Count("quarterly"), 2);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+
+    // Unchanged, gone, cancelled: none keeps its file open.
+    Queue(new TFileIndexingOperation(m_tree + "a.txt", 0));
+    fs::remove(m_tree + "sub/b.txt");
+    Queue(new TFileIndexingOperation(m_tree + "sub/b.txt", 0));
+    m_index->DeleteDocument(Find(m_tree + "report.doc"));
+    auto* cancelled = new TFileIndexingOperation(m_tree + "report.doc", 0);
+    cancelled->Cancel();
+    Queue(cancelled);
+    RunQueued();
+    EXPECT_EQ(Find(m_tree + "sub/b.txt"), -1);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
 TEST_F(FileCrawlTest, AFileThatVanishesBeforeItsOperationRunsLosesItsDocument) {
     MakeTree();
     Crawl();

@@ -270,6 +270,52 @@ TEST_F(ExecutionQueueTest, LowDiskSpacePausesTheQueue) {
     EXPECT_TRUE(RunsAre({"op"}));
 }
 
+// The free space is looked at when the queue resumes, after a commit, after a second on the
+// queue's clock and after 256 new documents, not before every operation: space that runs low
+// in between stops the queue at the next of these.
+TEST_F(ExecutionQueueTest, FreeSpaceIsLookedAtWhenDueNotBeforeEveryOperation) {
+    MakeQueue();
+    Names names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("op" + std::to_string(i));
+        queue->Add(new TTestOperation(names.back(), TopicBit(otFiles), iopNormal, names.back()), 0);
+    }
+    queue->ResumeQueue();
+    ASSERT_TRUE(RunsAre(names));
+    EXPECT_EQ(index.spaceChecks.load(), 1);
+
+    // Low from here on: an operation still runs while no check is due.
+    index.lowSpace = true;
+    queue->Add(new TTestOperation("unchecked", TopicBit(otFiles)), 0);
+    names.push_back("unchecked");
+    ASSERT_TRUE(RunsAre(names));
+    EXPECT_EQ(lowSpaceCalls, 0);
+
+    // A second later the next pass looks and pauses.
+    clock.Advance(kDiskSpaceCheckIntervalMs);
+    queue->Add(new TTestOperation("after-a-second", TopicBit(otFiles)), 0);
+    ASSERT_TRUE(Until([&] { return lowSpaceCalls == 1; }));
+    EXPECT_EQ(queue->GetState(), qsPaused);
+    EXPECT_EQ(OperationLog().Runs(), names);
+    index.lowSpace = false;
+    queue->ResumeQueue();
+    names.push_back("after-a-second");
+    ASSERT_TRUE(RunsAre(names));
+
+    // Many documents added: the pass after them looks, with no time gone by.
+    const int checks = index.spaceChecks.load();
+    index.lowSpace = true;
+    auto* many = new TTestOperation("many-documents", TopicBit(otFiles));
+    many->SetDocs(kDiskSpaceCheckDocuments);
+    queue->Add(many, 0);
+    ASSERT_TRUE(Until([&] { return lowSpaceCalls == 2; }));
+    EXPECT_EQ(index.spaceChecks.load(), checks + 1);
+    queue->Add(new TTestOperation("held", TopicBit(otFiles)), 0);
+    names.push_back("many-documents");
+    EXPECT_EQ(OperationLog().Runs(), names);
+    EXPECT_EQ(queue->GetState(), qsPaused);
+}
+
 TEST_F(ExecutionQueueTest, PrioritizingAnotherTopicCancelsTheCurrentOperation) {
     settings.SetString("TopicPriorities", "36");
     MakeQueue();

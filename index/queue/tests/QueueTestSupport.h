@@ -96,7 +96,10 @@ public:
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
-    bool IsDiskSpaceLow() override { return lowSpace.load(); }
+    bool IsDiskSpaceLow() override {
+        ++spaceChecks;
+        return lowSpace.load();
+    }
 
     void AddDocument(const std::string& name);
     std::multiset<std::string> Committed();
@@ -104,6 +107,7 @@ public:
     std::int32_t commits() { return m_commits.load(); }
 
     std::atomic<bool> lowSpace{false};
+    std::atomic<int> spaceChecks{0};
     std::atomic<int> failCommits{0};
 
 private:

@@ -8,6 +8,10 @@
 
 #include "ExtractorsTestSupport.h"
 
+// After the project headers: fcntl.h defines LOCK_WRITE, a name of the COM layer.
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Office(const std::string& name) {
@@ -66,6 +70,38 @@ TEST(SummaryPropertiesTest, OfficeFilesGiveTheSummaryThatOlefileReads) {
         EXPECT_EQ(Read(Office(name)), expected) << name;
     }
     EXPECT_EQ(Read(Office("properties.doc")).at(0), "NTFSTitle=Quarterly report");
+}
+
+// Read from a descriptor that the caller opened: the same lines, and the descriptor's offset
+// left where it was (the caller reads the file from it again).
+TEST(SummaryPropertiesTest, AnOpenFileGivesTheSameLinesAndKeepsItsOffset) {
+    for (const char* name : {"properties.doc", "properties.xls", "properties.ppt"}) {
+        const int fd = ::open(Office(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+        vcl::TStringList lines;
+        Readers::ReadNtfsSummaryProperties(fd, lines);
+        std::vector<std::string> read;
+        for (std::int32_t i = 0; i < lines.GetCount(); ++i) {
+            read.push_back(lines.Get(i));
+        }
+        EXPECT_EQ(read, OlefileLines(Office(name))) << name;
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 5) << name;
+        ::close(fd);
+    }
+    // A descriptor of a file that is no compound document, of a folder, or none at all.
+    const std::string text = ::testing::TempDir() + "plain-open.txt";
+    std::ofstream(text) << "no compound document";
+    for (const std::string& path : {text, ::testing::TempDir()}) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        vcl::TStringList lines;
+        Readers::ReadNtfsSummaryProperties(fd, lines);
+        EXPECT_EQ(lines.GetCount(), 0) << path;
+        ::close(fd);
+    }
+    vcl::TStringList none;
+    Readers::ReadNtfsSummaryProperties(-1, none);
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 TEST(SummaryPropertiesTest, OtherFilesGiveNothing) {

@@ -11,6 +11,8 @@
 // Threading: run on the queue thread; Cancel from any thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +44,8 @@ enum TFillDocumentResult : std::int32_t {
 
 // A file's modification time as a UTC date-time; false when it cannot be read.
 bool GetFileDateUTC(const std::string& path, double& date, std::int64_t* size = nullptr);
+// The modification time of attributes already read, as a UTC date-time.
+double StatDateUTC(const struct stat& st);
 
 class TBaseFolderIndexingOperation : public IndexEngine::TIndexingOperation {
 public:
@@ -169,8 +173,28 @@ protected:
                                      TDesktopIndexCustomFieldsListWrapper& fields) override;
 
 private:
+    // The descriptor that the check opened, read again by the document's building (one open
+    // per file); closed when the operation is done with it.
+    class TOpenFile {
+    public:
+        TOpenFile() = default;
+        TOpenFile(const TOpenFile&) = delete;
+        TOpenFile& operator=(const TOpenFile&) = delete;
+        ~TOpenFile() { Close(); }
+        void Reset(int fd) {
+            Close();
+            m_fd = fd;
+        }
+        void Close();
+        int Get() const { return m_fd; }
+
+    private:
+        int m_fd = -1;
+    };
+
     TFileIndexingMode m_indexingMode = fimContent;
     bool m_unreadable = false;  // the file may not be read: indexed without content
+    TOpenFile m_file;
 };
 
 // The extension of a file name: the text from the last "." of its name on, lower-cased;

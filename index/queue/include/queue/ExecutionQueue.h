@@ -71,6 +71,10 @@ private:
 };
 
 constexpr std::uint64_t kLowDiskSpaceBytes = 52428800;
+// How often a running queue looks at the index folder's free space at least: by its clock, and
+// by the documents added since (a few kilobytes each).
+constexpr std::uint64_t kDiskSpaceCheckIntervalMs = 1000;
+constexpr std::int32_t kDiskSpaceCheckDocuments = 256;
 bool IsFolderDiskSpaceLow(const std::string& folder);
 
 // A failed assertion inside an operation: logged with the operation's class, never fatal to
@@ -165,6 +169,8 @@ private:
     TIndexingOperation* TakeNextLocked();
     void ResetCommitDeadlineLocked();
     void AfterCommitLocked(bool committed);
+    // Whether the free space is to be looked at before the next operation.
+    bool DiskCheckDueLocked();
     void CallUI(const std::function<void()>& call);
     void NotifyBegin(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
     void NotifyEnd(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
@@ -204,6 +210,12 @@ private:
     std::uint64_t m_commitDeadline = 0;
     // The commit wait: a paused or idle thread wakes at the commit deadline to commit.
     bool m_commitWaitArmed = false;
+    // The free-space check: due when the queue resumes, after a commit, after
+    // kDiskSpaceCheckIntervalMs on the queue's clock or after kDiskSpaceCheckDocuments new
+    // documents since the last one; not before every operation.
+    bool m_diskCheckDue = true;
+    std::uint64_t m_diskCheckMs = 0;
+    std::int32_t m_diskCheckIDCount = 0;
     std::string m_lastError;
     bool m_threadDone = false;
 

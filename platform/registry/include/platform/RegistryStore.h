@@ -91,6 +91,10 @@ std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info);
 void SetStoreFolder(const std::string& folder);
 std::string StoreFolder();
 
+// Raised by every write of this process to the store (made or failed) and by a change of its
+// folder: a reader that keeps values read earlier knows that this process changed none since.
+std::uint64_t LocalChangeCount();
+
 // Told of every file of the store read with lines that could not be read (they are skipped):
 // the file and the number of lines. Called with the store's lock held: it must not use the
 // store. Null (the default) tells no one.

@@ -17,5 +17,7 @@ bool IsCompoundDocument(const std::string& fileName);
 // Nothing for a missing file, a file that is no compound document, one without a summary or
 // one larger than 64 MiB; never raises.
 void ReadNtfsSummaryProperties(const std::string& fileName, vcl::TStrings& lines);
+// The same from a file open for reading (by positioned reads: its offset is left alone).
+void ReadNtfsSummaryProperties(int fd, vcl::TStrings& lines);
 
 }  // namespace Readers
