@@ -70,14 +70,7 @@ TDesktopIndexKeywordsWithPositions::Sorted() const {
     std::vector<std::pair<std::uint64_t, const Item*>> keyed;
     keyed.reserve(m_count);
     for (std::size_t i = 0; i < m_count; ++i) {
-        const Item& item = m_items[i];
-        std::uint64_t prefix = 0;
-        const std::size_t n = std::min<std::size_t>(item.key.size(), 8);
-        for (std::size_t b = 0; b < n; ++b) {
-            prefix |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(item.key[b]))
-                      << (56 - 8 * b);
-        }
-        keyed.emplace_back(prefix, &item);
+        keyed.emplace_back(BytePrefix8(m_items[i].key), &m_items[i]);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second->key < b.second->key;

@@ -290,6 +290,62 @@ TEST(BTreeTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(ReadU64(path, 64), ~0ull);
 }
 
+// Values rewritten with the same length, as the lexicon rewrites its fixed-size values: each
+// rewrite lands in the transaction's copy of the page, so a rollback brings back the committed
+// values and a commit keeps the new ones, across a tree of many pages.
+TEST(BTreeTest, SameLengthUpdatesRollBackAndCommitLikeAnyOther) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "same.bt";
+    const int count = 4000;  // some 30 leaves
+    auto value = [](int i, int round) { return Key(i * 31 + round, 20); };
+    auto expectRound = [&](TestTree& tree, int round) {
+        for (int i = 0; i < count; ++i) {
+            std::string got;
+            ASSERT_TRUE(tree.Get(Key(i), &got)) << i;
+            ASSERT_EQ(got, value(i, round)) << i << " round " << round;
+        }
+    };
+    {
+        TestTree tree(path);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tree.Put(Key(i), value(i, 0)));
+        }
+        tree.PreCommit();
+        tree.Commit();
+        for (int round = 1; round <= 3; ++round) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(tree.Set(Key(i), value(i, round)));
+            }
+        }
+        expectRound(tree, 3);
+        tree.Rollback();
+        expectRound(tree, 0);
+        tree.ValidateTree();
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tree.Set(Key(i), value(i, 7)));
+        }
+        // A longer and a shorter value among them take the ordinary way.
+        ASSERT_TRUE(tree.Set(Key(5), std::string(300, 'x')));
+        ASSERT_TRUE(tree.Set(Key(6), "y"));
+        tree.PreCommit();
+        tree.Commit();
+    }
+    TestTree tree(path);
+    tree.ValidateTree();
+    EXPECT_EQ(tree.Size(), static_cast<unsigned>(count));
+    std::string got;
+    ASSERT_TRUE(tree.Get(Key(5), &got));
+    EXPECT_EQ(got, std::string(300, 'x'));
+    ASSERT_TRUE(tree.Get(Key(6), &got));
+    EXPECT_EQ(got, "y");
+    for (int i = 0; i < count; ++i) {
+        if (i != 5 && i != 6) {
+            ASSERT_TRUE(tree.Get(Key(i), &got));
+            ASSERT_EQ(got, value(i, 7)) << i;
+        }
+    }
+}
+
 // Makes the flushes fail from the `at`-th on.
 struct Fault {
     static void Hook() {

@@ -219,8 +219,13 @@ private:
         const TDesktopIndexPositionsList* positions;  // null: none
         std::uint32_t codedPositions;                 // used when positions is null
     };
+    // REQUIRES: the write hold.
     void AddEntries(std::int32_t fieldID, const TLexiconKey& key, const std::vector<Entry>& entries,
                     bool withPositions);
+    // Room kept from one key's add to the next: its entries' words, a block's words and bytes.
+    std::vector<std::uint32_t> m_entryWords;
+    std::vector<std::uint32_t> m_blockWords;
+    std::vector<std::uint8_t> m_blockBytes;
     std::uint32_t CodePositions(const TDesktopIndexPositionsList& positions);
     void AppendToBlocks(TLexiconValue& value, const std::vector<std::uint32_t>& words,
                         std::int32_t entrySize);
