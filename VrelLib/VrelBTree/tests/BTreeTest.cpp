@@ -346,6 +346,89 @@ TEST(BTreeTest, SameLengthUpdatesRollBackAndCommitLikeAnyOther) {
     }
 }
 
+// A rollback straight after opening has nothing to undo unless the file holds a pending commit;
+// every other rollback still undoes what the transaction changed, and the tree stays usable.
+TEST(BTreeTest, RollbackAfterOpeningUndoesExactlyWhatIsPending) {
+    struct Case {
+        const char* name;
+        bool preCommittedOnDisk;  // the last session pre-committed "pending" and stopped
+        void (*steps)(TestTree&);
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](TestTree&) {}, {"kept"}, {"pending"}},
+        {"pending commit on the file", true, [](TestTree&) {}, {"kept"}, {"pending"}},
+        {"reads only", false,
+         [](TestTree& t) {
+             std::string v;
+             t.Get("kept", &v);
+         },
+         {"kept"}, {"pending"}},
+        {"an insert", false, [](TestTree& t) { t.Put("new", "n"); }, {"kept"}, {"new"}},
+        {"a same-length update", false, [](TestTree& t) { t.Set("kept", "2"); }, {"kept"}, {}},
+        {"a pre-commit", false,
+         [](TestTree& t) {
+             t.Put("new", "n");
+             t.PreCommit();
+         },
+         {"kept"}, {"new"}},
+        {"a commit, then an insert", false,
+         [](TestTree& t) {
+             t.Put("first", "f");
+             t.PreCommit();
+             t.Commit();
+             t.Put("second", "s");
+         },
+         {"kept", "first"}, {"second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platformtest::TempFolder folder;
+        const std::string path = folder / "rb.bt";
+        {
+            TestTree tree(path);
+            tree.Put("kept", "1");
+            tree.PreCommit();
+            tree.Commit();
+            if (c.preCommittedOnDisk) {
+                tree.Put("pending", "3");
+                tree.PreCommit();
+            }
+        }
+        {
+            TestTree tree(path);
+            c.steps(tree);
+            tree.Rollback();
+            tree.Rollback();
+            for (const std::string& key : c.present) {
+                std::string value;
+                EXPECT_TRUE(tree.Get(key, &value)) << key;
+            }
+            std::string value;
+            ASSERT_TRUE(tree.Get("kept", &value));
+            EXPECT_EQ(value, "1");  // the committed value, whatever the transaction wrote
+            for (const std::string& key : c.absent) {
+                EXPECT_FALSE(tree.Get(key, &value)) << key;
+            }
+            tree.ValidateTree();
+            // Still writable: a later transaction commits.
+            tree.Put("later", "l");
+            tree.PreCommit();
+            tree.Commit();
+        }
+        EXPECT_EQ(ReadBytes(path, 72, 2), std::string("\0\0", 2));
+        EXPECT_EQ(ReadU64(path, 64), ~0ull);
+        TestTree tree(path);
+        std::string value;
+        EXPECT_TRUE(tree.Get("later", &value));
+        for (const std::string& key : c.absent) {
+            EXPECT_FALSE(tree.Get(key, &value)) << key;
+        }
+        tree.ValidateTree();
+    }
+}
+
 // Makes the flushes fail from the `at`-th on.
 struct Fault {
     static void Hook() {
