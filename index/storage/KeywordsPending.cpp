@@ -171,8 +171,22 @@ void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::siz
         m_pendingIndex.PrefetchSlot(hash);
         return;
     }
-    m_pendingIndex.PrefetchItems(
-        hash, [&](std::uint32_t number) { __builtin_prefetch(&m_pending[number]); });
+    m_pendingIndex.PrefetchItems(hash, [&](std::uint32_t number) {
+        // An item spans two cache lines: the key's text and kind may lie in the second.
+        const char* item = reinterpret_cast<const char*>(&m_pending[number]);
+        __builtin_prefetch(item);
+        __builtin_prefetch(item + sizeof(PendingItem) - 1);
+    });
+}
+
+void TDesktopIndexKeywordsDB::PrefetchTextKeywordEntries(std::int32_t fieldID,
+                                                         std::size_t textHash) const {
+    m_pendingIndex.PrefetchItems(PendingTextHash(fieldID, textHash), [&](std::uint32_t number) {
+        const TDocIDWithPositions& entries = m_pending[number].list.entries;
+        if (!entries.empty()) {
+            __builtin_prefetch(entries.data() + entries.size() - 1, 1);
+        }
+    });
 }
 
 template <typename Equal, typename Make>

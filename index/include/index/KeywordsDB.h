@@ -100,6 +100,9 @@ public:
     // A hint that AddTextKeyword will soon be given the key: brings the gathered table's slot
     // (slotOnly), or the gathered items that the slots name, into the cache.
     void PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
+    // The next hint, once the items are in the cache: the end of the key's gathered entries,
+    // where the add writes.
+    void PrefetchTextKeywordEntries(std::int32_t fieldID, std::size_t textHash) const;
     // Several documents in ascending ID order (no date conversion).
     void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
                         std::int32_t fieldID);
