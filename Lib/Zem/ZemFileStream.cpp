@@ -108,6 +108,9 @@ void* TZemFileStream::MapRegion(std::int64_t count, std::int64_t position) {
     if (count <= 0) {
         return nullptr;
     }
+    if (m_access == kAccessReadWrite) {
+        m_unsynced = true;  // the caller may write through the view
+    }
     std::int64_t start = AlignInt64(position, m_granularity, false);
     std::int64_t end = AlignInt64(position + count, m_granularity, true);
     if (end > m_diskSize) {
@@ -202,6 +205,7 @@ std::int32_t TZemFileStream::Write(const void* buffer, std::int32_t count) {
     if (count == 0) {
         return 0;
     }
+    m_unsynced = true;
     if (m_position + count > m_size) {
         SetSize(m_position + count);
     }
@@ -273,6 +277,7 @@ void TZemFileStream::ResizeDisk(std::int64_t size) {
     }
     Unmap();
     CloseMapping();
+    m_unsynced = true;
     if (!platform::SetFilePointerEx(m_file, size, nullptr, platform::FILE_BEGIN) ||
         !platform::SetEndOfFile(m_file)) {
         throw EZemFileStreamFileResizeError(LastErrorText());
@@ -307,9 +312,13 @@ void TZemFileStream::Flush() {
     if (m_diskSize != m_size) {
         ResizeDisk(m_size);
     }
+    if (!m_unsynced) {
+        return;  // nothing written since the last sync that succeeded
+    }
     if (!platform::FlushFileBuffers(m_file)) {
         throw EZemFileStreamFlushError(LastErrorText());
     }
+    m_unsynced = false;
 }
 
 }  // namespace Zem

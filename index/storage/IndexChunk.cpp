@@ -70,14 +70,7 @@ TDesktopIndexKeywordsWithPositions::Sorted() const {
     std::vector<std::pair<std::uint64_t, const Item*>> keyed;
     keyed.reserve(m_count);
     for (std::size_t i = 0; i < m_count; ++i) {
-        const Item& item = m_items[i];
-        std::uint64_t prefix = 0;
-        const std::size_t n = std::min<std::size_t>(item.key.size(), 8);
-        for (std::size_t b = 0; b < n; ++b) {
-            prefix |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(item.key[b]))
-                      << (56 - 8 * b);
-        }
-        keyed.emplace_back(prefix, &item);
+        keyed.emplace_back(BytePrefix8(m_items[i].key), &m_items[i]);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second->key < b.second->key;
@@ -220,9 +213,11 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
     const std::vector<const TDesktopIndexKeywordsWithPositions::Item*> items = table.Sorted();
     // The gathered table of the whole batch is far larger than the cache: each key's slot is
-    // fetched some keys ahead, then its item, so that the adds seldom wait for memory.
+    // fetched some keys ahead, then its item, then the end of its entries, so that the adds
+    // seldom wait for memory.
     constexpr std::size_t kSlotsAhead = 16;
     constexpr std::size_t kItemsAhead = 8;
+    constexpr std::size_t kEntriesAhead = 3;
     for (std::size_t i = 0; i < std::min(kSlotsAhead, items.size()); ++i) {
         m_keywords->PrefetchTextKeyword(fieldID, items[i]->hash, true);
     }
@@ -236,6 +231,9 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
         }
         if (i + kItemsAhead < items.size()) {
             m_keywords->PrefetchTextKeyword(fieldID, items[i + kItemsAhead]->hash, false);
+        }
+        if (i + kEntriesAhead < items.size()) {
+            m_keywords->PrefetchTextKeywordEntries(fieldID, items[i + kEntriesAhead]->hash);
         }
         const TDesktopIndexKeywordsWithPositions::Item* item = items[i];
         m_keywords->AddTextKeyword(documentID, fieldID, item->key, item->hash,

@@ -445,7 +445,7 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
                                              std::int32_t entrySize) {
     const std::int32_t wordsPerEntry = entrySize / 4;
     std::size_t next = 0;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = m_blockBytes;
     while (next < words.size()) {
         const std::int32_t position = static_cast<std::int32_t>(value.words[1]);
         const std::int32_t size = static_cast<std::int32_t>(value.words[2]);
@@ -455,7 +455,7 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
             // Fill the newest block.
             const std::size_t count =
                 std::min(static_cast<std::size_t>((size - used) / entrySize), remaining);
-            bytes.assign(count * entrySize, 0);
+            bytes.resize(count * entrySize);
             for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
                 PutInt32(&bytes[i * 4], static_cast<std::int32_t>(words[next + i]));
             }
@@ -465,8 +465,8 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
             next += count * wordsPerEntry;
             continue;
         }
-        // A new block at the end of the file, written whole in one go: its header, the entries
-        // that fit and zeros after them.
+        // A new block at the end of the file, made whole in the gathered tail: its header, the
+        // entries that fit and zeros after them.
         std::int64_t newSize =
             std::max<std::int64_t>(2LL * (position < 0 ? 0 : size), 8LL * entrySize);
         newSize = std::min<std::int64_t>(newSize, kMaxBlockSize);
@@ -474,18 +474,19 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
             newSize, static_cast<std::int64_t>(remaining) * entrySize + kBlockHeaderSize);
         const std::size_t count =
             std::min(static_cast<std::size_t>((newSize - kBlockHeaderSize) / entrySize), remaining);
-        bytes.assign(static_cast<std::size_t>(newSize), 0);
-        PutInt32(bytes.data(), position < 0 ? -1 : position);
-        PutInt32(bytes.data() + 4, position < 0 ? 0 : size);
-        for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
-            PutInt32(&bytes[kBlockHeaderSize + i * 4], static_cast<std::int32_t>(words[next + i]));
-        }
         const std::int64_t end = DocListsEnd();
         if (end + newSize > 0x7FFFFFFF) {
             throw vcl::EConvertError(std::string("Range check error"));
         }
+        const std::size_t tailAt = m_docListsTail.size();
+        m_docListsTail.resize(tailAt + static_cast<std::size_t>(newSize), 0);
+        std::uint8_t* block = m_docListsTail.data() + tailAt;
+        PutInt32(block, position < 0 ? -1 : position);
+        PutInt32(block + 4, position < 0 ? 0 : size);
+        for (std::size_t i = 0; i < count * wordsPerEntry; ++i) {
+            PutInt32(block + kBlockHeaderSize + i * 4, static_cast<std::int32_t>(words[next + i]));
+        }
         const auto at = static_cast<std::int32_t>(end);
-        m_docListsTail.insert(m_docListsTail.end(), bytes.begin(), bytes.end());
         value.words[1] = static_cast<std::uint32_t>(at);
         value.words[2] = static_cast<std::uint32_t>(newSize);
         value.words[3] = static_cast<std::uint32_t>(kBlockHeaderSize + count * entrySize);
@@ -498,7 +499,6 @@ void TDesktopIndexKeywordsDB::AppendToBlocks(TLexiconValue& value,
 
 void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey& key,
                                          const std::vector<Entry>& entries, bool withPositions) {
-    WriteHold write(*m_lock);
     TLexiconValue value;
     void* update = nullptr;
     bool exists = false;
@@ -538,7 +538,8 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
     const std::int32_t lastID = static_cast<std::int32_t>(
         inlineForm ? value.words[keyHasPositions ? 3 : 4] : value.words[4]);
     std::size_t first = 0;
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t>& words = m_entryWords;
+    words.clear();
     try {
         while (first < entries.size() && entries[first].id <= lastID) {
             ++first;
@@ -568,7 +569,8 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
         if (count + added <= capacity) {
             std::copy(words.begin(), words.end(), value.words + 1 + count * wordsPerEntry);
         } else {
-            std::vector<std::uint32_t> all;
+            std::vector<std::uint32_t>& all = m_blockWords;
+            all.clear();
             if (inlineForm && count > 0) {
                 all.assign(value.words + 1, value.words + 1 + count * wordsPerEntry);
             }
@@ -578,8 +580,12 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
                 value.words[3] = 0;
                 value.words[4] = 0xFFFFFFFFu;
             }
-            all.insert(all.end(), words.begin(), words.end());
-            AppendToBlocks(value, all, keyHasPositions ? 8 : 4);
+            if (all.empty()) {
+                AppendToBlocks(value, words, keyHasPositions ? 8 : 4);
+            } else {
+                all.insert(all.end(), words.begin(), words.end());
+                AppendToBlocks(value, all, keyHasPositions ? 8 : 4);
+            }
         }
         value.words[0] =
             (value.words[0] & kPositionsFlag) | static_cast<std::uint32_t>(count + added);
@@ -641,6 +647,7 @@ void TDesktopIndexKeywordsDB::AddKeywordWithPositions(std::int32_t documentID,
 void TDesktopIndexKeywordsDB::AddKeywordDocs(const std::vector<std::int32_t>& documentIDs,
                                              const TLexiconKey& key, std::int32_t fieldID) {
     FlushPending();
+    WriteHold write(*m_lock);
     std::vector<Entry> entries;
     entries.reserve(documentIDs.size());
     for (std::int32_t id : documentIDs) {
@@ -654,6 +661,7 @@ void TDesktopIndexKeywordsDB::AddKeywordDocsWithPositions(
     const std::vector<std::pair<std::int32_t, TDesktopIndexPositionsList>>& documents,
     const TLexiconKey& key, std::int32_t fieldID) {
     FlushPending();
+    WriteHold write(*m_lock);
     std::vector<Entry> entries;
     entries.reserve(documents.size());
     for (const auto& [id, positions] : documents) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "PositionsCodec.h"
+#include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 #include "index/IndexLocks.h"
 #include "index/KeywordsDB.h"
@@ -170,8 +171,22 @@ void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::siz
         m_pendingIndex.PrefetchSlot(hash);
         return;
     }
-    m_pendingIndex.PrefetchItems(
-        hash, [&](std::uint32_t number) { __builtin_prefetch(&m_pending[number]); });
+    m_pendingIndex.PrefetchItems(hash, [&](std::uint32_t number) {
+        // An item spans two cache lines: the key's text and kind may lie in the second.
+        const char* item = reinterpret_cast<const char*>(&m_pending[number]);
+        __builtin_prefetch(item);
+        __builtin_prefetch(item + sizeof(PendingItem) - 1);
+    });
+}
+
+void TDesktopIndexKeywordsDB::PrefetchTextKeywordEntries(std::int32_t fieldID,
+                                                         std::size_t textHash) const {
+    m_pendingIndex.PrefetchItems(PendingTextHash(fieldID, textHash), [&](std::uint32_t number) {
+        const TDocIDWithPositions& entries = m_pending[number].list.entries;
+        if (!entries.empty()) {
+            __builtin_prefetch(entries.data() + entries.size() - 1, 1);
+        }
+    });
 }
 
 template <typename Equal, typename Make>
@@ -219,26 +234,36 @@ void TDesktopIndexKeywordsDB::FlushPending() {
     if (m_pending.empty()) {
         return;
     }
-    // In key order, so that the lexicon's updates walk its pages in order.
-    std::vector<const PendingItem*> keys;
-    keys.reserve(m_pending.size());
+    // In key order, so that the lexicon's updates walk its pages in order: by kind, field and
+    // the first eight bytes of a text as a big-endian number (zeros after a shorter one), the
+    // whole keys compared only where those are equal.
+    struct SortKey {
+        std::uint64_t kindAndField;
+        std::uint64_t prefix;
+        const PendingItem* item;
+    };
+    std::vector<SortKey> order;
+    order.reserve(m_pending.size());
     for (const PendingItem& item : m_pending) {
-        keys.push_back(&item);
+        const std::uint64_t kindAndField =
+            (static_cast<std::uint64_t>(item.key.key.index()) << 32) |
+            (static_cast<std::uint32_t>(item.key.fieldID) ^ 0x80000000u);
+        const auto* text = std::get_if<std::string>(&item.key.key);
+        order.push_back(SortKey{kindAndField, text != nullptr ? BytePrefix8(*text) : 0, &item});
     }
-    std::sort(keys.begin(), keys.end(), [](const PendingItem* x, const PendingItem* y) {
-        const PendingKey* a = &x->key;
-        const PendingKey* b = &y->key;
-        if (a->key.index() != b->key.index()) {
-            return a->key.index() < b->key.index();
+    std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.kindAndField != b.kindAndField) {
+            return a.kindAndField < b.kindAndField;
         }
-        if (a->fieldID != b->fieldID) {
-            return a->fieldID < b->fieldID;
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
         }
-        return KeyOrder(a->key, b->key) < 0;
+        return KeyOrder(a.item->key.key, b.item->key.key) < 0;
     });
     try {
         std::vector<Entry> entries;
-        for (const PendingItem* item : keys) {
+        for (const SortKey& sorted : order) {
+            const PendingItem* item = sorted.item;
             const PendingKey* key = &item->key;
             const PendingList& list = item->list;
             entries.clear();

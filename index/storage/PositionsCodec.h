@@ -1,5 +1,5 @@
-// The Elias-delta codes of the keywords' position lists (count, first + 1, gaps): a writer bit by
-// bit and a reader 64 bits at a time.
+// The Elias-delta codes of the keywords' position lists (count, first + 1, gaps): a writer a code
+// at a time and a reader 64 bits at a time.
 // Not thread-safe: a writer or reader belongs to its caller.
 #pragma once
 
@@ -15,8 +15,8 @@ namespace IndexEngine {
 // The positions value of an entry without positions.
 constexpr std::uint32_t kNoPositions = 1;
 
-// Elias-delta codes written and read bit by bit, most significant bit first, as the core
-// library's bit coder lays them out.
+// Elias-delta codes written most significant bit first, as the core library's bit coder lays
+// them out: each code goes in as one number of its bits (at most 42), whole bytes at a time.
 class TDeltaCodeWriter {
 public:
     explicit TDeltaCodeWriter(std::vector<std::uint8_t>& out) : m_out(out) { m_out.clear(); }
@@ -24,27 +24,35 @@ public:
         if (value == 0) {
             throw Zem::EEliasDeltaCodesError();  // 0 has no code
         }
+        // m zeros, the length l in m + 1 bits, then the l - 1 bits of the value below its top.
         const std::int32_t l = std::bit_width(value);
         const std::int32_t m = std::bit_width(static_cast<std::uint32_t>(l)) - 1;
-        Put(0, m);
-        Put(static_cast<std::uint32_t>(l), m + 1);
-        Put(value, l - 1);
+        const std::uint64_t low = value & ((std::uint64_t{1} << (l - 1)) - 1);
+        Put((static_cast<std::uint64_t>(l) << (l - 1)) | low, 2 * m + l);
     }
     std::int32_t Bits() const { return m_bits; }
 
 private:
-    void Put(std::uint32_t value, std::int32_t count) {
-        for (std::int32_t i = count - 1; i >= 0; --i) {
-            if (m_bits % 8 == 0) {
-                m_out.push_back(0);
-            }
-            if (((value >> i) & 1u) != 0) {
-                m_out.back() |= static_cast<std::uint8_t>(0x80u >> (m_bits % 8));
-            }
-            ++m_bits;
+    // The count low bits of bits (count <= 56), appended; the last byte of the output holds the
+    // bits of a byte begun, zeros after them.
+    void Put(std::uint64_t bits, std::int32_t count) {
+        if (m_held > 0) {
+            m_out.pop_back();  // the byte begun is written again below
         }
+        m_acc = (m_acc << count) | bits;
+        m_held += count;
+        while (m_held >= 8) {
+            m_held -= 8;
+            m_out.push_back(static_cast<std::uint8_t>(m_acc >> m_held));
+        }
+        if (m_held > 0) {
+            m_out.push_back(static_cast<std::uint8_t>(m_acc << (8 - m_held)));
+        }
+        m_bits += count;
     }
     std::vector<std::uint8_t>& m_out;
+    std::uint64_t m_acc = 0;  // its m_held low bits are those of the byte begun
+    std::int32_t m_held = 0;
     std::int32_t m_bits = 0;
 };
 

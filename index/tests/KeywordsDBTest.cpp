@@ -223,6 +223,48 @@ TEST_F(KeywordsDBTest, RollbackDropsGatheredDocuments) {
     EXPECT_EQ(Find(*db, -2, std::string("kept")), (std::vector<std::int32_t>{0}));
 }
 
+// The index's position coder gives the very bits and bytes of the core library's bit coder.
+void ExpectBitCodersBytes(const TDesktopIndexPositionsList& positions) {
+    std::vector<std::uint8_t> ours;
+    const std::int32_t bits = CodePositionList(positions, ours);
+    vcl::TMemoryStream stream;
+    std::int32_t libraryBits = 0;
+    {
+        Zem::TBitsReaderWriter writer(&stream, false);
+        std::vector<std::uint32_t> values(positions.begin(), positions.end());
+        libraryBits = Zem::EliasDeltaEncodeList(values.data(), static_cast<std::int32_t>(values.size()),
+                                                writer, 0, true, false);
+    }
+    ASSERT_EQ(bits, libraryBits);
+    ASSERT_EQ(std::string(ours.begin(), ours.end()),
+              std::string(static_cast<const char*>(stream.Memory()),
+                          static_cast<std::size_t>(stream.GetSize())));
+}
+
+// Codes of every length, up to the 31-bit positions that the index allows: one position far
+// out, gaps of each power of two and around it, and long runs of one-bit codes.
+TEST(PositionCodesTest, CodesOfEveryLengthAreTheBitCodersBytes) {
+    std::vector<TDesktopIndexPositionsList> lists = {
+        {0}, {0x7FFFFFFE}, {0, 0x7FFFFFFE}, {0x3FFFFFFF, 0x40000000, 0x7FFFFFFE}};
+    TDesktopIndexPositionsList powers;
+    std::int32_t p = 0;
+    for (int bit = 0; bit < 29; ++bit) {
+        for (std::int32_t step : {(1 << bit) - 1, 1 << bit, (1 << bit) + 1}) {
+            p += std::max(step, 1);
+            powers.push_back(p);
+        }
+    }
+    lists.push_back(powers);
+    TDesktopIndexPositionsList run(2000);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i] = static_cast<std::int32_t>(i);
+    }
+    lists.push_back(run);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(ExpectBitCodersBytes(lists[i])) << "list " << i;
+    }
+}
+
 // The index's own position coder writes the very bytes of the core library's bit coder, and
 // what it writes reads back, inline and from the positions file.
 TEST_F(KeywordsDBTest, PositionCodesAreTheBitCodersBytes) {
@@ -240,20 +282,7 @@ TEST_F(KeywordsDBTest, PositionCodesAreTheBitCodersBytes) {
             p += step;
             positions.push_back(p);
         }
-        std::vector<std::uint8_t> ours;
-        const std::int32_t bits = CodePositionList(positions, ours);
-        vcl::TMemoryStream stream;
-        std::int32_t libraryBits = 0;
-        {
-            Zem::TBitsReaderWriter writer(&stream, false);
-            std::vector<std::uint32_t> values(positions.begin(), positions.end());
-            libraryBits = Zem::EliasDeltaEncodeList(values.data(), count, writer, 0, true, false);
-        }
-        ASSERT_EQ(bits, libraryBits) << round;
-        ASSERT_EQ(std::string(ours.begin(), ours.end()),
-                  std::string(static_cast<const char*>(stream.Memory()),
-                              static_cast<std::size_t>(stream.GetSize())))
-            << round;
+        ASSERT_NO_FATAL_FAILURE(ExpectBitCodersBytes(positions)) << round;
         db->AddKeywordWithPositions(round, positions, std::string("w"), -2);
         lists.push_back(positions);
     }

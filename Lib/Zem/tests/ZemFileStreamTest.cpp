@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileMapping.h"
+
 namespace Zem {
 namespace {
 
@@ -155,6 +157,83 @@ TEST_F(ZemFileStreamTest, WholeFileModeKeepsEveryByteAcrossGrowthAndFlush) {
     TZemFileStream reopened(m_path, TZemFileStream::kAccessRead, TZemFileStream::kShareRead,
                             TZemFileStream::kOpenExisting);
     EXPECT_EQ(all(reopened), model);
+}
+
+// A flush syncs the file when anything may have changed it since the last sync, and only then:
+// a flush after a flush (a close after a commit) costs no sync, and every kind of change brings
+// the sync back.
+TEST_F(ZemFileStreamTest, AFlushSyncsOnlyWhatChangedSinceTheLastSync) {
+    static int syncs = 0;
+    platform::SetFileSyncHook([] { ++syncs; });
+    struct Case {
+        const char* name;
+        bool wholeFile;
+        void (*change)(TZemFileStream&);
+        int syncsAfterChange;
+        const char* text;  // the file's bytes at the end
+    };
+    const Case cases[] = {
+        {"nothing", false, [](TZemFileStream&) {}, 0, "0123456789"},
+        {"nothing, whole-file mode", true, [](TZemFileStream&) {}, 0, "0123456789"},
+        {"a read", true,
+         [](TZemFileStream& s) {
+             char b[4];
+             s.SetPosition(0);
+             s.Read(b, 4);
+         },
+         0, "0123456789"},
+        {"a write", false,
+         [](TZemFileStream& s) {
+             s.SetPosition(2);
+             s.Write("XY", 2);
+         },
+         1, "01XY456789"},
+        {"a write, whole-file mode", true,
+         [](TZemFileStream& s) {
+             s.SetPosition(2);
+             s.Write("XY", 2);
+         },
+         1, "01XY456789"},
+        {"a size change", false, [](TZemFileStream& s) { s.SetSize(4); }, 1, "0123"},
+        {"a view handed out", false,
+         [](TZemFileStream& s) { static_cast<char*>(s.MapRegion(2, 2))[0] = 'X'; }, 1,
+         "01X3456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(m_path.c_str());
+        {
+            TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0,
+                                  TZemFileStream::kCreateAlways);
+            stream.SetWholeFileViews(c.wholeFile);
+            ASSERT_EQ(stream.Write("0123456789", 10), 10);
+            syncs = 0;
+            stream.Flush();
+            EXPECT_EQ(syncs, 1);
+            syncs = 0;
+            stream.Flush();
+            EXPECT_EQ(syncs, 0);  // nothing written since
+            c.change(stream);
+            stream.Flush();
+            EXPECT_EQ(syncs, c.syncsAfterChange);
+            syncs = 0;
+        }
+        EXPECT_EQ(syncs, 0);  // the close after a flush
+        TZemFileStream reader(m_path, TZemFileStream::kAccessRead, TZemFileStream::kShareRead,
+                              TZemFileStream::kOpenExisting);
+        char buffer[16] = {};
+        const std::int32_t read = reader.Read(buffer, 16);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(read)), c.text);
+    }
+    // A stream that was only opened syncs at its first flush, as before.
+    {
+        TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0,
+                              TZemFileStream::kOpenExisting);
+        syncs = 0;
+        stream.Flush();
+        EXPECT_EQ(syncs, 1);
+    }
+    platform::SetFileSyncHook(nullptr);
 }
 
 TEST_F(ZemFileStreamTest, MissingFileNamesTheFailure) {

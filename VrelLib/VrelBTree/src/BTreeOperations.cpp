@@ -1,5 +1,7 @@
 // Search, insertion with splits on the way down, update in place, and erasure with borrowing and
 // merging. Records live in leaves; inner pages hold copies of the keys that separate children.
+#include <cstring>
+
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
 #include "VrelBTree/BTreeException.h"
@@ -335,6 +337,16 @@ BTreeIterator BTree::Update(const BTreeIterator& position, const Record& record)
     PageHeader* page = LoadPageForUpdate(position.GetCurrentPage());
     const std::uint32_t i = position.GetCurrentRecord();
     const Record old = GetRecord(page, i);
+    if (IsLeaf(page) && m_hasValues && record.keyLength == old.keyLength &&
+        record.valueLength == old.valueLength &&
+        (record.keyLength == 0 || std::memcmp(record.key, old.key, record.keyLength) == 0)) {
+        // The same key with a value of the same length: the value bytes are replaced where they
+        // stand, the record's place and the page's free space unchanged.
+        if (record.valueLength != 0) {
+            std::memmove(const_cast<void*>(old.value), record.value, record.valueLength);
+        }
+        return position;
+    }
     const std::int64_t growth =
         static_cast<std::int64_t>(record.valueLength) - static_cast<std::int64_t>(old.valueLength) +
         static_cast<std::int64_t>(record.keyLength) - static_cast<std::int64_t>(old.keyLength);

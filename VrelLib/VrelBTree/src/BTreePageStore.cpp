@@ -120,6 +120,7 @@ void BTree::ThrowRecordTooLargeException(const std::string& path) {
 }
 
 void BTree::CheckWritable() const {
+    m_changedSinceLoad = true;
     if (m_readOnly) {
         ThrowMessage(VrelBTreeMsg::READ_ONLY);
     }
@@ -337,6 +338,7 @@ void BTree::Load() {
         if (*GetStablePageOffset(m_root) == kNone) {
             ThrowInvalid();
         }
+        m_changedSinceLoad = false;
     } catch (const VrelFile::EmptyListInvalidBlock&) {
         m_file.Close();
         ThrowInvalid();
@@ -588,6 +590,7 @@ void BTree::Clear() {
 int BTree::Add() const {
     if (m_depth == 0 && !m_readOnly && m_growthAllowed && !m_failed) {
         if (m_pageCount + kReservePages >= m_indexBlocks.Size() * m_entriesPerIndexBlock) {
+            m_changedSinceLoad = true;
             AddPageIndexBlock();
         }
         // Units of the file that no structure uses: the whole, less the system block, the
@@ -597,6 +600,7 @@ int BTree::Add() const {
                                    static_cast<std::int64_t>(m_pageCount - m_reusable.Size()) -
                                    static_cast<std::int64_t>(m_changed.size());
         if (spare < static_cast<std::int64_t>(kReservePages)) {
+            m_changedSinceLoad = true;
             Grow();
         }
     }

@@ -290,6 +290,145 @@ TEST(BTreeTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(ReadU64(path, 64), ~0ull);
 }
 
+// Values rewritten with the same length, as the lexicon rewrites its fixed-size values: each
+// rewrite lands in the transaction's copy of the page, so a rollback brings back the committed
+// values and a commit keeps the new ones, across a tree of many pages.
+TEST(BTreeTest, SameLengthUpdatesRollBackAndCommitLikeAnyOther) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "same.bt";
+    const int count = 4000;  // some 30 leaves
+    auto value = [](int i, int round) { return Key(i * 31 + round, 20); };
+    auto expectRound = [&](TestTree& tree, int round) {
+        for (int i = 0; i < count; ++i) {
+            std::string got;
+            ASSERT_TRUE(tree.Get(Key(i), &got)) << i;
+            ASSERT_EQ(got, value(i, round)) << i << " round " << round;
+        }
+    };
+    {
+        TestTree tree(path);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tree.Put(Key(i), value(i, 0)));
+        }
+        tree.PreCommit();
+        tree.Commit();
+        for (int round = 1; round <= 3; ++round) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_TRUE(tree.Set(Key(i), value(i, round)));
+            }
+        }
+        expectRound(tree, 3);
+        tree.Rollback();
+        expectRound(tree, 0);
+        tree.ValidateTree();
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tree.Set(Key(i), value(i, 7)));
+        }
+        // A longer and a shorter value among them take the ordinary way.
+        ASSERT_TRUE(tree.Set(Key(5), std::string(300, 'x')));
+        ASSERT_TRUE(tree.Set(Key(6), "y"));
+        tree.PreCommit();
+        tree.Commit();
+    }
+    TestTree tree(path);
+    tree.ValidateTree();
+    EXPECT_EQ(tree.Size(), static_cast<unsigned>(count));
+    std::string got;
+    ASSERT_TRUE(tree.Get(Key(5), &got));
+    EXPECT_EQ(got, std::string(300, 'x'));
+    ASSERT_TRUE(tree.Get(Key(6), &got));
+    EXPECT_EQ(got, "y");
+    for (int i = 0; i < count; ++i) {
+        if (i != 5 && i != 6) {
+            ASSERT_TRUE(tree.Get(Key(i), &got));
+            ASSERT_EQ(got, value(i, 7)) << i;
+        }
+    }
+}
+
+// A rollback straight after opening has nothing to undo unless the file holds a pending commit;
+// every other rollback still undoes what the transaction changed, and the tree stays usable.
+TEST(BTreeTest, RollbackAfterOpeningUndoesExactlyWhatIsPending) {
+    struct Case {
+        const char* name;
+        bool preCommittedOnDisk;  // the last session pre-committed "pending" and stopped
+        void (*steps)(TestTree&);
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](TestTree&) {}, {"kept"}, {"pending"}},
+        {"pending commit on the file", true, [](TestTree&) {}, {"kept"}, {"pending"}},
+        {"reads only", false,
+         [](TestTree& t) {
+             std::string v;
+             t.Get("kept", &v);
+         },
+         {"kept"}, {"pending"}},
+        {"an insert", false, [](TestTree& t) { t.Put("new", "n"); }, {"kept"}, {"new"}},
+        {"a same-length update", false, [](TestTree& t) { t.Set("kept", "2"); }, {"kept"}, {}},
+        {"a pre-commit", false,
+         [](TestTree& t) {
+             t.Put("new", "n");
+             t.PreCommit();
+         },
+         {"kept"}, {"new"}},
+        {"a commit, then an insert", false,
+         [](TestTree& t) {
+             t.Put("first", "f");
+             t.PreCommit();
+             t.Commit();
+             t.Put("second", "s");
+         },
+         {"kept", "first"}, {"second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platformtest::TempFolder folder;
+        const std::string path = folder / "rb.bt";
+        {
+            TestTree tree(path);
+            tree.Put("kept", "1");
+            tree.PreCommit();
+            tree.Commit();
+            if (c.preCommittedOnDisk) {
+                tree.Put("pending", "3");
+                tree.PreCommit();
+            }
+        }
+        {
+            TestTree tree(path);
+            c.steps(tree);
+            tree.Rollback();
+            tree.Rollback();
+            for (const std::string& key : c.present) {
+                std::string value;
+                EXPECT_TRUE(tree.Get(key, &value)) << key;
+            }
+            std::string value;
+            ASSERT_TRUE(tree.Get("kept", &value));
+            EXPECT_EQ(value, "1");  // the committed value, whatever the transaction wrote
+            for (const std::string& key : c.absent) {
+                EXPECT_FALSE(tree.Get(key, &value)) << key;
+            }
+            tree.ValidateTree();
+            // Still writable: a later transaction commits.
+            tree.Put("later", "l");
+            tree.PreCommit();
+            tree.Commit();
+        }
+        EXPECT_EQ(ReadBytes(path, 72, 2), std::string("\0\0", 2));
+        EXPECT_EQ(ReadU64(path, 64), ~0ull);
+        TestTree tree(path);
+        std::string value;
+        EXPECT_TRUE(tree.Get("later", &value));
+        for (const std::string& key : c.absent) {
+            EXPECT_FALSE(tree.Get(key, &value)) << key;
+        }
+        tree.ValidateTree();
+    }
+}
+
 // Makes the flushes fail from the `at`-th on.
 struct Fault {
     static void Hook() {

@@ -1,5 +1,5 @@
 // Little-endian encoders of the index file formats: 32-bit words, IEEE doubles and UTF-16LE
-// text, written into and read from byte buffers.
+// text, written into and read from byte buffers; the byte-order prefix that key sorts use.
 // Thread-safe: pure functions.
 #pragma once
 
@@ -53,6 +53,17 @@ inline std::u16string DecodeUtf16LE(const std::uint8_t* in, std::size_t characte
         text[i] = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
     }
     return text;
+}
+
+// The first eight bytes of a text as a big-endian number, zeros after a shorter text: texts in
+// the order of these numbers are in byte order wherever the numbers differ.
+inline std::uint64_t BytePrefix8(std::string_view text) {
+    std::uint64_t prefix = 0;
+    const std::size_t n = text.size() < 8 ? text.size() : 8;
+    for (std::size_t b = 0; b < n; ++b) {
+        prefix |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(text[b])) << (56 - 8 * b);
+    }
+    return prefix;
 }
 
 }  // namespace IndexEngine

@@ -100,6 +100,9 @@ public:
     // A hint that AddTextKeyword will soon be given the key: brings the gathered table's slot
     // (slotOnly), or the gathered items that the slots name, into the cache.
     void PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
+    // The next hint, once the items are in the cache: the end of the key's gathered entries,
+    // where the add writes.
+    void PrefetchTextKeywordEntries(std::int32_t fieldID, std::size_t textHash) const;
     // Several documents in ascending ID order (no date conversion).
     void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
                         std::int32_t fieldID);
@@ -219,8 +222,13 @@ private:
         const TDesktopIndexPositionsList* positions;  // null: none
         std::uint32_t codedPositions;                 // used when positions is null
     };
+    // REQUIRES: the write hold.
     void AddEntries(std::int32_t fieldID, const TLexiconKey& key, const std::vector<Entry>& entries,
                     bool withPositions);
+    // Room kept from one key's add to the next: its entries' words, a block's words and bytes.
+    std::vector<std::uint32_t> m_entryWords;
+    std::vector<std::uint32_t> m_blockWords;
+    std::vector<std::uint8_t> m_blockBytes;
     std::uint32_t CodePositions(const TDesktopIndexPositionsList& positions);
     void AppendToBlocks(TLexiconValue& value, const std::vector<std::uint32_t>& words,
                         std::int32_t entrySize);

@@ -63,6 +63,8 @@ public:
     // descriptor without write-through, made durable by Flush), mapping nothing; a growing file
     // grows by half its size at least (cut back to the logical size when flushed).
     void SetWholeFileViews(bool on);
+    // Unmaps, cuts the file to its logical size and syncs it; no sync when nothing was written
+    // since the last one.
     void Flush();
     // The address of position in a view that covers count bytes; null for count <= 0.
     void* MapRegion(std::int64_t count, std::int64_t position);
@@ -93,6 +95,9 @@ private:
     std::int64_t m_growthStep;
     bool m_wholeFileViews = false;
     int m_pageCacheFd = -2;  // -2: not opened yet; -1: not available
+    // Something may have been written (a write, a size change, a view handed out) since the
+    // last sync that succeeded; the first Flush syncs whatever the opening did.
+    bool m_unsynced = true;
 };
 
 }  // namespace Zem

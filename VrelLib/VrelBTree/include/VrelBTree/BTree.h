@@ -266,6 +266,9 @@ private:
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
     mutable bool m_failed = false;
+    // Set by every change, commit and growth after the last Load: a rollback with nothing set
+    // and no commit pending on the file has nothing to undo.
+    mutable bool m_changedSinceLoad = false;
     BTreeIterator m_end;
     BTreeConstIterator m_constEnd;
 };
