@@ -184,7 +184,10 @@ TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LexiconPowerLossTest,
                          ::testing::Values(platformtest::PowerLossMode::kDrop,
-                                           platformtest::PowerLossMode::kTear));
+                                           platformtest::PowerLossMode::kTear),
+                         [](const auto& info) {
+                             return platformtest::PowerLossModeName(info.param);
+                         });
 
 }  // namespace
 }  // namespace lexicontest

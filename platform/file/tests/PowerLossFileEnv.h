@@ -28,6 +28,11 @@ enum class PowerLossMode {
 
 constexpr int kPowerLostExitCode = 77;
 
+// "Dropped" or "Torn", for the names of tests run in both modes.
+inline std::string PowerLossModeName(PowerLossMode mode) {
+    return mode == PowerLossMode::kDrop ? "Dropped" : "Torn";
+}
+
 // The shared model of one tree; several file systems (one per copy of the file library in the
 // process) may report to it.
 class PowerLossState {

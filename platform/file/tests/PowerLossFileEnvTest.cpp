@@ -174,7 +174,8 @@ TEST_P(PowerLossFileEnvTest, KeepsWhatWasSyncedAndUndoesTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PowerLossFileEnvTest,
-                         ::testing::Values(PowerLossMode::kDrop, PowerLossMode::kTear));
+                         ::testing::Values(PowerLossMode::kDrop, PowerLossMode::kTear),
+                         [](const auto& info) { return PowerLossModeName(info.param); });
 
 // The cut comes at the chosen call, before the call is made; the calls after it never run.
 TEST(PowerLossFileEnvCutTest, LosesPowerAtTheChosenCallBeforeItIsMade) {
