@@ -6,6 +6,7 @@
 
 #include "Zem/ZemHelpers.h"
 #include "platform/File.h"
+#include "platform/FileEnv.h"
 #include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
@@ -20,7 +21,10 @@ std::string TZemFileStream::LastErrorText() {
 
 TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access, std::uint8_t share,
                                std::uint8_t creationMode, std::int32_t growthStep)
-    : m_access(access), m_share(share), m_granularity(GetAllocationGranularity()) {
+    : m_env(platform::DefaultFileEnv()),
+      m_access(access),
+      m_share(share),
+      m_granularity(GetAllocationGranularity()) {
     SetGrowthStep(growthStep);
     std::uint32_t desired = platform::GENERIC_READ;
     if (access == kAccessReadWrite) {
@@ -33,17 +37,16 @@ TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access,
     if ((share & kShareWrite) != 0) {
         shareMode |= platform::FILE_SHARE_WRITE;
     }
-    m_file =
-        platform::CreateFile(fileName.c_str(), desired, shareMode, creationMode + 1u,
-                             platform::FILE_FLAG_WRITE_THROUGH | platform::FILE_ATTRIBUTE_NORMAL);
+    m_file = m_env.OpenFile(fileName.c_str(), desired, shareMode, creationMode + 1u,
+                            platform::FILE_FLAG_WRITE_THROUGH | platform::FILE_ATTRIBUTE_NORMAL);
     if (m_file == platform::INVALID_HANDLE_VALUE) {
         throw EZemFileStreamFileCreateError(
             vcl::FormatText("Error while creating the file: %s", LastErrorText().c_str()));
     }
     std::uint64_t size = 0;
-    if (!platform::GetFileSizeEx(m_file, &size)) {
+    if (!m_env.Size(m_file, &size)) {
         std::string text = LastErrorText();
-        platform::CloseHandle(m_file);
+        m_env.Close(m_file);
         throw EZemFileStreamFileCreateError(
             vcl::FormatText("Error while getting initial file size: %s", text.c_str()));
     }
@@ -63,7 +66,7 @@ TZemFileStream::~TZemFileStream() {
     if (m_pageCacheFd >= 0) {
         ::close(m_pageCacheFd);
     }
-    platform::CloseHandle(m_file);
+    m_env.Close(m_file);
 }
 
 void TZemFileStream::SetGrowthStep(std::int32_t step) {
@@ -87,7 +90,7 @@ void TZemFileStream::Unmap() {
         std::uint8_t* view = m_view;
         m_view = nullptr;
         m_viewSize = 0;
-        if (!platform::UnmapViewOfFile(view)) {
+        if (!m_env.Unmap(view)) {
             throw EZemFileStreamMapViewError(vcl::FormatText(
                 "An error occurred while mapping a view on the file: %s", LastErrorText().c_str()));
         }
@@ -98,7 +101,7 @@ void TZemFileStream::CloseMapping() {
     if (m_mapping != nullptr) {
         platform::HANDLE mapping = m_mapping;
         m_mapping = nullptr;
-        if (!platform::CloseHandle(mapping)) {
+        if (!m_env.Close(mapping)) {
             throw EZemFileStreamMappingError(LastErrorText());
         }
     }
@@ -126,7 +129,7 @@ void* TZemFileStream::MapRegion(std::int64_t count, std::int64_t position) {
     if (m_view == nullptr || m_viewOffset != start || m_viewSize != end - start) {
         Unmap();
         if (m_mapping == nullptr) {
-            m_mapping = platform::CreateFileMapping(
+            m_mapping = m_env.Map(
                 m_file,
                 m_access == kAccessReadWrite ? platform::PAGE_READWRITE : platform::PAGE_READONLY,
                 0);
@@ -134,7 +137,7 @@ void* TZemFileStream::MapRegion(std::int64_t count, std::int64_t position) {
                 throw EZemFileStreamMappingError(LastErrorText());
             }
         }
-        void* view = platform::MapViewOfFile(
+        void* view = m_env.MapView(
             m_mapping,
             m_access == kAccessReadWrite ? platform::FILE_MAP_WRITE | platform::FILE_MAP_READ
                                          : platform::FILE_MAP_READ,
@@ -278,8 +281,7 @@ void TZemFileStream::ResizeDisk(std::int64_t size) {
     Unmap();
     CloseMapping();
     m_unsynced = true;
-    if (!platform::SetFilePointerEx(m_file, size, nullptr, platform::FILE_BEGIN) ||
-        !platform::SetEndOfFile(m_file)) {
+    if (!m_env.Seek(m_file, size, nullptr, platform::FILE_BEGIN) || !m_env.Truncate(m_file)) {
         throw EZemFileStreamFileResizeError(LastErrorText());
     }
     m_diskSize = size;
@@ -315,7 +317,7 @@ void TZemFileStream::Flush() {
     if (!m_unsynced) {
         return;  // nothing written since the last sync that succeeded
     }
-    if (!platform::FlushFileBuffers(m_file)) {
+    if (!m_env.Sync(m_file)) {
         throw EZemFileStreamFlushError(LastErrorText());
     }
     m_unsynced = false;

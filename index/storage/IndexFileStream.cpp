@@ -2,6 +2,7 @@
 
 #include "index/IndexFileSystem.h"
 #include "platform/File.h"
+#include "platform/FileEnv.h"
 #include "platform/SystemError.h"
 #include "vcl/Exception.h"
 
@@ -41,7 +42,7 @@ void CheckCreation(const std::string& fileName, std::int32_t access, std::int32_
 
 TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, std::int32_t access,
                                                  std::int32_t share, std::int32_t creation)
-    : TDesktopIndexBaseFileStream(fileName) {
+    : TDesktopIndexBaseFileStream(fileName), m_env(platform::DefaultFileEnv()) {
     CheckCreation(fileName, access, creation, kClassName);
     bool created =
         creation == kCreateNew || creation == kCreateAlways || creation == kCreateTemporary;
@@ -79,8 +80,8 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
     const std::uint32_t desired = access == kAccessRead
                                       ? platform::GENERIC_READ
                                       : platform::GENERIC_READ | platform::GENERIC_WRITE;
-    m_file = platform::CreateFile(fileName.c_str(), desired, static_cast<std::uint32_t>(share) & 3u,
-                                  disposition, platform::FILE_ATTRIBUTE_NORMAL);
+    m_file = m_env.OpenFile(fileName.c_str(), desired, static_cast<std::uint32_t>(share) & 3u,
+                            disposition, platform::FILE_ATTRIBUTE_NORMAL);
     if (m_file == platform::INVALID_HANDLE_VALUE) {
         const std::string text = platform::SystemErrorText(platform::GetLastError());
         if (created) {
@@ -96,7 +97,7 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
 }
 
 TDesktopIndexFileStream::~TDesktopIndexFileStream() {
-    platform::CloseHandle(m_file);
+    m_env.Close(m_file);
 }
 
 std::int32_t TDesktopIndexFileStream::Read(void* buffer, std::int32_t count) {
@@ -104,7 +105,7 @@ std::int32_t TDesktopIndexFileStream::Read(void* buffer, std::int32_t count) {
         return 0;
     }
     std::uint32_t done = 0;
-    if (!platform::ReadFile(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
+    if (!m_env.Read(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
         return 0;
     }
     return static_cast<std::int32_t>(done);
@@ -116,7 +117,7 @@ std::int32_t TDesktopIndexFileStream::Write(const void* buffer, std::int32_t cou
     }
     NotifyIndexFileHook("write", FileName());
     std::uint32_t done = 0;
-    if (!platform::WriteFile(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
+    if (!m_env.Write(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
         return static_cast<std::int32_t>(done);
     }
     return static_cast<std::int32_t>(done);
@@ -127,7 +128,7 @@ std::int64_t TDesktopIndexFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin
                                  : origin == vcl::TSeekOrigin::soCurrent ? platform::FILE_CURRENT
                                                                          : platform::FILE_END;
     std::uint64_t position = 0;
-    if (!platform::SetFilePointerEx(m_file, offset, &position, method)) {
+    if (!m_env.Seek(m_file, offset, &position, method)) {
         throw vcl::EStreamError(vcl::FormatText("Cannot seek in file \"%s\"", FileName().c_str()));
     }
     return static_cast<std::int64_t>(position);
@@ -135,7 +136,7 @@ std::int64_t TDesktopIndexFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin
 
 std::int64_t TDesktopIndexFileStream::GetSize() {
     std::uint64_t size = 0;
-    if (!platform::GetFileSizeEx(m_file, &size)) {
+    if (!m_env.Size(m_file, &size)) {
         return 0;
     }
     return static_cast<std::int64_t>(size);
@@ -145,7 +146,7 @@ void TDesktopIndexFileStream::SetSize(std::int64_t newSize) {
     NotifyIndexFileHook("write", FileName());
     const std::int64_t position = Seek(0, vcl::TSeekOrigin::soCurrent);
     Seek(newSize, vcl::TSeekOrigin::soBeginning);
-    const bool ok = platform::SetEndOfFile(m_file);
+    const bool ok = m_env.Truncate(m_file);
     Seek(position, vcl::TSeekOrigin::soBeginning);
     if (!ok) {
         throw vcl::EWriteError(std::string("Stream write error"));
@@ -154,7 +155,7 @@ void TDesktopIndexFileStream::SetSize(std::int64_t newSize) {
 
 void TDesktopIndexFileStream::Flush() {
     NotifyIndexFileHook("sync", FileName());
-    if (!platform::FlushFileBuffers(m_file)) {
+    if (!m_env.Sync(m_file)) {
         throw vcl::EWriteError(vcl::FormatText("Cannot flush file \"%s\"", FileName().c_str()));
     }
 }

@@ -1,14 +1,7 @@
 #include "index/IndexFileSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/File.h"
-#include "platform/FileSystem.h"
+#include "platform/FileEnv.h"
 #include "platform/SystemError.h"
 
 namespace IndexEngine {
@@ -18,11 +11,6 @@ namespace {
 TIndexFileHook& Hook() {
     static TIndexFileHook hook;
     return hook;
-}
-
-bool Fail() {
-    platform::SetLastErrorFromErrno();
-    return false;
 }
 
 }  // namespace
@@ -40,26 +28,26 @@ void NotifyIndexFileHook(const char* operation, const std::string& path) {
 namespace IndexFiles {
 
 bool FileExists(const std::string& path) {
-    const std::uint32_t attributes = platform::GetFileAttributes(path.c_str());
+    const std::uint32_t attributes = platform::DefaultFileEnv().Attributes(path.c_str());
     return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool FolderExists(const std::string& path) {
-    const std::uint32_t attributes = platform::GetFileAttributes(path.c_str());
+    const std::uint32_t attributes = platform::DefaultFileEnv().Attributes(path.c_str());
     return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool DeleteFile(const std::string& path, bool syncFolder) {
     NotifyIndexFileHook("delete", path);
-    if (::unlink(path.c_str()) != 0) {
-        return Fail();
+    if (!platform::DefaultFileEnv().Delete(path.c_str())) {
+        return false;
     }
     return !syncFolder || SyncFolderOf(path);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
     NotifyIndexFileHook("rename", to);
-    if (!platform::MoveFile(from.c_str(), to.c_str())) {
+    if (!platform::DefaultFileEnv().Rename(from.c_str(), to.c_str())) {
         return false;
     }
     return SyncFolderOf(to);
@@ -84,7 +72,7 @@ std::string IncludeTrailingDelimiter(const std::string& path) {
 bool SyncFolderOf(const std::string& path) {
     const std::string folder = ParentFolder(path);
     NotifyIndexFileHook("sync", folder);
-    return platform::FlushFolder(folder.c_str());
+    return platform::DefaultFileEnv().SyncFolder(folder.c_str());
 }
 
 bool ForceFolders(const std::string& path) {
@@ -99,20 +87,17 @@ bool ForceFolders(const std::string& path) {
     if (parent != trimmed && !FolderExists(parent) && !ForceFolders(parent)) {
         return false;
     }
-    if (::mkdir(trimmed.c_str(), 0700) != 0 && errno != EEXIST) {
-        return Fail();
+    if (!platform::DefaultFileEnv().CreateFolder(trimmed.c_str()) &&
+        platform::GetLastError() != kErrorFileExists) {
+        return false;
     }
     return SyncFolderOf(trimmed);
 }
 
 bool RemoveFolder(const std::string& path) {
     NotifyIndexFileHook("delete", path);
-    if (::rmdir(path.c_str()) != 0) {
-        if (errno == ENOTEMPTY || errno == EEXIST) {
-            platform::SetLastError(kErrorDirNotEmpty);
-            return false;
-        }
-        return Fail();
+    if (!platform::DefaultFileEnv().RemoveFolder(path.c_str())) {
+        return false;
     }
     return SyncFolderOf(path);
 }

@@ -16,6 +16,7 @@
 
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
+#include "PowerLossFileEnv.h"
 #include "TestLexiconBinding.h"
 #include "Zem/DateTimeHelpers.h"
 #include "index/CustomFieldClause.h"
@@ -137,6 +138,21 @@ protected:
         }
         TWordsSource source(doc.text);
         return index.AddDocument(doc.uri, "blob", doc.date, 4, &fields, &source, nullptr);
+    }
+    static bool ExpectBeforeOrAfterTheCommit(TDesktopIndex& index, int cutAt);
+    // The index before the crash tests' commit: documents 0 and 1, committed; the folder of a
+    // copy of it.
+    std::string CommitTheFirstTwoDocuments() {
+        {
+            auto index = Open();
+            AddDoc(*index, kDocs[0]);
+            AddDoc(*index, kDocs[1]);
+            index->Commit();
+        }
+        const std::string pristine = m_dir.Path() + "/pristine";
+        std::filesystem::copy(m_dir.Path() + "/Index", pristine,
+                              std::filesystem::copy_options::recursive);
+        return pristine;
     }
     static std::string Ids(TDesktopIndex& index, const std::u16string& query) {
         std::vector<std::int32_t> ids;
@@ -904,16 +920,64 @@ bool RunKilledAt(bool programLexicon, int killAt, Change change) {
     return killed;
 }
 
-TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
-    {
-        auto index = Open();
-        AddDoc(*index, kDocs[0]);
-        AddDoc(*index, kDocs[1]);
-        index->Commit();
+// The crash tests' commit: documents 0 and 1 committed; then 0 deleted and 2 and 3 added. Checks
+// that the index shows the state before or after that commit whole; true for after.
+bool DesktopIndexTest::ExpectBeforeOrAfterTheCommit(TDesktopIndex& index, int cutAt) {
+    const std::string fish = Ids(index, u"fish");
+    const std::string cat = Ids(index, u"\"cat\"");
+    const bool after = fish != "[]";
+    if (!after) {
+        EXPECT_EQ(cat, "[0,1]") << cutAt;
+        EXPECT_EQ(index.GetDocumentCount(), 2) << cutAt;
+        EXPECT_EQ(Ids(index, u"@FileSize>=0"), "[0,1]") << cutAt;
+        ExpectDocument(index, kDocs[0], cutAt);
+    } else {
+        EXPECT_EQ(fish, "[2]") << cutAt;
+        EXPECT_EQ(cat, "[1]") << cutAt;
+        EXPECT_EQ(Ids(index, u"ete"), "[3]") << cutAt;
+        EXPECT_EQ(index.GetDocumentCount(), 3) << cutAt;
+        EXPECT_EQ(Ids(index, u"@FileSize>=0"), "[1,2,3]") << cutAt;
+        EXPECT_EQ(index.FindDocument(kDocs[0].uri), -1) << cutAt;
+        ExpectDocument(index, kDocs[2], cutAt);
+        ExpectDocument(index, kDocs[3], cutAt);
     }
+    ExpectDocument(index, kDocs[1], cutAt);
+    return after;
+}
+
+// The power-loss file system in place of the default one, in the index and in the copy of the
+// file library that the program's lexicon writes through, for as long as it lives.
+class PowerLossFileEnvs {
+public:
+    explicit PowerLossFileEnvs(platformtest::PowerLossState& state)
+        : m_index(platform::PosixFileEnv(), state), m_lexicon(LexiconPosix(), state) {
+        platform::SetDefaultFileEnv(&m_index);
+        LexiconSetDefault()(&m_lexicon);
+    }
+    ~PowerLossFileEnvs() {
+        platform::SetDefaultFileEnv(nullptr);
+        LexiconSetDefault()(nullptr);
+    }
+
+private:
+    static void* Files() { return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD); }
+    static platform::FileEnv& LexiconPosix() {
+        auto posix = reinterpret_cast<platform::FileEnv& (*)()>(
+            ::dlsym(Files(), "_ZN8platform12PosixFileEnvEv"));
+        return posix();
+    }
+    using SetDefault = platform::FileEnv* (*)(platform::FileEnv*);
+    static SetDefault LexiconSetDefault() {
+        return reinterpret_cast<SetDefault>(
+            ::dlsym(Files(), "_ZN8platform17SetDefaultFileEnvEPNS_7FileEnvE"));
+    }
+    platformtest::PowerLossFileEnv m_index;
+    platformtest::PowerLossFileEnv m_lexicon;
+};
+
+TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
     const std::string folder = m_dir.Path() + "/Index";
-    const std::string pristine = m_dir.Path() + "/pristine";
-    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
+    const std::string pristine = CommitTheFirstTwoDocuments();
     bool sawBefore = false;
     bool sawAfter = false;
     for (int killAt = 1;; ++killAt) {
@@ -929,33 +993,71 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
             index->Commit();
         });
         auto index = Open();
-        const std::string fish = Ids(*index, u"fish");
-        const std::string cat = Ids(*index, u"\"cat\"");
-        if (fish == "[]") {
-            sawBefore = true;
-            EXPECT_EQ(cat, "[0,1]") << killAt;
-            EXPECT_EQ(index->GetDocumentCount(), 2) << killAt;
-            EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[0,1]") << killAt;
-            ExpectDocument(*index, kDocs[0], killAt);
-        } else {
-            sawAfter = true;
-            EXPECT_EQ(fish, "[2]") << killAt;
-            EXPECT_EQ(cat, "[1]") << killAt;
-            EXPECT_EQ(Ids(*index, u"ete"), "[3]") << killAt;
-            EXPECT_EQ(index->GetDocumentCount(), 3) << killAt;
-            EXPECT_EQ(Ids(*index, u"@FileSize>=0"), "[1,2,3]") << killAt;
-            EXPECT_EQ(index->FindDocument(kDocs[0].uri), -1) << killAt;
-            ExpectDocument(*index, kDocs[2], killAt);
-            ExpectDocument(*index, kDocs[3], killAt);
-        }
-        ExpectDocument(*index, kDocs[1], killAt);
+        const bool after = ExpectBeforeOrAfterTheCommit(*index, killAt);
+        (after ? sawAfter : sawBefore) = true;
         if (!killed) {
-            EXPECT_FALSE(fish == "[]");
+            EXPECT_TRUE(after);
             break;
         }
     }
     EXPECT_TRUE(sawBefore);
     EXPECT_TRUE(sawAfter);
+}
+
+// Power lost at each sync, rename and delete of a commit (the index's and its lexicon library's)
+// and at every fifth write: unlike after a kill, what was written but not synced is gone (or torn
+// at a sector boundary); the reopened index shows the state before or after, as after a kill.
+TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter) {
+    if (!ProgramLexicon()) {
+        GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
+    }
+    const std::string folder = m_dir.Path() + "/Index";
+    const std::string pristine = CommitTheFirstTwoDocuments();
+    auto restore = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+    };
+    // The commit on the power-loss file system, cut at call `cutAt` (0: never); its calls.
+    auto commit = [&](int cutAt, platformtest::PowerLossMode mode) {
+        UseLexicon();
+        platformtest::PowerLossState state(folder);
+        PowerLossFileEnvs envs(state);
+        auto index = Open();
+        index->DeleteDocument(0);
+        AddDoc(*index, kDocs[2]);
+        AddDoc(*index, kDocs[3]);
+        state.CutAt(cutAt, mode);
+        index->Commit();
+        return state.Calls();
+    };
+    restore();
+    const std::string calls = commit(0, platformtest::PowerLossMode::kDrop);
+    ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
+    // Every sync, rename and delete of the commit, and every fifth write.
+    const std::vector<int> cuts = platformtest::CutPoints(calls, 5);
+    for (const platformtest::PowerLossMode mode :
+         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
+        bool sawBefore = false;
+        bool sawAfter = false;
+        for (const int cutAt : cuts) {
+            restore();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                commit(cutAt, mode);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) &&
+                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+                << cutAt;
+            auto index = Open();
+            const bool after = ExpectBeforeOrAfterTheCommit(*index, cutAt);
+            (after ? sawAfter : sawBefore) = true;
+        }
+        EXPECT_TRUE(sawBefore);
+        EXPECT_TRUE(sawAfter);
+    }
 }
 
 // A shrink cut off at any of its file calls, and the opening that recovers from it cut off in

@@ -12,6 +12,7 @@
 
 #include "KillAtSync.h"
 #include "LexiconBinding.h"
+#include "PowerLossFileEnv.h"
 #include "TempFolder.h"
 #include "VrelBTree/BTreeMap.h"
 #include "platform/FileMapping.h"
@@ -66,16 +67,24 @@ std::pair<int, int> RunTransaction(Lexicon& api, LexiconHandle* handle, int kill
     return {preCommitSyncs, platformtest::KillAtSync::syncs};
 }
 
+// The lexicon before the crash tests' transaction: entries 0 to 1499, committed; its entries.
+std::vector<std::string> CommitTheFirstEntries(Lexicon& api, const platformtest::TempFolder& folder,
+                                               const std::string& tag) {
+    LexiconHandle* handle = Open(api, folder, tag);
+    AddAll(api, handle, 0, 1500);
+    api.PreCommit(handle);
+    api.Commit(handle);
+    const std::vector<std::string> entries = Enumerate(api, handle);
+    api.Destroy(handle);
+    return entries;
+}
+
 TEST(LexiconCrashTest, EveryKilledCommitIsDecidedBeforeOrAfter) {
     Lexicon api(LEXICON_LIBRARY);
     ASSERT_EQ(api.bound, 20);
     platformtest::TempFolder folder;
-    LexiconHandle* handle = Open(api, folder, "p");
-    AddAll(api, handle, 0, 1500);
-    api.PreCommit(handle);
-    api.Commit(handle);
-    const std::vector<std::string> before = Enumerate(api, handle);
-    api.Destroy(handle);
+    const std::vector<std::string> before = CommitTheFirstEntries(api, folder, "p");
+    LexiconHandle* handle = nullptr;
     for (const char* file : kFiles) {
         fs::copy_file(folder / (std::string("p") + file), folder / (std::string("w") + file));
     }
@@ -108,6 +117,77 @@ TEST(LexiconCrashTest, EveryKilledCommitIsDecidedBeforeOrAfter) {
         Validate(folder, "w");
     }
 }
+
+// Power is lost at each file call of LexiconPreCommit and LexiconCommit: unlike after a kill,
+// what was written but not synced is gone (or torn). After the reopen the lexicon is decided as
+// after a kill: rolled back when power was lost in the pre-commit phase, committed after it;
+// every tree shows the state before or after and validates.
+class LexiconPowerLossTest : public ::testing::TestWithParam<platformtest::PowerLossMode> {};
+
+TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
+    Lexicon api(LEXICON_LIBRARY);
+    ASSERT_EQ(api.bound, 20);
+    platformtest::TempFolder pristine;
+    const std::vector<std::string> before = CommitTheFirstEntries(api, pristine, "w");
+    platformtest::TempFolder work;
+    auto restore = [&] {
+        for (const char* file : kFiles) {
+            fs::copy_file(pristine / (std::string("w") + file), work / (std::string("w") + file),
+                          fs::copy_options::overwrite_existing);
+        }
+    };
+    // Runs the transaction on the power-loss file system, losing power at call `cutAt`.
+    auto transaction = [&](int cutAt, int* preCommitCalls) {
+        platformtest::PowerLossState state(work.Path());
+        platformtest::PowerLossFileEnv env(platform::PosixFileEnv(), state);
+        platform::SetDefaultFileEnv(&env);
+        LexiconHandle* lexicon = Open(api, work, "w");
+        AddAll(api, lexicon, 1500, 2500);
+        state.CutAt(cutAt, GetParam());
+        api.PreCommit(lexicon);
+        *preCommitCalls = state.Events();
+        api.Commit(lexicon);
+        const int calls = state.Events();
+        api.Destroy(lexicon);
+        platform::SetDefaultFileEnv(nullptr);
+        return calls;
+    };
+    restore();
+    int preCommitCalls = 0;
+    const int calls = transaction(0, &preCommitCalls);
+    LexiconHandle* handle = Open(api, work, "w");
+    const std::vector<std::string> after = Enumerate(api, handle);
+    api.Destroy(handle);
+    ASSERT_NE(before, after);
+    ASSERT_GT(preCommitCalls, 2);
+    for (int cutAt = 1; cutAt <= calls; ++cutAt) {
+        restore();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int ignored = 0;
+            transaction(cutAt, &ignored);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+            << cutAt;
+        handle = Open(api, work, "w");
+        ASSERT_NE(handle, nullptr) << cutAt;
+        const bool commitPhase = cutAt > preCommitCalls;
+        ASSERT_EQ(commitPhase ? api.Commit(handle) : api.Rollback(handle), 1) << cutAt;
+        EXPECT_EQ(Enumerate(api, handle), commitPhase ? after : before) << "cut at " << cutAt;
+        api.Destroy(handle);
+        Validate(work, "w");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LexiconPowerLossTest,
+                         ::testing::Values(platformtest::PowerLossMode::kDrop,
+                                           platformtest::PowerLossMode::kTear),
+                         [](const auto& info) {
+                             return platformtest::PowerLossModeName(info.param);
+                         });
 
 }  // namespace
 }  // namespace lexicontest

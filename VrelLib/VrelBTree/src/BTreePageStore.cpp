@@ -11,7 +11,7 @@
 #include "VrelBase/MessageInfo.h"
 #include "VrelFile/CFile.h"
 #include "VrelFile/Path.h"
-#include "platform/FileSystem.h"
+#include "platform/FileEnv.h"
 
 namespace VrelBTree {
 
@@ -201,7 +201,7 @@ void BTree::Create() {
     FlushInfo(kFixedInfoSize);
     // The new file's name is durable only once its folder is.
     const std::string folder = VrelFile::PathT<char>(m_file.GetFilename()).Directory();
-    if (!platform::FlushFolder(folder.empty() ? "." : folder.c_str())) {
+    if (!platform::DefaultFileEnv().SyncFolder(folder.empty() ? "." : folder.c_str())) {
         m_failed = true;
         ThrowMessage(VrelBTreeMsg::INVALID_FILE);
     }

@@ -1,20 +1,23 @@
-// Mapped files over the platform's mappings and views.
+// Mapped files over the mappings and views of the default file system object (platform/FileEnv.h).
 #include "VrelFile/MemoryMapFile.h"
-
-#include <unistd.h>
 
 #include "VrelBase/MessageInfo.h"
 #include "VrelFile/FileException.h"
 #include "VrelFile/Path.h"
 #include "VrelFileMsg.h"
 #include "platform/File.h"
+#include "platform/FileEnv.h"
 #include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
 namespace VrelFile {
 
 MemoryMapFile::MemoryMapFile(const std::string& path)
-    : m_path(path), m_mode(READ), m_size(0), m_granularity(platform::GetAllocationGranularity()) {}
+    : m_env(platform::DefaultFileEnv()),
+      m_path(path),
+      m_mode(READ),
+      m_size(0),
+      m_granularity(platform::GetAllocationGranularity()) {}
 
 MemoryMapFile::~MemoryMapFile() {
     Close();
@@ -48,14 +51,14 @@ void MemoryMapFile::Open(OpenMode mode) {
     m_mode = mode;
     platform::HANDLE handle = platform::INVALID_HANDLE_VALUE;
     if (mode == READ) {
-        handle = platform::CreateFile(m_path.c_str(), platform::GENERIC_READ,
-                                      platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE,
-                                      platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
+        handle = m_env.OpenFile(m_path.c_str(), platform::GENERIC_READ,
+                                platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE,
+                                platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
     } else if (mode == READ_WRITE || mode == CREATE) {
-        handle = platform::CreateFile(
-            m_path.c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE, 0,
-            mode == READ_WRITE ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS,
-            platform::FILE_ATTRIBUTE_NORMAL);
+        handle =
+            m_env.OpenFile(m_path.c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE, 0,
+                           mode == READ_WRITE ? platform::OPEN_ALWAYS : platform::CREATE_ALWAYS,
+                           platform::FILE_ATTRIBUTE_NORMAL);
     } else {
         platform::SetLastError(platform::kErrorInvalidParameter);
     }
@@ -63,9 +66,9 @@ void MemoryMapFile::Open(OpenMode mode) {
         Throw(mode == READ ? OPEN_READ : OPEN_WRITE);
     }
     std::uint64_t length = 0;
-    if (!platform::GetFileSizeEx(handle, &length)) {
+    if (!m_env.Size(handle, &length)) {
         const std::uint32_t error = platform::GetLastError();
-        platform::CloseHandle(handle);
+        m_env.Close(handle);
         platform::SetLastError(error);
         Throw(mode == READ ? OPEN_READ : OPEN_WRITE);
     }
@@ -84,7 +87,7 @@ void MemoryMapFile::CreateMapping() {
     if (m_mapping.IsValid() || m_size == 0) {
         return;
     }
-    const platform::HANDLE mapping = platform::CreateFileMapping(
+    const platform::HANDLE mapping = m_env.Map(
         m_file.Ref(), m_mode == READ ? platform::PAGE_READONLY : platform::PAGE_READWRITE, m_size);
     if (mapping == nullptr) {
         Throw(m_mode == READ ? OPEN_READ : OPEN_WRITE);
@@ -109,9 +112,9 @@ void* MemoryMapFile::GetView(std::uint64_t offset, unsigned length) {
     if (bytes == 0) {
         bytes = m_size - offset < m_granularity ? m_size - offset : m_granularity;
     }
-    void* view = platform::MapViewOfFile(
-        m_mapping.Ref(), m_mode == READ ? platform::FILE_MAP_READ : platform::FILE_MAP_WRITE,
-        offset, static_cast<std::size_t>(bytes));
+    void* view = m_env.MapView(m_mapping.Ref(),
+                               m_mode == READ ? platform::FILE_MAP_READ : platform::FILE_MAP_WRITE,
+                               offset, static_cast<std::size_t>(bytes));
     if (view == nullptr) {
         Throw(GET_VIEW);
     }
@@ -138,7 +141,7 @@ void MemoryMapFile::CheckFlushed(bool flushed) {
 void MemoryMapFile::FlushView(std::uint64_t offset, unsigned length) {
     auto found = m_views.find(offset);
     if (found != m_views.end()) {
-        CheckFlushed(platform::FlushViewOfFile(found->second, length));
+        CheckFlushed(m_env.SyncView(found->second, length));
     }
 }
 
@@ -147,8 +150,8 @@ void MemoryMapFile::ReleaseView(std::uint64_t offset, bool flush) {
     if (found == m_views.end()) {
         return;
     }
-    const bool flushed = !flush || platform::FlushViewOfFile(found->second, 0);
-    platform::UnmapViewOfFile(found->second);
+    const bool flushed = !flush || m_env.SyncView(found->second, 0);
+    m_env.Unmap(found->second);
     m_views.erase(found);
     if (flush) {
         CheckFlushed(flushed);
@@ -158,9 +161,9 @@ void MemoryMapFile::ReleaseView(std::uint64_t offset, bool flush) {
 void MemoryMapFile::UnmapAll(bool flush) {
     for (auto& [offset, view] : m_views) {
         if (flush) {
-            platform::FlushViewOfFile(view, 0);
+            m_env.SyncView(view, 0);
         }
-        platform::UnmapViewOfFile(view);
+        m_env.Unmap(view);
     }
     m_views.clear();
 }
@@ -170,7 +173,7 @@ void MemoryMapFile::Flush() {
         UnmapAll(false);
     }
     if (m_file.IsValid() && m_mode != READ) {
-        CheckFlushed(platform::FlushFileBuffers(m_file.Ref()));
+        CheckFlushed(m_env.Sync(m_file.Ref()));
     }
 }
 
@@ -180,9 +183,8 @@ void MemoryMapFile::Resize(std::uint64_t newSize) {
         m_mapping.Close();
     }
     if (newSize < m_size) {
-        platform::SetFilePointerEx(m_file.Ref(), static_cast<std::int64_t>(newSize), nullptr,
-                                   platform::FILE_BEGIN);
-        platform::SetEndOfFile(m_file.Ref());
+        m_env.Seek(m_file.Ref(), static_cast<std::int64_t>(newSize), nullptr, platform::FILE_BEGIN);
+        m_env.Truncate(m_file.Ref());
     }
     m_size = newSize;
     CreateMapping();
@@ -203,8 +205,7 @@ void MemoryMapFile::Delete() {
     Close();
     PathT<char> path(m_path);
     if (path.IsFile()) {
-        if (::unlink(m_path.c_str()) != 0) {
-            platform::SetLastErrorFromErrno();
+        if (!m_env.Delete(m_path.c_str())) {
             Throw(DELETE_FILE);
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Zem/ZemFileStream.h"
+#include "platform/FileEnv.h"
 #include "platform/KernelHandle.h"
 #include "vcl/Stream.h"
 
@@ -47,8 +48,8 @@ private:
     std::string m_fileName;
 };
 
-// A stream over a platform file opened by the creation rules (EFCreateError or EFOpenError on
-// failure); Flush syncs the file.
+// A stream over a file of the default file system object, opened by the creation rules
+// (EFCreateError or EFOpenError on failure); Flush syncs the file.
 class TDesktopIndexFileStream : public TDesktopIndexBaseFileStream {
 public:
     static constexpr char kClassName[] = "TDesktopIndexFileStream";
@@ -64,6 +65,7 @@ public:
     void Flush() override;
 
 private:
+    platform::FileEnv& m_env;
     platform::HANDLE m_file;
 };
 

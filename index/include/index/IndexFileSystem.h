@@ -1,7 +1,7 @@
 // The index engine's access to files and folders: existence, rename with a sync of the folder,
-// delete, folders, through the platform's file module (deleting files and making and removing
-// folders, which it does not offer, through POSIX calls here); also the one place where tests
-// observe every write, sync, rename and delete of an index file (the fault hook).
+// delete, folders, through the platform's default file system object (platform/FileEnv.h); also
+// the one place where tests observe every write, sync, rename and delete of an index file (the
+// fault hook).
 // Thread-safe: the functions keep no state; the hook is set before use and only read.
 #pragma once
 

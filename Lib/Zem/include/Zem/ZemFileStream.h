@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Zem/ZemException.h"
+#include "platform/FileEnv.h"
 #include "platform/KernelHandle.h"
 #include "vcl/Stream.h"
 
@@ -81,6 +82,8 @@ private:
     static std::string LastErrorText();
     bool WriteThroughPageCache(const void* buffer, std::int32_t count);
 
+    // The file system that the stream was opened on: the default one at its opening.
+    platform::FileEnv& m_env;
     std::uint8_t m_access;
     std::uint8_t m_share;
     platform::HANDLE m_file;

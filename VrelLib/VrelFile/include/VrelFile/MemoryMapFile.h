@@ -9,6 +9,7 @@
 #include <string>
 
 #include "VrelBase/Handle.h"
+#include "platform/FileEnv.h"
 
 namespace VrelFile {
 
@@ -48,6 +49,8 @@ private:
     void UnmapAll(bool flush);
     void CheckFlushed(bool flushed);
 
+    // The file system of the file: the default one when the object was made.
+    platform::FileEnv& m_env;
     std::string m_path;
     Vrel::Handle m_file;
     OpenMode m_mode;

@@ -1,0 +1,64 @@
+// The file system as an object, for the storage engines (the index and the B-tree): opening,
+// reading and writing files, their size and syncs, mapped views, names (attributes, renames,
+// deletes) and folders. The POSIX implementation makes the calls of this module; a test may put
+// another one in its place (one that keeps what was not synced apart and loses it on demand).
+// Thread-safe: the POSIX implementation keeps no state; the default instance is set before the
+// storage is opened and only read afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/KernelHandle.h"
+
+namespace platform {
+
+// Every call sets the calling thread's last error on failure, as the module's functions do.
+class FileEnv {
+public:
+    virtual ~FileEnv() = default;
+
+    // Files: CreateFile's access, share mode (the lock), disposition and flags.
+    virtual HANDLE OpenFile(const char* path, std::uint32_t access, std::uint32_t share,
+                            std::uint32_t disposition, std::uint32_t flags) = 0;
+    virtual bool Read(HANDLE file, void* data, std::uint32_t size, std::uint32_t* done) = 0;
+    virtual bool Write(HANDLE file, const void* data, std::uint32_t size, std::uint32_t* done) = 0;
+    virtual bool Seek(HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
+                      std::uint32_t method) = 0;
+    virtual bool Size(HANDLE file, std::uint64_t* size) = 0;
+    // Cuts or extends the file at its position.
+    virtual bool Truncate(HANDLE file) = 0;
+    // Makes every write of the file durable.
+    virtual bool Sync(HANDLE file) = 0;
+    virtual bool Close(HANDLE handle) = 0;
+
+    // Mapped views of an open file.
+    virtual HANDLE Map(HANDLE file, std::uint32_t protect, std::uint64_t size) = 0;
+    virtual void* MapView(HANDLE mapping, std::uint32_t access, std::uint64_t offset,
+                          std::size_t length) = 0;
+    // Writes the changed pages of `length` bytes from `address` (0: to the end of its view).
+    virtual bool SyncView(const void* address, std::size_t length) = 0;
+    virtual bool Unmap(const void* address) = 0;
+
+    // Names and folders.
+    virtual std::uint32_t Attributes(const char* path) = 0;
+    // Fails when the target exists.
+    virtual bool Rename(const char* from, const char* to) = 0;
+    virtual bool Delete(const char* path) = 0;
+    // One folder, its parent existing (mode 0700).
+    virtual bool CreateFolder(const char* path) = 0;
+    // Fails with kErrorDirNotEmpty when the folder holds entries.
+    virtual bool RemoveFolder(const char* path) = 0;
+    // Makes the entries of a folder durable.
+    virtual bool SyncFolder(const char* path) = 0;
+};
+
+// Today's calls of the platform's file module, one for one.
+FileEnv& PosixFileEnv();
+
+// The file system that storage opened without one of its own uses: PosixFileEnv() unless a test
+// set another. SetDefaultFileEnv(nullptr) goes back to it; returns the one before.
+FileEnv& DefaultFileEnv();
+FileEnv* SetDefaultFileEnv(FileEnv* env);
+
+}  // namespace platform
