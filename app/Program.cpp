@@ -496,7 +496,10 @@ int RunProgram(int argc, char** argv) {
             return 1;
         }
         TAppConfigUserConfigSection& user = config.UserSection();
-        bool startIndexing = false;
+        // Every start refreshes every source: what changed while the program was not running
+        // (files added or removed, an index folder deleted, a queue file that could not be read
+        // back) is found then; the crawl passes over what is unchanged.
+        const bool startIndexing = true;
         if (!user.GetBoolean(UserKeys::AppConfigured)) {
             // The first-run setup: the wizard where a user sees it, else its default choices.
             if (platform::forms::DisplayAvailable()) {
@@ -514,14 +517,12 @@ int RunProgram(int argc, char** argv) {
             } else {
                 WithRefreshSchedules(RunSilentSetup);
             }
-            startIndexing = true;
-        } else if (RepairEmptyDefaultLists()) {
+        } else {
             // Configured by a build that never wrote the default lists: written now.
-            startIndexing = true;
+            RepairEmptyDefaultLists();
         }
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {
             user.SetBoolean(UserKeys::DoSilentSetup, false);
-            startIndexing = true;
         }
         // The plug-ins' component registrar follows the bridge option; failures are swallowed.
         try {

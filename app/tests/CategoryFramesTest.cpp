@@ -341,8 +341,8 @@ TEST_F(CategoryFramesTest, TheEmailsTabsFolderCriterionIsTheFolderPicker) {
     for (const auto& [caption, shown] : criteria) {
         captions.push_back(caption);
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"Subject", "From", "To", "Importance",
-                                                  "Folder", "Date", "Attachments"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Subject", "From", "To", "Importance", "Folder",
+                                                  "Date", "Attachments"}));
     ASSERT_EQ(criteria.size(), 7u);
     EXPECT_EQ(criteria[4].second, "Any folder");
     // The lists after it keep their numbers: the date list is the sixth.

@@ -1,18 +1,16 @@
 // The files tab over a real index of N documents (default 100,000, added directly through the
 // index; with --index FOLDER the index is built there once and opened again by later runs, so
-// that two builds of the program can be measured over one index): the time from a search that the typing delay starts to the first painted screen
-// (query, ids to items, list and groups, layout, paint off screen), with new items (cold) and
-// with items from the tab's cache (warm), as ratios to the aim of 50 ms. Beside the wall time,
-// the thread's CPU time (kernel time of its reads included), which a loaded machine disturbs
-// less.
-// Then the pictures tab beside the files tab over one index of P pictures and P files (default
-// 10,000 each): the first screen of the thumbnail layout, its thumbnails still the placeholder
-// (they are made afterwards, one at a time, in the background), against the files tab's for the
-// same words.
-// The words: "scarce" in one document of 100,000, "uncommon" in one of 1,000, "rare" in one of
-// 10,000, "medium" in one of 100 and "common" in one of 10 (at 1,000,000 documents: 10, 1,000,
-// 100, 10,000 and 100,000 hits).
-// Usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index FOLDER]
+// that two builds of the program can be measured over one index): the time from a search that the
+// typing delay starts to the first painted screen (query, ids to items, list and groups, layout,
+// paint off screen), with new items (cold) and with items from the tab's cache (warm), as ratios to
+// the aim of 50 ms. Beside the wall time, the thread's CPU time (kernel time of its reads
+// included), which a loaded machine disturbs less. Then the pictures tab beside the files tab over
+// one index of P pictures and P files (default 10,000 each): the first screen of the thumbnail
+// layout, its thumbnails still the placeholder (they are made afterwards, one at a time, in the
+// background), against the files tab's for the same words. The words: "scarce" in one document of
+// 100,000, "uncommon" in one of 1,000, "rare" in one of 10,000, "medium" in one of 100 and "common"
+// in one of 10 (at 1,000,000 documents: 10, 1,000, 100, 10,000 and 100,000 hits). Usage:
+// bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index FOLDER]
 //                       [--only WORD]
 //        (R rounds of each query, median; 5; --only: that word's query alone, for profiling)
 #include <stdlib.h>

@@ -232,8 +232,8 @@ void ExpectBitCodersBytes(const TDesktopIndexPositionsList& positions) {
     {
         Zem::TBitsReaderWriter writer(&stream, false);
         std::vector<std::uint32_t> values(positions.begin(), positions.end());
-        libraryBits = Zem::EliasDeltaEncodeList(values.data(), static_cast<std::int32_t>(values.size()),
-                                                writer, 0, true, false);
+        libraryBits = Zem::EliasDeltaEncodeList(
+            values.data(), static_cast<std::int32_t>(values.size()), writer, 0, true, false);
     }
     ASSERT_EQ(bits, libraryBits);
     ASSERT_EQ(std::string(ours.begin(), ours.end()),

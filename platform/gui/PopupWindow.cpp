@@ -179,8 +179,7 @@ void TPopupWindow::SetOwner(void* nativeWidget) {
 
 void TPopupWindow::SetSizeGrip(bool shown) {
     impl_->widget.strip_->setVisible(shown);
-    impl_->widget.strip_->setFixedHeight(
-        shown ? impl_->widget.grip_->sizeHint().height() + 1 : 0);
+    impl_->widget.strip_->setFixedHeight(shown ? impl_->widget.grip_->sizeHint().height() + 1 : 0);
 }
 
 bool TPopupWindow::HasSizeGrip() const {

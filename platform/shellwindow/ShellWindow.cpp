@@ -932,10 +932,9 @@ std::vector<std::pair<std::string, std::string>> TShellMainWindow::Criteria(
         return shown;
     }
     for (const Impl::TCriterionBox& criterion : page.criteria) {
-        const std::string text =
-            criterion.box != nullptr ? Utf8(criterion.box->currentText())
-            : criterion.spec.controlText ? criterion.spec.controlText()
-                                         : std::string();
+        const std::string text = criterion.box != nullptr     ? Utf8(criterion.box->currentText())
+                                 : criterion.spec.controlText ? criterion.spec.controlText()
+                                                              : std::string();
         shown.emplace_back(Utf8(criterion.label->text()), text);
     }
     return shown;

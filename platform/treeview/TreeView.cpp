@@ -158,7 +158,6 @@ public:
     bool pressing_ = false;
 
 protected:
-
 private:
     void Pressed(const QMouseEvent& event) {
         QTreeWidgetItem* item = itemAt(event.position().toPoint());

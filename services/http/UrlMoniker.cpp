@@ -382,7 +382,7 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
     m_api->easySetopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnXfer);
     m_api->easySetopt(m_curl, CURLOPT_XFERINFODATA, this);
     m_api->easySetopt(m_curl, CURLOPT_BUFFERSIZE,
-                     static_cast<long>(std::clamp(m.BufferSize, 1024, 512 * 1024)));
+                      static_cast<long>(std::clamp(m.BufferSize, 1024, 512 * 1024)));
     // Certificates are always checked (libcurl's default, kept explicit).
     m_api->easySetopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     m_api->easySetopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -431,7 +431,8 @@ HRESULT TUrlMoniker::Transfer::RunOne(const std::string& url, bool withBody, std
                 m.VarsContentType.empty() ? "application/x-www-form-urlencoded" : m.VarsContentType;
         }
         m_api->easySetopt(m_curl, CURLOPT_POST, 1L);
-        m_api->easySetopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        m_api->easySetopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(body.size()));
         m_api->easySetopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
         if (!contentType.empty()) {
             headers = m_api->slistAppend(headers, ("Content-Type: " + contentType).c_str());

@@ -18,8 +18,7 @@ using testing::LibraryMapped;
 
 // The steps of a first use, as the child's exit code: 0 when all held, else the first failed.
 int FirstUse(const std::function<bool()>& use) {
-    if (Net::ModuleLoaded() || LibraryMapped("libcurl.so") ||
-        LibraryMapped(Net::kModuleFileName)) {
+    if (Net::ModuleLoaded() || LibraryMapped("libcurl.so") || LibraryMapped(Net::kModuleFileName)) {
         return 1;
     }
     if (!use()) {
@@ -41,19 +40,19 @@ TEST(NetModuleTest, TheFirstAddressCheckLoadsTheModuleAndLibcurlWithIt) {
 }
 
 TEST(NetModuleTest, TheFirstTransferLoadsTheModuleAndGetsTheBody) {
-    EXPECT_EXIT(::_exit(FirstUse([] {
-                    testing::LoopbackHttpServer server([](const testing::Request&,
-                                                          testing::Connection& c) {
-                        c.Send(testing::Response(200, "through the module"));
-                    });
-                    TUrlMoniker m;
-                    m.SetURL(server.Url("/any"));
-                    auto stream = m.GetStream();
-                    std::string text(static_cast<std::size_t>(stream->GetSize()), '\0');
-                    stream->ReadBuffer(text.data(), static_cast<std::int32_t>(text.size()));
-                    return text == "through the module" && m.GetStatusCode() == 200;
-                })),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        ::_exit(FirstUse([] {
+            testing::LoopbackHttpServer server([](const testing::Request&, testing::Connection& c) {
+                c.Send(testing::Response(200, "through the module"));
+            });
+            TUrlMoniker m;
+            m.SetURL(server.Url("/any"));
+            auto stream = m.GetStream();
+            std::string text(static_cast<std::size_t>(stream->GetSize()), '\0');
+            stream->ReadBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+            return text == "through the module" && m.GetStatusCode() == 200;
+        })),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NetModuleTest, TheLoadedModuleIsTheOneBesideTheProgramsFolder) {

@@ -755,8 +755,9 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
             entries.push_back(TSortEntry{item->sortedFieldInt, item->SortTextKey(),
                                          item->sortedFieldInt2, pending});
         } else {
-            const std::u16string_view text = std::u16string_view(keyCacheTexts_)
-                                                 .substr(pending.key.textAt, pending.key.textLength);
+            const std::u16string_view text =
+                std::u16string_view(keyCacheTexts_)
+                    .substr(pending.key.textAt, pending.key.textLength);
             entries.push_back(TSortEntry{pending.key.first, text, pending.key.second, pending});
         }
     }

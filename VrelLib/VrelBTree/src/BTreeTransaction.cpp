@@ -266,9 +266,8 @@ void BTree::Rollback() {
     if (m_readOnly) {
         return;
     }
-    if (!m_failed && !m_changedSinceLoad && m_file.IsOpen() &&
-        Get8(Info(), kPreCommitted) == 0 && Get8(Info(), kCommitting) == 0 &&
-        Get64(Info(), kCommittedBlock) == kNone) {
+    if (!m_failed && !m_changedSinceLoad && m_file.IsOpen() && Get8(Info(), kPreCommitted) == 0 &&
+        Get8(Info(), kCommitting) == 0 && Get64(Info(), kCommittedBlock) == kNone) {
         // Nothing changed since the tree was loaded and no commit is pending on the file: a
         // reload would give the same tree, so the file is neither written nor reopened.
         return;

@@ -359,28 +359,34 @@ TEST(BTreeTest, RollbackAfterOpeningUndoesExactlyWhatIsPending) {
     const Case cases[] = {
         {"nothing", false, [](TestTree&) {}, {"kept"}, {"pending"}},
         {"pending commit on the file", true, [](TestTree&) {}, {"kept"}, {"pending"}},
-        {"reads only", false,
+        {"reads only",
+         false,
          [](TestTree& t) {
              std::string v;
              t.Get("kept", &v);
          },
-         {"kept"}, {"pending"}},
+         {"kept"},
+         {"pending"}},
         {"an insert", false, [](TestTree& t) { t.Put("new", "n"); }, {"kept"}, {"new"}},
         {"a same-length update", false, [](TestTree& t) { t.Set("kept", "2"); }, {"kept"}, {}},
-        {"a pre-commit", false,
+        {"a pre-commit",
+         false,
          [](TestTree& t) {
              t.Put("new", "n");
              t.PreCommit();
          },
-         {"kept"}, {"new"}},
-        {"a commit, then an insert", false,
+         {"kept"},
+         {"new"}},
+        {"a commit, then an insert",
+         false,
          [](TestTree& t) {
              t.Put("first", "f");
              t.PreCommit();
              t.Commit();
              t.Put("second", "s");
          },
-         {"kept", "first"}, {"second"}},
+         {"kept", "first"},
+         {"second"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -410,10 +410,15 @@ TEST_F(FileCrawlTest, BadInputIsSkippedOrIndexedWithoutContentAndTheCrawlGoesOn)
 // The check opens the file once and the document's building reads that descriptor: the
 // summary of a compound document (whatever its extension) still arrives, and every descriptor
 // is closed again whether the file was indexed, unchanged, gone or its operation cancelled.
-std::int32_t OpenDescriptorCount() {
+// Descriptors open on files of the crawled tree (the settings store keeps its own lock files).
+std::int32_t OpenDescriptorCount(const std::string& tree) {
     std::int32_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.compare(0, tree.size(), tree) == 0) {
+            ++count;
+        }
     }
     return count;
 }
@@ -422,7 +427,7 @@ TEST_F(FileCrawlTest, CompoundDocumentSummariesArriveAndNoDescriptorStaysOpen) {
     MakeTree();
     fs::copy_file(VREL_TESTDATA_DIR "/office/properties.doc", m_tree + "report.doc");
     fs::copy_file(VREL_TESTDATA_DIR "/office/properties.doc", m_tree + "renamed.unknownext");
-    const std::int32_t before = OpenDescriptorCount();
+    const std::int32_t before = OpenDescriptorCount(m_tree);
     Crawl();
     for (const char* name : {"report.doc", "renamed.unknownext"}) {
         const std::int32_t id = Find(m_tree + name);
@@ -430,7 +435,7 @@ TEST_F(FileCrawlTest, CompoundDocumentSummariesArriveAndNoDescriptorStaysOpen) {
         EXPECT_EQ(FieldText(id, Fields::kNTFSTitle), "Quarterly report") << name;
     }
     EXPECT_EQ(Count("quarterly"), 2);
-    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_EQ(OpenDescriptorCount(m_tree), before);
 
     // Unchanged, gone, cancelled: none keeps its file open.
     Queue(new TFileIndexingOperation(m_tree + "a.txt", 0));
@@ -442,7 +447,7 @@ TEST_F(FileCrawlTest, CompoundDocumentSummariesArriveAndNoDescriptorStaysOpen) {
     Queue(cancelled);
     RunQueued();
     EXPECT_EQ(Find(m_tree + "sub/b.txt"), -1);
-    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_EQ(OpenDescriptorCount(m_tree), before);
 }
 
 TEST_F(FileCrawlTest, AFileThatVanishesBeforeItsOperationRunsLosesItsDocument) {

@@ -45,9 +45,9 @@ TEST(ProgramModuleTest, AMissingModuleOrEntryIsNullWithTheReasonForEachCandidate
     };
     for (const Case& c : cases) {
         std::string errors;
-        EXPECT_EQ(nullptr, platform::LoadModuleEntryFrom(c.file, c.entry,
-                                                         {platform::ProgramFolder(), "/nonexistent-module-folder/"},
-                                                         errors))
+        EXPECT_EQ(nullptr, platform::LoadModuleEntryFrom(
+                               c.file, c.entry,
+                               {platform::ProgramFolder(), "/nonexistent-module-folder/"}, errors))
             << c.file;
         EXPECT_NE(std::string::npos, errors.find(c.reason)) << errors;
         // Both folders were tried.

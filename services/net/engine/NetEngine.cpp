@@ -46,8 +46,7 @@ public:
         try {
             return m_verifier.VerifyMessage(
                        reinterpret_cast<const CryptoPP::byte*>(data.data()), data.size(),
-                       reinterpret_cast<const CryptoPP::byte*>(signature.data()),
-                       signature.size())
+                       reinterpret_cast<const CryptoPP::byte*>(signature.data()), signature.size())
                        ? TCheck::Match
                        : TCheck::Mismatch;
         } catch (const std::exception& e) {
@@ -67,8 +66,8 @@ public:
                 CryptoPP::SignatureVerificationFilter::SIGNATURE_AT_BEGIN |
                     CryptoPP::SignatureVerificationFilter::PUT_RESULT);
             bool result = false;
-            filter->Attach(new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&result),
-                                                   sizeof result));
+            filter->Attach(
+                new CryptoPP::ArraySink(reinterpret_cast<CryptoPP::byte*>(&result), sizeof result));
             CryptoPP::FileSource file(dataFile.c_str(), false, filter);
             filter->Put(reinterpret_cast<const CryptoPP::byte*>(signature.data()),
                         signature.size());
@@ -96,8 +95,8 @@ public:
             key.BERDecode(source);
             if (key.GetModulus().BitCount() < minimumBits ||
                 !key.Validate(CryptoPP::NullRNG(), 1)) {
-                error = "The public key is not a valid RSA key of " +
-                        std::to_string(minimumBits) + " bits or more";
+                error = "The public key is not a valid RSA key of " + std::to_string(minimumBits) +
+                        " bits or more";
                 return nullptr;
             }
             return std::make_unique<RsaKey>(key);
@@ -108,11 +107,11 @@ public:
     }
 
 private:
-    const CurlApi m_curl{&::curl_global_init, &::curl_easy_init,    &::curl_easy_cleanup,
-                         &::curl_easy_reset,  &::curl_easy_setopt,  &::curl_easy_perform,
+    const CurlApi m_curl{&::curl_global_init,  &::curl_easy_init,    &::curl_easy_cleanup,
+                         &::curl_easy_reset,   &::curl_easy_setopt,  &::curl_easy_perform,
                          &::curl_easy_getinfo, &::curl_slist_append, &::curl_slist_free_all,
-                         &::curl_url,         &::curl_url_set,      &::curl_url_get,
-                         &::curl_url_cleanup, &::curl_free};
+                         &::curl_url,          &::curl_url_set,      &::curl_url_get,
+                         &::curl_url_cleanup,  &::curl_free};
 };
 
 }  // namespace

@@ -358,8 +358,7 @@ TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrCl
     const TCase cases[] = {
         {"Local Folders\\Work", {"Budget meeting"}},
         {"Local Folders\\Work\\Projects", {"Project zeppelin"}},
-        {"Local Folders\\Inbox",
-         {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
+        {"Local Folders\\Inbox", {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
         {"Local Folders\\Trash", {}},
         // A whole client or any folder: everything.
         {toolkit::kThunderbirdCaption, all},
@@ -1013,12 +1012,12 @@ TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLi
         }
     }
     // The deleted items are left out; a folder's name stays its own, quotes and all.
-    EXPECT_EQ(values, (std::vector<std::string>{
-                          "@Main Identity\\", "@Main Identity\\Local Folders",
-                          "@Main Identity\\Local Folders\\Inbox",
-                          "@Main Identity\\Local Folders\\Inbox\\Projects/2006",
-                          "@Main Identity\\Local Folders\\Sent Items",
-                          "@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"@Main Identity\\", "@Main Identity\\Local Folders",
+                                        "@Main Identity\\Local Folders\\Inbox",
+                                        "@Main Identity\\Local Folders\\Inbox\\Projects/2006",
+                                        "@Main Identity\\Local Folders\\Sent Items",
+                                        "@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6"}));
     frame->SetSearchInAttachments(false);
     struct TCase {
         const char* value;
@@ -1027,7 +1026,8 @@ TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLi
     };
     // A folder of the identity: its own messages, the name read like an Outlook path.
     const TCase cases[] = {
-        {"@Main Identity\\Local Folders\\Sent Items", "\\\\Main Identity\\Local Folders\\Sent Items",
+        {"@Main Identity\\Local Folders\\Sent Items",
+         "\\\\Main Identity\\Local Folders\\Sent Items",
          {"Sent reply"}},
         {"@Main Identity\\Local Folders\\Inbox\\Projects/2006",
          "\\\\Main Identity\\Local Folders\\Inbox\\Projects/2006",

@@ -489,8 +489,8 @@ public:
             TFilesSearchFrm::LoadItemsFields(items);
         }
     }
-    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
-                            std::vector<TResultSortKey>& keys, std::u16string& texts) override {
+    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids, std::vector<TResultSortKey>& keys,
+                            std::u16string& texts) override {
         if (oneByOne) {
             return false;
         }
@@ -640,10 +640,10 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
 // after the results were cleared; the order from remembered keys is the order from read ones.
 TEST_F(FilesSearchFrameTest, SortKeysAreReadOncePerArrangementAndGiveTheSameOrder) {
     for (int i = 0; i < 200; ++i) {
-        fixture.Add({"keys/" + std::string(i % 3 == 0 ? "Sub/" : "") + "f" + std::to_string(i) +
-                         ".txt",
-                     i % 2 == 0 ? "even words" : "odd words", 10, 40000.0 - i},
-                    false);
+        fixture.Add(
+            {"keys/" + std::string(i % 3 == 0 ? "Sub/" : "") + "f" + std::to_string(i) + ".txt",
+             i % 2 == 0 ? "even words" : "odd words", 10, 40000.0 - i},
+            false);
     }
     fixture.index->Commit();
     auto* made = new TOneByOneFilesSearchFrm(nullptr, environment);

@@ -14,10 +14,10 @@
 
 #include "EmailContentExtractor.h"
 #include "EmailSearchFrame.h"
-#include "OutlookMessages.h"
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
 #include "InlineImages.h"
+#include "OutlookMessages.h"
 #include "OutlookTestSupport.h"
 #include "ShellOpen.h"
 #include "gui/Screen.h"

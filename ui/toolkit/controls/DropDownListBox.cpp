@@ -44,9 +44,8 @@ std::int32_t TDropDownListBox::RowHeight() const {
 }
 
 std::int32_t TDropDownListBox::ClientWidth() const {
-    return std::max(0, width_ - 2 - (control_.ScrollBarShown(true)
-                                         ? width_ - 2 - control_.ClientWidth()
-                                         : 0));
+    return std::max(
+        0, width_ - 2 - (control_.ScrollBarShown(true) ? width_ - 2 - control_.ClientWidth() : 0));
 }
 
 void TDropDownListBox::SetRowCount(std::int32_t rows) {

@@ -306,7 +306,8 @@ void TCustomFlatComboBox::LayoutEdit() {
     }
     gui::TBitmap measure(1, 1);
     const std::int32_t h = measure.Canvas().TextHeight("Xy");
-    const std::int32_t top = flat_ ? height_ / 2 - h / 2 - 1 : (height_ - 2 * kEdge) / 2 - h / 2 - 1;
+    const std::int32_t top =
+        flat_ ? height_ / 2 - h / 2 - 1 : (height_ - 2 * kEdge) / 2 - h / 2 - 1;
     edit_->SetBounds(left, top, std::max(0, width_ - kScrollBarWidth - 2 * kEdge - left), h);
 }
 
@@ -326,7 +327,8 @@ void TCustomFlatComboBox::Change() {
 std::int32_t TCustomFlatComboBox::PageStep() const {
     // The rows the built-in list last had room for; a combo that never showed it pages by the
     // rows it would show.
-    const std::int32_t rows = builtInActive_ || list_.Count() > 0 ? list_.RowCount() : dropDownCount_;
+    const std::int32_t rows =
+        builtInActive_ || list_.Count() > 0 ? list_.RowCount() : dropDownCount_;
     return std::max(1, rows - 1);
 }
 
@@ -499,8 +501,8 @@ void TCustomFlatComboBox::MouseMove(gui::TShiftState shift, std::int32_t x, std:
     }
 }
 
-void TCustomFlatComboBox::MouseUp(gui::TMouseButton button, gui::TShiftState shift,
-                                  std::int32_t x, std::int32_t y) {
+void TCustomFlatComboBox::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                                  std::int32_t y) {
     if (button != gui::TMouseButton::mbLeft) {
         return;
     }
@@ -549,8 +551,8 @@ void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
         ToggleDropDown();
         return;
     }
-    if ((key == gui::VK_UP || key == gui::VK_DOWN) && (shift & (gui::ssAlt | gui::ssCtrl |
-                                                                gui::ssShift)) == gui::ssAlt) {
+    if ((key == gui::VK_UP || key == gui::VK_DOWN) &&
+        (shift & (gui::ssAlt | gui::ssCtrl | gui::ssShift)) == gui::ssAlt) {
         key = 0;
         ToggleDropDown();
         return;
@@ -764,8 +766,8 @@ void TCustomFlatComboBox::PaintContent(gui::TCanvas& canvas, const gui::TRect& c
                                        const gui::TRect& textArea) {
     gui::TRect textRect = textArea;
     const std::int32_t image = GetItemImageIndex(itemIndex_);
-    const TMaskedBitmap* bitmap = maskedImages_.Count() > 0 ? maskedImages_.GetBitmap(image)
-                                                            : nullptr;
+    const TMaskedBitmap* bitmap =
+        maskedImages_.Count() > 0 ? maskedImages_.GetBitmap(image) : nullptr;
     if (bitmap != nullptr) {
         const std::int32_t column = maskedImages_.width + 4;
         TLayerBitmap layer(maskedImages_.width, maskedImages_.height, TPixelFormat::pf24bit);

@@ -25,7 +25,9 @@ constexpr std::int32_t kImageCount = 17;
 // Restores the screen's cursor when it goes, also after an exception.
 class THourglass {
 public:
-    THourglass() : saved_(gui::GetScreenCursor()) { gui::SetScreenCursor(gui::TCursor::crHourGlass); }
+    THourglass() : saved_(gui::GetScreenCursor()) {
+        gui::SetScreenCursor(gui::TCursor::crHourGlass);
+    }
     ~THourglass() { gui::SetScreenCursor(saved_); }
 
 private:
@@ -291,8 +293,8 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadOutlook(TTreeNode& clientNode) {
     const std::function<void(TTreeNode&, const std::vector<TOutlookFolderEntry>&)> add =
         [&](TTreeNode& parent, const std::vector<TOutlookFolderEntry>& entries) {
             for (const TOutlookFolderEntry& entry : entries) {
-                TTreeNode& node =
-                    AddNode(&parent, entry.caption, entry.image, {entry.value, entry.value, false, {}});
+                TTreeNode& node = AddNode(&parent, entry.caption, entry.image,
+                                          {entry.value, entry.value, false, {}});
                 add(node, entry.children);
             }
         };
@@ -334,8 +336,8 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadOutlookExpress(TTreeNode& clientNod
                                       {identityValue, identityValue, false, {}});
         const std::size_t before = reader.RootFolders.size();
         try {
-            reader.LoadFolders(
-                Readers::TDBXFileReader::GetFoldersFileName(reader.GetStoreRoot(id)), true);
+            reader.LoadFolders(Readers::TDBXFileReader::GetFoldersFileName(reader.GetStoreRoot(id)),
+                               true);
         } catch (const std::exception&) {
             continue;  // a damaged folder database lists nothing of its identity
         }
@@ -389,10 +391,10 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadEudora(TTreeNode& clientNode) {
     Readers::TEudoraFolderTree folders(Readers::GetEudoraMailFolder(std::string()));
     const std::function<void(TTreeNode&, const Readers::TEudoraFolder&)> add =
         [&](TTreeNode& parent, const Readers::TEudoraFolder& folder) {
-            TTreeNode& node = AddNode(&parent, folder.GetName(), kFolderImageFolder,
-                                      {folder.GetPath(), "Eudora:" + folder.GetPath(), true,
-                                       "eudora:" + Crawlers::MailLocationFolder(folder.GetPath()) +
-                                           "/"});
+            TTreeNode& node =
+                AddNode(&parent, folder.GetName(), kFolderImageFolder,
+                        {folder.GetPath(), "Eudora:" + folder.GetPath(), true,
+                         "eudora:" + Crawlers::MailLocationFolder(folder.GetPath()) + "/"});
             for (const auto& sub : folder.SubFolders) {
                 add(node, *sub);
             }

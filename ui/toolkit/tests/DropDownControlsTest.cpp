@@ -72,7 +72,7 @@ TEST_F(DropDownControlsTest, KeysMoveTheSelectionAndScrollItIntoView) {
         std::int32_t top;
     };
     const TCase cases[] = {
-        {gui::VK_NEXT, 8, 2},  {gui::VK_NEXT, 14, 8}, {gui::VK_PRIOR, 8, 8},
+        {gui::VK_NEXT, 8, 2},  {gui::VK_NEXT, 14, 8},  {gui::VK_PRIOR, 8, 8},
         {gui::VK_END, 29, 23}, {gui::VK_DOWN, 29, 23}, {gui::VK_HOME, 0, 0},
         {gui::VK_UP, 0, 0},    {gui::VK_RIGHT, 1, 0},  {gui::VK_LEFT, 0, 0},
     };
@@ -110,8 +110,8 @@ TEST_F(DropDownControlsTest, DraggingBelowOrAboveTheRowsScrollsFasterTheFartherT
         std::int32_t step;
     };
     // Distance 10 below: 200 - 150 = 50 ms; from distance 14 on: 0; above by 5: 125.
-    const TCase cases[] = {{height + 9, 50, 1}, {height + 13, 0, 1}, {height + 30, 0, 1},
-                           {-5, 125, -1}};
+    const TCase cases[] = {
+        {height + 9, 50, 1}, {height + 13, 0, 1}, {height + 30, 0, 1}, {-5, 125, -1}};
     for (const TCase& c : cases) {
         const std::int32_t before = list.ItemIndex();
         list.MouseMove(gui::ssLeft, 10, c.y);
@@ -179,7 +179,7 @@ TEST_F(DropDownControlsTest, SelectionMovesClampAndEveryMoveTellsTheOwner) {
     EXPECT_EQ(combo.ItemIndex(), 4);
     // Home and End, arrows and pages through the window's keys (list style, closed).
     const std::pair<std::uint16_t, std::int32_t> keys[] = {
-        {gui::VK_HOME, 0}, {gui::VK_END, 4}, {gui::VK_LEFT, 3}, {gui::VK_UP, 2},
+        {gui::VK_HOME, 0},  {gui::VK_END, 4},  {gui::VK_LEFT, 3}, {gui::VK_UP, 2},
         {gui::VK_PRIOR, 0}, {gui::VK_NEXT, 4}, {gui::VK_RIGHT, 4}};
     for (const auto& [key, index] : keys) {
         Key(combo, key);

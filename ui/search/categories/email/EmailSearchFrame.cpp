@@ -730,9 +730,9 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
 
 std::string TEmailSearchFrm::FolderCriterion() {
     const std::string text = folderPicker_->Text();
-    for (const char* whole : {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption,
-                              toolkit::kOutlookExpressCaption, toolkit::kThunderbirdCaption,
-                              toolkit::kEudoraCaption}) {
+    for (const char* whole :
+         {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption, toolkit::kOutlookExpressCaption,
+          toolkit::kThunderbirdCaption, toolkit::kEudoraCaption}) {
         if (text == whole) {
             return std::string();
         }

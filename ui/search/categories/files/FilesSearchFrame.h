@@ -134,8 +134,8 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
-                            std::vector<TResultSortKey>& keys, std::u16string& texts) override;
+    bool ReadResultSortKeys(const std::vector<std::int32_t>& ids, std::vector<TResultSortKey>& keys,
+                            std::u16string& texts) override;
     bool GetTopic(std::int32_t& topic) const override {
         topic = kFilesTopic;
         return true;
