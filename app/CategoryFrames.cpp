@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <mutex>
 
-#include "ContactsSearchFrame.h"
-#include "EmailSearchFrame.h"
-#include "FavoritesSearchFrame.h"
-#include "FilesSearchFrame.h"
-#include "HistorySearchFrame.h"
-#include "MusicSearchFrame.h"
-#include "PicturesSearchFrame.h"
-#include "RegisteredSearchFrames.h"
-#include "SearchEnvironment.h"
-#include "VideosSearchFrame.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/SearchEnvironment.h"
+#include "search/categories/contacts/ContactsSearchFrame.h"
+#include "search/categories/email/EmailSearchFrame.h"
+#include "search/categories/favorites/FavoritesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/history/HistorySearchFrame.h"
+#include "search/categories/music/MusicSearchFrame.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 
 namespace App {
 

@@ -3,8 +3,8 @@
 #include "Zem/ErrorLog.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "images/ShellIcons.h"
 #include "platform/ShellIcons.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace App {
 

@@ -3,8 +3,6 @@
 #include "app/options/OptionGeneralFrm.h"
 #include "app/options/OptionsDialog.h"
 
-#include "MoreResultsBox.h"
-#include "ResultSearchFrame.h"
 #include "Zem/ConfigStorage.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/FileHelpers.h"
@@ -18,13 +16,15 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "images/ShellIcons.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
 #include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
+#include "search/MoreResultsBox.h"
+#include "search/ResultSearchFrame.h"
 #include "services/ExternalBrowsers.h"
+#include "toolkit/images/ShellIcons.h"
 
 #include <ctime>
 #include "vcl/StringCompare.h"

@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "appconfig/AppConfig.h"
-#include "render/FormPlacement.h"
+#include "toolkit/render/FormPlacement.h"
 
 #include "MainWindowParts.h"
 

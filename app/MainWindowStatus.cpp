@@ -2,12 +2,12 @@
 // tip, and the index status window with its log.
 #include "app/MainWindow.h"
 
-#include "MoreResultsBox.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/StringHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "queue/PauseConditions.h"
+#include "search/MoreResultsBox.h"
 
 #include "MainWindowParts.h"
 

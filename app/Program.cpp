@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "InlineImages.h"
 #include "Zem/FileHelpers.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AppUpdates.h"
@@ -48,6 +47,7 @@
 #include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
 #include "queue/PauseConditions.h"
+#include "search/categories/email/InlineImages.h"
 #include "services/reports/ErrorManager.h"
 #include "vcl/Exception.h"
 

@@ -5,7 +5,7 @@
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
-#include "images/ShellIcons.h"
+#include "toolkit/images/ShellIcons.h"
 #include "vcl/StringCompare.h"
 
 namespace App {

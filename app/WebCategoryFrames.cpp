@@ -3,14 +3,14 @@
 // page host, which the main window points at its hosted browser view.
 #include <memory>
 
-#include "RegisteredSearchFrames.h"
-#include "SearchEnvironment.h"
-#include "WebSearchFrames.h"
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
 #include "appconfig/WebSearchUrl.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/SearchEnvironment.h"
+#include "search/WebSearchFrames.h"
 #include "services/ExternalBrowsers.h"
 #include "vcl/StringCompare.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "viewbase/TableMarkup.h"
-#include "viewbase/ZemTable.h"
+#include "toolkit/viewbase/TableMarkup.h"
+#include "toolkit/viewbase/ZemTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

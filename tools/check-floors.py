@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks the floors of the layout: no source file includes a header of a floor above its own
 folder's, and nothing above platform/ includes Qt. Headers are known by the folder whose
-include/ directory holds them. Usage: tools/check-floors.py [repository root]"""
+include/ directory holds them; an include that reaches another folder's sources instead (a
+path that names a header outside every include/ and tests/ folder of another library) is
+reported too, since the floors cannot be checked through it.
+Usage: tools/check-floors.py [repository root]"""
 import os
 import re
 import sys
@@ -23,6 +26,13 @@ SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
+def prefix_of(path):
+    for prefix, _ in sorted(FLOORS, key=lambda row: -len(row[0])):
+        if path.startswith(prefix):
+            return prefix
+    return None
+
+
 def floor_of(path):
     for prefix, floor in sorted(FLOORS, key=lambda row: -len(row[0])):
         if path.startswith(prefix):
@@ -34,6 +44,7 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), ".."))
     sources = []
+    private_headers = {}  # path below a source folder -> the files that end in it
     header_floor = {}  # first path part under an include/ directory -> floor
     for folder, dirs, files in os.walk(root):
         relative = os.path.relpath(folder, root).replace(os.sep, "/")
@@ -50,6 +61,11 @@ def main():
         for name in files:
             if SOURCE.search(name):
                 sources.append(relative + "/" + name if relative != "." else name)
+                if name.endswith((".h", ".hpp")) and "include" not in parts and "tests" not in parts:
+                    # Every tail of at least two parts could be written in an include.
+                    for start in range(1, len(parts)):
+                        tail = "/".join(parts[start:] + [name])
+                        private_headers.setdefault(tail, []).append("/".join(parts + [name]))
     faults = []
     for path in sources:
         floor = floor_of(path)
@@ -69,6 +85,14 @@ def main():
                 elif "/" in target and first in header_floor and header_floor[first] > floor:
                     faults.append(f"{path}:{number}: floor {floor} includes floor "
                                   f"{header_floor[first]}: {target}")
+                elif "/" in target and first not in header_floor and target in private_headers:
+                    local = os.path.normpath(os.path.join(os.path.dirname(path), target))
+                    owners = [h for h in private_headers[target]
+                              if floor_of(h) is not None and h != local.replace(os.sep, "/")
+                              and prefix_of(h) != prefix_of(path)]
+                    if owners:
+                        faults.append(f"{path}:{number}: includes {owners[0]} past its "
+                                      f"folder's include/: {target}")
     for fault in faults:
         print(fault)
     print(f"check-floors: {len(sources)} files, {len(faults)} includes above their floor")

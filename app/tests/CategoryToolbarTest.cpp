@@ -6,13 +6,13 @@
 #include <deque>
 
 #include "OffscreenWindowTest.h"
-#include "RegisteredSearchFrames.h"
-#include "WebSearchFrames.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
 #include "appconfig/AppConfig.h"
 #include "gui/Control.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/WebSearchFrames.h"
 
 namespace App {
 namespace {

@@ -14,7 +14,6 @@
 
 #include "ConfigTestFolder.h"
 #include "CrawlerTestSupport.h"
-#include "DateTimePickerEx.h"
 #include "OptionsTestSupport.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
@@ -36,6 +35,7 @@
 #include "platform/MainLoop.h"
 #include "platform/ShellWindow.h"
 #include "queue/IndexRefresh.h"
+#include "search/DateTimePickerEx.h"
 
 namespace App {
 namespace {

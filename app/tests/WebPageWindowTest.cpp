@@ -17,10 +17,7 @@
 
 #include "ConfigTestFolder.h"
 #include "FileIndexFixture.h"
-#include "FilesSearchFrame.h"
 #include "LoopbackHttpServer.h"
-#include "PreviewFrame.h"
-#include "SearchEnvironment.h"
 #include "Zem/ZemRegistry.h"
 #include "app/CategoryFrames.h"
 #include "app/MainWindow.h"
@@ -34,6 +31,9 @@
 #include "platform/ShellWindow.h"
 #include "platform/WebView.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "search/PreviewFrame.h"
+#include "search/SearchEnvironment.h"
+#include "search/categories/files/FilesSearchFrame.h"
 #include "services/ProtocolPages.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in

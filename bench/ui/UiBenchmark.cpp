@@ -8,7 +8,7 @@
 
 #include "FakeResults.h"
 #include "gui/Screen.h"
-#include "render/CustomViewTable.h"
+#include "toolkit/render/CustomViewTable.h"
 
 namespace {
 

@@ -26,12 +26,12 @@
 
 #include "FakeSearchEnvironment.h"
 #include "FileIndexFixture.h"
-#include "FilesSearchFrame.h"
-#include "PicturesSearchFrame.h"
 #include "appconfig/AppConfig.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "platform/RegistryStore.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "BaseViewItem.h"
+#include "search/BaseViewItem.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "DesktopClipboard.h"
-#include "SearchTexts.h"
-#include "ShellOpen.h"
-#include "SysContextMenu.h"
 #include "Zem/WideLowerCase.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Utf16.h"
+#include "search/DesktopClipboard.h"
+#include "search/SearchTexts.h"
+#include "search/ShellOpen.h"
+#include "search/SysContextMenu.h"
 #include "vcl/StringCompare.h"
 
 namespace search {
@@ -167,7 +167,7 @@ void TViewItem::GetProperties(TItemPropertyList& list) {
     std::string title;
     GetTitle(title);
     AddProperty(list, "Title", title);
-    AddProperty(list, "Url", url_);
+    AddProperty(list, "Url", m_url);
 }
 
 bool TViewItem::GetIcon(gui::TIcon& icon, std::int32_t, std::int32_t) {
@@ -182,10 +182,10 @@ void TViewItem::GetTableDefinition(std::string& text) {
 void TViewItem::GetActions(TContextualCommanderOperationList&) {}
 
 void TViewItem::GetURL(std::string& text) {
-    if (!loaded_) {
+    if (!m_loaded) {
         LoadFields();
     }
-    text = url_;
+    text = m_url;
 }
 
 std::string TViewItem::URL() {
@@ -195,12 +195,12 @@ std::string TViewItem::URL() {
 }
 
 const std::u16string& TViewItem::SortTextKey() const {
-    if (sortKeySource_ != sortedFieldText) {
-        sortKeySource_ = sortedFieldText;
-        sortKey_.clear();
-        AppendSortTextKey(sortedFieldText, sortKey_);
+    if (m_sortKeySource != sortedFieldText) {
+        m_sortKeySource = sortedFieldText;
+        m_sortKey.clear();
+        AppendSortTextKey(sortedFieldText, m_sortKey);
     }
-    return sortKey_;
+    return m_sortKey;
 }
 
 void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
@@ -221,24 +221,24 @@ void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
 }
 
 void TViewItem::SetGroupIdentifier(const std::string& text) {
-    if (text == groupIdentifier_) {
+    if (text == m_groupIdentifier) {
         return;
     }
-    groupIdentifier_ = text;
-    groupHash_ = HashOfIdentifier(text);
+    m_groupIdentifier = text;
+    m_groupHash = HashOfIdentifier(text);
 }
 
 void TViewItem::LoadItemFields() {
-    if (auto* loader = dynamic_cast<IViewItemFieldsLoader*>(searchFrame_)) {
+    if (auto* loader = dynamic_cast<IViewItemFieldsLoader*>(m_searchFrame)) {
         loader->LoadItemFields(*this);
     }
 }
 
 TViewItemCommander& TViewItem::GetCommander() {
-    if (!commander_) {
-        commander_ = CreateCommander();
+    if (!m_commander) {
+        m_commander = CreateCommander();
     }
-    return *commander_;
+    return *m_commander;
 }
 
 bool TViewItem::CanExecuteActionWith(std::int32_t actionId, const TActionArgs& args) {
@@ -319,27 +319,27 @@ void TViewGroupItem::InitFromItem(vcl::TObject* object) {
     if (item == nullptr) {
         return;
     }
-    groupIdentifier_ = item->GetGroupIdentifier();
-    groupHash_ = item->GetGroupHash();
+    m_groupIdentifier = item->GetGroupIdentifier();
+    m_groupHash = item->GetGroupHash();
     groupSortField = item->sortedFieldText;
     groupSortFieldInt = item->sortedFieldInt;
     groupSortFieldInt2 = item->sortedFieldInt2;
 }
 
 void TViewGroupItem::SetGroupIdentifier(const std::string& text) {
-    if (text == groupIdentifier_) {
+    if (text == m_groupIdentifier) {
         return;
     }
-    groupIdentifier_ = text;
-    groupHash_ = HashOfIdentifier(text);
+    m_groupIdentifier = text;
+    m_groupHash = HashOfIdentifier(text);
 }
 
 std::string TViewGroupItem::ShortGroupIdentifier() const {
     const std::string prefix = texts::kFolderGroupPrefix;
-    if (groupIdentifier_.compare(0, prefix.size(), prefix) == 0) {
-        return prefix + ShortenFolderPath(groupIdentifier_.substr(prefix.size()));
+    if (m_groupIdentifier.compare(0, prefix.size(), prefix) == 0) {
+        return prefix + ShortenFolderPath(m_groupIdentifier.substr(prefix.size()));
     }
-    return groupIdentifier_;
+    return m_groupIdentifier;
 }
 
 std::int32_t TViewGroupItem::Level() const {
@@ -360,12 +360,12 @@ std::unique_ptr<toolkit::TGroupItem> TViewGroupDefinition::CreateGroupItem(
     auto& made = static_cast<TViewGroupItem&>(*group);
     // The list keeps the first group of a hash and drops this one when it compares equal: an
     // item of a known group gets that group's keys, so that it finds it.
-    auto [at, inserted] = firstOfGroup_.try_emplace(made.groupHash_);
+    auto [at, inserted] = m_firstOfGroup.try_emplace(made.m_groupHash);
     if (inserted) {
-        at->second = TGroupKeys{made.groupIdentifier_, made.groupSortField, made.groupSortFieldInt,
+        at->second = TGroupKeys{made.m_groupIdentifier, made.groupSortField, made.groupSortFieldInt,
                                 made.groupSortFieldInt2};
     } else {
-        made.groupIdentifier_ = at->second.identifier;
+        made.m_groupIdentifier = at->second.identifier;
         made.groupSortField = at->second.sortField;
         made.groupSortFieldInt = at->second.sortInt;
         made.groupSortFieldInt2 = at->second.sortInt2;
@@ -377,13 +377,13 @@ int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
                                         const toolkit::TGroupItem& gb) {
     const auto& a = static_cast<const TViewGroupItem&>(ga);
     const auto& b = static_cast<const TViewGroupItem&>(gb);
-    if (a.groupHash_ == b.groupHash_) {
+    if (a.m_groupHash == b.m_groupHash) {
         return 0;
     }
     if (a.groupSortFieldInt != b.groupSortFieldInt) {
         return a.groupSortFieldInt > b.groupSortFieldInt ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(a.groupIdentifier_, b.groupIdentifier_); c != 0) {
+    if (const std::int32_t c = CompareTextUtf8(a.m_groupIdentifier, b.m_groupIdentifier); c != 0) {
         return c < 0 ? -1 : 1;
     }
     if (a.groupSortFieldInt2 != b.groupSortFieldInt2) {
@@ -392,7 +392,7 @@ int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
     if (const std::int32_t c = CompareTextUtf8(a.groupSortField, b.groupSortField); c != 0) {
         return c < 0 ? -1 : 1;
     }
-    return a.groupHash_ < b.groupHash_ ? -1 : 1;
+    return a.m_groupHash < b.m_groupHash ? -1 : 1;
 }
 
 std::string ShortenFolderPath(const std::string& path) {
@@ -417,25 +417,25 @@ std::string ShortenFolderPath(const std::string& path) {
 }
 
 void TViewItemCommanderPopupMenu::AddAction(std::int32_t actionId, const std::string& caption) {
-    entries_.push_back(gui::TPopupEntry{caption, actionId, true, false});
+    m_entries.push_back(gui::TPopupEntry{caption, actionId, true, false});
 }
 
 void TViewItemCommanderPopupMenu::AddSeparator() {
-    entries_.push_back(gui::TPopupEntry{"-", 0, false, true});
+    m_entries.push_back(gui::TPopupEntry{"-", 0, false, true});
 }
 
 std::int32_t TViewItemCommanderPopupMenu::Popup(gui::TPoint screenPoint) {
-    for (gui::TPopupEntry& entry : entries_) {
-        entry.enabled = !entry.separator && item_.CanExecuteAction(entry.command);
+    for (gui::TPopupEntry& entry : m_entries) {
+        entry.enabled = !entry.separator && m_item.CanExecuteAction(entry.command);
     }
-    const std::int32_t chosen = gui::TrackPopupMenu(entries_, screenPoint);
+    const std::int32_t chosen = gui::TrackPopupMenu(m_entries, screenPoint);
     if (chosen == 0) {
         return 0;
     }
-    for (const gui::TPopupEntry& entry : entries_) {
+    for (const gui::TPopupEntry& entry : m_entries) {
         if (!entry.separator && entry.command == chosen && entry.enabled) {
             TActionResult ignored;
-            item_.RunAction(chosen, ignored);
+            m_item.RunAction(chosen, ignored);
             break;
         }
     }

@@ -1,4 +1,4 @@
-#include "ContextualCommanderOperation.h"
+#include "search/ContextualCommanderOperation.h"
 
 #include "vcl/Exception.h"
 
@@ -9,7 +9,7 @@ const TContextualCommanderOperation& TContextualCommanderOperationList::Get(
     if (index < 0 || index >= Count()) {
         throw vcl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return *items_[static_cast<std::size_t>(index)];
+    return *m_items[static_cast<std::size_t>(index)];
 }
 
 void AddContextualCommanderOperation(TContextualCommanderOperationList& list, std::int32_t actionId,

@@ -1,4 +1,4 @@
-#include "DateTimePickerEx.h"
+#include "search/DateTimePickerEx.h"
 
 #include <cmath>
 #include <cstdint>

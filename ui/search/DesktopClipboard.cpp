@@ -1,4 +1,4 @@
-#include "DesktopClipboard.h"
+#include "search/DesktopClipboard.h"
 
 #include <memory>
 
@@ -10,10 +10,10 @@ namespace {
 class TClipboardTransfer : public platform::TransferData {
 public:
     TClipboardTransfer(std::string text, std::string uriList)
-        : text_(std::move(text)), uriList_(std::move(uriList)) {}
+        : m_text(std::move(text)), m_uriList(std::move(uriList)) {}
     std::vector<std::string> MimeTypes() override {
         std::vector<std::string> types;
-        if (!uriList_.empty()) {
+        if (!m_uriList.empty()) {
             types.push_back("text/uri-list");
         }
         types.push_back("text/plain;charset=utf-8");
@@ -21,20 +21,20 @@ public:
         return types;
     }
     bool GetBytes(const std::string& mimeType, std::string& bytes) override {
-        if (mimeType == "text/uri-list" && !uriList_.empty()) {
-            bytes = uriList_;
+        if (mimeType == "text/uri-list" && !m_uriList.empty()) {
+            bytes = m_uriList;
             return true;
         }
         if (mimeType == "text/plain" || mimeType == "text/plain;charset=utf-8") {
-            bytes = text_;
+            bytes = m_text;
             return true;
         }
         return false;
     }
 
 private:
-    std::string text_;
-    std::string uriList_;
+    std::string m_text;
+    std::string m_uriList;
 };
 
 std::shared_ptr<platform::TransferData> FilesTransfer(const std::vector<std::string>& paths) {

@@ -1,4 +1,4 @@
-#include "DetailsFrame.h"
+#include "search/DetailsFrame.h"
 
 namespace search {
 
@@ -23,21 +23,21 @@ TCustomFileDetailsFrm::~TCustomFileDetailsFrm() {
 void TCustomFileDetailsFrm::SetItem(TViewItem* item) {
     if (item == nullptr) {
         // The item may be freed next: it is not kept.
-        item_ = nullptr;
+        m_item = nullptr;
         ClearItem();
         return;
     }
-    item_ = item;
+    m_item = item;
     ShowItem(*item);
 }
 
 void TCustomFileDetailsFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                                       std::int32_t height) {
-    const bool resized = width != width_ || height != height_;
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    const bool resized = width != m_width || height != m_height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
     if (resized) {
         Resized();
         if (onResize) {
@@ -48,7 +48,7 @@ void TCustomFileDetailsFrm::SetBounds(std::int32_t left, std::int32_t top, std::
 
 void TCustomFileDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect&) {
     canvas.brush.SetColor(color);
-    canvas.FillRect(gui::Bounds(0, 0, width_, height_));
+    canvas.FillRect(gui::Bounds(0, 0, m_width, m_height));
 }
 
 }  // namespace search

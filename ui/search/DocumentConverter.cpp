@@ -1,4 +1,4 @@
-#include "DocumentConverter.h"
+#include "search/DocumentConverter.h"
 
 #include <atomic>
 
@@ -13,18 +13,18 @@ namespace {
 class TConverterThreadAdapter : public IDocumentConverter {
 public:
     TConverterThreadAdapter(Readers::TDocumentConverterThread& thread, TUiPoster poster)
-        : thread_(thread), poster_(std::move(poster)) {}
+        : m_thread(thread), m_poster(std::move(poster)) {}
 
     void Cancel() override {
-        ++*newest_;
-        thread_.Cancel();
+        ++*m_newest;
+        m_thread.Cancel();
     }
 
     void StartConversion(const std::string& fileName, const std::string& mimeType,
                          TConvertedHandler onDone, TErrorHandler onError) override {
-        const std::uint64_t id = ++*newest_;
-        thread_.SetOnConverted(
-            [newest = newest_, poster = poster_, id, onDone](
+        const std::uint64_t id = ++*m_newest;
+        m_thread.SetOnConverted(
+            [newest = m_newest, poster = m_poster, id, onDone](
                 const std::string&, const std::string& html, Zem::TZemStringValueMap& properties) {
                 std::string value;
                 // Only the exact text "True" marks a copy-protected document.
@@ -36,16 +36,16 @@ public:
                     }
                 });
             });
-        thread_.SetOnError(ErrorPoster(id, std::move(onError)));
-        thread_.Request(fileName, platform::Utf8ToUtf16(mimeType), false, true);
+        m_thread.SetOnError(ErrorPoster(id, std::move(onError)));
+        m_thread.Request(fileName, platform::Utf8ToUtf16(mimeType), false, true);
     }
 
     void StartTextExtraction(const std::string& fileName,
                              std::unique_ptr<Readers::TZemFileInfo> fileInfo, TTextHandler onText,
                              TErrorHandler onError) override {
-        const std::uint64_t id = ++*newest_;
-        thread_.SetOnFileInfoLoaded([newest = newest_, poster = poster_, id, onText](
-                                        vcl::TStream& stream, bool unicode) {
+        const std::uint64_t id = ++*m_newest;
+        m_thread.SetOnFileInfoLoaded([newest = m_newest, poster = m_poster, id, onText](
+                                         vcl::TStream& stream, bool unicode) {
             std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.GetSize())),
                               '\0');
             stream.SetPosition(0);
@@ -68,13 +68,13 @@ public:
                 }
             });
         });
-        thread_.SetOnError(ErrorPoster(id, std::move(onError)));
-        thread_.RequestFileInfo(fileName, std::move(fileInfo));
+        m_thread.SetOnError(ErrorPoster(id, std::move(onError)));
+        m_thread.RequestFileInfo(fileName, std::move(fileInfo));
     }
 
 private:
     std::function<void()> ErrorPoster(std::uint64_t id, TErrorHandler onError) {
-        return [newest = newest_, poster = poster_, id, onError] {
+        return [newest = m_newest, poster = m_poster, id, onError] {
             poster([newest, id, onError] {
                 if (newest->load() == id && onError) {
                     onError();
@@ -83,10 +83,10 @@ private:
         };
     }
 
-    Readers::TDocumentConverterThread& thread_;
-    TUiPoster poster_;
+    Readers::TDocumentConverterThread& m_thread;
+    TUiPoster m_poster;
     // Shared with the deliveries, which may run after the adapter went.
-    std::shared_ptr<std::atomic<std::uint64_t>> newest_ =
+    std::shared_ptr<std::atomic<std::uint64_t>> m_newest =
         std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 

@@ -1,11 +1,11 @@
-#include "FileDetailCommanderOperationFrame.h"
+#include "search/FileDetailCommanderOperationFrame.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ContextualCommanderOperation.h"
-#include "images/ShellIcons.h"
-#include "viewbase/Drawing.h"
+#include "search/ContextualCommanderOperation.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace search {
 
@@ -21,73 +21,73 @@ bool ContainsWithEdges(const gui::TRect& r, gui::TPoint p) {
 }  // namespace
 
 TFileDetailCommanderOperationFrm::TFileDetailCommanderOperationFrm(TSearchEnvironment& environment)
-    : buildTimer_(environment.CreateTimer()),
-      hoverTimer_(environment.CreateTimer()),
-      measure_(1, 1) {
-    buildTimer_->SetEnabled(false);
-    buildTimer_->SetInterval(kBuildDelay);
-    buildTimer_->onTimer = [this] { BuildOperations(); };
-    hoverTimer_->SetEnabled(false);
-    hoverTimer_->SetInterval(kHoverInterval);
-    hoverTimer_->onTimer = [this] { HoverCheck(); };
+    : m_buildTimer(environment.CreateTimer()),
+      m_hoverTimer(environment.CreateTimer()),
+      m_measure(1, 1) {
+    m_buildTimer->SetEnabled(false);
+    m_buildTimer->SetInterval(kBuildDelay);
+    m_buildTimer->onTimer = [this] { BuildOperations(); };
+    m_hoverTimer->SetEnabled(false);
+    m_hoverTimer->SetInterval(kHoverInterval);
+    m_hoverTimer->onTimer = [this] { HoverCheck(); };
 }
 
 TFileDetailCommanderOperationFrm::~TFileDetailCommanderOperationFrm() {
-    buildTimer_->SetEnabled(false);
-    hoverTimer_->SetEnabled(false);
+    m_buildTimer->SetEnabled(false);
+    m_hoverTimer->SetEnabled(false);
 }
 
 void TFileDetailCommanderOperationFrm::SetItem(std::shared_ptr<TViewItem> item) {
-    buildTimer_->SetEnabled(false);
+    m_buildTimer->SetEnabled(false);
     ClearLinks();
-    item_ = std::move(item);
-    buildTimer_->SetEnabled(true);
+    m_item = std::move(item);
+    m_buildTimer->SetEnabled(true);
 }
 
 void TFileDetailCommanderOperationFrm::Clear() {
-    buildTimer_->SetEnabled(false);
-    item_.reset();
+    m_buildTimer->SetEnabled(false);
+    m_item.reset();
     ClearLinks();
 }
 
 void TFileDetailCommanderOperationFrm::ClearLinks() {
-    hoverTimer_->SetEnabled(false);
-    pressed_ = -1;
-    separators_.clear();
-    links_.clear();
+    m_hoverTimer->SetEnabled(false);
+    m_pressed = -1;
+    m_separators.clear();
+    m_links.clear();
     Invalidate();
 }
 
 void TFileDetailCommanderOperationFrm::AddOperation(std::int32_t actionId, std::int32_t imageIndex,
                                                     const std::string& caption) {
     auto link = std::make_unique<TCommanderOperation>(actionId);
-    link->visible_ = false;
-    link->hoverVisible_ = false;
-    link->icon_ = gui::Bounds(2, 2, kIconSize, kIconSize);
-    toolkit::LoadApplicationIcon(link->iconPicture_, imageIndex, kIconSize, kIconSize);
+    link->m_visible = false;
+    link->m_hoverVisible = false;
+    link->m_icon = gui::Bounds(2, 2, kIconSize, kIconSize);
+    toolkit::LoadApplicationIcon(link->m_iconPicture, imageIndex, kIconSize, kIconSize);
 
-    gui::TCanvas& canvas = measure_.Canvas();
+    gui::TCanvas& canvas = m_measure.Canvas();
     canvas.font = font;
-    link->caption_ = caption;
+    link->m_caption = caption;
     const std::int32_t labelWidth = canvas.TextWidth(caption);
     const std::int32_t labelHeight =
         canvas.TextHeight(caption.empty() ? std::string("Ag") : caption);
-    const std::int32_t labelTop = 2 + (link->icon_.Height() - labelHeight) / 2;
-    const std::int32_t labelLeft = link->icon_.left + link->icon_.Width() + 3;
-    link->label_ = gui::Bounds(labelLeft, labelTop, labelWidth, labelHeight);
+    const std::int32_t labelTop = 2 + (link->m_icon.Height() - labelHeight) / 2;
+    const std::int32_t labelLeft = link->m_icon.left + link->m_icon.Width() + 3;
+    link->m_label = gui::Bounds(labelLeft, labelTop, labelWidth, labelHeight);
 
-    const std::int32_t panelHeight = link->icon_.Height() + 4;
+    const std::int32_t panelHeight = link->m_icon.Height() + 4;
     const std::int32_t panelWidth = labelLeft + labelWidth + 2;
-    const std::int32_t panelTop = std::max(0, (height_ - panelHeight) / 2 - 2);
-    link->panel_ = gui::Bounds(0, panelTop, panelWidth, panelHeight);
+    const std::int32_t panelTop = std::max(0, (m_height - panelHeight) / 2 - 2);
+    link->m_panel = gui::Bounds(0, panelTop, panelWidth, panelHeight);
     DrawHoverImage(*link);
-    link->tag_ = static_cast<std::int32_t>(links_.size());
-    links_.push_back(std::move(link));
+    link->m_tag = static_cast<std::int32_t>(m_links.size());
+    m_links.push_back(std::move(link));
 }
 
 void TFileDetailCommanderOperationFrm::DrawHoverImage(TCommanderOperation& link) {
-    gui::TBitmap& image = link.hoverImage_;
-    image.SetSize(link.panel_.Width(), link.panel_.Height());
+    gui::TBitmap& image = link.m_hoverImage;
+    image.SetSize(link.m_panel.Width(), link.m_panel.Height());
     gui::TCanvas& canvas = image.Canvas();
     const gui::TRect whole = gui::Bounds(0, 0, image.Width(), image.Height());
     canvas.pen.color = BorderColor;
@@ -110,48 +110,48 @@ void TFileDetailCommanderOperationFrm::DrawHoverImage(TCommanderOperation& link)
 
 void TFileDetailCommanderOperationFrm::AddSeparator(std::int32_t x,
                                                     const TCommanderOperation& link) {
-    const std::int32_t top = link.panel_.top + (link.panel_.Height() - kSeparatorHeight) / 2;
-    separators_.push_back(gui::Bounds(x + 5, top, 1, kSeparatorHeight));
+    const std::int32_t top = link.m_panel.top + (link.m_panel.Height() - kSeparatorHeight) / 2;
+    m_separators.push_back(gui::Bounds(x + 5, top, 1, kSeparatorHeight));
 }
 
 void TFileDetailCommanderOperationFrm::BuildOperations() {
-    buildTimer_->SetEnabled(false);
-    if (item_) {
+    m_buildTimer->SetEnabled(false);
+    if (m_item) {
         TContextualCommanderOperationList actions;
-        item_->GetActions(actions);
+        m_item->GetActions(actions);
         for (std::int32_t i = 0; i < actions.Count(); ++i) {
             const TContextualCommanderOperation& action = actions.Get(i);
             AddOperation(action.ActionId, action.ImageIndex, action.Caption);
         }
     }
-    visible_ = false;
+    m_visible = false;
     std::int32_t x = 0;
     std::int32_t shown = 0;
     // The item stays alive while its commander is asked.
-    const std::shared_ptr<TViewItem> item = item_;
-    for (auto& link : links_) {
-        if (item && item->CanExecuteAction(link->actionId_)) {
+    const std::shared_ptr<TViewItem> item = m_item;
+    for (auto& link : m_links) {
+        if (item && item->CanExecuteAction(link->m_actionId)) {
             if (shown > 0) {
                 AddSeparator(x, *link);
                 x += 10;
             }
-            link->panel_ =
-                gui::Bounds(x, link->panel_.top, link->panel_.Width(), link->panel_.Height());
-            x += link->panel_.Width();
-            link->visible_ = true;
+            link->m_panel =
+                gui::Bounds(x, link->m_panel.top, link->m_panel.Width(), link->m_panel.Height());
+            x += link->m_panel.Width();
+            link->m_visible = true;
             ++shown;
         } else {
-            link->visible_ = false;
+            link->m_visible = false;
         }
     }
-    visible_ = true;
+    m_visible = true;
     Invalidate();
 }
 
 std::int32_t TFileDetailCommanderOperationFrm::LinkAt(gui::TPoint p) const {
-    for (const auto& link : links_) {
-        if (link->visible_ && link->panel_.Contains(p)) {
-            return link->tag_;
+    for (const auto& link : m_links) {
+        if (link->m_visible && link->m_panel.Contains(p)) {
+            return link->m_tag;
         }
     }
     return -1;
@@ -162,9 +162,9 @@ std::int32_t TFileDetailCommanderOperationFrm::ClickableAt(gui::TPoint p) const 
     if (tag < 0) {
         return -1;
     }
-    const TCommanderOperation& link = *links_[static_cast<std::size_t>(tag)];
-    const gui::TPoint inPanel{p.x - link.panel_.left, p.y - link.panel_.top};
-    if (link.hoverVisible_ || link.icon_.Contains(inPanel) || link.label_.Contains(inPanel)) {
+    const TCommanderOperation& link = *m_links[static_cast<std::size_t>(tag)];
+    const gui::TPoint inPanel{p.x - link.m_panel.left, p.y - link.m_panel.top};
+    if (link.m_hoverVisible || link.m_icon.Contains(inPanel) || link.m_label.Contains(inPanel)) {
         return tag;
     }
     return -1;
@@ -174,15 +174,15 @@ void TFileDetailCommanderOperationFrm::OperationMouseMove(std::int32_t tag) {
     if (tag < 0 || tag >= LinkCount()) {
         return;
     }
-    const std::int32_t actionId = links_[static_cast<std::size_t>(tag)]->actionId_;
+    const std::int32_t actionId = m_links[static_cast<std::size_t>(tag)]->m_actionId;
     bool changed = false;
-    for (auto& link : links_) {
-        const bool show = link->actionId_ == actionId;
-        changed = changed || show != link->hoverVisible_;
-        link->hoverVisible_ = show;
+    for (auto& link : m_links) {
+        const bool show = link->m_actionId == actionId;
+        changed = changed || show != link->m_hoverVisible;
+        link->m_hoverVisible = show;
     }
-    hoverTimer_->SetEnabled(false);
-    hoverTimer_->SetEnabled(true);
+    m_hoverTimer->SetEnabled(false);
+    m_hoverTimer->SetEnabled(true);
     if (changed) {
         Invalidate();
     }
@@ -192,17 +192,17 @@ void TFileDetailCommanderOperationFrm::HoverCheck() {
     const gui::TPoint p = cursorPos ? cursorPos() : gui::TPoint{-1, -1};
     bool changed = false;
     bool inside = false;
-    for (auto& link : links_) {
-        const bool contains = ContainsWithEdges(link->panel_, p);
-        if (!contains && link->hoverVisible_) {
-            link->hoverVisible_ = false;
+    for (auto& link : m_links) {
+        const bool contains = ContainsWithEdges(link->m_panel, p);
+        if (!contains && link->m_hoverVisible) {
+            link->m_hoverVisible = false;
             changed = true;
         }
-        inside = inside || (contains && link->visible_);
+        inside = inside || (contains && link->m_visible);
     }
-    hoverTimer_->SetEnabled(false);
+    m_hoverTimer->SetEnabled(false);
     if (inside) {
-        hoverTimer_->SetEnabled(true);
+        m_hoverTimer->SetEnabled(true);
     }
     if (changed) {
         Invalidate();
@@ -210,28 +210,28 @@ void TFileDetailCommanderOperationFrm::HoverCheck() {
 }
 
 void TFileDetailCommanderOperationFrm::OperationClick(std::int32_t tag) {
-    if (tag < 0 || tag >= LinkCount() || !item_) {
+    if (tag < 0 || tag >= LinkCount() || !m_item) {
         return;
     }
-    const std::int32_t actionId = links_[static_cast<std::size_t>(tag)]->actionId_;
+    const std::int32_t actionId = m_links[static_cast<std::size_t>(tag)]->m_actionId;
     // The action may select another result, which rebuilds the strip: the item is held here.
-    const std::shared_ptr<TViewItem> item = item_;
+    const std::shared_ptr<TViewItem> item = m_item;
     TActionResult result;
     item->RunAction(actionId, result);
 }
 
 void TFileDetailCommanderOperationFrm::SetBounds(std::int32_t left, std::int32_t top,
                                                  std::int32_t width, std::int32_t height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
     Invalidate();
 }
 
 void TFileDetailCommanderOperationFrm::Invalidate() {
     if (onInvalidate) {
-        onInvalidate(gui::Bounds(0, 0, width_, height_));
+        onInvalidate(gui::Bounds(0, 0, m_width, m_height));
     }
 }
 
@@ -240,35 +240,35 @@ void TFileDetailCommanderOperationFrm::Paint(gui::TCanvas& canvas, const gui::TR
         onPaintBackground(canvas, update);
     } else {
         canvas.brush.SetColor(color);
-        canvas.FillRect(gui::Bounds(0, 0, width_, height_));
+        canvas.FillRect(gui::Bounds(0, 0, m_width, m_height));
     }
-    if (!visible_) {
+    if (!m_visible) {
         return;
     }
     canvas.pen.color = BorderColor;
     canvas.pen.style = gui::TPenStyle::psSolid;
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    for (const gui::TRect& separator : separators_) {
+    for (const gui::TRect& separator : m_separators) {
         canvas.MoveTo(separator.left, separator.top);
         canvas.LineTo(separator.left, separator.bottom);
     }
-    for (const auto& link : links_) {
-        if (!link->visible_) {
+    for (const auto& link : m_links) {
+        if (!link->m_visible) {
             continue;
         }
-        const gui::TRect& panel = link->panel_;
-        if (link->hoverVisible_) {
-            canvas.Draw(panel.left, panel.top, link->hoverImage_);
+        const gui::TRect& panel = link->m_panel;
+        if (link->m_hoverVisible) {
+            canvas.Draw(panel.left, panel.top, link->m_hoverImage);
         }
-        if (!link->iconPicture_.Empty()) {
-            toolkit::DrawIconInRect(canvas, gui::OffsetRect(link->icon_, panel.left, panel.top),
-                                    link->iconPicture_);
+        if (!link->m_iconPicture.Empty()) {
+            toolkit::DrawIconInRect(canvas, gui::OffsetRect(link->m_icon, panel.left, panel.top),
+                                    link->m_iconPicture);
         }
         canvas.font = font;
         canvas.font.color = CaptionColor;
         canvas.brush.style = gui::TBrushStyle::bsClear;
-        gui::TRect label = gui::OffsetRect(link->label_, panel.left, panel.top);
-        canvas.DrawText(label, link->caption_,
+        gui::TRect label = gui::OffsetRect(link->m_label, panel.left, panel.top);
+        canvas.DrawText(label, link->m_caption,
                         gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
     }
 }
@@ -282,13 +282,13 @@ void TFileDetailCommanderOperationFrm::MouseMove(gui::TShiftState, std::int32_t 
 
 void TFileDetailCommanderOperationFrm::MouseDown(gui::TMouseButton button, gui::TShiftState,
                                                  std::int32_t x, std::int32_t y) {
-    pressed_ = button == gui::TMouseButton::mbLeft ? ClickableAt(gui::TPoint{x, y}) : -1;
+    m_pressed = button == gui::TMouseButton::mbLeft ? ClickableAt(gui::TPoint{x, y}) : -1;
 }
 
 void TFileDetailCommanderOperationFrm::MouseUp(gui::TMouseButton button, gui::TShiftState,
                                                std::int32_t x, std::int32_t y) {
-    const std::int32_t pressed = pressed_;
-    pressed_ = -1;
+    const std::int32_t pressed = m_pressed;
+    m_pressed = -1;
     if (button == gui::TMouseButton::mbLeft && pressed >= 0 &&
         ClickableAt(gui::TPoint{x, y}) == pressed) {
         OperationClick(pressed);

@@ -1,8 +1,8 @@
-#include "HighlightTerms.h"
+#include "search/HighlightTerms.h"
 
 #include <algorithm>
 
-#include "BaseViewItem.h"
+#include "search/BaseViewItem.h"
 
 namespace search {
 namespace {

@@ -1,12 +1,12 @@
-#include "MailCompose.h"
+#include "search/MailCompose.h"
 
 #include <sys/stat.h>
 
-#include "ShellOpen.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Launch.h"
 #include "readers/mail/EmailAddress.h"
 #include "readers/mail/MessageAddresses.h"
+#include "search/ShellOpen.h"
 
 namespace search {
 namespace {

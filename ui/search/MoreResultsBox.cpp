@@ -1,11 +1,11 @@
-#include "MoreResultsBox.h"
+#include "search/MoreResultsBox.h"
 
-#include "RegisteredSearchFrames.h"
-#include "ResultSearchFrame.h"
-#include "ToolbarFrame.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/ResultSearchFrame.h"
+#include "search/ToolbarFrame.h"
 
 namespace search {
 
@@ -31,13 +31,13 @@ std::string FormatCountIn(const std::string& format, std::int64_t count) {
 }
 
 void TMoreResultsBox::Show(std::vector<TMoreResultsRow> rows) {
-    rows_ = std::move(rows);
-    if (rows_.empty()) {
+    m_rows = std::move(rows);
+    if (m_rows.empty()) {
         TMoreResultsRow none;
         none.caption = kNoOtherResultsText;
-        rows_.push_back(std::move(none));
+        m_rows.push_back(std::move(none));
     }
-    visible_ = true;
+    m_visible = true;
 }
 
 std::vector<TMoreResultsRow> CountOtherCategories(const TSearchFrameClass& ownClass,

@@ -1,7 +1,7 @@
-#include "OptionsLink.h"
+#include "search/OptionsLink.h"
 
-#include "ResultSearchFrame.h"
 #include "appconfig/AppConfig.h"
+#include "search/ResultSearchFrame.h"
 
 namespace search {
 
@@ -11,12 +11,12 @@ const char kHideOptionsText[] = "Hide options";
 }  // namespace
 
 void TCriteriaOptionsLink::Show(bool show) {
-    caption_ = show ? kHideOptionsText : kShowOptionsText;
+    m_caption = show ? kHideOptionsText : kShowOptionsText;
     if (show) {
-        frame_.ArrangeGroupBoxes();
+        m_frame.ArrangeGroupBoxes();
     }
-    frame_.FindGroupBox().visible = show;
-    frame_.TBaseResultSearchFrm::ArrangeGroupBoxes();
+    m_frame.FindGroupBox().visible = show;
+    m_frame.TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 
 void TCriteriaOptionsLink::ShowAsStored() {
@@ -24,17 +24,17 @@ void TCriteriaOptionsLink::ShowAsStored() {
 }
 
 bool TCriteriaOptionsLink::Stored() const {
-    return App::GetAppConfig().UserSection().GetBoolean(settingKey_);
+    return App::GetAppConfig().UserSection().GetBoolean(m_settingKey);
 }
 
 void TCriteriaOptionsLink::Click() {
-    const bool show = !frame_.FindGroupBox().visible;
+    const bool show = !m_frame.FindGroupBox().visible;
     Show(show);
-    App::GetAppConfig().UserSection().SetBoolean(settingKey_, show);
+    App::GetAppConfig().UserSection().SetBoolean(m_settingKey, show);
     if (!show) {
-        frame_.ResetSearchControls();
+        m_frame.ResetSearchControls();
     }
-    frame_.ArrangeGroupBoxes();
+    m_frame.ArrangeGroupBoxes();
 }
 
 }  // namespace search

@@ -1,4 +1,4 @@
-#include "PanelDetailsFrame.h"
+#include "search/PanelDetailsFrame.h"
 
 #include <algorithm>
 
@@ -33,39 +33,39 @@ std::vector<TPanelDetailRow> RowsOf(const std::vector<std::string>& captions) {
 
 TPanelDetailsFrm::TPanelDetailsFrm(const std::vector<std::string>& leftCaptions,
                                    const std::vector<std::string>& rightCaptions)
-    : left_(RowsOf(leftCaptions)), right_(RowsOf(rightCaptions)), measure_(1, 1) {
-    leftSlot_.onBounds = [this](const gui::TRect& r) { PlacePanel(left_, leftBounds_, r); };
-    rightSlot_.onBounds = [this](const gui::TRect& r) { PlacePanel(right_, rightBounds_, r); };
-    container_.InsertControl(leftSlot_);
-    container_.InsertControl(rightSlot_);
-    container_.SetTableDefinition(kTableDefinition);
+    : m_left(RowsOf(leftCaptions)), m_right(RowsOf(rightCaptions)), m_measure(1, 1) {
+    m_leftSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_left, m_leftBounds, r); };
+    m_rightSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_right, m_rightBounds, r); };
+    m_container.InsertControl(m_leftSlot);
+    m_container.InsertControl(m_rightSlot);
+    m_container.SetTableDefinition(kTableDefinition);
     SetBounds(0, 0, kDesignWidth, kFrameHeight);
     Resized();
 }
 
 TPanelDetailsFrm::~TPanelDetailsFrm() {
     TPanelDetailsFrm::ClearItem();
-    container_.RemoveControl(rightSlot_);
-    container_.RemoveControl(leftSlot_);
+    m_container.RemoveControl(m_rightSlot);
+    m_container.RemoveControl(m_leftSlot);
 }
 
 void TPanelDetailsFrm::ClearItem() {
-    for (TPanelDetailRow& row : left_) {
+    for (TPanelDetailRow& row : m_left) {
         ClearDetailText(row.edit);
     }
-    for (TPanelDetailRow& row : right_) {
+    for (TPanelDetailRow& row : m_right) {
         ClearDetailText(row.edit);
     }
 }
 
 void TPanelDetailsFrm::Resized() {
-    container_.SetClientSize(Width(), Height());
+    m_container.SetClientSize(Width(), Height());
 }
 
 void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect& place,
                                   const gui::TRect& bounds) {
     place = bounds;
-    gui::TCanvas& canvas = measure_.Canvas();
+    gui::TCanvas& canvas = m_measure.Canvas();
     canvas.font = LabelFont();
     const std::int32_t textHeight = canvas.TextHeight("Ag");
     // The fields of a panel line up after its widest label; lines past the panel's height are
@@ -108,11 +108,11 @@ void TPanelDetailsFrm::PaintPanel(gui::TCanvas& canvas, const std::vector<TPanel
 
 void TPanelDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     TCustomFileDetailsFrm::Paint(canvas, update);
-    if (leftSlot_.Visible()) {
-        PaintPanel(canvas, left_, leftBounds_);
+    if (m_leftSlot.Visible()) {
+        PaintPanel(canvas, m_left, m_leftBounds);
     }
-    if (rightSlot_.Visible()) {
-        PaintPanel(canvas, right_, rightBounds_);
+    if (m_rightSlot.Visible()) {
+        PaintPanel(canvas, m_right, m_rightBounds);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "PreviewFrame.h"
+#include "search/PreviewFrame.h"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <map>
 
-#include "KeywordHighlight.h"
 #include "platform/WebView.h"
+#include "search/KeywordHighlight.h"
 #include "services/WebBrowserFrame.h"
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace search {
 namespace {
@@ -22,12 +22,12 @@ std::uint32_t ToBrowserColor(gui::TColor color) {
 
 class TWebPreviewBrowser : public IPreviewBrowser, public IKeywordHighlight {
 public:
-    explicit TWebPreviewBrowser(bool allowActiveContent) : frame_(allowActiveContent) {}
+    explicit TWebPreviewBrowser(bool allowActiveContent) : m_frame(allowActiveContent) {}
     IKeywordHighlight* KeywordHighlight() override { return this; }
     void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords,
                               TSwitchHandler highlight, TSwitchHandler) override {
         // The browser frame has no automatic scrolling to the first hit: that switch is not used.
-        frame_.OnGetHighlightColors = [colors](std::vector<std::uint32_t>& out) {
+        m_frame.OnGetHighlightColors = [colors](std::vector<std::uint32_t>& out) {
             out.clear();
             if (colors) {
                 std::array<gui::TColor, 10> values{};
@@ -37,7 +37,7 @@ public:
                 }
             }
         };
-        frame_.OnGetKeyWords = [keywords](std::vector<std::string>& words) {
+        m_frame.OnGetKeyWords = [keywords](std::vector<std::string>& words) {
             words.clear();
             if (keywords) {
                 THighlightTerms terms;
@@ -47,56 +47,56 @@ public:
                 }
             }
         };
-        frame_.OnHighlight = [highlight](bool& allow) { allow = !highlight || highlight(); };
+        m_frame.OnHighlight = [highlight](bool& allow) { allow = !highlight || highlight(); };
     }
     void ApplyHighlight() override {
         // The page is shown again: the browser frame highlights a page once it is complete.
-        if (!lastUrl_.empty()) {
-            frame_.Navigate(lastUrl_);
+        if (!m_lastUrl.empty()) {
+            m_frame.Navigate(m_lastUrl);
         }
     }
     void FindKeyword(const std::string& term, bool phrase, bool backward) override {
-        frame_.FindKeyword(term, phrase, backward);
+        m_frame.FindKeyword(term, phrase, backward);
     }
-    bool IsReady() override { return frame_.IsReady(); }
+    bool IsReady() override { return m_frame.IsReady(); }
     void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
                         std::int64_t count) override {
-        frame_.LoadFromStream(stream, mimeType, count);
+        m_frame.LoadFromStream(stream, mimeType, count);
     }
-    void LoadHtml(const std::string& html) override { frame_.LoadHtml(html); }
+    void LoadHtml(const std::string& html) override { m_frame.LoadHtml(html); }
     void Navigate(const std::string& url) override {
-        lastUrl_ = url;
-        frame_.Navigate(url);
+        m_lastUrl = url;
+        m_frame.Navigate(url);
     }
     void ShowMessagePage(std::uint8_t kind) override {
-        lastUrl_.clear();
-        frame_.ShowMessagePage(kind);
+        m_lastUrl.clear();
+        m_frame.ShowMessagePage(kind);
     }
     void Clear() override {
-        lastUrl_.clear();
-        frame_.Clear();
+        m_lastUrl.clear();
+        m_frame.Clear();
     }
-    void* NativeWidget() override { return frame_.Browser().View().NativeWidget(); }
-    bool HasSelection() override { return frame_.HasSelection(); }
-    bool HasDocument() override { return frame_.HasDocument(); }
-    void CopySelection() override { frame_.CopySelection(); }
-    void SelectAll() override { frame_.SelectAll(); }
+    void* NativeWidget() override { return m_frame.Browser().View().NativeWidget(); }
+    bool HasSelection() override { return m_frame.HasSelection(); }
+    bool HasDocument() override { return m_frame.HasDocument(); }
+    void CopySelection() override { m_frame.CopySelection(); }
+    void SelectAll() override { m_frame.SelectAll(); }
     void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
         if (!popup) {
-            frame_.OnContextPopup = nullptr;
+            m_frame.OnContextPopup = nullptr;
             return;
         }
-        frame_.OnContextPopup = [this, popup](int x, int y, bool& handled) {
+        m_frame.OnContextPopup = [this, popup](int x, int y, bool& handled) {
             gui::TPoint screen{};
-            frame_.Browser().View().MapToScreen(x, y, screen.x, screen.y);
+            m_frame.Browser().View().MapToScreen(x, y, screen.x, screen.y);
             popup(screen);
             handled = true;
         };
     }
 
 private:
-    Services::TWebBrowserFrm frame_;
-    std::string lastUrl_;
+    Services::TWebBrowserFrm m_frame;
+    std::string m_lastUrl;
 };
 
 bool FileExists(const std::string& path) {
@@ -155,27 +155,27 @@ std::unique_ptr<IPreviewBrowser> CreateWebPreviewBrowser(bool allowActiveContent
 // ---- TPreviewFrm ----
 
 TPreviewFrm::TPreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread)
-    : environment_(environment),
-      thread_(thread),
-      threadAlive_(thread.LifetimeToken()),
-      timer_(environment.CreateTimer()) {
-    timer_->SetEnabled(false);
-    timer_->SetInterval(250);
-    timer_->onTimer = [this] { DoPreview(); };
+    : m_environment(environment),
+      m_thread(thread),
+      m_threadAlive(thread.LifetimeToken()),
+      m_timer(environment.CreateTimer()) {
+    m_timer->SetEnabled(false);
+    m_timer->SetInterval(250);
+    m_timer->onTimer = [this] { DoPreview(); };
 }
 
 TPreviewFrm::~TPreviewFrm() {
     // A job this frame posted may still run: its result must not reach a freed frame.
-    if (!threadAlive_.expired()) {
-        thread_.ClearHandler(this);
+    if (!m_threadAlive.expired()) {
+        m_thread.ClearHandler(this);
     }
 }
 
 void TPreviewFrm::SetItem(std::shared_ptr<TViewItem> item) {
-    timer_->SetEnabled(false);
-    item_ = std::move(item);
-    if (item_) {
-        timer_->SetEnabled(true);
+    m_timer->SetEnabled(false);
+    m_item = std::move(item);
+    if (m_item) {
+        m_timer->SetEnabled(true);
     } else {
         ClearPreview();
     }
@@ -185,12 +185,12 @@ void TPreviewFrm::DoPreview() {
     if (!CanStartPreview()) {
         return;
     }
-    timer_->SetEnabled(false);
-    if (!item_) {
+    m_timer->SetEnabled(false);
+    if (!m_item) {
         ClearPreview();
         return;
     }
-    const std::shared_ptr<TViewItem> item = item_;
+    const std::shared_ptr<TViewItem> item = m_item;
     const TPreviewStatus status = StartPreview(item);
     if (status != kPreviewShown) {
         ShowPreviewStatus(item, status);
@@ -198,8 +198,8 @@ void TPreviewFrm::DoPreview() {
 }
 
 TPreviewStatus TPreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
-    thread_.Cancel();
-    thread_.PostJob(item, item->CreateContentExtractor(), this);
+    m_thread.Cancel();
+    m_thread.PostJob(item, item->CreateContentExtractor(), this);
     return kPreviewShown;
 }
 
@@ -207,27 +207,27 @@ TPreviewStatus TPreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item)
 
 TPreviewBrowserFrm::TPreviewBrowserFrm(TSearchEnvironment& environment, TPreviewThread& thread,
                                        std::unique_ptr<IPreviewBrowser> browser)
-    : TPreviewFrm(environment, thread), browser_(std::move(browser)) {}
+    : TPreviewFrm(environment, thread), m_browser(std::move(browser)) {}
 
 IPreviewBrowser* TPreviewBrowserFrm::EnsureBrowser() {
-    if (!browser_) {
-        browser_ = Environment().CreatePreviewBrowser(AllowsActiveContent());
-        if (browser_ && popupMenu_) {
-            browser_->SetPopupMenu(popupMenu_);
+    if (!m_browser) {
+        m_browser = Environment().CreatePreviewBrowser(AllowsActiveContent());
+        if (m_browser && m_popupMenu) {
+            m_browser->SetPopupMenu(m_popupMenu);
         }
     }
-    return browser_.get();
+    return m_browser.get();
 }
 
 void TPreviewBrowserFrm::SetBrowserPopupMenu(std::function<void(gui::TPoint)> popup) {
-    popupMenu_ = std::move(popup);
-    if (browser_) {
-        browser_->SetPopupMenu(popupMenu_);
+    m_popupMenu = std::move(popup);
+    if (m_browser) {
+        m_browser->SetPopupMenu(m_popupMenu);
     }
 }
 
 bool TPreviewBrowserFrm::CanStartPreview() {
-    panelVisible_ = true;
+    m_panelVisible = true;
     IPreviewBrowser* browser = EnsureBrowser();
     return browser != nullptr && browser->IsReady();
 }
@@ -239,31 +239,31 @@ IKeywordHighlight* TPreviewBrowserFrm::KeywordHighlight() {
 
 void TPreviewBrowserFrm::ClearPreview() {
     TPreviewFrm::ClearPreview();
-    panelVisible_ = false;
-    if (browser_) {
-        browser_->Clear();
+    m_panelVisible = false;
+    if (m_browser) {
+        m_browser->Clear();
     }
 }
 
 void TPreviewBrowserFrm::PreviewReady(vcl::TStream& stream, TPreviewStatus status,
                                       const std::string& mimeType) {
-    if (!browser_) {
+    if (!m_browser) {
         return;
     }
     switch (status) {
         case kPreviewShown:
-            browser_->LoadFromStream(stream, mimeType, stream.GetSize() - stream.GetPosition());
+            m_browser->LoadFromStream(stream, mimeType, stream.GetSize() - stream.GetPosition());
             break;
         case kPreviewFailed:
         case kPreviewOtherFailure:
-            browser_->ShowMessagePage(kPageError);
+            m_browser->ShowMessagePage(kPageError);
             break;
         case kPreviewNotAvailable:
         case kPreviewNoQuickPreview:
-            browser_->ShowMessagePage(kPageNoQuickPreview);
+            m_browser->ShowMessagePage(kPageNoQuickPreview);
             break;
         case kPreviewFileNotFound:
-            browser_->ShowMessagePage(kPageFileNotFound);
+            m_browser->ShowMessagePage(kPageFileNotFound);
             break;
         default:
             break;

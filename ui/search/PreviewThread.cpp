@@ -1,4 +1,4 @@
-#include "PreviewThread.h"
+#include "search/PreviewThread.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "BaseViewItem.h"
 #include "gui/Control.h"
 #include "platform/ProgramFolders.h"
+#include "search/BaseViewItem.h"
 
 namespace search {
 
@@ -33,62 +33,62 @@ std::unique_ptr<TTempFileStream> TTempFileStream::Create(const std::string& fold
 
 TTempFileStream::~TTempFileStream() {
     ::close(m_fd);
-    ::unlink(fileName_.c_str());
+    ::unlink(m_fileName.c_str());
 }
 
 TPreviewThread::TPreviewThread(TPoster poster, std::string tempFolder)
-    : poster_(std::move(poster)),
-      tempFolder_(std::move(tempFolder)),
-      shared_(std::make_shared<TShared>()) {
-    thread_ = std::thread([this] { Run(); });
+    : m_poster(std::move(poster)),
+      m_tempFolder(std::move(tempFolder)),
+      m_shared(std::make_shared<TShared>()) {
+    m_thread = std::thread([this] { Run(); });
 }
 
 TPreviewThread::~TPreviewThread() {
-    alive_.reset();
-    terminated_.store(true);
-    cancel_.store(true);
+    m_alive.reset();
+    m_terminated.store(true);
+    m_cancel.store(true);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        hasJob_ = false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hasJob = false;
     }
-    wake_.notify_all();
-    thread_.join();
+    m_wake.notify_all();
+    m_thread.join();
     // Deliveries still queued find no handler.
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->handler = nullptr;
-    shared_->newestId = 0;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->handler = nullptr;
+    m_shared->newestId = 0;
 }
 
 std::uint64_t TPreviewThread::PostJob(std::shared_ptr<TViewItem> item,
                                       std::unique_ptr<TViewItemContentExtractor> extractor,
                                       IPreviewResultHandler* handler) {
-    const std::uint64_t id = ++nextId_;
+    const std::uint64_t id = ++m_nextId;
     {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->newestId = id;
-        shared_->handler = handler;
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->newestId = id;
+        m_shared->handler = handler;
     }
     TJob replaced;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (hasJob_) {
-            replaced = std::move(pending_);
-            ++finished_;  // a job replaced before it began is dropped
-            finishedChanged_.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_hasJob) {
+            replaced = std::move(m_pending);
+            ++m_finished;  // a job replaced before it began is dropped
+            m_finishedChanged.notify_all();
         }
-        pending_.id = id;
-        pending_.item = std::move(item);
-        pending_.extractor = std::move(extractor);
-        hasJob_ = true;
+        m_pending.id = id;
+        m_pending.item = std::move(item);
+        m_pending.extractor = std::move(extractor);
+        m_hasJob = true;
     }
-    wake_.notify_one();
+    m_wake.notify_one();
     return id;
 }
 
 void TPreviewThread::ClearHandler(IPreviewResultHandler* handler) {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    if (shared_->handler == handler) {
-        shared_->handler = nullptr;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (m_shared->handler == handler) {
+        m_shared->handler = nullptr;
     }
 }
 
@@ -96,17 +96,17 @@ void TPreviewThread::Run() {
     for (;;) {
         TJob job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            busy_.store(false);
-            wake_.wait(lock, [this] { return hasJob_ || terminated_.load(); });
-            if (terminated_.load()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_busy.store(false);
+            m_wake.wait(lock, [this] { return m_hasJob || m_terminated.load(); });
+            if (m_terminated.load()) {
                 return;
             }
-            job = std::move(pending_);
-            pending_ = TJob();
-            hasJob_ = false;
-            busy_.store(true);
-            cancel_.store(false);
+            job = std::move(m_pending);
+            m_pending = TJob();
+            m_hasJob = false;
+            m_busy.store(true);
+            m_cancel.store(false);
         }
         RunJob(std::move(job));
     }
@@ -117,7 +117,7 @@ void TPreviewThread::RunJob(TJob job) {
     for (int n = 0; n < 99 && !stream; ++n) {
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "FilePreview%.2d", n);
-        stream = TTempFileStream::Create(tempFolder_, prefix);
+        stream = TTempFileStream::Create(m_tempFolder, prefix);
     }
     TPreviewStatus status = kPreviewFailed;
     std::string mimeType = "text/html";
@@ -132,8 +132,8 @@ void TPreviewThread::RunJob(TJob job) {
     job.extractor.reset();
     // The delivery holds the item and the stream until it ran (or was dropped) on the UI thread.
     // Moved into the delivery, so that the last references go on the UI thread.
-    poster_([shared = shared_, item = std::move(job.item), stream = std::move(stream), status,
-             mimeType, id = job.id]() mutable {
+    m_poster([shared = m_shared, item = std::move(job.item), stream = std::move(stream), status,
+              mimeType, id = job.id]() mutable {
         IPreviewResultHandler* handler = nullptr;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -153,16 +153,16 @@ void TPreviewThread::RunJob(TJob job) {
         item.reset();
     });
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++finished_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_finished;
     }
-    finishedChanged_.notify_all();
+    m_finishedChanged.notify_all();
 }
 
 bool TPreviewThread::WaitForFinishedJobs(std::uint64_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return finishedChanged_.wait_for(lock, std::chrono::seconds(120),
-                                     [&] { return finished_.load() >= count; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_finishedChanged.wait_for(lock, std::chrono::seconds(120),
+                                      [&] { return m_finished.load() >= count; });
 }
 
 TPreviewThread& GetPreviewThread() {

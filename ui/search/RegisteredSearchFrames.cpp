@@ -1,56 +1,56 @@
-#include "RegisteredSearchFrames.h"
+#include "search/RegisteredSearchFrames.h"
 
-#include "BaseViewItem.h"
-#include "WebSearchFrames.h"
+#include "search/BaseViewItem.h"
+#include "search/WebSearchFrames.h"
 
 namespace search {
 
 TRegisteredSearchFrame::TRegisteredSearchFrame(const TSearchFrameClass& frameClass,
                                                std::int32_t group)
-    : Group(group), frameClass_(frameClass) {}
+    : Group(group), m_frameClass(frameClass) {}
 
 TRegisteredSearchFrame::~TRegisteredSearchFrame() {
-    if (frame_) {
-        frame_->FinalizeFrame();
-        frame_.reset();
+    if (m_frame) {
+        m_frame->FinalizeFrame();
+        m_frame.reset();
     }
 }
 
 TSearchFrm* TRegisteredSearchFrame::GetFrame() {
-    if (!frame_) {
-        frame_ = frameClass_.Create(nullptr);
-        if (frame_) {
-            frame_->InitializeFrame();
+    if (!m_frame) {
+        m_frame = m_frameClass.Create(nullptr);
+        if (m_frame) {
+            m_frame->InitializeFrame();
         }
     }
-    return frame_.get();
+    return m_frame.get();
 }
 
 bool TRegisteredSearchFrame::GetVisible() const {
-    if (&frameClass_ == &CustomCategoryWebFrameClass()) {
+    if (&m_frameClass == &CustomCategoryWebFrameClass()) {
         return GetCustomWebCategoryVisible(CategoryName);
     }
-    return frameClass_.GetTabVisible();
+    return m_frameClass.GetTabVisible();
 }
 
 void TRegisteredSearchFrame::SetVisible(bool visible) {
-    if (&frameClass_ == &CustomCategoryWebFrameClass()) {
+    if (&m_frameClass == &CustomCategoryWebFrameClass()) {
         SetCustomWebCategoryVisible(CategoryName, visible);
     } else {
-        frameClass_.SetTabVisible(visible);
+        m_frameClass.SetTabVisible(visible);
     }
 }
 
 std::string TRegisteredSearchFrame::GetCaption() const {
     std::string caption;
-    frameClass_.GetTabCaption(caption);
-    return caption.empty() ? caption_ : caption;
+    m_frameClass.GetTabCaption(caption);
+    return caption.empty() ? m_caption : caption;
 }
 
 bool TRegisteredSearchFrameList::FindByClassName(const std::string& name,
                                                  std::int32_t& index) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (CompareTextUtf8(entries_[i]->FrameClass().ClassName(), name) == 0) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (CompareTextUtf8(m_entries[i]->FrameClass().ClassName(), name) == 0) {
             index = static_cast<std::int32_t>(i);
             return true;
         }
@@ -60,9 +60,9 @@ bool TRegisteredSearchFrameList::FindByClassName(const std::string& name,
 
 bool TRegisteredSearchFrameList::FindByCategoryId(const std::string& category,
                                                   std::int32_t& index) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
         std::string name;
-        entries_[i]->FrameClass().GetCategoryName(name);
+        m_entries[i]->FrameClass().GetCategoryName(name);
         if (!name.empty() && CompareTextUtf8(name, category) == 0) {
             index = static_cast<std::int32_t>(i);
             return true;
@@ -72,8 +72,8 @@ bool TRegisteredSearchFrameList::FindByCategoryId(const std::string& category,
 }
 
 void TRegisteredSearchFrameList::Clear() {
-    while (!entries_.empty()) {
-        entries_.pop_back();
+    while (!m_entries.empty()) {
+        m_entries.pop_back();
     }
 }
 

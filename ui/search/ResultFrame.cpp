@@ -1,18 +1,18 @@
-#include "ResultFrame.h"
+#include "search/ResultFrame.h"
 
 #include <algorithm>
 #include <array>
 
 #include "appconfig/AppConfig.h"
-#include "images/ShellIcons.h"
-#include "images/Thumbnails.h"
 #include "index/Highlighting.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
-#include "render/GraphicalObject.h"
-#include "render/HighlightedCellText.h"
-#include "render/MarkupBitmap.h"
-#include "viewbase/TableMarkup.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/images/Thumbnails.h"
+#include "toolkit/render/GraphicalObject.h"
+#include "toolkit/render/HighlightedCellText.h"
+#include "toolkit/render/MarkupBitmap.h"
+#include "toolkit/viewbase/TableMarkup.h"
 
 namespace search {
 namespace {
@@ -156,175 +156,175 @@ void TResultFrameTableBuilder::GetBaseText(std::string& text) {
 
 TResultFrm::TResultFrm() {
     auto* notifier = new Zem::TNotifier(this);
-    notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
+    m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kHighlightSettingsChanged,
                        Zem::MakeNotifyHandler<&TResultFrm::HighlightSettingsChanged>(this),
                        nullptr);
-    renderer_.ownerInvalidate = false;
-    renderer_.customDrawTipTriggerType = toolkit::TCustomDrawTipTriggerType::ctRenderer;
-    renderer_.SetTableDefinition(kEmptyDefinition);
-    renderer_.SetGroupTableDefinition(kEmptyDefinition);
-    renderer_.SetTipTableDefinition(kEmptyDefinition);
-    renderer_.onFetchItemType = [this](toolkit::TZemCustomViewTableRenderer&, std::int32_t index,
-                                       bool& group) {
-        group = index >= 0 && index < list_.GetCount() && list_.IsGroup(index);
+    m_renderer.ownerInvalidate = false;
+    m_renderer.customDrawTipTriggerType = toolkit::TCustomDrawTipTriggerType::ctRenderer;
+    m_renderer.SetTableDefinition(kEmptyDefinition);
+    m_renderer.SetGroupTableDefinition(kEmptyDefinition);
+    m_renderer.SetTipTableDefinition(kEmptyDefinition);
+    m_renderer.onFetchItemType = [this](toolkit::TZemCustomViewTableRenderer&, std::int32_t index,
+                                        bool& group) {
+        group = index >= 0 && index < m_list.GetCount() && m_list.IsGroup(index);
     };
-    renderer_.onInitializeBuilder = [this](toolkit::TZemCustomViewTableRenderer&,
-                                           toolkit::TZemCustomViewTableBuilder& builder) {
+    m_renderer.onInitializeBuilder = [this](toolkit::TZemCustomViewTableRenderer&,
+                                            toolkit::TZemCustomViewTableBuilder& builder) {
         if (auto* result = dynamic_cast<TResultFrameTableBuilder*>(&builder)) {
-            result->resultList = &list_;
+            result->resultList = &m_list;
             result->resultFrame = this;
         }
     };
-    renderer_.SetBuilderClass(toolkit::TableBuilderClass<TResultFrameTableBuilder>(),
-                              &kOwnBuilderIdentity);
-    builderIdentity_ = &kOwnBuilderIdentity;
-    view_.SetRenderer(&renderer_);
-    view_.SetSelectionManager(&list_.GetSelectionManager());
-    view_.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
-                             std::int32_t y) { CustomViewMouseUp(button, shift, x, y); };
-    view_.onMouseDown = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
-                               std::int32_t y) { CustomViewMouseDown(button, shift, x, y); };
-    view_.onDblClick = [this] { CustomViewDblClick(); };
-    view_.onKeyDown = [this](std::uint16_t key, gui::TShiftState shift) {
+    m_renderer.SetBuilderClass(toolkit::TableBuilderClass<TResultFrameTableBuilder>(),
+                               &kOwnBuilderIdentity);
+    m_builderIdentity = &kOwnBuilderIdentity;
+    m_view.SetRenderer(&m_renderer);
+    m_view.SetSelectionManager(&m_list.GetSelectionManager());
+    m_view.onMouseUp = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                              std::int32_t y) { CustomViewMouseUp(button, shift, x, y); };
+    m_view.onMouseDown = [this](gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                                std::int32_t y) { CustomViewMouseDown(button, shift, x, y); };
+    m_view.onDblClick = [this] { CustomViewDblClick(); };
+    m_view.onKeyDown = [this](std::uint16_t key, gui::TShiftState shift) {
         CustomViewKeyDown(key, shift);
     };
-    view_.onKeyPress = [this](char32_t& key) { CustomViewKeyPress(key); };
-    list_.SetCompareMethod(&TResultFrm::CompareItems);
-    list_.AttachView(&view_);
+    m_view.onKeyPress = [this](char32_t& key) { CustomViewKeyPress(key); };
+    m_list.SetCompareMethod(&TResultFrm::CompareItems);
+    m_list.AttachView(&m_view);
     ApplyGroupingMode();
 }
 
 TResultFrm::~TResultFrm() {
     DetachView();
-    notifier_.Reset();
+    m_notifier.Reset();
 }
 
 void TResultFrm::HighlightSettingsChanged(std::int32_t, vcl::TObject*, const Zem::TNotifyArgs&) {
-    highlightRead_ = false;
-    renderer_.InvalidateView();
+    m_highlightRead = false;
+    m_renderer.InvalidateView();
 }
 
 std::int32_t TResultFrm::HighlightMode() {
     HighlightColors();
-    return highlightMode_;
+    return m_highlightMode;
 }
 
 const std::array<std::uint32_t, 10>& TResultFrm::HighlightColors() {
     // Read once: every painted cell asks.
-    if (!highlightRead_) {
+    if (!m_highlightRead) {
         App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
-        highlightMode_ = user.GetInteger(App::UserKeys::HighlightMode);
-        App::GetHighlightColors(user, highlightColors_);
-        highlightRead_ = true;
+        m_highlightMode = user.GetInteger(App::UserKeys::HighlightMode);
+        App::GetHighlightColors(user, m_highlightColors);
+        m_highlightRead = true;
     }
-    return highlightColors_;
+    return m_highlightColors;
 }
 
 void TResultFrm::DetachView() {
-    list_.DetachView(&view_);
+    m_list.DetachView(&m_view);
 }
 
 void TResultFrm::ClearList() {
-    list_.Clear();
-    if (groupDefinition_) {
-        groupDefinition_->Reset();
+    m_list.Clear();
+    if (m_groupDefinition) {
+        m_groupDefinition->Reset();
     }
 }
 
 void TResultFrm::SetGrouped(bool value) {
-    if (value == grouped_) {
+    if (value == m_grouped) {
         return;
     }
-    grouped_ = value;
+    m_grouped = value;
     ApplyGroupingMode();
 }
 
 void TResultFrm::SetGroupTableDefinition(const std::string& text) {
-    if (renderer_.GroupTableDefinition() != text) {
-        renderer_.SetGroupTableDefinition(text);
+    if (m_renderer.GroupTableDefinition() != text) {
+        m_renderer.SetGroupTableDefinition(text);
         ApplyGroupingMode();
     }
 }
 
 void TResultFrm::SetTableDefinition(const std::string& text) {
-    if (renderer_.TableDefinition() != text) {
-        renderer_.SetTableDefinition(text);
+    if (m_renderer.TableDefinition() != text) {
+        m_renderer.SetTableDefinition(text);
         ApplyGroupingMode();
     }
 }
 
 void TResultFrm::SetTableBuilderClass(toolkit::TZemCustomViewTableBuilderClass builderClass,
                                       const void* identity) {
-    if (identity == builderIdentity_) {
+    if (identity == m_builderIdentity) {
         return;
     }
-    builderIdentity_ = identity;
-    renderer_.SetBuilderClass(std::move(builderClass), identity);
+    m_builderIdentity = identity;
+    m_renderer.SetBuilderClass(std::move(builderClass), identity);
     ApplyGroupingMode();
 }
 
 void TResultFrm::ApplyGroupingMode() {
-    if (builderIdentity_ == &kOwnBuilderIdentity && renderer_.Grouped() == grouped_ &&
-        groupDefinition_ != nullptr) {
+    if (m_builderIdentity == &kOwnBuilderIdentity && m_renderer.Grouped() == m_grouped &&
+        m_groupDefinition != nullptr) {
         return;
     }
-    if (grouped_) {
-        renderer_.SetGrouped(true);
+    if (m_grouped) {
+        m_renderer.SetGrouped(true);
         auto definition = std::make_unique<TViewGroupDefinition>();
-        list_.SetGroupDefinition(definition.get());
-        groupDefinition_ = std::move(definition);
+        m_list.SetGroupDefinition(definition.get());
+        m_groupDefinition = std::move(definition);
     } else {
-        list_.SetGroupDefinition(nullptr);
-        renderer_.SetGrouped(false);
-        groupDefinition_ = std::make_unique<TViewGroupDefinition>();
+        m_list.SetGroupDefinition(nullptr);
+        m_renderer.SetGrouped(false);
+        m_groupDefinition = std::make_unique<TViewGroupDefinition>();
     }
-    renderer_.SetBuilderClass(renderer_.BuilderClass(), builderIdentity_);
-    if (toolkit::TCustomViewItems* items = view_.Items()) {
+    m_renderer.SetBuilderClass(m_renderer.BuilderClass(), m_builderIdentity);
+    if (toolkit::TCustomViewItems* items = m_view.Items()) {
         items->SetCount(0);
-        items->SetCount(list_.GetCount());
+        items->SetCount(m_list.GetCount());
     }
-    if (grouped_) {
+    if (m_grouped) {
         SetAllExpanded(true);
     }
 }
 
 void TResultFrm::SuspendGrouping(bool suspend) {
     if (suspend) {
-        savedGrouped_ = grouped_;
+        m_savedGrouped = m_grouped;
         SetGrouped(false);
-        list_.SetCompareMethod(nullptr);
+        m_list.SetCompareMethod(nullptr);
     } else {
-        list_.SetCompareMethod(&TResultFrm::CompareItems);
-        SetGrouped(savedGrouped_);
+        m_list.SetCompareMethod(&TResultFrm::CompareItems);
+        SetGrouped(m_savedGrouped);
     }
 }
 
 void TResultFrm::SetAllExpanded(bool value) {
-    if (!grouped_) {
+    if (!m_grouped) {
         return;
     }
-    list_.BeginUpdate();
-    for (std::int32_t i = list_.GetCount() - 1; i >= 0; --i) {
-        if (toolkit::TGroupItem* group = list_.GetGroup(i)) {
+    m_list.BeginUpdate();
+    for (std::int32_t i = m_list.GetCount() - 1; i >= 0; --i) {
+        if (toolkit::TGroupItem* group = m_list.GetGroup(i)) {
             group->SetExpanded(value);
         }
     }
-    list_.EndUpdate();
+    m_list.EndUpdate();
 }
 
 TViewItem* TResultFrm::ItemAt(std::int32_t index) {
-    if (index < 0 || index >= list_.GetCount() || list_.IsGroup(index)) {
+    if (index < 0 || index >= m_list.GetCount() || m_list.IsGroup(index)) {
         return nullptr;
     }
-    return dynamic_cast<TViewItem*>(list_.GetItem(index));
+    return dynamic_cast<TViewItem*>(m_list.GetItem(index));
 }
 
 std::vector<std::int32_t> TResultFrm::SelectedIndexes() {
     std::vector<std::int32_t> selected;
-    const std::int32_t count = list_.GetCount();
+    const std::int32_t count = m_list.GetCount();
     for (std::int32_t i = 0; i < count; ++i) {
-        if (view_.GetSelected(i)) {
+        if (m_view.GetSelected(i)) {
             selected.push_back(i);
         }
     }
@@ -352,7 +352,7 @@ void TResultFrm::GetHighlightTerms(THighlightTerms& terms) {
 }
 
 void TResultFrm::ToggleGroupAt(std::int32_t index) {
-    if (toolkit::TGroupItem* group = list_.GetGroup(index)) {
+    if (toolkit::TGroupItem* group = m_list.GetGroup(index)) {
         group->SetExpanded(!group->GetExpanded());
     }
 }
@@ -362,7 +362,7 @@ void TResultFrm::CustomViewDblClick() {
     if (selected.size() != 1) {
         return;
     }
-    if (list_.IsGroup(selected[0])) {
+    if (m_list.IsGroup(selected[0])) {
         ToggleGroupAt(selected[0]);
     } else if (TViewItem* viewItem = ItemAt(selected[0]);
                viewItem != nullptr && viewItem->CanOpen()) {
@@ -378,7 +378,7 @@ void TResultFrm::CustomViewKeyPress(char32_t& key) {
     if (selected.empty()) {
         return;
     }
-    if (selected.size() == 1 && list_.IsGroup(selected[0])) {
+    if (selected.size() == 1 && m_list.IsGroup(selected[0])) {
         ToggleGroupAt(selected[0]);
     } else if (TViewItem* first = ItemAt(selected[0]); first != nullptr && first->CanOpen()) {
         OpenSelectedItems();
@@ -395,15 +395,16 @@ void TResultFrm::CustomViewKeyDown(std::uint16_t key, gui::TShiftState) {
 
 void TResultFrm::CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t,
                                      std::int32_t) {
-    if (button != gui::TMouseButton::mbLeft || renderer_.HotCell() == nullptr ||
-        !renderer_.HotOverGraphicalRenderer()) {
+    if (button != gui::TMouseButton::mbLeft || m_renderer.HotCell() == nullptr ||
+        !m_renderer.HotOverGraphicalRenderer()) {
         return;
     }
-    for (const toolkit::TZemTableCellContentObject& element : renderer_.HotCell()->contentObjects) {
+    for (const toolkit::TZemTableCellContentObject& element :
+         m_renderer.HotCell()->contentObjects) {
         if (toolkit::EqualsIgnoreCase(element.tag, "property") &&
             toolkit::EqualsIgnoreCase(toolkit::AttributeValue(element.attributes, "name"),
                                       "expanded")) {
-            ToggleGroupAt(renderer_.HotItemIndex());
+            ToggleGroupAt(m_renderer.HotItemIndex());
             return;
         }
     }
@@ -411,23 +412,23 @@ void TResultFrm::CustomViewMouseDown(gui::TMouseButton button, gui::TShiftState,
 
 void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
                                    std::int32_t y) {
-    if (button != gui::TMouseButton::mbRight || renderer_.HotCell() == nullptr) {
+    if (button != gui::TMouseButton::mbRight || m_renderer.HotCell() == nullptr) {
         return;
     }
-    const std::int32_t row = renderer_.HotItemIndex();
-    if (row < 0 || row >= list_.GetCount()) {
+    const std::int32_t row = m_renderer.HotItemIndex();
+    if (row < 0 || row >= m_list.GetCount()) {
         return;
     }
-    if (!list_.IsGroup(row)) {
+    if (!m_list.IsGroup(row)) {
         if (!onContextPopup) {
             return;
         }
         const std::vector<std::int32_t> selected = SelectedIndexes();
         if (std::find(selected.begin(), selected.end(), row) == selected.end()) {
             // The result under the pointer becomes the selection, as a left click makes it.
-            view_.DoMouseDown(gui::TMouseButton::mbLeft, 0, x, y);
+            m_view.DoMouseDown(gui::TMouseButton::mbLeft, 0, x, y);
         }
-        onContextPopup(*this, view_.ClientToScreen(gui::TPoint{x, y}));
+        onContextPopup(*this, m_view.ClientToScreen(gui::TPoint{x, y}));
         return;
     }
     enum : std::int32_t { kExpandAllCommand = 1, kCollapseAllCommand = 2 };
@@ -437,7 +438,7 @@ void TResultFrm::CustomViewMouseUp(gui::TMouseButton button, gui::TShiftState, s
     if (onGroupMenuPopup) {
         onGroupMenuPopup(*this, menu);
     }
-    const std::int32_t chosen = gui::TrackPopupMenu(menu, view_.ClientToScreen(gui::TPoint{x, y}));
+    const std::int32_t chosen = gui::TrackPopupMenu(menu, m_view.ClientToScreen(gui::TPoint{x, y}));
     if (chosen == kExpandAllCommand) {
         SetAllExpanded(true);
     } else if (chosen == kCollapseAllCommand) {

@@ -1,4 +1,4 @@
-#include "ResultIdsDiff.h"
+#include "search/ResultIdsDiff.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ResultSearchFrame.h"
+#include "search/ResultSearchFrame.h"
 
-#include "ResultIdsDiff.h"
+#include "search/ResultIdsDiff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "gui/Screen.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/viewbase/Drawing.h"
 #include "vcl/StringCompare.h"
-#include "viewbase/Drawing.h"
 
 namespace search {
 namespace {
@@ -48,7 +48,7 @@ std::size_t CodePoints(const std::string& text) {
 // ---- TUserTypingStats ----
 
 TUserTypingStats::TUserTypingStats(std::int32_t initialAverage) {
-    while (samples_.size() < 25) {
+    while (m_samples.size() < 25) {
         AddSample(initialAverage);
     }
 }
@@ -56,69 +56,69 @@ TUserTypingStats::TUserTypingStats(std::int32_t initialAverage) {
 void TUserTypingStats::AddSample(std::int64_t interval) {
     const std::int32_t sample =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(interval, 250, 4000));
-    total_ += sample;
-    samples_.push_back(sample);
-    while (samples_.size() > 50) {
-        total_ -= samples_.front();
-        samples_.erase(samples_.begin());
+    m_total += sample;
+    m_samples.push_back(sample);
+    while (m_samples.size() > 50) {
+        m_total -= m_samples.front();
+        m_samples.erase(m_samples.begin());
     }
 }
 
 std::int32_t TUserTypingStats::GetAverage() const {
-    if (samples_.empty()) {
+    if (m_samples.empty()) {
         return 1000;
     }
-    const std::int64_t average = total_ / static_cast<std::int64_t>(samples_.size());
+    const std::int64_t average = m_total / static_cast<std::int64_t>(m_samples.size());
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(average, 250, 2500));
 }
 
 void TUserTypingStats::RecordText(const std::string& text, std::uint32_t tickNow) {
-    if (text.compare(0, lastText_.size(), lastText_) == 0 && text.size() > lastText_.size() &&
-        CodePoints(text) == CodePoints(lastText_) + 1) {
+    if (text.compare(0, m_lastText.size(), m_lastText) == 0 && text.size() > m_lastText.size() &&
+        CodePoints(text) == CodePoints(m_lastText) + 1) {
         // The tick count wraps: the difference of two readings is taken modulo 2^32.
-        const std::int64_t interval = static_cast<std::int32_t>(tickNow - lastTick_);
+        const std::int64_t interval = static_cast<std::int32_t>(tickNow - m_lastTick);
         if (interval >= 0 && interval <= 3 * static_cast<std::int64_t>(GetAverage())) {
             AddSample(interval);
         }
     }
-    lastText_ = text;
-    lastTick_ = tickNow;
+    m_lastText = text;
+    m_lastTick = tickNow;
 }
 
 // ---- TBaseResultSearchFrm ----
 
 TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
-    : TSearchFrm(owner), environment_(environment) {
-    searchTimer_ = environment_.CreateTimer();
-    searchTimer_->SetInterval(500);
-    searchTimer_->onTimer = [this] { SearchTimerTick(); };
-    refreshTimer_ = environment_.CreateTimer();
-    refreshTimer_->SetInterval(250);
-    refreshTimer_->onTimer = [this] { RefreshTimerTick(); };
-    resultLoadTimer_ = environment_.CreateTimer();
-    resultLoadTimer_->SetInterval(125);
-    resultLoadTimer_->onTimer = [this] { ResultLoadTimerTick(); };
+    : TSearchFrm(owner), m_environment(environment) {
+    m_searchTimer = m_environment.CreateTimer();
+    m_searchTimer->SetInterval(500);
+    m_searchTimer->onTimer = [this] { SearchTimerTick(); };
+    m_refreshTimer = m_environment.CreateTimer();
+    m_refreshTimer->SetInterval(250);
+    m_refreshTimer->onTimer = [this] { RefreshTimerTick(); };
+    m_resultLoadTimer = m_environment.CreateTimer();
+    m_resultLoadTimer->SetInterval(125);
+    m_resultLoadTimer->onTimer = [this] { ResultLoadTimerTick(); };
     auto* notifier = new Zem::TNotifier(this);
-    notifier_ = vcl::IPtr<Zem::INotifier>(notifier);
+    m_notifier = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyOperationFinished,
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::OperationFinished>(this),
                        nullptr);
     notifier->Register(
         kNotifyHighlightSettingsChanged,
         Zem::MakeNotifyHandler<&TBaseResultSearchFrm::HighlightSettingsChanged>(this), nullptr);
-    resultFrm_.List().SetOwnsObjects(false);
-    resultFrm_.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) {
+    m_resultFrm.List().SetOwnsObjects(false);
+    m_resultFrm.OnGetHighlightTerms = [this](TResultFrm&, THighlightTerms& terms) {
         GetHighlightTerms(terms);
     };
     // A click or a key that selects a result shows its details, actions and preview.
-    resultFrm_.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) {
+    m_resultFrm.CustomView().onSelectionChanged = [this](toolkit::TCustomView&) {
         SelectionChanged();
     };
-    resultFrm_.onContextPopup = [this](TResultFrm&, gui::TPoint screenPoint) {
+    m_resultFrm.onContextPopup = [this](TResultFrm&, gui::TPoint screenPoint) {
         ResultFrmContextPopup(screenPoint);
     };
     CreatePresentation();
-    keywordButtons_.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
+    m_keywordButtons.onKeywordClick = [this](const TKeywordToolButtonData& record, bool backward) {
         KeywordButtonClick(record, backward);
     };
     LoadSearchButton();
@@ -126,36 +126,36 @@ TBaseResultSearchFrm::TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironme
 
 bool TBaseResultSearchFrm::GetHighlightTerms(THighlightTerms& terms) {
     terms.clear();
-    const std::string text = IndexEngine::TrimText(lastQuery_);
+    const std::string text = IndexEngine::TrimText(m_lastQuery);
     if (text.empty()) {
         return true;
     }
     // The terms are made again only when the query text changed (the rows ask for each cell).
-    if (text != termsText_) {
-        terms_.clear();
+    if (text != m_termsText) {
+        m_terms.clear();
         IndexEngine::TTokenList tokens;
         // The query language reads text in the system code page.
-        termsOk_ =
+        m_termsOk =
             IndexEngine::TokenizeQuery(platform::WideToAnsi(platform::Utf8ToUtf16(text)), tokens) &&
-            CollectHighlightTerms(tokens, HighlightCustomFieldNames(), terms_);
-        if (!termsOk_) {
-            terms_.clear();
+            CollectHighlightTerms(tokens, HighlightCustomFieldNames(), m_terms);
+        if (!m_termsOk) {
+            m_terms.clear();
         }
-        for (THighlightTerm& term : terms_) {
+        for (THighlightTerm& term : m_terms) {
             term.text = platform::Utf16ToUtf8(platform::AnsiToWide(term.text));
         }
-        termsText_ = text;
+        m_termsText = text;
     }
-    terms = terms_;
-    return termsOk_;
+    terms = m_terms;
+    return m_termsOk;
 }
 
 void TBaseResultSearchFrm::SetHighlightCustomFieldNames(const std::vector<std::string>& names) {
-    hasCustomFieldNames_ = true;
-    customFieldNames_ = names;
-    std::sort(customFieldNames_.begin(), customFieldNames_.end(),
+    m_hasCustomFieldNames = true;
+    m_customFieldNames = names;
+    std::sort(m_customFieldNames.begin(), m_customFieldNames.end(),
               [](const std::string& a, const std::string& b) { return CompareTextUtf8(a, b) < 0; });
-    termsText_.clear();
+    m_termsText.clear();
 }
 
 bool TResultSearchFrameClass::GetTopicClause(std::string& clause) const {
@@ -168,19 +168,19 @@ bool TResultSearchFrameClass::GetTopicClause(std::string& clause) const {
 }
 
 TBaseResultSearchFrm::~TBaseResultSearchFrm() {
-    moreResultsTimer_.reset();
-    searchTimer_->SetEnabled(false);
-    refreshTimer_->SetEnabled(false);
-    resultLoadTimer_->SetEnabled(false);
-    presentationNotifier_.Reset();
+    m_moreResultsTimer.reset();
+    m_searchTimer->SetEnabled(false);
+    m_refreshTimer->SetEnabled(false);
+    m_resultLoadTimer->SetEnabled(false);
+    m_presentationNotifier.Reset();
     FreePresentationFrames();
-    resultFrm_.DetachView();
+    m_resultFrm.DetachView();
     ClearPending();
-    resultFrm_.ClearList();
-    while (!itemCache_.empty()) {
-        itemCache_.erase(std::prev(itemCache_.end()));
+    m_resultFrm.ClearList();
+    while (!m_itemCache.empty()) {
+        m_itemCache.erase(std::prev(m_itemCache.end()));
     }
-    notifier_.Reset();
+    m_notifier.Reset();
 }
 
 App::TAppConfigUserConfigSection& TBaseResultSearchFrm::UserSettings() const {
@@ -197,21 +197,21 @@ void TBaseResultSearchFrm::OperationFinished(std::int32_t, vcl::TObject*,
 
 void TBaseResultSearchFrm::InitializeFrame() {
     TSearchFrm::InitializeFrame();
-    RegisterSearchControl(querySearchListFrm_);
+    RegisterSearchControl(m_querySearchListFrm);
     gui::TIcon toggleIcon;
-    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, highlightImages_.Width(),
-                                 highlightImages_.Height());
-    keywordButtons_.highlightImageIndex = highlightImages_.SetTogglePicture(toggleIcon);
+    toolkit::LoadApplicationIcon(toggleIcon, kHighlightToggleIcon, m_highlightImages.Width(),
+                                 m_highlightImages.Height());
+    m_keywordButtons.highlightImageIndex = m_highlightImages.SetTogglePicture(toggleIcon);
     RebuildHighlightImages();
-    HighlightToggleButton()->SetImageIndex(keywordButtons_.highlightImageIndex);
+    HighlightToggleButton()->SetImageIndex(m_keywordButtons.highlightImageIndex);
     HighlightToggleButton()->SetDown(
         UserSettings().GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview));
     SelectionChanged();
-    searchTimer_->SetEnabled(false);
-    searchTimer_->SetInterval(50);
+    m_searchTimer->SetEnabled(false);
+    m_searchTimer->SetInterval(50);
     ReadLayoutSettings();
     const std::string key = FrameClass().ClassName() + "_SortField";
-    arrangeBy_ = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
+    m_arrangeBy = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
     ApplyTableDefinitions();
     InitializeLayout();
 }
@@ -219,62 +219,62 @@ void TBaseResultSearchFrm::InitializeFrame() {
 void TBaseResultSearchFrm::FinalizeFrame() {
     TSearchFrm::FinalizeFrame();
     SaveLayout();
-    typingStats_.reset();
+    m_typingStats.reset();
     const std::string key = FrameClass().ClassName() + "_SortField";
     // -1 is the default: writing it deletes the stored value.
-    App::GetAppConfig().DisplaySection().WriteInteger(key, arrangeBy_, -1);
+    App::GetAppConfig().DisplaySection().WriteInteger(key, m_arrangeBy, -1);
     ClearResults(false);
 }
 
 void TBaseResultSearchFrm::Activate(TSearchFrm* previousFrame) {
     if (AcceptsQueryFromOtherTab() &&
         UserSettings().GetBoolean(App::UserKeys::KeepKeywordsInTabs)) {
-        querySearchListFrm_.SetText(std::string());
+        m_querySearchListFrm.SetText(std::string());
     }
     TSearchFrm::Activate(previousFrame);
-    typingStats_ = std::make_unique<TUserTypingStats>(
+    m_typingStats = std::make_unique<TUserTypingStats>(
         UserSettings().GetInteger(App::UserKeys::UserTypingRate));
-    if (!searchHistoryLoaded_) {
+    if (!m_searchHistoryLoaded) {
         LoadSearchHistory();
-        searchHistoryLoaded_ = true;
+        m_searchHistoryLoaded = true;
     }
     if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
-        searchTimer_->SetEnabled(true);
+        m_searchTimer->SetEnabled(true);
     }
-    refreshTimer_->SetEnabled(false);
-    refreshTimer_->SetInterval(250);
-    refreshTimer_->SetEnabled(true);
-    moreResultsTimer_ = environment_.CreateTimer();
-    moreResultsTimer_->SetEnabled(false);
-    moreResultsTimer_->onTimer = [this] {
-        moreResultsTimer_->SetEnabled(false);
+    m_refreshTimer->SetEnabled(false);
+    m_refreshTimer->SetInterval(250);
+    m_refreshTimer->SetEnabled(true);
+    m_moreResultsTimer = m_environment.CreateTimer();
+    m_moreResultsTimer->SetEnabled(false);
+    m_moreResultsTimer->onTimer = [this] {
+        m_moreResultsTimer->SetEnabled(false);
         RecountMoreResults();
     };
 }
 
 void TBaseResultSearchFrm::Deactivate() {
     TSearchFrm::Deactivate();
-    if (typingStats_) {
-        UserSettings().SetInteger(App::UserKeys::UserTypingRate, typingStats_->GetAverage());
+    if (m_typingStats) {
+        UserSettings().SetInteger(App::UserKeys::UserTypingRate, m_typingStats->GetAverage());
     }
     // The preview is reset (its caption, icon and toolbar with it) and the cached preview and
     // details frames freed.
     ResetPreview();
     FreePresentationFrames();
-    keywordButtons_.Clear();
-    moreResultsTimer_.reset();
-    moreResultsBox_.Hide();
-    moreResultsGroupBox_.visible = false;
+    m_keywordButtons.Clear();
+    m_moreResultsTimer.reset();
+    m_moreResultsBox.Hide();
+    m_moreResultsGroupBox.visible = false;
     ClearResults(false);
-    lastQuery_.clear();
-    searchTimer_->SetEnabled(false);
-    refreshTimer_->SetEnabled(false);
-    resultLoadTimer_->SetEnabled(false);
+    m_lastQuery.clear();
+    m_searchTimer->SetEnabled(false);
+    m_refreshTimer->SetEnabled(false);
+    m_resultLoadTimer->SetEnabled(false);
     UpdateResultCaption(true);
 }
 
 void TBaseResultSearchFrm::ClearSearch() {
-    querySearchListFrm_.Reset();
+    m_querySearchListFrm.Reset();
     ResetSearchControls();
     if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) ||
         !SearchControlsAreEmpty()) {
@@ -286,7 +286,7 @@ void TBaseResultSearchFrm::ClearSearch() {
 }
 
 void TBaseResultSearchFrm::SetQueryText(const std::string& text) {
-    querySearchListFrm_.SetText(text);
+    m_querySearchListFrm.SetText(text);
     ResetSearchControls();
     if (UserSettings().GetBoolean(App::UserKeys::RememberSearchedWords)) {
         SaveSearchHistory();
@@ -316,19 +316,19 @@ void TBaseResultSearchFrm::HandleShortcut(TKeyMessage& msg, bool& handled) {
 }
 
 void TBaseResultSearchFrm::ApplyTableDefinitions() {
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
     list.BeginUpdate();
     try {
-        resultFrm_.SetTableBuilderClass(GetTableBuilderClass(), GetTableBuilderIdentity());
+        m_resultFrm.SetTableBuilderClass(GetTableBuilderClass(), GetTableBuilderIdentity());
         std::string groupDefinition;
         GetTableDefinition(groupDefinition);
-        resultFrm_.SetGroupTableDefinition(groupDefinition);
+        m_resultFrm.SetGroupTableDefinition(groupDefinition);
         std::string rowDefinition;
         GetLayoutTableDefinition(rowDefinition);
         if (!rowDefinition.empty()) {
-            resultFrm_.SetTableDefinition(rowDefinition);
+            m_resultFrm.SetTableDefinition(rowDefinition);
         }
-        resultFrm_.SetGrouped(grouped_);
+        m_resultFrm.SetGrouped(m_grouped);
     } catch (...) {
         list.EndUpdate();
         throw;
@@ -351,14 +351,14 @@ toolkit::TZemCustomViewTableBuilderClass TBaseResultSearchFrm::GetTableBuilderCl
 }
 
 void TBaseResultSearchFrm::ResetSearchControls() {
-    for (std::size_t i = 1; i < searchControls_.size(); ++i) {
-        searchControls_[i]->Reset();
+    for (std::size_t i = 1; i < m_searchControls.size(); ++i) {
+        m_searchControls[i]->Reset();
     }
 }
 
 bool TBaseResultSearchFrm::SearchControlsAreEmpty() {
-    for (std::size_t i = 1; i < searchControls_.size(); ++i) {
-        if (!searchControls_[i]->IsEmpty()) {
+    for (std::size_t i = 1; i < m_searchControls.size(); ++i) {
+        if (!m_searchControls[i]->IsEmpty()) {
             return false;
         }
     }
@@ -366,11 +366,11 @@ bool TBaseResultSearchFrm::SearchControlsAreEmpty() {
 }
 
 bool TBaseResultSearchFrm::IsSearchEmpty() {
-    return SearchControlsAreEmpty() && querySearchListFrm_.GetText().empty();
+    return SearchControlsAreEmpty() && m_querySearchListFrm.GetText().empty();
 }
 
 void TBaseResultSearchFrm::RegisterSearchControl(TSearchControlFrm& frame) {
-    searchControls_.push_back(&frame);
+    m_searchControls.push_back(&frame);
     frame.OnChange = [this](TSearchControlFrm& sender, std::uint8_t kind, const std::string& value,
                             bool commit) { SearchControlChanged(sender, kind, value, commit); };
 }
@@ -402,14 +402,14 @@ void TBaseResultSearchFrm::OnQueryTyping(bool typed, const std::string& text) {
         ScheduleSearch(50, true, true);
         return;
     }
-    if (!typingStats_) {
-        typingStats_ = std::make_unique<TUserTypingStats>(
+    if (!m_typingStats) {
+        m_typingStats = std::make_unique<TUserTypingStats>(
             UserSettings().GetInteger(App::UserKeys::UserTypingRate));
     }
     const std::size_t length = CodePoints(text);
     const double factor = length == 1 ? 3 : length == 2 ? 2.5 : length == 3 ? 2.25 : 2;
-    typingStats_->RecordText(text, environment_.TickCount());
-    ScheduleSearch(static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * factor)),
+    m_typingStats->RecordText(text, m_environment.TickCount());
+    ScheduleSearch(static_cast<std::int32_t>(std::trunc(m_typingStats->GetAverage() * factor)),
                    true);
 }
 
@@ -421,7 +421,7 @@ void TBaseResultSearchFrm::SearchButtonClick() {
 }
 
 void TBaseResultSearchFrm::ClearMainSearchLinkClick() {
-    querySearchListFrm_.Reset();
+    m_querySearchListFrm.Reset();
     if (UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) || !IsSearchEmpty()) {
         ScheduleSearch(50, true);
     } else {
@@ -441,15 +441,15 @@ void TBaseResultSearchFrm::ClearSearchLinkClick() {
 void TBaseResultSearchFrm::ScheduleSearch(std::int32_t delay, bool onlyIfChanged,
                                           bool noUsageReport) {
     delay = std::min(delay, 4000);
-    searchTimer_->SetEnabled(false);
-    scheduledOnlyIfChanged_ = onlyIfChanged;
-    scheduledNoUsageReport_ = noUsageReport;
+    m_searchTimer->SetEnabled(false);
+    m_scheduledOnlyIfChanged = onlyIfChanged;
+    m_scheduledNoUsageReport = noUsageReport;
     if (delay <= 0) {
         RunQuery(false, onlyIfChanged, noUsageReport);
         return;
     }
-    searchTimer_->SetInterval(delay);
-    searchTimer_->SetEnabled(true);
+    m_searchTimer->SetInterval(delay);
+    m_searchTimer->SetEnabled(true);
 }
 
 void TBaseResultSearchFrm::RerunIfChanged() {
@@ -459,27 +459,27 @@ void TBaseResultSearchFrm::RerunIfChanged() {
 }
 
 void TBaseResultSearchFrm::SearchTimerTick() {
-    RunQuery(false, scheduledOnlyIfChanged_, scheduledNoUsageReport_);
+    RunQuery(false, m_scheduledOnlyIfChanged, m_scheduledNoUsageReport);
 }
 
 void TBaseResultSearchFrm::BeginSearch(bool update) {
-    searching_ = true;
+    m_searching = true;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchBegins, Zem::TNotifyArgs{&argument});
     UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::EndSearch(bool update) {
-    searching_ = false;
+    m_searching = false;
     Zem::TBooleanWrapper argument(update);
     Zem::SendNotification(this, kNotifySearchEnds, Zem::TNotifyArgs{&argument});
     UpdateResultCaption();
-    if (!update && moreResultsTimer_) {
-        moreResultsTimer_->SetEnabled(false);
-        moreResultsTimer_->SetInterval(
-            typingStats_ ? static_cast<std::int32_t>(std::trunc(typingStats_->GetAverage() * 1.5))
-                         : 375);
-        moreResultsTimer_->SetEnabled(true);
+    if (!update && m_moreResultsTimer) {
+        m_moreResultsTimer->SetEnabled(false);
+        m_moreResultsTimer->SetInterval(
+            m_typingStats ? static_cast<std::int32_t>(std::trunc(m_typingStats->GetAverage() * 1.5))
+                          : 375);
+        m_moreResultsTimer->SetEnabled(true);
     }
 }
 
@@ -489,43 +489,43 @@ void TBaseResultSearchFrm::SearchCleared() {
 }
 
 void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsageReport) {
-    if (update && lastQuery_.empty()) {
+    if (update && m_lastQuery.empty()) {
         update = false;
     }
     if (!update && !noUsageReport && !IsSearchEmpty()) {
         std::string category;
         FrameClass().GetCategoryName(category);
-        environment_.ReportSearchUsage(category);
+        m_environment.ReportSearchUsage(category);
     }
     BeginSearch(update);
     // From here EndSearch runs on every path, a query that raises included: the indexing queue
     // stays paused while it has counted more 70003 than 70004, and while Searching is set no
     // timer of the frame does any work.
     try {
-        searchTimer_->SetEnabled(false);
-        refreshTimer_->SetEnabled(false);
-        resultLoadTimer_->SetEnabled(false);
+        m_searchTimer->SetEnabled(false);
+        m_refreshTimer->SetEnabled(false);
+        m_resultLoadTimer->SetEnabled(false);
         if (!update) {
             gui::SetScreenCursor(gui::TCursor::crHourGlass);
         }
         auto restore = [&] {
             UpdateRefreshInterval();
-            refreshTimer_->SetEnabled(true);
+            m_refreshTimer->SetEnabled(true);
             if (!update) {
                 gui::SetScreenCursor(gui::TCursor::crDefault);
             }
-            if (!pendingItems_.empty()) {
-                resultLoadTimer_->SetEnabled(true);
+            if (!m_pendingItems.empty()) {
+                m_resultLoadTimer->SetEnabled(true);
             }
         };
         try {
             std::string query;
             if (update) {
-                query = lastQuery_;
+                query = m_lastQuery;
             } else {
                 BuildIndexQuery(query);
             }
-            if (update || !onlyIfChanged || query != lastQuery_) {
+            if (update || !onlyIfChanged || query != m_lastQuery) {
                 SearchIndex(update, onlyIfChanged, query);
             }
         } catch (...) {
@@ -541,14 +541,14 @@ void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsag
 }
 
 void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const std::string& query) {
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
     list.BeginUpdate();
     if (!update) {
-        resultFrm_.SuspendGrouping(true);
+        m_resultFrm.SuspendGrouping(true);
     }
     auto close = [&] {
         if (!update) {
-            resultFrm_.SuspendGrouping(false);
+            m_resultFrm.SuspendGrouping(false);
         }
         list.EndUpdate();
     };
@@ -557,11 +557,11 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
     try {
         if (!update) {
             if (!onlyIfChanged) {
-                resultFrm_.ClearList();
+                m_resultFrm.ClearList();
             }
-            lastQuery_ = query;
+            m_lastQuery = query;
         }
-        IndexEngine::TDesktopIndex* index = environment_.Index();
+        IndexEngine::TDesktopIndex* index = m_environment.Index();
         std::int32_t liveCount = 0;
         std::int32_t idCount = 0;
         std::vector<std::int32_t> ids;
@@ -574,10 +574,10 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
         if (ok) {
             ClearPending();
             if (!update && onlyIfChanged) {
-                resultFrm_.ClearList();
+                m_resultFrm.ClearList();
             }
-            lastDocumentCount_ = liveCount;
-            lastDocumentIdCount_ = idCount;
+            m_lastDocumentCount = liveCount;
+            m_lastDocumentIdCount = idCount;
             std::vector<std::int32_t> shown;
             if (update) {
                 for (vcl::TObject* object :
@@ -586,60 +586,60 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 }
             }
             const TResultIdsDiff diff(ids, std::move(shown), [this](std::int32_t id) {
-                return itemCache_.count(id) != 0;
+                return m_itemCache.count(id) != 0;
             });
             // Ids without an item wait with their sort keys, read together in one read of the
             // index, until they are listed; where the category cannot read the keys alone, they
             // are made into items at once, together.
             const std::vector<std::int32_t>& added = diff.Added();
-            pendingItems_.reserve(added.size());
+            m_pendingItems.reserve(added.size());
             for (std::size_t i = 0; i < added.size(); ++i) {
                 TViewItem* item = nullptr;
                 if (diff.IsCached(i)) {
-                    item = itemCache_.find(added[i])->second.get();
+                    item = m_itemCache.find(added[i])->second.get();
                     item->Refresh();
                 }
-                pendingItems_.push_back(TPendingResult{item, added[i], {}});
+                m_pendingItems.push_back(TPendingResult{item, added[i], {}});
             }
-            if (keyCacheArrangeBy_ != arrangeBy_) {
+            if (m_keyCacheArrangeBy != m_arrangeBy) {
                 ClearKeyCache();
-                keyCacheArrangeBy_ = arrangeBy_;
+                m_keyCacheArrangeBy = m_arrangeBy;
             }
             std::vector<std::int32_t> fresh;
             std::vector<std::size_t> freshAt;
             for (std::size_t i = 0; i < diff.Fresh().size(); ++i) {
                 const std::int32_t id = diff.Fresh()[i];
-                if (auto known = keyCache_.find(id); known != keyCache_.end()) {
-                    pendingItems_[diff.FreshAt()[i]].key = known->second;
+                if (auto known = m_keyCache.find(id); known != m_keyCache.end()) {
+                    m_pendingItems[diff.FreshAt()[i]].key = known->second;
                 } else {
                     fresh.push_back(id);
                     freshAt.push_back(diff.FreshAt()[i]);
                 }
             }
             std::vector<TResultSortKey> keys;
-            if (!fresh.empty() && ReadResultSortKeys(fresh, keys, keyCacheTexts_)) {
-                keyCache_.reserve(keyCache_.size() + fresh.size());
+            if (!fresh.empty() && ReadResultSortKeys(fresh, keys, m_keyCacheTexts)) {
+                m_keyCache.reserve(m_keyCache.size() + fresh.size());
                 for (std::size_t i = 0; i < fresh.size(); ++i) {
-                    pendingItems_[freshAt[i]].key = keys[i];
-                    keyCache_.emplace(fresh[i], keys[i]);
+                    m_pendingItems[freshAt[i]].key = keys[i];
+                    m_keyCache.emplace(fresh[i], keys[i]);
                 }
             } else if (!fresh.empty()) {
                 try {
                     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
                     for (std::size_t i = 0; i < made.size(); ++i) {
-                        auto placed =
-                            itemCache_.emplace_hint(itemCache_.end(), fresh[i], std::move(made[i]));
-                        pendingItems_[freshAt[i]].item = placed->second.get();
+                        auto placed = m_itemCache.emplace_hint(m_itemCache.end(), fresh[i],
+                                                               std::move(made[i]));
+                        m_pendingItems[freshAt[i]].item = placed->second.get();
                     }
                 } catch (...) {
-                    pendingItems_.erase(
-                        std::remove_if(pendingItems_.begin(), pendingItems_.end(),
+                    m_pendingItems.erase(
+                        std::remove_if(m_pendingItems.begin(), m_pendingItems.end(),
                                        [](const TPendingResult& p) { return p.item == nullptr; }),
-                        pendingItems_.end());
+                        m_pendingItems.end());
                     throw;
                 }
             }
-            pendingSorted_ = 0;
+            m_pendingSorted = 0;
             if (diff.AnyGone()) {
                 std::vector<vcl::TObject*> gone;
                 for (vcl::TObject* object :
@@ -657,9 +657,9 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             }
         } else if (!update && !onlyIfChanged) {
             ClearPending();
-            environment_.ShowError(kInvalidQueryText);
+            m_environment.ShowError(kInvalidQueryText);
         }
-        if (!pendingItems_.empty()) {
+        if (!m_pendingItems.empty()) {
             MovePendingToList(update ? 300 : 75);
             selectFirst =
                 !update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch);
@@ -681,7 +681,7 @@ std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
     constexpr std::int32_t kTopicField = 1;
     constexpr std::int32_t kSpecialTopic = 8;
     std::int32_t topic = kSpecialTopic;
-    if (IndexEngine::TDesktopIndex* index = environment_.Index()) {
+    if (IndexEngine::TDesktopIndex* index = m_environment.Index()) {
         IndexEngine::TDesktopIndexCustomFieldInfoDynArray fields;
         std::string data;
         double date = 0;
@@ -735,8 +735,8 @@ int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
 }
 
 void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
-    count = std::min(count, pendingItems_.size());
-    if (pendingSorted_ >= count) {
+    count = std::min(count, m_pendingItems.size());
+    if (m_pendingSorted >= count) {
         return;
     }
     // The keys of the unsorted part read once, then compared as CompareViewItems does; equal
@@ -748,15 +748,15 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
         TPendingResult pending;
     };
     std::vector<TSortEntry> entries;
-    entries.reserve(pendingItems_.size() - pendingSorted_);
-    for (std::size_t i = pendingSorted_; i < pendingItems_.size(); ++i) {
-        const TPendingResult& pending = pendingItems_[i];
+    entries.reserve(m_pendingItems.size() - m_pendingSorted);
+    for (std::size_t i = m_pendingSorted; i < m_pendingItems.size(); ++i) {
+        const TPendingResult& pending = m_pendingItems[i];
         if (const TViewItem* item = pending.item) {
             entries.push_back(TSortEntry{item->sortedFieldInt, item->SortTextKey(),
                                          item->sortedFieldInt2, pending});
         } else {
             const std::u16string_view text =
-                std::u16string_view(keyCacheTexts_)
+                std::u16string_view(m_keyCacheTexts)
                     .substr(pending.key.textAt, pending.key.textLength);
             entries.push_back(TSortEntry{pending.key.first, text, pending.key.second, pending});
         }
@@ -777,7 +777,7 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
     // front is kept in a heap that most entries pass with one comparison: the results come in
     // the index's order, whose repeating patterns (folders taking turns) drive a partition's
     // pivots badly enough to cost it many passes over the whole list.
-    const std::size_t needed = count - pendingSorted_;
+    const std::size_t needed = count - m_pendingSorted;
     if (needed < entries.size()) {
         std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed),
                           entries.end(), less);
@@ -785,17 +785,17 @@ void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
         std::sort(entries.begin(), entries.end(), less);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        pendingItems_[pendingSorted_ + i] = entries[i].pending;
+        m_pendingItems[m_pendingSorted + i] = entries[i].pending;
     }
-    pendingSorted_ = needed < entries.size() ? count : pendingItems_.size();
+    m_pendingSorted = needed < entries.size() ? count : m_pendingItems.size();
 }
 
 void TBaseResultSearchFrm::MakePendingItems(std::size_t count) {
-    count = std::min(count, pendingItems_.size());
+    count = std::min(count, m_pendingItems.size());
     std::vector<std::int32_t> ids;
     for (std::size_t i = 0; i < count; ++i) {
-        if (pendingItems_[i].item == nullptr) {
-            ids.push_back(pendingItems_[i].id);
+        if (m_pendingItems[i].item == nullptr) {
+            ids.push_back(m_pendingItems[i].id);
         }
     }
     if (ids.empty()) {
@@ -804,67 +804,67 @@ void TBaseResultSearchFrm::MakePendingItems(std::size_t count) {
     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(ids);
     std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        TPendingResult& pending = pendingItems_[i];
+        TPendingResult& pending = m_pendingItems[i];
         if (pending.item == nullptr) {
-            auto placed = itemCache_.emplace(pending.id, std::move(made[next++]));
+            auto placed = m_itemCache.emplace(pending.id, std::move(made[next++]));
             pending.item = placed.first->second.get();
         }
     }
 }
 
 void TBaseResultSearchFrm::ClearPending() {
-    pendingItems_.clear();
-    pendingSorted_ = 0;
+    m_pendingItems.clear();
+    m_pendingSorted = 0;
 }
 
 void TBaseResultSearchFrm::ClearKeyCache() {
-    keyCache_.clear();
-    keyCacheTexts_.clear();
-    keyCacheArrangeBy_ = -1;
+    m_keyCache.clear();
+    m_keyCacheTexts.clear();
+    m_keyCacheArrangeBy = -1;
 }
 
 void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
-    const std::size_t n = std::min(count, pendingItems_.size());
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
+    const std::size_t n = std::min(count, m_pendingItems.size());
     SortPendingFront(n);
     MakePendingItems(n);
     list.BeginUpdate();
     try {
         for (std::size_t i = 0; i < n; ++i) {
-            list.Add(pendingItems_[i].item);
+            list.Add(m_pendingItems[i].item);
         }
     } catch (...) {
-        pendingItems_.erase(pendingItems_.begin(),
-                            pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
-        pendingSorted_ -= n;
+        m_pendingItems.erase(m_pendingItems.begin(),
+                             m_pendingItems.begin() + static_cast<std::ptrdiff_t>(n));
+        m_pendingSorted -= n;
         list.EndUpdate();
         throw;
     }
-    pendingItems_.erase(pendingItems_.begin(),
-                        pendingItems_.begin() + static_cast<std::ptrdiff_t>(n));
-    pendingSorted_ -= n;
+    m_pendingItems.erase(m_pendingItems.begin(),
+                         m_pendingItems.begin() + static_cast<std::ptrdiff_t>(n));
+    m_pendingSorted -= n;
     list.EndUpdate();
 }
 
 void TBaseResultSearchFrm::ResultLoadTimerTick() {
-    if (searching_ || !environment_.MainWindowExists() || !environment_.FrameShown()) {
+    if (m_searching || !m_environment.MainWindowExists() || !m_environment.FrameShown()) {
         return;
     }
-    if (!environment_.MainWindowInFront()) {
+    if (!m_environment.MainWindowInFront()) {
         return;
     }
-    resultLoadTimer_->SetEnabled(false);
+    m_resultLoadTimer->SetEnabled(false);
     // After the first screen the rest is put in order at once.
-    SortPendingFront(pendingItems_.size());
+    SortPendingFront(m_pendingItems.size());
     MovePendingToList(300);
-    if (!pendingItems_.empty()) {
-        resultLoadTimer_->SetEnabled(true);
+    if (!m_pendingItems.empty()) {
+        m_resultLoadTimer->SetEnabled(true);
     }
 }
 
 void TBaseResultSearchFrm::UpdateRefreshInterval() {
-    const std::size_t n =
-        static_cast<std::size_t>(std::max(0, resultFrm_.List().GetCount())) + pendingItems_.size();
+    const std::size_t n = static_cast<std::size_t>(std::max(0, m_resultFrm.List().GetCount())) +
+                          m_pendingItems.size();
     std::int32_t interval = 20000;
     if (n == 0) {
         interval = 250;
@@ -873,83 +873,83 @@ void TBaseResultSearchFrm::UpdateRefreshInterval() {
     } else if (n <= 10000) {
         interval = 5000;
     }
-    refreshTimer_->SetInterval(interval);
+    m_refreshTimer->SetInterval(interval);
 }
 
 void TBaseResultSearchFrm::RefreshTimerTick() {
     UpdateRefreshInterval();
-    if (searching_ || !environment_.MainWindowExists() || !environment_.FrameShown() ||
-        !environment_.MainWindowInFront()) {
+    if (m_searching || !m_environment.MainWindowExists() || !m_environment.FrameShown() ||
+        !m_environment.MainWindowInFront()) {
         return;
     }
     if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery) &&
-        resultFrm_.List().GetCount() == 0) {
+        m_resultFrm.List().GetCount() == 0) {
         return;
     }
-    IndexEngine::TDesktopIndex* index = environment_.Index();
+    IndexEngine::TDesktopIndex* index = m_environment.Index();
     if (index == nullptr) {
         return;
     }
-    refreshTimer_->SetEnabled(false);
-    if (index->GetDocumentCount() != lastDocumentCount_ ||
-        index->GetDocumentIDCount() != lastDocumentIdCount_) {
+    m_refreshTimer->SetEnabled(false);
+    if (index->GetDocumentCount() != m_lastDocumentCount ||
+        index->GetDocumentIDCount() != m_lastDocumentIdCount) {
         RunQuery(true, false, true);
     }
-    refreshTimer_->SetEnabled(true);
+    m_refreshTimer->SetEnabled(true);
 }
 
 void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
-    resultLoadTimer_->SetEnabled(false);
-    if (currentPreview_ != nullptr) {
-        currentPreview_->SetItem(nullptr);
+    m_resultLoadTimer->SetEnabled(false);
+    if (m_currentPreview != nullptr) {
+        m_currentPreview->SetItem(nullptr);
     }
     ForgetSelection();
-    resultFrm_.ClearList();
+    m_resultFrm.ClearList();
     ClearPending();
     ClearKeyCache();
-    while (!itemCache_.empty()) {
-        itemCache_.erase(std::prev(itemCache_.end()));
+    while (!m_itemCache.empty()) {
+        m_itemCache.erase(std::prev(m_itemCache.end()));
     }
-    lastDocumentCount_ = -1;
-    lastDocumentIdCount_ = -1;
+    m_lastDocumentCount = -1;
+    m_lastDocumentIdCount = -1;
     if (recalcRefreshInterval) {
         UpdateRefreshInterval();
     }
     if (!UserSettings().GetBoolean(App::UserKeys::ShowResultsWhenNoQuery)) {
-        refreshTimer_->SetEnabled(false);
+        m_refreshTimer->SetEnabled(false);
     }
 }
 
 void TBaseResultSearchFrm::ClearQueryAndResults() {
-    searchTimer_->SetEnabled(false);
+    m_searchTimer->SetEnabled(false);
     ClearResults(false);
-    lastQuery_.clear();
+    m_lastQuery.clear();
     SearchCleared();
     RecountMoreResults();
 }
 
 TViewItem* TBaseResultSearchFrm::GetSelectedItem() {
-    const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
-    return selected.size() == 1 ? resultFrm_.ItemAt(selected[0]) : nullptr;
+    const std::vector<std::int32_t> selected = m_resultFrm.SelectedIndexes();
+    return selected.size() == 1 ? m_resultFrm.ItemAt(selected[0]) : nullptr;
 }
 
 std::shared_ptr<TViewItem> TBaseResultSearchFrm::SharedItem(const TViewItem* item) const {
     if (item == nullptr) {
         return nullptr;
     }
-    auto it = itemCache_.find(item->DocumentId());
-    return it != itemCache_.end() && it->second.get() == item ? it->second : nullptr;
+    auto it = m_itemCache.find(item->DocumentId());
+    return it != m_itemCache.end() && it->second.get() == item ? it->second : nullptr;
 }
 
 std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
     std::vector<TViewItem*> items;
     for (vcl::TObject* object :
-         resultFrm_.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
+         m_resultFrm.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
         items.push_back(static_cast<TViewItem*>(object));
     }
-    SortPendingFront(pendingItems_.size());
-    MakePendingItems(pendingItems_.size());
-    for (const TPendingResult& pending : pendingItems_) {
+    SortPendingFront(m_pendingItems.size());
+    MakePendingItems(m_pendingItems.size());
+    for (const TPendingResult& pending : m_pendingItems) {
         items.push_back(pending.item);
     }
     return items;
@@ -975,7 +975,7 @@ std::string HistoryValueName(const TSearchFrm& frame, const TSearchControlFrm& c
 void TBaseResultSearchFrm::LoadSearchHistory() {
     App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
     const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
-    for (TSearchControlFrm* control : searchControls_) {
+    for (TSearchControlFrm* control : m_searchControls) {
         control->LoadHistory(history.ReadString(HistoryValueName(*this, *control), std::string()),
                              maximum);
     }
@@ -984,7 +984,7 @@ void TBaseResultSearchFrm::LoadSearchHistory() {
 void TBaseResultSearchFrm::SaveSearchHistory() {
     App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
     const std::int32_t maximum = history.GetInteger(App::SearchHistoryKeys::MaximumSearchesPerList);
-    for (TSearchControlFrm* control : searchControls_) {
+    for (TSearchControlFrm* control : m_searchControls) {
         if (!control->KeepsHistory()) {
             continue;
         }
@@ -998,20 +998,20 @@ void TBaseResultSearchFrm::SaveSearchHistory() {
 
 void TBaseResultSearchFrm::ClearSearchHistory() {
     App::TAppConfigSearchHistoryConfigSection& history = App::GetAppConfig().SearchHistorySection();
-    for (TSearchControlFrm* control : searchControls_) {
+    for (TSearchControlFrm* control : m_searchControls) {
         control->LoadHistory(std::string(), 0);
         history.DeleteValue(HistoryValueName(*this, *control));
     }
 }
 
 std::int32_t TBaseResultSearchFrm::SetArrangeBy(std::int32_t code) {
-    arrangeBy_ = code;
+    m_arrangeBy = code;
     return code;
 }
 
 void TBaseResultSearchFrm::ChangeArrangeBy(std::int32_t code) {
-    arrangeBy_ = SetArrangeBy(code);
-    if (resultFrm_.List().GetCount() > 0) {
+    m_arrangeBy = SetArrangeBy(code);
+    if (m_resultFrm.List().GetCount() > 0) {
         ClearResults(true);
         UpdateView();
         ScheduleSearch(50, false, true);
@@ -1035,28 +1035,28 @@ void TBaseResultSearchFrm::RebuildHighlightImages() {
     for (std::size_t i = 0; i < colors.size(); ++i) {
         swatches[i] = static_cast<gui::TColor>(colors[i]);
     }
-    highlightImages_.RebuildSwatches(swatches);
+    m_highlightImages.RebuildSwatches(swatches);
 }
 
 void TBaseResultSearchFrm::RebuildKeywordButtons() {
     THighlightTerms terms;
     GetHighlightTerms(terms);
-    keywordButtons_.Rebuild(terms);
+    m_keywordButtons.Rebuild(terms);
     PlaceToolbars();
 }
 
 void TBaseResultSearchFrm::PressKeywordButton(std::int32_t n, bool backward) {
-    if (const TKeywordToolButtonData* record = keywordButtons_.RecordForShortcut(n)) {
+    if (const TKeywordToolButtonData* record = m_keywordButtons.RecordForShortcut(n)) {
         const TKeywordToolButtonData copy = *record;
         KeywordButtonClick(copy, backward);
     }
 }
 
 void TBaseResultSearchFrm::KeywordButtonClick(const TKeywordToolButtonData& record, bool backward) {
-    if (currentPreview_ == nullptr) {
+    if (m_currentPreview == nullptr) {
         return;
     }
-    if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+    if (IKeywordHighlight* highlight = m_currentPreview->KeywordHighlight()) {
         highlight->FindKeyword(record.Text, record.IsPhrase, backward);
     }
 }
@@ -1066,15 +1066,15 @@ void TBaseResultSearchFrm::HighlightToggleClick() {
     const bool on = !user.GetBoolean(App::UserKeys::UseKeywordsHighlightInPreview);
     user.SetBoolean(App::UserKeys::UseKeywordsHighlightInPreview, on);
     HighlightToggleButton()->SetDown(on);
-    if (currentPreview_ == nullptr) {
+    if (m_currentPreview == nullptr) {
         return;
     }
     if (!on) {
         // The selected result is shown again, without highlighting.
-        const std::shared_ptr<TViewItem> item = currentPreview_->Item();
-        currentPreview_->SetItem(nullptr);
-        currentPreview_->SetItem(item);
-    } else if (IKeywordHighlight* highlight = currentPreview_->KeywordHighlight()) {
+        const std::shared_ptr<TViewItem> item = m_currentPreview->Item();
+        m_currentPreview->SetItem(nullptr);
+        m_currentPreview->SetItem(item);
+    } else if (IKeywordHighlight* highlight = m_currentPreview->KeywordHighlight()) {
         highlight->ApplyHighlight();
     }
 }
@@ -1100,38 +1100,38 @@ void TBaseResultSearchFrm::RecountMoreResults() {
     std::string text;
     GetQueryText(text);
     text = IndexEngine::TrimText(text);
-    IndexEngine::TDesktopIndex* index = environment_.Index();
+    IndexEngine::TDesktopIndex* index = m_environment.Index();
     if (!App::GetAppConfig().DisplaySection().GetBoolean(App::DisplayKeys::UseMoreResultBox) ||
         !SearchControlsAreEmpty() || text.empty() || index == nullptr) {
-        moreResultsBox_.Hide();
+        m_moreResultsBox.Hide();
     } else {
-        moreResultsBox_.Show(CountOtherCategories(FrameClass(), *index, text));
-        moreResultsGroupBox_.height = moreResultsBox_.ClientHeight();
+        m_moreResultsBox.Show(CountOtherCategories(FrameClass(), *index, text));
+        m_moreResultsGroupBox.height = m_moreResultsBox.ClientHeight();
     }
-    moreResultsGroupBox_.visible = moreResultsBox_.Visible();
+    m_moreResultsGroupBox.visible = m_moreResultsBox.Visible();
     ArrangeGroupBoxes();
 }
 
 void TBaseResultSearchFrm::MoreResultsLinkClick(std::size_t row) {
-    if (row >= moreResultsBox_.Rows().size() || moreResultsBox_.Rows()[row].categoryIndex < 0) {
+    if (row >= m_moreResultsBox.Rows().size() || m_moreResultsBox.Rows()[row].categoryIndex < 0) {
         return;
     }
     std::string text;
     GetQueryText(text);
-    SearchInCategory(moreResultsBox_.Rows()[row].categoryName, IndexEngine::TrimText(text));
+    SearchInCategory(m_moreResultsBox.Rows()[row].categoryName, IndexEngine::TrimText(text));
 }
 
 // ---- the left column ----
 
 void TBaseResultSearchFrm::ArrangeGroupBoxes() {
-    const TSearchGroupBox& above = findGroupBox_.visible ? findGroupBox_ : searchGroupBox_;
-    moreResultsGroupBox_.top = above.Bottom() + 10;
+    const TSearchGroupBox& above = m_findGroupBox.visible ? m_findGroupBox : m_searchGroupBox;
+    m_moreResultsGroupBox.top = above.Bottom() + 10;
 }
 
 void TBaseResultSearchFrm::SetColumnWidth(std::int32_t width) {
-    searchGroupBox_.width = width;
-    findGroupBox_.width = width;
-    moreResultsGroupBox_.width = width;
+    m_searchGroupBox.width = width;
+    m_findGroupBox.width = width;
+    m_moreResultsGroupBox.width = width;
     LayoutChanged();
 }
 
@@ -1140,15 +1140,15 @@ void TBaseResultSearchFrm::LoadSearchButton() {
     App::LoadBrandedBitmap(picture, "SEARCHBUTTON",
                            static_cast<std::uint32_t>(toolkit::ColorToRGB(gui::clWindow)));
     const std::int32_t width = picture.IsNull() ? kSearchButtonWidth : picture.Width();
-    if (width != searchImageWidth_) {
+    if (width != m_searchImageWidth) {
         // A wider button takes its room from the query box.
-        const std::int32_t difference = width - searchImageWidth_;
-        queryListWidth_ -= difference;
-        searchImageLeft_ -= difference;
-        searchImageWidth_ = width;
+        const std::int32_t difference = width - m_searchImageWidth;
+        m_queryListWidth -= difference;
+        m_searchImageLeft -= difference;
+        m_searchImageWidth = width;
     }
-    toolkit::LoadApplicationIcon(searchGroupBox_.headerIcon, kSearchBoxIcon, 16, 16);
-    toolkit::LoadApplicationIcon(moreResultsGroupBox_.headerIcon, kMoreResultsBoxIcon, 16, 16);
+    toolkit::LoadApplicationIcon(m_searchGroupBox.headerIcon, kSearchBoxIcon, 16, 16);
+    toolkit::LoadApplicationIcon(m_moreResultsGroupBox.headerIcon, kMoreResultsBoxIcon, 16, 16);
 }
 
 }  // namespace search

@@ -1,42 +1,42 @@
-#include "ResultSearchFrameControl.h"
+#include "search/ResultSearchFrameControl.h"
 
-#include "ResultSearchFrame.h"
+#include "search/ResultSearchFrame.h"
 
 namespace search {
 
 TResultSearchFrameControl::TResultSearchFrameControl(TBaseResultSearchFrm& frame)
-    : frame_(frame), control_(this) {
+    : m_frame(frame), m_control(this) {
     const auto toControl = [this](TPart part, gui::TRect r) {
         const gui::TRect at = PartRect(part);
-        control_.InvalidateRect(gui::OffsetRect(r, at.left, at.top));
+        m_control.InvalidateRect(gui::OffsetRect(r, at.left, at.top));
     };
     const auto cursorIn = [this](TPart part) {
         const gui::TRect at = PartRect(part);
-        const gui::TPoint p = control_.CursorPos();
+        const gui::TPoint p = m_control.CursorPos();
         return gui::TPoint{p.x - at.left, p.y - at.top};
     };
-    TFileDetailCommanderOperationFrm& strip = frame_.FileDetailCommanderOperationFrm();
+    TFileDetailCommanderOperationFrm& strip = m_frame.FileDetailCommanderOperationFrm();
     strip.onInvalidate = [toControl](const gui::TRect& r) { toControl(TPart::strip, r); };
     strip.cursorPos = [cursorIn] { return cursorIn(TPart::strip); };
     for (TPart part : {TPart::arrangeBy, TPart::previewTools}) {
         TToolbarFrm& tools =
-            part == TPart::arrangeBy ? frame_.ArrangeByTools() : frame_.PreviewTools();
+            part == TPart::arrangeBy ? m_frame.ArrangeByTools() : m_frame.PreviewTools();
         tools.onInvalidate = [toControl, part](const gui::TRect& r) { toControl(part, r); };
         tools.cursorPos = [cursorIn, part] { return cursorIn(part); };
         tools.clientToScreen = [this, part](gui::TPoint p) {
             const gui::TRect at = PartRect(part);
-            return control_.ClientToScreen(gui::TPoint{p.x + at.left, p.y + at.top});
+            return m_control.ClientToScreen(gui::TPoint{p.x + at.left, p.y + at.top});
         };
     }
-    control_.HostChild(frame_.ResultFrm().CustomView().Control().NativeWidget(),
-                       frame_.ResultListRect());
+    m_control.HostChild(m_frame.ResultFrm().CustomView().Control().NativeWidget(),
+                        m_frame.ResultListRect());
 }
 
 TResultSearchFrameControl::~TResultSearchFrameControl() {
-    TFileDetailCommanderOperationFrm& strip = frame_.FileDetailCommanderOperationFrm();
+    TFileDetailCommanderOperationFrm& strip = m_frame.FileDetailCommanderOperationFrm();
     strip.onInvalidate = nullptr;
     strip.cursorPos = nullptr;
-    for (TToolbarFrm* tools : {&frame_.ArrangeByTools(), &frame_.PreviewTools()}) {
+    for (TToolbarFrm* tools : {&m_frame.ArrangeByTools(), &m_frame.PreviewTools()}) {
         tools->onInvalidate = nullptr;
         tools->cursorPos = nullptr;
         tools->clientToScreen = nullptr;
@@ -44,50 +44,50 @@ TResultSearchFrameControl::~TResultSearchFrameControl() {
 }
 
 void TResultSearchFrameControl::HostPreview(void* nativeWidget) {
-    if (preview_ != nullptr && preview_ != nativeWidget && control_.HostsChild(preview_)) {
-        gui::SetNativeWidgetVisible(preview_, false);
+    if (m_preview != nullptr && m_preview != nativeWidget && m_control.HostsChild(m_preview)) {
+        gui::SetNativeWidgetVisible(m_preview, false);
     }
-    preview_ = nativeWidget;
-    if (preview_ != nullptr) {
-        control_.HostChild(preview_, frame_.PreviewFrameRect());
+    m_preview = nativeWidget;
+    if (m_preview != nullptr) {
+        m_control.HostChild(m_preview, m_frame.PreviewFrameRect());
     }
     Changed();
 }
 
 void TResultSearchFrameControl::Changed() {
-    const gui::TRect list = frame_.ResultListRect();
-    gui::PlaceNativeWidget(frame_.ResultFrm().CustomView().Control().NativeWidget(), list);
+    const gui::TRect list = m_frame.ResultListRect();
+    gui::PlaceNativeWidget(m_frame.ResultFrm().CustomView().Control().NativeWidget(), list);
     // A preview's layer may have freed its widget since (the frame's previews go with it).
-    if (preview_ != nullptr && !control_.HostsChild(preview_)) {
-        preview_ = nullptr;
+    if (m_preview != nullptr && !m_control.HostsChild(m_preview)) {
+        m_preview = nullptr;
     }
-    if (preview_ != nullptr) {
-        const gui::TRect place = frame_.PreviewFrameRect();
-        gui::PlaceNativeWidget(preview_, place);
-        gui::SetNativeWidgetVisible(preview_, frame_.PreviewVisible() &&
-                                                  frame_.CurrentPreview() != nullptr &&
-                                                  !place.IsEmpty());
+    if (m_preview != nullptr) {
+        const gui::TRect place = m_frame.PreviewFrameRect();
+        gui::PlaceNativeWidget(m_preview, place);
+        gui::SetNativeWidgetVisible(m_preview, m_frame.PreviewVisible() &&
+                                                   m_frame.CurrentPreview() != nullptr &&
+                                                   !place.IsEmpty());
     }
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TResultSearchFrameControl::Paint(gui::TCanvas& canvas, const gui::TRect&) {
-    frame_.PaintFrame(canvas, false);
+    m_frame.PaintFrame(canvas, false);
 }
 
 void TResultSearchFrameControl::Resized() {
-    frame_.SetClientSize(control_.ClientWidth(), control_.ClientHeight());
+    m_frame.SetClientSize(m_control.ClientWidth(), m_control.ClientHeight());
     Changed();
 }
 
 gui::TRect TResultSearchFrameControl::PartRect(TPart part) const {
     switch (part) {
         case TPart::strip:
-            return frame_.ActionStripRect();
+            return m_frame.ActionStripRect();
         case TPart::arrangeBy:
-            return frame_.ArrangeToolsRect();
+            return m_frame.ArrangeToolsRect();
         case TPart::previewTools:
-            return frame_.PreviewToolsRect();
+            return m_frame.PreviewToolsRect();
         case TPart::none:
             break;
     }
@@ -97,11 +97,11 @@ gui::TRect TResultSearchFrameControl::PartRect(TPart part) const {
 gui::TControlHandler* TResultSearchFrameControl::Handler(TPart part) const {
     switch (part) {
         case TPart::strip:
-            return &frame_.FileDetailCommanderOperationFrm();
+            return &m_frame.FileDetailCommanderOperationFrm();
         case TPart::arrangeBy:
-            return &frame_.ArrangeByTools();
+            return &m_frame.ArrangeByTools();
         case TPart::previewTools:
-            return &frame_.PreviewTools();
+            return &m_frame.PreviewTools();
         case TPart::none:
             break;
     }
@@ -126,17 +126,17 @@ void TResultSearchFrameControl::Leave(TPart part) {
 }
 
 void TResultSearchFrameControl::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-    const TPart part = captured_ != TPart::none ? captured_ : PartAt(gui::TPoint{x, y});
-    if (part != hover_) {
-        const TPart left = hover_;
-        hover_ = part;
+    const TPart part = m_captured != TPart::none ? m_captured : PartAt(gui::TPoint{x, y});
+    if (part != m_hover) {
+        const TPart left = m_hover;
+        m_hover = part;
         Leave(left);
     }
     if (gui::TControlHandler* handler = Handler(part)) {
         const gui::TRect at = PartRect(part);
         handler->MouseMove(shift, x - at.left, y - at.top);
     }
-    control_.SetHint(HintAt(gui::TPoint{x, y}));
+    m_control.SetHint(HintAt(gui::TPoint{x, y}));
 }
 
 std::string TResultSearchFrameControl::HintAt(gui::TPoint p) const {
@@ -146,28 +146,28 @@ std::string TResultSearchFrameControl::HintAt(gui::TPoint p) const {
             continue;
         }
         TToolbarFrm& tools =
-            part == TPart::arrangeBy ? frame_.ArrangeByTools() : frame_.PreviewTools();
+            part == TPart::arrangeBy ? m_frame.ArrangeByTools() : m_frame.PreviewTools();
         const TToolbarActionButton* button =
             tools.ButtonAt(gui::TPoint{p.x - at.left, p.y - at.top});
         return button != nullptr && button->showHint ? button->hint : std::string();
     }
     // The preview's caption, cut short with an ellipsis, tells its whole text.
-    return frame_.PreviewCaptionRect().Contains(p) ? frame_.PreviewCaptionHint() : std::string();
+    return m_frame.PreviewCaptionRect().Contains(p) ? m_frame.PreviewCaptionHint() : std::string();
 }
 
 void TResultSearchFrameControl::MouseDown(gui::TMouseButton button, gui::TShiftState shift,
                                           std::int32_t x, std::int32_t y) {
-    captured_ = PartAt(gui::TPoint{x, y});
-    if (gui::TControlHandler* handler = Handler(captured_)) {
-        const gui::TRect at = PartRect(captured_);
+    m_captured = PartAt(gui::TPoint{x, y});
+    if (gui::TControlHandler* handler = Handler(m_captured)) {
+        const gui::TRect at = PartRect(m_captured);
         handler->MouseDown(button, shift, x - at.left, y - at.top);
     }
 }
 
 void TResultSearchFrameControl::MouseUp(gui::TMouseButton button, gui::TShiftState shift,
                                         std::int32_t x, std::int32_t y) {
-    const TPart part = captured_ != TPart::none ? captured_ : PartAt(gui::TPoint{x, y});
-    captured_ = TPart::none;
+    const TPart part = m_captured != TPart::none ? m_captured : PartAt(gui::TPoint{x, y});
+    m_captured = TPart::none;
     if (gui::TControlHandler* handler = Handler(part)) {
         const gui::TRect at = PartRect(part);
         handler->MouseUp(button, shift, x - at.left, y - at.top);
@@ -175,8 +175,8 @@ void TResultSearchFrameControl::MouseUp(gui::TMouseButton button, gui::TShiftSta
 }
 
 void TResultSearchFrameControl::MouseLeave() {
-    const TPart left = hover_;
-    hover_ = TPart::none;
+    const TPart left = m_hover;
+    m_hover = TPart::none;
     Leave(left);
 }
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "DocumentConverter.h"
-#include "PreviewNavigation.h"
-#include "ResultSearchFrame.h"
-#include "SearchTexts.h"
-#include "ShellOpen.h"
 #include "appconfig/Branding.h"
 #include "gui/Bitmap.h"
+#include "search/DocumentConverter.h"
+#include "search/PreviewNavigation.h"
+#include "search/ResultSearchFrame.h"
+#include "search/SearchTexts.h"
+#include "search/ShellOpen.h"
+#include "toolkit/viewbase/Drawing.h"
 #include "vcl/Stream.h"
-#include "viewbase/Drawing.h"
 
 namespace search {
 
@@ -81,17 +81,17 @@ gui::TColor GradientColor() {
 // The pictures of a toolbar from an icon list.
 class TIconListImages : public TToolbarImageList {
 public:
-    explicit TIconListImages(const toolkit::TIconList& list) : list_(list) {}
-    std::int32_t Count() const override { return list_.Count(); }
+    explicit TIconListImages(const toolkit::TIconList& list) : m_list(list) {}
+    std::int32_t Count() const override { return m_list.Count(); }
     void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
               std::int32_t index) const override {
-        if (index >= 0 && index < list_.Count() && !list_.Icon(index).Empty()) {
-            canvas.Draw(x, y, list_.Icon(index));
+        if (index >= 0 && index < m_list.Count() && !m_list.Icon(index).Empty()) {
+            canvas.Draw(x, y, m_list.Icon(index));
         }
     }
 
 private:
-    const toolkit::TIconList& list_;
+    const toolkit::TIconList& m_list;
 };
 
 // What a see-through toolbar at `at` (box coordinates) shows of its box's header gradient.
@@ -124,7 +124,7 @@ void TBaseResultSearchFrm::GetChangeSettingsText(std::string& text) {
 }
 
 void TBaseResultSearchFrm::ShowOptionsPage(std::int32_t page) {
-    environment_.ShowOptionsDialog(page);
+    m_environment.ShowOptionsDialog(page);
 }
 
 void TBaseResultSearchFrm::GetStatusText(std::string& text) {
@@ -140,49 +140,49 @@ std::string TBaseResultSearchFrm::SettingName(const char* suffix) const {
 }
 
 void TBaseResultSearchFrm::CreatePresentation() {
-    actionStrip_ = std::make_unique<TFileDetailCommanderOperationFrm>(environment_);
-    actionStrip_->onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+    m_actionStrip = std::make_unique<TFileDetailCommanderOperationFrm>(m_environment);
+    m_actionStrip->onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
         // The band of the result box shows through the strip.
         const gui::TRect strip = ActionStripRect();
         const gui::TRect box = ResultBoxRect();
         PaintResultBand(canvas, gui::OffsetRect(gui::Bounds(0, 0, box.Width(), box.Height()),
                                                 box.left - strip.left, box.top - strip.top));
     };
-    resultBox_.onBounds = [this](const gui::TRect& bounds) { LayoutResultBox(bounds); };
-    previewPane_.onBounds = [this](const gui::TRect&) {
+    m_resultBox.onBounds = [this](const gui::TRect& bounds) { LayoutResultBox(bounds); };
+    m_previewPane.onBounds = [this](const gui::TRect&) {
         LayoutPreviewArea();
         PlaceToolbars();
     };
-    container_.InsertControl(resultBox_);
-    container_.InsertControl(previewPane_);
-    container_.SetTableDefinition(kTwoRowTable);
-    layoutMenu_ = {gui::TPopupEntry{kStandardViewCaption, kCommandStandardView},
-                   gui::TPopupEntry{kDetailedViewCaption, kCommandDetailedView}};
+    m_container.InsertControl(m_resultBox);
+    m_container.InsertControl(m_previewPane);
+    m_container.SetTableDefinition(kTwoRowTable);
+    m_layoutMenu = {gui::TPopupEntry{kStandardViewCaption, kCommandStandardView},
+                    gui::TPopupEntry{kDetailedViewCaption, kCommandDetailedView}};
     ArrangeByPopupMenu();
 
     const gui::TColor gradient = GradientColor();
-    iconImages_ = std::make_unique<TIconListImages>(iconsImageList_);
-    arrangeByTools_.imageList = iconImages_.get();
-    arrangeByTools_.imageWidth = iconsImageList_.Width();
-    arrangeByTools_.imageHeight = iconsImageList_.Height();
-    arrangeByTools_.SetRightAligned(true);
-    arrangeByTools_.SetBaseColor(gradient);
-    arrangeByTools_.SetBounds(0, kToolbarTop, arrangeByTools_.Width(), kToolbarHeight);
+    m_iconImages = std::make_unique<TIconListImages>(m_iconsImageList);
+    m_arrangeByTools.imageList = m_iconImages.get();
+    m_arrangeByTools.imageWidth = m_iconsImageList.Width();
+    m_arrangeByTools.imageHeight = m_iconsImageList.Height();
+    m_arrangeByTools.SetRightAligned(true);
+    m_arrangeByTools.SetBaseColor(gradient);
+    m_arrangeByTools.SetBounds(0, kToolbarTop, m_arrangeByTools.Width(), kToolbarHeight);
     TToolbarActionButton* arrange =
-        arrangeByTools_.GetButton(arrangeByTools_.AddButton(std::string()));
+        m_arrangeByTools.GetButton(m_arrangeByTools.AddButton(std::string()));
     arrange->hint = kArrangeByHint;
     arrange->showHint = true;
-    arrange->SetDropDownMenu(&arrangeByMenu_);
+    arrange->SetDropDownMenu(&m_arrangeByMenu);
     arrange->onClick = [this](TToolbarActionButton&) { ArrangeByPopupMenu(); };
     arrange->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) {
         ArrangeByMenuCommand(command);
     };
-    arrangeByTools_.AddSeparator();
+    m_arrangeByTools.AddSeparator();
     TToolbarActionButton* view =
-        arrangeByTools_.GetButton(arrangeByTools_.AddButton(kChangeViewCaption));
+        m_arrangeByTools.GetButton(m_arrangeByTools.AddButton(kChangeViewCaption));
     view->hint = kChangeViewHint;
     view->showHint = true;
-    view->SetDropDownMenu(&layoutMenu_);
+    view->SetDropDownMenu(&m_layoutMenu);
     view->onClick = [this](TToolbarActionButton&) { LayoutPopupMenu(); };
     view->onMenuCommand = [this](TToolbarActionButton&, std::int32_t command) {
         LayoutMenuCommand(command);
@@ -190,12 +190,13 @@ void TBaseResultSearchFrm::CreatePresentation() {
 
     CreatePreviewTools();
     // Both toolbars are see-through: the header of their box shows under their buttons.
-    arrangeByTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
-        PaintHeaderUnder(canvas, resultBoxColors_, resultBox_.Bounds().Width(), arrangeToolsRect_);
+    m_arrangeByTools.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, m_resultBoxColors, m_resultBox.Bounds().Width(),
+                         m_arrangeToolsRect);
     };
-    previewTools_.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
-        PaintHeaderUnder(canvas, previewPaneColors_, previewPane_.Bounds().Width(),
-                         previewToolsRect_);
+    m_previewTools.onPaintBackground = [this](gui::TCanvas& canvas, const gui::TRect&) {
+        PaintHeaderUnder(canvas, m_previewPaneColors, m_previewPane.Bounds().Width(),
+                         m_previewToolsRect);
     };
 
     // Branding colours of the five group boxes and the band. A box whose header or frame colour
@@ -211,32 +212,32 @@ void TBaseResultSearchFrm::CreatePresentation() {
         boxColors.useTheming = false;
     }
     if (App::ReadBrandingColor("GroupBoxBorderColor", value)) {
-        hasBorderColor_ = true;
-        borderColor_ = static_cast<gui::TColor>(value);
-        boxColors.frameColor = borderColor_;
+        m_hasBorderColor = true;
+        m_borderColor = static_cast<gui::TColor>(value);
+        boxColors.frameColor = m_borderColor;
         boxColors.useFrameColor = true;
         boxColors.useTheming = false;
     }
-    resultBoxColors_ = boxColors;
-    previewPaneColors_ = boxColors;
-    searchGroupBox_.colors = boxColors;
-    findGroupBox_.colors = boxColors;
-    moreResultsGroupBox_.colors = boxColors;
+    m_resultBoxColors = boxColors;
+    m_previewPaneColors = boxColors;
+    m_searchGroupBox.colors = boxColors;
+    m_findGroupBox.colors = boxColors;
+    m_moreResultsGroupBox.colors = boxColors;
     std::uint32_t task1 = 0;
     std::uint32_t task2 = 0;
     if (App::ReadBrandingColor("GroupBoxTaskColor1", task1) &&
         App::ReadBrandingColor("GroupBoxTaskColor2", task2)) {
-        hasTaskColors_ = true;
-        taskColor1_ = static_cast<gui::TColor>(task1);
-        taskColor2_ = static_cast<gui::TColor>(task2);
+        m_hasTaskColors = true;
+        m_taskColor1 = static_cast<gui::TColor>(task1);
+        m_taskColor2 = static_cast<gui::TColor>(task2);
     }
     UpdateActionStripColors();
 
-    resultFrm_.TableRenderer().onHotTrackShowHintOverGraphicalRenderer =
+    m_resultFrm.TableRenderer().onHotTrackShowHintOverGraphicalRenderer =
         [this](toolkit::TZemCustomViewTableRenderer& renderer, std::int32_t index,
                toolkit::TZemTableCell*, bool& show) {
             // A result shows its tip; a group header none.
-            toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+            toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
             if (index < 0 || index >= list.GetCount() || list.IsGroup(index)) {
                 show = false;
                 return;
@@ -248,35 +249,35 @@ void TBaseResultSearchFrm::CreatePresentation() {
                 renderer.SetTipTableDefinition(definition);
             }
         };
-    resultFrm_.TableRenderer().onEmptyTextLinkTextClick =
+    m_resultFrm.TableRenderer().onEmptyTextLinkTextClick =
         [this](toolkit::TZemCustomViewTableRenderer&) { ShowCategoryOptions(); };
-    resultFrm_.onGroupMenuPopup = [this](TResultFrm&, std::vector<gui::TPopupEntry>& menu) {
+    m_resultFrm.onGroupMenuPopup = [this](TResultFrm&, std::vector<gui::TPopupEntry>& menu) {
         ResultFrmPopupMenuPopup(menu);
     };
-    resultFrm_.onGroupMenuCommand = [this](TResultFrm&, std::int32_t command) {
+    m_resultFrm.onGroupMenuCommand = [this](TResultFrm&, std::int32_t command) {
         if (command == kOpenFolderMenuCommand) {
             OpenSelectionFolder();
         }
     };
     auto* notifier = new Zem::TNotifier(this);
-    presentationNotifier_ = vcl::IPtr<Zem::INotifier>(notifier);
+    m_presentationNotifier = vcl::IPtr<Zem::INotifier>(notifier);
     notifier->Register(kNotifyShowPreviewPane,
                        Zem::MakeNotifyHandler<&TBaseResultSearchFrm::PreviewPaneSwitched>(this),
                        nullptr);
-    colorsListener_ =
+    m_colorsListener =
         std::make_unique<gui::TSystemColorsListener>([this] { SystemColorsChanged(); });
 }
 
 // The preview toolbar: right-aligned, the highlight toggle first (the keyword buttons follow it).
 void TBaseResultSearchFrm::CreatePreviewTools() {
-    previewTools_.imageList = &highlightImages_;
-    previewTools_.imageWidth = highlightImages_.Width();
-    previewTools_.imageHeight = highlightImages_.Height();
-    previewTools_.SetRightAligned(true);
-    previewTools_.SetBaseColor(GradientColor());
-    previewTools_.SetBounds(0, kToolbarTop, previewTools_.Width(), kToolbarHeight);
+    m_previewTools.imageList = &m_highlightImages;
+    m_previewTools.imageWidth = m_highlightImages.Width();
+    m_previewTools.imageHeight = m_highlightImages.Height();
+    m_previewTools.SetRightAligned(true);
+    m_previewTools.SetBaseColor(GradientColor());
+    m_previewTools.SetBounds(0, kToolbarTop, m_previewTools.Width(), kToolbarHeight);
     TToolbarActionButton* highlight =
-        previewTools_.GetButton(previewTools_.AddButton(kHighlightCaption));
+        m_previewTools.GetButton(m_previewTools.AddButton(kHighlightCaption));
     highlight->SetKind(TToolbarButtonKind::tbkToggle);
     highlight->hint = kHighlightHint;
     highlight->showHint = true;
@@ -293,16 +294,16 @@ void TBaseResultSearchFrm::PreviewPaneSwitched(std::int32_t, vcl::TObject*,
 void TBaseResultSearchFrm::ReadLayoutSettings() {
     App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
     const bool detailed = GetDefaultLayoutType();
-    layoutType_ = display.ReadInteger(SettingName("_LayoutType"), detailed ? 1 : 0) == 1
-                      ? TLayoutType::ltDetailed
-                      : TLayoutType::ltStandard;
-    grouped_ = display.ReadBoolean(SettingName("_GroupedState"), GetDefaultGrouped());
+    m_layoutType = display.ReadInteger(SettingName("_LayoutType"), detailed ? 1 : 0) == 1
+                       ? TLayoutType::ltDetailed
+                       : TLayoutType::ltStandard;
+    m_grouped = display.ReadBoolean(SettingName("_GroupedState"), GetDefaultGrouped());
 }
 
 void TBaseResultSearchFrm::InitializeLayout() {
     App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
     if (UserSettings().GetBoolean(App::UserKeys::ShowPreviewPane)) {
-        previewVisible_ = true;
+        m_previewVisible = true;
         const std::string name = SettingName("_SavedLayout");
         vcl::TMemoryStream stream;
         bool loaded = false;
@@ -313,7 +314,7 @@ void TBaseResultSearchFrm::InitializeLayout() {
                 stream.ReadBuffer(&shown, 1);
                 // A layout saved while the pane was hidden does not apply while it is shown.
                 if (shown == 1) {
-                    container_.LoadTableFromStream(stream);
+                    m_container.LoadTableFromStream(stream);
                     loaded = true;
                 }
             }
@@ -321,32 +322,32 @@ void TBaseResultSearchFrm::InitializeLayout() {
             display.DeleteValue(name);
         }
         if (!loaded) {
-            container_.SetTableDefinition(kTwoRowTable);
+            m_container.SetTableDefinition(kTwoRowTable);
         }
     } else {
         SetPreviewVisible(false);
     }
-    spacerHeight_ = kInnerTop + actionStrip_->Height() - kHeaderHeight;
-    if (arrangeByItems_.empty()) {
+    m_spacerHeight = kInnerTop + m_actionStrip->Height() - kHeaderHeight;
+    if (m_arrangeByItems.empty()) {
         AddArrangeByItems();
     }
-    const std::string word = ArrangeByWord(arrangeBy_);
+    const std::string word = ArrangeByWord(m_arrangeBy);
     if (!word.empty()) {
         SetArrangeByCaption(word);
     }
     UpdateActionStripColors();
     HideDetails();
     ResetPreview();
-    actionStrip_->Clear();
+    m_actionStrip->Clear();
     UpdateResultCaption();
 }
 
 void TBaseResultSearchFrm::SaveLayout() {
     try {
         vcl::TMemoryStream stream;
-        const std::uint8_t shown = previewVisible_ ? 1 : 0;
+        const std::uint8_t shown = m_previewVisible ? 1 : 0;
         stream.WriteBuffer(&shown, 1);
-        container_.SaveTableToStream(stream);
+        m_container.SaveTableToStream(stream);
         stream.SetPosition(0);
         App::GetAppConfig().DisplaySection().WriteStream(SettingName("_SavedLayout"), &stream);
     } catch (const std::exception&) {
@@ -356,32 +357,32 @@ void TBaseResultSearchFrm::SaveLayout() {
 
 void TBaseResultSearchFrm::FreePresentationFrames() {
     ForgetSelection();
-    currentPreview_ = nullptr;
-    previewFrames_.clear();
-    currentDetails_ = nullptr;
-    detailsFrames_.clear();
+    m_currentPreview = nullptr;
+    m_previewFrames.clear();
+    m_currentDetails = nullptr;
+    m_detailsFrames.clear();
 }
 
 void TBaseResultSearchFrm::ForgetSelection() {
-    lastSelectedItem_ = nullptr;
-    if (currentDetails_ != nullptr) {
-        currentDetails_->SetItem(nullptr);
+    m_lastSelectedItem = nullptr;
+    if (m_currentDetails != nullptr) {
+        m_currentDetails->SetItem(nullptr);
     }
-    if (actionStrip_) {
-        actionStrip_->Clear();
+    if (m_actionStrip) {
+        m_actionStrip->Clear();
     }
 }
 
 // ---- View options ----
 
 void TBaseResultSearchFrm::SetGrouped(bool value) {
-    if (value == grouped_) {
+    if (value == m_grouped) {
         return;
     }
-    grouped_ = value;
+    m_grouped = value;
     App::GetAppConfig().DisplaySection().WriteBoolean(SettingName("_GroupedState"), value,
                                                       GetDefaultGrouped());
-    if (resultFrm_.List().GetCount() > 0) {
+    if (m_resultFrm.List().GetCount() > 0) {
         ClearResults(true);
         ScheduleSearch(0, false, true);
     }
@@ -389,10 +390,10 @@ void TBaseResultSearchFrm::SetGrouped(bool value) {
 }
 
 void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
-    if (value == layoutType_) {
+    if (value == m_layoutType) {
         return;
     }
-    layoutType_ = value;
+    m_layoutType = value;
     App::GetAppConfig().DisplaySection().WriteInteger(SettingName("_LayoutType"),
                                                       value == TLayoutType::ltDetailed ? 1 : 0,
                                                       GetDefaultLayoutType() ? 1 : 0);
@@ -400,39 +401,39 @@ void TBaseResultSearchFrm::SetLayoutType(TLayoutType value) {
 }
 
 void TBaseResultSearchFrm::AddArrangeByItem(const std::string& caption, std::int32_t code) {
-    arrangeByItems_.emplace_back(caption, code);
+    m_arrangeByItems.emplace_back(caption, code);
     ArrangeByPopupMenu();
 }
 
 void TBaseResultSearchFrm::SetArrangeByCaption(const std::string& text) {
     std::string caption = kArrangeByCaptionFormat;
     caption.replace(caption.find("%s"), 2, text);
-    if (TToolbarActionButton* button = arrangeByTools_.GetButton(0)) {
+    if (TToolbarActionButton* button = m_arrangeByTools.GetButton(0)) {
         button->SetCaption(caption);
     }
     PlaceToolbars();
 }
 
 const std::vector<gui::TPopupEntry>& TBaseResultSearchFrm::LayoutPopupMenu() {
-    layoutMenu_[0].checked = layoutType_ == TLayoutType::ltStandard;
-    layoutMenu_[1].checked = layoutType_ == TLayoutType::ltDetailed;
-    return layoutMenu_;
+    m_layoutMenu[0].checked = m_layoutType == TLayoutType::ltStandard;
+    m_layoutMenu[1].checked = m_layoutType == TLayoutType::ltDetailed;
+    return m_layoutMenu;
 }
 
 const std::vector<gui::TPopupEntry>& TBaseResultSearchFrm::ArrangeByPopupMenu() {
-    arrangeByMenu_.clear();
-    for (const auto& [caption, code] : arrangeByItems_) {
+    m_arrangeByMenu.clear();
+    for (const auto& [caption, code] : m_arrangeByItems) {
         gui::TPopupEntry entry{caption, kCommandArrangeByBase + code};
-        entry.checked = code == arrangeBy_;
-        arrangeByMenu_.push_back(entry);
+        entry.checked = code == m_arrangeBy;
+        m_arrangeByMenu.push_back(entry);
     }
     gui::TPopupEntry separator;
     separator.separator = true;
-    arrangeByMenu_.push_back(separator);
+    m_arrangeByMenu.push_back(separator);
     gui::TPopupEntry groups{kShowInGroupsCaption, kCommandShowInGroups};
-    groups.checked = grouped_;
-    arrangeByMenu_.push_back(groups);
-    return arrangeByMenu_;
+    groups.checked = m_grouped;
+    m_arrangeByMenu.push_back(groups);
+    return m_arrangeByMenu;
 }
 
 void TBaseResultSearchFrm::LayoutMenuCommand(std::int32_t command) {
@@ -445,14 +446,14 @@ void TBaseResultSearchFrm::LayoutMenuCommand(std::int32_t command) {
 
 void TBaseResultSearchFrm::ArrangeByMenuCommand(std::int32_t command) {
     if (command == kCommandShowInGroups) {
-        SetGrouped(!grouped_);
+        SetGrouped(!m_grouped);
         return;
     }
     const std::int32_t code = command - kCommandArrangeByBase;
-    for (const auto& item : arrangeByItems_) {
-        if (item.second == code && code != arrangeBy_) {
+    for (const auto& item : m_arrangeByItems) {
+        if (item.second == code && code != m_arrangeBy) {
             ChangeArrangeBy(code);
-            const std::string word = ArrangeByWord(arrangeBy_);
+            const std::string word = ArrangeByWord(m_arrangeBy);
             if (!word.empty()) {
                 SetArrangeByCaption(word);
             }
@@ -464,24 +465,24 @@ void TBaseResultSearchFrm::ArrangeByMenuCommand(std::int32_t command) {
 // ---- Captions ----
 
 std::int32_t TBaseResultSearchFrm::ResultCount() {
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
-    const std::size_t shown = resultFrm_.Grouped()
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
+    const std::size_t shown = m_resultFrm.Grouped()
                                   ? list.GetIterator(toolkit::TGroupedIteratorKind::ikItems).size()
                                   : static_cast<std::size_t>(list.GetCount());
-    return static_cast<std::int32_t>(shown + pendingItems_.size());
+    return static_cast<std::int32_t>(shown + m_pendingItems.size());
 }
 
 void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
     const bool indexingDisabled = IsIndexingDisabled();
     const bool searchEmpty = IsSearchEmpty();
     const std::int32_t count = ResultCount();
-    if (searching_ && !indexingDisabled) {
-        resultCaption_ = searchEmpty ? kLoadingText : kSearchingText;
+    if (m_searching && !indexingDisabled) {
+        m_resultCaption = searchEmpty ? kLoadingText : kSearchingText;
     } else if (searchEmpty || indexingDisabled || noQueryForced) {
         if (count > 0) {
-            GetAllItemsCaption(resultCaption_);
+            GetAllItemsCaption(m_resultCaption);
         } else {
-            GetItemsCaption(resultCaption_);
+            GetItemsCaption(m_resultCaption);
         }
     } else {
         std::string format;
@@ -490,7 +491,7 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
         } else {
             GetMatchCountFormat(format);
         }
-        resultCaption_ = FormatCountIn(format, count);
+        m_resultCaption = FormatCountIn(format, count);
     }
 
     std::string emptyText;
@@ -498,7 +499,7 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
     if (indexingDisabled) {
         GetIndexingDisabledText(emptyText);
         GetChangeSettingsText(linkText);
-    } else if (searching_) {
+    } else if (m_searching) {
         emptyText = searchEmpty ? kLoadingText : kSearchingText;
     } else if (searchEmpty || count != 0) {
         emptyText = kWhatToSearchText;
@@ -507,7 +508,7 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
     } else {
         emptyText = kNothingYetText;
     }
-    toolkit::TZemCustomViewTableRenderer& renderer = resultFrm_.TableRenderer();
+    toolkit::TZemCustomViewTableRenderer& renderer = m_resultFrm.TableRenderer();
     renderer.SetEmptyText(emptyText);
     renderer.SetEmptyTextLinkText(linkText);
     if (!noQueryForced) {
@@ -519,13 +520,13 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
 
 void TBaseResultSearchFrm::SelectionChanged() {
     TViewItem* item = GetSelectedItem();
-    if (item == lastSelectedItem_) {
+    if (item == m_lastSelectedItem) {
         return;
     }
-    lastSelectedItem_ = item;
+    m_lastSelectedItem = item;
     // No conversion started for the result shown before may finish into the preview.
-    if (environment_.DocumentConverterExists()) {
-        environment_.DocumentConverter().Cancel();
+    if (m_environment.DocumentConverterExists()) {
+        m_environment.DocumentConverter().Cancel();
     }
     if (item != nullptr) {
         if (UserSettings().GetBoolean(App::UserKeys::ShowPreviewPane)) {
@@ -536,13 +537,13 @@ void TBaseResultSearchFrm::SelectionChanged() {
         std::shared_ptr<TViewItem> shared = SharedItem(item);
         // An item the cache does not hold is shown without being kept alive; the strip is
         // cleared with the results.
-        actionStrip_->SetItem(shared ? shared
-                                     : std::shared_ptr<TViewItem>(std::shared_ptr<void>(), item));
+        m_actionStrip->SetItem(shared ? shared
+                                      : std::shared_ptr<TViewItem>(std::shared_ptr<void>(), item));
     } else {
         HideDetails();
         ResetPreview();
-        actionStrip_->Clear();
-        keywordButtons_.Clear();
+        m_actionStrip->Clear();
+        m_keywordButtons.Clear();
     }
     LayoutPreviewArea();
 }
@@ -554,34 +555,34 @@ void TBaseResultSearchFrm::ShowDetails(TViewItem& item) {
         return;
     }
     TCustomFileDetailsFrm* frame = nullptr;
-    for (const auto& cached : detailsFrames_) {
+    for (const auto& cached : m_detailsFrames) {
         if (cls->IsClassOf(*cached)) {
             frame = cached.get();
             break;
         }
     }
     if (frame == nullptr) {
-        detailsFrames_.push_back(cls->Create());
-        frame = detailsFrames_.back().get();
+        m_detailsFrames.push_back(cls->Create());
+        frame = m_detailsFrames.back().get();
         frame->SetVisible(false);
         frame->onResize = [this](TCustomFileDetailsFrm&) { LayoutPreviewArea(); };
     }
     frame->SetVisible(true);
-    detailsPanelVisible_ = true;
-    if (currentDetails_ != nullptr && currentDetails_ != frame) {
-        currentDetails_->SetItem(nullptr);
-        currentDetails_->SetVisible(false);
+    m_detailsPanelVisible = true;
+    if (m_currentDetails != nullptr && m_currentDetails != frame) {
+        m_currentDetails->SetItem(nullptr);
+        m_currentDetails->SetVisible(false);
     }
-    currentDetails_ = frame;
+    m_currentDetails = frame;
     frame->SetItem(&item);
     LayoutPreviewArea();
 }
 
 void TBaseResultSearchFrm::HideDetails() {
-    detailsPanelVisible_ = false;
-    if (currentDetails_ != nullptr) {
-        currentDetails_->SetItem(nullptr);
-        currentDetails_->SetVisible(false);
+    m_detailsPanelVisible = false;
+    if (m_currentDetails != nullptr) {
+        m_currentDetails->SetItem(nullptr);
+        m_currentDetails->SetVisible(false);
     }
 }
 
@@ -593,14 +594,14 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
         PlaceToolbars();
         return;
     }
-    std::unique_ptr<TPreviewFrm>& cached = previewFrames_[cls];
+    std::unique_ptr<TPreviewFrm>& cached = m_previewFrames[cls];
     if (!cached) {
-        cached = cls->Create(environment_, environment_.PreviewThread());
+        cached = cls->Create(m_environment, m_environment.PreviewThread());
     }
     TPreviewFrm* preview = cached.get();
-    if (preview != currentPreview_) {
+    if (preview != m_currentPreview) {
         ResetPreview();
-        currentPreview_ = preview;
+        m_currentPreview = preview;
         // The toolbar shows for a preview that highlights the terms; it gets the frame's colours,
         // terms and switches.
         IKeywordHighlight* highlight =
@@ -608,7 +609,7 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
         if (highlight != nullptr) {
             InstallKeywordHighlight(*highlight);
         }
-        previewToolsVisible_ = highlight != nullptr;
+        m_previewToolsVisible = highlight != nullptr;
         if (IPreviewNavigation* navigation = preview->PreviewNavigation()) {
             navigation->SetNextHandler(
                 [this](TPreviewFrm&, vcl::TClass itemClass) { SelectNextItem(itemClass); });
@@ -617,35 +618,35 @@ void TBaseResultSearchFrm::ShowPreview(TViewItem& item) {
         }
     }
     preview->SetItem(SharedItem(&item));
-    item.GetTitle(previewCaption_);
-    previewCaptionHint_ = previewCaption_;
-    item.GetIcon(previewHeaderIcon_, kHeaderIconSize, kHeaderIconSize);
+    item.GetTitle(m_previewCaption);
+    m_previewCaptionHint = m_previewCaption;
+    item.GetIcon(m_previewHeaderIcon, kHeaderIconSize, kHeaderIconSize);
     LayoutPreviewArea();
     PlaceToolbars();
 }
 
 void TBaseResultSearchFrm::ResetPreview() {
-    previewToolsVisible_ = false;
-    if (currentPreview_ != nullptr) {
-        currentPreview_->SetItem(nullptr);
-        currentPreview_ = nullptr;
+    m_previewToolsVisible = false;
+    if (m_currentPreview != nullptr) {
+        m_currentPreview->SetItem(nullptr);
+        m_currentPreview = nullptr;
     }
     PlaceToolbars();
-    previewCaption_ = kPreviewCaptionText;
-    previewCaptionHint_.clear();
-    FrameClass().GetTabIcon(previewHeaderIcon_, kHeaderIconSize, std::string(), kHeaderIconSize);
+    m_previewCaption = kPreviewCaptionText;
+    m_previewCaptionHint.clear();
+    FrameClass().GetTabIcon(m_previewHeaderIcon, kHeaderIconSize, std::string(), kHeaderIconSize);
 }
 
 void TBaseResultSearchFrm::SetPreviewVisible(bool value) {
-    if (previewVisible_ == value) {
+    if (m_previewVisible == value) {
         return;
     }
-    previewVisible_ = value;
+    m_previewVisible = value;
     if (!value) {
-        container_.SetTableDefinition(kOneRowTable);
+        m_container.SetTableDefinition(kOneRowTable);
         return;
     }
-    container_.SetTableDefinition(kTwoRowTable);
+    m_container.SetTableDefinition(kTwoRowTable);
     if (TViewItem* item = GetSelectedItem()) {
         ShowDetails(*item);
         ShowPreview(*item);
@@ -664,8 +665,8 @@ void TBaseResultSearchFrm::SelectPreviousItem(vcl::TClass filter) {
 }
 
 void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) {
-    const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    const std::vector<std::int32_t> selected = m_resultFrm.SelectedIndexes();
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
     const std::int32_t count = list.GetCount();
     if (selected.size() != 1 || count == 0) {
         return;
@@ -682,7 +683,7 @@ void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) 
     if (index == from) {
         return;
     }
-    toolkit::TCustomView& view = resultFrm_.CustomView();
+    toolkit::TCustomView& view = m_resultFrm.CustomView();
     view.SelectItem(index, true);
     view.SelectItem(from, false);
     view.FocusItem(index);
@@ -693,32 +694,33 @@ void TBaseResultSearchFrm::StepSelection(std::int32_t step, vcl::TClass filter) 
 // ---- Layout ----
 
 void TBaseResultSearchFrm::SetClientSize(std::int32_t width, std::int32_t height) {
-    const std::int32_t left = searchColumnShown_ ? kSearchColumnWidth + kSpacerBevelWidth : 0;
-    containerRect_ = gui::TRect{left, 0, std::max(left, width), std::max(0, height)};
-    container_.SetClientSize(containerRect_.Width(), containerRect_.Height());
+    const std::int32_t left = m_searchColumnShown ? kSearchColumnWidth + kSpacerBevelWidth : 0;
+    m_containerRect = gui::TRect{left, 0, std::max(left, width), std::max(0, height)};
+    m_container.SetClientSize(m_containerRect.Width(), m_containerRect.Height());
     const gui::TRect list = ResultListRect();
-    resultFrm_.CustomView().SetBounds(list.left, list.top, list.Width(), list.Height());
+    m_resultFrm.CustomView().SetBounds(list.left, list.top, list.Width(), list.Height());
     LayoutPreviewArea();
     PlaceToolbars();
 }
 
 void TBaseResultSearchFrm::LayoutResultBox(const gui::TRect& bounds) {
     const std::int32_t innerWidth = bounds.Width() - 2 * kInnerMargin;
-    spacerHeight_ = kInnerTop + actionStrip_->Height() - kHeaderHeight;
-    actionStrip_->SetBounds(5, kInnerTop - 2, std::max(0, innerWidth - 5), actionStrip_->Height());
+    m_spacerHeight = kInnerTop + m_actionStrip->Height() - kHeaderHeight;
+    m_actionStrip->SetBounds(5, kInnerTop - 2, std::max(0, innerWidth - 5),
+                             m_actionStrip->Height());
     PlaceToolbars();
 }
 
 gui::TRect TBaseResultSearchFrm::ResultListRect() const {
     const gui::TRect box = ResultBoxRect();
     return gui::TRect{
-        box.left + kInnerMargin, std::min(box.bottom, box.top + kInnerTop + spacerHeight_),
+        box.left + kInnerMargin, std::min(box.bottom, box.top + kInnerTop + m_spacerHeight),
         std::max(box.left, box.right - kInnerMargin), std::max(box.top, box.bottom - kInnerMargin)};
 }
 
 gui::TRect TBaseResultSearchFrm::ActionStripRect() const {
     const gui::TRect box = ResultBoxRect();
-    return gui::OffsetRect(actionStrip_->BoundsRect(), box.left, box.top);
+    return gui::OffsetRect(m_actionStrip->BoundsRect(), box.left, box.top);
 }
 
 namespace {
@@ -734,11 +736,11 @@ gui::TRect InnerPanel(const gui::TRect& pane) {
 
 gui::TRect TBaseResultSearchFrm::DetailsPanelRect() const {
     const gui::TRect inner = InnerPanel(PreviewPaneRect());
-    if (!detailsPanelVisible_ || currentDetails_ == nullptr) {
+    if (!m_detailsPanelVisible || m_currentDetails == nullptr) {
         return gui::TRect{inner.left, inner.top, inner.right, inner.top};
     }
     return gui::Bounds(inner.left, inner.top, inner.Width(),
-                       currentDetails_->Height() + kPreviewInnerMargin);
+                       m_currentDetails->Height() + kPreviewInnerMargin);
 }
 
 gui::TRect TBaseResultSearchFrm::PreviewBevelRect() const {
@@ -757,61 +759,61 @@ gui::TRect TBaseResultSearchFrm::PreviewFrameRect() const {
 
 gui::TRect TBaseResultSearchFrm::PreviewCaptionRect() const {
     const gui::TRect pane = PreviewPaneRect();
-    const std::int32_t right = previewToolsVisible_
-                                   ? pane.left + previewToolsRect_.left - kToolbarRightGap
+    const std::int32_t right = m_previewToolsVisible
+                                   ? pane.left + m_previewToolsRect.left - kToolbarRightGap
                                    : pane.right - kInnerMargin;
     return gui::TRect{pane.left + kCaptionLeft, pane.top, std::max(pane.left + kCaptionLeft, right),
                       pane.top + kHeaderHeight};
 }
 
 gui::TRect TBaseResultSearchFrm::ArrangeToolsRect() const {
-    return Offset(arrangeToolsRect_, ResultBoxRect());
+    return Offset(m_arrangeToolsRect, ResultBoxRect());
 }
 
 gui::TRect TBaseResultSearchFrm::PreviewToolsRect() const {
-    if (!previewToolsVisible_ || !previewPane_.Visible()) {
+    if (!m_previewToolsVisible || !m_previewPane.Visible()) {
         return gui::TRect{};
     }
-    return Offset(previewToolsRect_, PreviewPaneRect());
+    return Offset(m_previewToolsRect, PreviewPaneRect());
 }
 
 void TBaseResultSearchFrm::LayoutPreviewArea() {
     const gui::TRect inner = InnerPanel(PreviewPaneRect());
-    if (currentDetails_ != nullptr && currentDetails_->Width() != inner.Width()) {
-        currentDetails_->SetBounds(0, 0, inner.Width(), currentDetails_->Height());
+    if (m_currentDetails != nullptr && m_currentDetails->Width() != inner.Width()) {
+        m_currentDetails->SetBounds(0, 0, inner.Width(), m_currentDetails->Height());
     }
     PresentationChanged();
 }
 
 TResultSearchFrameControl& TBaseResultSearchFrm::WindowControl() {
-    if (!windowControl_) {
-        searchColumnShown_ = false;
-        windowControl_ = std::make_unique<TResultSearchFrameControl>(*this);
-        SetClientSize(windowControl_->Control().ClientWidth(),
-                      windowControl_->Control().ClientHeight());
+    if (!m_windowControl) {
+        m_searchColumnShown = false;
+        m_windowControl = std::make_unique<TResultSearchFrameControl>(*this);
+        SetClientSize(m_windowControl->Control().ClientWidth(),
+                      m_windowControl->Control().ClientHeight());
     }
-    return *windowControl_;
+    return *m_windowControl;
 }
 
 void TBaseResultSearchFrm::PresentationChanged() {
-    if (windowControl_) {
-        windowControl_->Changed();
+    if (m_windowControl) {
+        m_windowControl->Changed();
     }
 }
 
 void TBaseResultSearchFrm::PlaceToolbars() {
-    const std::int32_t boxWidth = resultBox_.Bounds().Width();
-    const std::int32_t arrangeWidth = arrangeByTools_.GetTotalWidth();
-    arrangeToolsRect_ = gui::Bounds(boxWidth - kToolbarRightGap - arrangeWidth, kToolbarTop,
-                                    arrangeWidth, kToolbarHeight);
-    arrangeByTools_.SetBounds(arrangeToolsRect_.left, arrangeToolsRect_.top, arrangeWidth,
-                              kToolbarHeight);
-    const std::int32_t paneWidth = previewPane_.Bounds().Width();
-    const std::int32_t previewWidth = previewTools_.GetTotalWidth();
-    previewToolsRect_ = gui::Bounds(paneWidth - kToolbarRightGap - previewWidth, kToolbarTop,
-                                    previewWidth, kToolbarHeight);
-    previewTools_.SetBounds(previewToolsRect_.left, previewToolsRect_.top, previewWidth,
-                            kToolbarHeight);
+    const std::int32_t boxWidth = m_resultBox.Bounds().Width();
+    const std::int32_t arrangeWidth = m_arrangeByTools.GetTotalWidth();
+    m_arrangeToolsRect = gui::Bounds(boxWidth - kToolbarRightGap - arrangeWidth, kToolbarTop,
+                                     arrangeWidth, kToolbarHeight);
+    m_arrangeByTools.SetBounds(m_arrangeToolsRect.left, m_arrangeToolsRect.top, arrangeWidth,
+                               kToolbarHeight);
+    const std::int32_t paneWidth = m_previewPane.Bounds().Width();
+    const std::int32_t previewWidth = m_previewTools.GetTotalWidth();
+    m_previewToolsRect = gui::Bounds(paneWidth - kToolbarRightGap - previewWidth, kToolbarTop,
+                                     previewWidth, kToolbarHeight);
+    m_previewTools.SetBounds(m_previewToolsRect.left, m_previewToolsRect.top, previewWidth,
+                             kToolbarHeight);
     PresentationChanged();
 }
 
@@ -819,7 +821,7 @@ void TBaseResultSearchFrm::UpdateActionStripColors() {
     using toolkit::BlendColors;
     const gui::TColor g = GradientColor();
     const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
-    TFileDetailCommanderOperationFrm& strip = *actionStrip_;
+    TFileDetailCommanderOperationFrm& strip = *m_actionStrip;
     strip.CaptionColor = toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText),
                                                    BlendColors(window, g, 50));
     strip.HoverColor = BlendColors(window, g, 75);
@@ -833,16 +835,16 @@ void TBaseResultSearchFrm::UpdateActionStripColors() {
 
 void TBaseResultSearchFrm::SystemColorsChanged() {
     const gui::TColor gradient = GradientColor();
-    arrangeByTools_.SetBaseColor(gradient);
-    previewTools_.SetBaseColor(gradient);
+    m_arrangeByTools.SetBaseColor(gradient);
+    m_previewTools.SetBaseColor(gradient);
     UpdateActionStripColors();
 }
 
 void TBaseResultSearchFrm::SelectFirstResult() {
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
     for (std::int32_t index = 0; index < list.GetCount(); ++index) {
         if (!list.IsGroup(index)) {
-            toolkit::TCustomView& view = resultFrm_.CustomView();
+            toolkit::TCustomView& view = m_resultFrm.CustomView();
             view.ClearSelection();
             view.SelectItem(index, true);
             view.FocusItem(index);
@@ -876,11 +878,11 @@ void TBaseResultSearchFrm::PaintResultBand(gui::TCanvas& canvas, const gui::TRec
     using toolkit::BlendColors;
     const gui::TColor window = toolkit::ColorToRGB(gui::clWindow);
     const gui::TColor g = GradientColor();
-    const gui::TColor line = hasBorderColor_ ? borderColor_ : g;
-    const gui::TColor task1 = hasTaskColors_ ? taskColor1_ : g;
-    const gui::TColor task2 = hasTaskColors_ ? taskColor2_ : g;
+    const gui::TColor line = m_hasBorderColor ? m_borderColor : g;
+    const gui::TColor task1 = m_hasTaskColors ? m_taskColor1 : g;
+    const gui::TColor task2 = m_hasTaskColors ? m_taskColor2 : g;
     const gui::TRect band{box.left, box.top + kHeaderHeight, box.right,
-                          box.top + kHeaderHeight + actionStrip_->Height() + 2};
+                          box.top + kHeaderHeight + m_actionStrip->Height() + 2};
     toolkit::GradientFillRect(canvas, band, BlendColors(window, task1, 70),
                               toolkit::TGradientDirection::gdVertical,
                               BlendColors(task2, window, 70));
@@ -933,67 +935,67 @@ void PaintControl(gui::TCanvas& canvas, const gui::TRect& at,
 }  // namespace
 
 void TBaseResultSearchFrm::PaintTo(gui::TBitmap& bitmap) {
-    bitmap.SetSize(containerRect_.right, containerRect_.bottom);
+    bitmap.SetSize(m_containerRect.right, m_containerRect.bottom);
     PaintFrame(bitmap.Canvas(), true);
 }
 
 void TBaseResultSearchFrm::PaintFrame(gui::TCanvas& canvas, bool withViews) {
-    const std::int32_t width = containerRect_.right;
-    const std::int32_t height = containerRect_.bottom;
+    const std::int32_t width = m_containerRect.right;
+    const std::int32_t height = m_containerRect.bottom;
     canvas.brush.SetColor(gui::clBtnFace);
     canvas.FillRect(gui::Bounds(0, 0, width, height));
 
     // The left column's boxes (their contents are the host's).
     for (const TSearchGroupBox* column :
-         {&searchGroupBox_, &findGroupBox_, &moreResultsGroupBox_}) {
-        if (searchColumnShown_ && column->visible && column->height > 0) {
+         {&m_searchGroupBox, &m_findGroupBox, &m_moreResultsGroupBox}) {
+        if (m_searchColumnShown && column->visible && column->height > 0) {
             const gui::TRect at = gui::Bounds(0, column->top, column->width, column->height);
             PaintGroupBox(canvas, at, ResolveGroupBoxColors(column->colors), std::string(),
                           &column->headerIcon, at.right - kInnerMargin);
         }
     }
     const gui::TRect box = ResultBoxRect();
-    if (resultBox_.Visible()) {
-        PaintGroupBox(canvas, box, ResolveGroupBoxColors(resultBoxColors_), resultCaption_, nullptr,
-                      box.left + arrangeToolsRect_.left - 4);
+    if (m_resultBox.Visible()) {
+        PaintGroupBox(canvas, box, ResolveGroupBoxColors(m_resultBoxColors), m_resultCaption,
+                      nullptr, box.left + m_arrangeToolsRect.left - 4);
         PaintResultBand(canvas, box);
         PaintControl(canvas, ActionStripRect(), [this](gui::TCanvas& c) {
-            actionStrip_->Paint(c,
-                                gui::Bounds(0, 0, actionStrip_->Width(), actionStrip_->Height()));
+            m_actionStrip->Paint(
+                c, gui::Bounds(0, 0, m_actionStrip->Width(), m_actionStrip->Height()));
         });
-        PaintControl(
-            canvas, gui::OffsetRect(arrangeToolsRect_, box.left, box.top), [this](gui::TCanvas& c) {
-                arrangeByTools_.Paint(
-                    c, gui::Bounds(0, 0, arrangeByTools_.Width(), arrangeByTools_.Height()));
-            });
+        PaintControl(canvas, gui::OffsetRect(m_arrangeToolsRect, box.left, box.top),
+                     [this](gui::TCanvas& c) {
+                         m_arrangeByTools.Paint(c, gui::Bounds(0, 0, m_arrangeByTools.Width(),
+                                                               m_arrangeByTools.Height()));
+                     });
         gui::TBitmap list;
         if (withViews) {
-            resultFrm_.CustomView().PaintTo(list);
+            m_resultFrm.CustomView().PaintTo(list);
         }
         const gui::TRect listRect = ResultListRect();
         if (!list.Empty()) {
             canvas.Draw(listRect.left, listRect.top, list);
         }
     }
-    if (previewPane_.Visible()) {
+    if (m_previewPane.Visible()) {
         const gui::TRect pane = PreviewPaneRect();
-        PaintGroupBox(canvas, pane, ResolveGroupBoxColors(previewPaneColors_), previewCaption_,
-                      &previewHeaderIcon_, PreviewCaptionRect().right);
-        if (previewToolsVisible_) {
-            PaintControl(canvas, gui::OffsetRect(previewToolsRect_, pane.left, pane.top),
+        PaintGroupBox(canvas, pane, ResolveGroupBoxColors(m_previewPaneColors), m_previewCaption,
+                      &m_previewHeaderIcon, PreviewCaptionRect().right);
+        if (m_previewToolsVisible) {
+            PaintControl(canvas, gui::OffsetRect(m_previewToolsRect, pane.left, pane.top),
                          [this](gui::TCanvas& c) {
-                             previewTools_.Paint(c, gui::Bounds(0, 0, previewTools_.Width(),
-                                                                previewTools_.Height()));
+                             m_previewTools.Paint(c, gui::Bounds(0, 0, m_previewTools.Width(),
+                                                                 m_previewTools.Height()));
                          });
         }
         const gui::TRect details = DetailsPanelRect();
-        if (!details.IsEmpty() && currentDetails_ != nullptr) {
+        if (!details.IsEmpty() && m_currentDetails != nullptr) {
             PaintControl(canvas,
-                         gui::Bounds(details.left, details.top, currentDetails_->Width(),
-                                     currentDetails_->Height()),
+                         gui::Bounds(details.left, details.top, m_currentDetails->Width(),
+                                     m_currentDetails->Height()),
                          [this](gui::TCanvas& c) {
-                             currentDetails_->Paint(c, gui::Bounds(0, 0, currentDetails_->Width(),
-                                                                   currentDetails_->Height()));
+                             m_currentDetails->Paint(c, gui::Bounds(0, 0, m_currentDetails->Width(),
+                                                                    m_currentDetails->Height()));
                          });
             const gui::TRect bevel = PreviewBevelRect();
             canvas.pen.color = gui::clBtnShadow;
@@ -1001,8 +1003,8 @@ void TBaseResultSearchFrm::PaintFrame(gui::TCanvas& canvas, bool withViews) {
             canvas.LineTo(bevel.right, bevel.top + 2);
         }
         const gui::TRect previewRect = PreviewFrameRect();
-        if (withViews && currentPreview_ != nullptr && !previewRect.IsEmpty()) {
-            currentPreview_->PaintPreview(canvas, previewRect);
+        if (withViews && m_currentPreview != nullptr && !previewRect.IsEmpty()) {
+            m_currentPreview->PaintPreview(canvas, previewRect);
         }
     }
 }
@@ -1023,7 +1025,7 @@ TViewItem* SingleSelectedItem(TResultFrm& frame) {
 }  // namespace
 
 bool TBaseResultSearchFrm::ResultFrmContextPopup(gui::TPoint screenPoint) {
-    TViewItem* item = SingleSelectedItem(resultFrm_);
+    TViewItem* item = SingleSelectedItem(m_resultFrm);
     if (item == nullptr) {
         return false;
     }
@@ -1032,7 +1034,7 @@ bool TBaseResultSearchFrm::ResultFrmContextPopup(gui::TPoint screenPoint) {
 }
 
 bool TBaseResultSearchFrm::ResultFrmStartDrag(bool leftButtonDown) {
-    TViewItem* item = leftButtonDown ? SingleSelectedItem(resultFrm_) : nullptr;
+    TViewItem* item = leftButtonDown ? SingleSelectedItem(m_resultFrm) : nullptr;
     return item != nullptr && item->StartDrag();
 }
 
@@ -1053,11 +1055,11 @@ void TBaseResultSearchFrm::RemoveOpenFolderMenuItems(std::vector<gui::TPopupEntr
 }
 
 std::string TBaseResultSearchFrm::SelectionFolder() {
-    const std::vector<std::int32_t> selected = resultFrm_.SelectedIndexes();
+    const std::vector<std::int32_t> selected = m_resultFrm.SelectedIndexes();
     if (selected.size() != 1) {
         return std::string();
     }
-    toolkit::TCustomViewGroupedObjectList& list = resultFrm_.List();
+    toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
     const std::int32_t index = selected[0];
     if (index < 0 || index >= list.GetCount()) {
         return std::string();

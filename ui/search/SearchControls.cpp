@@ -1,15 +1,15 @@
-#include "SearchControls.h"
+#include "search/SearchControls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "BaseViewItem.h"
-#include "SearchTexts.h"
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "search/BaseViewItem.h"
+#include "search/SearchTexts.h"
 
 namespace search {
 namespace {
@@ -104,38 +104,38 @@ std::string JoinCommaText(const std::vector<std::string>& entries) {
 // ---- TSearchListFrm ----
 
 std::string TSearchListFrm::GetText() const {
-    return Trim(text_);
+    return Trim(m_text);
 }
 
 void TSearchListFrm::TypeText(const std::string& text) {
-    text_ = CapCodePoints(text);
-    itemIndex_ = -1;
-    DoChange(1, text_, false);
+    m_text = CapCodePoints(text);
+    m_itemIndex = -1;
+    DoChange(1, m_text, false);
 }
 
 void TSearchListFrm::SetText(const std::string& text) {
-    text_ = CapCodePoints(text);
-    itemIndex_ = -1;
+    m_text = CapCodePoints(text);
+    m_itemIndex = -1;
 }
 
 void TSearchListFrm::SetItemIndex(std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
-        itemIndex_ = -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_items.size()) {
+        m_itemIndex = -1;
         return;
     }
-    itemIndex_ = index;
-    text_ = items_[static_cast<std::size_t>(index)];
+    m_itemIndex = index;
+    m_text = m_items[static_cast<std::size_t>(index)];
 }
 
 void TSearchListFrm::LoadHistory(const std::string& commaText, std::int32_t maximum) {
-    items_.clear();
+    m_items.clear();
     std::vector<std::string> entries = SplitCommaText(commaText);
     std::size_t n = entries.size();
     if (maximum > 0 && static_cast<std::size_t>(maximum) <= n) {
         n = static_cast<std::size_t>(maximum);
     }
     if (App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::RememberSearchedWords)) {
-        items_.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
+        m_items.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
     }
 }
 
@@ -156,56 +156,56 @@ std::string TSearchListFrm::SaveHistory(const std::string& commaText) {
 
 void TDateSearchFrm::SetRange(double minimum, double maximum, double defaultFrom,
                               double defaultTo) {
-    minimum_ = minimum;
-    maximum_ = maximum;
-    defaultFrom_ = defaultFrom;
-    defaultTo_ = defaultTo;
-    from_ = defaultFrom;
-    to_ = defaultTo;
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_defaultFrom = defaultFrom;
+    m_defaultTo = defaultTo;
+    m_from = defaultFrom;
+    m_to = defaultTo;
 }
 
 void TDateSearchFrm::SetKind(std::int32_t kind) {
-    if (kind < 0 || kind > 9 || kind == kind_) {
+    if (kind < 0 || kind > 9 || kind == m_kind) {
         return;
     }
-    kind_ = kind;
+    m_kind = kind;
     DoChange(0, std::string(), false);
 }
 
 void TDateSearchFrm::SetFromDate(double date) {
-    from_ = std::clamp(date, minimum_, maximum_);
-    if (kind_ == 9 && to_ < from_) {
-        to_ = from_;
+    m_from = std::clamp(date, m_minimum, m_maximum);
+    if (m_kind == 9 && m_to < m_from) {
+        m_to = m_from;
     }
-    DoChange(kind_ == 9 ? 1 : 0, std::string(), false);
+    DoChange(m_kind == 9 ? 1 : 0, std::string(), false);
 }
 
 void TDateSearchFrm::SetToDate(double date) {
-    to_ = std::clamp(date, minimum_, maximum_);
-    if (kind_ == 9 && from_ > to_) {
-        from_ = to_;
+    m_to = std::clamp(date, m_minimum, m_maximum);
+    if (m_kind == 9 && m_from > m_to) {
+        m_from = m_to;
     }
-    DoChange(kind_ == 9 ? 1 : 0, std::string(), false);
+    DoChange(m_kind == 9 ? 1 : 0, std::string(), false);
 }
 
 void TDateSearchFrm::Reset() {
-    kind_ = 0;
-    from_ = defaultFrom_;
-    to_ = defaultTo_;
+    m_kind = 0;
+    m_from = m_defaultFrom;
+    m_to = m_defaultTo;
 }
 
 std::string TDateSearchFrm::AppendClause(const std::string& query,
                                          const std::string& fieldName) const {
-    return IndexEngine::ComposeDateClause(query, fieldName, kind_, from_, to_);
+    return IndexEngine::ComposeDateClause(query, fieldName, m_kind, m_from, m_to);
 }
 
 // ---- TFileSizeSearchFrm ----
 
 void TFileSizeSearchFrm::SetSizeKind(std::int32_t kind) {
-    if (kind < 0 || kind > 4 || kind == kind_) {
+    if (kind < 0 || kind > 4 || kind == m_kind) {
         return;
     }
-    kind_ = kind;
+    m_kind = kind;
     DoChange(0, std::string(), false);
 }
 
@@ -213,22 +213,22 @@ void TFileSizeSearchFrm::SetSpecificMode(std::int32_t mode) {
     if (mode < 0 || mode > 1) {
         return;
     }
-    mode_ = mode;
-    if (mode_ == 1 && kilobytes_ < 1) {
-        kilobytes_ = 1;
+    m_mode = mode;
+    if (m_mode == 1 && m_kilobytes < 1) {
+        m_kilobytes = 1;
     }
     DoChange(0, std::string(), false);
 }
 
 void TFileSizeSearchFrm::SetSpecificKilobytes(std::int32_t value) {
-    kilobytes_ = std::clamp(value, mode_ == 1 ? 1 : 0, 32000);
+    m_kilobytes = std::clamp(value, m_mode == 1 ? 1 : 0, 32000);
     DoChange(1, std::string(), false);
 }
 
 void TFileSizeSearchFrm::Reset() {
-    kind_ = 0;
-    mode_ = 0;
-    kilobytes_ = 0;
+    m_kind = 0;
+    m_mode = 0;
+    m_kilobytes = 0;
 }
 
 std::string TFileSizeSearchFrm::AppendClause(const std::string& query,
@@ -237,7 +237,7 @@ std::string TFileSizeSearchFrm::AppendClause(const std::string& query,
     // are composed from them so that every size falls into exactly one of the three, the one
     // whose group caption it gets.
     using IndexEngine::ComposeSizeClause;
-    switch (kind_) {
+    switch (m_kind) {
         case 1:
             return ComposeSizeClause(query, fieldName, 4, 3, kSmallFileLimit);
         case 2:
@@ -246,7 +246,7 @@ std::string TFileSizeSearchFrm::AppendClause(const std::string& query,
         case 3:
             return ComposeSizeClause(query, fieldName, 4, 0, kLargeFileStart);
         case 4:
-            return ComposeSizeClause(query, fieldName, 4, mode_ == 1 ? 1 : 0, GetSpecificSize());
+            return ComposeSizeClause(query, fieldName, 4, m_mode == 1 ? 1 : 0, GetSpecificSize());
         default:
             return query;
     }

@@ -1,15 +1,15 @@
-#include "SearchEnvironment.h"
+#include "search/SearchEnvironment.h"
 
-#include "DocumentConverter.h"
-#include "PreviewFrame.h"
-#include "PreviewThread.h"
-#include "ShellOpen.h"
 #include "Zem/DateTimeHelpers.h"
-#include "controls/BrowseFolder.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "gui/Control.h"
 #include "platform/Time.h"
 #include "readers/extractors/DocumentConverterThread.h"
+#include "search/DocumentConverter.h"
+#include "search/PreviewFrame.h"
+#include "search/PreviewThread.h"
+#include "search/ShellOpen.h"
+#include "toolkit/controls/BrowseFolder.h"
 
 namespace search {
 namespace {
@@ -17,23 +17,23 @@ namespace {
 class TGuiTimer : public ISearchTimer {
 public:
     TGuiTimer() {
-        timer_.onTimer = [this] {
+        m_timer.onTimer = [this] {
             if (onTimer) {
                 onTimer();
             }
         };
     }
     void SetInterval(std::int32_t ms) override {
-        interval_ = ms;
-        timer_.SetInterval(ms);
+        m_interval = ms;
+        m_timer.SetInterval(ms);
     }
-    std::int32_t Interval() const override { return interval_; }
-    void SetEnabled(bool enabled) override { timer_.SetEnabled(enabled); }
-    bool Enabled() const override { return timer_.Enabled(); }
+    std::int32_t Interval() const override { return m_interval; }
+    void SetEnabled(bool enabled) override { m_timer.SetEnabled(enabled); }
+    bool Enabled() const override { return m_timer.Enabled(); }
 
 private:
-    gui::TTimer timer_;
-    std::int32_t interval_ = 1000;
+    gui::TTimer m_timer;
+    std::int32_t m_interval = 1000;
 };
 
 TSearchEnvironment*& DefaultEnvironment() {

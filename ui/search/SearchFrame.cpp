@@ -1,4 +1,4 @@
-#include "SearchFrame.h"
+#include "search/SearchFrame.h"
 
 #include "appconfig/AppConfig.h"
 
@@ -13,16 +13,16 @@ App::TAppConfigUserConfigSection& UserSettings() {
 }  // namespace
 
 bool TIndexTabFrameClass::GetTabVisible() const {
-    return UserSettings().GetBoolean(showTabKey_);
+    return UserSettings().GetBoolean(m_showTabKey);
 }
 
 void TIndexTabFrameClass::SetTabVisible(bool value) const {
-    UserSettings().SetBoolean(showTabKey_, value);
+    UserSettings().SetBoolean(m_showTabKey, value);
 }
 
 void TIndexTabFrameClass::ResetTabVisible() const {
     App::TAppConfigUserConfigSection& user = UserSettings();
-    user.DeleteValue(user.Key(showTabKey_).name);
+    user.DeleteValue(user.Key(m_showTabKey).name);
 }
 
 void TSearchFrm::SearchInCategory(const std::string& categoryName, const std::string& queryText) {
@@ -32,7 +32,7 @@ void TSearchFrm::SearchInCategory(const std::string& categoryName, const std::st
 }
 
 void TSearchFrm::Activate(TSearchFrm* previousFrame) {
-    active_ = true;
+    m_active = true;
     UpdateView();
     if (!AcceptsQueryFromOtherTab() || previousFrame == nullptr ||
         !previousFrame->AcceptsQueryFromOtherTab()) {

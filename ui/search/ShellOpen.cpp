@@ -1,4 +1,4 @@
-#include "ShellOpen.h"
+#include "search/ShellOpen.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "SysContextMenu.h"
+#include "search/SysContextMenu.h"
 
 #include <sys/stat.h>
 
-#include "DesktopClipboard.h"
-#include "SearchTexts.h"
-#include "ShellOpen.h"
+#include "search/DesktopClipboard.h"
+#include "search/SearchTexts.h"
+#include "search/ShellOpen.h"
 
 namespace search {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void TSysContextMenu::AddMenuItem(std::int32_t command, const std::string& caption,
                                   TMenuCallback callback, void* data) {
-    added_[command] = TAddedItem{caption, std::move(callback), data};
+    m_added[command] = TAddedItem{caption, std::move(callback), data};
 }
 
 std::vector<std::string> TSysContextMenu::Targets(const std::string& fileListText) {
@@ -101,9 +101,9 @@ bool TSysContextMenu::Show(const std::string& fileListText, gui::TPoint screenPo
         {texts::kMenuCopy, kCommandCopy, true, false},
         {texts::kMenuCopyPath, kCommandCopyPath, true, false},
     };
-    if (!added_.empty()) {
+    if (!m_added.empty()) {
         menu.push_back({std::string(), 0, true, true});
-        for (const auto& [command, item] : added_) {
+        for (const auto& [command, item] : m_added) {
             menu.push_back({item.caption, command, true, false});
         }
     }
@@ -114,8 +114,8 @@ bool TSysContextMenu::Show(const std::string& fileListText, gui::TPoint screenPo
     if (chosen == 0) {
         return true;
     }
-    const auto added = added_.find(chosen);
-    if (added != added_.end()) {
+    const auto added = m_added.find(chosen);
+    if (added != m_added.end()) {
         if (added->second.callback) {
             added->second.callback(chosen, added->second.data);
         }

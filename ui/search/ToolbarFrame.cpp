@@ -1,9 +1,9 @@
-#include "ToolbarFrame.h"
+#include "search/ToolbarFrame.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace search {
 
@@ -84,59 +84,59 @@ std::string StripAccelerator(const std::string& caption, char32_t* accelerator) 
 
 // ---- the button
 
-TToolbarActionButton::TToolbarActionButton(TToolbarFrm* owner) : owner_(owner) {
-    hoverTimer_.SetInterval(kHoverInterval);
-    hoverTimer_.onTimer = [this] { HoverTimerTick(); };
+TToolbarActionButton::TToolbarActionButton(TToolbarFrm* owner) : m_owner(owner) {
+    m_hoverTimer.SetInterval(kHoverInterval);
+    m_hoverTimer.onTimer = [this] { HoverTimerTick(); };
 }
 
 TToolbarActionButton::~TToolbarActionButton() {
-    *alive_ = false;
+    *m_alive = false;
 }
 
 void TToolbarActionButton::SetCaption(const std::string& caption) {
-    caption_ = caption;
+    m_caption = caption;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetKind(TToolbarButtonKind kind) {
-    kind_ = kind;
-    cursor_ = kind == TToolbarButtonKind::tbkSeparator ? TToolbarCursor::crDefault
-                                                       : TToolbarCursor::crHandPoint;
+    m_kind = kind;
+    m_cursor = kind == TToolbarButtonKind::tbkSeparator ? TToolbarCursor::crDefault
+                                                        : TToolbarCursor::crHandPoint;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetImageList(const TToolbarImageList* images) {
-    imageList_ = images;
+    m_imageList = images;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetImageWidth(std::int32_t width) {
-    imageWidth_ = width;
+    m_imageWidth = width;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetImageHeight(std::int32_t height) {
-    imageHeight_ = height;
+    m_imageHeight = height;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetDropDownMenu(const std::vector<gui::TPopupEntry>* menu) {
-    dropDownMenu_ = menu;
+    m_dropDownMenu = menu;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetMargin(std::int32_t margin) {
-    margin_ = margin;
+    m_margin = margin;
     UpdateWidth();
 }
 
 void TToolbarActionButton::SetBaseColor(TColor color) {
-    baseColor_ = color;
+    m_baseColor = color;
     Repaint();
 }
 
 void TToolbarActionButton::SetDown(bool down) {
-    down_ = down;
+    m_down = down;
     Repaint();
 }
 
@@ -144,8 +144,8 @@ void TToolbarActionButton::SetIndex(std::int32_t& field, std::int32_t index) {
     const bool before = ShowsImage();
     field = index;
     if (before && ShowsImage()) {
-        if (owner_) {
-            owner_->InvalidateButton(*this);
+        if (m_owner) {
+            m_owner->InvalidateButton(*this);
         }
     } else {
         UpdateWidth();
@@ -153,70 +153,70 @@ void TToolbarActionButton::SetIndex(std::int32_t& field, std::int32_t index) {
 }
 
 void TToolbarActionButton::UpdateWidth() {
-    std::int32_t width = 2 * margin_;
-    if (kind_ != TToolbarButtonKind::tbkSeparator) {
-        if (!caption_.empty() && owner_) {
-            width += owner_->MeasureText(font, StripAccelerator(caption_));
+    std::int32_t width = 2 * m_margin;
+    if (m_kind != TToolbarButtonKind::tbkSeparator) {
+        if (!m_caption.empty() && m_owner) {
+            width += m_owner->MeasureText(font, StripAccelerator(m_caption));
         }
         if (ShowsImage()) {
-            width += imageWidth_;
-            if (!caption_.empty()) {
-                width += margin_;
+            width += m_imageWidth;
+            if (!m_caption.empty()) {
+                width += m_margin;
             }
         }
-        if (dropDownMenu_) {
+        if (m_dropDownMenu) {
             width += kDropDownWidth;
         }
     }
-    const bool changed = width != width_;
-    width_ = width;
-    if (changed && owner_) {
-        owner_->UpdateContainerWidth();
+    const bool changed = width != m_width;
+    m_width = width;
+    if (changed && m_owner) {
+        m_owner->UpdateContainerWidth();
     }
     Repaint();
 }
 
 void TToolbarActionButton::Repaint() {
-    if (owner_) {
-        owner_->InvalidateButton(*this);
+    if (m_owner) {
+        m_owner->InvalidateButton(*this);
     }
 }
 
 void TToolbarActionButton::SetHot(bool hot) {
-    if (hot_ != hot) {
-        hot_ = hot;
+    if (m_hot != hot) {
+        m_hot = hot;
         Repaint();
     }
 }
 
 std::int32_t TToolbarActionButton::CurrentImageIndex() const {
-    std::int32_t index = hot_ ? hotImageIndex_ : (down_ ? downImageIndex_ : imageIndex_);
-    return index < 0 ? imageIndex_ : index;
+    std::int32_t index = m_hot ? m_hotImageIndex : (m_down ? m_downImageIndex : m_imageIndex);
+    return index < 0 ? m_imageIndex : index;
 }
 
 bool TToolbarActionButton::ShowsImage() const {
     const std::int32_t index = CurrentImageIndex();
-    return imageList_ && index >= 0 && index < imageList_->Count() && imageWidth_ > 0 &&
-           imageHeight_ > 0;
+    return m_imageList && index >= 0 && index < m_imageList->Count() && m_imageWidth > 0 &&
+           m_imageHeight > 0;
 }
 
 TRect TToolbarActionButton::ContentRect() const {
-    TRect r{margin_, margin_, width_ - margin_, height_ - margin_};
-    return down_ ? gui::OffsetRect(r, 1, 1) : r;
+    TRect r{m_margin, m_margin, m_width - m_margin, m_height - m_margin};
+    return m_down ? gui::OffsetRect(r, 1, 1) : r;
 }
 
 TRect TToolbarActionButton::ImageRect() const {
     TRect r = ContentRect();
-    r.right = r.left + imageWidth_;
+    r.right = r.left + m_imageWidth;
     return r;
 }
 
 TRect TToolbarActionButton::CaptionRect() const {
     TRect r = ContentRect();
     if (ShowsImage()) {
-        r.left += margin_ + imageWidth_;
+        r.left += m_margin + m_imageWidth;
     }
-    if (dropDownMenu_) {
+    if (m_dropDownMenu) {
         r.right -= kDropDownWidth;
     }
     return r;
@@ -233,14 +233,14 @@ void TToolbarActionButton::GetStateColors(TColor& top, TColor& bottom, TColor& f
     const TColor g = GradientColor();
     const TColor window = toolkit::ColorToRGB(gui::clWindow);
     top = bottom = frame = gui::clNone;
-    if (!hot_ && !down_) {
+    if (!m_hot && !m_down) {
         return;
     }
     const TColor t = toolkit::GetContrastColor(toolkit::ColorToRGB(gui::clWindowText), window);
-    if (hot_ && !down_) {
+    if (m_hot && !m_down) {
         top = BlendColors(window, g, 75);
         bottom = BlendColors(window, g, 50);
-    } else if (!hot_) {
+    } else if (!m_hot) {
         top = BlendColors(window, g, 50);
     } else {
         top = BlendColors(BlendColors(window, g, 50), BlendColors(window, g, 75), 20);
@@ -263,8 +263,8 @@ TColor TToolbarActionButton::GetTextColor() const {
         background = toolkit::BlendColors(top, bottom, 50);
     } else if (top != gui::clNone) {
         background = top;
-    } else if (baseColor_ != gui::clNone) {
-        background = toolkit::ColorToRGB(baseColor_);
+    } else if (m_baseColor != gui::clNone) {
+        background = toolkit::ColorToRGB(m_baseColor);
     }
     return background == gui::clNone ? t : toolkit::GetContrastColor(t, background);
 }
@@ -272,7 +272,7 @@ TColor TToolbarActionButton::GetTextColor() const {
 void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::int32_t y) {
     const TColor text = GetTextColor();
     const TRect content = gui::OffsetRect(ContentRect(), x, y);
-    if (kind_ == TToolbarButtonKind::tbkSeparator) {
+    if (m_kind == TToolbarButtonKind::tbkSeparator) {
         const std::int32_t middle = (content.left + content.right) / 2;
         canvas.pen.color = toolkit::BlendColors(GradientColor(), text, 50);
         canvas.MoveTo(middle, content.top + 1);
@@ -283,7 +283,7 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     TColor bottom;
     TColor frame;
     GetStateColors(top, bottom, frame);
-    const TRect client = gui::Bounds(x, y, width_, height_);
+    const TRect client = gui::Bounds(x, y, m_width, m_height);
     if (top != gui::clNone && bottom != gui::clNone) {
         toolkit::GradientFillRect(canvas, client, top, toolkit::TGradientDirection::gdVertical,
                                   bottom);
@@ -300,11 +300,11 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     canvas.font.color = text;
     canvas.brush.style = gui::TBrushStyle::bsClear;
     TRect captionRect = gui::OffsetRect(CaptionRect(), x, y);
-    const std::string stripped = StripAccelerator(caption_);
+    const std::string stripped = StripAccelerator(m_caption);
     if (!stripped.empty()) {
         canvas.DrawText(captionRect, stripped,
                         gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
-        const std::size_t offset = AcceleratorOffset(caption_);
+        const std::size_t offset = AcceleratorOffset(m_caption);
         if (offset != std::string::npos && offset < stripped.size()) {
             const std::int32_t textHeight = canvas.TextHeight(stripped);
             const std::int32_t left =
@@ -318,7 +318,7 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
         }
     }
     const TRect arrow = gui::OffsetRect(ArrowRect(), x, y);
-    if (dropDownMenu_ && arrow.Height() >= 3) {
+    if (m_dropDownMenu && arrow.Height() >= 3) {
         const std::int32_t ax = arrow.left;
         const std::int32_t ay = arrow.top + (arrow.Height() - 2) / 2;
         canvas.pen.color = text;
@@ -327,39 +327,39 @@ void TToolbarActionButton::PaintAt(gui::TCanvas& canvas, std::int32_t x, std::in
     }
     if (ShowsImage()) {
         const TRect image = gui::OffsetRect(ImageRect(), x, y);
-        imageList_->Draw(canvas, image.left, image.top + (image.Height() - imageHeight_) / 2,
-                         CurrentImageIndex());
+        m_imageList->Draw(canvas, image.left, image.top + (image.Height() - m_imageHeight) / 2,
+                          CurrentImageIndex());
     }
 }
 
 void TToolbarActionButton::MouseMove(gui::TShiftState, std::int32_t x, std::int32_t y) {
-    if (!hot_ && kind_ != TToolbarButtonKind::tbkSeparator &&
-        gui::Bounds(0, 0, width_, height_).Contains({x, y})) {
+    if (!m_hot && m_kind != TToolbarButtonKind::tbkSeparator &&
+        gui::Bounds(0, 0, m_width, m_height).Contains({x, y})) {
         SetHot(true);
-        hoverTimer_.SetEnabled(false);
-        hoverTimer_.SetEnabled(true);
+        m_hoverTimer.SetEnabled(false);
+        m_hoverTimer.SetEnabled(true);
     }
 }
 
 void TToolbarActionButton::HoverTimerTick() {
-    gui::TPoint p = owner_ ? owner_->CursorInClient() : gui::TPoint{-1, -1};
+    gui::TPoint p = m_owner ? m_owner->CursorInClient() : gui::TPoint{-1, -1};
     if (!BoundsRect().Contains(p)) {
-        hoverTimer_.SetEnabled(false);
+        m_hoverTimer.SetEnabled(false);
         SetHot(false);
     }
 }
 
 void TToolbarActionButton::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t,
                                      std::int32_t) {
-    if (button == gui::TMouseButton::mbLeft && kind_ != TToolbarButtonKind::tbkSeparator) {
-        SetDown(!down_);
+    if (button == gui::TMouseButton::mbLeft && m_kind != TToolbarButtonKind::tbkSeparator) {
+        SetDown(!m_down);
     }
 }
 
 void TToolbarActionButton::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                                    std::int32_t y) {
-    if (button == gui::TMouseButton::mbLeft && kind_ == TToolbarButtonKind::tbkPush) {
-        SetDown(!down_);
+    if (button == gui::TMouseButton::mbLeft && m_kind == TToolbarButtonKind::tbkPush) {
+        SetDown(!m_down);
     }
     if (onMouseUp) {
         onMouseUp(*this, button, shift, x, y);
@@ -368,16 +368,16 @@ void TToolbarActionButton::MouseUp(gui::TMouseButton button, gui::TShiftState sh
 
 void TToolbarActionButton::Click() {
     // The owner may remove this button from its own click.
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<bool> alive = m_alive;
     if (onClick) {
         onClick(*this);
     }
-    if (!*alive || !dropDownMenu_) {
+    if (!*alive || !m_dropDownMenu) {
         return;
     }
-    const gui::TPoint corner{left_, top_ + height_};
+    const gui::TPoint corner{m_left, m_top + m_height};
     const std::int32_t command =
-        gui::TrackPopupMenu(*dropDownMenu_, owner_ ? owner_->ToScreen(corner) : corner);
+        gui::TrackPopupMenu(*m_dropDownMenu, m_owner ? m_owner->ToScreen(corner) : corner);
     if (*alive && command != 0 && onMenuCommand) {
         onMenuCommand(*this, command);
     }
@@ -385,13 +385,13 @@ void TToolbarActionButton::Click() {
 
 bool TToolbarActionButton::DialogChar(char32_t ch) {
     char32_t accelerator = 0;
-    StripAccelerator(caption_, &accelerator);
-    if (kind_ == TToolbarButtonKind::tbkSeparator || accelerator == 0 ||
+    StripAccelerator(m_caption, &accelerator);
+    if (m_kind == TToolbarButtonKind::tbkSeparator || accelerator == 0 ||
         FoldCase(accelerator) != FoldCase(ch)) {
         return false;
     }
-    if (kind_ == TToolbarButtonKind::tbkToggle) {
-        SetDown(!down_);
+    if (m_kind == TToolbarButtonKind::tbkToggle) {
+        SetDown(!m_down);
     } else {
         Click();
     }
@@ -400,15 +400,15 @@ bool TToolbarActionButton::DialogChar(char32_t ch) {
 
 // ---- the strip
 
-TToolbarFrm::TToolbarFrm(std::string name) : name_(std::move(name)), measure_(1, 1) {}
+TToolbarFrm::TToolbarFrm(std::string name) : m_name(std::move(name)), m_measure(1, 1) {}
 
 TToolbarFrm::~TToolbarFrm() {
-    visual_.clear();
-    pressed_ = nullptr;
+    m_visual.clear();
+    m_pressed = nullptr;
     // The buttons go first, before what they call back into.
-    auto buttons = std::move(buttons_);
+    auto buttons = std::move(m_buttons);
     for (auto& button : buttons) {
-        button->owner_ = nullptr;
+        button->m_owner = nullptr;
     }
 }
 
@@ -428,27 +428,27 @@ std::int32_t TToolbarFrm::Append(std::unique_ptr<TToolbarActionButton> button) {
     ConfigureButton(*button);
     TToolbarActionButton* raw = button.get();
     // Aligned left in the container: a button placed at the far left goes before the others.
-    if (rightAligned_) {
-        visual_.insert(visual_.begin(), raw);
+    if (m_rightAligned) {
+        m_visual.insert(m_visual.begin(), raw);
     } else {
-        visual_.push_back(raw);
+        m_visual.push_back(raw);
     }
-    buttons_.push_back(std::move(button));
+    m_buttons.push_back(std::move(button));
     UpdateContainerWidth();
     return ButtonCount() - 1;
 }
 
 void TToolbarFrm::ConfigureButton(TToolbarActionButton& button) {
-    button.top_ = 0;
-    button.height_ = height_;
-    button.imageIndex_ = -1;
-    button.hotImageIndex_ = -1;
-    button.downImageIndex_ = -1;
-    button.baseColor_ = baseColor_;
-    button.imageList_ = imageList;
-    button.imageWidth_ = imageWidth;
-    button.imageHeight_ = imageHeight;
-    button.margin_ = margin;
+    button.m_top = 0;
+    button.m_height = m_height;
+    button.m_imageIndex = -1;
+    button.m_hotImageIndex = -1;
+    button.m_downImageIndex = -1;
+    button.m_baseColor = m_baseColor;
+    button.m_imageList = imageList;
+    button.m_imageWidth = imageWidth;
+    button.m_imageHeight = imageHeight;
+    button.m_margin = margin;
     button.UpdateWidth();
 }
 
@@ -456,13 +456,13 @@ void TToolbarFrm::RemoveButton(std::int32_t index) {
     if (index < 0 || index >= ButtonCount()) {
         return;
     }
-    TToolbarActionButton* button = buttons_[static_cast<std::size_t>(index)].get();
-    visual_.erase(std::remove(visual_.begin(), visual_.end(), button), visual_.end());
-    if (pressed_ == button) {
-        pressed_ = nullptr;
+    TToolbarActionButton* button = m_buttons[static_cast<std::size_t>(index)].get();
+    m_visual.erase(std::remove(m_visual.begin(), m_visual.end(), button), m_visual.end());
+    if (m_pressed == button) {
+        m_pressed = nullptr;
     }
     const TRect old = button->BoundsRect();
-    buttons_.erase(buttons_.begin() + index);
+    m_buttons.erase(m_buttons.begin() + index);
     UpdateContainerWidth();
     if (onInvalidate) {
         onInvalidate(old);
@@ -470,70 +470,71 @@ void TToolbarFrm::RemoveButton(std::int32_t index) {
 }
 
 TToolbarActionButton* TToolbarFrm::GetButton(std::int32_t index) const {
-    return index >= 0 && index < ButtonCount() ? buttons_[static_cast<std::size_t>(index)].get()
+    return index >= 0 && index < ButtonCount() ? m_buttons[static_cast<std::size_t>(index)].get()
                                                : nullptr;
 }
 
 std::int32_t TToolbarFrm::GetTotalWidth() const {
     std::int32_t total = 2 * borderWidth;
-    for (const auto& button : buttons_) {
+    for (const auto& button : m_buttons) {
         total += button->Width();
     }
     return total;
 }
 
 void TToolbarFrm::SetBaseColor(TColor color) {
-    baseColor_ = color;
-    for (const auto& button : buttons_) {
+    m_baseColor = color;
+    for (const auto& button : m_buttons) {
         button->SetBaseColor(color);
     }
 }
 
 void TToolbarFrm::SetRightAligned(bool rightAligned) {
-    if (rightAligned_ != rightAligned) {
-        rightAligned_ = rightAligned;
+    if (m_rightAligned != rightAligned) {
+        m_rightAligned = rightAligned;
         Layout();
     }
 }
 
 void TToolbarFrm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                             std::int32_t height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
     UpdateContainerWidth();
 }
 
 void TToolbarFrm::UpdateContainerWidth() {
-    containerWidth_ = 0;
-    for (const auto& button : buttons_) {
-        containerWidth_ += button->Width();
+    m_containerWidth = 0;
+    for (const auto& button : m_buttons) {
+        m_containerWidth += button->Width();
     }
     Layout();
 }
 
 TRect TToolbarFrm::ContainerRect() const {
-    const std::int32_t left = rightAligned_ ? width_ - borderWidth - containerWidth_ : borderWidth;
-    return TRect{left, borderWidth, left + containerWidth_, height_ - borderWidth};
+    const std::int32_t left =
+        m_rightAligned ? m_width - borderWidth - m_containerWidth : borderWidth;
+    return TRect{left, borderWidth, left + m_containerWidth, m_height - borderWidth};
 }
 
 void TToolbarFrm::Layout() {
     const TRect container = ContainerRect();
     std::int32_t x = container.left;
-    for (TToolbarActionButton* button : visual_) {
-        button->left_ = x;
-        button->top_ = container.top;
-        button->height_ = container.Height();
+    for (TToolbarActionButton* button : m_visual) {
+        button->m_left = x;
+        button->m_top = container.top;
+        button->m_height = container.Height();
         x += button->Width();
     }
     if (onInvalidate) {
-        onInvalidate(gui::Bounds(0, 0, width_, height_));
+        onInvalidate(gui::Bounds(0, 0, m_width, m_height));
     }
 }
 
 TToolbarActionButton* TToolbarFrm::ButtonAt(gui::TPoint p) const {
-    for (TToolbarActionButton* button : visual_) {
+    for (TToolbarActionButton* button : m_visual) {
         if (button->BoundsRect().Contains(p)) {
             return button;
         }
@@ -545,7 +546,7 @@ std::int32_t TToolbarFrm::MeasureText(const gui::TFont& font, const std::string&
     if (text.empty()) {
         return 0;
     }
-    gui::TCanvas& canvas = measure_.Canvas();
+    gui::TCanvas& canvas = m_measure.Canvas();
     canvas.font = font;
     return canvas.TextWidth(text);
 }
@@ -561,14 +562,14 @@ gui::TPoint TToolbarFrm::CursorInClient() const {
 }
 
 void TToolbarFrm::Paint(gui::TCanvas& canvas, const TRect& update) {
-    const TRect client = gui::Bounds(0, 0, width_, height_);
+    const TRect client = gui::Bounds(0, 0, m_width, m_height);
     if (onPaintBackground) {
         onPaintBackground(canvas, client);
     } else {
         canvas.brush.SetColor(color);
         canvas.FillRect(client);
     }
-    for (TToolbarActionButton* button : visual_) {
+    for (TToolbarActionButton* button : m_visual) {
         const TRect r = button->BoundsRect();
         if (r.left < update.right && r.right > update.left && r.top < update.bottom &&
             r.bottom > update.top) {
@@ -579,7 +580,7 @@ void TToolbarFrm::Paint(gui::TCanvas& canvas, const TRect& update) {
 
 void TToolbarFrm::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     if (TToolbarActionButton* button = ButtonAt({x, y})) {
-        button->MouseMove(shift, x - button->left_, y - button->top_);
+        button->MouseMove(shift, x - button->m_left, y - button->m_top);
     }
 }
 
@@ -587,22 +588,22 @@ void TToolbarFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, st
                             std::int32_t y) {
     TToolbarActionButton* target = ButtonAt({x, y});
     if (target) {
-        pressed_ = target;
-        target->MouseDown(button, shift, x - target->left_, y - target->top_);
+        m_pressed = target;
+        target->MouseDown(button, shift, x - target->m_left, y - target->m_top);
     }
 }
 
 void TToolbarFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                           std::int32_t y) {
     // The button pressed captures the mouse until the release.
-    TToolbarActionButton* target = pressed_;
-    pressed_ = nullptr;
+    TToolbarActionButton* target = m_pressed;
+    m_pressed = nullptr;
     if (!target) {
         return;
     }
     const bool inside = target->BoundsRect().Contains({x, y});
-    const std::shared_ptr<bool> alive = target->alive_;
-    target->MouseUp(button, shift, x - target->left_, y - target->top_);
+    const std::shared_ptr<bool> alive = target->m_alive;
+    target->MouseUp(button, shift, x - target->m_left, y - target->m_top);
     if (*alive && inside && button == gui::TMouseButton::mbLeft) {
         target->Click();
     }
@@ -616,9 +617,9 @@ void TToolbarFrm::ClickAt(std::int32_t x, std::int32_t y) {
 
 bool TToolbarFrm::DialogChar(char32_t ch) {
     // A copy: an accelerator's click may rebuild the buttons.
-    const std::vector<TToolbarActionButton*> buttons = visual_;
+    const std::vector<TToolbarActionButton*> buttons = m_visual;
     for (TToolbarActionButton* button : buttons) {
-        if (std::find(visual_.begin(), visual_.end(), button) != visual_.end() &&
+        if (std::find(m_visual.begin(), m_visual.end(), button) != m_visual.end() &&
             button->DialogChar(ch)) {
             return true;
         }

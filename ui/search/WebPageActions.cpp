@@ -1,16 +1,16 @@
-#include "WebPageActions.h"
+#include "search/WebPageActions.h"
 
 #include <algorithm>
 
-#include "DesktopClipboard.h"
-#include "ResultSearchFrame.h"
-#include "SearchEnvironment.h"
 #include "gui/Bitmap.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionQueue.h"
-#include "render/DropSource.h"
+#include "search/DesktopClipboard.h"
+#include "search/ResultSearchFrame.h"
+#include "search/SearchEnvironment.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/render/DropSource.h"
 #include "vcl/StringCompare.h"
 
 namespace search {
@@ -221,20 +221,20 @@ TPreviewStatus TWebPagePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>
 // ---- TWebPageDetailsFrm ----
 
 TWebPageDetailsFrm::TWebPageDetailsFrm(std::int32_t linkLeft) {
-    link_.bounds = gui::Bounds(linkLeft, 0, 0, kFrameHeight);
+    m_link.bounds = gui::Bounds(linkLeft, 0, 0, kFrameHeight);
     SetBounds(0, 0, kDesignWidth, kFrameHeight);
 }
 
 void TWebPageDetailsFrm::ShowItem(TViewItem& item) {
     auto* page = dynamic_cast<TWebPageViewItem*>(&item);
-    link_.caption = page != nullptr ? page->PageAddress() : std::string();
-    link_.hint = link_.caption;
+    m_link.caption = page != nullptr ? page->PageAddress() : std::string();
+    m_link.hint = m_link.caption;
     FitUrlLink();
 }
 
 void TWebPageDetailsFrm::ClearItem() {
-    link_.caption.clear();
-    link_.hint.clear();
+    m_link.caption.clear();
+    m_link.hint.clear();
     FitUrlLink();
 }
 
@@ -243,26 +243,27 @@ void TWebPageDetailsFrm::FitUrlLink() {
     gui::TCanvas& canvas = measure.Canvas();
     canvas.font = LinkFont();
     const std::int32_t height = canvas.TextHeight("Ag");
-    const std::int32_t width = link_.caption.empty() ? 0 : canvas.TextWidth(link_.caption);
-    const std::int32_t room = std::max(0, LinkRight() - link_.bounds.left);
-    link_.bounds = gui::Bounds(link_.bounds.left, link_.bounds.top, std::min(width, room), height);
+    const std::int32_t width = m_link.caption.empty() ? 0 : canvas.TextWidth(m_link.caption);
+    const std::int32_t room = std::max(0, LinkRight() - m_link.bounds.left);
+    m_link.bounds =
+        gui::Bounds(m_link.bounds.left, m_link.bounds.top, std::min(width, room), height);
 }
 
 void TWebPageDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     TCustomFileDetailsFrm::Paint(canvas, update);
-    if (link_.caption.empty() || link_.bounds.Width() <= 0) {
+    if (m_link.caption.empty() || m_link.bounds.Width() <= 0) {
         return;
     }
     canvas.brush.style = gui::TBrushStyle::bsClear;
     canvas.font = LinkFont();
-    gui::TRect place = link_.bounds;
-    canvas.DrawText(place, link_.caption,
+    gui::TRect place = m_link.bounds;
+    canvas.DrawText(place, m_link.caption,
                     gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
 }
 
 void TWebPageDetailsFrm::MouseUp(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
                                  std::int32_t y) {
-    if (button == gui::TMouseButton::mbLeft && link_.bounds.Contains(gui::TPoint{x, y})) {
+    if (button == gui::TMouseButton::mbLeft && m_link.bounds.Contains(gui::TPoint{x, y})) {
         UrlLinkClick();
     }
 }

@@ -1,16 +1,16 @@
-#include "WebSearchFrames.h"
+#include "search/WebSearchFrames.h"
 
 #include <cstdlib>
 
-#include "SearchEnvironment.h"
-#include "ShellOpen.h"
 #include "Zem/SplitString.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "images/ShellIcons.h"
 #include "platform/RegistryStore.h"
+#include "search/SearchEnvironment.h"
+#include "search/ShellOpen.h"
+#include "toolkit/images/ShellIcons.h"
 #include "vcl/Stream.h"
 #include "vcl/Strings.h"
 
@@ -103,13 +103,13 @@ std::string TWebSearchFrm::TakeQuery(bool useActiveQuery) {
 
 void TWebSearchFrm::OpenURL(const std::string& url) {
     if (url.empty()) {
-        if (environment_ != nullptr) {
-            environment_->ShowWebNotice(kNoWebSearchAddressText);
+        if (m_environment != nullptr) {
+            m_environment->ShowWebNotice(kNoWebSearchAddressText);
         }
         return;
     }
-    if (environment_ != nullptr) {
-        environment_->OpenURLInBrowser(url);
+    if (m_environment != nullptr) {
+        m_environment->OpenURLInBrowser(url);
     } else {
         ShellOpen(url);
     }

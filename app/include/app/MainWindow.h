@@ -28,11 +28,11 @@
 #include "app/MainWindowSeam.h"
 #include "app/SearchFrames.h"
 #include "app/WebPageView.h"
-#include "controls/SysHotKeys.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "platform/HotKeys.h"
 #include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
+#include "toolkit/controls/SysHotKeys.h"
 #include "vcl/Object.h"
 
 namespace Zem {

@@ -1,4 +1,4 @@
-#include "BaseViewItem.h"
+#include "search/BaseViewItem.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SearchTexts.h"
 #include "gui/Screen.h"
+#include "search/SearchTexts.h"
 
 namespace search {
 namespace {
@@ -17,25 +17,25 @@ class TRecordingCommander : public TViewItemCommander {
 public:
     TRecordingCommander(TViewItem& item, std::vector<std::int32_t> offered,
                         std::vector<std::int32_t>& ran)
-        : TViewItemCommander(item), offered_(std::move(offered)), ran_(ran) {}
+        : TViewItemCommander(item), m_offered(std::move(offered)), m_ran(ran) {}
     bool CanExecute(std::int32_t id, const TActionArgs&) override {
-        return std::find(offered_.begin(), offered_.end(), id) != offered_.end();
+        return std::find(m_offered.begin(), m_offered.end(), id) != m_offered.end();
     }
     void Execute(std::int32_t id, TActionResult& result, const TActionArgs&) override {
-        ran_.push_back(id);
+        m_ran.push_back(id);
         result = "ran";
     }
 
 private:
-    std::vector<std::int32_t> offered_;
-    std::vector<std::int32_t>& ran_;
+    std::vector<std::int32_t> m_offered;
+    std::vector<std::int32_t>& m_ran;
 };
 
 class TTestItem : public TViewItem {
 public:
-    TTestItem(std::vector<std::int32_t> offered = {}) : offered_(std::move(offered)) {}
+    TTestItem(std::vector<std::int32_t> offered = {}) : m_offered(std::move(offered)) {}
     std::unique_ptr<TViewItemCommander> CreateCommander() override {
-        return std::make_unique<TRecordingCommander>(*this, offered_, ran);
+        return std::make_unique<TRecordingCommander>(*this, m_offered, ran);
     }
     void GetTitle(std::string& text) override { text = title; }
     void LoadFields() override {
@@ -47,7 +47,7 @@ public:
     int loads = 0;
 
 private:
-    std::vector<std::int32_t> offered_;
+    std::vector<std::int32_t> m_offered;
 };
 
 std::unique_ptr<TTestItem> Item(const std::string& group, std::int32_t sortInt,

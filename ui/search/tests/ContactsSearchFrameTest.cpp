@@ -2,7 +2,7 @@
 // address books (testdata/contacts): a contact found by name and company, its properties,
 // addresses and phones, the source label, the actions a contact offers and the search for the
 // e-mails it sent, and the tab's picture.
-#include "ContactsSearchFrame.h"
+#include "search/categories/contacts/ContactsSearchFrame.h"
 
 #include <gtest/gtest.h>
 

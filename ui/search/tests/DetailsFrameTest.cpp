@@ -1,4 +1,4 @@
-#include "DetailsFrame.h"
+#include "search/DetailsFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "FakeSearchEnvironment.h"
-#include "FileDetailCommanderOperationFrame.h"
-#include "FileDetailsFrame.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
-#include "viewbase/Drawing.h"
+#include "search/FileDetailCommanderOperationFrame.h"
+#include "search/categories/files/FileDetailsFrame.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace search {
 namespace {
@@ -30,16 +30,16 @@ public:
         std::string caption;
     };
     TStripItem(std::vector<TAction> actions, std::set<std::int32_t> accepted)
-        : actions_(std::move(actions)), accepted(std::move(accepted)) {}
+        : m_actions(std::move(actions)), accepted(std::move(accepted)) {}
     std::unique_ptr<TViewItemCommander> CreateCommander() override;
     void GetActions(TContextualCommanderOperationList& list) override {
         ++actionListsGiven;
-        for (const TAction& action : actions_) {
+        for (const TAction& action : m_actions) {
             AddContextualCommanderOperation(list, action.id, 15, action.caption);
         }
     }
 
-    std::vector<TAction> actions_;
+    std::vector<TAction> m_actions;
     std::set<std::int32_t> accepted;
     std::vector<std::int32_t> executed;
     std::function<void()> onExecute;
@@ -48,19 +48,19 @@ public:
 
 class TStripCommander : public TViewItemCommander {
 public:
-    explicit TStripCommander(TStripItem& item) : TViewItemCommander(item), item_(item) {}
+    explicit TStripCommander(TStripItem& item) : TViewItemCommander(item), m_item(item) {}
     bool CanExecute(std::int32_t actionId, const TActionArgs&) override {
-        return item_.accepted.count(actionId) > 0;
+        return m_item.accepted.count(actionId) > 0;
     }
     void Execute(std::int32_t actionId, TActionResult&, const TActionArgs&) override {
-        item_.executed.push_back(actionId);
-        if (item_.onExecute) {
-            item_.onExecute();
+        m_item.executed.push_back(actionId);
+        if (m_item.onExecute) {
+            m_item.onExecute();
         }
     }
 
 private:
-    TStripItem& item_;
+    TStripItem& m_item;
 };
 
 std::unique_ptr<TViewItemCommander> TStripItem::CreateCommander() {

@@ -3,19 +3,19 @@
 // recipient, subject and attachment criteria, the properties and details of a message, the
 // e-mail orders, the sender query of the contacts tab, when indexing counts as switched off,
 // and the tab's picture.
-#include "EmailSearchFrame.h"
+#include "search/categories/email/EmailSearchFrame.h"
 
-#include "EmailContentExtractor.h"
-#include "InlineImages.h"
-#include "MailCompose.h"
-#include "MboxEmailCommander.h"
-#include "OutlookExpressMessages.h"
-#include "ShellOpen.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/SystemHelpers.h"
 #include "Zem/ZemRegistry.h"
 #include "crawlers/mail/EudoraIndexing.h"
 #include "crawlers/mail/OutlookExpressIndexing.h"
+#include "search/MailCompose.h"
+#include "search/ShellOpen.h"
+#include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/InlineImages.h"
+#include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/OutlookExpressMessages.h"
 
 #include <gtest/gtest.h>
 

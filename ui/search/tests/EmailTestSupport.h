@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "EmailSearchFrame.h"
-#include "ShellOpen.h"
+#include "search/ShellOpen.h"
+#include "search/categories/email/EmailSearchFrame.h"
 #include "vcl/Stream.h"
 
 namespace search::email::testing {
@@ -28,7 +28,7 @@ public:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
         const char* old = std::getenv("XDG_RUNTIME_DIR");
-        oldRuntime_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        m_oldRuntime = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
             started.push_back(argv);
@@ -37,8 +37,8 @@ public:
     }
     ~TCommanderSandbox() {
         SetProgramStarterForTesting(nullptr);
-        if (oldRuntime_) {
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+        if (m_oldRuntime) {
+            ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
@@ -49,7 +49,7 @@ public:
     std::vector<std::vector<std::string>> started;
 
 private:
-    std::optional<std::string> oldRuntime_;
+    std::optional<std::string> m_oldRuntime;
 };
 
 inline std::string FileText(const std::string& path) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DocumentConverter.h"
-#include "KeywordHighlight.h"
-#include "PreviewFrame.h"
-#include "SearchEnvironment.h"
+#include "search/DocumentConverter.h"
+#include "search/KeywordHighlight.h"
+#include "search/PreviewFrame.h"
+#include "search/SearchEnvironment.h"
 
 namespace search::testing {
 
@@ -21,7 +21,7 @@ class TFakeClockEnvironment;
 // keyword highlighting ("find <term> <phrase> <backward>", "apply").
 class TRecordingBrowser : public IPreviewBrowser, public IKeywordHighlight {
 public:
-    explicit TRecordingBrowser(std::vector<std::string>& log) : log_(log) {}
+    explicit TRecordingBrowser(std::vector<std::string>& log) : m_log(log) {}
     IKeywordHighlight* KeywordHighlight() override { return this; }
     void SetHighlightHandlers(TColorsHandler colorsHandler, TKeywordsHandler keywordsHandler,
                               TSwitchHandler highlightHandler,
@@ -31,10 +31,10 @@ public:
         highlight = std::move(highlightHandler);
         autoScroll = std::move(autoScrollHandler);
     }
-    void ApplyHighlight() override { log_.push_back("apply"); }
+    void ApplyHighlight() override { m_log.push_back("apply"); }
     void FindKeyword(const std::string& term, bool phrase, bool backward) override {
-        log_.push_back("find " + term + " " + std::to_string(phrase) + " " +
-                       std::to_string(backward));
+        m_log.push_back("find " + term + " " + std::to_string(phrase) + " " +
+                        std::to_string(backward));
     }
     TColorsHandler colors;
     TKeywordsHandler keywords;
@@ -45,18 +45,18 @@ public:
                         std::int64_t count) override {
         std::string bytes(static_cast<std::size_t>(count), '\0');
         stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
-        log_.push_back("stream " + mimeType + " " + bytes);
+        m_log.push_back("stream " + mimeType + " " + bytes);
     }
-    void LoadHtml(const std::string& html) override { log_.push_back("html " + html); }
-    void Navigate(const std::string& url) override { log_.push_back("navigate " + url); }
+    void LoadHtml(const std::string& html) override { m_log.push_back("html " + html); }
+    void Navigate(const std::string& url) override { m_log.push_back("navigate " + url); }
     void ShowMessagePage(std::uint8_t kind) override {
-        log_.push_back("page " + std::to_string(kind));
+        m_log.push_back("page " + std::to_string(kind));
     }
-    void Clear() override { log_.push_back("clear"); }
+    void Clear() override { m_log.push_back("clear"); }
     bool HasSelection() override { return hasSelection; }
     bool HasDocument() override { return hasDocument; }
-    void CopySelection() override { log_.push_back("copy"); }
-    void SelectAll() override { log_.push_back("select all"); }
+    void CopySelection() override { m_log.push_back("copy"); }
+    void SelectAll() override { m_log.push_back("select all"); }
     void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
         popupMenu = std::move(popup);
     }
@@ -67,7 +67,7 @@ public:
     std::function<void(gui::TPoint)> popupMenu;
 
 private:
-    std::vector<std::string>& log_;
+    std::vector<std::string>& m_log;
 };
 
 // A converter that records the jobs it was given; the test delivers their results.
@@ -102,18 +102,18 @@ public:
 
 class TFakeTimer : public ISearchTimer {
 public:
-    explicit TFakeTimer(TFakeClockEnvironment& clock) : clock_(clock) {}
+    explicit TFakeTimer(TFakeClockEnvironment& clock) : m_clock(clock) {}
     ~TFakeTimer() override;
     void SetInterval(std::int32_t ms) override;
-    std::int32_t Interval() const override { return interval_; }
+    std::int32_t Interval() const override { return m_interval; }
     void SetEnabled(bool enabled) override;
-    bool Enabled() const override { return enabled_; }
+    bool Enabled() const override { return m_enabled; }
     std::uint64_t dueAt = 0;
 
 private:
-    TFakeClockEnvironment& clock_;
-    std::int32_t interval_ = 1000;
-    bool enabled_ = false;
+    TFakeClockEnvironment& m_clock;
+    std::int32_t m_interval = 1000;
+    bool m_enabled = false;
 };
 
 class TFakeClockEnvironment : public TSearchEnvironment {
@@ -197,22 +197,22 @@ public:
 };
 
 inline TFakeTimer::~TFakeTimer() {
-    auto& timers = clock_.timers;
+    auto& timers = m_clock.timers;
     timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
 }
 
 inline void TFakeTimer::SetInterval(std::int32_t ms) {
-    interval_ = ms;
-    if (enabled_) {
-        dueAt = clock_.now + static_cast<std::uint64_t>(std::max(1, ms));
+    m_interval = ms;
+    if (m_enabled) {
+        dueAt = m_clock.now + static_cast<std::uint64_t>(std::max(1, ms));
     }
 }
 
 inline void TFakeTimer::SetEnabled(bool enabled) {
-    if (enabled && !enabled_) {
-        dueAt = clock_.now + static_cast<std::uint64_t>(std::max(1, interval_));
+    if (enabled && !m_enabled) {
+        dueAt = m_clock.now + static_cast<std::uint64_t>(std::max(1, m_interval));
     }
-    enabled_ = enabled;
+    m_enabled = enabled;
 }
 
 }  // namespace search::testing

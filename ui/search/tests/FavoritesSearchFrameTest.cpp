@@ -3,7 +3,7 @@
 // address and folder, the arrangements by folder and site, the preview that loads the page,
 // the details link, the favorites and bookmark wording, and that opening a favorite hands only
 // web addresses to the browser.
-#include "FavoritesSearchFrame.h"
+#include "search/categories/favorites/FavoritesSearchFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -42,20 +42,20 @@ class TTextSource : public IndexEngine::TDesktopIndexKeywordSourceBaseWide {
 public:
     explicit TTextSource(const std::u16string& text) {
         IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()),
-                                            false, words_);
+                                            false, m_words);
     }
     bool ReadWide(std::u16string& word) override {
-        if (next_ >= words_.size()) {
+        if (m_next >= m_words.size()) {
             word.clear();
             return false;
         }
-        word = words_[next_++];
+        word = m_words[m_next++];
         return true;
     }
 
 private:
-    IndexEngine::TWideWords words_;
-    std::size_t next_ = 0;
+    IndexEngine::TWideWords m_words;
+    std::size_t m_next = 0;
 };
 
 inline vcl::IPtr<vcl::IInterface> IndexWords(const std::vector<std::u16string>& words) {
@@ -80,7 +80,7 @@ struct TFixtureFile {
 class FileIndexFixture {
 public:
     void Open(const std::string& root) {
-        root_ = root;
+        m_root = root;
         IndexEngine::LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
         IndexEngine::LexiconLibrary::SetFileName(VREL_PROGRAM_LEXICON_NAME);
         IndexEngine::LexiconLibrary::EnsureLoaded();
@@ -89,7 +89,7 @@ public:
     // Writes the file and adds its document; the document id.
     std::int32_t Add(const TFixtureFile& file, bool writeFile = true) {
         using namespace IndexEngine;
-        const std::string path = root_ + "/tree/" + file.relativePath;
+        const std::string path = m_root + "/tree/" + file.relativePath;
         if (writeFile) {
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             std::ofstream(path, std::ios::binary) << file.content;
@@ -122,13 +122,13 @@ public:
                                   &source, nullptr);
     }
     std::string PathOf(const std::string& relativePath) const {
-        return root_ + "/tree/" + relativePath;
+        return m_root + "/tree/" + relativePath;
     }
 
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
 
 private:
-    std::string root_;
+    std::string m_root;
 };
 
 }  // namespace search::testing

@@ -2,7 +2,7 @@
 // typing-rate delay (fake clock), filling the list 75 rows at once and 300 per 125 ms, update
 // runs when the index counts change, the notifications around a search, the arrangements and
 // the size criteria; pictures of the tab's list go to the build tree.
-#include "FilesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 
 #include "FakeSearchEnvironment.h"
 #include "FileIndexFixture.h"
-#include "RegisteredSearchFrames.h"
 #include "SearchTestSettings.h"
-#include "SearchTexts.h"
 #include "Zem/DateTimeHelpers.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/SearchTexts.h"
 
 namespace search::files {
 namespace {
@@ -32,10 +32,10 @@ struct TNotice {
 
 class NotificationRecorder {
 public:
-    NotificationRecorder() : notifier_(new Zem::TNotifier(nullptr)) {
-        notifier_->RegisterRange(kNotifySearchBegins, kNotifySearchCleared,
-                                 Zem::MakeNotifyHandler<&NotificationRecorder::Handle>(this),
-                                 nullptr);
+    NotificationRecorder() : m_notifier(new Zem::TNotifier(nullptr)) {
+        m_notifier->RegisterRange(kNotifySearchBegins, kNotifySearchCleared,
+                                  Zem::MakeNotifyHandler<&NotificationRecorder::Handle>(this),
+                                  nullptr);
     }
     void Handle(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
         auto* flag = args.empty() ? nullptr : dynamic_cast<Zem::TBooleanWrapper*>(args[0]);
@@ -48,7 +48,7 @@ public:
     std::vector<TNotice> notices;
 
 private:
-    vcl::IPtr<Zem::INotifier> notifier_;
+    vcl::IPtr<Zem::INotifier> m_notifier;
 };
 
 class FilesSearchFrameTest : public search::testing::SettingsTest {
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        fixture.Open(root_.substr(0, root_.size() - 1));
+        fixture.Open(m_root.substr(0, m_root.size() - 1));
         environment.index = fixture.index.get();
         RegisterFilesViewItem();
         Readers::RegisterDocumentExtractors();
@@ -524,8 +524,8 @@ TEST_F(FilesSearchFrameTest, ResultsReadTogetherFillTheListAsResultsReadOneByOne
     auto build = [&](bool writeFiles) {
         frame.reset();
         fixture.index.reset();
-        std::filesystem::remove_all(root_ + "Index");
-        fixture.Open(root_.substr(0, root_.size() - 1));
+        std::filesystem::remove_all(m_root + "Index");
+        fixture.Open(m_root.substr(0, m_root.size() - 1));
         environment.index = fixture.index.get();
         for (int i = 0; i < kFiles; ++i) {
             const std::string path =
@@ -755,28 +755,28 @@ public:
     TOtherCategoryClass(std::string className, std::int32_t showTabKey, std::int32_t topic,
                         std::string category, std::string caption)
         : TResultSearchFrameClass(showTabKey),
-          className_(std::move(className)),
-          topic_(topic),
-          category_(std::move(category)),
-          caption_(std::move(caption)) {}
-    std::string ClassName() const override { return className_; }
+          m_className(std::move(className)),
+          m_topic(topic),
+          m_category(std::move(category)),
+          m_caption(std::move(caption)) {}
+    std::string ClassName() const override { return m_className; }
     std::unique_ptr<TSearchFrm> Create(vcl::TObject*) const override { return nullptr; }
-    void GetCategoryName(std::string& name) const override { name = category_; }
-    void GetTabCaption(std::string& caption) const override { caption = caption_; }
+    void GetCategoryName(std::string& name) const override { name = m_category; }
+    void GetTabCaption(std::string& caption) const override { caption = m_caption; }
     std::int32_t GetTabOrder() const override { return 1; }
     bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
         return false;
     }
     bool GetTopic(std::int32_t& topic) const override {
-        topic = topic_;
+        topic = m_topic;
         return true;
     }
 
 private:
-    std::string className_;
-    std::int32_t topic_;
-    std::string category_;
-    std::string caption_;
+    std::string m_className;
+    std::int32_t m_topic;
+    std::string m_category;
+    std::string m_caption;
 };
 
 class MoreResultsFrameTest : public FilesSearchFrameTest {

@@ -3,7 +3,7 @@
 // search finds with its visit date, the arrangements, the preview (pages of downloads get the
 // page that they cannot be previewed, whatever the extension's case), the details, and that
 // opening a page hands only web addresses to the browser.
-#include "HistorySearchFrame.h"
+#include "search/categories/history/HistorySearchFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <ctime>
 #include <string>
 
-#include "SearchControls.h"
 #include "WebPageFrameTestBase.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/HistoryCrawling.h"
+#include "search/SearchControls.h"
 
 namespace search::history {
 namespace {

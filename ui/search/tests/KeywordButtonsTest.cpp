@@ -1,14 +1,14 @@
 // The terms of a query that are highlighted and offered as keyword buttons, the buttons on the
 // preview toolbar, the swatch pictures, and the counts of the more-results rows.
-#include "KeywordButtons.h"
+#include "search/KeywordButtons.h"
 
 #include <gtest/gtest.h>
 
-#include "MoreResultsBox.h"
-#include "ResultSearchFrame.h"
 #include "ToolbarTestSupport.h"
 #include "gui/Screen.h"
 #include "index/QueryTokenizer.h"
+#include "search/MoreResultsBox.h"
+#include "search/ResultSearchFrame.h"
 
 namespace search {
 namespace {

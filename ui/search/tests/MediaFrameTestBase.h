@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        fixture.Open(this->root_.substr(0, this->root_.size() - 1));
+        fixture.Open(this->m_root.substr(0, this->m_root.size() - 1));
         this->environment.index = fixture.index.get();
     }
     void TearDown() override {

@@ -60,7 +60,7 @@ inline constexpr TMediaFieldRow kVideoFieldRows[] = {
 class MediaIndexFixture {
 public:
     void Open(const std::string& root) {
-        root_ = root;
+        m_root = root;
         Readers::RegisterAllFileInfoReaders();
         IndexEngine::LexiconLibrary::SetFolder(VREL_PROGRAM_LEXICON_DIR);
         IndexEngine::LexiconLibrary::SetFileName(VREL_PROGRAM_LEXICON_NAME);
@@ -144,7 +144,7 @@ public:
         return read;
     }
     std::string PathOf(const std::string& relativePath) const {
-        return root_ + "/tree/" + relativePath;
+        return m_root + "/tree/" + relativePath;
     }
 
     std::unique_ptr<IndexEngine::TDesktopIndex> index;
@@ -156,7 +156,7 @@ private:
                                             false, words);
         return std::vector<std::u16string>(words.begin(), words.end());
     }
-    std::string root_;
+    std::string m_root;
 };
 
 }  // namespace search::testing

@@ -2,14 +2,14 @@
 // and an untagged WAV): what a search finds through the free text and the tag criteria, the
 // properties and rows of a track, arrangement by tag with the unknown group, the genre list,
 // the audio player preview, the details and the tab's picture.
-#include "MusicSearchFrame.h"
+#include "search/categories/music/MusicSearchFrame.h"
 
 #include <gtest/gtest.h>
 
 #include "MediaFrameTestBase.h"
-#include "RegisteredSearchFrames.h"
-#include "VideosSearchFrame.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 
 namespace search::music {
 namespace {

@@ -12,18 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "EmailContentExtractor.h"
-#include "EmailSearchFrame.h"
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
-#include "InlineImages.h"
-#include "OutlookMessages.h"
 #include "OutlookTestSupport.h"
-#include "ShellOpen.h"
 #include "gui/Screen.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiBinding.h"
 #include "platform/RegistryStore.h"
+#include "search/ShellOpen.h"
+#include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/EmailSearchFrame.h"
+#include "search/categories/email/InlineImages.h"
+#include "search/categories/email/OutlookMessages.h"
 #include "vcl/Stream.h"
 
 namespace search::email {

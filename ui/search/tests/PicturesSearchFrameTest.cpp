@@ -2,7 +2,7 @@
 // PNG, GIF, BMP and an icon, made by ImageMagick and exiftool): what a search finds, the size
 // criterion, the properties, rows and arrangements of a picture, the thumbnails made for the
 // rows on screen, the preview with its next and previous buttons, and the details.
-#include "PicturesSearchFrame.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "MediaFrameTestBase.h"
-#include "PicturePreviewFrame.h"
 #include "gui/Screen.h"
+#include "search/categories/pictures/PicturePreviewFrame.h"
 
 namespace search::pictures {
 namespace {
@@ -119,9 +119,9 @@ class PicturesIndexTest : public PicturesSearchFrameTest {
 protected:
     void SetUp() override {
         PicturesSearchFrameTest::SetUp();
-        const std::string names = root_ + "names.dat";
-        const std::string index = root_ + "index.dat";
-        const std::string data = root_ + "data.dat";
+        const std::string names = m_root + "names.dat";
+        const std::string index = m_root + "index.dat";
+        const std::string data = m_root + "data.dat";
         for (const std::string& file : {names, index, data}) {
             std::ofstream(file, std::ios::binary);
         }

@@ -1,4 +1,4 @@
-#include "ResultFrame.h"
+#include "search/ResultFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FakeSearchEnvironment.h"
-#include "ResultSearchFrame.h"
 #include "gui/Screen.h"
+#include "search/ResultSearchFrame.h"
 
 namespace search::testing {
 

@@ -9,14 +9,8 @@
 #include <vector>
 
 #include "FakeSearchEnvironment.h"
-#include "FileDetailsFrame.h"
 #include "FileIndexFixture.h"
-#include "FilesSearchFrame.h"
-#include "PreviewNavigation.h"
-#include "ResultSearchFrameControl.h"
 #include "SearchTestSettings.h"
-#include "SearchTexts.h"
-#include "ShellOpen.h"
 #include "appconfig/Branding.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "gui/Bitmap.h"
@@ -26,8 +20,14 @@
 #include "gui/SystemColorEvents.h"
 #include "platform/DataTransfer.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "search/PreviewNavigation.h"
+#include "search/ResultSearchFrameControl.h"
+#include "search/SearchTexts.h"
+#include "search/ShellOpen.h"
+#include "search/categories/files/FileDetailsFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "toolkit/viewbase/Drawing.h"
 #include "vcl/Stream.h"
-#include "viewbase/Drawing.h"
 
 namespace search::files {
 namespace {
@@ -49,14 +49,14 @@ public:
     IPreviewNavigation* PreviewNavigation() override { return this; }
     bool ShowsKeywordToolbar() override { return false; }
     TPreviewStatus StartPreview(const std::shared_ptr<TViewItem>&) override { return 0; }
-    const THandler& GetNextHandler() const override { return next_; }
-    const THandler& GetPreviousHandler() const override { return previous_; }
-    void SetNextHandler(THandler handler) override { next_ = std::move(handler); }
-    void SetPreviousHandler(THandler handler) override { previous_ = std::move(handler); }
+    const THandler& GetNextHandler() const override { return m_next; }
+    const THandler& GetPreviousHandler() const override { return m_previous; }
+    void SetNextHandler(THandler handler) override { m_next = std::move(handler); }
+    void SetPreviousHandler(THandler handler) override { m_previous = std::move(handler); }
 
 private:
-    THandler next_;
-    THandler previous_;
+    THandler m_next;
+    THandler m_previous;
 };
 
 class TNavigatingItem : public TFilesViewItem {
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        fixture.Open(root_.substr(0, root_.size() - 1));
+        fixture.Open(m_root.substr(0, m_root.size() - 1));
         environment.index = fixture.index.get();
         RegisterFilesViewItem();
     }
@@ -659,7 +659,7 @@ TEST_F(ResultSearchLayoutTest, ContextMenuDragHintAndTheGroupMenusOpenFolderEntr
 }
 
 TEST_F(ResultSearchLayoutTest, BrandingColoursPaintTheBoxesAndTheBand) {
-    const std::string branding = root_ + "branding/";
+    const std::string branding = m_root + "branding/";
     std::filesystem::create_directories(branding);
     std::ofstream(branding + "branding.ini")
         << "[ApplicationColors]\nGroupBoxHeaderColor1=200,0,0\n"
@@ -994,7 +994,7 @@ TEST_F(ResultSearchLayoutTest, BrandedBoxColoursWinOverThePalette) {
          false, true, true},
     };
     const gui::TColor oldGradient = gui::ResolveSystemColor(gui::clGradientActiveCaption);
-    const std::string branding = root_ + "branding/";
+    const std::string branding = m_root + "branding/";
     std::filesystem::create_directories(branding);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);

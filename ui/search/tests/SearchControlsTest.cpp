@@ -1,11 +1,11 @@
-#include "SearchControls.h"
+#include "search/SearchControls.h"
 
 #include <gtest/gtest.h>
 
-#include "ResultSearchFrame.h"
 #include "SearchTestSettings.h"
-#include "SearchTexts.h"
 #include "Zem/DateTimeHelpers.h"
+#include "search/ResultSearchFrame.h"
+#include "search/SearchTexts.h"
 
 namespace search {
 namespace {

@@ -1,11 +1,11 @@
-#include "SearchFrame.h"
+#include "search/SearchFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ContextualCommanderOperation.h"
 #include "SearchTestSettings.h"
+#include "search/ContextualCommanderOperation.h"
 #include "vcl/Exception.h"
 
 namespace search {
@@ -192,7 +192,7 @@ TEST_F(SearchFrameTest, CommanderOperationsKeepTheirOrderAndRefuseABadIndex) {
 }  // namespace
 }  // namespace search
 
-#include "RegisteredSearchFrames.h"
+#include "search/RegisteredSearchFrames.h"
 
 namespace search {
 namespace {
@@ -220,27 +220,27 @@ class TCountingClass : public TIndexTabFrameClass {
 public:
     TCountingClass(std::string name, std::string category, bool standard)
         : TIndexTabFrameClass(App::UserKeys::ShowTabMusic),
-          name_(std::move(name)),
-          category_(std::move(category)),
-          standard_(standard) {}
-    std::string ClassName() const override { return name_; }
+          m_name(std::move(name)),
+          m_category(std::move(category)),
+          m_standard(standard) {}
+    std::string ClassName() const override { return m_name; }
     std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override {
         auto frame = std::make_unique<TCountingFrame>(owner);
         frame->finalized = &g_finalized;
         return frame;
     }
-    void GetCategoryName(std::string& name) const override { name = category_; }
+    void GetCategoryName(std::string& name) const override { name = m_category; }
     void GetTabCaption(std::string& caption) const override { caption.clear(); }
     std::int32_t GetTabOrder() const override { return 140; }
-    bool IsStandardFrame() const override { return standard_; }
+    bool IsStandardFrame() const override { return m_standard; }
     bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
         return false;
     }
 
 private:
-    std::string name_;
-    std::string category_;
-    bool standard_;
+    std::string m_name;
+    std::string m_category;
+    bool m_standard;
 };
 
 const TCountingClass& MusicClass() {

@@ -18,19 +18,19 @@ protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "ui-search-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
-        std::filesystem::create_directories(root_ + "data");
-        platform::registry::SetStoreFolder(root_ + "registry");
-        ::setenv("XDG_DATA_HOME", (root_ + "data").c_str(), 1);
+        m_root = pattern + "/";
+        std::filesystem::create_directories(m_root + "data");
+        platform::registry::SetStoreFolder(m_root + "registry");
+        ::setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
         App::FreeAppConfig();
     }
     void TearDown() override {
         App::FreeAppConfig();
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(m_root, ignored);
     }
     static App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
-    std::string root_;
+    std::string m_root;
 };
 
 }  // namespace search::testing

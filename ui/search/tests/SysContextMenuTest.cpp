@@ -1,6 +1,6 @@
-#include "SysContextMenu.h"
+#include "search/SysContextMenu.h"
 
-#include "BaseViewItem.h"
+#include "search/BaseViewItem.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ShellOpen.h"
 #include "gui/Screen.h"
 #include "platform/DataTransfer.h"
+#include "search/ShellOpen.h"
 
 namespace search {
 namespace {
@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
         std::string pattern = ::testing::TempDir() + "ctxmenu-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        m_folder = pattern;
         SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
-            started_.push_back(argv);
+            m_started.push_back(argv);
             return true;
         });
     }
@@ -31,23 +31,23 @@ protected:
         SetProgramStarterForTesting(nullptr);
         gui::SetPopupTrackerForTesting(nullptr);
         std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        std::filesystem::remove_all(m_folder, ignored);
     }
     std::string MakeFile(const std::string& name) {
-        const std::string path = folder_ + "/" + name;
+        const std::string path = m_folder + "/" + name;
         std::ofstream(path) << "x";
         return path;
     }
     void Choose(std::int32_t command) {
         gui::SetPopupTrackerForTesting(
             [this, command](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
-                shown_ = entries;
+                m_shown = entries;
                 return command;
             });
     }
-    std::string folder_;
-    std::vector<std::vector<std::string>> started_;
-    std::vector<gui::TPopupEntry> shown_;
+    std::string m_folder;
+    std::vector<std::vector<std::string>> m_started;
+    std::vector<gui::TPopupEntry> m_shown;
 };
 
 TEST_F(SysContextMenuTest, OpenStartsXdgOpenWithThePathAsItsOneArgument) {
@@ -56,44 +56,44 @@ TEST_F(SysContextMenuTest, OpenStartsXdgOpenWithThePathAsItsOneArgument) {
     Choose(TSysContextMenu::kCommandOpen);
     TSysContextMenu menu;
     ASSERT_TRUE(menu.Show(path, gui::TPoint{5, 6}));
-    ASSERT_EQ(started_.size(), 1u);
-    EXPECT_EQ(started_[0], (std::vector<std::string>{"xdg-open", path}));
-    ASSERT_EQ(shown_.size(), 5u);
-    EXPECT_EQ(shown_[0].command, TSysContextMenu::kCommandOpen);
-    EXPECT_EQ(shown_[1].command, TSysContextMenu::kCommandOpenFolder);
-    EXPECT_TRUE(shown_[2].separator);
-    EXPECT_EQ(shown_[3].command, TSysContextMenu::kCommandCopy);
-    EXPECT_EQ(shown_[4].command, TSysContextMenu::kCommandCopyPath);
+    ASSERT_EQ(m_started.size(), 1u);
+    EXPECT_EQ(m_started[0], (std::vector<std::string>{"xdg-open", path}));
+    ASSERT_EQ(m_shown.size(), 5u);
+    EXPECT_EQ(m_shown[0].command, TSysContextMenu::kCommandOpen);
+    EXPECT_EQ(m_shown[1].command, TSysContextMenu::kCommandOpenFolder);
+    EXPECT_TRUE(m_shown[2].separator);
+    EXPECT_EQ(m_shown[3].command, TSysContextMenu::kCommandCopy);
+    EXPECT_EQ(m_shown[4].command, TSysContextMenu::kCommandCopyPath);
 }
 
 TEST_F(SysContextMenuTest, OpenFolderOpensTheLastFilesFolder) {
     const std::string a = MakeFile("a.txt");
-    std::filesystem::create_directories(folder_ + "/sub");
+    std::filesystem::create_directories(m_folder + "/sub");
     const std::string b = MakeFile("sub/b.txt");
     Choose(TSysContextMenu::kCommandOpenFolder);
     TSysContextMenu menu;
     ASSERT_TRUE(menu.Show(a + "\r\n" + b + "\n", gui::TPoint{}));
-    ASSERT_EQ(started_.size(), 1u);
-    EXPECT_EQ(started_[0], (std::vector<std::string>{"xdg-open", folder_ + "/sub"}));
+    ASSERT_EQ(m_started.size(), 1u);
+    EXPECT_EQ(m_started[0], (std::vector<std::string>{"xdg-open", m_folder + "/sub"}));
 }
 
 TEST_F(SysContextMenuTest, CopyPutsTheExistingFilesAndCopyPathTheirPaths) {
     const std::string a = MakeFile("one two.txt");
     const std::string b = MakeFile("three.txt");
-    const std::string missing = folder_ + "/gone.txt";
+    const std::string missing = m_folder + "/gone.txt";
     TSysContextMenu menu;
     Choose(TSysContextMenu::kCommandCopy);
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
     std::string bytes;
     ASSERT_TRUE(platform::GetClipboardBytes("text/uri-list", bytes));
     EXPECT_EQ(bytes,
-              "file://" + folder_ + "/one%20two.txt\r\nfile://" + folder_ + "/three.txt\r\n");
+              "file://" + m_folder + "/one%20two.txt\r\nfile://" + m_folder + "/three.txt\r\n");
     Choose(TSysContextMenu::kCommandCopyPath);
     ASSERT_TRUE(menu.Show(a + "\n" + missing + "\n" + b, gui::TPoint{}));
     ASSERT_TRUE(platform::GetClipboardBytes("text/plain", bytes));
     EXPECT_EQ(bytes, a + "\n" + b);
     EXPECT_FALSE(platform::GetClipboardBytes("text/uri-list", bytes));
-    EXPECT_TRUE(started_.empty());
+    EXPECT_TRUE(m_started.empty());
 }
 
 TEST_F(SysContextMenuTest, NothingExistsNoMenuButAnExistingFolderGetsItsOwn) {
@@ -102,10 +102,10 @@ TEST_F(SysContextMenuTest, NothingExistsNoMenuButAnExistingFolderGetsItsOwn) {
     EXPECT_FALSE(menu.Show("/no/such/folder/file.txt", gui::TPoint{}));
     EXPECT_FALSE(menu.Show("", gui::TPoint{}));
     EXPECT_FALSE(menu.Show("relative/name.txt", gui::TPoint{}));
-    EXPECT_TRUE(shown_.empty());
-    ASSERT_TRUE(menu.Show(folder_ + "/deleted-after-indexing.txt", gui::TPoint{}));
-    ASSERT_EQ(started_.size(), 1u);
-    EXPECT_EQ(started_[0][1], folder_);
+    EXPECT_TRUE(m_shown.empty());
+    ASSERT_TRUE(menu.Show(m_folder + "/deleted-after-indexing.txt", gui::TPoint{}));
+    ASSERT_EQ(m_started.size(), 1u);
+    EXPECT_EQ(m_started[0][1], m_folder);
 }
 
 TEST_F(SysContextMenuTest, AddedEntriesRunTheirCallbackAndClosingRunsNothing) {
@@ -134,7 +134,7 @@ TEST_F(SysContextMenuTest, AddedEntriesRunTheirCallbackAndClosingRunsNothing) {
     Choose(0);
     ASSERT_TRUE(menu.Show(a, gui::TPoint{}));
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(started_.empty());
+    EXPECT_TRUE(m_started.empty());
 }
 
 TEST_F(SysContextMenuTest, AnItemDragsItsFileAsAUriListWithCopyMoveAndLink) {
@@ -153,7 +153,7 @@ TEST_F(SysContextMenuTest, AnItemDragsItsFileAsAUriListWithCopyMoveAndLink) {
               platform::kDropEffectCopy | platform::kDropEffectMove | platform::kDropEffectLink);
     EXPECT_EQ(platform::FilesFromUriList(dropped), std::vector<std::string>{path});
     TViewItem gone;
-    gone.SetURL(folder_ + "/gone.txt");
+    gone.SetURL(m_folder + "/gone.txt");
     dropped.clear();
     EXPECT_FALSE(gone.StartDrag());
     EXPECT_TRUE(dropped.empty());

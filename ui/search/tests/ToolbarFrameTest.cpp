@@ -1,4 +1,4 @@
-#include "ToolbarFrame.h"
+#include "search/ToolbarFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "ToolbarTestSupport.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace search {
 namespace {
@@ -30,17 +30,17 @@ using ToolbarFrameTest = ToolbarTest;
 class SolidImages : public TToolbarImageList {
 public:
     SolidImages(std::vector<gui::TColor> colors, std::int32_t size)
-        : colors_(std::move(colors)), size_(size) {}
-    std::int32_t Count() const override { return static_cast<std::int32_t>(colors_.size()); }
+        : m_colors(std::move(colors)), m_size(size) {}
+    std::int32_t Count() const override { return static_cast<std::int32_t>(m_colors.size()); }
     void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
               std::int32_t index) const override {
-        canvas.brush.SetColor(colors_[static_cast<std::size_t>(index)]);
-        canvas.FillRect(gui::Bounds(x, y, size_, size_));
+        canvas.brush.SetColor(m_colors[static_cast<std::size_t>(index)]);
+        canvas.FillRect(gui::Bounds(x, y, m_size, m_size));
     }
 
 private:
-    std::vector<gui::TColor> colors_;
-    std::int32_t size_;
+    std::vector<gui::TColor> m_colors;
+    std::int32_t m_size;
 };
 
 std::int32_t TextWidthOf(const std::string& text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolbarFrame.h"
+#include "search/ToolbarFrame.h"
 
 namespace search::testing {
 

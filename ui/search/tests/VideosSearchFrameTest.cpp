@@ -1,7 +1,7 @@
 // The videos tab over an index of real clips (AVI, MP4 and ASF made by ffmpeg): what a search
 // finds, the properties and rows of a clip, the detailed layout of a new user, the arrangements,
 // the video player preview, the details and the tab's picture.
-#include "VideosSearchFrame.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the web-page categories share: which addresses go to the user's browser (and that any
 // other is refused with a message, never handed to the desktop's opener), the site of an
 // address, the page that an item cannot be previewed, and the loading page that may fail.
-#include "WebPageActions.h"
+#include "search/WebPageActions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The web categories: their registration from the branding file, the visibility of custom
 // categories, and the page each one opens (search for a query, or the home page).
-#include "WebSearchFrames.h"
+#include "search/WebSearchFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,9 @@ class WebSearchFramesTest : public testing::SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        brandingFolder_ = root_ + "branding/";
-        std::filesystem::create_directories(brandingFolder_);
-        App::SetBrandingFolderForTesting(brandingFolder_);
+        m_brandingFolder = m_root + "branding/";
+        std::filesystem::create_directories(m_brandingFolder);
+        App::SetBrandingFolderForTesting(m_brandingFolder);
         SetDefaultSearchEnvironment(&environment);
         ClearRegisteredSearchFrames();
         SetWebSearchRequestBuilder([](const std::string& query, const std::string& urlTemplate) {
@@ -76,8 +76,8 @@ protected:
         SettingsTest::TearDown();
     }
     void WriteBranding(const std::string& file, const std::string& text) {
-        std::ofstream(brandingFolder_ + file, std::ios::binary) << text;
-        App::SetBrandingFolderForTesting(brandingFolder_);
+        std::ofstream(m_brandingFolder + file, std::ios::binary) << text;
+        App::SetBrandingFolderForTesting(m_brandingFolder);
     }
     static void CreateProgramKey() {
         Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
@@ -93,7 +93,7 @@ protected:
         return *frame;
     }
 
-    std::string brandingFolder_;
+    std::string m_brandingFolder;
     testing::TFakeClockEnvironment environment;
 };
 
@@ -231,7 +231,7 @@ TEST_F(WebSearchFramesTest, ACustomCategoryShowsItsBrandedIconAtTheAskedSize) {
     gui::TBitmap picture(32, 32);
     picture.Canvas().brush.SetColor(0x0000FF);
     picture.Canvas().FillRect(gui::Bounds(0, 0, 32, 32));
-    ASSERT_TRUE(picture.SaveToPng(brandingFolder_ + "newsicon.ico"));
+    ASSERT_TRUE(picture.SaveToPng(m_brandingFolder + "newsicon.ico"));
     gui::TIcon icon;
     EXPECT_TRUE(CustomCategoryWebFrameClass().GetTabIcon(icon, 16, "newsicon", 16));
     ASSERT_EQ(icon.Width(), 16);

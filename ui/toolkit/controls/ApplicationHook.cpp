@@ -1,4 +1,4 @@
-#include "controls/ApplicationHook.h"
+#include "toolkit/controls/ApplicationHook.h"
 
 #include <utility>
 
@@ -18,13 +18,13 @@ TMessageTarget& ApplicationWindow() {
 }
 
 TApplicationHook::TApplicationHook(TMessageTarget* window)
-    : window_(window != nullptr ? window : &ApplicationWindow()) {
-    subclasser_.Hook(
-        *window_,
+    : m_window(window != nullptr ? window : &ApplicationWindow()) {
+    m_subclasser.Hook(
+        *m_window,
         [this](void*, TMessageTarget&, TMessage& message, int phase) {
             if (phase == 1) {
                 // The window has handled the message; the handler's exception goes on now.
-                std::exception_ptr pending = std::exchange(pending_, nullptr);
+                std::exception_ptr pending = std::exchange(m_pending, nullptr);
                 if (pending) {
                     std::rethrow_exception(pending);
                 }
@@ -36,7 +36,7 @@ TApplicationHook::TApplicationHook(TMessageTarget* window)
             try {
                 onMessage(*this, message);
             } catch (...) {
-                pending_ = std::current_exception();
+                m_pending = std::current_exception();
                 return 2;
             }
             return 0;
@@ -45,7 +45,7 @@ TApplicationHook::TApplicationHook(TMessageTarget* window)
 }
 
 TApplicationHook::~TApplicationHook() {
-    subclasser_.Unhook(*window_);
+    m_subclasser.Unhook(*m_window);
 }
 
 }  // namespace toolkit

@@ -1,4 +1,4 @@
-#include "controls/BrowseFolder.h"
+#include "toolkit/controls/BrowseFolder.h"
 
 #include <sys/stat.h>
 
@@ -73,16 +73,16 @@ std::string SpecialFolderPath(TSHFolders folder) {
 }
 
 void TBrowseFolder::SetCustomButtonEnabled(bool value) {
-    customButtonEnabled_ = value;
-    if (open_ != nullptr) {
-        open_->SetCustomButtonEnabled(value);
+    m_customButtonEnabled = value;
+    if (m_open != nullptr) {
+        m_open->SetCustomButtonEnabled(value);
     }
 }
 
 void TBrowseFolder::SetCustomButtonCaption(const std::string& value) {
-    customButtonCaption_ = value;
-    if (open_ != nullptr) {
-        open_->SetCustomButtonCaption(value);
+    m_customButtonCaption = value;
+    if (m_open != nullptr) {
+        m_open->SetCustomButtonCaption(value);
     }
 }
 
@@ -95,18 +95,18 @@ bool TBrowseFolder::Execute() {
     options.customButton = customButtonVisible;
     options.customButtonIsCheckBox = customButtonType == TCustomButtonType::btCheckBox;
     options.customButtonChecked = customButtonChecked;
-    options.customButtonEnabled = customButtonEnabled_;
-    options.customButtonCaption = customButtonCaption_;
-    options.customButtonWidth = customButtonWidth_;
+    options.customButtonEnabled = m_customButtonEnabled;
+    options.customButtonCaption = m_customButtonCaption;
+    options.customButtonWidth = m_customButtonWidth;
     platform::FolderDialog dialog(options);
     dialog.onInitialized = [this](platform::FolderDialog& open) {
-        open_ = &open;
+        m_open = &open;
         if (onInitialized) {
             onInitialized(*this, open.NativeDialog());
         }
     };
     dialog.onSelectionChanged = [this](platform::FolderDialog& open, const std::string& path) {
-        current_ = path;
+        m_current = path;
         if (showPathInStatusArea) {
             open.SetStatusText(ShortenPath(path, '/', "...", 35));
         }
@@ -131,12 +131,12 @@ bool TBrowseFolder::Execute() {
     };
     std::string chosen;
     const bool accepted = dialog.Execute(chosen);
-    open_ = nullptr;
+    m_open = nullptr;
     if (!accepted) {
         return false;
     }
     directory = chosen;
-    current_ = chosen;
+    m_current = chosen;
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "controls/CheckboxTree.h"
+#include "toolkit/controls/CheckboxTree.h"
 
 #include <functional>
 
@@ -21,9 +21,9 @@ bool IsTreeNodeCheckEnabled(std::int32_t stateIndex) {
 
 TButtonImageList::TButtonImageList() {
     Rebuild();
-    watch_ = platform::WatchThemeChanges([this] {
+    m_watch = platform::WatchThemeChanges([this] {
         Rebuild();
-        for (const auto& listener : listeners_) {
+        for (const auto& listener : m_listeners) {
             listener();
         }
     });
@@ -45,8 +45,8 @@ void TButtonImageList::Rebuild() {
             }
         }
     }
-    pictures_ = std::move(pictures);
-    ++generation_;
+    m_pictures = std::move(pictures);
+    ++m_generation;
 }
 
 const std::vector<std::uint32_t>& TButtonImageList::Picture(std::int32_t index) {
@@ -54,16 +54,16 @@ const std::vector<std::uint32_t>& TButtonImageList::Picture(std::int32_t index) 
     if (index < 0 || index >= 8) {
         return none;
     }
-    return pictures_[static_cast<std::size_t>(index)];
+    return m_pictures[static_cast<std::size_t>(index)];
 }
 
 TCheckboxTreeView::TCheckboxTreeView() {
     TButtonImageList& images = TButtonImageList::Instance();
-    images.listeners_.push_back([this] { RefreshAll(); });
-    const std::size_t slot = images.listeners_.size() - 1;
-    watch_ = std::shared_ptr<void>(
-        nullptr, [slot](void*) { TButtonImageList::Instance().listeners_[slot] = [] {}; });
-    view_.onKeyPress = [this](char32_t& key) {
+    images.m_listeners.push_back([this] { RefreshAll(); });
+    const std::size_t slot = images.m_listeners.size() - 1;
+    m_watch = std::shared_ptr<void>(
+        nullptr, [slot](void*) { TButtonImageList::Instance().m_listeners[slot] = [] {}; });
+    m_view.onKeyPress = [this](char32_t& key) {
         TTreeNode* selected = Selected();
         if (key == U' ' && selected != nullptr) {
             if (onStateImageClick) {
@@ -76,20 +76,20 @@ TCheckboxTreeView::TCheckboxTreeView() {
             onKeyPress(*this, key);
         }
     };
-    view_.onNodePressed = [this](platform::TreeView::Node* viewNode) {
+    m_view.onNodePressed = [this](platform::TreeView::Node* viewNode) {
         TTreeNode* node = Find(viewNode);
         if (node != nullptr && onStateImageClick) {
             onStateImageClick(*this, *node);
         }
     };
     // The selected node is drawn in the selection's colours, the others greyed when due.
-    view_.onSelectionChanged = [this](platform::TreeView::Node* viewNode) {
+    m_view.onSelectionChanged = [this](platform::TreeView::Node* viewNode) {
         RefreshAll();
         if (onChange) {
             onChange(*this, Find(viewNode));
         }
     };
-    view_.onNodeDoubleClicked = [this](platform::TreeView::Node* viewNode) {
+    m_view.onNodeDoubleClicked = [this](platform::TreeView::Node* viewNode) {
         TTreeNode* node = Find(viewNode);
         if (node != nullptr && onDblClick) {
             onDblClick(*this, *node);
@@ -98,7 +98,7 @@ TCheckboxTreeView::TCheckboxTreeView() {
 }
 
 TCheckboxTreeView::~TCheckboxTreeView() {
-    view_.onSelectionChanged = nullptr;
+    m_view.onSelectionChanged = nullptr;
 }
 
 TTreeNode& TCheckboxTreeView::AddNode(TTreeNode* parent, const std::string& text,
@@ -107,9 +107,9 @@ TTreeNode& TCheckboxTreeView::AddNode(TTreeNode* parent, const std::string& text
     node->text = text;
     node->stateIndex = stateIndex;
     node->parent = parent;
-    node->view = view_.AddNode(parent != nullptr ? parent->view : nullptr, text);
+    node->view = m_view.AddNode(parent != nullptr ? parent->view : nullptr, text);
     TTreeNode& added = *node;
-    (parent != nullptr ? parent->children : roots_).push_back(std::move(node));
+    (parent != nullptr ? parent->children : m_roots).push_back(std::move(node));
     Refresh(added);
     return added;
 }
@@ -128,23 +128,23 @@ void TCheckboxTreeView::SetCut(TTreeNode& node, bool cut) {
 }
 
 TTreeNode* TCheckboxTreeView::Selected() const {
-    return Find(view_.Selected());
+    return Find(m_view.Selected());
 }
 
 void TCheckboxTreeView::Select(TTreeNode& node) {
-    view_.Select(node.view);
+    m_view.Select(node.view);
 }
 
 std::int32_t TCheckboxTreeView::NodeTextColor(const TTreeNode& node) const {
     const bool greyed = !IsTreeNodeCheckEnabled(node.stateIndex) || node.cut;
-    if (greyed && view_.Selected() != node.view) {
+    if (greyed && m_view.Selected() != node.view) {
         return gui::ResolveSystemColor(gui::clGrayText) & 0xFFFFFF;
     }
     return -1;
 }
 
 void TCheckboxTreeView::SetImages(TIconList* images) {
-    images_ = images;
+    m_images = images;
     RefreshAll();
 }
 
@@ -156,13 +156,13 @@ void TCheckboxTreeView::SetImageIndex(TTreeNode& node, std::int32_t imageIndex) 
 std::vector<std::uint32_t> TCheckboxTreeView::NodePicture(const TTreeNode& node,
                                                           std::int32_t& width) const {
     const std::vector<std::uint32_t>& state = TButtonImageList::Instance().Picture(node.stateIndex);
-    const bool hasImage = images_ != nullptr && node.imageIndex >= 0 &&
-                          node.imageIndex < images_->Count() && images_->Height() == 16;
+    const bool hasImage = m_images != nullptr && node.imageIndex >= 0 &&
+                          node.imageIndex < m_images->Count() && m_images->Height() == 16;
     if (!hasImage) {
         width = state.empty() ? 0 : 16;
         return state;
     }
-    const std::int32_t imageWidth = images_->Width();
+    const std::int32_t imageWidth = m_images->Width();
     width = 16 + imageWidth;
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * 16, 0);
     for (std::int32_t y = 0; y < 16 && !state.empty(); ++y) {
@@ -171,7 +171,7 @@ std::vector<std::uint32_t> TCheckboxTreeView::NodePicture(const TTreeNode& node,
                 state[static_cast<std::size_t>(y * 16 + x)];
         }
     }
-    const gui::TIcon& icon = images_->Icon(node.imageIndex);
+    const gui::TIcon& icon = m_images->Icon(node.imageIndex);
     const std::vector<std::uint32_t> image = icon.Picture().Pixels();
     const gui::TColor window = gui::ResolveSystemColor(gui::clWindow);
     for (std::int32_t y = 0; y < 16 && y < icon.Height(); ++y) {
@@ -193,10 +193,10 @@ std::vector<std::uint32_t> TCheckboxTreeView::NodePicture(const TTreeNode& node,
 void TCheckboxTreeView::Refresh(TTreeNode& node) {
     std::int32_t width = 0;
     const std::vector<std::uint32_t> picture = NodePicture(node, width);
-    view_.SetNodePicture(node.view, width, 16, picture);
+    m_view.SetNodePicture(node.view, width, 16, picture);
     const std::int32_t color = NodeTextColor(node);
     // The view takes 0x00RRGGBB; our colours are 0x00BBGGRR.
-    view_.SetNodeTextColor(
+    m_view.SetNodeTextColor(
         node.view,
         color < 0 ? -1 : ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
 }
@@ -209,7 +209,7 @@ void TCheckboxTreeView::RefreshAll() {
                 walk(node->children);
             }
         };
-    walk(roots_);
+    walk(m_roots);
 }
 
 std::vector<TTreeNode*> TCheckboxTreeView::NodesInOrder() const {
@@ -221,7 +221,7 @@ std::vector<TTreeNode*> TCheckboxTreeView::NodesInOrder() const {
                 walk(node->children);
             }
         };
-    walk(roots_);
+    walk(m_roots);
     return nodes;
 }
 
@@ -241,7 +241,7 @@ TTreeNode* TCheckboxTreeView::Find(platform::TreeView::Node* viewNode) const {
         }
         return nullptr;
     };
-    return walk(roots_);
+    return walk(m_roots);
 }
 
 }  // namespace toolkit

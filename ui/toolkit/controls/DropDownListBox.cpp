@@ -1,10 +1,10 @@
-#include "controls/DropDownListBox.h"
+#include "toolkit/controls/DropDownListBox.h"
 
 #include <algorithm>
 
-#include "graphics/BitmapTools.h"
 #include "gui/Bitmap.h"
 #include "gui/Colors.h"
+#include "toolkit/graphics/BitmapTools.h"
 
 namespace toolkit {
 namespace {
@@ -19,38 +19,39 @@ std::int32_t TextRowHeight() {
 
 }  // namespace
 
-TDropDownListBox::TDropDownListBox() : control_(this) {
-    popup_.SetContent(control_.NativeWidget());
-    timer_.onTimer = [this] { AutoScrollStep(); };
+TDropDownListBox::TDropDownListBox() : m_control(this) {
+    m_popup.SetContent(m_control.NativeWidget());
+    m_timer.onTimer = [this] { AutoScrollStep(); };
     SetRowCount(7);
 }
 
 TDropDownListBox::~TDropDownListBox() {
-    timer_.SetEnabled(false);
-    popup_.SetContent(nullptr);
+    m_timer.SetEnabled(false);
+    m_popup.SetContent(nullptr);
 }
 
 void TDropDownListBox::SetItems(const TListEntries* items) {
-    items_ = items != nullptr ? items : &own_;
-    SetBounds(left_, top_, width_, height_);
+    m_items = items != nullptr ? items : &m_own;
+    SetBounds(m_left, m_top, m_width, m_height);
 }
 
 std::int32_t TDropDownListBox::RowHeight() const {
     std::int32_t height = TextRowHeight() + 1;
-    if (images_ != nullptr) {
-        height = std::max(height, images_->height + 2);
+    if (m_images != nullptr) {
+        height = std::max(height, m_images->height + 2);
     }
     return height;
 }
 
 std::int32_t TDropDownListBox::ClientWidth() const {
     return std::max(
-        0, width_ - 2 - (control_.ScrollBarShown(true) ? width_ - 2 - control_.ClientWidth() : 0));
+        0,
+        m_width - 2 - (m_control.ScrollBarShown(true) ? m_width - 2 - m_control.ClientWidth() : 0));
 }
 
 void TDropDownListBox::SetRowCount(std::int32_t rows) {
     rows = std::clamp(rows, 1, kMaxRows);
-    SetBounds(left_, top_, width_, rows * RowHeight() + BorderHeight());
+    SetBounds(m_left, m_top, m_width, rows * RowHeight() + BorderHeight());
 }
 
 void TDropDownListBox::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
@@ -61,77 +62,78 @@ void TDropDownListBox::SetBounds(std::int32_t left, std::int32_t top, std::int32
     } else if (Count() < rows) {
         rows = Count();
     }
-    rowCount_ = rows;
-    maxTopIndex_ = std::max(0, Count() - rowCount_);
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = BorderHeight() + rows * RowHeight();
-    control_.SetBounds(0, 0, std::max(0, width_ - 2), std::max(0, height_ - 2));
-    if (topIndex_ > maxTopIndex_) {
-        topIndex_ = maxTopIndex_;
+    m_rowCount = rows;
+    m_maxTopIndex = std::max(0, Count() - m_rowCount);
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = BorderHeight() + rows * RowHeight();
+    m_control.SetBounds(0, 0, std::max(0, m_width - 2), std::max(0, m_height - 2));
+    if (m_topIndex > m_maxTopIndex) {
+        m_topIndex = m_maxTopIndex;
     }
     UpdateScrollBar();
-    if (popup_.Visible()) {
-        popup_.ShowAt(gui::Bounds(left_, top_, width_, height_));
+    if (m_popup.Visible()) {
+        m_popup.ShowAt(gui::Bounds(m_left, m_top, m_width, m_height));
     }
 }
 
 void TDropDownListBox::SetItemIndex(std::int32_t index) {
-    if (index == itemIndex_) {
+    if (index == m_itemIndex) {
         return;
     }
-    const std::int32_t old = itemIndex_;
-    itemIndex_ = std::clamp(index, 0, std::max(0, Count() - 1));
+    const std::int32_t old = m_itemIndex;
+    m_itemIndex = std::clamp(index, 0, std::max(0, Count() - 1));
     if (Count() == 0) {
-        itemIndex_ = -1;
+        m_itemIndex = -1;
     }
-    ScrollIntoView(itemIndex_ >= old);
+    ScrollIntoView(m_itemIndex >= old);
 }
 
 void TDropDownListBox::ScrollIntoView(bool downward) {
-    if (itemIndex_ >= 0 && (itemIndex_ < topIndex_ || itemIndex_ > topIndex_ + rowCount_ - 1)) {
-        topIndex_ = downward ? std::max(0, itemIndex_ - rowCount_ + 1) : itemIndex_;
+    if (m_itemIndex >= 0 &&
+        (m_itemIndex < m_topIndex || m_itemIndex > m_topIndex + m_rowCount - 1)) {
+        m_topIndex = downward ? std::max(0, m_itemIndex - m_rowCount + 1) : m_itemIndex;
     }
     UpdateScrollBar();
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TDropDownListBox::UpdateScrollBar() {
-    if (barMax_ == maxTopIndex_ && barPos_ == topIndex_) {
+    if (m_barMax == m_maxTopIndex && m_barPos == m_topIndex) {
         return;
     }
-    barMax_ = maxTopIndex_;
-    barPos_ = topIndex_;
-    control_.SetScrollBar(true, maxTopIndex_ + rowCount_, rowCount_, topIndex_);
+    m_barMax = m_maxTopIndex;
+    m_barPos = m_topIndex;
+    m_control.SetScrollBar(true, m_maxTopIndex + m_rowCount, m_rowCount, m_topIndex);
 }
 
 void TDropDownListBox::SetTopIndex(std::int32_t top) {
-    topIndex_ = std::clamp(top, 0, maxTopIndex_);
+    m_topIndex = std::clamp(top, 0, m_maxTopIndex);
     UpdateScrollBar();
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TDropDownListBox::Scrolled(bool vertical, std::int32_t pos) {
     if (vertical) {
-        barPos_ = pos;
+        m_barPos = pos;
         SetTopIndex(pos);
     }
 }
 
 void TDropDownListBox::MouseWheel(std::int32_t delta, gui::TShiftState) {
     const std::int32_t notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1);
-    SetTopIndex(topIndex_ - notches * kWheelScrollLines);
+    SetTopIndex(m_topIndex - notches * kWheelScrollLines);
 }
 
 void TDropDownListBox::KeyDown(std::uint16_t& key, gui::TShiftState) {
-    pointerInsideOrKey_ = true;
+    m_pointerInsideOrKey = true;
     switch (key) {
         case gui::VK_PRIOR:
-            SetItemIndex(itemIndex_ - rowCount_ + 1);
+            SetItemIndex(m_itemIndex - m_rowCount + 1);
             break;
         case gui::VK_NEXT:
-            SetItemIndex(itemIndex_ + rowCount_ - 1);
+            SetItemIndex(m_itemIndex + m_rowCount - 1);
             break;
         case gui::VK_END:
             SetItemIndex(Count());
@@ -141,20 +143,20 @@ void TDropDownListBox::KeyDown(std::uint16_t& key, gui::TShiftState) {
             break;
         case gui::VK_LEFT:
         case gui::VK_UP:
-            SetItemIndex(itemIndex_ - 1);
+            SetItemIndex(m_itemIndex - 1);
             break;
         case gui::VK_RIGHT:
         case gui::VK_DOWN:
-            SetItemIndex(itemIndex_ + 1);
+            SetItemIndex(m_itemIndex + 1);
             break;
         default:
             break;
     }
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 std::int32_t TDropDownListBox::RowAt(std::int32_t y) const {
-    return topIndex_ + y / RowHeight();
+    return m_topIndex + y / RowHeight();
 }
 
 void TDropDownListBox::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t,
@@ -162,8 +164,8 @@ void TDropDownListBox::MouseDown(gui::TMouseButton button, gui::TShiftState, std
     if (button != gui::TMouseButton::mbLeft) {
         return;
     }
-    buttonDown_ = true;
-    if (!tracking_) {
+    m_buttonDown = true;
+    if (!m_tracking) {
         BeginTracking();
     }
 }
@@ -171,27 +173,27 @@ void TDropDownListBox::MouseDown(gui::TMouseButton button, gui::TShiftState, std
 void TDropDownListBox::DblClick(gui::TMouseButton button, gui::TShiftState, std::int32_t,
                                 std::int32_t y) {
     // The second press of a double click starts no tracking of its own.
-    if (button == gui::TMouseButton::mbLeft && RowAt(y) == itemIndex_ && onDblClick) {
+    if (button == gui::TMouseButton::mbLeft && RowAt(y) == m_itemIndex && onDblClick) {
         onDblClick(*this);
     }
 }
 
 void TDropDownListBox::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-    if (!tracking_) {
+    if (!m_tracking) {
         return;
     }
-    const bool held = (shift & gui::ssLeft) != 0 || buttonDown_;
+    const bool held = (shift & gui::ssLeft) != 0 || m_buttonDown;
     const std::int32_t width = ClientWidth();
     const std::int32_t height = ClientHeight();
     if (held || (x >= 0 && x <= width)) {
         const std::int32_t clampedY = std::clamp(y, 0, std::max(0, height - 1));
         SetItemIndex(RowAt(clampedY));
     }
-    lastY_ = y;
+    m_lastY = y;
     const bool inside = x >= 0 && x < width && y >= 0 && y < height;
-    if (inside != pointerInsideOrKey_) {
-        pointerInsideOrKey_ = inside;
-        control_.Invalidate();
+    if (inside != m_pointerInsideOrKey) {
+        m_pointerInsideOrKey = inside;
+        m_control.Invalidate();
     }
     if (held) {
         AutoScroll();
@@ -201,113 +203,113 @@ void TDropDownListBox::MouseMove(gui::TShiftState shift, std::int32_t x, std::in
 void TDropDownListBox::AutoScroll() {
     std::int32_t distance = 0;
     std::int32_t direction = 0;
-    if (lastY_ < 0) {
-        distance = -lastY_;
+    if (m_lastY < 0) {
+        distance = -m_lastY;
         direction = -1;
-    } else if (lastY_ >= ClientHeight()) {
-        distance = lastY_ - ClientHeight() + 1;
+    } else if (m_lastY >= ClientHeight()) {
+        distance = m_lastY - ClientHeight() + 1;
         direction = 1;
     }
     if (direction == 0) {
         StopAutoScroll();
         return;
     }
-    SetItemIndex(itemIndex_ + direction);
-    autoScrollInterval_ = std::max(0, 200 - 15 * distance);
-    autoScrolling_ = true;
-    timer_.SetEnabled(false);
-    timer_.SetInterval(autoScrollInterval_);
-    timer_.SetEnabled(true);
+    SetItemIndex(m_itemIndex + direction);
+    m_autoScrollInterval = std::max(0, 200 - 15 * distance);
+    m_autoScrolling = true;
+    m_timer.SetEnabled(false);
+    m_timer.SetInterval(m_autoScrollInterval);
+    m_timer.SetEnabled(true);
 }
 
 void TDropDownListBox::AutoScrollStep() {
-    if (autoScrolling_) {
+    if (m_autoScrolling) {
         AutoScroll();
     }
 }
 
 void TDropDownListBox::StopAutoScroll() {
-    timer_.SetEnabled(false);
-    autoScrolling_ = false;
+    m_timer.SetEnabled(false);
+    m_autoScrolling = false;
 }
 
 void TDropDownListBox::EndTracking() {
-    if (tracking_) {
+    if (m_tracking) {
         StopAutoScroll();
-        tracking_ = false;
+        m_tracking = false;
     }
 }
 
 void TDropDownListBox::CancelMode() {
     EndTracking();
-    buttonDown_ = false;
+    m_buttonDown = false;
 }
 
 void TDropDownListBox::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                                std::int32_t y) {
     if (button == gui::TMouseButton::mbLeft) {
-        buttonDown_ = false;
-        if (tracking_) {
+        m_buttonDown = false;
+        if (m_tracking) {
             EndTracking();
             if (y >= 0 && y < ClientHeight()) {
                 SetItemIndex(RowAt(y));
             }
         }
     }
-    control_.Invalidate();
+    m_control.Invalidate();
     if (onMouseUp) {
         onMouseUp(*this, button, shift, x, y);
     }
 }
 
 void TDropDownListBox::ShowAt(std::int32_t screenLeft, std::int32_t screenTop) {
-    left_ = screenLeft;
-    top_ = screenTop;
-    pointerInsideOrKey_ = false;
-    popup_.ShowAt(gui::Bounds(left_, top_, width_, height_));
+    m_left = screenLeft;
+    m_top = screenTop;
+    m_pointerInsideOrKey = false;
+    m_popup.ShowAt(gui::Bounds(m_left, m_top, m_width, m_height));
     ScrollIntoView(true);
 }
 
 void TDropDownListBox::Hide() {
     CancelMode();
-    popup_.Hide();
+    m_popup.Hide();
 }
 
 bool TDropDownListBox::Visible() const {
-    return popup_.Visible();
+    return m_popup.Visible();
 }
 
 void TDropDownListBox::Paint(gui::TCanvas& canvas, const gui::TRect&) {
     canvas.brush.color = gui::clWindow;
-    canvas.FillRect(gui::TRect{0, 0, control_.ClientWidth(), control_.ClientHeight()});
+    canvas.FillRect(gui::TRect{0, 0, m_control.ClientWidth(), m_control.ClientHeight()});
     const std::int32_t rowHeight = RowHeight();
-    for (std::int32_t row = 0; row <= rowCount_; ++row) {
-        const std::int32_t index = topIndex_ + row;
+    for (std::int32_t row = 0; row <= m_rowCount; ++row) {
+        const std::int32_t index = m_topIndex + row;
         if (index >= Count()) {
             break;
         }
         DrawItem(canvas, index,
-                 gui::TRect{0, row * rowHeight, control_.ClientWidth(), (row + 1) * rowHeight});
+                 gui::TRect{0, row * rowHeight, m_control.ClientWidth(), (row + 1) * rowHeight});
     }
 }
 
 void TDropDownListBox::DrawItem(gui::TCanvas& canvas, std::int32_t index, const gui::TRect& rect) {
-    const bool focusRow = index == itemIndex_;
+    const bool focusRow = index == m_itemIndex;
     const bool highlighted = focusRow && ShowsSelectionHighlighted();
-    const std::string text = items_->Get(index);
+    const std::string text = m_items->Get(index);
     constexpr std::uint32_t kFlags =
         gui::DT_SINGLELINE | gui::DT_END_ELLIPSIS | gui::DT_NOPREFIX | gui::DT_VCENTER;
     gui::TRect textRect = rect;
-    if (images_ != nullptr) {
+    if (m_images != nullptr) {
         std::int32_t imageIndex = -1;
         if (onFetchItemImage) {
             onFetchItemImage(*this, index, imageIndex);
         }
-        const std::int32_t column = images_->width + 4;
+        const std::int32_t column = m_images->width + 4;
         canvas.brush.color = gui::clWindow;
         canvas.FillRect(gui::TRect{rect.left, rect.top, rect.left + column, rect.bottom});
-        if (const TMaskedBitmap* image = images_->GetBitmap(imageIndex)) {
-            TLayerBitmap layer(images_->width, images_->height, TPixelFormat::pf24bit);
+        if (const TMaskedBitmap* image = m_images->GetBitmap(imageIndex)) {
+            TLayerBitmap layer(m_images->width, m_images->height, TPixelFormat::pf24bit);
             layer.Fill(gui::ResolveSystemColor(gui::clWindow));
             if (highlighted) {
                 TMaskedBitmap tinted = *image;
@@ -318,7 +320,7 @@ void TDropDownListBox::DrawItem(gui::TCanvas& canvas, std::int32_t index, const 
             }
             gui::TBitmap bitmap;
             layer.SaveToBitmap(bitmap);
-            canvas.Draw(rect.left + 2, rect.top + (rect.Height() - images_->height) / 2, bitmap);
+            canvas.Draw(rect.left + 2, rect.top + (rect.Height() - m_images->height) / 2, bitmap);
         }
         textRect.left += column;
         gui::TRect measure{textRect.left + 2, textRect.top + 2, textRect.right - 2,

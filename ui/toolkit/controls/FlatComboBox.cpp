@@ -1,4 +1,4 @@
-#include "controls/FlatComboBox.h"
+#include "toolkit/controls/FlatComboBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include "gui/Colors.h"
 #include "gui/Screen.h"
 #include "platform/Utf16.h"
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace toolkit {
 namespace {
@@ -78,24 +78,24 @@ void DrawButtonArrow(gui::TCanvas& canvas, const gui::TRect& button, bool enable
 // ---- TFlatComboBoxStrings ----
 
 std::int32_t TFlatComboBoxStrings::Count() const {
-    return combo_.VirtualItems() ? virtualCount_ : static_cast<std::int32_t>(strings_.size());
+    return m_combo.VirtualItems() ? m_virtualCount : static_cast<std::int32_t>(m_strings.size());
 }
 
 std::string TFlatComboBoxStrings::Get(std::int32_t index) const {
-    if (combo_.VirtualItems()) {
+    if (m_combo.VirtualItems()) {
         std::string text;
-        if (combo_.onFetchItemText && index >= 0 && index < virtualCount_) {
-            combo_.onFetchItemText(combo_, index, text);
+        if (m_combo.onFetchItemText && index >= 0 && index < m_virtualCount) {
+            m_combo.onFetchItemText(m_combo, index, text);
         }
         return text;
     }
-    return index >= 0 && index < Count() ? strings_[static_cast<std::size_t>(index)]
+    return index >= 0 && index < Count() ? m_strings[static_cast<std::size_t>(index)]
                                          : std::string();
 }
 
 void TFlatComboBoxStrings::Put(std::int32_t index, const std::string& text) {
-    if (!combo_.VirtualItems() && index >= 0 && index < Count()) {
-        strings_[static_cast<std::size_t>(index)] = text;
+    if (!m_combo.VirtualItems() && index >= 0 && index < Count()) {
+        m_strings[static_cast<std::size_t>(index)] = text;
     }
 }
 
@@ -106,47 +106,47 @@ std::int32_t TFlatComboBoxStrings::Add(const std::string& text) {
 }
 
 void TFlatComboBoxStrings::Insert(std::int32_t index, const std::string& text) {
-    if (combo_.VirtualItems()) {
+    if (m_combo.VirtualItems()) {
         return;
     }
     index = std::clamp(index, 0, Count());
-    strings_.insert(strings_.begin() + index, text);
+    m_strings.insert(m_strings.begin() + index, text);
     // The selection stays on the same entry.
-    if (combo_.ItemIndex() >= 0 && index <= combo_.ItemIndex()) {
-        combo_.ShiftItemIndex(1);
+    if (m_combo.ItemIndex() >= 0 && index <= m_combo.ItemIndex()) {
+        m_combo.ShiftItemIndex(1);
     }
 }
 
 void TFlatComboBoxStrings::Delete(std::int32_t index) {
-    if (combo_.VirtualItems() || index < 0 || index >= Count()) {
+    if (m_combo.VirtualItems() || index < 0 || index >= Count()) {
         return;
     }
-    strings_.erase(strings_.begin() + index);
-    if (index == combo_.ItemIndex()) {
-        combo_.SetItemIndex(-1);
-    } else if (index < combo_.ItemIndex()) {
-        combo_.ShiftItemIndex(-1);
+    m_strings.erase(m_strings.begin() + index);
+    if (index == m_combo.ItemIndex()) {
+        m_combo.SetItemIndex(-1);
+    } else if (index < m_combo.ItemIndex()) {
+        m_combo.ShiftItemIndex(-1);
     }
 }
 
 void TFlatComboBoxStrings::Clear() {
-    strings_.clear();
-    combo_.SetItemIndex(-1);
+    m_strings.clear();
+    m_combo.SetItemIndex(-1);
 }
 
 void TFlatComboBoxStrings::SetVirtualCount(std::int32_t count) {
-    if (combo_.VirtualItems()) {
-        virtualCount_ = std::max(0, count);
+    if (m_combo.VirtualItems()) {
+        m_virtualCount = std::max(0, count);
     }
 }
 
 void TFlatComboBoxStrings::Assign(const TListEntries& source) {
-    strings_.clear();
+    m_strings.clear();
     for (std::int32_t i = 0; i < source.Count(); ++i) {
-        strings_.push_back(source.Get(i));
+        m_strings.push_back(source.Get(i));
     }
     const auto* other = dynamic_cast<const TFlatComboBoxStrings*>(&source);
-    if (other != nullptr && other->combo_.VirtualItems()) {
+    if (other != nullptr && other->m_combo.VirtualItems()) {
         SetVirtualCount(other->Count());
     }
 }
@@ -163,159 +163,159 @@ std::int32_t TFlatComboBoxStrings::IndexOf(const std::string& text) const {
 
 // ---- TCustomFlatComboBox ----
 
-TCustomFlatComboBox::TCustomFlatComboBox() : control_(this) {
-    timer_.SetInterval(kTypeAheadInterval);
-    timer_.onTimer = [this] { ClearSearch(); };
-    list_.onMouseUp = [this](TDropDownListBox& list, gui::TMouseButton button, gui::TShiftState,
-                             std::int32_t x, std::int32_t y) {
+TCustomFlatComboBox::TCustomFlatComboBox() : m_control(this) {
+    m_timer.SetInterval(kTypeAheadInterval);
+    m_timer.onTimer = [this] { ClearSearch(); };
+    m_list.onMouseUp = [this](TDropDownListBox& list, gui::TMouseButton button, gui::TShiftState,
+                              std::int32_t x, std::int32_t y) {
         if (button == gui::TMouseButton::mbLeft) {
             ListMouseUp(list, x, y);
         }
     };
-    list_.onFetchItemImage = [this](TDropDownListBox&, std::int32_t index, std::int32_t& image) {
+    m_list.onFetchItemImage = [this](TDropDownListBox&, std::int32_t index, std::int32_t& image) {
         image = GetItemImageIndex(index);
     };
-    list_.Popup().SetOwner(control_.NativeWidget());
-    list_.Popup().onCancel = [this] { CloseUp(false); };
+    m_list.Popup().SetOwner(m_control.NativeWidget());
+    m_list.Popup().onCancel = [this] { CloseUp(false); };
     SetListStyle(false);
-    control_.SetBounds(0, 0, width_, height_);
+    m_control.SetBounds(0, 0, m_width, m_height);
 }
 
 TCustomFlatComboBox::~TCustomFlatComboBox() {
-    timer_.SetEnabled(false);
-    list_.Popup().onCancel = nullptr;
-    edit_.reset();
+    m_timer.SetEnabled(false);
+    m_list.Popup().onCancel = nullptr;
+    m_edit.reset();
 }
 
 void TCustomFlatComboBox::ShiftItemIndex(std::int32_t delta) {
-    itemIndex_ += delta;
+    m_itemIndex += delta;
 }
 
 std::string TCustomFlatComboBox::Text() const {
-    return edit_ != nullptr ? edit_->Text() : text_;
+    return m_edit != nullptr ? m_edit->Text() : m_text;
 }
 
 void TCustomFlatComboBox::SetText(const std::string& text) {
-    text_ = text;
-    if (edit_ != nullptr) {
-        edit_->SetText(text);
+    m_text = text;
+    if (m_edit != nullptr) {
+        m_edit->SetText(text);
     } else {
-        control_.Invalidate();
+        m_control.Invalidate();
     }
 }
 
 void TCustomFlatComboBox::SetItemIndex(std::int32_t index) {
-    index = std::clamp(index, -1, items_.Count() - 1);
-    const std::string text = index >= 0 ? items_.Get(index) : std::string();
-    if (index == itemIndex_ && Text() == text) {
+    index = std::clamp(index, -1, m_items.Count() - 1);
+    const std::string text = index >= 0 ? m_items.Get(index) : std::string();
+    if (index == m_itemIndex && Text() == text) {
         return;
     }
-    itemIndex_ = index;
+    m_itemIndex = index;
     SetText(text);
     ClearSearch();
-    control_.Invalidate();
-    if (edit_ != nullptr) {
-        edit_->SelectAll();
+    m_control.Invalidate();
+    if (m_edit != nullptr) {
+        m_edit->SelectAll();
     }
 }
 
 void TCustomFlatComboBox::SetDroppedDown(bool dropped) {
-    if (dropped == droppedDown_) {
+    if (dropped == m_droppedDown) {
         return;
     }
-    droppedDown_ = dropped;
+    m_droppedDown = dropped;
     if (dropped) {
         DropDown(true);
         // A drop-down that did not open (a descendant may refuse) leaves the combo closed.
-        droppedDown_ = listVisible_;
+        m_droppedDown = m_listVisible;
     } else {
         CloseUp(false);
     }
 }
 
 void TCustomFlatComboBox::SetListStyle(bool listStyle) {
-    if (listStyle == ListStyle() && (listStyle || edit_ != nullptr)) {
+    if (listStyle == ListStyle() && (listStyle || m_edit != nullptr)) {
         return;
     }
     if (listStyle) {
-        edit_.reset();
+        m_edit.reset();
     } else {
-        edit_ = std::make_unique<platform::EditBox>();
-        edit_->SetParent(control_.NativeWidget());
-        edit_->onKeyPress = [this](char32_t& key) { EditKeyPress(key); };
-        edit_->onExit = [this] { EditExit(); };
-        edit_->SetText(text_);
+        m_edit = std::make_unique<platform::EditBox>();
+        m_edit->SetParent(m_control.NativeWidget());
+        m_edit->onKeyPress = [this](char32_t& key) { EditKeyPress(key); };
+        m_edit->onExit = [this] { EditExit(); };
+        m_edit->SetText(m_text);
         LayoutEdit();
     }
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::SetFlat(bool flat) {
-    flat_ = flat;
+    m_flat = flat;
     LayoutEdit();
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::SetVirtualItems(bool virtualItems) {
-    virtualItems_ = virtualItems;
-    control_.Invalidate();
+    m_virtualItems = virtualItems;
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::SetEllipsis(TEllipsis ellipsis) {
-    ellipsis_ = ellipsis;
-    control_.Invalidate();
+    m_ellipsis = ellipsis;
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    if (edit_ != nullptr) {
-        edit_->SetEnabled(enabled);
+    m_enabled = enabled;
+    if (m_edit != nullptr) {
+        m_edit->SetEnabled(enabled);
     }
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                                     std::int32_t height) {
-    width_ = width;
-    height_ = height;
-    control_.SetBounds(left, top, width, height);
+    m_width = width;
+    m_height = height;
+    m_control.SetBounds(left, top, width, height);
     LayoutEdit();
 }
 
 void TCustomFlatComboBox::Resized() {
-    width_ = control_.ClientWidth();
-    height_ = control_.ClientHeight();
+    m_width = m_control.ClientWidth();
+    m_height = m_control.ClientHeight();
     LayoutEdit();
 }
 
 bool TCustomFlatComboBox::Focused() const {
-    return control_.Focused();
+    return m_control.Focused();
 }
 
 void TCustomFlatComboBox::SetFocus() {
-    control_.SetFocus();
+    m_control.SetFocus();
 }
 
 void TCustomFlatComboBox::LayoutEdit() {
-    if (edit_ == nullptr) {
+    if (m_edit == nullptr) {
         return;
     }
-    std::int32_t left = flat_ ? 3 : 1;
-    if (maskedImages_.Count() > 0) {
-        left += maskedImages_.width + 4;
+    std::int32_t left = m_flat ? 3 : 1;
+    if (m_maskedImages.Count() > 0) {
+        left += m_maskedImages.width + 4;
     }
     gui::TBitmap measure(1, 1);
     const std::int32_t h = measure.Canvas().TextHeight("Xy");
     const std::int32_t top =
-        flat_ ? height_ / 2 - h / 2 - 1 : (height_ - 2 * kEdge) / 2 - h / 2 - 1;
-    edit_->SetBounds(left, top, std::max(0, width_ - kScrollBarWidth - 2 * kEdge - left), h);
+        m_flat ? m_height / 2 - h / 2 - 1 : (m_height - 2 * kEdge) / 2 - h / 2 - 1;
+    m_edit->SetBounds(left, top, std::max(0, m_width - kScrollBarWidth - 2 * kEdge - left), h);
 }
 
 gui::TRect TCustomFlatComboBox::ButtonArea() const {
-    if (edit_ == nullptr) {
-        return gui::TRect{0, 0, width_, height_};
+    if (m_edit == nullptr) {
+        return gui::TRect{0, 0, m_width, m_height};
     }
-    return gui::TRect{width_ - 2 - kScrollBarWidth - 1, 2, width_ - 2, height_ - 2};
+    return gui::TRect{m_width - 2 - kScrollBarWidth - 1, 2, m_width - 2, m_height - 2};
 }
 
 void TCustomFlatComboBox::Change() {
@@ -328,13 +328,13 @@ std::int32_t TCustomFlatComboBox::PageStep() const {
     // The rows the built-in list last had room for; a combo that never showed it pages by the
     // rows it would show.
     const std::int32_t rows =
-        builtInActive_ || list_.Count() > 0 ? list_.RowCount() : dropDownCount_;
+        m_builtInActive || m_list.Count() > 0 ? m_list.RowCount() : m_dropDownCount;
     return std::max(1, rows - 1);
 }
 
 void TCustomFlatComboBox::MoveSelection(std::int32_t delta) {
-    const std::int32_t target = std::max(0, itemIndex_ + delta);
-    if (target != itemIndex_) {
+    const std::int32_t target = std::max(0, m_itemIndex + delta);
+    if (target != m_itemIndex) {
         SetItemIndex(target);
         Change();
     }
@@ -342,7 +342,7 @@ void TCustomFlatComboBox::MoveSelection(std::int32_t delta) {
 
 void TCustomFlatComboBox::SelectEdge(bool first) {
     const std::int32_t target = first ? 0 : INT32_MAX;
-    if (target != itemIndex_) {
+    if (target != m_itemIndex) {
         SetItemIndex(target);
         Change();
     }
@@ -365,77 +365,77 @@ std::int32_t TCustomFlatComboBox::GetItemImageIndex(std::int32_t index) {
 }
 
 void TCustomFlatComboBox::DropDown(bool track) {
-    if (listVisible_) {
+    if (m_listVisible) {
         return;
     }
-    hot_ = true;
-    droppedDown_ = true;
-    active_ = GetDropDownControl();
-    builtInActive_ = active_ == nullptr;
-    const gui::TPoint origin = control_.ClientToScreen(gui::TPoint{0, 0});
-    const std::int32_t partHeight = builtInActive_ ? 0 : active_->DropDownHeight();
-    if (builtInActive_) {
-        list_.SetMaskedImages(maskedImages_.Count() > 0 ? &maskedImages_ : nullptr);
-        if (virtualItems_) {
-            list_.SetItems(&items_);
+    m_hot = true;
+    m_droppedDown = true;
+    m_active = GetDropDownControl();
+    m_builtInActive = m_active == nullptr;
+    const gui::TPoint origin = m_control.ClientToScreen(gui::TPoint{0, 0});
+    const std::int32_t partHeight = m_builtInActive ? 0 : m_active->DropDownHeight();
+    if (m_builtInActive) {
+        m_list.SetMaskedImages(m_maskedImages.Count() > 0 ? &m_maskedImages : nullptr);
+        if (m_virtualItems) {
+            m_list.SetItems(&m_items);
         } else {
-            list_.OwnItems().strings.clear();
-            for (std::int32_t i = 0; i < items_.Count(); ++i) {
-                list_.OwnItems().strings.push_back(items_.Get(i));
+            m_list.OwnItems().strings.clear();
+            for (std::int32_t i = 0; i < m_items.Count(); ++i) {
+                m_list.OwnItems().strings.push_back(m_items.Get(i));
             }
-            list_.SetItems(nullptr);
+            m_list.SetItems(nullptr);
         }
-        list_.SetBounds(list_.Left(), list_.Top(), width_, list_.Height());
-        list_.SetRowCount(dropDownCount_);
-        list_.SetItemIndex(itemIndex_);
+        m_list.SetBounds(m_list.Left(), m_list.Top(), m_width, m_list.Height());
+        m_list.SetRowCount(m_dropDownCount);
+        m_list.SetItemIndex(m_itemIndex);
     }
-    const std::int32_t dropHeight = builtInActive_ ? list_.Height() : partHeight;
-    std::int32_t y = origin.y + height_;
+    const std::int32_t dropHeight = m_builtInActive ? m_list.Height() : partHeight;
+    std::int32_t y = origin.y + m_height;
     if (gui::ScreenHeight() < y + dropHeight) {
         y = origin.y - dropHeight;
     }
-    if (builtInActive_) {
-        list_.ShowAt(origin.x, y);
+    if (m_builtInActive) {
+        m_list.ShowAt(origin.x, y);
         if (track) {
-            list_.BeginTracking();
+            m_list.BeginTracking();
         }
     } else {
-        active_->Popup().SetOwner(control_.NativeWidget());
-        active_->Popup().onCancel = [this] { CloseUp(false); };
-        active_->ShowAt(origin.x, y);
+        m_active->Popup().SetOwner(m_control.NativeWidget());
+        m_active->Popup().onCancel = [this] { CloseUp(false); };
+        m_active->ShowAt(origin.x, y);
     }
-    listVisible_ = true;
-    control_.Invalidate();
+    m_listVisible = true;
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::CloseUp(bool accept) {
-    if (!listVisible_) {
+    if (!m_listVisible) {
         return;
     }
-    forwarding_ = false;
-    capturing_ = false;
-    listVisible_ = false;
-    if (builtInActive_) {
-        list_.Hide();
-    } else if (active_ != nullptr) {
-        active_->Hide();
+    m_forwarding = false;
+    m_capturing = false;
+    m_listVisible = false;
+    if (m_builtInActive) {
+        m_list.Hide();
+    } else if (m_active != nullptr) {
+        m_active->Hide();
     }
-    if (builtInActive_ && !virtualItems_) {
-        list_.OwnItems().strings.clear();
+    if (m_builtInActive && !m_virtualItems) {
+        m_list.OwnItems().strings.clear();
     }
-    if (accept && builtInActive_) {
-        SetItemIndex(list_.ItemIndex());
+    if (accept && m_builtInActive) {
+        SetItemIndex(m_list.ItemIndex());
         Change();
     }
-    control_.Invalidate();
-    droppedDown_ = false;
-    buttonPressed_ = false;
-    const gui::TPoint at = control_.CursorPos();
-    hot_ = at.x >= 0 && at.y >= 0 && at.x < width_ && at.y < height_;
+    m_control.Invalidate();
+    m_droppedDown = false;
+    m_buttonPressed = false;
+    const gui::TPoint at = m_control.CursorPos();
+    m_hot = at.x >= 0 && at.y >= 0 && at.x < m_width && at.y < m_height;
 }
 
 void TCustomFlatComboBox::ToggleDropDown() {
-    if (listVisible_) {
+    if (m_listVisible) {
         CloseUp(true);
     } else {
         DropDown(true);
@@ -448,8 +448,8 @@ void TCustomFlatComboBox::ListMouseUp(TDropDownListBox& list, std::int32_t x, st
 }
 
 gui::TPoint TCustomFlatComboBox::ToList(std::int32_t x, std::int32_t y) {
-    const gui::TPoint screen = control_.ClientToScreen(gui::TPoint{x, y});
-    return list_.Control().ScreenToClient(screen);
+    const gui::TPoint screen = m_control.ClientToScreen(gui::TPoint{x, y});
+    return m_list.Control().ScreenToClient(screen);
 }
 
 void TCustomFlatComboBox::MouseDown(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
@@ -458,46 +458,46 @@ void TCustomFlatComboBox::MouseDown(gui::TMouseButton button, gui::TShiftState, 
         return;
     }
     SetFocus();
-    if (enabled_ && ButtonArea().Contains(gui::TPoint{x, y})) {
-        buttonPressed_ = true;
-        if (edit_ != nullptr) {
-            edit_->SelectAll();
+    if (m_enabled && ButtonArea().Contains(gui::TPoint{x, y})) {
+        m_buttonPressed = true;
+        if (m_edit != nullptr) {
+            m_edit->SelectAll();
         }
     }
-    if (openedByDoubleClick_) {
-        openedByDoubleClick_ = false;
-    } else if (listVisible_) {
+    if (m_openedByDoubleClick) {
+        m_openedByDoubleClick = false;
+    } else if (m_listVisible) {
         CloseUp(false);
-    } else if (buttonPressed_) {
+    } else if (m_buttonPressed) {
         DropDown(false);
-        capturing_ = builtInActive_;
+        m_capturing = m_builtInActive;
     }
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-    if (forwarding_ && listVisible_ && builtInActive_) {
+    if (m_forwarding && m_listVisible && m_builtInActive) {
         const gui::TPoint at = ToList(x, y);
-        list_.MouseMove(shift, at.x, at.y);
+        m_list.MouseMove(shift, at.x, at.y);
         return;
     }
-    if (capturing_ && listVisible_ && builtInActive_) {
+    if (m_capturing && m_listVisible && m_builtInActive) {
         const gui::TPoint at = ToList(x, y);
-        if (at.x >= 0 && at.y >= 0 && at.x < list_.ClientWidth() && at.y < list_.ClientHeight()) {
-            capturing_ = false;
-            forwarding_ = true;
-            if (buttonPressed_) {
-                list_.MouseDown(gui::TMouseButton::mbLeft, shift, at.x, at.y);
+        if (at.x >= 0 && at.y >= 0 && at.x < m_list.ClientWidth() && at.y < m_list.ClientHeight()) {
+            m_capturing = false;
+            m_forwarding = true;
+            if (m_buttonPressed) {
+                m_list.MouseDown(gui::TMouseButton::mbLeft, shift, at.x, at.y);
             } else {
-                list_.BeginTracking();
+                m_list.BeginTracking();
             }
-            list_.MouseMove(shift | gui::ssLeft, at.x, at.y);
+            m_list.MouseMove(shift | gui::ssLeft, at.x, at.y);
             return;
         }
     }
-    if (enabled_ && !hot_ && x >= 0 && y >= 0 && x < width_ && y < height_) {
-        hot_ = true;
-        control_.Invalidate();
+    if (m_enabled && !m_hot && x >= 0 && y >= 0 && x < m_width && y < m_height) {
+        m_hot = true;
+        m_control.Invalidate();
     }
 }
 
@@ -506,40 +506,40 @@ void TCustomFlatComboBox::MouseUp(gui::TMouseButton button, gui::TShiftState shi
     if (button != gui::TMouseButton::mbLeft) {
         return;
     }
-    buttonPressed_ = false;
-    capturing_ = false;
-    if (forwarding_ && listVisible_ && builtInActive_) {
-        forwarding_ = false;
+    m_buttonPressed = false;
+    m_capturing = false;
+    if (m_forwarding && m_listVisible && m_builtInActive) {
+        m_forwarding = false;
         const gui::TPoint at = ToList(x, y);
-        list_.MouseUp(button, shift, at.x, at.y);
+        m_list.MouseUp(button, shift, at.x, at.y);
         return;
     }
-    forwarding_ = false;
-    control_.Invalidate();
+    m_forwarding = false;
+    m_control.Invalidate();
 }
 
 void TCustomFlatComboBox::DblClick(gui::TMouseButton button, gui::TShiftState, std::int32_t x,
                                    std::int32_t) {
     // With an edit and images, a double click on the image opens the list.
-    if (button != gui::TMouseButton::mbLeft || edit_ == nullptr || maskedImages_.Count() == 0) {
+    if (button != gui::TMouseButton::mbLeft || m_edit == nullptr || m_maskedImages.Count() == 0) {
         return;
     }
-    const std::int32_t left = flat_ ? 3 : 1;
-    if (x >= left && x < left + maskedImages_.width + 4 && !listVisible_) {
+    const std::int32_t left = m_flat ? 3 : 1;
+    if (x >= left && x < left + m_maskedImages.width + 4 && !m_listVisible) {
         DropDown(false);
-        openedByDoubleClick_ = true;
+        m_openedByDoubleClick = true;
     }
 }
 
 void TCustomFlatComboBox::MouseLeave() {
-    if (!droppedDown_) {
-        hot_ = false;
-        control_.Invalidate();
+    if (!m_droppedDown) {
+        m_hot = false;
+        m_control.Invalidate();
     }
 }
 
 void TCustomFlatComboBox::MouseWheel(std::int32_t delta, gui::TShiftState) {
-    if (droppedDown_) {
+    if (m_droppedDown) {
         return;
     }
     MoveSelection(delta < 0 ? 1 : -1);
@@ -557,48 +557,48 @@ void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
         ToggleDropDown();
         return;
     }
-    if (listVisible_ && (key == gui::VK_RETURN || key == gui::VK_ESCAPE)) {
+    if (m_listVisible && (key == gui::VK_RETURN || key == gui::VK_ESCAPE)) {
         const bool accept = key == gui::VK_RETURN;
         key = 0;
         CloseUp(accept);
         return;
     }
-    if (listVisible_ && !builtInActive_ && active_ != nullptr) {
-        active_->KeyDown(key, shift);
+    if (m_listVisible && !m_builtInActive && m_active != nullptr) {
+        m_active->KeyDown(key, shift);
         return;
     }
     const bool list = ListStyle();
     bool swallowed = true;
     switch (key) {
         case gui::VK_PRIOR:
-            swallowed = !listVisible_;
+            swallowed = !m_listVisible;
             if (swallowed) {
                 MoveSelection(-PageStep());
             }
             break;
         case gui::VK_NEXT:
-            swallowed = !listVisible_;
+            swallowed = !m_listVisible;
             if (swallowed) {
                 MoveSelection(PageStep());
             }
             break;
         case gui::VK_END:
         case gui::VK_HOME:
-            swallowed = !listVisible_ && list;
+            swallowed = !m_listVisible && list;
             if (swallowed) {
                 SelectEdge(key == gui::VK_HOME);
             }
             break;
         case gui::VK_LEFT:
         case gui::VK_RIGHT:
-            swallowed = !listVisible_ && list;
+            swallowed = !m_listVisible && list;
             if (swallowed) {
                 MoveSelection(key == gui::VK_LEFT ? -1 : 1);
             }
             break;
         case gui::VK_UP:
         case gui::VK_DOWN:
-            swallowed = !listVisible_;
+            swallowed = !m_listVisible;
             if (swallowed) {
                 MoveSelection(key == gui::VK_UP ? -1 : 1);
             }
@@ -611,9 +611,9 @@ void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
         key = 0;
         return;
     }
-    if (listVisible_) {
-        list_.KeyDown(key, shift);
-        if (edit_ != nullptr && (key == gui::VK_UP || key == gui::VK_DOWN)) {
+    if (m_listVisible) {
+        m_list.KeyDown(key, shift);
+        if (m_edit != nullptr && (key == gui::VK_UP || key == gui::VK_DOWN)) {
             key = 0;
         }
     }
@@ -629,11 +629,11 @@ void TCustomFlatComboBox::KeyPress(char32_t& key) {
     if (key == 0) {
         return;
     }
-    if (listVisible_) {
+    if (m_listVisible) {
         if (key == U'\r' || key == 0x1B) {
             CloseUp(key == U'\r');
-        } else if (!builtInActive_ && active_ != nullptr) {
-            active_->KeyPress(key);
+        } else if (!m_builtInActive && m_active != nullptr) {
+            m_active->KeyPress(key);
         }
         return;
     }
@@ -641,43 +641,43 @@ void TCustomFlatComboBox::KeyPress(char32_t& key) {
         return;
     }
     if (key == U'\b') {
-        DropLast(prefix_);
-        repeatLetter_ = 0;
+        DropLast(m_prefix);
+        m_repeatLetter = 0;
     } else {
         const char32_t lower = LowerChar(key);
-        const bool single = prefix_.empty();
-        AppendUtf8(prefix_, lower);
+        const bool single = m_prefix.empty();
+        AppendUtf8(m_prefix, lower);
         if (single) {
-            repeatLetter_ = lower;
-        } else if (lower != repeatLetter_) {
-            repeatLetter_ = 0;
+            m_repeatLetter = lower;
+        } else if (lower != m_repeatLetter) {
+            m_repeatLetter = 0;
         }
     }
-    guard_ = true;
+    m_guard = true;
     bool found = false;
     try {
-        found = (repeatLetter_ != 0 && SelectByChar(repeatLetter_)) || SelectByPrefix(prefix_);
+        found = (m_repeatLetter != 0 && SelectByChar(m_repeatLetter)) || SelectByPrefix(m_prefix);
     } catch (...) {
-        guard_ = false;
+        m_guard = false;
         throw;
     }
-    guard_ = false;
+    m_guard = false;
     if (found) {
-        timer_.SetEnabled(false);
-        timer_.SetEnabled(true);
+        m_timer.SetEnabled(false);
+        m_timer.SetEnabled(true);
         key = 0;
     } else if (key != U'\b') {
-        DropLast(prefix_);
+        DropLast(m_prefix);
     }
 }
 
 void TCustomFlatComboBox::ClearSearch() {
-    if (guard_) {
+    if (m_guard) {
         return;
     }
-    timer_.SetEnabled(false);
-    prefix_.clear();
-    repeatLetter_ = 0;
+    m_timer.SetEnabled(false);
+    m_prefix.clear();
+    m_repeatLetter = 0;
 }
 
 void TCustomFlatComboBox::FocusChanged(bool focused) {
@@ -691,9 +691,9 @@ void TCustomFlatComboBox::FocusChanged(bool focused) {
 }
 
 void TCustomFlatComboBox::DoEnter() {
-    control_.Invalidate();
-    if (edit_ != nullptr) {
-        edit_->SelectAll();
+    m_control.Invalidate();
+    if (m_edit != nullptr) {
+        m_edit->SelectAll();
     } else if (onEnter) {
         onEnter(*this);
     }
@@ -701,7 +701,7 @@ void TCustomFlatComboBox::DoEnter() {
 
 void TCustomFlatComboBox::DoExit() {
     ClearSearch();
-    control_.Invalidate();
+    m_control.Invalidate();
     if (onExit) {
         onExit(*this);
     }
@@ -709,43 +709,43 @@ void TCustomFlatComboBox::DoExit() {
 
 void TCustomFlatComboBox::EditKeyPress(char32_t& key) {
     if (key == U'\r' || key == 0x1B) {
-        if (listVisible_) {
+        if (m_listVisible) {
             const bool accept = key == U'\r';
             key = 0;
             CloseUp(accept);
             return;
         }
         if (key == U'\r') {
-            const bool typed = textTyped_;
-            textTyped_ = false;
-            const std::int32_t found = items_.IndexOf(edit_->Text());
-            if (found != itemIndex_ || found < 0) {
-                itemIndex_ = found;
+            const bool typed = m_textTyped;
+            m_textTyped = false;
+            const std::int32_t found = m_items.IndexOf(m_edit->Text());
+            if (found != m_itemIndex || found < 0) {
+                m_itemIndex = found;
                 Change();
             }
-            edit_->SelectAll();
+            m_edit->SelectAll();
             if (typed) {
                 key = 0;
             }
         } else {
-            SetText(itemIndex_ >= 0 ? items_.Get(itemIndex_) : std::string());
-            edit_->SelectAll();
-            textTyped_ = false;
+            SetText(m_itemIndex >= 0 ? m_items.Get(m_itemIndex) : std::string());
+            m_edit->SelectAll();
+            m_textTyped = false;
         }
         return;
     }
-    textTyped_ = true;
+    m_textTyped = true;
     if (onKeyPress) {
         onKeyPress(*this, key);
     }
 }
 
 void TCustomFlatComboBox::EditExit() {
-    if (textTyped_ && revertTypedText) {
-        SetText(itemIndex_ >= 0 ? items_.Get(itemIndex_) : std::string());
-        textTyped_ = false;
+    if (m_textTyped && revertTypedText) {
+        SetText(m_itemIndex >= 0 ? m_items.Get(m_itemIndex) : std::string());
+        m_textTyped = false;
     } else {
-        control_.Invalidate();
+        m_control.Invalidate();
     }
     if (onExit) {
         onExit(*this);
@@ -755,7 +755,7 @@ void TCustomFlatComboBox::EditExit() {
 // ---- painting ----
 
 void TCustomFlatComboBox::Paint(gui::TCanvas& canvas, const gui::TRect&) {
-    if (flat_) {
+    if (m_flat) {
         PaintFlat(canvas);
     } else {
         PaintClassic(canvas);
@@ -765,17 +765,17 @@ void TCustomFlatComboBox::Paint(gui::TCanvas& canvas, const gui::TRect&) {
 void TCustomFlatComboBox::PaintContent(gui::TCanvas& canvas, const gui::TRect& content,
                                        const gui::TRect& textArea) {
     gui::TRect textRect = textArea;
-    const std::int32_t image = GetItemImageIndex(itemIndex_);
+    const std::int32_t image = GetItemImageIndex(m_itemIndex);
     const TMaskedBitmap* bitmap =
-        maskedImages_.Count() > 0 ? maskedImages_.GetBitmap(image) : nullptr;
+        m_maskedImages.Count() > 0 ? m_maskedImages.GetBitmap(image) : nullptr;
     if (bitmap != nullptr) {
-        const std::int32_t column = maskedImages_.width + 4;
-        TLayerBitmap layer(maskedImages_.width, maskedImages_.height, TPixelFormat::pf24bit);
+        const std::int32_t column = m_maskedImages.width + 4;
+        TLayerBitmap layer(m_maskedImages.width, m_maskedImages.height, TPixelFormat::pf24bit);
         layer.Fill(gui::ResolveSystemColor(gui::clWindow));
         bitmap->DrawOnBitmap(layer, 0, 0);
         gui::TBitmap drawn;
         layer.SaveToBitmap(drawn);
-        canvas.Draw(content.left + 2, content.top + (content.Height() - maskedImages_.height) / 2,
+        canvas.Draw(content.left + 2, content.top + (content.Height() - m_maskedImages.height) / 2,
                     drawn);
         textRect.left = content.left + column;
     }
@@ -785,7 +785,7 @@ void TCustomFlatComboBox::PaintContent(gui::TCanvas& canvas, const gui::TRect& c
     const std::string text = Text();
     const bool focused = Focused();
     std::uint32_t flags = gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_VCENTER;
-    if (ellipsis_ != TEllipsis::elNone) {
+    if (m_ellipsis != TEllipsis::elNone) {
         flags |= gui::DT_END_ELLIPSIS;
     }
     const std::int32_t blank = canvas.TextWidth(" ");
@@ -798,25 +798,25 @@ void TCustomFlatComboBox::PaintContent(gui::TCanvas& canvas, const gui::TRect& c
     measure.bottom = measure.top + h;
     measure.right = std::min(measure.right, calc.right);
     const gui::TRect grown = gui::InflateRect(measure, 1, 1);
-    if (focused && !droppedDown_ && !text.empty()) {
+    if (focused && !m_droppedDown && !text.empty()) {
         canvas.brush.color = gui::clHighlight;
         canvas.FillRect(grown);
         canvas.font.color = gui::clHighlightText;
     } else {
-        canvas.font.color = enabled_ ? gui::clWindowText : gui::clGrayText;
+        canvas.font.color = m_enabled ? gui::clWindowText : gui::clGrayText;
     }
     gui::TRect drawRect{measure.left, textRect.top, textRect.right - blank, textRect.bottom};
     canvas.DrawText(drawRect, text, flags);
-    if (focused && !droppedDown_) {
+    if (focused && !m_droppedDown) {
         canvas.DrawFocusRect(grown);
     }
 }
 
 void TCustomFlatComboBox::PaintFlat(gui::TCanvas& canvas) {
-    const gui::TRect client{0, 0, width_, height_};
+    const gui::TRect client{0, 0, m_width, m_height};
     canvas.brush.color = gui::clBtnFace;
-    canvas.FillRect(gui::TRect{0, 0, width_ + 1, height_ + 1});
-    const bool framed = enabled_ && (hot_ || Focused());
+    canvas.FillRect(gui::TRect{0, 0, m_width + 1, m_height + 1});
+    const bool framed = m_enabled && (m_hot || Focused());
     if (framed) {
         DrawEdgeFrame(canvas, client, gui::clBtnShadow, gui::clBtnHighlight);
     }
@@ -824,7 +824,7 @@ void TCustomFlatComboBox::PaintFlat(gui::TCanvas& canvas) {
     gui::TRect textRect{content.left, content.top, content.right - 13, content.bottom};
     gui::TRect button{textRect.right + 1, content.top, content.right - 1, content.bottom - 1};
     textRect.right += 1;
-    canvas.brush.color = enabled_ ? gui::clWindow : gui::clBtnFace;
+    canvas.brush.color = m_enabled ? gui::clWindow : gui::clBtnFace;
     canvas.FillRect(textRect);
     PaintContent(canvas, content, textRect);
     canvas.brush.color = gui::clBtnFace;
@@ -833,16 +833,16 @@ void TCustomFlatComboBox::PaintFlat(gui::TCanvas& canvas) {
     button.bottom += 1;
     button.left += 1;
     if (framed) {
-        DrawEdgeFrame(canvas, button, buttonPressed_ ? gui::clBtnShadow : gui::clBtnHighlight,
-                      buttonPressed_ ? gui::clBtnHighlight : gui::clBtnShadow);
+        DrawEdgeFrame(canvas, button, m_buttonPressed ? gui::clBtnShadow : gui::clBtnHighlight,
+                      m_buttonPressed ? gui::clBtnHighlight : gui::clBtnShadow);
     }
-    DrawButtonArrow(canvas, button, enabled_);
+    DrawButtonArrow(canvas, button, m_enabled);
 }
 
 void TCustomFlatComboBox::PaintClassic(gui::TCanvas& canvas) {
-    const gui::TRect client{0, 0, width_, height_};
+    const gui::TRect client{0, 0, m_width, m_height};
     canvas.brush.color = gui::clBtnFace;
-    canvas.FillRect(gui::TRect{0, 0, width_ + 1, height_ + 1});
+    canvas.FillRect(gui::TRect{0, 0, m_width + 1, m_height + 1});
     // The sunken edge of the window.
     DrawEdgeFrame(canvas, client, gui::clBtnShadow, gui::clBtnHighlight);
     const gui::TRect content = gui::InflateRect(client, -kEdge, -kEdge);
@@ -850,14 +850,14 @@ void TCustomFlatComboBox::PaintClassic(gui::TCanvas& canvas) {
                         content.bottom};
     const gui::TRect button{textRect.right + 1, content.top, content.right, content.bottom};
     textRect.right += 1;
-    canvas.brush.color = enabled_ ? gui::clWindow : gui::clBtnFace;
+    canvas.brush.color = m_enabled ? gui::clWindow : gui::clBtnFace;
     canvas.FillRect(textRect);
     PaintContent(canvas, content, textRect);
     canvas.brush.color = gui::clBtnFace;
     canvas.FillRect(button);
-    DrawEdgeFrame(canvas, button, buttonPressed_ ? gui::clBtnShadow : gui::clBtnHighlight,
-                  buttonPressed_ ? gui::clBtnHighlight : gui::clBtnShadow);
-    DrawButtonArrow(canvas, button, enabled_);
+    DrawEdgeFrame(canvas, button, m_buttonPressed ? gui::clBtnShadow : gui::clBtnHighlight,
+                  m_buttonPressed ? gui::clBtnHighlight : gui::clBtnShadow);
+    DrawButtonArrow(canvas, button, m_enabled);
 }
 
 }  // namespace toolkit

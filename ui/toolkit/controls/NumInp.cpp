@@ -1,52 +1,52 @@
-#include "controls/NumInp.h"
+#include "toolkit/controls/NumInp.h"
 
 #include <climits>
 
 namespace toolkit {
 
 TCustomNumInp::TCustomNumInp() {
-    edit_.SetMaxLength(3);
-    edit_.onKeyPress = [this](char32_t& key) { KeyPress(key); };
-    edit_.onChange = [this] { Change(); };
-    edit_.onExit = [this] { DoExit(); };
+    m_edit.SetMaxLength(3);
+    m_edit.onKeyPress = [this](char32_t& key) { KeyPress(key); };
+    m_edit.onChange = [this] { Change(); };
+    m_edit.onExit = [this] { DoExit(); };
 }
 
 std::int32_t TCustomNumInp::Clamp(std::int64_t value) const {
-    if (value < min_) {
-        return min_;
+    if (value < m_min) {
+        return m_min;
     }
-    if (value > max_) {
-        return max_;
+    if (value > m_max) {
+        return m_max;
     }
     return static_cast<std::int32_t>(value);
 }
 
 void TCustomNumInp::SetValue(std::int32_t value) {
-    value_ = Clamp(value);
-    lastSet_ = value_;
-    edit_.SetText(std::to_string(value_));
+    m_value = Clamp(value);
+    m_lastSet = m_value;
+    m_edit.SetText(std::to_string(m_value));
 }
 
 void TCustomNumInp::SetMin(std::int32_t value) {
-    if (value == min_) {
+    if (value == m_min) {
         return;
     }
-    min_ = value;
-    if (!reading && value_ < min_) {
-        SetValue(min_);
+    m_min = value;
+    if (!reading && m_value < m_min) {
+        SetValue(m_min);
     }
 }
 
 void TCustomNumInp::SetMax(std::int32_t value) {
-    if (value == max_) {
+    if (value == m_max) {
         return;
     }
-    max_ = value;
+    m_max = value;
     // The value first: the desktop's edit box cuts a text longer than its new length.
-    if (!reading && value_ > max_) {
-        SetValue(max_);
+    if (!reading && m_value > m_max) {
+        SetValue(m_max);
     }
-    edit_.SetMaxLength(static_cast<std::int32_t>(std::to_string(max_).size()));
+    m_edit.SetMaxLength(static_cast<std::int32_t>(std::to_string(m_max).size()));
 }
 
 std::int64_t TCustomNumInp::ParseWholeNumber(const std::string& text) {
@@ -83,8 +83,8 @@ void TCustomNumInp::KeyPress(char32_t& key) {
         case 26:  // Ctrl+Z
             return;
         case 27:  // Escape: undo the last edit and select the whole text
-            edit_.Undo();
-            edit_.SelectAll();
+            m_edit.Undo();
+            m_edit.SelectAll();
             return;
         default:
             if (key >= U'0' && key <= U'9') {
@@ -96,16 +96,16 @@ void TCustomNumInp::KeyPress(char32_t& key) {
 }
 
 void TCustomNumInp::Change() {
-    const std::string text = edit_.Text();
+    const std::string text = m_edit.Text();
     if (text.empty()) {
-        value_ = lastSet_;
+        m_value = m_lastSet;
     } else {
         const std::int64_t number = ParseWholeNumber(text);
         if (number < 0) {
             // Another change follows, with a valid text.
-            edit_.SetText(std::to_string(value_));
+            m_edit.SetText(std::to_string(m_value));
         } else {
-            value_ = Clamp(number);
+            m_value = Clamp(number);
         }
     }
     if (onChange) {
@@ -114,11 +114,11 @@ void TCustomNumInp::Change() {
 }
 
 void TCustomNumInp::DoExit() {
-    const std::int64_t number = ParseWholeNumber(edit_.Text());
+    const std::int64_t number = ParseWholeNumber(m_edit.Text());
     if (number >= 0) {
-        value_ = Clamp(number);
+        m_value = Clamp(number);
     }
-    edit_.SetText(std::to_string(value_));
+    m_edit.SetText(std::to_string(m_value));
 }
 
 }  // namespace toolkit

@@ -1,4 +1,4 @@
-#include "controls/OptionControls.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace toolkit {
 

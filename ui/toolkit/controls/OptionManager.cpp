@@ -1,4 +1,4 @@
-#include "controls/OptionManager.h"
+#include "toolkit/controls/OptionManager.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "controls/OutlookFoldersComboBox.h"
+#include "toolkit/controls/OutlookFoldersComboBox.h"
 
 #include <algorithm>
 #include <functional>
@@ -14,7 +14,7 @@
 #include "mapi/MapiSession.h"
 #include "readers/mail/MailFolderTrees.h"
 #include "readers/oe/OutlookExpressStore.h"
-#include "render/GraphicalObject.h"
+#include "toolkit/render/GraphicalObject.h"
 
 namespace toolkit {
 namespace {
@@ -25,22 +25,22 @@ constexpr std::int32_t kImageCount = 17;
 // Restores the screen's cursor when it goes, also after an exception.
 class THourglass {
 public:
-    THourglass() : saved_(gui::GetScreenCursor()) {
+    THourglass() : m_saved(gui::GetScreenCursor()) {
         gui::SetScreenCursor(gui::TCursor::crHourGlass);
     }
-    ~THourglass() { gui::SetScreenCursor(saved_); }
+    ~THourglass() { gui::SetScreenCursor(m_saved); }
 
 private:
-    gui::TCursor saved_;
+    gui::TCursor m_saved;
 };
 
 class TFlagSetter {
 public:
-    explicit TFlagSetter(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TFlagSetter() { flag_ = false; }
+    explicit TFlagSetter(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~TFlagSetter() { m_flag = false; }
 
 private:
-    bool& flag_;
+    bool& m_flag;
 };
 
 std::string FirstAtAsBackslashes(std::string text) {
@@ -156,17 +156,17 @@ TIconList& OutlookFolderImages() {
 
 TZemOutlookFoldersCheckBoxTreeView::TZemOutlookFoldersCheckBoxTreeView(
     TZemOutlookFoldersComboBox& combo)
-    : combo_(combo) {
-    popup_.SetContent(tree_.View().NativeWidget());
-    popup_.SetSizeGrip(true);
-    popup_.SetMinimumSize(kMinimumSize, kMinimumSize);
-    popup_.onResized = [this](std::int32_t width, std::int32_t height) {
-        width_ = width;
-        height_ = height;
+    : m_combo(combo) {
+    m_popup.SetContent(m_tree.View().NativeWidget());
+    m_popup.SetSizeGrip(true);
+    m_popup.SetMinimumSize(kMinimumSize, kMinimumSize);
+    m_popup.onResized = [this](std::int32_t width, std::int32_t height) {
+        m_width = width;
+        m_height = height;
     };
-    tree_.onChange = [this](TCheckboxTreeView&, TTreeNode* node) { SelectionChanged(node); };
-    tree_.onDblClick = [this](TCheckboxTreeView&, TTreeNode&) { ChooseSelected(true); };
-    tree_.onKeyPress = [this](TCheckboxTreeView&, char32_t& key) {
+    m_tree.onChange = [this](TCheckboxTreeView&, TTreeNode* node) { SelectionChanged(node); };
+    m_tree.onDblClick = [this](TCheckboxTreeView&, TTreeNode&) { ChooseSelected(true); };
+    m_tree.onKeyPress = [this](TCheckboxTreeView&, char32_t& key) {
         if (key == U' ') {
             ChooseSelected(true);
             key = 0;
@@ -175,13 +175,13 @@ TZemOutlookFoldersCheckBoxTreeView::TZemOutlookFoldersCheckBoxTreeView(
 }
 
 TZemOutlookFoldersCheckBoxTreeView::~TZemOutlookFoldersCheckBoxTreeView() {
-    tree_.onChange = nullptr;
-    popup_.SetContent(nullptr);
+    m_tree.onChange = nullptr;
+    m_popup.SetContent(nullptr);
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::SetSize(std::int32_t width, std::int32_t height) {
-    width_ = std::max(kMinimumSize, width);
-    height_ = std::max(kMinimumSize, height);
+    m_width = std::max(kMinimumSize, width);
+    m_height = std::max(kMinimumSize, height);
 }
 
 const TFolderNodeData* TZemOutlookFoldersCheckBoxTreeView::DataOf(const TTreeNode& node) const {
@@ -190,7 +190,7 @@ const TFolderNodeData* TZemOutlookFoldersCheckBoxTreeView::DataOf(const TTreeNod
 
 std::vector<TTreeNode*> TZemOutlookFoldersCheckBoxTreeView::DataNodes() const {
     std::vector<TTreeNode*> nodes;
-    for (TTreeNode* node : tree_.NodesInOrder()) {
+    for (TTreeNode* node : m_tree.NodesInOrder()) {
         if (node->data != nullptr) {
             nodes.push_back(node);
         }
@@ -210,22 +210,22 @@ TTreeNode* TZemOutlookFoldersCheckBoxTreeView::FindByValue(const std::string& va
 TTreeNode& TZemOutlookFoldersCheckBoxTreeView::AddNode(TTreeNode* parent,
                                                        const std::string& caption,
                                                        std::int32_t image, TFolderNodeData data) {
-    TTreeNode& node = tree_.AddNode(parent, caption, kStateEmpty);
-    data_.push_back(std::make_unique<TFolderNodeData>(std::move(data)));
-    node.data = data_.back().get();
-    tree_.SetImageIndex(node, image);
+    TTreeNode& node = m_tree.AddNode(parent, caption, kStateEmpty);
+    m_data.push_back(std::make_unique<TFolderNodeData>(std::move(data)));
+    node.data = m_data.back().get();
+    m_tree.SetImageIndex(node, image);
     return node;
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::EnsureLoaded() {
-    if (loaded_ || loading_) {
+    if (m_loaded || m_loading) {
         return;
     }
-    const TFlagSetter loading(loading_);
+    const TFlagSetter loading(m_loading);
     TIconList& images = OutlookFolderImages();
-    tree_.SetImages(images.Count() > 0 ? &images : nullptr);
+    m_tree.SetImages(images.Count() > 0 ? &images : nullptr);
     LoadFolders();
-    loaded_ = true;
+    m_loaded = true;
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::LoadFolders() {
@@ -253,15 +253,15 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadFolders() {
         // A reader that fails ends the loading with what is there.
     }
     // Every folder shows: the keys step through the nodes in the order the tree shows them.
-    for (TTreeNode* node : tree_.NodesInOrder()) {
-        tree_.View().Expand(node->view);
+    for (TTreeNode* node : m_tree.NodesInOrder()) {
+        m_tree.View().Expand(node->view);
     }
-    tree_.Select(root);
+    m_tree.Select(root);
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::LoadOutlook(TTreeNode& clientNode) {
     if (!Crawlers::IsOutlookAvailable()) {
-        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        m_tree.SetStateIndex(clientNode, kStateUncheckedDisabled);
         return;
     }
     MailReaders::TZemMapiSession session;
@@ -318,7 +318,7 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadOutlook(TTreeNode& clientNode) {
 
 void TZemOutlookFoldersCheckBoxTreeView::LoadOutlookExpress(TTreeNode& clientNode) {
     if (!Crawlers::IsOutlookExpressAvailable()) {
-        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        m_tree.SetStateIndex(clientNode, kStateUncheckedDisabled);
         return;
     }
     Readers::TDBXFileReader reader;
@@ -367,7 +367,7 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadThunderbird(TTreeNode& clientNode) 
     Readers::ReadThunderbirdProfiles(profiles, defaultName);
     const auto profile = profiles.find(defaultName);
     if (profile == profiles.end()) {
-        tree_.SetStateIndex(clientNode, kStateUncheckedDisabled);
+        m_tree.SetStateIndex(clientNode, kStateUncheckedDisabled);
         return;
     }
     Readers::TTBFolderTree folders(profile->second);
@@ -405,34 +405,34 @@ void TZemOutlookFoldersCheckBoxTreeView::LoadEudora(TTreeNode& clientNode) {
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::ChooseSelected(bool close) {
-    TTreeNode* node = tree_.Selected();
+    TTreeNode* node = m_tree.Selected();
     if (node == nullptr || node->data == nullptr) {
         return;
     }
     const TFolderNodeData& data = *DataOf(*node);
-    combo_.SetSelectedFolder(data.value);
-    combo_.SetFolderLocation(data.location);
-    combo_.SetDisplayPath(data.twoStrings ? data.displayPath : combo_.SelectedFolder());
-    combo_.SetHint(combo_.Text());
-    combo_.StoreSelectedFolder(combo_.Text());
-    combo_.SetDroppedDown(!close);
+    m_combo.SetSelectedFolder(data.value);
+    m_combo.SetFolderLocation(data.location);
+    m_combo.SetDisplayPath(data.twoStrings ? data.displayPath : m_combo.SelectedFolder());
+    m_combo.SetHint(m_combo.Text());
+    m_combo.StoreSelectedFolder(m_combo.Text());
+    m_combo.SetDroppedDown(!close);
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::SelectionChanged(TTreeNode* node) {
-    if (loading_ || node == nullptr) {
+    if (m_loading || node == nullptr) {
         return;
     }
-    const bool close = !combo_.chooseByDblClick && tree_.View().PrimaryPressInProgress();
+    const bool close = !m_combo.chooseByDblClick && m_tree.View().PrimaryPressInProgress();
     ChooseSelected(close);
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::ShowAt(std::int32_t screenLeft, std::int32_t screenTop) {
     EnsureLoaded();
-    popup_.ShowAt(gui::Bounds(screenLeft, screenTop, width_, height_));
+    m_popup.ShowAt(gui::Bounds(screenLeft, screenTop, m_width, m_height));
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::Hide() {
-    popup_.Hide();
+    m_popup.Hide();
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::KeyDown(std::uint16_t& key, gui::TShiftState) {
@@ -440,7 +440,7 @@ void TZemOutlookFoldersCheckBoxTreeView::KeyDown(std::uint16_t& key, gui::TShift
     if (nodes.empty()) {
         return;
     }
-    auto at = std::find(nodes.begin(), nodes.end(), tree_.Selected());
+    auto at = std::find(nodes.begin(), nodes.end(), m_tree.Selected());
     std::ptrdiff_t index = at == nodes.end() ? 0 : at - nodes.begin();
     const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
     switch (key) {
@@ -464,8 +464,8 @@ void TZemOutlookFoldersCheckBoxTreeView::KeyDown(std::uint16_t& key, gui::TShift
             return;
     }
     key = 0;
-    if (nodes[static_cast<std::size_t>(index)] != tree_.Selected()) {
-        tree_.Select(*nodes[static_cast<std::size_t>(index)]);
+    if (nodes[static_cast<std::size_t>(index)] != m_tree.Selected()) {
+        m_tree.Select(*nodes[static_cast<std::size_t>(index)]);
     }
 }
 
@@ -485,48 +485,48 @@ TZemOutlookFoldersComboBox::TZemOutlookFoldersComboBox() {
 }
 
 TZemOutlookFoldersComboBox::~TZemOutlookFoldersComboBox() {
-    resetting_ = true;
-    if (tree_ != nullptr) {
-        tree_->Hide();
+    m_resetting = true;
+    if (m_tree != nullptr) {
+        m_tree->Hide();
     }
 }
 
 void TZemOutlookFoldersComboBox::SetSelectedFolder(const std::string& folder) {
-    if (folder != selectedFolder_) {
-        selectedFolder_ = folder;
+    if (folder != m_selectedFolder) {
+        m_selectedFolder = folder;
         Change();
     }
 }
 
 void TZemOutlookFoldersComboBox::Change() {
-    const std::string shown = FirstAtAsBackslashes(selectedFolder_);
-    hint_ = shown;
+    const std::string shown = FirstAtAsBackslashes(m_selectedFolder);
+    m_hint = shown;
     SetText(shown);
     TCustomFlatComboBox::Change();
 }
 
 void TZemOutlookFoldersComboBox::SetDisplayPath(const std::string& path) {
-    if (path == folderPath_) {
+    if (path == m_folderPath) {
         return;
     }
-    folderPath_ = path;
+    m_folderPath = path;
     if (!path.empty() && path[0] == '@') {
         const std::size_t slash = path.find('\\');
-        identityName_ = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-        folderPath_ = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+        m_identityName = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        m_folderPath = slash == std::string::npos ? std::string() : path.substr(slash + 1);
     } else {
-        identityName_.clear();
+        m_identityName.clear();
     }
     Change();
 }
 
 TZemOutlookFoldersCheckBoxTreeView& TZemOutlookFoldersComboBox::TreeView() {
-    if (tree_ == nullptr) {
-        tree_ = std::make_unique<TZemOutlookFoldersCheckBoxTreeView>(*this);
-        tree_->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
-                       treeViewHeight >= 1 ? treeViewHeight : 300);
+    if (m_tree == nullptr) {
+        m_tree = std::make_unique<TZemOutlookFoldersCheckBoxTreeView>(*this);
+        m_tree->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
+                        treeViewHeight >= 1 ? treeViewHeight : 300);
     }
-    return *tree_;
+    return *m_tree;
 }
 
 TDropDownPart* TZemOutlookFoldersComboBox::GetDropDownControl() {
@@ -534,24 +534,24 @@ TDropDownPart* TZemOutlookFoldersComboBox::GetDropDownControl() {
 }
 
 void TZemOutlookFoldersComboBox::DropDown(bool track) {
-    if (resetting_) {
+    if (m_resetting) {
         return;
     }
-    if (tree_ != nullptr) {
+    if (m_tree != nullptr) {
         // A size set since the tree was made.
-        tree_->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
-                       treeViewHeight >= 1 ? treeViewHeight : 300);
+        m_tree->SetSize(treeViewWidth >= 1 ? treeViewWidth : Width(),
+                        treeViewHeight >= 1 ? treeViewHeight : 300);
     }
     TCustomFlatComboBox::DropDown(track);
-    hint_.clear();
+    m_hint.clear();
 }
 
 void TZemOutlookFoldersComboBox::CloseUp(bool accept) {
     TCustomFlatComboBox::CloseUp(accept);
-    if (tree_ != nullptr) {
+    if (m_tree != nullptr) {
         // A size the user dragged survives the next drop-down and the settings.
-        treeViewHeight = tree_->Height();
-        treeViewWidth = tree_->Width();
+        treeViewHeight = m_tree->Height();
+        treeViewWidth = m_tree->Width();
     }
 }
 
@@ -563,7 +563,7 @@ void TZemOutlookFoldersComboBox::MoveSelection(std::int32_t delta) {
         return;
     }
     TTreeNode* found = nullptr;
-    if (!selectedFolder_.empty()) {
+    if (!m_selectedFolder.empty()) {
         auto at = std::find(nodes.begin(), nodes.end(), tree.Tree().Selected());
         std::ptrdiff_t index = at == nodes.end() ? 0 : at - nodes.begin();
         const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
@@ -598,19 +598,19 @@ void TZemOutlookFoldersComboBox::SelectEdge(bool first) {
 }
 
 void TZemOutlookFoldersComboBox::ResetToAny() {
-    const TFlagSetter resetting(resetting_);
+    const TFlagSetter resetting(m_resetting);
     SetSelectedFolder(kAnyFolderCaption);
-    folderLocation_.clear();
-    if (tree_ != nullptr) {
+    m_folderLocation.clear();
+    if (m_tree != nullptr) {
         CloseUp(false);
-        if (tree_->Tree().Count() > 0) {
-            tree_->Tree().Select(tree_->Tree().Root(0));
+        if (m_tree->Tree().Count() > 0) {
+            m_tree->Tree().Select(m_tree->Tree().Root(0));
         }
-        tree_->Hide();
+        m_tree->Hide();
         CloseUp(false);
     }
-    folderPath_ = kAnyFolderCaption;
-    identityName_.clear();
+    m_folderPath = kAnyFolderCaption;
+    m_identityName.clear();
 }
 
 }  // namespace toolkit

@@ -1,11 +1,11 @@
-#include "controls/ShellLink.h"
+#include "toolkit/controls/ShellLink.h"
 
 #include "platform/ShellLink.h"
 
 namespace toolkit {
 
 bool TShellLink::Open(const std::string& fileName) {
-    return platform::ReadShellLinkTarget(fileName, path_);
+    return platform::ReadShellLinkTarget(fileName, m_path);
 }
 
 std::string GetShellLinkTarget(const std::string& fileName) {

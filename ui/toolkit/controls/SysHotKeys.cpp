@@ -1,4 +1,4 @@
-#include "controls/SysHotKeys.h"
+#include "toolkit/controls/SysHotKeys.h"
 
 namespace toolkit {
 

@@ -1,9 +1,9 @@
-#include "graphics/BitmapTools.h"
+#include "toolkit/graphics/BitmapTools.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "render/GraphicalObject.h"
+#include "toolkit/render/GraphicalObject.h"
 
 namespace toolkit {
 namespace {
@@ -156,11 +156,12 @@ void TMaskedBitmap::DrawOnBitmap(TLayerBitmap& target, std::int32_t x, std::int3
 }
 
 TMaskedBitmap* TMaskedImageList::GetBitmap(std::int32_t index) const {
-    return index >= 0 && index < Count() ? images_[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count() ? m_images[static_cast<std::size_t>(index)].get()
+                                         : nullptr;
 }
 
 std::int32_t TMaskedImageList::Add(std::unique_ptr<TMaskedBitmap> bitmap) {
-    images_.push_back(std::move(bitmap));
+    m_images.push_back(std::move(bitmap));
     return Count() - 1;
 }
 

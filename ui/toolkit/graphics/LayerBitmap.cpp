@@ -1,4 +1,4 @@
-#include "graphics/LayerBitmap.h"
+#include "toolkit/graphics/LayerBitmap.h"
 
 #include <algorithm>
 
@@ -23,35 +23,35 @@ std::int32_t BitsPerPixel(TPixelFormat format) {
 }
 
 TLayerBitmap::TLayerBitmap(std::int32_t width, std::int32_t height, TPixelFormat format)
-    : format_(format) {
+    : m_format(format) {
     SetSize(width, height);
 }
 
 void TLayerBitmap::SetSize(std::int32_t width, std::int32_t height) {
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
+    m_width = std::max(0, width);
+    m_height = std::max(0, height);
     // Rows padded to whole bytes only (no 4-byte alignment is needed here).
-    rowBytes_ = static_cast<std::int32_t>(
-        (static_cast<std::int64_t>(width_) * BitsPerPixel(format_) + 7) / 8);
-    bytes_.assign(static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height_), 0);
+    m_rowBytes = static_cast<std::int32_t>(
+        (static_cast<std::int64_t>(m_width) * BitsPerPixel(m_format) + 7) / 8);
+    m_bytes.assign(static_cast<std::size_t>(m_rowBytes) * static_cast<std::size_t>(m_height), 0);
 }
 
 void TLayerBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == format_) {
+    if (format == m_format) {
         return;
     }
     const TLayerBitmap old = *this;
-    format_ = format;
-    SetSize(old.width_, old.height_);
+    m_format = format;
+    SetSize(old.m_width, old.m_height);
     const bool fromColours =
-        old.format_ == TPixelFormat::pf8bit || old.format_ == TPixelFormat::pf16bit ||
-        old.format_ == TPixelFormat::pf24bit || old.format_ == TPixelFormat::pf32bit ||
-        old.format_ == TPixelFormat::pfDevice;
+        old.m_format == TPixelFormat::pf8bit || old.m_format == TPixelFormat::pf16bit ||
+        old.m_format == TPixelFormat::pf24bit || old.m_format == TPixelFormat::pf32bit ||
+        old.m_format == TPixelFormat::pfDevice;
     if (!fromColours || (format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit)) {
         return;
     }
-    for (std::int32_t y = 0; y < height_; ++y) {
-        for (std::int32_t x = 0; x < width_; ++x) {
+    for (std::int32_t y = 0; y < m_height; ++y) {
+        for (std::int32_t x = 0; x < m_width; ++x) {
             SetPixelColor(x, y, old.PixelColor(x, y), old.PixelAlpha(x, y));
         }
     }
@@ -59,22 +59,22 @@ void TLayerBitmap::SetPixelFormat(TPixelFormat format) {
 
 void TLayerBitmap::Fill(gui::TColor color) {
     const gui::TColor rgb = gui::ResolveSystemColor(color);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        for (std::int32_t x = 0; x < width_; ++x) {
+    for (std::int32_t y = 0; y < m_height; ++y) {
+        for (std::int32_t x = 0; x < m_width; ++x) {
             SetPixelColor(x, y, rgb, 255);
         }
     }
 }
 
 gui::TColor TLayerBitmap::PixelColor(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
     }
     const std::uint8_t* row = ScanLine(y);
     auto rgb = [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
         return static_cast<gui::TColor>(r | (g << 8) | (b << 16));
     };
-    switch (format_) {
+    switch (m_format) {
         case TPixelFormat::pf8bit: {
             const std::uint8_t index = row[x];
             return index < palette.size() ? palette[index] & 0xFFFFFF : 0;
@@ -94,10 +94,10 @@ gui::TColor TLayerBitmap::PixelColor(std::int32_t x, std::int32_t y) const {
 }
 
 std::uint8_t TLayerBitmap::PixelAlpha(std::int32_t x, std::int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
     }
-    if (format_ == TPixelFormat::pf32bit) {
+    if (m_format == TPixelFormat::pf32bit) {
         return ScanLine(y)[4 * x + 3];
     }
     return 255;
@@ -105,14 +105,14 @@ std::uint8_t TLayerBitmap::PixelAlpha(std::int32_t x, std::int32_t y) const {
 
 void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor color,
                                  std::uint8_t alpha) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return;
     }
     std::uint8_t* row = ScanLine(y);
     const std::uint8_t r = color & 0xFF;
     const std::uint8_t g = (color >> 8) & 0xFF;
     const std::uint8_t b = (color >> 16) & 0xFF;
-    switch (format_) {
+    switch (m_format) {
         case TPixelFormat::pf24bit:
             row[3 * x] = b;
             row[3 * x + 1] = g;
@@ -123,7 +123,7 @@ void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor col
             row[4 * x] = b;
             row[4 * x + 1] = g;
             row[4 * x + 2] = r;
-            row[4 * x + 3] = format_ == TPixelFormat::pf32bit ? alpha : 0;
+            row[4 * x + 3] = m_format == TPixelFormat::pf32bit ? alpha : 0;
             break;
         case TPixelFormat::pf16bit: {
             const std::uint32_t p = ((r * 31 / 255) << 11) | ((g * 63 / 255) << 5) | (b * 31 / 255);
@@ -137,14 +137,14 @@ void TLayerBitmap::SetPixelColor(std::int32_t x, std::int32_t y, gui::TColor col
 }
 
 void TLayerBitmap::LoadFromBitmap(const gui::TBitmap& bitmap) {
-    format_ = TPixelFormat::pf32bit;
+    m_format = TPixelFormat::pf32bit;
     palette.clear();
     SetSize(bitmap.Width(), bitmap.Height());
     const std::vector<std::uint32_t> argb = bitmap.Pixels();
-    for (std::int32_t y = 0; y < height_; ++y) {
+    for (std::int32_t y = 0; y < m_height; ++y) {
         std::uint8_t* row = ScanLine(y);
-        for (std::int32_t x = 0; x < width_; ++x) {
-            const std::uint32_t p = argb[static_cast<std::size_t>(y) * width_ + x];
+        for (std::int32_t x = 0; x < m_width; ++x) {
+            const std::uint32_t p = argb[static_cast<std::size_t>(y) * m_width + x];
             row[4 * x] = p & 0xFF;
             row[4 * x + 1] = (p >> 8) & 0xFF;
             row[4 * x + 2] = (p >> 16) & 0xFF;
@@ -154,19 +154,19 @@ void TLayerBitmap::LoadFromBitmap(const gui::TBitmap& bitmap) {
 }
 
 void TLayerBitmap::SaveToBitmap(gui::TBitmap& bitmap) const {
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_) *
-                                    static_cast<std::size_t>(height_));
-    for (std::int32_t y = 0; y < height_; ++y) {
-        for (std::int32_t x = 0; x < width_; ++x) {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(m_width) *
+                                    static_cast<std::size_t>(m_height));
+    for (std::int32_t y = 0; y < m_height; ++y) {
+        for (std::int32_t x = 0; x < m_width; ++x) {
             const gui::TColor c = PixelColor(x, y);
             const std::uint32_t r = c & 0xFF;
             const std::uint32_t g = (c >> 8) & 0xFF;
             const std::uint32_t b = (c >> 16) & 0xFF;
-            argb[static_cast<std::size_t>(y) * width_ + x] =
+            argb[static_cast<std::size_t>(y) * m_width + x] =
                 (static_cast<std::uint32_t>(PixelAlpha(x, y)) << 24) | (r << 16) | (g << 8) | b;
         }
     }
-    bitmap.SetPixels(width_, height_, argb.data());
+    bitmap.SetPixels(m_width, m_height, argb.data());
 }
 
 }  // namespace toolkit

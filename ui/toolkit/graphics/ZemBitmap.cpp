@@ -1,4 +1,4 @@
-#include "graphics/ZemBitmap.h"
+#include "toolkit/graphics/ZemBitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,123 +29,123 @@ TLayerArea::TLayerArea(const TLayerBitmap& bitmap, const gui::TRect& rect) {
 // ---- colour layers ----
 
 TRGBBitmapLayer::TRGBBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap),
-      area_((Require(bitmap, {TPixelFormat::pf24bit, TPixelFormat::pf32bit}), bitmap), rect),
-      bytesPerPixel_(bitmap.PixelFormat() == TPixelFormat::pf24bit ? 3 : 4) {}
+    : m_bitmap(bitmap),
+      m_area((Require(bitmap, {TPixelFormat::pf24bit, TPixelFormat::pf32bit}), bitmap), rect),
+      m_bytesPerPixel(bitmap.PixelFormat() == TPixelFormat::pf24bit ? 3 : 4) {}
 
 std::uint8_t* TRGBBitmapLayer::BeginRow(std::int32_t y) {
-    cursor_ =
-        bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * bytesPerPixel_;
-    return cursor_;
+    m_cursor =
+        m_bitmap.ScanLine(y + m_area.top) + static_cast<std::size_t>(m_area.left) * m_bytesPerPixel;
+    return m_cursor;
 }
 
 std::uint8_t* TRGBBitmapLayer::NextPixel(std::int32_t step) {
-    cursor_ += static_cast<std::ptrdiff_t>(step) * bytesPerPixel_;
-    return cursor_;
+    m_cursor += static_cast<std::ptrdiff_t>(step) * m_bytesPerPixel;
+    return m_cursor;
 }
 
 TPaletteBitmapLayer::TPaletteBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap),
-      area_((Require(bitmap, {TPixelFormat::pf8bit}), bitmap), rect),
-      table_(256 * 4, 0) {
+    : m_bitmap(bitmap),
+      m_area((Require(bitmap, {TPixelFormat::pf8bit}), bitmap), rect),
+      m_table(256 * 4, 0) {
     // Pixels whose value lies past the palette's entries show black.
     const std::size_t count = std::min<std::size_t>(bitmap.palette.size(), 256);
     for (std::size_t i = 0; i < count; ++i) {
         const gui::TColor c = bitmap.palette[i];
-        table_[4 * i] = (c >> 16) & 0xFF;
-        table_[4 * i + 1] = (c >> 8) & 0xFF;
-        table_[4 * i + 2] = c & 0xFF;
+        m_table[4 * i] = (c >> 16) & 0xFF;
+        m_table[4 * i + 1] = (c >> 8) & 0xFF;
+        m_table[4 * i + 2] = c & 0xFF;
     }
 }
 
 std::uint8_t* TPaletteBitmapLayer::Entry() {
-    return table_.data() + 4 * static_cast<std::size_t>(*cursor_);
+    return m_table.data() + 4 * static_cast<std::size_t>(*m_cursor);
 }
 
 std::uint8_t* TPaletteBitmapLayer::BeginRow(std::int32_t y) {
-    cursor_ = bitmap_.ScanLine(y + area_.top) + area_.left;
+    m_cursor = m_bitmap.ScanLine(y + m_area.top) + m_area.left;
     return Entry();
 }
 
 std::uint8_t* TPaletteBitmapLayer::NextPixel(std::int32_t step) {
-    cursor_ += step;
+    m_cursor += step;
     return Entry();
 }
 
 T16BitPixelsBitmapLayer::T16BitPixelsBitmapLayer(TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap),
-      area_((Require(bitmap, {TPixelFormat::pf16bit}), bitmap), rect),
-      row_(static_cast<std::size_t>(area_.width) * 4 + 4, 0) {}
+    : m_bitmap(bitmap),
+      m_area((Require(bitmap, {TPixelFormat::pf16bit}), bitmap), rect),
+      m_row(static_cast<std::size_t>(m_area.width) * 4 + 4, 0) {}
 
 std::uint8_t* T16BitPixelsBitmapLayer::BeginRow(std::int32_t y) {
     const std::uint8_t* line =
-        bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * 2;
-    for (std::int32_t x = 0; x < area_.width; ++x) {
+        m_bitmap.ScanLine(y + m_area.top) + static_cast<std::size_t>(m_area.left) * 2;
+    for (std::int32_t x = 0; x < m_area.width; ++x) {
         const std::uint32_t p = line[2 * x] | (line[2 * x + 1] << 8);
-        row_[4 * x] = static_cast<std::uint8_t>((p & 31) * 255 / 31);
-        row_[4 * x + 1] = static_cast<std::uint8_t>(((p >> 5) & 63) * 255 / 63);
-        row_[4 * x + 2] = static_cast<std::uint8_t>((p >> 11) * 255 / 31);
+        m_row[4 * x] = static_cast<std::uint8_t>((p & 31) * 255 / 31);
+        m_row[4 * x + 1] = static_cast<std::uint8_t>(((p >> 5) & 63) * 255 / 63);
+        m_row[4 * x + 2] = static_cast<std::uint8_t>((p >> 11) * 255 / 31);
     }
-    position_ = 0;
-    return row_.data();
+    m_position = 0;
+    return m_row.data();
 }
 
 std::uint8_t* T16BitPixelsBitmapLayer::NextPixel(std::int32_t step) {
-    position_ += static_cast<std::size_t>(step) * 4;
-    return row_.data() + std::min(position_, row_.size() - 4);
+    m_position += static_cast<std::size_t>(step) * 4;
+    return m_row.data() + std::min(m_position, m_row.size() - 4);
 }
 
 TFixedBackgroundColorLayer::TFixedBackgroundColorLayer(gui::TColor color) {
     const gui::TColor rgb = gui::ResolveSystemColor(color);
-    pixel_[0] = (rgb >> 16) & 0xFF;
-    pixel_[1] = (rgb >> 8) & 0xFF;
-    pixel_[2] = rgb & 0xFF;
+    m_pixel[0] = (rgb >> 16) & 0xFF;
+    m_pixel[1] = (rgb >> 8) & 0xFF;
+    m_pixel[2] = rgb & 0xFF;
 }
 
 // ---- alpha layers ----
 
 T32BitBitmapAlphaLayer::T32BitBitmapAlphaLayer(const TLayerBitmap& bitmap, const gui::TRect& rect)
-    : bitmap_(bitmap), area_((Require(bitmap, {TPixelFormat::pf32bit}), bitmap), rect) {}
+    : m_bitmap(bitmap), m_area((Require(bitmap, {TPixelFormat::pf32bit}), bitmap), rect) {}
 
 const std::uint8_t* T32BitBitmapAlphaLayer::BeginRow(std::int32_t y) {
-    cursor_ = bitmap_.ScanLine(y + area_.top) + static_cast<std::size_t>(area_.left) * 4 + 3;
-    return cursor_;
+    m_cursor = m_bitmap.ScanLine(y + m_area.top) + static_cast<std::size_t>(m_area.left) * 4 + 3;
+    return m_cursor;
 }
 
 const std::uint8_t* T32BitBitmapAlphaLayer::NextPixel(std::int32_t step) {
-    cursor_ += static_cast<std::ptrdiff_t>(step) * 4;
-    return cursor_;
+    m_cursor += static_cast<std::ptrdiff_t>(step) * 4;
+    return m_cursor;
 }
 
 TMaskBitmapAlphaLayer::TMaskBitmapAlphaLayer(const TLayerBitmap& mask, const gui::TRect& rect)
-    : mask_(mask), area_((Require(mask, {TPixelFormat::pf8bit}), mask), rect) {}
+    : m_mask(mask), m_area((Require(mask, {TPixelFormat::pf8bit}), mask), rect) {}
 
 const std::uint8_t* TMaskBitmapAlphaLayer::BeginRow(std::int32_t y) {
-    cursor_ = mask_.ScanLine(y + area_.top) + area_.left;
-    return cursor_;
+    m_cursor = m_mask.ScanLine(y + m_area.top) + m_area.left;
+    return m_cursor;
 }
 
 const std::uint8_t* TMaskBitmapAlphaLayer::NextPixel(std::int32_t step) {
-    cursor_ += step;
-    return cursor_;
+    m_cursor += step;
+    return m_cursor;
 }
 
 TFixedAlphaLayer::TFixedAlphaLayer(std::int32_t percent, std::unique_ptr<TAlphaLayer> inner)
-    : inner_(std::move(inner)),
-      level_(static_cast<std::uint32_t>(std::clamp(percent, 0, 100)) * 255 / 100) {}
+    : m_inner(std::move(inner)),
+      m_level(static_cast<std::uint32_t>(std::clamp(percent, 0, 100)) * 255 / 100) {}
 
 const std::uint8_t* TFixedAlphaLayer::Level(const std::uint8_t* inner) {
     const std::uint32_t a = inner != nullptr ? *inner : 255;
-    value_ = static_cast<std::uint8_t>(a * level_ / 255);
-    return &value_;
+    m_value = static_cast<std::uint8_t>(a * m_level / 255);
+    return &m_value;
 }
 
 const std::uint8_t* TFixedAlphaLayer::BeginRow(std::int32_t y) {
-    return Level(inner_ ? inner_->BeginRow(y) : nullptr);
+    return Level(m_inner ? m_inner->BeginRow(y) : nullptr);
 }
 
 const std::uint8_t* TFixedAlphaLayer::NextPixel(std::int32_t step) {
-    return Level(inner_ ? inner_->NextPixel(step) : nullptr);
+    return Level(m_inner ? m_inner->NextPixel(step) : nullptr);
 }
 
 // ---- stretched layers ----
@@ -159,66 +159,66 @@ std::int32_t TStretchCursor::SourceIndex(std::int32_t target) const {
 
 TStrectchedColorLayer::TStrectchedColorLayer(TColorLayer* inner, std::int32_t width,
                                              std::int32_t height, bool owns)
-    : inner_(inner),
-      owns_(owns),
-      width_(width),
-      height_(height),
-      sx_(inner->GetWidth(), width),
-      sy_(inner->GetHeight(), height) {}
+    : m_inner(inner),
+      m_owns(owns),
+      m_width(width),
+      m_height(height),
+      m_sx(inner->GetWidth(), width),
+      m_sy(inner->GetHeight(), height) {}
 
 TStrectchedColorLayer::~TStrectchedColorLayer() {
-    if (owns_) {
-        delete inner_;
+    if (m_owns) {
+        delete m_inner;
     }
 }
 
 std::uint8_t* TStrectchedColorLayer::BeginRow(std::int32_t y) {
-    column_ = 0;
-    source_ = 0;
-    current_ = inner_->BeginRow(sy_.SourceIndex(y));
-    return current_;
+    m_column = 0;
+    m_source = 0;
+    m_current = m_inner->BeginRow(m_sy.SourceIndex(y));
+    return m_current;
 }
 
 std::uint8_t* TStrectchedColorLayer::NextPixel(std::int32_t step) {
-    column_ += step;
-    const std::int32_t source = sx_.SourceIndex(column_);
-    if (source > source_) {
-        current_ = inner_->NextPixel(source - source_);
-        source_ = source;
+    m_column += step;
+    const std::int32_t source = m_sx.SourceIndex(m_column);
+    if (source > m_source) {
+        m_current = m_inner->NextPixel(source - m_source);
+        m_source = source;
     }
-    return current_;
+    return m_current;
 }
 
 TStrectchedAlphaLayer::TStrectchedAlphaLayer(TAlphaLayer* inner, std::int32_t width,
                                              std::int32_t height, bool owns)
-    : inner_(inner),
-      owns_(owns),
-      width_(width),
-      height_(height),
-      sx_(inner->GetWidth(), width),
-      sy_(inner->GetHeight(), height) {}
+    : m_inner(inner),
+      m_owns(owns),
+      m_width(width),
+      m_height(height),
+      m_sx(inner->GetWidth(), width),
+      m_sy(inner->GetHeight(), height) {}
 
 TStrectchedAlphaLayer::~TStrectchedAlphaLayer() {
-    if (owns_) {
-        delete inner_;
+    if (m_owns) {
+        delete m_inner;
     }
 }
 
 const std::uint8_t* TStrectchedAlphaLayer::BeginRow(std::int32_t y) {
-    column_ = 0;
-    source_ = 0;
-    current_ = inner_->BeginRow(sy_.SourceIndex(y));
-    return current_;
+    m_column = 0;
+    m_source = 0;
+    m_current = m_inner->BeginRow(m_sy.SourceIndex(y));
+    return m_current;
 }
 
 const std::uint8_t* TStrectchedAlphaLayer::NextPixel(std::int32_t step) {
-    column_ += step;
-    const std::int32_t source = sx_.SourceIndex(column_);
-    if (source > source_) {
-        current_ = inner_->NextPixel(source - source_);
-        source_ = source;
+    m_column += step;
+    const std::int32_t source = m_sx.SourceIndex(m_column);
+    if (source > m_source) {
+        m_current = m_inner->NextPixel(source - m_source);
+        m_source = source;
     }
-    return current_;
+    return m_current;
 }
 
 std::unique_ptr<TColorLayer> CreateColorLayer(TLayerBitmap& bitmap, const gui::TRect& rect) {
@@ -276,14 +276,14 @@ void Compose(TColorLayer& source, TColorLayer& background, TColorLayer& destinat
 // ---- TZemBitmap ----
 
 TLayerBitmap& TZemBitmap::Mask() {
-    if (!mask_) {
-        mask_ = std::make_unique<TLayerBitmap>(0, 0, TPixelFormat::pf8bit);
+    if (!m_mask) {
+        m_mask = std::make_unique<TLayerBitmap>(0, 0, TPixelFormat::pf8bit);
     }
-    return *mask_;
+    return *m_mask;
 }
 
 bool TZemBitmap::GetTransparent() const {
-    return mask_ != nullptr || PixelFormat() == TPixelFormat::pf32bit || opacity < 100 ||
+    return m_mask != nullptr || PixelFormat() == TPixelFormat::pf32bit || opacity < 100 ||
            transparent;
 }
 
@@ -292,7 +292,7 @@ void TZemBitmap::Assign(const TZemBitmap& source) {
         return;
     }
     TLayerBitmap::operator=(source);
-    mask_ = source.mask_ ? std::make_unique<TLayerBitmap>(*source.mask_) : nullptr;
+    m_mask = source.m_mask ? std::make_unique<TLayerBitmap>(*source.m_mask) : nullptr;
     backgroundColor = source.backgroundColor;
     opacity = source.opacity;
     transparent = source.transparent;
@@ -302,13 +302,13 @@ void TZemBitmap::Assign(const TLayerBitmap& source) {
     if (&source == this) {
         return;
     }
-    mask_.reset();
+    m_mask.reset();
     opacity = 100;
     TLayerBitmap::operator=(source);
 }
 
 void TZemBitmap::Assign(const gui::TBitmap& source) {
-    mask_.reset();
+    m_mask.reset();
     opacity = 100;
     palette.clear();
     const std::int32_t width = source.Width();
@@ -382,8 +382,8 @@ void TZemBitmap::DrawTo(TLayerBitmap& target, const gui::TRect& sourceRect,
     std::unique_ptr<TAlphaLayer> alpha;
     if (PixelFormat() == TPixelFormat::pf32bit) {
         alpha = std::make_unique<T32BitBitmapAlphaLayer>(*this, sourceRect);
-    } else if (mask_ && !mask_->Empty()) {
-        alpha = std::make_unique<TMaskBitmapAlphaLayer>(*mask_, sourceRect);
+    } else if (m_mask && !m_mask->Empty()) {
+        alpha = std::make_unique<TMaskBitmapAlphaLayer>(*m_mask, sourceRect);
     }
     if (opacity < 100 || !alpha) {
         alpha = std::make_unique<TFixedAlphaLayer>(opacity, std::move(alpha));

@@ -1,8 +1,8 @@
-#include "images/Labels.h"
+#include "toolkit/images/Labels.h"
 
 #include <algorithm>
 
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace toolkit {
 namespace {
@@ -62,73 +62,73 @@ std::string PathEllipsis(gui::TCanvas& canvas, const std::string& path, std::int
     return head + "..." + last;
 }
 
-TZemLabel::TZemLabel() : control_(this) {
-    control_.SetBounds(left_, top_, width_, height_);
+TZemLabel::TZemLabel() : m_control(this) {
+    m_control.SetBounds(m_left, m_top, m_width, m_height);
 }
 
 TZemLabel::~TZemLabel() = default;
 
 void TZemLabel::SetCaption(const std::string& caption) {
-    caption_ = caption;
+    m_caption = caption;
     AdjustSize();
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TZemLabel::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                           std::int32_t height) {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
     AdjustSize();
 }
 
 void TZemLabel::SetAutoSize(bool value) {
-    autoSize_ = value;
-    if (autoSize_) {
-        ellipsis_ = TEllipsis::elNone;
+    m_autoSize = value;
+    if (m_autoSize) {
+        m_ellipsis = TEllipsis::elNone;
     }
     AdjustSize();
 }
 
 void TZemLabel::SetEllipsis(TEllipsis value) {
-    if (value != ellipsis_) {
-        ellipsis_ = value;
-        control_.Invalidate();
+    if (value != m_ellipsis) {
+        m_ellipsis = value;
+        m_control.Invalidate();
     }
 }
 
 void TZemLabel::SetWordWrap(bool value) {
-    if (value != wordWrap_) {
-        wordWrap_ = value;
+    if (value != m_wordWrap) {
+        m_wordWrap = value;
         AdjustSize();
-        control_.Invalidate();
+        m_control.Invalidate();
     }
 }
 
 void TZemLabel::SetEnabled(bool value) {
-    if (value != enabled_) {
-        enabled_ = value;
-        control_.Invalidate();
+    if (value != m_enabled) {
+        m_enabled = value;
+        m_control.Invalidate();
     }
 }
 
 void TZemLabel::SetFont(const gui::TFont& value) {
     font = value;
     AdjustSize();
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TZemLabel::AdjustSize() {
-    if (autoSize_) {
-        std::int32_t w = width_;
-        std::int32_t h = height_;
+    if (m_autoSize) {
+        std::int32_t w = m_width;
+        std::int32_t h = m_height;
         if (CanAutoSize(w, h)) {
-            width_ = w;
-            height_ = h;
+            m_width = w;
+            m_height = h;
         }
     }
-    control_.SetBounds(left_, top_, width_, height_);
+    m_control.SetBounds(m_left, m_top, m_width, m_height);
 }
 
 void TZemLabel::DoDrawText(gui::TCanvas& canvas, gui::TRect& rect, std::uint32_t flags) {
@@ -160,7 +160,7 @@ void TZemLabel::DoDrawText(gui::TCanvas& canvas, gui::TRect& rect, std::uint32_t
         return;
     }
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    if (enabled_) {
+    if (m_enabled) {
         canvas.DrawText(rect, text, flags);
         return;
     }
@@ -172,52 +172,52 @@ void TZemLabel::DoDrawText(gui::TCanvas& canvas, gui::TRect& rect, std::uint32_t
 }
 
 void TZemLabel::Paint(gui::TCanvas& canvas, const gui::TRect&) {
-    gui::TRect rect{0, 0, width_, height_};
+    gui::TRect rect{0, 0, m_width, m_height};
     if (!transparent) {
         canvas.brush.color = color;
         canvas.brush.style = gui::TBrushStyle::bsSolid;
         canvas.FillRect(rect);
     }
     std::uint32_t flags = kDT_EXPANDTABS;
-    if (wordWrap_) {
+    if (m_wordWrap) {
         flags |= gui::DT_WORDBREAK;
     }
     flags |= alignment == TAlignment::taRightJustify ? gui::DT_RIGHT
              : alignment == TAlignment::taCenter     ? gui::DT_CENTER
                                                      : gui::DT_LEFT;
-    if (!autoSize_) {
-        flags |= ellipsis_ == TEllipsis::elEnd    ? gui::DT_END_ELLIPSIS
-                 : ellipsis_ == TEllipsis::elPath ? kDT_PATH_ELLIPSIS
-                                                  : 0;
+    if (!m_autoSize) {
+        flags |= m_ellipsis == TEllipsis::elEnd    ? gui::DT_END_ELLIPSIS
+                 : m_ellipsis == TEllipsis::elPath ? kDT_PATH_ELLIPSIS
+                                                   : 0;
     }
     if (layout != TTextLayout::tlTop) {
         gui::TRect measured = rect;
         DoDrawText(canvas, measured, flags | gui::DT_CALCRECT);
-        const std::int32_t free = height_ - measured.bottom;
+        const std::int32_t free = m_height - measured.bottom;
         rect = gui::OffsetRect(rect, 0, layout == TTextLayout::tlCenter ? free / 2 : free);
     }
     DoDrawText(canvas, rect, flags);
 }
 
 bool TZemLabel::CanAutoSize(std::int32_t& newWidth, std::int32_t& newHeight) {
-    gui::TRect rect{0, 0, wordWrap_ ? newWidth : 1 << 20, 0};
+    gui::TRect rect{0, 0, m_wordWrap ? newWidth : 1 << 20, 0};
     std::uint32_t flags = gui::DT_CALCRECT | kDT_EXPANDTABS;
-    if (wordWrap_) {
+    if (m_wordWrap) {
         flags |= gui::DT_WORDBREAK;
     }
     DoDrawText(MeasureCanvas(), rect, flags);
     newHeight = rect.Height();
-    if (!wordWrap_) {
+    if (!m_wordWrap) {
         newWidth = rect.Width();
     }
     return true;
 }
 
 bool TZemLabel::DialogChar(char32_t key) {
-    if (focusControl == nullptr || !enabled_ || !showAccelChar) {
+    if (focusControl == nullptr || !m_enabled || !showAccelChar) {
         return false;
     }
-    const char32_t accelerator = AcceleratorOf(caption_);
+    const char32_t accelerator = AcceleratorOf(m_caption);
     const char32_t lower = key >= U'A' && key <= U'Z' ? key - U'A' + U'a' : key;
     if (accelerator == 0 || lower != accelerator) {
         return false;
@@ -227,8 +227,8 @@ bool TZemLabel::DialogChar(char32_t key) {
 }
 
 void TZemLabel::MouseMove(gui::TShiftState, std::int32_t, std::int32_t) {
-    if (!mouseInside_) {
-        mouseInside_ = true;
+    if (!m_mouseInside) {
+        m_mouseInside = true;
         if (onMouseEnter) {
             onMouseEnter(*this);
         }
@@ -236,60 +236,60 @@ void TZemLabel::MouseMove(gui::TShiftState, std::int32_t, std::int32_t) {
 }
 
 void TZemLabel::MouseLeave() {
-    if (mouseInside_) {
-        mouseInside_ = false;
+    if (m_mouseInside) {
+        m_mouseInside = false;
         if (onMouseLeave) {
             onMouseLeave(*this);
         }
     }
 }
 
-TZemPanel2004::TZemPanel2004() : control_(this) {
+TZemPanel2004::TZemPanel2004() : m_control(this) {
     font.name = "Arial";
     font.size = 10;
     font.style = gui::fsBold;
     font.color = gui::clWindowText;
-    header1_ = BlendColors(BlendColors(gui::clBtnFace, gui::clBtnShadow, 67), gui::clWindow, 80);
-    header2_ = BlendColors(gui::clWindow, header1_, 67);
-    control_.SetBounds(0, 0, width_, height_);
+    m_header1 = BlendColors(BlendColors(gui::clBtnFace, gui::clBtnShadow, 67), gui::clWindow, 80);
+    m_header2 = BlendColors(gui::clWindow, m_header1, 67);
+    m_control.SetBounds(0, 0, m_width, m_height);
 }
 
 TZemPanel2004::~TZemPanel2004() = default;
 
 void TZemPanel2004::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                               std::int32_t height) {
-    width_ = width;
-    height_ = height;
-    control_.SetBounds(left, top, width, height);
-    control_.Invalidate();
+    m_width = width;
+    m_height = height;
+    m_control.SetBounds(left, top, width, height);
+    m_control.Invalidate();
 }
 
 void TZemPanel2004::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    control_.Invalidate();
+    m_caption = caption;
+    m_control.Invalidate();
 }
 
 void TZemPanel2004::SetIcon(const gui::TIcon& icon) {
-    icon_.Assign(icon);
-    control_.Invalidate();
+    m_icon.Assign(icon);
+    m_control.Invalidate();
 }
 
 void TZemPanel2004::SetIconWidth(std::int32_t value) {
-    if (value != iconWidth_) {
-        iconWidth_ = value;
-        control_.Invalidate();
+    if (value != m_iconWidth) {
+        m_iconWidth = value;
+        m_control.Invalidate();
     }
 }
 
 void TZemPanel2004::SetIconHeight(std::int32_t value) {
-    if (value != iconHeight_) {
-        iconHeight_ = value;
-        control_.Invalidate();
+    if (value != m_iconHeight) {
+        m_iconHeight = value;
+        m_control.Invalidate();
     }
 }
 
 gui::TRect TZemPanel2004::AdjustClientRect() const {
-    return gui::TRect{iconWidth_ + 10, 33, width_ - 5, height_ - 6};
+    return gui::TRect{m_iconWidth + 10, 33, m_width - 5, m_height - 6};
 }
 
 void TZemPanel2004::PaintBackground(gui::TCanvas& canvas) {
@@ -297,44 +297,44 @@ void TZemPanel2004::PaintBackground(gui::TCanvas& canvas) {
     canvas.brush.style = gui::TBrushStyle::bsSolid;
     canvas.pen.color = gui::clWindow;
     canvas.pen.width = 1;
-    canvas.FillRect(gui::TRect{0, 0, width_, height_});
+    canvas.FillRect(gui::TRect{0, 0, m_width, m_height});
     // The header band: 20 % in the first colour, a gradient, from 80 % on the second colour.
-    const std::int32_t first = static_cast<std::int32_t>((20LL * width_ + 50) / 100);
-    const std::int32_t second = static_cast<std::int32_t>((80LL * width_ + 50) / 100);
-    canvas.brush.color = header1_;
+    const std::int32_t first = static_cast<std::int32_t>((20LL * m_width + 50) / 100);
+    const std::int32_t second = static_cast<std::int32_t>((80LL * m_width + 50) / 100);
+    canvas.brush.color = m_header1;
     canvas.FillRect(gui::TRect{0, 0, first, 27});
-    GradientFillRect(canvas, gui::TRect{first, 0, second, 27}, header1_,
-                     TGradientDirection::gdHorizontal, header2_);
-    canvas.brush.color = header2_;
-    canvas.FillRect(gui::TRect{second, 0, width_, 27});
-    const gui::TColor line = BlendColors(header1_, gui::clBtnShadow, 30);
+    GradientFillRect(canvas, gui::TRect{first, 0, second, 27}, m_header1,
+                     TGradientDirection::gdHorizontal, m_header2);
+    canvas.brush.color = m_header2;
+    canvas.FillRect(gui::TRect{second, 0, m_width, 27});
+    const gui::TColor line = BlendColors(m_header1, gui::clBtnShadow, 30);
     for (const std::int32_t y : {0, 27}) {
-        GradientFillRect(canvas, gui::TRect{0, y, width_, y + 1}, line,
-                         TGradientDirection::gdHorizontal, header1_);
+        GradientFillRect(canvas, gui::TRect{0, y, m_width, y + 1}, line,
+                         TGradientDirection::gdHorizontal, m_header1);
     }
     if (drawBottomFrame) {
-        GradientFillRect(canvas, gui::TRect{0, height_ - 1, width_, height_}, line,
-                         TGradientDirection::gdHorizontal, header1_);
+        GradientFillRect(canvas, gui::TRect{0, m_height - 1, m_width, m_height}, line,
+                         TGradientDirection::gdHorizontal, m_header1);
     }
 }
 
 void TZemPanel2004::Paint(gui::TCanvas& canvas, const gui::TRect&) {
     PaintBackground(canvas);
     DrawIconInRect(canvas,
-                   gui::Bounds(std::max(5, (27 - iconHeight_) / 2), 5, iconWidth_, iconHeight_),
-                   icon_);
+                   gui::Bounds(std::max(5, (27 - m_iconHeight) / 2), 5, m_iconWidth, m_iconHeight),
+                   m_icon);
     const gui::TFont saved = canvas.font;
     canvas.font = font;
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    const std::int32_t textHeight = canvas.TextHeight(caption_);
-    canvas.TextOut(iconWidth_ + 10, (27 - textHeight) / 2, caption_);
+    const std::int32_t textHeight = canvas.TextHeight(m_caption);
+    canvas.TextOut(m_iconWidth + 10, (27 - textHeight) / 2, m_caption);
     canvas.font = saved;
 }
 
 void TZemPanel2004::Resized() {
-    width_ = control_.ClientWidth();
-    height_ = control_.ClientHeight();
-    control_.Invalidate();
+    m_width = m_control.ClientWidth();
+    m_height = m_control.ClientHeight();
+    m_control.Invalidate();
 }
 
 }  // namespace toolkit

@@ -1,4 +1,4 @@
-#include "images/ShellIcons.h"
+#include "toolkit/images/ShellIcons.h"
 
 #include <algorithm>
 #include <map>
@@ -305,7 +305,7 @@ void LoadApplicationIcon(gui::TIcon& icon, std::int32_t iconIndex, std::int32_t 
 std::int32_t TIconList::Add(const gui::TIcon& icon) {
     auto copy = std::make_unique<gui::TIcon>();
     copy->Assign(icon);
-    icons_.push_back(std::move(copy));
+    m_icons.push_back(std::move(copy));
     return Count() - 1;
 }
 

@@ -1,4 +1,4 @@
-#include "images/Thumbnails.h"
+#include "toolkit/images/Thumbnails.h"
 
 #include <climits>
 #include <cstring>
@@ -111,14 +111,14 @@ std::string EncodeBmp(const gui::TBitmap& bitmap) {
 
 TThumbnailCache::TThumbnailCache(std::string namesFile, std::string indexFile, std::string dataFile,
                                  TOpener opener)
-    : namesFile_(std::move(namesFile)),
-      indexFile_(std::move(indexFile)),
-      dataFile_(std::move(dataFile)),
-      opener_(std::move(opener)) {}
+    : m_namesFile(std::move(namesFile)),
+      m_indexFile(std::move(indexFile)),
+      m_dataFile(std::move(dataFile)),
+      m_opener(std::move(opener)) {}
 
 std::unique_ptr<vcl::TStream> TThumbnailCache::Open(const std::string& path, bool write) {
-    if (opener_) {
-        return opener_(path, write);
+    if (m_opener) {
+        return m_opener(path, write);
     }
     return std::make_unique<vcl::TFileStream>(path, write ? vcl::fmOpenReadWrite : vcl::fmOpenRead);
 }
@@ -141,20 +141,20 @@ std::string TThumbnailCache::EscapeName(const std::string& name) {
 }
 
 bool TThumbnailCache::Read(const std::string& fileName, gui::TBitmap& bitmap) {
-    const auto found = first_.find(fileName);
-    if (found == first_.end()) {
+    const auto found = m_first.find(fileName);
+    if (found == m_first.end()) {
         return false;
     }
     try {
         std::uint8_t entry[8];
-        auto index = Open(indexFile_, false);
+        auto index = Open(m_indexFile, false);
         index->SetPosition(static_cast<std::int64_t>(found->second) * 8);
         if (index->Read(entry, 8) != 8) {
             return false;
         }
         const std::int32_t offset = GetLE32(entry);
         const std::int32_t length = GetLE32(entry + 4);
-        auto data = Open(dataFile_, false);
+        auto data = Open(m_dataFile, false);
         if (offset < 0 || length <= 0 || length > kMaxRecordLength ||
             static_cast<std::int64_t>(offset) + length > data->GetSize()) {
             return false;
@@ -184,7 +184,7 @@ bool TThumbnailCache::Read(const std::string& fileName, gui::TBitmap& bitmap) {
 }
 
 bool TThumbnailCache::Append(const std::string& fileName, const gui::TBitmap& bitmap) {
-    if (broken_ || bitmap.Empty()) {
+    if (m_broken || bitmap.Empty()) {
         return false;
     }
     // The record, made before any file is touched.
@@ -207,16 +207,16 @@ bool TThumbnailCache::Append(const std::string& fileName, const gui::TBitmap& bi
     std::int64_t indexSize = -1;
     std::int64_t namesSize = -1;
     try {
-        data = Open(dataFile_, true);
-        index = Open(indexFile_, true);
-        names = Open(namesFile_, true);
+        data = Open(m_dataFile, true);
+        index = Open(m_indexFile, true);
+        names = Open(m_namesFile, true);
         dataSize = data->GetSize();
         indexSize = index->GetSize();
         namesSize = names->GetSize();
-        if (indexSize != static_cast<std::int64_t>(names_.size()) * 8 ||
+        if (indexSize != static_cast<std::int64_t>(m_names.size()) * 8 ||
             dataSize + length > INT32_MAX) {
             // Files that no longer match what was written, or offsets past 32 bits.
-            broken_ = indexSize != static_cast<std::int64_t>(names_.size()) * 8;
+            m_broken = indexSize != static_cast<std::int64_t>(m_names.size()) * 8;
             return false;
         }
         data->SetPosition(dataSize);
@@ -241,13 +241,13 @@ bool TThumbnailCache::Append(const std::string& fileName, const gui::TBitmap& bi
                 names->SetSize(namesSize);
             }
         } catch (const vcl::EStreamError&) {
-            broken_ = true;
+            m_broken = true;
         }
         return false;
     }
-    const auto number = static_cast<std::int32_t>(names_.size());
-    names_.push_back(fileName);
-    first_.emplace(fileName, number);
+    const auto number = static_cast<std::int32_t>(m_names.size());
+    m_names.push_back(fileName);
+    m_first.emplace(fileName, number);
     return true;
 }
 
@@ -298,28 +298,28 @@ bool GetCachedThumbnail(const std::string& fileName, gui::TBitmap& bitmap, bool 
 
 TGetImageBitmapThread::TGetImageBitmapThread(std::string fileName, std::int32_t width,
                                              std::int32_t height, gui::TColor background)
-    : fileName_(std::move(fileName)),
-      width_(width),
-      height_(height),
-      background_(static_cast<std::uint32_t>(gui::ResolveSystemColor(background))) {}
+    : m_fileName(std::move(fileName)),
+      m_width(width),
+      m_height(height),
+      m_background(static_cast<std::uint32_t>(gui::ResolveSystemColor(background))) {}
 
 void TGetImageBitmapThread::Execute() {
-    if (width_ <= 0 || height_ <= 0 || width_ > platform::kMaxPictureSide ||
-        height_ > platform::kMaxPictureSide) {
+    if (m_width <= 0 || m_height <= 0 || m_width > platform::kMaxPictureSide ||
+        m_height > platform::kMaxPictureSide) {
         return;
     }
     // The window colour as 0xFFRRGGBB.
-    const std::uint32_t fill = 0xFF000000u | ((background_ & 0xFF) << 16) | (background_ & 0xFF00) |
-                               ((background_ >> 16) & 0xFF);
+    const std::uint32_t fill = 0xFF000000u | ((m_background & 0xFF) << 16) |
+                               (m_background & 0xFF00) | ((m_background >> 16) & 0xFF);
     platform::PicturePixels picture;
-    std::string ext = fileName_.size() >= 4 ? fileName_.substr(fileName_.size() - 4) : "";
+    std::string ext = m_fileName.size() >= 4 ? m_fileName.substr(m_fileName.size() - 4) : "";
     for (char& c : ext) {
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
     bool icon = false;
     if (ext == ".ico") {
         // An icon at its own size on the window colour.
-        icon = platform::ReadPicture(fileName_, picture);
+        icon = platform::ReadPicture(m_fileName, picture);
         for (std::uint32_t& p : picture.argb) {
             const std::uint32_t a = p >> 24;
             std::uint32_t mixed = 0xFF000000u;
@@ -331,36 +331,36 @@ void TGetImageBitmapThread::Execute() {
             p = mixed;
         }
     }
-    extracted_ = icon || platform::ReadPictureThumbnail(fileName_, width_, height_, picture);
+    m_extracted = icon || platform::ReadPictureThumbnail(m_fileName, m_width, m_height, picture);
     // The requested size, the picture centred on it (offsets rounded toward zero).
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
-    if (!extracted_) {
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), fill);
+    if (!m_extracted) {
         return;
     }
-    const std::int32_t left = (width_ - picture.width) / 2;
-    const std::int32_t top = (height_ - picture.height) / 2;
+    const std::int32_t left = (m_width - picture.width) / 2;
+    const std::int32_t top = (m_height - picture.height) / 2;
     for (std::int32_t y = 0; y < picture.height; ++y) {
         const std::int32_t ty = y + top;
-        if (ty < 0 || ty >= height_) {
+        if (ty < 0 || ty >= m_height) {
             continue;
         }
         for (std::int32_t x = 0; x < picture.width; ++x) {
             const std::int32_t tx = x + left;
-            if (tx < 0 || tx >= width_) {
+            if (tx < 0 || tx >= m_width) {
                 continue;
             }
             const std::uint32_t p =
                 picture.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
                              static_cast<std::size_t>(x)];
-            pixels_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width_) +
-                    static_cast<std::size_t>(tx)] = p;
+            m_pixels[static_cast<std::size_t>(ty) * static_cast<std::size_t>(m_width) +
+                     static_cast<std::size_t>(tx)] = p;
         }
     }
 }
 
 void TGetImageBitmapThread::Finish() {
-    bitmap_.SetPixels(width_, height_, pixels_.data());
-    pixels_.clear();
+    m_bitmap.SetPixels(m_width, m_height, m_pixels.data());
+    m_pixels.clear();
 }
 
 struct TThumbnailExtractor::Job {
@@ -374,26 +374,26 @@ struct TThumbnailExtractor::Job {
 };
 
 TThumbnailExtractor::~TThumbnailExtractor() {
-    if (!job_) {
+    if (!m_job) {
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(job_->mutex);
-        job_->owner = nullptr;
+        std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->owner = nullptr;
     }
-    if (job_->worker.joinable()) {
-        job_->worker.join();
+    if (m_job->worker.joinable()) {
+        m_job->worker.join();
     }
 }
 
 bool TThumbnailExtractor::Start(const std::string& fileName, std::int32_t width,
                                 std::int32_t height) {
-    if (job_) {
+    if (m_job) {
         return false;
     }
     auto job = std::make_shared<Job>(fileName, width, height);
     job->owner = this;
-    job_ = job;
+    m_job = job;
     job->worker = std::thread([job] {
         job->thread.Execute();
         gui::PostToUiThread([job] {
@@ -423,7 +423,7 @@ void TThumbnailExtractor::Done(const std::shared_ptr<Job>& job) {
     if (job->thread.Extracted()) {
         AppendCachedThumbnail(job->thread.FileName(), job->thread.Bitmap());
     }
-    job_.reset();
+    m_job.reset();
     if (onBitmapReady) {
         onBitmapReady(*this, job->thread.Bitmap(), job->thread.Extracted());
     }

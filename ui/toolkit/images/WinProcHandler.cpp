@@ -1,4 +1,4 @@
-#include "images/WinProcHandler.h"
+#include "toolkit/images/WinProcHandler.h"
 
 namespace toolkit {
 namespace {
@@ -14,16 +14,16 @@ TZemWinProcHandler::~TZemWinProcHandler() {
 }
 
 void TZemWinProcHandler::SetControl(TMessageTarget* control) {
-    if (control_ != nullptr) {
-        subclasser_.Unhook(*control_);
-        control_ = nullptr;
+    if (m_control != nullptr) {
+        m_subclasser.Unhook(*m_control);
+        m_control = nullptr;
     }
     if (control == nullptr) {
         return;
     }
-    control_ = control;
-    subclasser_.Hook(
-        *control_,
+    m_control = control;
+    m_subclasser.Hook(
+        *m_control,
         [this](void*, TMessageTarget&, TMessage& message, int phase) {
             return Handle(message, phase);
         },

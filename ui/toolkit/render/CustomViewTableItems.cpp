@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "render/CustomViewTable.h"
+#include "toolkit/render/CustomViewTable.h"
 
 namespace toolkit {
 
@@ -41,17 +41,17 @@ TZemCustomViewTableItem::TZemCustomViewTableItem(TZemCustomViewTableItems* owner
     : TCustomViewItem(owner) {
     TZemCustomViewTableRenderer* renderer = owner != nullptr ? owner->TableRenderer() : nullptr;
     if (renderer != nullptr && renderer->BuilderClass()) {
-        builder_ = renderer->BuilderClass()(this, false, nullptr);
-        tipBuilder_ = renderer->BuilderClass()(this, true, &owner->tipTable);
+        m_builder = renderer->BuilderClass()(this, false, nullptr);
+        m_tipBuilder = renderer->BuilderClass()(this, true, &owner->tipTable);
     } else {
-        builder_ = std::make_unique<TZemCustomViewTableBuilder>(this, false, nullptr);
-        tipBuilder_ = std::make_unique<TZemCustomViewTableBuilder>(
+        m_builder = std::make_unique<TZemCustomViewTableBuilder>(this, false, nullptr);
+        m_tipBuilder = std::make_unique<TZemCustomViewTableBuilder>(
             this, true, owner != nullptr ? &owner->tipTable : nullptr);
     }
-    builder_->measuring = measuring;
+    m_builder->measuring = measuring;
     if (renderer != nullptr) {
-        renderer->InitializeBuilder(*builder_);
-        renderer->InitializeBuilder(*tipBuilder_);
+        renderer->InitializeBuilder(*m_builder);
+        renderer->InitializeBuilder(*m_tipBuilder);
     }
 }
 
@@ -60,58 +60,58 @@ TZemCustomViewTableItems* TZemCustomViewTableItem::TableItems() const {
 }
 
 void TZemCustomViewTableItem::Reset() {
-    isGroup_ = false;
+    m_isGroup = false;
     alternate = false;
-    builder_->ClearCells();
-    tipBuilder_->ClearCells();
+    m_builder->ClearCells();
+    m_tipBuilder->ClearCells();
 }
 
 void TZemCustomViewTableItem::SetIsGroup(bool value) {
-    isGroup_ = value;
+    m_isGroup = value;
     if (TableItems() != nullptr) {
-        builder_->SetTable(value ? &TableItems()->groupTable : &TableItems()->itemTable);
+        m_builder->SetTable(value ? &TableItems()->groupTable : &TableItems()->itemTable);
     }
 }
 
 // Cache -----------------------------------------------------------------------------------
 
 std::int32_t TTableItemsCache::IndexOfItemIndex(std::int32_t index) {
-    if (index == lastIndex_ && lastPosition_ >= 0 && lastPosition_ < Count() &&
-        Get(lastPosition_)->index == index) {
-        return lastPosition_;
+    if (index == m_lastIndex && m_lastPosition >= 0 && m_lastPosition < Count() &&
+        Get(m_lastPosition)->index == index) {
+        return m_lastPosition;
     }
-    auto it = std::lower_bound(items_.begin(), items_.end(), index,
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), index,
                                [](const std::unique_ptr<TZemCustomViewTableItem>& item,
                                   std::int32_t i) { return item->index < i; });
-    if (it == items_.end() || (*it)->index != index) {
+    if (it == m_items.end() || (*it)->index != index) {
         return -1;
     }
-    lastIndex_ = index;
-    lastPosition_ = static_cast<std::int32_t>(it - items_.begin());
-    return lastPosition_;
+    m_lastIndex = index;
+    m_lastPosition = static_cast<std::int32_t>(it - m_items.begin());
+    return m_lastPosition;
 }
 
 void TTableItemsCache::Insert(std::unique_ptr<TZemCustomViewTableItem> item) {
-    auto it = std::lower_bound(items_.begin(), items_.end(), item->index,
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), item->index,
                                [](const std::unique_ptr<TZemCustomViewTableItem>& a,
                                   std::int32_t i) { return a->index < i; });
-    items_.insert(it, std::move(item));
-    lastIndex_ = -1;
-    ++changeCount_;
+    m_items.insert(it, std::move(item));
+    m_lastIndex = -1;
+    ++m_changeCount;
 }
 
 void TTableItemsCache::Delete(std::int32_t position) {
-    items_.erase(items_.begin() + position);
-    lastIndex_ = -1;
-    ++changeCount_;
+    m_items.erase(m_items.begin() + position);
+    m_lastIndex = -1;
+    ++m_changeCount;
 }
 
 void TTableItemsCache::Clear() {
-    if (!items_.empty()) {
-        ++changeCount_;
+    if (!m_items.empty()) {
+        ++m_changeCount;
     }
-    items_.clear();
-    lastIndex_ = -1;
+    m_items.clear();
+    m_lastIndex = -1;
 }
 
 // Items -----------------------------------------------------------------------------------
@@ -135,8 +135,8 @@ TZemCustomViewTableItems::TZemCustomViewTableItems(TZemCustomViewTableRenderer* 
 }
 
 TZemCustomViewTableItems::~TZemCustomViewTableItems() {
-    measuringItem_.reset();
-    cache_.Clear();
+    m_measuringItem.reset();
+    m_cache.Clear();
 }
 
 TZemCustomViewTableRenderer* TZemCustomViewTableItems::TableRenderer() const {
@@ -144,50 +144,50 @@ TZemCustomViewTableRenderer* TZemCustomViewTableItems::TableRenderer() const {
 }
 
 void TZemCustomViewTableItems::RecreateMeasuringItem() {
-    measuringItem_.reset();
-    measuringItem_ = std::make_unique<TZemCustomViewTableItem>(this, true);
-    measuringItem_->index = -1;
+    m_measuringItem.reset();
+    m_measuringItem = std::make_unique<TZemCustomViewTableItem>(this, true);
+    m_measuringItem->index = -1;
 }
 
 void TZemCustomViewTableItems::ItemChanged() {
     TZemCustomViewTableRenderer* renderer = TableRenderer();
-    const bool group = renderer != nullptr && renderer->IsGroupRow(current_->index);
-    BuildItemTable(*current_, group ? groupTable : itemTable);
+    const bool group = renderer != nullptr && renderer->IsGroupRow(m_current->index);
+    BuildItemTable(*m_current, group ? groupTable : itemTable);
 }
 
 TCustomViewItem* TZemCustomViewTableItems::FetchItem(std::int32_t index, bool selected,
                                                      bool focused) {
-    std::int32_t position = cache_.IndexOfItemIndex(index);
+    std::int32_t position = m_cache.IndexOfItemIndex(index);
     if (position >= 0) {
-        TZemCustomViewTableItem* item = cache_.Get(position);
+        TZemCustomViewTableItem* item = m_cache.Get(position);
         item->selected = selected;
         item->focused = focused;
         return item;
     }
-    const std::int32_t changes = cache_.ChangeCount();
+    const std::int32_t changes = m_cache.ChangeCount();
     auto item = std::make_unique<TZemCustomViewTableItem>(this, false);
-    current_ = item.get();
+    m_current = item.get();
     if (onBuildingItem) {
         onBuildingItem(index);
     }
-    current_ = item.get();
+    m_current = item.get();
     TCustomViewItems::FetchItem(index, selected, focused);
-    current_ = nullptr;
-    if (cache_.ChangeCount() != changes) {
-        position = cache_.IndexOfItemIndex(index);
+    m_current = nullptr;
+    if (m_cache.ChangeCount() != changes) {
+        position = m_cache.IndexOfItemIndex(index);
         if (position >= 0) {
-            TZemCustomViewTableItem* first = cache_.Get(position);
+            TZemCustomViewTableItem* first = m_cache.Get(position);
             first->selected = selected;
             first->focused = focused;
             return first;
         }
     }
-    if (cache_.Count() > 0 && cache_.Count() >= capacity_) {
-        const bool beyondAll = index > cache_.Get(cache_.Count() - 1)->index;
-        cache_.Delete(beyondAll ? 0 : cache_.Count() - 1);
+    if (m_cache.Count() > 0 && m_cache.Count() >= m_capacity) {
+        const bool beyondAll = index > m_cache.Get(m_cache.Count() - 1)->index;
+        m_cache.Delete(beyondAll ? 0 : m_cache.Count() - 1);
     }
     TZemCustomViewTableItem* raw = item.get();
-    cache_.Insert(std::move(item));
+    m_cache.Insert(std::move(item));
     return raw;
 }
 
@@ -201,31 +201,31 @@ TZemCustomViewTableItem* TZemCustomViewTableItems::GetTableItem(std::int32_t ind
 }
 
 void TZemCustomViewTableItems::ClearCache() {
-    cache_.Clear();
+    m_cache.Clear();
     if (TableRenderer() != nullptr) {
         TableRenderer()->Metrics().Invalidate();
     }
 }
 
 void TZemCustomViewTableItems::DropCachedItem(std::int32_t index) {
-    const std::int32_t position = cache_.IndexOfItemIndex(index);
+    const std::int32_t position = m_cache.IndexOfItemIndex(index);
     if (position >= 0) {
-        cache_.Delete(position);
+        m_cache.Delete(position);
     }
 }
 
 bool TZemCustomViewTableItems::IsCached(std::int32_t index) {
-    return cache_.IndexOfItemIndex(index) >= 0;
+    return m_cache.IndexOfItemIndex(index) >= 0;
 }
 
 void TZemCustomViewTableItems::SetCacheCapacity(std::int32_t capacity) {
-    if (capacity == capacity_) {
+    if (capacity == m_capacity) {
         return;
     }
-    while (cache_.Count() > capacity && cache_.Count() > 0) {
-        cache_.Delete(cache_.Count() - 1);
+    while (m_cache.Count() > capacity && m_cache.Count() > 0) {
+        m_cache.Delete(m_cache.Count() - 1);
     }
-    capacity_ = capacity;
+    m_capacity = capacity;
 }
 
 void TZemCustomViewTableItems::BuildItemTable(TZemCustomViewTableItem& item, TZemTable& table) {
@@ -271,8 +271,8 @@ void TZemCustomViewTableItems::MeasureCellHeight(TZemTableBuilder& builder, TZem
 }
 
 std::int32_t TZemCustomViewTableItems::MeasureTable(TZemTable& table, TZemTableCell*& narrate) {
-    BuildItemTable(*measuringItem_, table);
-    TZemTableBuilder& builder = measuringItem_->Builder();
+    BuildItemTable(*m_measuringItem, table);
+    TZemTableBuilder& builder = m_measuringItem->Builder();
     table.onGetCellWidth = [this, &builder](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
         MeasureCellWidth(builder, cell, width, true);
     };
@@ -341,8 +341,8 @@ void TZemCustomViewTableItems::LayoutTip() {
 // Metrics ---------------------------------------------------------------------------------
 
 std::int32_t TZemCustomViewDefaultTableMetrics::Step() const {
-    const TZemCustomViewTableItems& items = renderer_.TableItems();
-    return items.itemRowHeight + (renderer_.itemHorzGrid ? 1 : 0);
+    const TZemCustomViewTableItems& items = m_renderer.TableItems();
+    return items.itemRowHeight + (m_renderer.itemHorzGrid ? 1 : 0);
 }
 
 std::int32_t TZemCustomViewDefaultTableMetrics::MeasureItem(std::int32_t) {
@@ -350,14 +350,14 @@ std::int32_t TZemCustomViewDefaultTableMetrics::MeasureItem(std::int32_t) {
 }
 
 void TZemCustomViewDefaultTableMetrics::Layout(std::int32_t& width, std::int32_t& height) {
-    TZemCustomViewTableItems& items = renderer_.TableItems();
+    TZemCustomViewTableItems& items = m_renderer.TableItems();
     const std::int32_t clientWidth =
-        renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
-    if (clientWidth != lastClientWidth_ || layoutNeeded_) {
+        m_renderer.View() != nullptr ? m_renderer.View()->ClientWidth() : width;
+    if (clientWidth != m_lastClientWidth || m_layoutNeeded) {
         items.itemTable.SetBounds(0, 0, 0, clientWidth);
-        renderer_.RefreshTables();
-        lastClientWidth_ = clientWidth;
-        layoutNeeded_ = false;
+        m_renderer.RefreshTables();
+        m_lastClientWidth = clientWidth;
+        m_layoutNeeded = false;
     }
     height = static_cast<std::int32_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(items.GetCount()) * Step(), INT32_MAX));
@@ -368,8 +368,8 @@ void TZemCustomViewDefaultTableMetrics::Layout(std::int32_t& width, std::int32_t
 
 std::int32_t TZemCustomViewDefaultTableMetrics::ItemAtPosition(std::int32_t y, std::int32_t& top) {
     const std::int32_t step = Step();
-    const std::int32_t count = renderer_.TableItems().GetCount();
-    if (renderer_.TableItems().itemRowHeight <= 0 || y < 0) {
+    const std::int32_t count = m_renderer.TableItems().GetCount();
+    if (m_renderer.TableItems().itemRowHeight <= 0 || y < 0) {
         top = 0;
         return -1;
     }
@@ -384,32 +384,32 @@ std::int32_t TZemCustomViewDefaultTableMetrics::ItemAtPosition(std::int32_t y, s
 
 std::int32_t TZemCustomViewDefaultTableMetrics::ItemAtPoint(gui::TPoint point) {
     gui::TRect extent;
-    renderer_.TableItems().itemTable.GetExtent(extent);
+    m_renderer.TableItems().itemTable.GetExtent(extent);
     if (point.x >= extent.right) {
         return -1;
     }
     std::int32_t top = 0;
-    return renderer_.ItemAtPosition(point.y, top);
+    return m_renderer.ItemAtPosition(point.y, top);
 }
 
 std::int32_t TZemCustomViewDefaultTableMetrics::GetItemOffset(std::int32_t index) {
-    return std::min(index, renderer_.TableItems().GetCount() - 1) * Step();
+    return std::min(index, m_renderer.TableItems().GetCount() - 1) * Step();
 }
 
 const std::vector<std::int32_t>& TZemCustomViewGroupedTableMetrics::RowTops() {
-    if (!rowTopsValid_) {
-        TZemCustomViewTableItems& items = renderer_.TableItems();
+    if (!m_rowTopsValid) {
+        TZemCustomViewTableItems& items = m_renderer.TableItems();
         const std::int32_t count = items.GetCount();
-        rowTops_.assign(static_cast<std::size_t>(count) + 1, 0);
-        const std::int32_t group = items.groupRowHeight + (renderer_.groupHorzGrid ? 1 : 0);
-        const std::int32_t item = items.itemRowHeight + (renderer_.itemHorzGrid ? 1 : 0);
+        m_rowTops.assign(static_cast<std::size_t>(count) + 1, 0);
+        const std::int32_t group = items.groupRowHeight + (m_renderer.groupHorzGrid ? 1 : 0);
+        const std::int32_t item = items.itemRowHeight + (m_renderer.itemHorzGrid ? 1 : 0);
         for (std::int32_t i = 0; i < count; ++i) {
-            rowTops_[static_cast<std::size_t>(i) + 1] =
-                rowTops_[static_cast<std::size_t>(i)] + (renderer_.IsGroupRow(i) ? group : item);
+            m_rowTops[static_cast<std::size_t>(i) + 1] =
+                m_rowTops[static_cast<std::size_t>(i)] + (m_renderer.IsGroupRow(i) ? group : item);
         }
-        rowTopsValid_ = true;
+        m_rowTopsValid = true;
     }
-    return rowTops_;
+    return m_rowTops;
 }
 
 std::int32_t TZemCustomViewGroupedTableMetrics::MeasureItem(std::int32_t index) {
@@ -427,14 +427,14 @@ std::int32_t TZemCustomViewGroupedTableMetrics::GetItemOffset(std::int32_t index
 }
 
 void TZemCustomViewGroupedTableMetrics::Layout(std::int32_t& width, std::int32_t& height) {
-    TZemCustomViewTableItems& items = renderer_.TableItems();
+    TZemCustomViewTableItems& items = m_renderer.TableItems();
     const std::int32_t clientWidth =
-        renderer_.View() != nullptr ? renderer_.View()->ClientWidth() : width;
+        m_renderer.View() != nullptr ? m_renderer.View()->ClientWidth() : width;
     items.groupTable.SetBounds(0, 0, 0, clientWidth);
     TZemCustomViewDefaultTableMetrics::Layout(width, height);
-    if (width != contentWidth_) {
+    if (width != m_contentWidth) {
         Invalidate();
-        contentWidth_ = width;
+        m_contentWidth = width;
     }
     const auto& tops = RowTops();
     height = tops.back();
@@ -461,7 +461,7 @@ std::int32_t TZemCustomViewGroupedTableMetrics::ItemAtPosition(std::int32_t y, s
 
 void TZemCustomViewGroupedTableMetrics::Invalidate() {
     TZemCustomViewDefaultTableMetrics::Invalidate();
-    rowTopsValid_ = false;
+    m_rowTopsValid = false;
 }
 
 }  // namespace toolkit

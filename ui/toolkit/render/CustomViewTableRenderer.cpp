@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "gui/Screen.h"
-#include "render/CustomViewTable.h"
+#include "toolkit/render/CustomViewTable.h"
 
 namespace toolkit {
 
@@ -13,28 +13,28 @@ const std::string kEmptyTableDefinition = "<table><col><tr><td></table>";
 }
 
 TZemCustomViewTableRenderer::TZemCustomViewTableRenderer()
-    : builderClass_(TableBuilderClass<TZemCustomViewTableBuilder>()) {
-    items_ = std::make_unique<TZemCustomViewTableItems>(this);
-    toolTip_.SetMaxTipWidth(gui::ScreenWidth() / 3);
-    toolTip_.SetAutomaticDelay(2 * gui::DoubleClickTime());
-    toolTip_.onShow = [this](TToolTip&, bool&) { TipShow(); };
-    toolTip_.onCustomDrawGetRect = [this](TToolTip&, gui::TCanvas&, gui::TRect& rect) {
+    : m_builderClass(TableBuilderClass<TZemCustomViewTableBuilder>()) {
+    m_items = std::make_unique<TZemCustomViewTableItems>(this);
+    m_toolTip.SetMaxTipWidth(gui::ScreenWidth() / 3);
+    m_toolTip.SetAutomaticDelay(2 * gui::DoubleClickTime());
+    m_toolTip.onShow = [this](TToolTip&, bool&) { TipShow(); };
+    m_toolTip.onCustomDrawGetRect = [this](TToolTip&, gui::TCanvas&, gui::TRect& rect) {
         GetTipRect(rect);
     };
-    toolTip_.onCustomDraw = [this](TToolTip&, gui::TCanvas& canvas, const gui::TRect& rect) {
+    m_toolTip.onCustomDraw = [this](TToolTip&, gui::TCanvas& canvas, const gui::TRect& rect) {
         PaintTip(canvas, rect);
     };
     SetGrouped(false);
-    metrics_ = std::make_unique<TZemCustomViewDefaultTableMetrics>(*this);
+    m_metrics = std::make_unique<TZemCustomViewDefaultTableMetrics>(*this);
 }
 
 TZemCustomViewTableRenderer::~TZemCustomViewTableRenderer() {
-    toolTip_.SetParent(nullptr);
+    m_toolTip.SetParent(nullptr);
     if (View() != nullptr) {
         View()->SetRenderer(nullptr);
     }
-    metrics_.reset();
-    items_.reset();
+    m_metrics.reset();
+    m_items.reset();
 }
 
 void TZemCustomViewTableRenderer::InitializeBuilder(TZemCustomViewTableBuilder& builder) {
@@ -82,64 +82,64 @@ void TZemCustomViewTableRenderer::InitializeBuilder(TZemCustomViewTableBuilder& 
 }
 
 void TZemCustomViewTableRenderer::SetEmptyText(const std::string& value) {
-    if (value != emptyText_) {
-        emptyText_ = value;
-        if (items_->GetCount() == 0) {
+    if (value != m_emptyText) {
+        m_emptyText = value;
+        if (m_items->GetCount() == 0) {
             InvalidateView();
         }
     }
 }
 
 void TZemCustomViewTableRenderer::SetEmptyTextLinkText(const std::string& value) {
-    if (value != emptyTextLinkText_) {
-        emptyTextLinkText_ = value;
-        if (items_->GetCount() == 0) {
+    if (value != m_emptyTextLinkText) {
+        m_emptyTextLinkText = value;
+        if (m_items->GetCount() == 0) {
             InvalidateView();
         }
     }
 }
 
 void TZemCustomViewTableRenderer::SetGrouped(bool value) {
-    if (value == grouped_ && metrics_) {
+    if (value == m_grouped && m_metrics) {
         return;
     }
-    grouped_ = value;
-    if (grouped_) {
-        metrics_ = std::make_unique<TZemCustomViewGroupedTableMetrics>(*this);
+    m_grouped = value;
+    if (m_grouped) {
+        m_metrics = std::make_unique<TZemCustomViewGroupedTableMetrics>(*this);
     } else {
-        metrics_ = std::make_unique<TZemCustomViewDefaultTableMetrics>(*this);
+        m_metrics = std::make_unique<TZemCustomViewDefaultTableMetrics>(*this);
     }
     InvalidateView();
 }
 
 void TZemCustomViewTableRenderer::SetBuilderClass(TZemCustomViewTableBuilderClass value,
                                                   const void* identity) {
-    if (identity == builderClassIdentity_ && identity != nullptr) {
+    if (identity == m_builderClassIdentity && identity != nullptr) {
         return;
     }
-    builderClass_ = value ? std::move(value) : TableBuilderClass<TZemCustomViewTableBuilder>();
-    builderClassIdentity_ = identity;
-    items_->RecreateMeasuringItem();
+    m_builderClass = value ? std::move(value) : TableBuilderClass<TZemCustomViewTableBuilder>();
+    m_builderClassIdentity = identity;
+    m_items->RecreateMeasuringItem();
 }
 
 bool TZemCustomViewTableRenderer::IsGroupRow(std::int32_t index) {
     bool group = false;
-    if (grouped_ && onFetchItemType && index >= 0) {
+    if (m_grouped && onFetchItemType && index >= 0) {
         onFetchItemType(*this, index, group);
     }
     return group;
 }
 
 void TZemCustomViewTableRenderer::ClearCache() {
-    items_->ClearCache();
+    m_items->ClearCache();
 }
 
 void TZemCustomViewTableRenderer::DropCachedItem(std::int32_t index) {
-    items_->DropCachedItem(index);
+    m_items->DropCachedItem(index);
 }
 
 void TZemCustomViewTableRenderer::RefreshItem(std::int32_t index) {
-    if (index < 0 || index >= items_->GetCount()) {
+    if (index < 0 || index >= m_items->GetCount()) {
         return;
     }
     DropCachedItem(index);
@@ -150,7 +150,7 @@ void TZemCustomViewTableRenderer::RefreshItem(std::int32_t index) {
 
 void TZemCustomViewTableRenderer::RefreshTables() {
     ClearHotState();
-    items_->MeasureTables();
+    m_items->MeasureTables();
     if (onTableRefreshed) {
         onTableRefreshed(*this);
     }
@@ -160,20 +160,20 @@ void TZemCustomViewTableRenderer::UpdateCacheCapacity() {
     if (View() == nullptr) {
         return;
     }
-    const std::int32_t itemHeight = items_->itemRowHeight;
-    const std::int32_t groupHeight = items_->groupRowHeight;
-    if (itemHeight == 0 && (!grouped_ || groupHeight == 0)) {
+    const std::int32_t itemHeight = m_items->itemRowHeight;
+    const std::int32_t groupHeight = m_items->groupRowHeight;
+    if (itemHeight == 0 && (!m_grouped || groupHeight == 0)) {
         return;
     }
     std::int32_t h = itemHeight;
-    if (grouped_ && groupHeight > 0 && (h == 0 || groupHeight < h)) {
+    if (m_grouped && groupHeight > 0 && (h == 0 || groupHeight < h)) {
         h = groupHeight;
     }
-    items_->SetCacheCapacity(std::max(1, (View()->ClientHeight() / h + 1) * 2));
+    m_items->SetCacheCapacity(std::max(1, (View()->ClientHeight() / h + 1) * 2));
 }
 
 void TZemCustomViewTableRenderer::ReadItemTableAttributes() {
-    const TAttributeLines& a = items_->itemTable.AttributeStrings();
+    const TAttributeLines& a = m_items->itemTable.AttributeStrings();
     gui::TColor color = 0;
     if (StringToColorValue(AttributeValue(a, "alternatebgcolor"), color)) {
         alternateBackground = color;
@@ -185,7 +185,7 @@ void TZemCustomViewTableRenderer::ReadItemTableAttributes() {
 }
 
 void TZemCustomViewTableRenderer::ReadGroupTableAttributes() {
-    const TAttributeLines& a = items_->groupTable.AttributeStrings();
+    const TAttributeLines& a = m_items->groupTable.AttributeStrings();
     gui::TColor color = 0;
     if (StringToColorValue(AttributeValue(a, "groupbgcolor"), color)) {
         groupBackground = color;
@@ -228,24 +228,24 @@ void TZemCustomViewTableRenderer::SetDefinition(TZemTable& table, const std::str
         }
     }
     if (View() != nullptr) {
-        metrics_->Invalidate();
+        m_metrics->Invalidate();
         const std::int32_t top = View()->TopIndex();
         View()->Relayout();
-        View()->SetVertScrollPos(metrics_->GetItemOffset(top));
+        View()->SetVertScrollPos(m_metrics->GetItemOffset(top));
     }
     UpdateCacheCapacity();
 }
 
 void TZemCustomViewTableRenderer::SetTableDefinition(const std::string& value) {
-    SetDefinition(items_->itemTable, value, 0);
+    SetDefinition(m_items->itemTable, value, 0);
 }
 
 void TZemCustomViewTableRenderer::SetGroupTableDefinition(const std::string& value) {
-    SetDefinition(items_->groupTable, value, 1);
+    SetDefinition(m_items->groupTable, value, 1);
 }
 
 void TZemCustomViewTableRenderer::SetTipTableDefinition(const std::string& value) {
-    SetDefinition(items_->tipTable, value, 2);
+    SetDefinition(m_items->tipTable, value, 2);
 }
 
 void TZemCustomViewTableRenderer::InvalidateView() {
@@ -254,13 +254,13 @@ void TZemCustomViewTableRenderer::InvalidateView() {
 }
 
 void TZemCustomViewTableRenderer::ViewAttached() {
-    toolTip_.SetParent(View());
+    m_toolTip.SetParent(View());
     RefreshTables();
 }
 
 void TZemCustomViewTableRenderer::Layout(std::int32_t& width, std::int32_t& height) {
     try {
-        metrics_->Layout(width, height);
+        m_metrics->Layout(width, height);
     } catch (const std::exception& e) {
         if (onCanvasError) {
             onCanvasError(*this, TRendererItemType::ritItem, e.what());
@@ -270,8 +270,8 @@ void TZemCustomViewTableRenderer::Layout(std::int32_t& width, std::int32_t& heig
 
 bool TZemCustomViewTableRenderer::LayoutMatchesSize() {
     gui::TRect extent;
-    items_->itemTable.GetExtent(extent);
-    return extent.right == items_->itemTable.Bounds().right;
+    m_items->itemTable.GetExtent(extent);
+    return extent.right == m_items->itemTable.Bounds().right;
 }
 
 void TZemCustomViewTableRenderer::CollectCanvasError(std::vector<std::string>& messages,
@@ -325,11 +325,11 @@ void TZemCustomViewTableRenderer::PaintItem(gui::TCanvas& canvas, std::int32_t i
     std::vector<std::string> errors;
     try {
         TCustomView& view = *View();
-        TZemCustomViewTableItem* item = items_->GetTableItem(index);
+        TZemCustomViewTableItem* item = m_items->GetTableItem(index);
         const bool group = item->IsGroup();
-        TZemTable& table = group ? items_->groupTable : items_->itemTable;
+        TZemTable& table = group ? m_items->groupTable : m_items->itemTable;
         const bool grid = group ? groupHorzGrid : itemHorzGrid;
-        const std::int32_t count = items_->GetCount();
+        const std::int32_t count = m_items->GetCount();
         const bool nextSelected = index + 1 < count && view.GetSelected(index + 1);
         // 2. The background.
         gui::TColor background = view.color;
@@ -397,7 +397,7 @@ void TZemCustomViewTableRenderer::PaintItem(gui::TCanvas& canvas, std::int32_t i
 
 void TZemCustomViewTableRenderer::PaintBackground(gui::TCanvas& canvas, const gui::TRect& rect) {
     TCustomViewRenderer::PaintBackground(canvas, rect);
-    if (items_->GetCount() > 0 || View() == nullptr) {
+    if (m_items->GetCount() > 0 || View() == nullptr) {
         return;
     }
     TCustomView& view = *View();
@@ -407,15 +407,15 @@ void TZemCustomViewTableRenderer::PaintBackground(gui::TCanvas& canvas, const gu
     std::int32_t textHeight = 0;
     canvas.font = view.font;
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    if (!emptyText_.empty()) {
+    if (!m_emptyText.empty()) {
         canvas.font.color = gui::clBtnShadow;
         textHeight =
-            std::max(0, DrawTextLines(canvas, r, emptyText_,
+            std::max(0, DrawTextLines(canvas, r, m_emptyText,
                                       gui::DT_WORDBREAK | gui::DT_NOPREFIX | gui::DT_EDITCONTROL));
     }
-    linkRect_ = gui::TRect{};
-    if (!emptyTextLinkText_.empty()) {
-        if (!emptyText_.empty()) {
+    m_linkRect = gui::TRect{};
+    if (!m_emptyTextLinkText.empty()) {
+        if (!m_emptyText.empty()) {
             r.top += textHeight + canvas.TextHeight("|");
         }
         canvas.font = view.font;
@@ -424,37 +424,37 @@ void TZemCustomViewTableRenderer::PaintBackground(gui::TCanvas& canvas, const gu
         canvas.brush.style = gui::TBrushStyle::bsClear;
         gui::TRect linkArea = r;
         const std::int32_t height =
-            canvas.DrawText(linkArea, emptyTextLinkText_,
+            canvas.DrawText(linkArea, m_emptyTextLinkText,
                             gui::DT_END_ELLIPSIS | gui::DT_NOPREFIX | gui::DT_WORDBREAK);
-        linkRect_ = gui::Bounds(r.left, r.top, canvas.TextWidth(emptyTextLinkText_), height);
+        m_linkRect = gui::Bounds(r.left, r.top, canvas.TextWidth(m_emptyTextLinkText), height);
     }
 }
 
 void TZemCustomViewTableRenderer::EmptyTextMouseMove(std::int32_t x, std::int32_t y) {
-    if (items_->GetCount() > 0 || emptyTextLinkText_.empty()) {
+    if (m_items->GetCount() > 0 || m_emptyTextLinkText.empty()) {
         return;
     }
-    const bool inside =
-        x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top && y <= linkRect_.bottom;
+    const bool inside = x >= m_linkRect.left && x <= m_linkRect.right && y >= m_linkRect.top &&
+                        y <= m_linkRect.bottom;
     gui::SetScreenCursor(inside ? gui::TCursor::crHandPoint : gui::TCursor::crDefault);
 }
 
 void TZemCustomViewTableRenderer::EmptyTextLinkClick(std::int32_t x, std::int32_t y) {
-    if (items_->GetCount() > 0 || emptyTextLinkText_.empty() || !onEmptyTextLinkTextClick) {
+    if (m_items->GetCount() > 0 || m_emptyTextLinkText.empty() || !onEmptyTextLinkTextClick) {
         return;
     }
-    if (x >= linkRect_.left && x <= linkRect_.right && y >= linkRect_.top &&
-        y <= linkRect_.bottom) {
+    if (x >= m_linkRect.left && x <= m_linkRect.right && y >= m_linkRect.top &&
+        y <= m_linkRect.bottom) {
         onEmptyTextLinkTextClick(*this);
     }
 }
 
 std::string TZemCustomViewTableRenderer::GetItemHint(std::int32_t index) {
-    TZemCustomViewTableItem* item = items_->GetTableItem(index);
+    TZemCustomViewTableItem* item = m_items->GetTableItem(index);
     if (item == nullptr) {
         return std::string();
     }
-    TZemTableCell* narrate = item->IsGroup() ? items_->groupNarrateCell : items_->itemNarrateCell;
+    TZemTableCell* narrate = item->IsGroup() ? m_items->groupNarrateCell : m_items->itemNarrateCell;
     if (narrate == nullptr) {
         return std::string();
     }
@@ -464,10 +464,10 @@ std::string TZemCustomViewTableRenderer::GetItemHint(std::int32_t index) {
 
 std::string TZemCustomViewTableRenderer::GetItemText(std::int32_t index) {
     if (index == -1) {
-        return emptyText_;
+        return m_emptyText;
     }
     std::string text;
-    TZemCustomViewTableItem* item = items_->GetTableItem(index);
+    TZemCustomViewTableItem* item = m_items->GetTableItem(index);
     if (item != nullptr) {
         item->Builder().GetBaseText(text);
     }
@@ -482,7 +482,7 @@ void TZemCustomViewTableRenderer::KeyPress(char32_t& key) {
 
 void TZemCustomViewTableRenderer::MouseMove(gui::TShiftState shift, std::int32_t x,
                                             std::int32_t y) {
-    if (items_->GetCount() > 0) {
+    if (m_items->GetCount() > 0) {
         HotTrackAt(shift, x, y);
     } else {
         EmptyTextMouseMove(x, y);
@@ -501,15 +501,15 @@ void TZemCustomViewTableRenderer::HotTrackAt(gui::TShiftState shift, std::int32_
     TCustomView& view = *View();
     const gui::TPoint content{x + view.HorzScrollPos(), y + view.VertScrollPos()};
     std::int32_t top = 0;
-    std::int32_t index = metrics_->ItemAtPosition(content.y, top);
-    if (index >= items_->GetCount()) {
+    std::int32_t index = m_metrics->ItemAtPosition(content.y, top);
+    if (index >= m_items->GetCount()) {
         index = -1;
     }
     TZemTableCell* cell = nullptr;
     TGraphicalRenderer* renderer = nullptr;
     if (index >= 0) {
-        TZemCustomViewTableItem* item = items_->GetTableItem(index);
-        TZemTable& table = item->IsGroup() ? items_->groupTable : items_->itemTable;
+        TZemCustomViewTableItem* item = m_items->GetTableItem(index);
+        TZemTable& table = item->IsGroup() ? m_items->groupTable : m_items->itemTable;
         TZemTableHitRecord hit;
         hit.point = gui::TPoint{content.x, content.y - top};
         table.HitTest(hit);
@@ -548,13 +548,13 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
         flag = flag || refresh;
     };
     // 1. Leaving the graphical content.
-    if (renderer != hotRenderer_ && hotRenderer_ != nullptr) {
+    if (renderer != m_hotRenderer && m_hotRenderer != nullptr) {
         if (onHotTrackLeaveGraphicalRenderer) {
             ask(repaintOld, [&](bool& r) {
-                onHotTrackLeaveGraphicalRenderer(*this, hotItemIndex_, hotCell_, hotPoint_, r);
+                onHotTrackLeaveGraphicalRenderer(*this, m_hotItemIndex, m_hotCell, m_hotPoint, r);
             });
         }
-        if (hotCell_ != nullptr && HasBareWord(hotCell_->attributeStrings, "hottrack")) {
+        if (m_hotCell != nullptr && HasBareWord(m_hotCell->attributeStrings, "hottrack")) {
             repaintOld = true;
             gui::SetScreenCursor(gui::TCursor::crDefault);
         }
@@ -563,14 +563,14 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
         }
     }
     // 2. Leaving the cell.
-    if (hotCell_ != nullptr && (cell != hotCell_ || index != hotItemIndex_) &&
+    if (m_hotCell != nullptr && (cell != m_hotCell || index != m_hotItemIndex) &&
         onHotTrackLeaveCell) {
-        ask(repaintOld, [&](bool& r) { onHotTrackLeaveCell(*this, hotItemIndex_, hotCell_, r); });
+        ask(repaintOld, [&](bool& r) { onHotTrackLeaveCell(*this, m_hotItemIndex, m_hotCell, r); });
     }
     // 3. Leaving the item.
-    if (index != hotItemIndex_ && hotItemIndex_ >= 0) {
+    if (index != m_hotItemIndex && m_hotItemIndex >= 0) {
         if (onHotTrackLeaveItem) {
-            ask(repaintOld, [&](bool& r) { onHotTrackLeaveItem(*this, hotItemIndex_, r); });
+            ask(repaintOld, [&](bool& r) { onHotTrackLeaveItem(*this, m_hotItemIndex, r); });
         }
         if (tipDefined && customDrawTipTriggerType == TCustomDrawTipTriggerType::ctItem) {
             hide = true;
@@ -586,7 +586,7 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
         }
     };
     // 4. Entering the item.
-    if (index >= 0 && index != hotItemIndex_) {
+    if (index >= 0 && index != m_hotItemIndex) {
         if (onHotTrackEnterItem) {
             ask(repaintNew, [&](bool& r) { onHotTrackEnterItem(*this, index, r); });
         }
@@ -595,11 +595,11 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
         }
     }
     // 5. Entering the cell.
-    if (cell != nullptr && (cell != hotCell_ || index != hotItemIndex_) && onHotTrackEnterCell) {
+    if (cell != nullptr && (cell != m_hotCell || index != m_hotItemIndex) && onHotTrackEnterCell) {
         ask(repaintNew, [&](bool& r) { onHotTrackEnterCell(*this, index, cell, r); });
     }
     // 6. Entering or moving over the graphical content.
-    if (renderer != nullptr && renderer != hotRenderer_) {
+    if (renderer != nullptr && renderer != m_hotRenderer) {
         if (onHotTrackEnterGraphicalRenderer) {
             ask(repaintNew,
                 [&](bool& r) { onHotTrackEnterGraphicalRenderer(*this, index, cell, point, r); });
@@ -612,12 +612,12 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
             customDrawTipTriggerType == TCustomDrawTipTriggerType::ctRenderer) {
             askShow();
         }
-    } else if (renderer != nullptr && !(point == hotPoint_) && onHotTrackOverGraphicalRenderer) {
+    } else if (renderer != nullptr && !(point == m_hotPoint) && onHotTrackOverGraphicalRenderer) {
         ask(repaintNew,
             [&](bool& r) { onHotTrackOverGraphicalRenderer(*this, index, cell, point, r); });
     }
     // 7. Repainting the old row.
-    const std::int32_t oldIndex = hotItemIndex_;
+    const std::int32_t oldIndex = m_hotItemIndex;
     if (repaintOld && oldIndex >= 0) {
         RefreshItem(oldIndex);
     }
@@ -625,33 +625,33 @@ void TZemCustomViewTableRenderer::SetHotState(std::int32_t index, TZemTableCell*
     if (repaintOld && index == oldIndex) {
         repaintNew = false;
     }
-    if (hide && show && index == oldIndex && cell == hotCell_ &&
-        (renderer != nullptr) == (hotRenderer_ != nullptr)) {
+    if (hide && show && index == oldIndex && cell == m_hotCell &&
+        (renderer != nullptr) == (m_hotRenderer != nullptr)) {
         hide = false;
         show = false;
     }
     if (hide) {
-        toolTip_.SetText("");
+        m_toolTip.SetText("");
     }
     if (show) {
-        toolTip_.SetText(".");
+        m_toolTip.SetText(".");
     }
     // 9. The new state.
-    hotItemIndex_ = index;
-    hotCell_ = cell;
-    hotPoint_ = point;
-    hotRenderer_ = renderer;
+    m_hotItemIndex = index;
+    m_hotCell = cell;
+    m_hotPoint = point;
+    m_hotRenderer = renderer;
     if (repaintNew && index >= 0) {
         RefreshItem(index);
     }
     // 10. The hot renderer of a rebuilt row.
-    if (hotRenderer_ != nullptr && !items_->IsCached(hotItemIndex_)) {
-        TZemCustomViewTableItem* item = items_->GetTableItem(hotItemIndex_);
-        hotRenderer_ = item->Builder().GetCellRenderer(hotCell_);
+    if (m_hotRenderer != nullptr && !m_items->IsCached(m_hotItemIndex)) {
+        TZemCustomViewTableItem* item = m_items->GetTableItem(m_hotItemIndex);
+        m_hotRenderer = item->Builder().GetCellRenderer(m_hotCell);
     }
     // 11. Plain tips.
-    if (hotTips && (hotItemIndex_ < 0 || !ItemHasTip(hotItemIndex_))) {
-        toolTip_.SetText(hotRenderer_ != nullptr ? hotRenderer_->Text() : std::string());
+    if (hotTips && (m_hotItemIndex < 0 || !ItemHasTip(m_hotItemIndex))) {
+        m_toolTip.SetText(m_hotRenderer != nullptr ? m_hotRenderer->Text() : std::string());
     }
 }
 
@@ -668,12 +668,12 @@ bool TZemCustomViewTableRenderer::ItemHasTip(std::int32_t index) {
 }
 
 bool TZemCustomViewTableRenderer::GetTipRect(gui::TRect& rect) {
-    if (hotItemIndex_ < 0 || !ItemHasTip(hotItemIndex_)) {
+    if (m_hotItemIndex < 0 || !ItemHasTip(m_hotItemIndex)) {
         return false;
     }
-    tipItemIndex_ = hotItemIndex_;
-    items_->LayoutTip();
-    rect = items_->tipRect;
+    m_tipItemIndex = m_hotItemIndex;
+    m_items->LayoutTip();
+    rect = m_items->tipRect;
     return true;
 }
 
@@ -696,12 +696,12 @@ void TZemCustomViewTableRenderer::PaintTipBackground(gui::TCanvas& canvas, const
 }
 
 void TZemCustomViewTableRenderer::PaintTip(gui::TCanvas& canvas, const gui::TRect& rect) {
-    if (hotItemIndex_ < 0 || !ItemHasTip(hotItemIndex_)) {
+    if (m_hotItemIndex < 0 || !ItemHasTip(m_hotItemIndex)) {
         return;
     }
     std::vector<std::string> errors;
     try {
-        items_->LayoutTip();
+        m_items->LayoutTip();
         const gui::TRect background = gui::InflateRect(rect, 2, 2);
         if (tipBackgroundGradientColor1 == tipBackgroundGradientColor2) {
             canvas.brush.style = gui::TBrushStyle::bsSolid;
@@ -711,8 +711,8 @@ void TZemCustomViewTableRenderer::PaintTip(gui::TCanvas& canvas, const gui::TRec
             PaintTipBackground(canvas, background, tipBackgroundGradientColor1,
                                tipBackgroundGradientColor2);
         }
-        TZemCustomViewTableItem* item = items_->GetTableItem(hotItemIndex_);
-        for (auto& row : items_->tipTable.Rows()) {
+        TZemCustomViewTableItem* item = m_items->GetTableItem(m_hotItemIndex);
+        for (auto& row : m_items->tipTable.Rows()) {
             for (auto& cell : row->cells) {
                 PaintCell(canvas, item->TipBuilder(), *cell,
                           gui::OffsetRect(cell->rect, rect.left, rect.top), errors);
@@ -729,10 +729,10 @@ void TZemCustomViewTableRenderer::TipShow() {
         return;
     }
     const gui::TPoint p = View()->CursorPos();
-    if (metrics_->ItemAtPoint(
+    if (m_metrics->ItemAtPoint(
             gui::TPoint{p.x + View()->HorzScrollPos(), p.y + View()->VertScrollPos()}) == -1) {
-        toolTip_.SetText("");
-        toolTip_.Update();
+        m_toolTip.SetText("");
+        m_toolTip.Update();
     }
 }
 
@@ -766,7 +766,7 @@ void TZemCustomViewTableRenderer::KeyDown(std::uint16_t& key, gui::TShiftState) 
     // The selected rows, by position among the selected ones.
     auto selectedAt = [this](std::int32_t n) {
         std::int32_t seen = 0;
-        for (std::int32_t i = 0; i < items_->GetCount(); ++i) {
+        for (std::int32_t i = 0; i < m_items->GetCount(); ++i) {
             if (View()->GetSelected(i) && seen++ == n) {
                 return i;
             }
@@ -787,7 +787,7 @@ bool TZemCustomViewTableRenderer::SpeedSearch(
     if (!onFetchItemSpeedSearchText || View() == nullptr) {
         return false;
     }
-    const std::int32_t count = items_->GetCount();
+    const std::int32_t count = m_items->GetCount();
     if (count == 0) {
         return false;
     }
@@ -824,7 +824,7 @@ std::u32string LowerChars(const std::string& utf8) {
 
 bool TZemCustomViewTableRenderer::SpeedSearchChar(char32_t ch) {
     std::int32_t start = View() != nullptr ? View()->FocusedIndex() + 1 : 0;
-    if (start >= items_->GetCount()) {
+    if (start >= m_items->GetCount()) {
         start = 0;
     }
     const char32_t wanted = LowerChars(CharsToUtf8(std::u32string(1, ch)))[0];
@@ -874,11 +874,11 @@ void TZemCustomViewTableRenderer::ViewMessage(TMessage& message) {
         }
         case WM_CREATE:
             // A window made again: the tip follows it.
-            toolTip_.SetParent(nullptr);
-            toolTip_.SetParent(View());
+            m_toolTip.SetParent(nullptr);
+            m_toolTip.SetParent(View());
             break;
         case WM_DESTROY:
-            toolTip_.SetParent(nullptr);
+            m_toolTip.SetParent(nullptr);
             break;
         default:
             break;

@@ -1,4 +1,4 @@
-#include "render/DataObject.h"
+#include "toolkit/render/DataObject.h"
 
 #include <map>
 
@@ -94,17 +94,17 @@ TIEnumFormatEtcImpl::TIEnumFormatEtcImpl(const TDataFormatList& formats) {
     for (const auto& format : formats) {
         FORMATETC record;
         format->GetFormatEtc(record);
-        records_.push_back(record);
+        m_records.push_back(record);
     }
 }
 
 TIEnumFormatEtcImpl::TIEnumFormatEtcImpl(std::vector<FORMATETC> records, std::uint32_t index)
-    : records_(std::move(records)), index_(index) {}
+    : m_records(std::move(records)), m_index(index) {}
 
 HRESULT TIEnumFormatEtcImpl::Next(std::uint32_t count, FORMATETC* records, std::uint32_t* fetched) {
     std::uint32_t copied = 0;
-    while (copied < count && index_ < records_.size()) {
-        records[copied++] = records_[index_++];
+    while (copied < count && m_index < m_records.size()) {
+        records[copied++] = m_records[m_index++];
     }
     if (fetched != nullptr) {
         *fetched = copied;
@@ -113,22 +113,22 @@ HRESULT TIEnumFormatEtcImpl::Next(std::uint32_t count, FORMATETC* records, std::
 }
 
 HRESULT TIEnumFormatEtcImpl::Skip(std::uint32_t count) {
-    const auto remaining = static_cast<std::uint32_t>(records_.size()) - index_;
+    const auto remaining = static_cast<std::uint32_t>(m_records.size()) - m_index;
     if (remaining < count) {
-        index_ = static_cast<std::uint32_t>(records_.size());
+        m_index = static_cast<std::uint32_t>(m_records.size());
         return platform::S_FALSE;
     }
-    index_ += count;
+    m_index += count;
     return platform::S_OK;
 }
 
 HRESULT TIEnumFormatEtcImpl::Reset() {
-    index_ = 0;
+    m_index = 0;
     return platform::S_OK;
 }
 
 HRESULT TIEnumFormatEtcImpl::Clone(vcl::IPtr<IEnumFORMATETC>& clone) {
-    clone = vcl::IPtr<IEnumFORMATETC>(new TIEnumFormatEtcImpl(records_, index_));
+    clone = vcl::IPtr<IEnumFORMATETC>(new TIEnumFormatEtcImpl(m_records, m_index));
     return platform::S_OK;
 }
 

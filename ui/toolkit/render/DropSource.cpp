@@ -1,4 +1,4 @@
-#include "render/DropSource.h"
+#include "toolkit/render/DropSource.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include "Zem/FileHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "platform/Utf16.h"
+#include "toolkit/viewbase/TableMarkup.h"
 #include "vcl/Exception.h"
 #include "vcl/StreamAdapter.h"
-#include "viewbase/TableMarkup.h"
 
 namespace toolkit {
 namespace {
@@ -102,29 +102,29 @@ vcl::IPtr<IDataObject> TUrlDropSourceData::GetData() {
 }
 
 TFileContent::~TFileContent() {
-    if (stream_ != nullptr) {
-        stream_->Release();
+    if (m_stream != nullptr) {
+        m_stream->Release();
     }
 }
 
 HRESULT TFileContent::GetStream(platform::IStream*& stream) {
     stream = nullptr;
-    if (!asked_) {
-        asked_ = true;
+    if (!m_asked) {
+        m_asked = true;
         std::unique_ptr<vcl::TStream> contents;
         if (onGetContents) {
             onGetContents(*this, contents);
         }
         if (contents) {
-            stream_ = new vcl::TStreamAdapter(contents.release(), vcl::TStreamOwnership::soOwned);
-            stream_->AddRef();
+            m_stream = new vcl::TStreamAdapter(contents.release(), vcl::TStreamOwnership::soOwned);
+            m_stream->AddRef();
         }
     }
-    if (stream_ == nullptr) {
+    if (m_stream == nullptr) {
         return platform::E_FAIL;
     }
-    stream_->AddRef();
-    stream = stream_;
+    m_stream->AddRef();
+    stream = m_stream;
     return platform::S_OK;
 }
 
@@ -159,34 +159,34 @@ vcl::IPtr<IDataObject> TFilesContentDropSourceData::GetData() {
 }
 
 TFileContentDataObject::TFileContentDataObject(std::vector<std::unique_ptr<TFileContent>>& files)
-    : files_(files) {
+    : m_files(files) {
     const TClipboardFormats& cf = ClipboardFormats();
     AddFormat(std::make_unique<TDataFormat>(cf.fileGroupDescriptor, 0, -1, 0));
     AddFormat(std::make_unique<TDataFormat>(cf.fileContents, 2, -1, 0));
     // FILEGROUPDESCRIPTOR: the count, then one FILEDESCRIPTOR per file.
-    PutLE32(descriptor_, static_cast<std::uint32_t>(files_.size()));
-    for (const auto& file : files_) {
+    PutLE32(m_descriptor, static_cast<std::uint32_t>(m_files.size()));
+    for (const auto& file : m_files) {
         const std::uint32_t flags = file->descriptorFlags;
-        PutLE32(descriptor_, flags);
-        PutLE32(descriptor_, file->clsid.Data1);
-        descriptor_.push_back(static_cast<char>(file->clsid.Data2 & 0xFF));
-        descriptor_.push_back(static_cast<char>(file->clsid.Data2 >> 8));
-        descriptor_.push_back(static_cast<char>(file->clsid.Data3 & 0xFF));
-        descriptor_.push_back(static_cast<char>(file->clsid.Data3 >> 8));
-        descriptor_.append(reinterpret_cast<const char*>(file->clsid.Data4), 8);
-        PutLE32(descriptor_, static_cast<std::uint32_t>(file->sizeCx));
-        PutLE32(descriptor_, static_cast<std::uint32_t>(file->sizeCy));
-        PutLE32(descriptor_, static_cast<std::uint32_t>(file->pointX));
-        PutLE32(descriptor_, static_cast<std::uint32_t>(file->pointY));
-        PutLE32(descriptor_, file->fileAttributes);
-        PutFileTime(descriptor_, (flags & FD_CREATETIME) != 0, file->creationTime);
-        PutFileTime(descriptor_, (flags & FD_ACCESSTIME) != 0, file->lastAccessTime);
-        PutFileTime(descriptor_, (flags & FD_WRITESTIME) != 0, file->lastWriteTime);
+        PutLE32(m_descriptor, flags);
+        PutLE32(m_descriptor, file->clsid.Data1);
+        m_descriptor.push_back(static_cast<char>(file->clsid.Data2 & 0xFF));
+        m_descriptor.push_back(static_cast<char>(file->clsid.Data2 >> 8));
+        m_descriptor.push_back(static_cast<char>(file->clsid.Data3 & 0xFF));
+        m_descriptor.push_back(static_cast<char>(file->clsid.Data3 >> 8));
+        m_descriptor.append(reinterpret_cast<const char*>(file->clsid.Data4), 8);
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(file->sizeCx));
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(file->sizeCy));
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(file->pointX));
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(file->pointY));
+        PutLE32(m_descriptor, file->fileAttributes);
+        PutFileTime(m_descriptor, (flags & FD_CREATETIME) != 0, file->creationTime);
+        PutFileTime(m_descriptor, (flags & FD_ACCESSTIME) != 0, file->lastAccessTime);
+        PutFileTime(m_descriptor, (flags & FD_WRITESTIME) != 0, file->lastWriteTime);
         const auto size =
             (flags & FD_FILESIZE) != 0 ? static_cast<std::uint64_t>(file->fileSize) : 0;
-        PutLE32(descriptor_, static_cast<std::uint32_t>(size >> 32));
-        PutLE32(descriptor_, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
-        PutFileName(descriptor_, file->fileName);
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(size >> 32));
+        PutLE32(m_descriptor, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
+        PutFileName(m_descriptor, file->fileName);
     }
 }
 
@@ -198,15 +198,15 @@ HRESULT TFileContentDataObject::GetData(const FORMATETC& format, STGMEDIUM& medi
     const TClipboardFormats& cf = ClipboardFormats();
     if (format.cfFormat == cf.fileGroupDescriptor) {
         medium.tymed = TYMED_HGLOBAL;
-        medium.hGlobal = descriptor_;
+        medium.hGlobal = m_descriptor;
         return platform::S_OK;
     }
     if (format.cfFormat == cf.fileContents) {
-        if (format.lindex < 0 || static_cast<std::size_t>(format.lindex) >= files_.size()) {
+        if (format.lindex < 0 || static_cast<std::size_t>(format.lindex) >= m_files.size()) {
             return DV_E_LINDEX;
         }
         platform::IStream* stream = nullptr;
-        if (files_[static_cast<std::size_t>(format.lindex)]->GetStream(stream) != platform::S_OK) {
+        if (m_files[static_cast<std::size_t>(format.lindex)]->GetStream(stream) != platform::S_OK) {
             return DV_E_LINDEX;
         }
         medium.tymed = TYMED_ISTREAM;
@@ -233,7 +233,7 @@ bool ParseFileGroupDescriptor(const std::string& block, std::vector<std::string>
 }
 
 TUrlDataObject::TUrlDataObject(std::string title, std::string url)
-    : title_(std::move(title)), url_(std::move(url)) {
+    : m_title(std::move(title)), m_url(std::move(url)) {
     AddFormat(std::make_unique<TDataFormat>(ClipboardFormats().url, 0, -1, 0));
 }
 
@@ -243,18 +243,18 @@ HRESULT TUrlDataObject::GetData(const FORMATETC& format, STGMEDIUM& medium) {
         return DV_E_FORMATETC;
     }
     medium.tymed = TYMED_HGLOBAL;
-    medium.hGlobal = url_;
+    medium.hGlobal = m_url;
     medium.hGlobal.push_back('\0');
     return platform::S_OK;
 }
 
-TDataObjectTransfer::TDataObjectTransfer(vcl::IPtr<IDataObject> data) : data_(std::move(data)) {}
+TDataObjectTransfer::TDataObjectTransfer(vcl::IPtr<IDataObject> data) : m_data(std::move(data)) {}
 
 std::vector<std::string> TDataObjectTransfer::MimeTypes() {
     std::vector<std::string> types;
     const TClipboardFormats& cf = ClipboardFormats();
     const auto offers = [&](std::uint16_t format) {
-        return data_->QueryGetData(Request(format, kAnyMedium)) == platform::S_OK;
+        return m_data->QueryGetData(Request(format, kAnyMedium)) == platform::S_OK;
     };
     if (offers(cf.fileGroupDescriptor) && offers(cf.fileContents)) {
         types.emplace_back("text/uri-list");
@@ -265,7 +265,7 @@ std::vector<std::string> TDataObjectTransfer::MimeTypes() {
         types.emplace_back("text/plain");
     }
     vcl::IPtr<IEnumFORMATETC> formats;
-    if (data_->EnumFormatEtc(DATADIR_GET, formats) == platform::S_OK) {
+    if (m_data->EnumFormatEtc(DATADIR_GET, formats) == platform::S_OK) {
         FORMATETC record;
         while (formats->Next(1, &record, nullptr) == platform::S_OK) {
             const std::string name = ClipboardFormatName(record.cfFormat);
@@ -278,13 +278,13 @@ std::vector<std::string> TDataObjectTransfer::MimeTypes() {
 }
 
 bool TDataObjectTransfer::WriteVirtualFiles(std::string& uriList) {
-    if (!written_.empty()) {
-        uriList = written_;
+    if (!m_written.empty()) {
+        uriList = m_written;
         return true;
     }
     const TClipboardFormats& cf = ClipboardFormats();
     STGMEDIUM medium;
-    if (data_->GetData(Request(cf.fileGroupDescriptor, TYMED_HGLOBAL), medium) != platform::S_OK) {
+    if (m_data->GetData(Request(cf.fileGroupDescriptor, TYMED_HGLOBAL), medium) != platform::S_OK) {
         return false;
     }
     std::vector<std::string> names;
@@ -297,8 +297,8 @@ bool TDataObjectTransfer::WriteVirtualFiles(std::string& uriList) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < names.size(); ++i) {
         STGMEDIUM contents;
-        if (data_->GetData(Request(cf.fileContents, TYMED_ISTREAM, static_cast<std::int32_t>(i)),
-                           contents) != platform::S_OK) {
+        if (m_data->GetData(Request(cf.fileContents, TYMED_ISTREAM, static_cast<std::int32_t>(i)),
+                            contents) != platform::S_OK) {
             continue;
         }
         if (contents.stream == nullptr) {
@@ -321,8 +321,8 @@ bool TDataObjectTransfer::WriteVirtualFiles(std::string& uriList) {
     if (paths.empty()) {
         return false;
     }
-    written_ = platform::FileUriList(paths);
-    uriList = written_;
+    m_written = platform::FileUriList(paths);
+    uriList = m_written;
     return true;
 }
 
@@ -330,11 +330,11 @@ bool TDataObjectTransfer::GetBytes(const std::string& mimeType, std::string& byt
     bytes.clear();
     const TClipboardFormats& cf = ClipboardFormats();
     STGMEDIUM medium;
-    if (data_->GetData(Request(cf.url, TYMED_HGLOBAL), medium) == platform::S_OK) {
+    if (m_data->GetData(Request(cf.url, TYMED_HGLOBAL), medium) == platform::S_OK) {
         std::string url = medium.hGlobal.substr(0, medium.hGlobal.find('\0'));
         ReleaseStgMedium(medium);
         std::string title;
-        if (auto* web = dynamic_cast<TUrlDataObject*>(data_.Get())) {
+        if (auto* web = dynamic_cast<TUrlDataObject*>(m_data.Get())) {
             title = web->Title();
         }
         if (mimeType == "text/uri-list") {
@@ -366,7 +366,7 @@ bool TDataObjectTransfer::GetBytes(const std::string& mimeType, std::string& byt
         }
     }
     const std::uint16_t own = RegisterClipboardFormat(mimeType);
-    if (data_->GetData(Request(own, TYMED_HGLOBAL), medium) == platform::S_OK) {
+    if (m_data->GetData(Request(own, TYMED_HGLOBAL), medium) == platform::S_OK) {
         bytes = medium.hGlobal;
         ReleaseStgMedium(medium);
         return true;

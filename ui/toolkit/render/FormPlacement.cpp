@@ -1,9 +1,9 @@
-#include "render/FormPlacement.h"
+#include "toolkit/render/FormPlacement.h"
 
 #include <cstdio>
 
 #include "gui/Screen.h"
-#include "viewbase/TableMarkup.h"
+#include "toolkit/viewbase/TableMarkup.h"
 
 namespace toolkit {
 

@@ -1,11 +1,11 @@
-#include "render/GraphicalObject.h"
+#include "toolkit/render/GraphicalObject.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
 #include "gui/Screen.h"
-#include "render/FormPlacement.h"
+#include "toolkit/render/FormPlacement.h"
 
 namespace toolkit {
 
@@ -27,8 +27,8 @@ void TGraphicalObject::Init(std::int32_t start, TGraphicalObjectKind k, std::int
 void TGraphicalObject::Assign(const TRangeObject& source) {
     TRangeObject::Assign(source);
     if (const auto* o = dynamic_cast<const TGraphicalObject*>(&source)) {
-        width_ = o->width_;
-        height_ = o->height_;
+        m_width = o->m_width;
+        m_height = o->m_height;
         kind = o->kind;
         verticalAlign = o->verticalAlign;
     }
@@ -107,7 +107,7 @@ TSeparatorGraphicalObject::TSeparatorGraphicalObject() {
 }
 
 void TSeparatorGraphicalObject::SetOrientation(TSeparatorGraphicalObjectOrientation value) {
-    orientation_ = value;
+    m_orientation = value;
     if (value == TSeparatorGraphicalObjectOrientation::soHorizontal) {
         horizontalSizing = THorizontalSizing::hsFillLine;
         verticalAlign = TObjectVerticalAlign::ovInherit;
@@ -120,7 +120,7 @@ void TSeparatorGraphicalObject::SetOrientation(TSeparatorGraphicalObjectOrientat
 void TSeparatorGraphicalObject::Assign(const TRangeObject& source) {
     TGraphicalObject::Assign(source);
     if (const auto* o = dynamic_cast<const TSeparatorGraphicalObject*>(&source)) {
-        SetOrientation(o->orientation_);
+        SetOrientation(o->m_orientation);
         style = o->style;
         size = o->size;
     }
@@ -130,7 +130,7 @@ void TSeparatorGraphicalObject::Measure(gui::TCanvas&, const TCanvasState&) {
     const std::int32_t thickness = size != 0                                         ? size
                                    : style == TSeparatorGraphicalObjectStyle::ssLine ? 5
                                                                                      : 3;
-    if (orientation_ == TSeparatorGraphicalObjectOrientation::soHorizontal) {
+    if (m_orientation == TSeparatorGraphicalObjectOrientation::soHorizontal) {
         SetSize(0, thickness);
     } else {
         SetSize(thickness, 5);
@@ -142,7 +142,7 @@ void TSeparatorGraphicalObject::Draw(gui::TCanvas& canvas, const TCanvasState&, 
     if (style == TSeparatorGraphicalObjectStyle::ssBlank) {
         return;
     }
-    if (orientation_ == TSeparatorGraphicalObjectOrientation::soHorizontal) {
+    if (m_orientation == TSeparatorGraphicalObjectOrientation::soHorizontal) {
         canvas.MoveTo(left, top + 2);
         canvas.LineTo(left + Width(), top + 2);
     } else {

@@ -1,10 +1,10 @@
-#include "render/GraphicalRenderer.h"
+#include "toolkit/render/GraphicalRenderer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <typeinfo>
 
-#include "render/RendererLayouts.h"
+#include "toolkit/render/RendererLayouts.h"
 
 namespace toolkit {
 
@@ -35,27 +35,27 @@ TGraphicalObjectKind ClassOf(char32_t c, TBreakMode mode) {
 void TParagraphInformation::Assign(const TRangeObject& source) {
     TRangeObject::Assign(source);
     if (const auto* p = dynamic_cast<const TParagraphInformation*>(&source)) {
-        align_ = p->align_;
-        renderer_ = p->renderer_;
+        m_align = p->m_align;
+        m_renderer = p->m_renderer;
     }
 }
 
 void TParagraphInformation::SetAlign(TParagraphAlign align) {
-    if (align == align_) {
+    if (align == m_align) {
         return;
     }
-    align_ = align;
-    if (renderer_ != nullptr) {
-        renderer_->Invalidate(3);
+    m_align = align;
+    if (m_renderer != nullptr) {
+        m_renderer->Invalidate(3);
     }
 }
 
 std::int32_t TParagraphInformation::ParagraphLeft() const {
-    return renderer_->bounds_.left;
+    return m_renderer->m_bounds.left;
 }
 
 std::int32_t TParagraphInformation::ParagraphRight() const {
-    return std::max(renderer_->bounds_.left, renderer_->bounds_.right);
+    return std::max(m_renderer->m_bounds.left, m_renderer->m_bounds.right);
 }
 
 void TLineInformation::Assign(const TRangeObject& source) {
@@ -84,14 +84,14 @@ const TGraphicalRenderer* g_measureOwner = nullptr;
 
 gui::TCanvas& TGraphicalRenderer::GetMeasureCanvas() {
     g_measureOwner = nullptr;
-    return *measureCanvas_;
+    return *m_measureCanvas;
 }
 
 TGraphicalRenderer::TGraphicalRenderer(const std::string& utf8Text)
-    : measureCanvas_(&SharedMeasureCanvas()) {
-    ellipsis_ = std::make_unique<TTextGraphicalObject>(-1, TGraphicalObjectKind::gkWord, 3);
-    ellipsis_->text = ellipsisText_.data();
-    SetDefaultState(defaultState_);
+    : m_measureCanvas(&SharedMeasureCanvas()) {
+    m_ellipsis = std::make_unique<TTextGraphicalObject>(-1, TGraphicalObjectKind::gkWord, 3);
+    m_ellipsis->text = m_ellipsisText.data();
+    SetDefaultState(m_defaultState);
     SetText(utf8Text);
 }
 
@@ -106,95 +106,95 @@ void TGraphicalRenderer::SetText(const std::string& utf8Text) {
 }
 
 void TGraphicalRenderer::SetChars(std::u32string text) {
-    if (text == text_ && stage_ > 0) {
+    if (text == m_text && m_stage > 0) {
         return;
     }
-    text_ = std::move(text);
+    m_text = std::move(text);
     SetStage(0);
 }
 
 std::string TGraphicalRenderer::Text() const {
-    return CharsToUtf8(text_);
+    return CharsToUtf8(m_text);
 }
 
 void TGraphicalRenderer::SetDefaultState(const TCanvasState& state) {
-    if (&state != &defaultState_) {
-        defaultState_.Assign(state);
+    if (&state != &m_defaultState) {
+        m_defaultState.Assign(state);
     }
-    defaultState_.SelectInto(*measureCanvas_);
+    m_defaultState.SelectInto(*m_measureCanvas);
     g_measureOwner = nullptr;
-    selected_ = nullptr;
-    ellipsis_->Measure(*measureCanvas_, defaultState_);
-    ellipsisFont_ = defaultState_.font;
+    m_selected = nullptr;
+    m_ellipsis->Measure(*m_measureCanvas, m_defaultState);
+    m_ellipsisFont = m_defaultState.font;
 }
 
 void TGraphicalRenderer::EnsureStage(std::int32_t stage) {
-    if (stage_ < 1 && stage >= 1) {
+    if (m_stage < 1 && stage >= 1) {
         BuildStates();
     }
-    if (stage_ < 2 && stage >= 2) {
+    if (m_stage < 2 && stage >= 2) {
         BuildObjects();
     }
-    if (stage_ < 3 && stage >= 3) {
+    if (m_stage < 3 && stage >= 3) {
         BuildLayout();
     }
 }
 
 void TGraphicalRenderer::SetStage(std::int32_t stage) {
-    if (stage_ > stage) {
+    if (m_stage > stage) {
         if (stage < 3) {
-            drawList_.clear();
-            lines_.Clear();
+            m_drawList.clear();
+            m_lines.Clear();
         }
         if (stage < 2) {
-            objects_.Clear();
-            paragraphs_.Clear();
+            m_objects.Clear();
+            m_paragraphs.Clear();
         }
         if (stage < 1) {
-            states_.reset();
+            m_states.reset();
         }
-        stage_ = stage;
+        m_stage = stage;
     }
 }
 
 void TGraphicalRenderer::Invalidate(std::int32_t stage) {
-    if (stage_ >= stage) {
+    if (m_stage >= stage) {
         SetStage(stage - 1);
     }
 }
 
 void TGraphicalRenderer::BuildStates() {
-    states_ =
-        std::make_unique<TCanvasStates>(static_cast<std::int32_t>(text_.size()), &defaultState_);
-    stage_ = 1;
+    m_states =
+        std::make_unique<TCanvasStates>(static_cast<std::int32_t>(m_text.size()), &m_defaultState);
+    m_stage = 1;
 }
 
 void TGraphicalRenderer::BuildObjects() {
-    objects_.Clear();
-    paragraphs_.Clear();
-    const auto n = static_cast<std::int32_t>(text_.size());
+    m_objects.Clear();
+    m_paragraphs.Clear();
+    const auto n = static_cast<std::int32_t>(m_text.size());
     std::int32_t paragraphStart = 0;
     auto closeParagraph = [this, &paragraphStart]() {
         auto paragraph = std::make_unique<TParagraphInformation>(this);
-        paragraph->SetRange(paragraphStart, objects_.GetCount() - paragraphStart);
-        paragraphs_.Add(std::move(paragraph));
-        paragraphStart = objects_.GetCount();
+        paragraph->SetRange(paragraphStart, m_objects.GetCount() - paragraphStart);
+        m_paragraphs.Add(std::move(paragraph));
+        paragraphStart = m_objects.GetCount();
     };
     std::int32_t i = 0;
     while (i < n) {
-        const char32_t c = text_[static_cast<std::size_t>(i)];
+        const char32_t c = m_text[static_cast<std::size_t>(i)];
         auto object = std::make_unique<TTextGraphicalObject>();
-        object->text = text_.data() + i;
+        object->text = m_text.data() + i;
         if (IsLineBreakChar(c)) {
             std::int32_t length = 1;
             if (i + 1 < n) {
-                const char32_t next = text_[static_cast<std::size_t>(i + 1)];
+                const char32_t next = m_text[static_cast<std::size_t>(i + 1)];
                 if (IsLineBreakChar(next) && next != c) {
                     length = 2;
                 }
             }
             object->Init(i + 1, TGraphicalObjectKind::gkLineBreak, length);
-            objects_.Add(std::move(object));
+            m_objects.Add(std::move(object));
             closeParagraph();
             i += length;
             continue;
@@ -204,44 +204,44 @@ void TGraphicalRenderer::BuildObjects() {
         const std::int32_t stateLast = state != nullptr ? state->GetLast() : n;
         std::int32_t j = i + 1;
         while (j < n && j + 1 <= stateLast &&
-               !IsLineBreakChar(text_[static_cast<std::size_t>(j)]) &&
-               ClassOf(text_[static_cast<std::size_t>(j)], breakMode) == kind) {
+               !IsLineBreakChar(m_text[static_cast<std::size_t>(j)]) &&
+               ClassOf(m_text[static_cast<std::size_t>(j)], breakMode) == kind) {
             ++j;
         }
         object->Init(i + 1, kind, j - i);
-        objects_.Add(std::move(object));
+        m_objects.Add(std::move(object));
         i = j;
     }
     auto end = std::make_unique<TTextGraphicalObject>();
-    end->text = text_.data() + n;
+    end->text = m_text.data() + n;
     end->Init(n + 1, TGraphicalObjectKind::gkEnd, 1);
-    objects_.Add(std::move(end));
+    m_objects.Add(std::move(end));
     closeParagraph();
-    if (states_ && states_->GetCount() > 0) {
-        states_->ExtendAt(states_->GetCount() - 1, 1);
+    if (m_states && m_states->GetCount() > 0) {
+        m_states->ExtendAt(m_states->GetCount() - 1, 1);
     }
-    stage_ = 2;
+    m_stage = 2;
 }
 
 TCanvasState* TGraphicalRenderer::StateAt(std::int32_t position) const {
-    if (!states_ || states_->GetCount() == 0) {
+    if (!m_states || m_states->GetCount() == 0) {
         return nullptr;
     }
     std::int32_t index = 0;
-    if (states_->Find(position, index)) {
-        return states_->GetState(index);
+    if (m_states->Find(position, index)) {
+        return m_states->GetState(index);
     }
-    return states_->GetState(std::clamp(index, 0, states_->GetCount() - 1));
+    return m_states->GetState(std::clamp(index, 0, m_states->GetCount() - 1));
 }
 
 TCanvasState* TGraphicalRenderer::SelectStateFor(const TGraphicalObject& object) {
-    TCanvasState* state = &object == ellipsis_.get() ? &defaultState_ : StateAt(object.Start());
+    TCanvasState* state = &object == m_ellipsis.get() ? &m_defaultState : StateAt(object.Start());
     if (state == nullptr) {
-        state = &defaultState_;
+        state = &m_defaultState;
     }
-    if (state != selected_ || g_measureOwner != this) {
-        state->SelectInto(*measureCanvas_);
-        selected_ = state;
+    if (state != m_selected || g_measureOwner != this) {
+        state->SelectInto(*m_measureCanvas);
+        m_selected = state;
         g_measureOwner = this;
     }
     return state;
@@ -249,18 +249,18 @@ TCanvasState* TGraphicalRenderer::SelectStateFor(const TGraphicalObject& object)
 
 std::int32_t TGraphicalRenderer::ParagraphIndexOfObject(std::int32_t objectIndex) const {
     std::int32_t index = 0;
-    if (paragraphs_.Find(objectIndex, index)) {
+    if (m_paragraphs.Find(objectIndex, index)) {
         return index;
     }
-    return std::clamp(index, 0, paragraphs_.GetCount() - 1);
+    return std::clamp(index, 0, m_paragraphs.GetCount() - 1);
 }
 
 TGraphicalObject* TGraphicalRenderer::SplitObjectInParagraph(std::int32_t index,
                                                              std::int32_t count) {
     const std::int32_t paragraph = ParagraphIndexOfObject(index);
-    TGraphicalObject* rest = objects_.SplitObject(index, count);
-    if (paragraph >= 0 && paragraph < paragraphs_.GetCount()) {
-        paragraphs_.ExtendAt(paragraph, 1);
+    TGraphicalObject* rest = m_objects.SplitObject(index, count);
+    if (paragraph >= 0 && paragraph < m_paragraphs.GetCount()) {
+        m_paragraphs.ExtendAt(paragraph, 1);
     }
     return rest;
 }
@@ -272,17 +272,17 @@ void TGraphicalRenderer::ApplyCanvasState(std::int32_t start, std::int32_t lengt
     if (length <= 0) {
         return;
     }
-    states_->Apply(start, length, flags, state);
-    selected_ = nullptr;
-    if (stage_ >= 2) {
+    m_states->Apply(start, length, flags, state);
+    m_selected = nullptr;
+    if (m_stage >= 2) {
         for (const std::int32_t edge : {start, start + length}) {
             std::int32_t found = 0;
-            if (objects_.Find(edge, found) && objects_.GetItem(found)->Start() < edge) {
-                SplitObjectInParagraph(found, edge - objects_.GetItem(found)->Start());
+            if (m_objects.Find(edge, found) && m_objects.GetItem(found)->Start() < edge) {
+                SplitObjectInParagraph(found, edge - m_objects.GetItem(found)->Start());
             }
         }
-        for (std::int32_t i = 0; i < objects_.GetCount(); ++i) {
-            TGraphicalObject* object = objects_.GetObject(i);
+        for (std::int32_t i = 0; i < m_objects.GetCount(); ++i) {
+            TGraphicalObject* object = m_objects.GetObject(i);
             if (object->Start() >= start && object->Start() < start + length &&
                 object->IsDrawnKind()) {
                 object->ResetSize();
@@ -293,11 +293,11 @@ void TGraphicalRenderer::ApplyCanvasState(std::int32_t start, std::int32_t lengt
 
 void TGraphicalRenderer::ApplyCanvasStateToAll(const TCanvasState& state, TCanvasStateFlags flags) {
     EnsureStage(1);
-    if (states_->GetCount() == 0) {
+    if (m_states->GetCount() == 0) {
         return;
     }
-    const std::int32_t first = states_->GetItem(0)->Start();
-    const TRangeObject* last = states_->GetItem(states_->GetCount() - 1);
+    const std::int32_t first = m_states->GetItem(0)->Start();
+    const TRangeObject* last = m_states->GetItem(m_states->GetCount() - 1);
     ApplyCanvasState(first, last->Start() + last->Length() - first, flags, state);
 }
 
@@ -309,28 +309,28 @@ TGraphicalObject* TGraphicalRenderer::InsertObject(std::int32_t position,
     object->Init(position, TGraphicalObjectKind::gkObject, 1);
     TGraphicalObject* raw = object.get();
     std::int32_t holder = 0;
-    const bool held = objects_.Find(position, holder);
+    const bool held = m_objects.Find(position, holder);
     const std::int32_t paragraph =
-        held ? ParagraphIndexOfObject(holder) : paragraphs_.GetCount() - 1;
+        held ? ParagraphIndexOfObject(holder) : m_paragraphs.GetCount() - 1;
     bool split = false;
-    objects_.Insert(std::move(object), split);
+    m_objects.Insert(std::move(object), split);
     std::int32_t stateIndex = 0;
-    if (!states_->Find(position, stateIndex)) {
-        stateIndex = std::clamp(stateIndex - 1, 0, states_->GetCount() - 1);
+    if (!m_states->Find(position, stateIndex)) {
+        stateIndex = std::clamp(stateIndex - 1, 0, m_states->GetCount() - 1);
     }
-    states_->ExtendAt(stateIndex, 1);
+    m_states->ExtendAt(stateIndex, 1);
     if (paragraph >= 0) {
-        paragraphs_.ExtendAt(paragraph, split ? 2 : 1);
+        m_paragraphs.ExtendAt(paragraph, split ? 2 : 1);
     }
-    selected_ = nullptr;
+    m_selected = nullptr;
     return raw;
 }
 
 std::int32_t TGraphicalRenderer::TextPosToPosition(std::int32_t textPos) {
     EnsureStage(2);
     const char32_t* base = nullptr;
-    for (std::int32_t i = 0; i < objects_.GetCount(); ++i) {
-        auto* text = dynamic_cast<TTextGraphicalObject*>(objects_.GetObject(i));
+    for (std::int32_t i = 0; i < m_objects.GetCount(); ++i) {
+        auto* text = dynamic_cast<TTextGraphicalObject*>(m_objects.GetObject(i));
         if (text == nullptr || text->kind == TGraphicalObjectKind::gkEnd || text->text == nullptr) {
             continue;
         }
@@ -347,67 +347,67 @@ std::int32_t TGraphicalRenderer::TextPosToPosition(std::int32_t textPos) {
 
 TGraphicalObjectList& TGraphicalRenderer::GetGraphicalObjects() {
     EnsureStage(2);
-    return objects_;
+    return m_objects;
 }
 
 TCanvasStates& TGraphicalRenderer::GetStates() {
     EnsureStage(1);
-    return *states_;
+    return *m_states;
 }
 
 void TGraphicalRenderer::SetMaxLines(std::int32_t count) {
-    if (count != maxLines_) {
-        maxLines_ = count;
+    if (count != m_maxLines) {
+        m_maxLines = count;
         Invalidate(3);
     }
 }
 
 void TGraphicalRenderer::SetBounds(const gui::TRect& rect) {
-    if (rect == bounds_) {
+    if (rect == m_bounds) {
         return;
     }
-    if (rect.left == bounds_.left && rect.right == bounds_.right &&
-        rect.Height() == bounds_.Height()) {
-        const std::int32_t delta = rect.top - bounds_.top;
-        bounds_ = rect;
-        for (std::int32_t i = 0; i < lines_.GetCount(); ++i) {
-            lines_.As<TLineInformation>(i)->top += delta;
+    if (rect.left == m_bounds.left && rect.right == m_bounds.right &&
+        rect.Height() == m_bounds.Height()) {
+        const std::int32_t delta = rect.top - m_bounds.top;
+        m_bounds = rect;
+        for (std::int32_t i = 0; i < m_lines.GetCount(); ++i) {
+            m_lines.As<TLineInformation>(i)->top += delta;
         }
         return;
     }
-    bounds_ = rect;
+    m_bounds = rect;
     Invalidate(3);
 }
 
 std::int32_t TGraphicalRenderer::GetParagraphCount() {
     EnsureStage(2);
-    return paragraphs_.GetCount();
+    return m_paragraphs.GetCount();
 }
 
 TParagraphInformation* TGraphicalRenderer::GetParagraph(std::int32_t index) {
     EnsureStage(2);
-    return paragraphs_.As<TParagraphInformation>(index);
+    return m_paragraphs.As<TParagraphInformation>(index);
 }
 
 std::int32_t TGraphicalRenderer::GetLineCount() {
     EnsureStage(3);
-    return lines_.GetCount();
+    return m_lines.GetCount();
 }
 
 TLineInformation* TGraphicalRenderer::GetLine(std::int32_t index) {
     EnsureStage(3);
-    return lines_.As<TLineInformation>(index);
+    return m_lines.As<TLineInformation>(index);
 }
 
 const std::vector<TGraphicalObject*>& TGraphicalRenderer::GetDrawList() {
     EnsureStage(3);
-    return drawList_;
+    return m_drawList;
 }
 
 void TGraphicalRenderer::MergeObjects() {
-    for (std::int32_t i = objects_.GetCount() - 2; i >= 0; --i) {
-        TGraphicalObject* a = objects_.GetObject(i);
-        TGraphicalObject* b = objects_.GetObject(i + 1);
+    for (std::int32_t i = m_objects.GetCount() - 2; i >= 0; --i) {
+        TGraphicalObject* a = m_objects.GetObject(i);
+        TGraphicalObject* b = m_objects.GetObject(i + 1);
         if (typeid(*a) != typeid(*b) || a->kind != b->kind ||
             (a->kind != TGraphicalObjectKind::gkWord && a->kind != TGraphicalObjectKind::gkSpace)) {
             continue;
@@ -426,21 +426,21 @@ void TGraphicalRenderer::MergeObjects() {
             a->ResetSize();
         }
         const std::int32_t paragraph = ParagraphIndexOfObject(i + 1);
-        objects_.Delete(i + 1);
-        paragraphs_.ExtendAt(paragraph, -1);
+        m_objects.Delete(i + 1);
+        m_paragraphs.ExtendAt(paragraph, -1);
     }
 }
 
 void TGraphicalRenderer::BuildLayout() {
     EnsureStage(2);
     MergeObjects();
-    lines_.Clear();
-    drawList_.clear();
-    stage_ = 3;
-    selected_ = nullptr;
-    if (maxLines_ == 1 && ellipsisPos == TEllipsisPos::epBegin) {
+    m_lines.Clear();
+    m_drawList.clear();
+    m_stage = 3;
+    m_selected = nullptr;
+    if (m_maxLines == 1 && ellipsisPos == TEllipsisPos::epBegin) {
         TSingleLineLayouts(*this).BeginEllipsis();
-    } else if (maxLines_ == 1 && ellipsisPos == TEllipsisPos::epMiddle) {
+    } else if (m_maxLines == 1 && ellipsisPos == TEllipsisPos::epMiddle) {
         TSingleLineLayouts(*this).MiddleEllipsis();
     } else {
         TWrappedLayout(*this).Run();
@@ -450,34 +450,34 @@ void TGraphicalRenderer::BuildLayout() {
 }
 
 TParagraphInformation* TGraphicalRenderer::ParagraphForDrawIndex(std::int32_t index) const {
-    if (paragraphs_.GetCount() == 0) {
+    if (m_paragraphs.GetCount() == 0) {
         return nullptr;
     }
     std::int32_t found = 0;
-    if (!paragraphs_.Find(index, found)) {
-        found = std::clamp(found, 0, paragraphs_.GetCount() - 1);
+    if (!m_paragraphs.Find(index, found)) {
+        found = std::clamp(found, 0, m_paragraphs.GetCount() - 1);
     }
-    return paragraphs_.As<TParagraphInformation>(found);
+    return m_paragraphs.As<TParagraphInformation>(found);
 }
 
 void TGraphicalRenderer::ComputeJustification() {
-    for (std::int32_t k = 0; k < lines_.GetCount(); ++k) {
-        auto* line = lines_.As<TLineInformation>(k);
+    for (std::int32_t k = 0; k < m_lines.GetCount(); ++k) {
+        auto* line = m_lines.As<TLineInformation>(k);
         line->spaceScale = 1.0f;
-        if (k + 1 >= lines_.GetCount()) {
+        if (k + 1 >= m_lines.GetCount()) {
             continue;
         }
         const TParagraphInformation* paragraph = ParagraphForDrawIndex(line->Start());
         const TParagraphInformation* nextParagraph =
-            ParagraphForDrawIndex(lines_.GetItem(k + 1)->Start());
+            ParagraphForDrawIndex(m_lines.GetItem(k + 1)->Start());
         if (paragraph != nextParagraph) {
             continue;
         }
         std::int64_t spaces = 0;
         for (std::int32_t j = line->Start();
-             j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
-            if (drawList_[static_cast<std::size_t>(j)]->kind == TGraphicalObjectKind::gkSpace) {
-                spaces += drawList_[static_cast<std::size_t>(j)]->Width();
+             j <= line->GetLast() && j < static_cast<std::int32_t>(m_drawList.size()); ++j) {
+            if (m_drawList[static_cast<std::size_t>(j)]->kind == TGraphicalObjectKind::gkSpace) {
+                spaces += m_drawList[static_cast<std::size_t>(j)]->Width();
             }
         }
         if (spaces > 0) {
@@ -489,18 +489,18 @@ void TGraphicalRenderer::ComputeJustification() {
 }
 
 void TGraphicalRenderer::ApplyVerticalAlignment() {
-    if (lines_.GetCount() == 0 || valign == 0) {
+    if (m_lines.GetCount() == 0 || valign == 0) {
         return;
     }
-    const auto* last = lines_.As<TLineInformation>(lines_.GetCount() - 1);
+    const auto* last = m_lines.As<TLineInformation>(m_lines.GetCount() - 1);
     const std::int32_t bottom = last->top + last->height;
     const std::int32_t shift =
-        valign == 1 ? (bounds_.bottom - bottom) / 2 : bounds_.bottom - bottom;
+        valign == 1 ? (m_bounds.bottom - bottom) / 2 : m_bounds.bottom - bottom;
     if (shift <= 0) {
         return;
     }
-    for (std::int32_t k = 0; k < lines_.GetCount(); ++k) {
-        lines_.As<TLineInformation>(k)->top += shift;
+    for (std::int32_t k = 0; k < m_lines.GetCount(); ++k) {
+        m_lines.As<TLineInformation>(k)->top += shift;
     }
 }
 
@@ -540,8 +540,8 @@ std::int32_t JustifiedWidth(float scale, std::int32_t width, float& carry) {
 
 void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
     EnsureStage(3);
-    if (objects_.GetCount() == 0 || lines_.GetCount() == 0 || paragraphs_.GetCount() == 0 ||
-        !states_ || states_->GetCount() == 0) {
+    if (m_objects.GetCount() == 0 || m_lines.GetCount() == 0 || m_paragraphs.GetCount() == 0 ||
+        !m_states || m_states->GetCount() == 0) {
         return;
     }
     std::int32_t lineIndex = -1;
@@ -551,20 +551,20 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
     std::int64_t x = 0;
     float carry = 0.0f;
     const TCanvasState* lastSelected = nullptr;
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(drawList_.size()); ++j) {
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(m_drawList.size()); ++j) {
         bool changed = false;
         while (paragraph == nullptr ||
-               (j > paragraph->GetLast() && paragraphIndex + 1 < paragraphs_.GetCount())) {
+               (j > paragraph->GetLast() && paragraphIndex + 1 < m_paragraphs.GetCount())) {
             ++paragraphIndex;
-            paragraph = paragraphs_.As<TParagraphInformation>(paragraphIndex);
+            paragraph = m_paragraphs.As<TParagraphInformation>(paragraphIndex);
             changed = true;
         }
         while (line == nullptr || j > line->GetLast()) {
             ++lineIndex;
-            if (lineIndex >= lines_.GetCount()) {
+            if (lineIndex >= m_lines.GetCount()) {
                 return;
             }
-            line = lines_.As<TLineInformation>(lineIndex);
+            line = m_lines.As<TLineInformation>(lineIndex);
             changed = true;
         }
         if (changed) {
@@ -573,11 +573,11 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
                 carry = 0.0f;
             }
         }
-        TGraphicalObject* object = drawList_[static_cast<std::size_t>(j)];
-        const bool isEllipsis = object == ellipsis_.get();
-        const TCanvasState* state = isEllipsis ? &defaultState_ : StateAt(object->Start());
+        TGraphicalObject* object = m_drawList[static_cast<std::size_t>(j)];
+        const bool isEllipsis = object == m_ellipsis.get();
+        const TCanvasState* state = isEllipsis ? &m_defaultState : StateAt(object->Start());
         if (state == nullptr) {
-            state = &defaultState_;
+            state = &m_defaultState;
         }
         if (state != lastSelected) {
             state->SelectInto(canvas);
@@ -614,12 +614,12 @@ void TGraphicalRenderer::Draw(gui::TCanvas& canvas) {
             continue;
         }
         if (isEllipsis) {
-            canvas.font = ellipsisFont_;
+            canvas.font = m_ellipsisFont;
         }
         object->Draw(canvas, *state, ClampCoordinate(x), y);
         x += object->Width();
         if (!isEllipsis) {
-            ellipsisFont_ = canvas.font;
+            m_ellipsisFont = canvas.font;
         }
     }
 }
@@ -629,11 +629,11 @@ TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y,
     EnsureStage(3);
     position = -1;
     std::int32_t lo = 0;
-    std::int32_t hi = lines_.GetCount() - 1;
+    std::int32_t hi = m_lines.GetCount() - 1;
     const TLineInformation* line = nullptr;
     while (lo <= hi) {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        const auto* candidate = lines_.As<TLineInformation>(mid);
+        const auto* candidate = m_lines.As<TLineInformation>(mid);
         if (y < candidate->top) {
             hi = mid - 1;
         } else if (y >= candidate->top + candidate->height) {
@@ -655,11 +655,11 @@ TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y,
     const bool justified =
         paragraph->Align() == TParagraphAlign::paJustify && line->spaceScale != 1.0f;
     for (std::int32_t j = line->Start();
-         j <= line->GetLast() && j < static_cast<std::int32_t>(drawList_.size()); ++j) {
-        TGraphicalObject* object = drawList_[static_cast<std::size_t>(j)];
+         j <= line->GetLast() && j < static_cast<std::int32_t>(m_drawList.size()); ++j) {
+        TGraphicalObject* object = m_drawList[static_cast<std::size_t>(j)];
         const TCanvasState* state = SelectStateFor(*object);
         if (!object->Measured()) {
-            object->Measure(*measureCanvas_, *state);
+            object->Measure(*m_measureCanvas, *state);
         }
         const bool justifiedSpace = justified && object->kind == TGraphicalObjectKind::gkSpace;
         const std::int64_t width = justifiedSpace
@@ -674,7 +674,8 @@ TGraphicalObject* TGraphicalRenderer::HitTest(std::int32_t x, std::int32_t y,
                 offset = static_cast<std::int32_t>(static_cast<float>(offset) / line->spaceScale);
             }
             std::int32_t extent = 0;
-            const std::int32_t count = object->GetFitCount(*measureCanvas_, *state, extent, offset);
+            const std::int32_t count =
+                object->GetFitCount(*m_measureCanvas, *state, extent, offset);
             position = object->Start() +
                        (dynamic_cast<TTextGraphicalObject*>(object) != nullptr ? count : 0);
             return object;
@@ -689,10 +690,10 @@ void TGraphicalRenderer::GetContentRect(gui::TRect& rect) {
     bool any = false;
     std::int64_t left = 0;
     std::int64_t right = 0;
-    std::int32_t top = bounds_.bottom;
+    std::int32_t top = m_bounds.bottom;
     std::int32_t bottom = 0;
-    for (std::int32_t k = 0; k < lines_.GetCount(); ++k) {
-        const auto* line = lines_.As<TLineInformation>(k);
+    for (std::int32_t k = 0; k < m_lines.GetCount(); ++k) {
+        const auto* line = m_lines.As<TLineInformation>(k);
         const TParagraphInformation* paragraph = ParagraphForDrawIndex(line->Start());
         if (paragraph == nullptr || line->right <= paragraph->ParagraphLeft()) {
             continue;
@@ -715,7 +716,7 @@ void TGraphicalRenderer::GetContentRect(gui::TRect& rect) {
         any = true;
     }
     if (!any) {
-        rect = gui::TRect{bounds_.left, bounds_.top, bounds_.left, bounds_.top};
+        rect = gui::TRect{m_bounds.left, m_bounds.top, m_bounds.left, m_bounds.top};
         return;
     }
     rect.left = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX));

@@ -1,9 +1,9 @@
-#include "render/HighlightedCellText.h"
+#include "toolkit/render/HighlightedCellText.h"
 
 #include <algorithm>
 
 #include "platform/Locale.h"
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace toolkit {
 

@@ -1,8 +1,8 @@
-#include "render/MarkupBitmap.h"
+#include "toolkit/render/MarkupBitmap.h"
 
 #include "Zem/Base64Encoder.h"
-#include "render/GraphicalObject.h"
-#include "render/TableBuilder.h"
+#include "toolkit/render/GraphicalObject.h"
+#include "toolkit/render/TableBuilder.h"
 
 namespace toolkit {
 

@@ -1,4 +1,4 @@
-#include "render/PublishedTableBuilder.h"
+#include "toolkit/render/PublishedTableBuilder.h"
 
 #include <algorithm>
 #include <cmath>

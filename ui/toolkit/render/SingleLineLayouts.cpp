@@ -3,48 +3,48 @@
 // from the two halves of the text.
 #include <algorithm>
 
-#include "render/RendererLayouts.h"
+#include "toolkit/render/RendererLayouts.h"
 
 namespace toolkit {
 
 TLineInformation& TSingleLineLayouts::StartLine() {
     auto line = std::make_unique<TLineInformation>();
-    line->top = r_.bounds_.top;
-    line->right = r_.bounds_.left;
+    line->top = m_r.m_bounds.top;
+    line->right = m_r.m_bounds.left;
     line->height = 0;
     line->SetRange(0, 0);
     TLineInformation* raw = line.get();
-    r_.lines_.Add(std::move(line));
+    m_r.m_lines.Add(std::move(line));
     return *raw;
 }
 
 void TSingleLineLayouts::FinishLine(TLineInformation& line) {
-    line.right = r_.bounds_.left;
-    for (TGraphicalObject* object : r_.drawList_) {
-        const TCanvasState* state = r_.SelectStateFor(*object);
+    line.right = m_r.m_bounds.left;
+    for (TGraphicalObject* object : m_r.m_drawList) {
+        const TCanvasState* state = m_r.SelectStateFor(*object);
         if (!object->Measured()) {
-            object->Measure(*r_.measureCanvas_, *state);
+            object->Measure(*m_r.m_measureCanvas, *state);
         }
         line.right += std::max(0, object->Width());
         line.height = std::max(line.height, object->Height());
     }
-    line.SetRange(0, static_cast<std::int32_t>(r_.drawList_.size()));
+    line.SetRange(0, static_cast<std::int32_t>(m_r.m_drawList.size()));
 }
 
 void TSingleLineLayouts::BeginEllipsis() {
-    if (r_.bounds_.left >= r_.bounds_.right) {
+    if (m_r.m_bounds.left >= m_r.m_bounds.right) {
         return;
     }
     TLineInformation& line = StartLine();
-    const std::int64_t width = r_.bounds_.Width();
-    const std::int32_t ellipsisWidth = r_.ellipsis_->Width();
+    const std::int64_t width = m_r.m_bounds.Width();
+    const std::int32_t ellipsisWidth = m_r.m_ellipsis->Width();
     std::int64_t used = 0;
     std::vector<TGraphicalObject*> reversed;
-    for (std::int32_t idx = r_.objects_.GetCount() - 1; idx >= 0; --idx) {
-        TGraphicalObject* o = r_.objects_.GetObject(idx);
-        const TCanvasState* state = r_.SelectStateFor(*o);
+    for (std::int32_t idx = m_r.m_objects.GetCount() - 1; idx >= 0; --idx) {
+        TGraphicalObject* o = m_r.m_objects.GetObject(idx);
+        const TCanvasState* state = m_r.SelectStateFor(*o);
         if (!o->Measured()) {
-            o->Measure(*r_.measureCanvas_, *state);
+            o->Measure(*m_r.m_measureCanvas, *state);
         }
         line.height = std::max(line.height, o->Height());
         const std::int64_t room = width - used - (idx != 0 ? ellipsisWidth : 0);
@@ -53,23 +53,23 @@ void TSingleLineLayouts::BeginEllipsis() {
             const auto excess = static_cast<std::int32_t>(
                 std::clamp<std::int64_t>(o->Width() - roomWithEllipsis, 0, INT32_MAX));
             std::int32_t extent = 0;
-            std::int32_t n = o->GetFitCount(*r_.measureCanvas_, *state, extent, excess);
+            std::int32_t n = o->GetFitCount(*m_r.m_measureCanvas, *state, extent, excess);
             if (extent != excess) {
                 ++n;
             }
             if (n > 0 && n < o->Length()) {
-                TGraphicalObject* tail = r_.SplitObjectInParagraph(idx, n);
-                const TCanvasState* tailState = r_.SelectStateFor(*tail);
-                tail->Measure(*r_.measureCanvas_, *tailState);
+                TGraphicalObject* tail = m_r.SplitObjectInParagraph(idx, n);
+                const TCanvasState* tailState = m_r.SelectStateFor(*tail);
+                tail->Measure(*m_r.m_measureCanvas, *tailState);
                 reversed.push_back(tail);
             }
-            reversed.push_back(r_.ellipsis_.get());
+            reversed.push_back(m_r.m_ellipsis.get());
             break;
         }
         reversed.push_back(o);
         used += o->Width();
     }
-    r_.drawList_.assign(reversed.rbegin(), reversed.rend());
+    m_r.m_drawList.assign(reversed.rbegin(), reversed.rend());
     FinishLine(line);
 }
 
@@ -101,7 +101,7 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::GetWidthUpTo(TGraphicalRenderer
         const auto* text = dynamic_cast<const TTextGraphicalObject*>(e.graphicalObject);
         std::vector<std::int32_t> rights;
         if (text != nullptr) {
-            rights = renderer.measureCanvas_->GetCharRights(text->Chars());
+            rights = renderer.m_measureCanvas->GetCharRights(text->Chars());
         }
         for (std::size_t k = first;
              k < entries.size() && entries[k].graphicalObject == e.graphicalObject; ++k) {
@@ -130,8 +130,8 @@ std::int32_t TMiddleEllipsisFirstHalfObjectList::SelectChars(TGraphicalRenderer&
             const std::int32_t keep = i - charsBefore;
             std::int32_t index = e.objectIndex;
             // The object may have moved since the entries were made; find it by identity.
-            for (std::int32_t j = 0; j < renderer.objects_.GetCount(); ++j) {
-                if (renderer.objects_.GetObject(j) == e.graphicalObject) {
+            for (std::int32_t j = 0; j < renderer.m_objects.GetCount(); ++j) {
+                if (renderer.m_objects.GetObject(j) == e.graphicalObject) {
                     index = j;
                     break;
                 }
@@ -163,39 +163,39 @@ std::int32_t TMiddleEllipsisSecondHalfObjectList::SelectChars(TGraphicalRenderer
     // The object that selection ended in, found by identity (splits move indexes).
     std::int32_t after = lastIndex;
     if (!scratch.empty()) {
-        for (std::int32_t j = 0; j < renderer.objects_.GetCount(); ++j) {
-            if (renderer.objects_.GetObject(j) == scratch.back()) {
+        for (std::int32_t j = 0; j < renderer.m_objects.GetCount(); ++j) {
+            if (renderer.m_objects.GetObject(j) == scratch.back()) {
                 after = j;
                 break;
             }
         }
     }
-    for (std::int32_t j = after + 1; j < renderer.objects_.GetCount(); ++j) {
-        out.push_back(renderer.objects_.GetObject(j));
+    for (std::int32_t j = after + 1; j < renderer.m_objects.GetCount(); ++j) {
+        out.push_back(renderer.m_objects.GetObject(j));
     }
     return lastIndex;
 }
 
 void TSingleLineLayouts::MiddleEllipsis() {
-    if (r_.bounds_.left >= r_.bounds_.right) {
+    if (m_r.m_bounds.left >= m_r.m_bounds.right) {
         return;
     }
     TLineInformation& line = StartLine();
-    const std::int64_t width = r_.bounds_.Width();
+    const std::int64_t width = m_r.m_bounds.Width();
     std::int64_t total = 0;
     std::int32_t positions = 0;
-    for (std::int32_t i = 0; i < r_.objects_.GetCount(); ++i) {
-        TGraphicalObject* o = r_.objects_.GetObject(i);
-        const TCanvasState* state = r_.SelectStateFor(*o);
+    for (std::int32_t i = 0; i < m_r.m_objects.GetCount(); ++i) {
+        TGraphicalObject* o = m_r.m_objects.GetObject(i);
+        const TCanvasState* state = m_r.SelectStateFor(*o);
         if (!o->Measured()) {
-            o->Measure(*r_.measureCanvas_, *state);
+            o->Measure(*m_r.m_measureCanvas, *state);
         }
         total += std::max(0, o->Width());
         positions += o->Length();
     }
     if (total <= width) {
-        for (std::int32_t i = 0; i < r_.objects_.GetCount(); ++i) {
-            r_.drawList_.push_back(r_.objects_.GetObject(i));
+        for (std::int32_t i = 0; i < m_r.m_objects.GetCount(); ++i) {
+            m_r.m_drawList.push_back(m_r.m_objects.GetObject(i));
         }
         FinishLine(line);
         return;
@@ -204,13 +204,13 @@ void TSingleLineLayouts::MiddleEllipsis() {
     const std::int32_t firstCount = positions - positions / 2;
     std::int32_t cut = 0;  // index of the first object of the second half
     std::int32_t counted = 0;
-    while (cut < r_.objects_.GetCount() && counted < firstCount) {
-        TGraphicalObject* o = r_.objects_.GetObject(cut);
+    while (cut < m_r.m_objects.GetCount() && counted < firstCount) {
+        TGraphicalObject* o = m_r.m_objects.GetObject(cut);
         if (counted + o->Length() > firstCount) {
-            TGraphicalObject* tail = r_.SplitObjectInParagraph(cut, firstCount - counted);
+            TGraphicalObject* tail = m_r.SplitObjectInParagraph(cut, firstCount - counted);
             for (TGraphicalObject* part : {o, tail}) {
-                const TCanvasState* state = r_.SelectStateFor(*part);
-                part->Measure(*r_.measureCanvas_, *state);
+                const TCanvasState* state = m_r.SelectStateFor(*part);
+                part->Measure(*m_r.m_measureCanvas, *state);
             }
         }
         counted += o->Length();
@@ -220,31 +220,31 @@ void TSingleLineLayouts::MiddleEllipsis() {
     TMiddleEllipsisSecondHalfObjectList second;
     first.SetBaseIndex(0);
     second.SetBaseIndex(cut);
-    for (std::int32_t i = 0; i < r_.objects_.GetCount(); ++i) {
+    for (std::int32_t i = 0; i < m_r.m_objects.GetCount(); ++i) {
         (i < cut ? static_cast<TMiddleEllipsisHalfObjectList&>(first) : second)
-            .AddObject(r_.objects_.GetObject(i));
+            .AddObject(m_r.m_objects.GetObject(i));
     }
-    const std::int64_t available = std::max<std::int64_t>(width - r_.ellipsis_->Width(), 0);
+    const std::int64_t available = std::max<std::int64_t>(width - m_r.m_ellipsis->Width(), 0);
     for (std::int32_t e = positions; e >= 0; --e) {
         const std::int32_t a = e - e / 2 - 1;
         const std::int32_t c = e / 2 - 1;
         std::int64_t w = 0;
         if (e >= 1) {
-            w += first.GetWidthUpTo(r_, a);
+            w += first.GetWidthUpTo(m_r, a);
         }
         if (c >= 0) {
-            w += second.GetWidthUpTo(r_, c);
+            w += second.GetWidthUpTo(m_r, c);
         }
         if (w < available) {
             std::vector<TGraphicalObject*> tail;
             if (c >= 0) {
-                second.SelectChars(r_, c, tail);
+                second.SelectChars(m_r, c, tail);
             }
             if (e >= 1) {
-                first.SelectChars(r_, a, r_.drawList_);
+                first.SelectChars(m_r, a, m_r.m_drawList);
             }
-            r_.drawList_.push_back(r_.ellipsis_.get());
-            r_.drawList_.insert(r_.drawList_.end(), tail.begin(), tail.end());
+            m_r.m_drawList.push_back(m_r.m_ellipsis.get());
+            m_r.m_drawList.insert(m_r.m_drawList.end(), tail.begin(), tail.end());
             break;
         }
     }

@@ -1,9 +1,9 @@
-#include "render/TableBuilder.h"
+#include "toolkit/render/TableBuilder.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace toolkit {
 
@@ -140,7 +140,7 @@ void TStyleObject::ApplyAttributes(const std::string& prefix) {
     }
 }
 
-TZemTableBuilder::TZemTableBuilder(TZemTable* table) : table_(table) {}
+TZemTableBuilder::TZemTableBuilder(TZemTable* table) : m_table(table) {}
 
 TZemTableBuilder::~TZemTableBuilder() = default;
 
@@ -203,24 +203,24 @@ void TZemTableBuilder::GetBaseText(std::string& text) {
 }
 
 void TZemTableBuilder::SetTable(TZemTable* table) {
-    if (table != table_) {
-        table_ = table;
+    if (table != m_table) {
+        m_table = table;
         ClearCells();
     }
 }
 
 void TZemTableBuilder::ClearCells() {
-    records_.clear();
+    m_records.clear();
 }
 
 TGraphicalRenderer* TZemTableBuilder::GetCellRenderer(const TZemTableCell* cell) const {
-    auto it = records_.find(cell);
-    return it == records_.end() ? nullptr : it->second.renderer.get();
+    auto it = m_records.find(cell);
+    return it == m_records.end() ? nullptr : it->second.renderer.get();
 }
 
 const TRangeList* TZemTableBuilder::GetCellRanges(const TZemTableCell* cell) const {
-    auto it = records_.find(cell);
-    return it == records_.end() ? nullptr : it->second.ranges.get();
+    auto it = m_records.find(cell);
+    return it == m_records.end() ? nullptr : it->second.ranges.get();
 }
 
 TGraphicalObject* TZemTableBuilder::GetBuilderGraphicalObject(
@@ -246,13 +246,13 @@ bool TZemTableBuilder::DoAcceptElement(TBuilderCallbackObject& callback) {
 
 void TZemTableBuilder::Build() {
     ClearCells();
-    style_.Reset();
-    if (table_ == nullptr) {
+    m_style.Reset();
+    if (m_table == nullptr) {
         return;
     }
-    style_.attributes = table_->AttributeStrings();
-    style_.ApplyAttributes("");
-    for (auto& row : table_->Rows()) {
+    m_style.attributes = m_table->AttributeStrings();
+    m_style.ApplyAttributes("");
+    for (auto& row : m_table->Rows()) {
         for (auto& cell : row->cells) {
             BuildCell(*cell);
         }
@@ -264,7 +264,7 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
     record.renderer = std::make_unique<TGraphicalRenderer>();
     record.ranges = std::make_unique<TRangeList>();
     TGraphicalRenderer& renderer = *record.renderer;
-    renderer.SetDefaultState(*style_.state);
+    renderer.SetDefaultState(*m_style.state);
     TBuilderCallbackObject callback;
     callback.builder = this;
     callback.cell = &cell;
@@ -344,7 +344,7 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
         }
         // 5. The styles: the cell's over the whole text, each element's over its range.
         TStyleObject cellStyle;
-        cellStyle.Assign(style_);
+        cellStyle.Assign(m_style);
         cellStyle.attributes = cell.attributeStrings;
         cellStyle.ApplyAttributes("");
         fill(nullptr, -1);
@@ -383,7 +383,7 @@ void TZemTableBuilder::BuildCell(TZemTableCell& cell) {
             onCellReady(*this, callback);
         }
     }
-    records_[&cell] = std::move(record);
+    m_records[&cell] = std::move(record);
 }
 
 }  // namespace toolkit

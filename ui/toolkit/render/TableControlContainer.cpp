@@ -1,10 +1,10 @@
-#include "render/TableControlContainer.h"
+#include "toolkit/render/TableControlContainer.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "toolkit/viewbase/TableMarkup.h"
 #include "vcl/StringCompare.h"
-#include "viewbase/TableMarkup.h"
 
 namespace toolkit {
 namespace {
@@ -34,14 +34,14 @@ void ScaleMarked(TZemTableSizedItem& item, std::int32_t to, std::int32_t from) {
 }  // namespace
 
 void TControlSlot::SetBounds(const gui::TRect& rect) {
-    bounds_ = rect;
+    m_bounds = rect;
     if (onBounds) {
         onBounds(rect);
     }
 }
 
 void TControlSlot::SetVisible(bool visible) {
-    visible_ = visible;
+    m_visible = visible;
     if (onVisible) {
         onVisible(visible);
     }
@@ -52,13 +52,13 @@ std::int32_t& ScreenPixelsPerInch() {
     return ppi;
 }
 
-TZemTableControlContainer::TZemTableControlContainer() : control_(this) {
-    table_.onGetCellWidth = [this](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
+TZemTableControlContainer::TZemTableControlContainer() : m_control(this) {
+    m_table.onGetCellWidth = [this](TZemTable&, TZemTableCell& cell, std::int32_t& width) {
         const TContainedControl* control = ControlOfCell(cell);
         width = control != nullptr ? control->MinWidth() : 0;
     };
-    table_.onGetCellHeight = [this](TZemTable&, TZemTableCell& cell, std::int32_t& height,
-                                    std::int32_t) {
+    m_table.onGetCellHeight = [this](TZemTable&, TZemTableCell& cell, std::int32_t& height,
+                                     std::int32_t) {
         const TContainedControl* control = ControlOfCell(cell);
         height = control != nullptr ? control->Height() : 0;
     };
@@ -71,7 +71,7 @@ TContainedControl* TZemTableControlContainer::ControlOfCell(const TZemTableCell&
     if (name.empty()) {
         return nullptr;
     }
-    for (TContainedControl* control : controls_) {
+    for (TContainedControl* control : m_controls) {
         if (vcl::SameText(control->Name(), name)) {
             return control;
         }
@@ -80,39 +80,39 @@ TContainedControl* TZemTableControlContainer::ControlOfCell(const TZemTableCell&
 }
 
 void TZemTableControlContainer::SetTableDefinition(const std::string& definition) {
-    if (dragging_) {
+    if (m_dragging) {
         EndDrag(true);
     }
-    table_.SetTableDefinition(definition);
+    m_table.SetTableDefinition(definition);
     ShowNamedControls();
     AssignTabOrder();
     Realign();
 }
 
 void TZemTableControlContainer::SetTransparent(bool value) {
-    if (value == transparent_) {
+    if (value == m_transparent) {
         return;
     }
-    transparent_ = value;
-    control_.Invalidate();
+    m_transparent = value;
+    m_control.Invalidate();
 }
 
 void TZemTableControlContainer::InsertControl(TContainedControl& control) {
-    controls_.push_back(&control);
+    m_controls.push_back(&control);
     ShowNamedControls();
     AssignTabOrder();
 }
 
 void TZemTableControlContainer::RemoveControl(TContainedControl& control) {
-    controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), &control), m_controls.end());
     ShowNamedControls();
     AssignTabOrder();
 }
 
 void TZemTableControlContainer::ShowNamedControls() {
     // A substring test over the whole mark-up, so that a name inside another word shows too.
-    const std::string markup = vcl::AsciiLowerCase(table_.TableDefinition());
-    for (TContainedControl* control : controls_) {
+    const std::string markup = vcl::AsciiLowerCase(m_table.TableDefinition());
+    for (TContainedControl* control : m_controls) {
         const std::string name = vcl::AsciiLowerCase(control->Name());
         control->SetVisible(!name.empty() && markup.find(name) != std::string::npos);
     }
@@ -120,7 +120,7 @@ void TZemTableControlContainer::ShowNamedControls() {
 
 void TZemTableControlContainer::AssignTabOrder() {
     std::int32_t next = 0;
-    for (const auto& row : table_.Rows()) {
+    for (const auto& row : m_table.Rows()) {
         for (const auto& cell : row->cells) {
             TContainedControl* control = ControlOfCell(*cell);
             if (control != nullptr && control->Windowed()) {
@@ -135,7 +135,7 @@ void TZemTableControlContainer::AssignTabOrder() {
 //   "ZTCS", column count (4), row count (4), then per column and per row its size type (1) and
 //   size value (4), little-endian.
 void TZemTableControlContainer::LoadTableFromStream(vcl::TStream& stream) {
-    table_.LoadFromStream(stream);
+    m_table.LoadFromStream(stream);
     std::uint8_t header[12];
     if (stream.Read(header, 12) == 12 &&
         std::string(reinterpret_cast<char*>(header), 4) == "ZTCS") {
@@ -145,7 +145,7 @@ void TZemTableControlContainer::LoadTableFromStream(vcl::TStream& stream) {
         };
         const std::int32_t columns = le32(header + 4);
         const std::int32_t rows = le32(header + 8);
-        if (columns == table_.ColumnCount() && rows == table_.RowCount()) {
+        if (columns == m_table.ColumnCount() && rows == m_table.RowCount()) {
             std::vector<std::uint8_t> sizes(static_cast<std::size_t>(columns + rows) * 5);
             if (stream.Read(sizes.data(), static_cast<std::int32_t>(sizes.size())) ==
                 static_cast<std::int32_t>(sizes.size())) {
@@ -157,13 +157,13 @@ void TZemTableControlContainer::LoadTableFromStream(vcl::TStream& stream) {
                     }
                     at += 5;
                 };
-                for (auto& column : table_.Columns()) {
+                for (auto& column : m_table.Columns()) {
                     apply(*column);
                 }
-                for (auto& row : table_.Rows()) {
+                for (auto& row : m_table.Rows()) {
                     apply(*row);
                 }
-                table_.Layout();
+                m_table.Layout();
             }
         }
     }
@@ -171,7 +171,7 @@ void TZemTableControlContainer::LoadTableFromStream(vcl::TStream& stream) {
 }
 
 void TZemTableControlContainer::SaveTableToStream(vcl::TStream& stream) {
-    table_.SaveToStream(stream);
+    m_table.SaveToStream(stream);
     std::string sizes = "ZTCS";
     const auto put = [&](std::int32_t value) {
         for (int i = 0; i < 4; ++i) {
@@ -179,13 +179,13 @@ void TZemTableControlContainer::SaveTableToStream(vcl::TStream& stream) {
                 static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
         }
     };
-    put(table_.ColumnCount());
-    put(table_.RowCount());
-    for (auto& column : table_.Columns()) {
+    put(m_table.ColumnCount());
+    put(m_table.RowCount());
+    for (auto& column : m_table.Columns()) {
         sizes.push_back(static_cast<char>(column->sizeType));
         put(column->sizeValue);
     }
-    for (auto& row : table_.Rows()) {
+    for (auto& row : m_table.Rows()) {
         sizes.push_back(static_cast<char>(row->sizeType));
         put(row->sizeValue);
     }
@@ -195,39 +195,39 @@ void TZemTableControlContainer::SaveTableToStream(vcl::TStream& stream) {
 void TZemTableControlContainer::Loaded() {
     ShowNamedControls();
     AssignTabOrder();
-    table_.Layout();
+    m_table.Layout();
     Realign();
 }
 
 bool TZemTableControlContainer::CanAutoSize(std::int32_t& newWidth, std::int32_t& newHeight) {
-    table_.SetBounds(0, 0, INT_MAX / 4, newWidth);
+    m_table.SetBounds(0, 0, INT_MAX / 4, newWidth);
     gui::TRect extent;
-    table_.GetExtent(extent);
+    m_table.GetExtent(extent);
     newHeight = extent.Height();
-    table_.SetBounds(0, 0, newHeight, newWidth);
+    m_table.SetBounds(0, 0, newHeight, newWidth);
     return true;
 }
 
 void TZemTableControlContainer::AlignControls(TContainedControl* asking) {
     if (asking != nullptr) {
-        table_.Layout();
+        m_table.Layout();
     }
     const std::int32_t screen = ScreenPixelsPerInch();
-    if (screen != pixelsPerInch_ && screen > 0 && pixelsPerInch_ > 0) {
-        for (auto& row : table_.Rows()) {
-            ScaleMarked(*row, screen, pixelsPerInch_);
+    if (screen != m_pixelsPerInch && screen > 0 && m_pixelsPerInch > 0) {
+        for (auto& row : m_table.Rows()) {
+            ScaleMarked(*row, screen, m_pixelsPerInch);
         }
-        for (auto& column : table_.Columns()) {
-            ScaleMarked(*column, screen, pixelsPerInch_);
+        for (auto& column : m_table.Columns()) {
+            ScaleMarked(*column, screen, m_pixelsPerInch);
         }
-        table_.Layout();
-        pixelsPerInch_ = screen;
+        m_table.Layout();
+        m_pixelsPerInch = screen;
     }
-    for (const auto& row : table_.Rows()) {
+    for (const auto& row : m_table.Rows()) {
         for (const auto& cell : row->cells) {
             TContainedControl* control = ControlOfCell(*cell);
             if (control != nullptr) {
-                control->SetBounds(gui::OffsetRect(cell->rect, -scrollX_, -scrollY_));
+                control->SetBounds(gui::OffsetRect(cell->rect, -m_scrollX, -m_scrollY));
             }
         }
     }
@@ -235,72 +235,72 @@ void TZemTableControlContainer::AlignControls(TContainedControl* asking) {
 
 void TZemTableControlContainer::Realign() {
     AlignControls(nullptr);
-    control_.Invalidate();
+    m_control.Invalidate();
 }
 
 void TZemTableControlContainer::SetClientSize(std::int32_t width, std::int32_t height) {
-    clientWidth_ = width;
-    clientHeight_ = height;
-    table_.SetBounds(0, 0, height, width);
+    m_clientWidth = width;
+    m_clientHeight = height;
+    m_table.SetBounds(0, 0, height, width);
     Realign();
 }
 
 void TZemTableControlContainer::Resized() {
-    SetClientSize(control_.ClientWidth(), control_.ClientHeight());
+    SetClientSize(m_control.ClientWidth(), m_control.ClientHeight());
 }
 
 void TZemTableControlContainer::SetScrollPosition(std::int32_t x, std::int32_t y) {
-    scrollX_ = x;
-    scrollY_ = y;
+    m_scrollX = x;
+    m_scrollY = y;
     Realign();
 }
 
 void TZemTableControlContainer::MouseMove(gui::TShiftState, std::int32_t x, std::int32_t y) {
-    if (dragging_) {
-        if (dragColumn_ != nullptr) {
-            dragColumn_->ResizeTo(x + scrollX_);
+    if (m_dragging) {
+        if (m_dragColumn != nullptr) {
+            m_dragColumn->ResizeTo(x + m_scrollX);
         }
-        if (dragRow_ != nullptr) {
-            dragRow_->ResizeTo(y + scrollY_);
+        if (m_dragRow != nullptr) {
+            m_dragRow->ResizeTo(y + m_scrollY);
         }
         Realign();
         return;
     }
     TZemTableHitRecord hit;
-    hit.point = gui::TPoint{x + scrollX_, y + scrollY_};
-    table_.HitTest(hit);
+    hit.point = gui::TPoint{x + m_scrollX, y + m_scrollY};
+    m_table.HitTest(hit);
     const bool we =
         hit.result == 1 && hit.columnDivider && hit.column != nullptr && !hit.column->noResize;
     const bool ns = hit.result == 1 && hit.rowDivider && hit.row != nullptr && !hit.row->noResize;
-    cursor_ = we && ns ? TContainerCursor::crSizeAll
-              : we     ? TContainerCursor::crSizeWE
-              : ns     ? TContainerCursor::crSizeNS
-                       : TContainerCursor::crDefault;
+    m_cursor = we && ns ? TContainerCursor::crSizeAll
+               : we     ? TContainerCursor::crSizeWE
+               : ns     ? TContainerCursor::crSizeNS
+                        : TContainerCursor::crDefault;
 }
 
 void TZemTableControlContainer::MouseDown(gui::TMouseButton button, gui::TShiftState,
                                           std::int32_t x, std::int32_t y) {
-    if (button != gui::TMouseButton::mbLeft || dragging_) {
+    if (button != gui::TMouseButton::mbLeft || m_dragging) {
         return;
     }
     TZemTableHitRecord hit;
-    hit.point = gui::TPoint{x + scrollX_, y + scrollY_};
-    table_.HitTest(hit);
+    hit.point = gui::TPoint{x + m_scrollX, y + m_scrollY};
+    m_table.HitTest(hit);
     if (hit.result != 1) {
         return;
     }
     if (hit.columnDivider && hit.column != nullptr && !hit.column->noResize) {
-        dragColumn_ = hit.column;
-        dragColumn_->BeginResize(x + scrollX_);
+        m_dragColumn = hit.column;
+        m_dragColumn->BeginResize(x + m_scrollX);
     }
     if (hit.rowDivider && hit.row != nullptr && !hit.row->noResize) {
-        dragRow_ = hit.row;
-        dragRow_->BeginResize(y + scrollY_);
+        m_dragRow = hit.row;
+        m_dragRow->BeginResize(y + m_scrollY);
     }
-    if (dragColumn_ != nullptr || dragRow_ != nullptr) {
-        dragging_ = true;
-        screenCursor_ = cursor_;
-        cursor_ = TContainerCursor::crDefault;
+    if (m_dragColumn != nullptr || m_dragRow != nullptr) {
+        m_dragging = true;
+        m_screenCursor = m_cursor;
+        m_cursor = TContainerCursor::crDefault;
     }
 }
 
@@ -310,13 +310,13 @@ void TZemTableControlContainer::MouseUp(gui::TMouseButton, gui::TShiftState, std
 }
 
 void TZemTableControlContainer::MouseLeave() {
-    if (!dragging_) {
-        cursor_ = TContainerCursor::crDefault;
+    if (!m_dragging) {
+        m_cursor = TContainerCursor::crDefault;
     }
 }
 
 bool TZemTableControlContainer::WantSpecialKey(std::uint16_t key) {
-    if (key == gui::VK_ESCAPE && dragging_) {
+    if (key == gui::VK_ESCAPE && m_dragging) {
         EndDrag(true);
         return true;
     }
@@ -328,27 +328,27 @@ void TZemTableControlContainer::CancelMode() {
 }
 
 void TZemTableControlContainer::EndDrag(bool restore) {
-    if (dragColumn_ == nullptr && dragRow_ == nullptr) {
+    if (m_dragColumn == nullptr && m_dragRow == nullptr) {
         return;
     }
-    if (dragColumn_ != nullptr) {
-        dragColumn_->EndResize(restore);
+    if (m_dragColumn != nullptr) {
+        m_dragColumn->EndResize(restore);
     }
-    if (dragRow_ != nullptr) {
-        dragRow_->EndResize(restore);
+    if (m_dragRow != nullptr) {
+        m_dragRow->EndResize(restore);
     }
-    dragColumn_ = nullptr;
-    dragRow_ = nullptr;
-    dragging_ = false;
-    screenCursor_ = TContainerCursor::crDefault;
+    m_dragColumn = nullptr;
+    m_dragRow = nullptr;
+    m_dragging = false;
+    m_screenCursor = TContainerCursor::crDefault;
     if (restore) {
-        table_.Layout();
+        m_table.Layout();
         Realign();
     }
 }
 
 void TZemTableControlContainer::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
-    if (transparent_ && paintParentBackground) {
+    if (m_transparent && paintParentBackground) {
         paintParentBackground(canvas, update);
         return;
     }

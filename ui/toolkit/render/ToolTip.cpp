@@ -1,4 +1,4 @@
-#include "render/ToolTip.h"
+#include "toolkit/render/ToolTip.h"
 
 #include <algorithm>
 
@@ -6,13 +6,13 @@
 
 namespace toolkit {
 
-TToolTip::TToolTip() : subclasser_(std::make_unique<TSubclasser>()) {
-    showTimer_.onTimer = [this] {
-        showTimer_.SetEnabled(false);
+TToolTip::TToolTip() : m_subclasser(std::make_unique<TSubclasser>()) {
+    m_showTimer.onTimer = [this] {
+        m_showTimer.SetEnabled(false);
         ShowNow();
     };
-    popTimer_.onTimer = [this] {
-        popTimer_.SetEnabled(false);
+    m_popTimer.onTimer = [this] {
+        m_popTimer.SetEnabled(false);
         Pop();
     };
 }
@@ -27,135 +27,135 @@ int TToolTip::ParentMessage(TMessage& message, int phase) {
     }
     if (message.msg == WM_DESTROY) {
         SetParent(nullptr);
-    } else if (message.msg == WM_MOUSEMOVE && active_ && windowCreated_) {
+    } else if (message.msg == WM_MOUSEMOVE && m_active && m_windowCreated) {
         // The tip shows once the mouse has rested for the initial delay.
         const auto x = static_cast<std::int32_t>(message.lParam & 0xFFFFFFFF);
         const auto y = static_cast<std::int32_t>(message.lParam >> 32);
-        restPoint_ = parent_->ClientToScreen(gui::TPoint{x, y + 20});
-        if (!visible_) {
-            showPending_ = true;
-            showTimer_.SetInterval(initialDelay_ >= 0 ? initialDelay_ : 500);
-            showTimer_.SetEnabled(true);
+        m_restPoint = m_parent->ClientToScreen(gui::TPoint{x, y + 20});
+        if (!m_visible) {
+            m_showPending = true;
+            m_showTimer.SetInterval(m_initialDelay >= 0 ? m_initialDelay : 500);
+            m_showTimer.SetEnabled(true);
         }
     } else if (message.msg == CM_MOUSELEAVE) {
-        showPending_ = false;
-        showTimer_.SetEnabled(false);
+        m_showPending = false;
+        m_showTimer.SetEnabled(false);
         Pop();
     }
     return 0;
 }
 
 void TToolTip::SetParent(TMessageTarget* parent) {
-    if (parent == parent_) {
+    if (parent == m_parent) {
         return;
     }
-    if (parent_ != nullptr) {
-        subclasser_->Unhook(*parent_);
+    if (m_parent != nullptr) {
+        m_subclasser->Unhook(*m_parent);
     }
-    parent_ = parent;
-    if (parent_ == nullptr) {
+    m_parent = parent;
+    if (m_parent == nullptr) {
         DestroyWindow();
         return;
     }
-    subclasser_->Hook(
-        *parent_,
+    m_subclasser->Hook(
+        *m_parent,
         [this](void*, TMessageTarget&, TMessage& m, int phase) { return ParentMessage(m, phase); },
         nullptr);
     RecreateWindow();
 }
 
 void TToolTip::RecreateWindow() {
-    if (parent_ == nullptr) {
+    if (m_parent == nullptr) {
         return;
     }
-    windowCreated_ = true;
-    ++recreations_;
-    visible_ = false;
-    window_ = std::make_unique<gui::TTipWindow>(
+    m_windowCreated = true;
+    ++m_recreations;
+    m_visible = false;
+    m_window = std::make_unique<gui::TTipWindow>(
         [this](gui::TCanvas& canvas, const gui::TRect& all) { Paint(canvas, all); });
-    window_->onClick = [this](gui::TPoint point) { Click(point); };
+    m_window->onClick = [this](gui::TPoint point) { Click(point); };
 }
 
 void TToolTip::DestroyWindow() {
-    windowCreated_ = false;
-    visible_ = false;
-    showPending_ = false;
-    showTimer_.SetEnabled(false);
-    popTimer_.SetEnabled(false);
-    window_.reset();
+    m_windowCreated = false;
+    m_visible = false;
+    m_showPending = false;
+    m_showTimer.SetEnabled(false);
+    m_popTimer.SetEnabled(false);
+    m_window.reset();
 }
 
 void TToolTip::ShowNow() {
-    showPending_ = false;
-    ShowAt(restPoint_);
+    m_showPending = false;
+    ShowAt(m_restPoint);
 }
 
 void TToolTip::SetStyle(TToolTipStyle value) {
-    if (value != style_) {
-        style_ = value;
+    if (value != m_style) {
+        m_style = value;
         RecreateWindow();
     }
 }
 
 void TToolTip::SetActive(bool value) {
-    active_ = value;
-    if (!active_) {
-        visible_ = false;
+    m_active = value;
+    if (!m_active) {
+        m_visible = false;
     }
 }
 
 void TToolTip::SetAlwaysTip(bool value) {
-    if (value != alwaysTip_) {
-        alwaysTip_ = value;
+    if (value != m_alwaysTip) {
+        m_alwaysTip = value;
         RecreateWindow();
     }
 }
 
 void TToolTip::SetNoPrefix(bool value) {
-    if (value != noPrefix_) {
-        noPrefix_ = value;
+    if (value != m_noPrefix) {
+        m_noPrefix = value;
         RecreateWindow();
     }
 }
 
 void TToolTip::SetText(const std::string& value) {
-    if (value != text_) {
-        text_ = value;
+    if (value != m_text) {
+        m_text = value;
         Update();
     }
 }
 
 void TToolTip::SetTitle(const std::string& value) {
-    title_ = value;
+    m_title = value;
 }
 
 void TToolTip::SetTitleIcon(TToolTipIcon value) {
-    titleIcon_ = value;
+    m_titleIcon = value;
 }
 
 void TToolTip::SetTracking(bool value) {
-    if (value != tracking_ && parent_ != nullptr) {
-        tracking_ = value;
+    if (value != m_tracking && m_parent != nullptr) {
+        m_tracking = value;
         RecreateWindow();
     }
 }
 
 void TToolTip::SetAutomaticDelay(std::int32_t ms) {
-    initialDelay_ = ms;
-    autoPopDelay_ = 10 * ms;
-    reshowDelay_ = ms / 5;
+    m_initialDelay = ms;
+    m_autoPopDelay = 10 * ms;
+    m_reshowDelay = ms / 5;
 }
 
 void TToolTip::Update() {
-    if (visible_ && GetText().empty()) {
+    if (m_visible && GetText().empty()) {
         Pop();
-    } else if (visible_ && window_) {
-        window_->Repaint();
+    } else if (m_visible && m_window) {
+        m_window->Repaint();
     }
 }
 
 bool TToolTip::ShowAt(gui::TPoint screenPoint) {
-    if (!windowCreated_ || !active_ || GetText().empty()) {
+    if (!m_windowCreated || !m_active || GetText().empty()) {
         return false;
     }
     gui::TBitmap scratch(1, 1);
@@ -165,14 +165,14 @@ bool TToolTip::ShowAt(gui::TPoint screenPoint) {
         DoCustomDrawGetRect(scratch.Canvas(), rect);
         body = gui::TSize{rect.Width(), rect.Height()};
     } else {
-        gui::TRect text{0, 0, maxTipWidth_ > 0 ? maxTipWidth_ : gui::ScreenWidth(), 0};
+        gui::TRect text{0, 0, m_maxTipWidth > 0 ? m_maxTipWidth : gui::ScreenWidth(), 0};
         scratch.Canvas().DrawText(text, ShownText(),
                                   gui::DT_CALCRECT | gui::DT_WORDBREAK | gui::DT_NOPREFIX);
         body = gui::TSize{text.Width(), text.Height()};
     }
     const TLayout layout = LayoutFor(scratch.Canvas(), body);
     rect = gui::TRect{0, 0, layout.size.cx, layout.size.cy};
-    linkRect_ = GetText().find("<a") != std::string::npos ? layout.body : gui::TRect{0, 0, 0, 0};
+    m_linkRect = GetText().find("<a") != std::string::npos ? layout.body : gui::TRect{0, 0, 0, 0};
     // Kept on the desktop: up and left when it runs past, never above or left of its origin.
     rect = gui::OffsetRect(rect, screenPoint.x - rect.left, screenPoint.y - rect.top);
     const std::int32_t width = gui::ScreenWidth();
@@ -189,32 +189,32 @@ bool TToolTip::ShowAt(gui::TPoint screenPoint) {
     if (rect.top < 0) {
         rect = gui::OffsetRect(rect, 0, -rect.top);
     }
-    tipRect_ = rect;
-    visible_ = true;
-    if (window_) {
-        window_->ShowAt(rect);
+    m_tipRect = rect;
+    m_visible = true;
+    if (m_window) {
+        m_window->ShowAt(rect);
     }
-    if (autoPopDelay_ > 0) {
-        popTimer_.SetInterval(autoPopDelay_);
-        popTimer_.SetEnabled(true);
+    if (m_autoPopDelay > 0) {
+        m_popTimer.SetInterval(m_autoPopDelay);
+        m_popTimer.SetEnabled(true);
     }
     DoShow();
     return true;
 }
 
 void TToolTip::Pop() {
-    if (!visible_) {
+    if (!m_visible) {
         return;
     }
-    visible_ = false;
-    if (window_) {
-        window_->Hide();
+    m_visible = false;
+    if (m_window) {
+        m_window->Hide();
     }
     DoPop();
 }
 
 void TToolTip::PaintTo(gui::TBitmap& bitmap) {
-    bitmap.SetSize(std::max(1, tipRect_.Width()), std::max(1, tipRect_.Height()));
+    bitmap.SetSize(std::max(1, m_tipRect.Width()), std::max(1, m_tipRect.Height()));
     Paint(bitmap.Canvas(), gui::TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
@@ -248,25 +248,25 @@ std::string TToolTip::ShownText() const {
 }
 
 TToolTip::TLayout TToolTip::LayoutFor(gui::TCanvas& canvas, gui::TSize body) const {
-    const bool balloon = style_ == TToolTipStyle::tsBalloon;
+    const bool balloon = m_style == TToolTipStyle::tsBalloon;
     const std::int32_t marginX = balloon ? 8 : 3;
     const std::int32_t marginY = balloon ? 6 : 2;
     const std::int32_t top = (balloon ? kStemHeight : 0) + marginY;
     TLayout layout;
     std::int32_t y = top;
     std::int32_t width = body.cx;
-    if (!title_.empty()) {
+    if (!m_title.empty()) {
         const gui::TFont plain = canvas.font;
         canvas.font.style |= gui::fsBold;
-        const std::int32_t iconWidth = titleIcon_ != TToolTipIcon::tiNone ? kTitleIconSize + 4 : 0;
+        const std::int32_t iconWidth = m_titleIcon != TToolTipIcon::tiNone ? kTitleIconSize + 4 : 0;
         const std::int32_t lineHeight =
-            std::max(canvas.TextHeight(title_), iconWidth > 0 ? kTitleIconSize : 0);
+            std::max(canvas.TextHeight(m_title), iconWidth > 0 ? kTitleIconSize : 0);
         if (iconWidth > 0) {
             layout.icon = gui::TRect{marginX, y, marginX + kTitleIconSize, y + kTitleIconSize};
         }
         layout.title = gui::TRect{marginX + iconWidth, y,
-                                  marginX + iconWidth + canvas.TextWidth(title_), y + lineHeight};
-        width = std::max(width, iconWidth + canvas.TextWidth(title_));
+                                  marginX + iconWidth + canvas.TextWidth(m_title), y + lineHeight};
+        width = std::max(width, iconWidth + canvas.TextWidth(m_title));
         canvas.font = plain;
         y += lineHeight + 4;
     }
@@ -276,7 +276,7 @@ TToolTip::TLayout TToolTip::LayoutFor(gui::TCanvas& canvas, gui::TSize body) con
 }
 
 void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
-    const bool balloon = style_ == TToolTipStyle::tsBalloon;
+    const bool balloon = m_style == TToolTipStyle::tsBalloon;
     gui::TSize body{0, 0};
     const TLayout probe = LayoutFor(canvas, body);
     body = gui::TSize{std::max(0, all.Width() - probe.size.cx),
@@ -304,12 +304,12 @@ void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
         canvas.brush.color = gui::clInfoBk;
         canvas.FillRect(all);
     }
-    if (!title_.empty()) {
-        if (titleIcon_ != TToolTipIcon::tiNone) {
+    if (!m_title.empty()) {
+        if (m_titleIcon != TToolTipIcon::tiNone) {
             static const gui::TColor colours[] = {0, 0x00C07830, 0x0000A0E0,
                                                   0x002020C0};  // 0x00BBGGRR
             static const char* const glyphs[] = {"", "i", "!", "x"};
-            const auto kind = static_cast<std::size_t>(titleIcon_);
+            const auto kind = static_cast<std::size_t>(m_titleIcon);
             const gui::TRect& i = layout.icon;
             canvas.brush.style = gui::TBrushStyle::bsSolid;
             canvas.brush.color = colours[kind];
@@ -330,14 +330,14 @@ void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
         canvas.font.color = gui::clInfoText;
         canvas.brush.style = gui::TBrushStyle::bsClear;
         gui::TRect title = layout.title;
-        canvas.DrawText(title, title_, gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+        canvas.DrawText(title, m_title, gui::DT_SINGLELINE | gui::DT_NOPREFIX);
         canvas.font = plain;
     }
     if (onCustomDraw) {
         DoCustomDraw(canvas, layout.body);
         return;
     }
-    const bool link = !linkRect_.IsEmpty();
+    const bool link = !m_linkRect.IsEmpty();
     canvas.font.color = link ? gui::clHotLight : gui::clInfoText;
     if (link) {
         canvas.font.style |= gui::fsUnderline;
@@ -351,7 +351,7 @@ void TToolTip::Paint(gui::TCanvas& canvas, const gui::TRect& all) {
 }
 
 void TToolTip::Click(gui::TPoint tipPoint) {
-    if (visible_ && !linkRect_.IsEmpty() && linkRect_.Contains(tipPoint)) {
+    if (m_visible && !m_linkRect.IsEmpty() && m_linkRect.Contains(tipPoint)) {
         DoLinkClick();
     }
 }

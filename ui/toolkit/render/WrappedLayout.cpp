@@ -3,7 +3,7 @@
 // the last line with an end ellipsis when lines run out.
 #include <algorithm>
 
-#include "render/RendererLayouts.h"
+#include "toolkit/render/RendererLayouts.h"
 
 namespace toolkit {
 
@@ -27,7 +27,7 @@ constexpr Transition kTransitions[6][6][2] = {
 }  // namespace
 
 void TWrappedLayout::Select(const TGraphicalObject& object) {
-    r_.SelectStateFor(object);
+    m_r.SelectStateFor(object);
 }
 
 std::int64_t TWrappedLayout::WidthOf(std::int32_t from, std::int32_t to) const {
@@ -39,26 +39,26 @@ std::int64_t TWrappedLayout::WidthOf(std::int32_t from, std::int32_t to) const {
 }
 
 bool TWrappedLayout::FitsVertically(const TLineInformation& line) const {
-    return r_.bounds_.top >= r_.bounds_.bottom || line.top + line.height <= r_.bounds_.bottom;
+    return m_r.m_bounds.top >= m_r.m_bounds.bottom || line.top + line.height <= m_r.m_bounds.bottom;
 }
 
 bool TWrappedLayout::Take(std::int32_t count) {
     if (count <= 0) {
         return true;
     }
-    if (line_->Length() == 0) {
-        line_->height = 0;
+    if (m_line->Length() == 0) {
+        m_line->height = 0;
     }
     const std::int32_t end = LineEnd();
     for (std::int32_t k = end; k < end + count; ++k) {
-        line_->right += std::max(0, Obj(k)->Width());
-        line_->height = std::max(line_->height, Obj(k)->Height());
+        m_line->right += std::max(0, Obj(k)->Width());
+        m_line->height = std::max(m_line->height, Obj(k)->Height());
     }
-    line_->SetLength(line_->Length() + count);
-    if (!FitsVertically(*line_)) {
-        r_.lines_.Delete(r_.lines_.GetCount() - 1);
-        line_ = r_.lines_.GetCount() > 0 ? r_.lines_.As<TLineInformation>(r_.lines_.GetCount() - 1) : nullptr;
-        if (line_ != nullptr) {
+    m_line->SetLength(m_line->Length() + count);
+    if (!FitsVertically(*m_line)) {
+        m_r.m_lines.Delete(m_r.m_lines.GetCount() - 1);
+        m_line = m_r.m_lines.GetCount() > 0 ? m_r.m_lines.As<TLineInformation>(m_r.m_lines.GetCount() - 1) : nullptr;
+        if (m_line != nullptr) {
             EndEllipsis();
         }
         return false;
@@ -67,13 +67,13 @@ bool TWrappedLayout::Take(std::int32_t count) {
 }
 
 bool TWrappedLayout::NewLine(std::int32_t at) {
-    if (r_.maxLines_ > 0 && r_.lines_.GetCount() == r_.maxLines_) {
+    if (m_r.m_maxLines > 0 && m_r.m_lines.GetCount() == m_r.m_maxLines) {
         EndEllipsis();
         return false;
     }
     auto line = std::make_unique<TLineInformation>();
     line->SetRange(at, 0);
-    const std::int64_t top = line_ != nullptr ? static_cast<std::int64_t>(line_->top) + line_->height : r_.bounds_.top;
+    const std::int64_t top = m_line != nullptr ? static_cast<std::int64_t>(m_line->top) + m_line->height : m_r.m_bounds.top;
     if (top > (1 << 30)) {
         // Lines far below any screen: the text ends here with the ellipsis.
         EndEllipsis();
@@ -82,62 +82,62 @@ bool TWrappedLayout::NewLine(std::int32_t at) {
     line->top = static_cast<std::int32_t>(top);
     line->height = 0;
     TLineInformation* raw = line.get();
-    r_.lines_.Add(std::move(line));
-    TLineInformation* previous = line_;
-    line_ = raw;
+    m_r.m_lines.Add(std::move(line));
+    TLineInformation* previous = m_line;
+    m_line = raw;
     if (!FitsVertically(*raw)) {
-        r_.lines_.Delete(r_.lines_.GetCount() - 1);
-        line_ = previous;
-        if (line_ != nullptr) {
+        m_r.m_lines.Delete(m_r.m_lines.GetCount() - 1);
+        m_line = previous;
+        if (m_line != nullptr) {
             EndEllipsis();
         }
         return false;
     }
-    TCanvasState* state = const_cast<TCanvasState*>(r_.selected_ != nullptr ? r_.selected_ : &r_.defaultState_);
+    TCanvasState* state = const_cast<TCanvasState*>(m_r.m_selected != nullptr ? m_r.m_selected : &m_r.m_defaultState);
     if (state->lineHeight < 0) {
-        state->lineHeight = r_.measureCanvas_->TextExtent(U"gH").cy;
+        state->lineHeight = m_r.m_measureCanvas->TextExtent(U"gH").cy;
     }
     raw->height = state->lineHeight;
-    paragraph_ = r_.ParagraphForDrawIndex(std::min(at, r_.objects_.GetCount() - 1));
-    x_ = paragraph_->ParagraphLeft();
-    raw->right = x_;
+    m_paragraph = m_r.ParagraphForDrawIndex(std::min(at, m_r.m_objects.GetCount() - 1));
+    m_x = m_paragraph->ParagraphLeft();
+    raw->right = m_x;
     return true;
 }
 
 bool TWrappedLayout::SplitToFit(std::int32_t index, std::int64_t limit) {
     TGraphicalObject* o = Obj(index);
-    const std::int64_t before = x_ - o->Width();
+    const std::int64_t before = m_x - o->Width();
     if (o->Length() <= 1 || before >= limit) {
         return false;
     }
-    const TCanvasState* state = r_.SelectStateFor(*o);
+    const TCanvasState* state = m_r.SelectStateFor(*o);
     std::int32_t extent = 0;
     const auto room = static_cast<std::int32_t>(std::min<std::int64_t>(limit - before, INT32_MAX));
-    const std::int32_t n = o->GetFitCount(*r_.measureCanvas_, *state, extent, room);
+    const std::int32_t n = o->GetFitCount(*m_r.m_measureCanvas, *state, extent, room);
     if (n <= 0) {
         return false;
     }
     const std::int32_t height = o->Height();
     const std::int32_t oldWidth = o->Width();
     if (n < o->Length()) {
-        r_.SplitObjectInParagraph(index, n);
+        m_r.SplitObjectInParagraph(index, n);
     }
     o->SetSize(extent, height);
-    x_ = x_ - oldWidth + extent;
+    m_x = m_x - oldWidth + extent;
     return true;
 }
 
 void TWrappedLayout::EndEllipsis() {
-    TLineInformation* l = line_;
+    TLineInformation* l = m_line;
     if (l == nullptr) {
         return;
     }
-    const TParagraphInformation* paragraph = r_.ParagraphForDrawIndex(std::min(l->Start(), r_.objects_.GetCount() - 1));
-    const std::int64_t limit = static_cast<std::int64_t>(paragraph->ParagraphRight()) - r_.ellipsis_->Width();
+    const TParagraphInformation* paragraph = m_r.ParagraphForDrawIndex(std::min(l->Start(), m_r.m_objects.GetCount() - 1));
+    const std::int64_t limit = static_cast<std::int64_t>(paragraph->ParagraphRight()) - m_r.m_ellipsis->Width();
     if (limit - paragraph->ParagraphLeft() <= 0) {
         return;
     }
-    makingEllipsis_ = true;
+    m_makingEllipsis = true;
     auto lineEnd = [&l]() { return l->Start() + l->Length(); };
     while (l->right > limit) {
         std::int32_t o = l->Length() > 0 ? lineEnd() - 1 : -1;
@@ -158,7 +158,7 @@ void TWrappedLayout::EndEllipsis() {
             const std::int32_t width = std::max(0, Obj(o)->Width());
             l->right -= width;
             l->SetLength(l->Length() - 1);
-            x_ = l->right + width;
+            m_x = l->right + width;
             if (SplitToFit(o, limit)) {
                 l->SetLength(l->Length() + 1);
                 l->right += std::max(0, Obj(o)->Width());
@@ -171,45 +171,45 @@ void TWrappedLayout::EndEllipsis() {
             l->SetLength(l->Length() - 1);
             o = o - 1 >= l->Start() ? o - 1 : -1;
         }
-        if (l->Length() == 0 && r_.lines_.GetCount() > 1) {
-            r_.lines_.Delete(r_.lines_.GetCount() - 1);
-            l = r_.lines_.As<TLineInformation>(r_.lines_.GetCount() - 1);
-            line_ = l;
+        if (l->Length() == 0 && m_r.m_lines.GetCount() > 1) {
+            m_r.m_lines.Delete(m_r.m_lines.GetCount() - 1);
+            l = m_r.m_lines.As<TLineInformation>(m_r.m_lines.GetCount() - 1);
+            m_line = l;
         } else if (l->Length() == 0) {
             break;
         }
     }
-    makingEllipsis_ = false;
-    l->right += r_.ellipsis_->Width();
-    r_.ellipsisDue_ = true;
+    m_makingEllipsis = false;
+    l->right += m_r.m_ellipsis->Width();
+    m_r.m_ellipsisDue = true;
 }
 
 void TWrappedLayout::Run() {
-    r_.ellipsisDue_ = false;
-    if (r_.bounds_.left >= r_.bounds_.right || r_.paragraphs_.GetCount() == 0) {
+    m_r.m_ellipsisDue = false;
+    if (m_r.m_bounds.left >= m_r.m_bounds.right || m_r.m_paragraphs.GetCount() == 0) {
         return;
     }
-    if (r_.objects_.GetCount() > 0) {
+    if (m_r.m_objects.GetCount() > 0) {
         Select(*Obj(0));
     }
     if (NewLine(0)) {
         std::uint8_t machine = 0;
         std::int32_t breakPoint = -1;
-        for (std::int32_t i = 0; i < r_.objects_.GetCount(); ++i) {
+        for (std::int32_t i = 0; i < m_r.m_objects.GetCount(); ++i) {
             TGraphicalObject* o = Obj(i);
-            const TCanvasState* state = r_.SelectStateFor(*o);
+            const TCanvasState* state = m_r.SelectStateFor(*o);
             if (o->Width() < 0) {
-                o->Measure(*r_.measureCanvas_, *state);
+                o->Measure(*m_r.m_measureCanvas, *state);
             }
-            const std::int64_t paragraphRight = paragraph_->ParagraphRight();
+            const std::int64_t paragraphRight = m_paragraph->ParagraphRight();
             if (o->horizontalSizing == THorizontalSizing::hsFillLine) {
-                o->SetWidth(static_cast<std::int32_t>(std::clamp<std::int64_t>(paragraphRight - x_, 0, INT32_MAX)));
+                o->SetWidth(static_cast<std::int32_t>(std::clamp<std::int64_t>(paragraphRight - m_x, 0, INT32_MAX)));
             }
             if (o->verticalAlign == TObjectVerticalAlign::ovFullHeight) {
-                o->SetHeight(r_.bounds_.Height());
+                o->SetHeight(m_r.m_bounds.Height());
             }
-            x_ += o->Width();
-            const bool overflow = paragraphRight < x_;
+            m_x += o->Width();
+            const bool overflow = paragraphRight < m_x;
             const Transition t = kTransitions[machine][static_cast<int>(o->kind)][overflow ? 1 : 0];
             bool go = true;
             bool again = false;
@@ -225,7 +225,7 @@ void TWrappedLayout::Run() {
                     const std::int32_t from = std::max(breakPoint, LineEnd());
                     go = NewLine(from);
                     if (go) {
-                        x_ = paragraph_->ParagraphLeft() + WidthOf(from, i - 1);
+                        m_x = m_paragraph->ParagraphLeft() + WidthOf(from, i - 1);
                         again = true;
                     }
                     break;
@@ -258,8 +258,8 @@ void TWrappedLayout::Run() {
                     go = false;
                     break;
                 case 14:
-                    line_->SetRange(line_->Start() + 1, line_->Length());
-                    x_ -= o->Width();
+                    m_line->SetRange(m_line->Start() + 1, m_line->Length());
+                    m_x -= o->Width();
                     break;
                 case 15:
                 case 16: breakPoint = i; break;
@@ -275,19 +275,19 @@ void TWrappedLayout::Run() {
         }
     }
     // The draw list: every object up to the last line's end, then the ellipsis when due.
-    if (r_.lines_.GetCount() == 0) {
-        r_.ellipsisDue_ = false;
+    if (m_r.m_lines.GetCount() == 0) {
+        m_r.m_ellipsisDue = false;
         return;
     }
-    auto* last = r_.lines_.As<TLineInformation>(r_.lines_.GetCount() - 1);
-    const std::int32_t end = std::min(last->Start() + last->Length(), r_.objects_.GetCount());
+    auto* last = m_r.m_lines.As<TLineInformation>(m_r.m_lines.GetCount() - 1);
+    const std::int32_t end = std::min(last->Start() + last->Length(), m_r.m_objects.GetCount());
     for (std::int32_t k = 0; k < end; ++k) {
-        r_.drawList_.push_back(Obj(k));
+        m_r.m_drawList.push_back(Obj(k));
     }
-    if (r_.ellipsisDue_) {
+    if (m_r.m_ellipsisDue) {
         // The ellipsis takes the draw-list index after the line's last object.
-        last->SetRange(static_cast<std::int32_t>(r_.drawList_.size()) - last->Length(), last->Length() + 1);
-        r_.drawList_.push_back(r_.ellipsis_.get());
+        last->SetRange(static_cast<std::int32_t>(m_r.m_drawList.size()) - last->Length(), last->Length() + 1);
+        m_r.m_drawList.push_back(m_r.m_ellipsis.get());
     }
 }
 

@@ -1,6 +1,6 @@
 // Resampling, tinting and masked pictures: the values of bilinear resampling, the tint's share of
 // the difference, the mask's blend and clipping, and the masked image list's defaults.
-#include "graphics/BitmapTools.h"
+#include "toolkit/graphics/BitmapTools.h"
 
 #include <gtest/gtest.h>
 

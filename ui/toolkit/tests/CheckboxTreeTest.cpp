@@ -4,10 +4,10 @@
 
 #include "RendererTestSupport.h"
 #include "ToolkitTempFolder.h"
-#include "controls/BrowseFolder.h"
-#include "controls/CheckboxTree.h"
-#include "controls/ShellLink.h"
 #include "gui/Colors.h"
+#include "toolkit/controls/BrowseFolder.h"
+#include "toolkit/controls/CheckboxTree.h"
+#include "toolkit/controls/ShellLink.h"
 
 namespace toolkit {
 namespace {
@@ -68,48 +68,48 @@ class CheckboxTreeViewTest : public testing::HeadlessBase, public ::testing::Tes
 protected:
     void SetUp() override {
         testing::RequireHeadless();
-        tree_.View().SetBounds(0, 0, 200, 200);
-        tree_.View().Show();
+        m_tree.View().SetBounds(0, 0, 200, 200);
+        m_tree.View().Show();
     }
-    TCheckboxTreeView tree_;
+    TCheckboxTreeView m_tree;
 };
 
 TEST_F(CheckboxTreeViewTest, ClicksAndSpaceRaiseTheStateImageClick) {
-    TTreeNode& inbox = tree_.AddNode(nullptr, "Inbox", kStateChecked);
-    TTreeNode& sub = tree_.AddNode(&inbox, "Sub", kStateUnchecked);
-    tree_.View().Expand(inbox.view);
+    TTreeNode& inbox = m_tree.AddNode(nullptr, "Inbox", kStateChecked);
+    TTreeNode& sub = m_tree.AddNode(&inbox, "Sub", kStateUnchecked);
+    m_tree.View().Expand(inbox.view);
     std::vector<std::string> clicked;
-    tree_.onStateImageClick = [&](TCheckboxTreeView& sender, TTreeNode& node) {
+    m_tree.onStateImageClick = [&](TCheckboxTreeView& sender, TTreeNode& node) {
         clicked.push_back(node.text);
         sender.SetStateIndex(node,
                              IsTreeNodeChecked(node.stateIndex) ? kStateUnchecked : kStateChecked);
     };
     std::u32string otherKeys;
-    tree_.onKeyPress = [&](TCheckboxTreeView&, char32_t& key) { otherKeys.push_back(key); };
-    tree_.Select(sub);
-    tree_.View().TypeForTesting(U' ');
-    tree_.View().TypeForTesting(U'x');
+    m_tree.onKeyPress = [&](TCheckboxTreeView&, char32_t& key) { otherKeys.push_back(key); };
+    m_tree.Select(sub);
+    m_tree.View().TypeForTesting(U' ');
+    m_tree.View().TypeForTesting(U'x');
     EXPECT_EQ(clicked, std::vector<std::string>{"Sub"});
     EXPECT_EQ(sub.stateIndex, kStateChecked);
     EXPECT_EQ(otherKeys, U"x");
-    tree_.View().PressForTesting(inbox.view);
+    m_tree.View().PressForTesting(inbox.view);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Sub", "Inbox"}));
     EXPECT_EQ(inbox.stateIndex, kStateUnchecked);
 }
 
 TEST_F(CheckboxTreeViewTest, DisabledAndCutNodesAreGreyedUnlessSelected) {
-    TTreeNode& enabled = tree_.AddNode(nullptr, "Enabled", kStateChecked);
-    TTreeNode& disabled = tree_.AddNode(nullptr, "Disabled", kStateCheckedDisabled);
-    TTreeNode& cut = tree_.AddNode(nullptr, "Cut", kStateUnchecked);
-    tree_.SetCut(cut, true);
+    TTreeNode& enabled = m_tree.AddNode(nullptr, "Enabled", kStateChecked);
+    TTreeNode& disabled = m_tree.AddNode(nullptr, "Disabled", kStateCheckedDisabled);
+    TTreeNode& cut = m_tree.AddNode(nullptr, "Cut", kStateUnchecked);
+    m_tree.SetCut(cut, true);
     const std::int32_t grey = gui::ResolveSystemColor(gui::clGrayText) & 0xFFFFFF;
-    EXPECT_EQ(tree_.NodeTextColor(enabled), -1);
-    EXPECT_EQ(tree_.NodeTextColor(disabled), grey);
-    EXPECT_EQ(tree_.NodeTextColor(cut), grey);
-    EXPECT_NE(tree_.View().NodeTextColor(disabled.view), -1);
-    tree_.Select(disabled);
-    EXPECT_EQ(tree_.NodeTextColor(disabled), -1);
-    EXPECT_EQ(tree_.View().NodeTextColor(disabled.view), -1);
+    EXPECT_EQ(m_tree.NodeTextColor(enabled), -1);
+    EXPECT_EQ(m_tree.NodeTextColor(disabled), grey);
+    EXPECT_EQ(m_tree.NodeTextColor(cut), grey);
+    EXPECT_NE(m_tree.View().NodeTextColor(disabled.view), -1);
+    m_tree.Select(disabled);
+    EXPECT_EQ(m_tree.NodeTextColor(disabled), -1);
+    EXPECT_EQ(m_tree.View().NodeTextColor(disabled.view), -1);
 }
 
 TEST_F(CheckboxTreeViewTest, ACutNodesImageIsDrawnHalfWithTheWindowColour) {
@@ -121,22 +121,22 @@ TEST_F(CheckboxTreeViewTest, ACutNodesImageIsDrawnHalfWithTheWindowColour) {
     gui::TIcon icon;
     icon.FromBitmap(blue);
     images.Add(icon);
-    tree_.SetImages(&images);
-    TTreeNode& folder = tree_.AddNode(nullptr, "Folder", kStateChecked);
-    tree_.SetImageIndex(folder, 0);
+    m_tree.SetImages(&images);
+    TTreeNode& folder = m_tree.AddNode(nullptr, "Folder", kStateChecked);
+    m_tree.SetImageIndex(folder, 0);
     std::int32_t width = 0;
-    std::vector<std::uint32_t> picture = tree_.NodePicture(folder, width);
+    std::vector<std::uint32_t> picture = m_tree.NodePicture(folder, width);
     ASSERT_EQ(width, 32);
     EXPECT_EQ(picture[8 * 32 + 24], 0xFF0000C8u);
     EXPECT_EQ(std::vector<std::uint32_t>(picture.begin(), picture.begin() + 16),
               std::vector<std::uint32_t>(
                   TButtonImageList::Instance().Picture(kStateChecked).begin(),
                   TButtonImageList::Instance().Picture(kStateChecked).begin() + 16));
-    tree_.SetCut(folder, true);
-    picture = tree_.NodePicture(folder, width);
+    m_tree.SetCut(folder, true);
+    picture = m_tree.NodePicture(folder, width);
     EXPECT_EQ(picture[8 * 32 + 24], 0xFF7F7FE3u);
-    TTreeNode& plain = tree_.AddNode(nullptr, "Plain", kStateUnchecked);
-    picture = tree_.NodePicture(plain, width);
+    TTreeNode& plain = m_tree.AddNode(nullptr, "Plain", kStateUnchecked);
+    picture = m_tree.NodePicture(plain, width);
     EXPECT_EQ(width, 16);
     gui::SetSystemColorOverride(5, -1);
 }
@@ -155,20 +155,20 @@ class BrowseFolderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::RequireHeadless();
-        std::filesystem::create_directories(folder_ / "a-long-folder-name/another-long-one/last");
+        std::filesystem::create_directories(m_folder / "a-long-folder-name/another-long-one/last");
     }
     void TearDown() override { platform::SetFolderDialogTestHook({}); }
-    testing::TempFolder folder_;
+    testing::TempFolder m_folder;
 };
 
 TEST_F(BrowseFolderDialogTest, TheChosenFolderAndTheCheckBoxAreKept) {
     TBrowseFolder browse;
-    browse.directory = folder_.Path();
+    browse.directory = m_folder.Path();
     browse.showPathInStatusArea = true;
     browse.customButtonVisible = true;
     browse.customButtonType = TCustomButtonType::btCheckBox;
     browse.SetCustomButtonCaption("Sub-folders");
-    const std::string target = folder_ / "a-long-folder-name/another-long-one/last";
+    const std::string target = m_folder / "a-long-folder-name/another-long-one/last";
     int initialized = 0;
     std::string status;
     browse.onInitialized = [&](TBrowseFolder& sender, void* dialog) {

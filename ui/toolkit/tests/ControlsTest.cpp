@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "RendererTestSupport.h"
-#include "controls/ApplicationHook.h"
-#include "controls/NumInp.h"
+#include "toolkit/controls/ApplicationHook.h"
+#include "toolkit/controls/NumInp.h"
 
 namespace toolkit {
 namespace {

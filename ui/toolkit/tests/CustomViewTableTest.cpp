@@ -1,4 +1,4 @@
-#include "render/CustomViewTable.h"
+#include "toolkit/render/CustomViewTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "FakeResults.h"
 #include "RendererTestSupport.h"
-#include "render/PublishedTableBuilder.h"
+#include "toolkit/render/PublishedTableBuilder.h"
 
 namespace toolkit {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ToolkitTempFolder.h"
-#include "controls/DropDownListBox.h"
-#include "controls/FlatComboBox.h"
-#include "controls/OutlookFoldersComboBox.h"
 #include "gui/Bitmap.h"
 #include "gui/Colors.h"
 #include "gui/Screen.h"
+#include "toolkit/controls/DropDownListBox.h"
+#include "toolkit/controls/FlatComboBox.h"
+#include "toolkit/controls/OutlookFoldersComboBox.h"
 
 namespace toolkit {
 namespace {
@@ -415,18 +415,18 @@ protected:
     void SetUp() override {
         DropDownControlsTest::SetUp();
         const char* home = std::getenv("HOME");
-        savedHome_ = home != nullptr ? home : "";
-        fs::copy(std::string(UI_TOOLKIT_TESTDATA) + "/thunderbird", home_ / ".thunderbird",
+        m_savedHome = home != nullptr ? home : "";
+        fs::copy(std::string(UI_TOOLKIT_TESTDATA) + "/thunderbird", m_home / ".thunderbird",
                  fs::copy_options::recursive);
-        ::setenv("HOME", home_.Path().c_str(), 1);
+        ::setenv("HOME", m_home.Path().c_str(), 1);
     }
-    void TearDown() override { ::setenv("HOME", savedHome_.c_str(), 1); }
+    void TearDown() override { ::setenv("HOME", m_savedHome.c_str(), 1); }
     static TTreeNode* Node(TZemOutlookFoldersComboBox& combo, const std::string& value) {
         return combo.TreeView().FindByValue(value);
     }
 
-    testing::TempFolder home_;
-    std::string savedHome_;
+    testing::TempFolder m_home;
+    std::string m_savedHome;
 };
 
 TEST_F(FolderPickerTest, TheTreeListsEveryClientWithTheThunderbirdFoldersOfTheProfile) {

@@ -1,4 +1,4 @@
-#include "render/DropSource.h"
+#include "toolkit/render/DropSource.h"
 
 #include <gtest/gtest.h>
 

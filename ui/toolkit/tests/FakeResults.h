@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "render/PublishedTableBuilder.h"
+#include "toolkit/render/PublishedTableBuilder.h"
+#include "toolkit/viewbase/GroupedObjectList.h"
 #include "vcl/Persistent.h"
-#include "viewbase/GroupedObjectList.h"
 
 namespace toolkit::fakes {
 

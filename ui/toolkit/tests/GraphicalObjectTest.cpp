@@ -1,4 +1,4 @@
-#include "render/GraphicalObject.h"
+#include "toolkit/render/GraphicalObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/GraphicalRenderer.h"
+#include "toolkit/render/GraphicalRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/HighlightedCellText.h"
+#include "toolkit/render/HighlightedCellText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ protected:
     void TearDown() override { platform::SetAnsiCodePageOverride(std::nullopt); }
 
     // The brush colour at each position of the text, as one character per position: "." for
-    // a clear brush, else the index of the colour in colors_.
+    // a clear brush, else the index of the colour in m_colors.
     std::string Describe(TGraphicalRenderer& renderer) {
         std::string out;
         TCanvasStates& states = renderer.GetStates();
@@ -28,8 +28,8 @@ protected:
                 if (p >= state->Start() && p <= state->GetLast()) {
                     mark = '.';
                     if (state->brush.style == gui::TBrushStyle::bsSolid) {
-                        for (std::size_t c = 0; c < colors_.size(); ++c) {
-                            if (state->brush.color == colors_[c]) {
+                        for (std::size_t c = 0; c < m_colors.size(); ++c) {
+                            if (state->brush.color == m_colors[c]) {
                                 mark = static_cast<char>('0' + c);
                             }
                         }
@@ -41,7 +41,7 @@ protected:
         return out;
     }
 
-    std::vector<gui::TColor> colors_ = {gui::RGB(255, 255, 160), gui::clAqua, gui::clNavy};
+    std::vector<gui::TColor> m_colors = {gui::RGB(255, 255, 160), gui::clAqua, gui::clNavy};
 };
 
 TEST_F(HighlightedCellTextTest, TermsGetTheirColoursAndAReadableFont) {
@@ -52,14 +52,14 @@ TEST_F(HighlightedCellTextTest, TermsGetTheirColoursAndAReadableFont) {
     renderer.SetDefaultState(base);
     const std::vector<IndexEngine::THighlightWord> words = {
         {"hello", false}, {"caf\xE9", false}, {"words", false}, {"x", false}};
-    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, words, colors_,
+    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, words, m_colors,
                                       IndexEngine::MakeIndexWordsScanner, true, false),
               4);
     EXPECT_EQ(Describe(renderer), "00000........00000.1111...22222");
     TCanvasStates& states = renderer.GetStates();
     for (std::int32_t i = 0; i < states.GetCount(); ++i) {
         const auto* state = static_cast<const TCanvasState*>(states.GetItem(i));
-        if (state->brush.color == colors_[0] && state->brush.style == gui::TBrushStyle::bsSolid) {
+        if (state->brush.color == m_colors[0] && state->brush.style == gui::TBrushStyle::bsSolid) {
             // White on pale yellow does not contrast: the font turns black.
             EXPECT_EQ(state->font.color, gui::clBlack);
         }
@@ -95,7 +95,7 @@ TEST_F(HighlightedCellTextTest, DoubleByteTermsArePaintedOverTheirCharacters) {
         renderer.SetDefaultState(base);
         EXPECT_EQ(
             DrawHighlightedCellText(renderer, nullptr, {{platform::WideToAnsi(c.term), false}},
-                                    colors_, IndexEngine::MakeIndexWordsScanner, false, false),
+                                    m_colors, IndexEngine::MakeIndexWordsScanner, false, false),
             c.ranges)
             << c.codePage;
         EXPECT_EQ(Describe(renderer), c.painted) << c.codePage;
@@ -104,7 +104,7 @@ TEST_F(HighlightedCellTextTest, DoubleByteTermsArePaintedOverTheirCharacters) {
 
 TEST_F(HighlightedCellTextTest, NothingIsPaintedWithoutWordsOrColours) {
     TGraphicalRenderer renderer("plain text");
-    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {}, colors_,
+    EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {}, m_colors,
                                       IndexEngine::MakeIndexWordsScanner, true, false),
               0);
     EXPECT_EQ(DrawHighlightedCellText(renderer, nullptr, {{"plain", false}}, {},

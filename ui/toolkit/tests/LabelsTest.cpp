@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RendererTestSupport.h"
-#include "images/Labels.h"
-#include "images/WinProcHandler.h"
-#include "viewbase/Drawing.h"
+#include "toolkit/images/Labels.h"
+#include "toolkit/images/WinProcHandler.h"
+#include "toolkit/viewbase/Drawing.h"
 
 namespace toolkit {
 namespace {

@@ -1,8 +1,8 @@
-#include "viewbase/RangeList.h"
+#include "toolkit/viewbase/RangeList.h"
 
 #include <gtest/gtest.h>
 
-#include "viewbase/CanvasState.h"
+#include "toolkit/viewbase/CanvasState.h"
 
 namespace toolkit {
 namespace {

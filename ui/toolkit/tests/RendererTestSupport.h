@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/Screen.h"
-#include "render/GraphicalRenderer.h"
+#include "toolkit/render/GraphicalRenderer.h"
 
 namespace toolkit::testing {
 

@@ -6,7 +6,7 @@
 
 #include "FakeResults.h"
 #include "RendererTestSupport.h"
-#include "render/CustomViewTable.h"
+#include "toolkit/render/CustomViewTable.h"
 
 namespace toolkit {
 namespace {

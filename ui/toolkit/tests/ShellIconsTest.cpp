@@ -1,4 +1,4 @@
-#include "images/ShellIcons.h"
+#include "toolkit/images/ShellIcons.h"
 
 #include <gtest/gtest.h>
 

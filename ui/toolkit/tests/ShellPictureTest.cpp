@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "RendererTestSupport.h"
-#include "controls/CheckboxTree.h"
-#include "images/Labels.h"
-#include "images/ShellIcons.h"
-#include "images/Thumbnails.h"
 #include "platform/Locale.h"
-#include "render/HighlightedCellText.h"
+#include "toolkit/controls/CheckboxTree.h"
+#include "toolkit/images/Labels.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/images/Thumbnails.h"
+#include "toolkit/render/HighlightedCellText.h"
 
 namespace toolkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/TableBuilder.h"
+#include "toolkit/render/TableBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewbase/TableMarkup.h"
+#include "toolkit/viewbase/TableMarkup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "viewbase/ZemTable.h"
+#include "toolkit/viewbase/ZemTable.h"
 
 namespace toolkit {
 namespace {

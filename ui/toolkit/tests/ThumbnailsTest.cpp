@@ -1,4 +1,4 @@
-#include "images/Thumbnails.h"
+#include "toolkit/images/Thumbnails.h"
 
 #include <gtest/gtest.h>
 
@@ -35,26 +35,26 @@ struct Faults {
 class FaultyStream : public vcl::TFileStream {
 public:
     FaultyStream(const std::string& path, std::uint16_t mode, Faults& faults)
-        : TFileStream(path, mode), faults_(faults) {}
+        : TFileStream(path, mode), m_faults(faults) {}
     std::int32_t Write(const void* buffer, std::int32_t count) override {
-        if (faults_.writesUntilFailure == 0) {
+        if (m_faults.writesUntilFailure == 0) {
             // A short write, as a full disk gives.
             return TFileStream::Write(buffer, count / 2);
         }
-        if (faults_.writesUntilFailure > 0) {
-            --faults_.writesUntilFailure;
+        if (m_faults.writesUntilFailure > 0) {
+            --m_faults.writesUntilFailure;
         }
         return TFileStream::Write(buffer, count);
     }
     void SetSize(std::int64_t size) override {
-        if (faults_.failTruncate) {
+        if (m_faults.failTruncate) {
             throw vcl::EWriteError("Stream write error");
         }
         TFileStream::SetSize(size);
     }
 
 private:
-    Faults& faults_;
+    Faults& m_faults;
 };
 
 class ThumbnailCacheTest : public ::testing::Test {
@@ -62,21 +62,21 @@ protected:
     void SetUp() override {
         testing::RequireHeadless();
         for (const char* name : {"names", "index", "data"}) {
-            std::ofstream(folder_ / name).flush();
+            std::ofstream(m_folder / name).flush();
         }
     }
     std::unique_ptr<TThumbnailCache> MakeCache() {
         return std::make_unique<TThumbnailCache>(
-            folder_ / "names", folder_ / "index", folder_ / "data",
+            m_folder / "names", m_folder / "index", m_folder / "data",
             [this](const std::string& path, bool write) -> std::unique_ptr<vcl::TStream> {
                 return std::make_unique<FaultyStream>(
-                    path, write ? vcl::fmOpenReadWrite : vcl::fmOpenRead, faults_);
+                    path, write ? vcl::fmOpenReadWrite : vcl::fmOpenRead, m_faults);
             });
     }
-    std::uintmax_t SizeOf(const char* name) { return std::filesystem::file_size(folder_ / name); }
+    std::uintmax_t SizeOf(const char* name) { return std::filesystem::file_size(m_folder / name); }
 
-    testing::TempFolder folder_;
-    Faults faults_;
+    testing::TempFolder m_folder;
+    Faults m_faults;
 };
 
 std::int32_t LE32(const std::string& bytes, std::size_t at) {
@@ -94,12 +94,12 @@ TEST_F(ThumbnailCacheTest, EntriesFollowEachOtherAndReadBack) {
         Fill(bitmap, 10 + i, 7, colours[i]);
         ASSERT_TRUE(cache->Append("/pics/" + std::to_string(i) + ".jpg", bitmap));
     }
-    const std::string index = ReadWhole(folder_ / "index");
+    const std::string index = ReadWhole(m_folder / "index");
     ASSERT_EQ(index.size(), 24u);
     EXPECT_EQ(LE32(index, 0), 0);
     EXPECT_EQ(LE32(index, 16), LE32(index, 4) + LE32(index, 12));
     EXPECT_EQ(static_cast<std::uintmax_t>(LE32(index, 16) + LE32(index, 20)), SizeOf("data"));
-    EXPECT_EQ(ReadWhole(folder_ / "data").substr(0, 4), std::string("ZS\x01\x00", 4));
+    EXPECT_EQ(ReadWhole(m_folder / "data").substr(0, 4), std::string("ZS\x01\x00", 4));
     for (int i = 0; i < 3; ++i) {
         gui::TBitmap bitmap;
         ASSERT_TRUE(cache->Read("/pics/" + std::to_string(i) + ".jpg", bitmap));
@@ -139,7 +139,7 @@ TEST_F(ThumbnailCacheTest, ALineFeedInANameIsEscaped) {
     Fill(bitmap, 3, 3, 0xFF123456);
     ASSERT_TRUE(cache->Append("/pics/two\nlines\\.png", bitmap));
     ASSERT_TRUE(cache->Append("/pics/after.png", bitmap));
-    EXPECT_EQ(ReadWhole(folder_ / "names"), "/pics/two\\nlines\\\\.png\n/pics/after.png\n");
+    EXPECT_EQ(ReadWhole(m_folder / "names"), "/pics/two\\nlines\\\\.png\n/pics/after.png\n");
     EXPECT_TRUE(cache->Read("/pics/two\nlines\\.png", bitmap));
     EXPECT_EQ(TThumbnailCache::EscapeName("a\rb"), "a\\rb");
 }
@@ -151,16 +151,16 @@ TEST_F(ThumbnailCacheTest, AFailedAppendLeavesNothingBehind) {
     for (std::int32_t failing = 0; failing < 3; ++failing) {
         SCOPED_TRACE(failing);
         for (const char* name : {"names", "index", "data"}) {
-            std::ofstream(folder_ / name, std::ios::trunc).flush();
+            std::ofstream(m_folder / name, std::ios::trunc).flush();
         }
-        faults_ = Faults();
+        m_faults = Faults();
         auto cache = MakeCache();
         gui::TBitmap first;
         Fill(first, 5, 5, 0xFF111111);
         ASSERT_TRUE(cache->Append("/a.png", first));
         const auto names = SizeOf("names"), index = SizeOf("index"), data = SizeOf("data");
 
-        faults_.writesUntilFailure = failing;
+        m_faults.writesUntilFailure = failing;
         gui::TBitmap lost;
         Fill(lost, 5, 5, 0xFF222222);
         EXPECT_FALSE(cache->Append("/b.png", lost));
@@ -168,7 +168,7 @@ TEST_F(ThumbnailCacheTest, AFailedAppendLeavesNothingBehind) {
         EXPECT_EQ(SizeOf("index"), index);
         EXPECT_EQ(SizeOf("data"), data);
 
-        faults_.writesUntilFailure = -1;
+        m_faults.writesUntilFailure = -1;
         gui::TBitmap third;
         Fill(third, 5, 5, 0xFF333333);
         ASSERT_TRUE(cache->Append("/c.png", third));
@@ -179,7 +179,7 @@ TEST_F(ThumbnailCacheTest, AFailedAppendLeavesNothingBehind) {
         ASSERT_TRUE(cache->Read("/a.png", out));
         EXPECT_EQ(out.Pixels()[0], 0xFF111111u);
         // The files hold what a fresh look at them pairs the same way.
-        EXPECT_EQ(ReadWhole(folder_ / "names"), "/a.png\n/c.png\n");
+        EXPECT_EQ(ReadWhole(m_folder / "names"), "/a.png\n/c.png\n");
         EXPECT_EQ(SizeOf("index"), 16u);
     }
 }
@@ -189,11 +189,11 @@ TEST_F(ThumbnailCacheTest, AnAppendThatCannotBeUndoneStopsTheCache) {
     gui::TBitmap bitmap;
     Fill(bitmap, 5, 5, 0xFF445566);
     ASSERT_TRUE(cache->Append("/a.png", bitmap));
-    faults_.writesUntilFailure = 1;
-    faults_.failTruncate = true;
+    m_faults.writesUntilFailure = 1;
+    m_faults.failTruncate = true;
     EXPECT_FALSE(cache->Append("/b.png", bitmap));
     EXPECT_TRUE(cache->Broken());
-    faults_ = Faults();
+    m_faults = Faults();
     EXPECT_FALSE(cache->Append("/c.png", bitmap));
     gui::TBitmap out;
     EXPECT_TRUE(cache->Read("/a.png", out));
@@ -207,9 +207,9 @@ TEST_F(ThumbnailCacheTest, DamagedFilesMakeTheLookUpFail) {
     ASSERT_TRUE(cache->Append("/a.png", bitmap));
     ASSERT_TRUE(cache->Append("/b.png", bitmap));
     // The second record loses its header, the first keeps it.
-    const std::string index = ReadWhole(folder_ / "index");
+    const std::string index = ReadWhole(m_folder / "index");
     {
-        std::fstream data(folder_ / "data", std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream data(m_folder / "data", std::ios::in | std::ios::out | std::ios::binary);
         data.seekp(LE32(index, 8));
         data.write("XX", 2);
     }
@@ -217,11 +217,11 @@ TEST_F(ThumbnailCacheTest, DamagedFilesMakeTheLookUpFail) {
     EXPECT_TRUE(cache->Read("/a.png", out));
     EXPECT_FALSE(cache->Read("/b.png", out));
     // A short index file.
-    std::filesystem::resize_file(folder_ / "index", 12);
+    std::filesystem::resize_file(m_folder / "index", 12);
     EXPECT_FALSE(cache->Read("/b.png", out));
     EXPECT_TRUE(cache->Read("/a.png", out));
     // A short data file.
-    std::filesystem::resize_file(folder_ / "data", 10);
+    std::filesystem::resize_file(m_folder / "data", 10);
     EXPECT_FALSE(cache->Read("/a.png", out));
 }
 

@@ -7,12 +7,12 @@
 #include "RendererTestSupport.h"
 #include "Zem/Base64Encoder.h"
 #include "gui/Screen.h"
-#include "render/FormPlacement.h"
-#include "render/MarkupBitmap.h"
-#include "render/ToolTip.h"
-#include "viewbase/Drawing.h"
-#include "viewbase/GroupedObjectList.h"
-#include "viewbase/Subclasser.h"
+#include "toolkit/render/FormPlacement.h"
+#include "toolkit/render/MarkupBitmap.h"
+#include "toolkit/render/ToolTip.h"
+#include "toolkit/viewbase/Drawing.h"
+#include "toolkit/viewbase/GroupedObjectList.h"
+#include "toolkit/viewbase/Subclasser.h"
 
 namespace toolkit {
 namespace {

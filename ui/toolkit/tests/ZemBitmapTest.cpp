@@ -1,7 +1,7 @@
 // Bitmaps with alpha and colour layers: blending through a 32-bit alpha channel, a mask, a
 // uniform opacity or over a fixed background colour, stretching, the layers of every pixel
 // format, and the errors of unsupported formats and too small layers.
-#include "graphics/ZemBitmap.h"
+#include "toolkit/graphics/ZemBitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewbase/CanvasState.h"
+#include "toolkit/viewbase/CanvasState.h"
 
 namespace toolkit {
 

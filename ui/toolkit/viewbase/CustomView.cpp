@@ -1,4 +1,4 @@
-#include "viewbase/CustomView.h"
+#include "toolkit/viewbase/CustomView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 namespace toolkit {
 
 TCustomViewItem* TCustomViewItems::GetItem(std::int32_t index) {
-    TCustomView* view = renderer_ != nullptr ? renderer_->View() : nullptr;
+    TCustomView* view = m_renderer != nullptr ? m_renderer->View() : nullptr;
     const bool selected = view != nullptr && view->GetSelected(index);
     const bool focused = view != nullptr && index == view->FocusedIndex();
     return FetchItem(index, selected, focused);
@@ -22,83 +22,83 @@ TCustomViewItem* TCustomViewItems::FetchItem(std::int32_t index, bool selected, 
 }
 
 void TCustomViewItems::SetCount(std::int32_t count) {
-    if (count == count_) {
+    if (count == m_count) {
         return;
     }
-    count_ = std::max(0, count);
-    TCustomView* view = renderer_ != nullptr ? renderer_->View() : nullptr;
+    m_count = std::max(0, count);
+    TCustomView* view = m_renderer != nullptr ? m_renderer->View() : nullptr;
     if (view == nullptr) {
         return;
     }
-    if (count_ == 0) {
+    if (m_count == 0) {
         view->ClearSelection();
     }
     view->UpdateVisibleRange();
     view->Relayout();
-    if (!renderer_->ownerInvalidate) {
+    if (!m_renderer->ownerInvalidate) {
         view->Invalidate();
     }
 }
 
 void TSimpleSelectionManager::Select(std::int32_t index, bool select) {
     if (select) {
-        selected_.insert(index);
+        m_selected.insert(index);
     } else {
-        selected_.erase(index);
+        m_selected.erase(index);
     }
 }
 
 TCustomViewRenderer::~TCustomViewRenderer() {
-    if (view_ != nullptr && view_->Renderer() == this) {
-        view_->SetRenderer(nullptr);
+    if (m_view != nullptr && m_view->Renderer() == this) {
+        m_view->SetRenderer(nullptr);
     }
 }
 
 void TCustomViewRenderer::SetView(TCustomView* view) {
     if (view != nullptr) {
         view->SetRenderer(this);
-    } else if (view_ != nullptr) {
-        view_->SetRenderer(nullptr);
+    } else if (m_view != nullptr) {
+        m_view->SetRenderer(nullptr);
     }
 }
 
 void TCustomViewRenderer::InvalidateView() {
-    if (view_ != nullptr && view_->HandleAllocated() && !view_->Updating()) {
-        view_->Invalidate();
+    if (m_view != nullptr && m_view->HandleAllocated() && !m_view->Updating()) {
+        m_view->Invalidate();
     }
 }
 
 void TCustomViewRenderer::PaintBackground(gui::TCanvas& canvas, const gui::TRect& rect) {
     canvas.brush.style = gui::TBrushStyle::bsSolid;
-    canvas.brush.color = view_ != nullptr ? view_->color : gui::clWindow;
+    canvas.brush.color = m_view != nullptr ? m_view->color : gui::clWindow;
     canvas.FillRect(rect);
 }
 
 TCustomView::TCustomView()
-    : control_(new gui::TWinControl(static_cast<gui::TControlHandler*>(this))) {}
+    : m_control(new gui::TWinControl(static_cast<gui::TControlHandler*>(this))) {}
 
 TCustomView::~TCustomView() {
     TMessage destroying{WM_DESTROY, 0, 0, 0};
     Dispatch(destroying);
-    if (renderer_ != nullptr) {
-        renderer_->view_ = nullptr;
+    if (m_renderer != nullptr) {
+        m_renderer->m_view = nullptr;
     }
 }
 
 void TCustomView::SetRenderer(TCustomViewRenderer* renderer) {
-    if (renderer == renderer_) {
+    if (renderer == m_renderer) {
         return;
     }
-    if (renderer_ != nullptr) {
-        renderer_->view_ = nullptr;
+    if (m_renderer != nullptr) {
+        m_renderer->m_view = nullptr;
     }
-    renderer_ = renderer;
-    if (renderer_ != nullptr) {
-        if (renderer_->view_ != nullptr && renderer_->view_ != this) {
-            renderer_->view_->renderer_ = nullptr;
+    m_renderer = renderer;
+    if (m_renderer != nullptr) {
+        if (m_renderer->m_view != nullptr && m_renderer->m_view != this) {
+            m_renderer->m_view->m_renderer = nullptr;
         }
-        renderer_->view_ = this;
-        renderer_->ViewAttached();
+        m_renderer->m_view = this;
+        m_renderer->ViewAttached();
         Relayout();
     }
     Invalidate();
@@ -106,58 +106,58 @@ void TCustomView::SetRenderer(TCustomViewRenderer* renderer) {
 
 void TCustomView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                             std::int32_t height) {
-    control_->SetBounds(left, top, width, height);
+    m_control->SetBounds(left, top, width, height);
     DoResize();
 }
 
 std::int32_t TCustomView::ClientWidth() const {
-    return control_->ClientWidth();
+    return m_control->ClientWidth();
 }
 
 std::int32_t TCustomView::ClientHeight() const {
-    return control_->ClientHeight();
+    return m_control->ClientHeight();
 }
 
 bool TCustomView::Focused() const {
-    return focusOverride_ >= 0 ? focusOverride_ != 0 : control_->Focused();
+    return m_focusOverride >= 0 ? m_focusOverride != 0 : m_control->Focused();
 }
 
 void TCustomView::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0) {
+    if (m_updateCount > 0 && --m_updateCount == 0) {
         Invalidate();
     }
 }
 
 void TCustomView::SetVertScrollPos(std::int32_t pos) {
-    vScroll_ = std::max(0, std::min(pos, std::max(0, contentHeight_ - ClientHeight())));
-    if (renderer_ != nullptr) {
+    m_vScroll = std::max(0, std::min(pos, std::max(0, m_contentHeight - ClientHeight())));
+    if (m_renderer != nullptr) {
         std::int32_t top = 0;
-        const std::int32_t index = renderer_->ItemAtPosition(vScroll_, top);
-        topIndex_ = std::max(0, index);
+        const std::int32_t index = m_renderer->ItemAtPosition(m_vScroll, top);
+        m_topIndex = std::max(0, index);
     }
     UpdateScrollBars();
     Invalidate();
 }
 
 void TCustomView::SetHorzScrollPos(std::int32_t pos) {
-    hScroll_ = std::max(0, std::min(pos, std::max(0, contentWidth_ - ClientWidth())));
+    m_hScroll = std::max(0, std::min(pos, std::max(0, m_contentWidth - ClientWidth())));
     UpdateScrollBars();
     Invalidate();
 }
 
 void TCustomView::UpdateScrollBars() {
-    if (updatingScrollBars_) {
+    if (m_updatingScrollBars) {
         return;
     }
-    updatingScrollBars_ = true;
-    const bool verticalBefore = control_->ScrollBarShown(true);
-    const bool horizontalBefore = control_->ScrollBarShown(false);
-    control_->SetScrollBar(true, contentHeight_, ClientHeight(), vScroll_);
-    control_->SetScrollBar(false, contentWidth_, ClientWidth(), hScroll_);
-    updatingScrollBars_ = false;
+    m_updatingScrollBars = true;
+    const bool verticalBefore = m_control->ScrollBarShown(true);
+    const bool horizontalBefore = m_control->ScrollBarShown(false);
+    m_control->SetScrollBar(true, m_contentHeight, ClientHeight(), m_vScroll);
+    m_control->SetScrollBar(false, m_contentWidth, ClientWidth(), m_hScroll);
+    m_updatingScrollBars = false;
     // A bar that came or went changed the client area: the layout follows it once.
-    if (control_->ScrollBarShown(true) != verticalBefore ||
-        control_->ScrollBarShown(false) != horizontalBefore) {
+    if (m_control->ScrollBarShown(true) != verticalBefore ||
+        m_control->ScrollBarShown(false) != horizontalBefore) {
         Relayout();
         Invalidate();
     }
@@ -169,15 +169,15 @@ bool TCustomView::MoveFocusByKey(std::uint16_t key, gui::TShiftState shift) {
         return false;
     }
     const std::int32_t count = Items() != nullptr ? Items()->GetCount() : 0;
-    if (renderer_ == nullptr || count == 0) {
+    if (m_renderer == nullptr || count == 0) {
         return true;
     }
-    const std::int32_t current = std::clamp(focused_, -1, count - 1);
+    const std::int32_t current = std::clamp(m_focused, -1, count - 1);
     std::int32_t target = current;
     const auto rowAt = [&](std::int32_t y) {
         std::int32_t top = 0;
         const std::int32_t row =
-            renderer_->ItemAtPosition(std::clamp(y, 0, std::max(0, contentHeight_ - 1)), top);
+            m_renderer->ItemAtPosition(std::clamp(y, 0, std::max(0, m_contentHeight - 1)), top);
         return row < 0 ? (y <= 0 ? 0 : count - 1) : row;
     };
     switch (key) {
@@ -196,13 +196,13 @@ bool TCustomView::MoveFocusByKey(std::uint16_t key, gui::TShiftState shift) {
         case gui::VK_PRIOR:
             target = current <= 0
                          ? 0
-                         : rowAt(renderer_->GetItemOffset(current) - std::max(1, ClientHeight()));
+                         : rowAt(m_renderer->GetItemOffset(current) - std::max(1, ClientHeight()));
             break;
         default:
-            target = current < 0
-                         ? 0
-                         : rowAt(renderer_->GetItemOffset(current) +
-                                 renderer_->MeasureItem(current) - 1 + std::max(1, ClientHeight()));
+            target = current < 0 ? 0
+                                 : rowAt(m_renderer->GetItemOffset(current) +
+                                         m_renderer->MeasureItem(current) - 1 +
+                                         std::max(1, ClientHeight()));
             break;
     }
     if ((shift & gui::ssCtrl) == 0) {
@@ -214,39 +214,39 @@ bool TCustomView::MoveFocusByKey(std::uint16_t key, gui::TShiftState shift) {
 }
 
 void TCustomView::SetSelectionManager(ISelectionManager* manager) {
-    selection_ = manager != nullptr ? manager : &ownSelection_;
+    m_selection = manager != nullptr ? manager : &m_ownSelection;
     Invalidate();
 }
 
 std::int32_t TCustomView::GetSelectedCount() const {
-    return selection_->SelectedCount();
+    return m_selection->SelectedCount();
 }
 
 bool TCustomView::GetSelected(std::int32_t index) const {
-    return selection_->IsSelected(index);
+    return m_selection->IsSelected(index);
 }
 
 void TCustomView::FocusItem(std::int32_t index) {
-    if (index == focused_) {
+    if (index == m_focused) {
         return;
     }
-    InvalidateItem(focused_);
-    focused_ = index;
-    InvalidateItem(focused_);
+    InvalidateItem(m_focused);
+    m_focused = index;
+    InvalidateItem(m_focused);
 }
 
 template <class F>
 void TCustomView::WithSelectionNotice(F&& input) {
-    const std::uint64_t before = selectionChanges_;
+    const std::uint64_t before = m_selectionChanges;
     input();
-    if (selectionChanges_ != before && onSelectionChanged) {
+    if (m_selectionChanges != before && onSelectionChanged) {
         onSelectionChanged(*this);
     }
 }
 
 void TCustomView::SelectItem(std::int32_t index, bool select) {
-    ++selectionChanges_;
-    selection_->Select(index, select);
+    ++m_selectionChanges;
+    m_selection->Select(index, select);
     InvalidateItem(index);
     if (select) {
         FocusItem(index);
@@ -254,69 +254,69 @@ void TCustomView::SelectItem(std::int32_t index, bool select) {
 }
 
 void TCustomView::ClearSelection() {
-    ++selectionChanges_;
-    selection_->Clear();
+    ++m_selectionChanges;
+    m_selection->Clear();
     Invalidate();
 }
 
 void TCustomView::ScrollIntoView(std::int32_t index) {
-    if (renderer_ == nullptr || Items() == nullptr || index < 0 || index >= Items()->GetCount()) {
+    if (m_renderer == nullptr || Items() == nullptr || index < 0 || index >= Items()->GetCount()) {
         return;
     }
-    const std::int32_t top = renderer_->GetItemOffset(index);
-    const std::int32_t bottom = top + renderer_->MeasureItem(index);
-    if (top < vScroll_) {
+    const std::int32_t top = m_renderer->GetItemOffset(index);
+    const std::int32_t bottom = top + m_renderer->MeasureItem(index);
+    if (top < m_vScroll) {
         SetVertScrollPos(top);
-    } else if (bottom > vScroll_ + ClientHeight()) {
+    } else if (bottom > m_vScroll + ClientHeight()) {
         SetVertScrollPos(bottom - ClientHeight());
     }
 }
 
 void TCustomView::InvalidateItem(std::int32_t index) {
-    if (renderer_ == nullptr || Items() == nullptr || index < 0 || index >= Items()->GetCount()) {
+    if (m_renderer == nullptr || Items() == nullptr || index < 0 || index >= Items()->GetCount()) {
         return;
     }
-    const std::int32_t top = renderer_->GetItemOffset(index) - vScroll_;
-    const std::int32_t height = renderer_->MeasureItem(index);
+    const std::int32_t top = m_renderer->GetItemOffset(index) - m_vScroll;
+    const std::int32_t height = m_renderer->MeasureItem(index);
     if (top + height <= 0 || top >= ClientHeight()) {
         return;
     }
-    control_->InvalidateRect(gui::TRect{0, top, ClientWidth(), top + height});
+    m_control->InvalidateRect(gui::TRect{0, top, ClientWidth(), top + height});
 }
 
 void TCustomView::Invalidate() {
-    if (updateCount_ == 0) {
-        control_->Invalidate();
+    if (m_updateCount == 0) {
+        m_control->Invalidate();
     }
 }
 
 void TCustomView::Relayout() {
-    if (renderer_ == nullptr) {
+    if (m_renderer == nullptr) {
         return;
     }
     std::int32_t width = ClientWidth();
     std::int32_t height = ClientHeight();
-    renderer_->Layout(width, height);
-    contentWidth_ = width;
-    contentHeight_ = height;
-    if (Items() == nullptr || topIndex_ >= Items()->GetCount()) {
-        topIndex_ = 0;
+    m_renderer->Layout(width, height);
+    m_contentWidth = width;
+    m_contentHeight = height;
+    if (Items() == nullptr || m_topIndex >= Items()->GetCount()) {
+        m_topIndex = 0;
     }
-    vScroll_ =
-        Items() != nullptr && Items()->GetCount() > 0 ? renderer_->GetItemOffset(topIndex_) : 0;
-    vScroll_ = std::max(0, std::min(vScroll_, contentHeight_ - ClientHeight()));
-    hScroll_ = std::max(0, std::min(hScroll_, contentWidth_ - ClientWidth()));
+    m_vScroll =
+        Items() != nullptr && Items()->GetCount() > 0 ? m_renderer->GetItemOffset(m_topIndex) : 0;
+    m_vScroll = std::max(0, std::min(m_vScroll, m_contentHeight - ClientHeight()));
+    m_hScroll = std::max(0, std::min(m_hScroll, m_contentWidth - ClientWidth()));
     UpdateScrollBars();
 }
 
 void TCustomView::UpdateVisibleRange() {
-    if (Items() != nullptr && topIndex_ >= Items()->GetCount()) {
-        topIndex_ = 0;
+    if (Items() != nullptr && m_topIndex >= Items()->GetCount()) {
+        m_topIndex = 0;
     }
 }
 
 void TCustomView::PaintTo(gui::TBitmap& bitmap) {
-    control_->PaintTo(bitmap);
+    m_control->PaintTo(bitmap);
 }
 
 void TCustomView::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
@@ -324,26 +324,26 @@ void TCustomView::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
 }
 
 void TCustomView::PaintRect(gui::TCanvas& canvas, const gui::TRect& update) {
-    if (renderer_ == nullptr) {
+    if (m_renderer == nullptr) {
         canvas.brush.style = gui::TBrushStyle::bsSolid;
         canvas.brush.color = color;
         canvas.FillRect(update);
         return;
     }
-    renderer_->PaintBackground(canvas, update);
+    m_renderer->PaintBackground(canvas, update);
     TCustomViewItems* items = Items();
     if (items == nullptr || items->GetCount() == 0) {
         return;
     }
     std::int32_t top = 0;
-    std::int32_t index = renderer_->ItemAtPosition(update.top + vScroll_, top);
-    const std::int32_t right = std::max(ClientWidth(), contentWidth_) - hScroll_;
-    while (index >= 0 && index < items->GetCount() && top - vScroll_ < update.bottom) {
-        const std::int32_t height = renderer_->MeasureItem(index);
-        const gui::TRect itemRect{-hScroll_, top - vScroll_, right, top - vScroll_ + height};
+    std::int32_t index = m_renderer->ItemAtPosition(update.top + m_vScroll, top);
+    const std::int32_t right = std::max(ClientWidth(), m_contentWidth) - m_hScroll;
+    while (index >= 0 && index < items->GetCount() && top - m_vScroll < update.bottom) {
+        const std::int32_t height = m_renderer->MeasureItem(index);
+        const gui::TRect itemRect{-m_hScroll, top - m_vScroll, right, top - m_vScroll + height};
         gui::TRect visible;
         if (gui::IntersectRect(visible, itemRect, update)) {
-            renderer_->PaintItem(canvas, index, itemRect, visible);
+            m_renderer->PaintItem(canvas, index, itemRect, visible);
         }
         if (height <= 0) {
             break;
@@ -354,26 +354,26 @@ void TCustomView::PaintRect(gui::TCanvas& canvas, const gui::TRect& update) {
 }
 
 void TCustomView::WndProc(TMessage& message) {
-    if (renderer_ != nullptr) {
-        renderer_->ViewMessage(message);
+    if (m_renderer != nullptr) {
+        m_renderer->ViewMessage(message);
     }
 }
 
 void TCustomView::DoMouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
-    cursor_ = gui::TPoint{x, y};
-    shift_ = shift;
+    m_cursor = gui::TPoint{x, y};
+    m_shift = shift;
     TMessage message{WM_MOUSEMOVE, static_cast<std::int64_t>(shift),
                      (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x), 0};
     Dispatch(message);
-    if (renderer_ != nullptr) {
-        renderer_->MouseMove(shift, x, y);
+    if (m_renderer != nullptr) {
+        m_renderer->MouseMove(shift, x, y);
     }
 }
 
 void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                             std::int32_t y) {
-    cursor_ = gui::TPoint{x, y};
-    shift_ = shift;
+    m_cursor = gui::TPoint{x, y};
+    m_shift = shift;
     if (onMouseUp) {
         onMouseUp(button, shift, x, y);
     }
@@ -381,17 +381,17 @@ void TCustomView::DoMouseUp(gui::TMouseButton button, gui::TShiftState shift, st
 
 void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                               std::int32_t y) {
-    cursor_ = gui::TPoint{x, y};
-    shift_ = shift;
+    m_cursor = gui::TPoint{x, y};
+    m_shift = shift;
     if (button == gui::TMouseButton::mbLeft) {
         WithSelectionNotice([&] {
             TMessage message{WM_LBUTTONDOWN, static_cast<std::int64_t>(shift),
                              (static_cast<std::int64_t>(y) << 32) | static_cast<std::uint32_t>(x),
                              0};
             Dispatch(message);
-            if (renderer_ != nullptr) {
-                gui::TPoint content{x + hScroll_, y + vScroll_};
-                const std::int32_t index = renderer_->ItemAtPoint(content);
+            if (m_renderer != nullptr) {
+                gui::TPoint content{x + m_hScroll, y + m_vScroll};
+                const std::int32_t index = m_renderer->ItemAtPoint(content);
                 if (index >= 0) {
                     if ((shift & gui::ssCtrl) == 0) {
                         ClearSelection();
@@ -408,8 +408,8 @@ void TCustomView::DoMouseDown(gui::TMouseButton button, gui::TShiftState shift, 
 
 void TCustomView::DoDblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                              std::int32_t y) {
-    cursor_ = gui::TPoint{x, y};
-    shift_ = shift;
+    m_cursor = gui::TPoint{x, y};
+    m_shift = shift;
     if (button == gui::TMouseButton::mbLeft && onDblClick) {
         onDblClick();
     }
@@ -421,12 +421,12 @@ void TCustomView::DoMouseLeave() {
 }
 
 void TCustomView::DoKeyDown(std::uint16_t key, gui::TShiftState shift) {
-    shift_ = shift;
+    m_shift = shift;
     WithSelectionNotice([&] {
         TMessage message{WM_KEYDOWN, key, static_cast<std::int64_t>(shift), 0};
         Dispatch(message);
-        if (renderer_ != nullptr) {
-            renderer_->KeyDown(key, shift);
+        if (m_renderer != nullptr) {
+            m_renderer->KeyDown(key, shift);
         }
         MoveFocusByKey(key, shift);
     });
@@ -439,13 +439,13 @@ void TCustomView::DoKeyPress(char32_t ch) {
     if (onKeyPress) {
         onKeyPress(ch);
     }
-    if (renderer_ == nullptr || ch == 0) {
+    if (m_renderer == nullptr || ch == 0) {
         return;
     }
     WithSelectionNotice([&] {
-        renderer_->KeyPress(ch);
+        m_renderer->KeyPress(ch);
         if (ch != 0 && ch > 32) {
-            renderer_->SpeedSearchChar(ch);
+            m_renderer->SpeedSearchChar(ch);
         }
     });
 }
@@ -458,13 +458,13 @@ void TCustomView::DoResize() {
 }
 
 void TCustomView::DoMouseWheel(std::int32_t delta, gui::TShiftState) {
-    if (renderer_ == nullptr || Items() == nullptr || Items()->GetCount() == 0 || delta == 0) {
+    if (m_renderer == nullptr || Items() == nullptr || Items()->GetCount() == 0 || delta == 0) {
         return;
     }
-    const std::int32_t row = std::max(1, renderer_->MeasureItem(topIndex_));
+    const std::int32_t row = std::max(1, m_renderer->MeasureItem(m_topIndex));
     const std::int64_t step = static_cast<std::int64_t>(-delta) * 3 * row / 120;
     DoScroll(true,
-             static_cast<std::int32_t>(std::clamp<std::int64_t>(vScroll_ + step, 0, INT32_MAX)));
+             static_cast<std::int32_t>(std::clamp<std::int64_t>(m_vScroll + step, 0, INT32_MAX)));
 }
 
 void TCustomView::DoScroll(bool vertical, std::int32_t pos) {

@@ -1,4 +1,4 @@
-#include "viewbase/Drawing.h"
+#include "toolkit/viewbase/Drawing.h"
 
 #include <algorithm>
 #include <cstdio>

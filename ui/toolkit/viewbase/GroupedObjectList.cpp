@@ -1,4 +1,4 @@
-#include "viewbase/GroupedObjectList.h"
+#include "toolkit/viewbase/GroupedObjectList.h"
 
 #include <algorithm>
 
@@ -13,25 +13,25 @@ vcl::TClass TGroupItem::StaticClass() {
 void TGroupItem::InitFromItem(vcl::TObject*) {}
 
 void TGroupItem::SetExpanded(bool value) {
-    if (value == expanded_) {
+    if (value == m_expanded) {
         return;
     }
-    expanded_ = value;
-    if (list_ != nullptr) {
-        list_->displayValid_ = false;
-        list_->Changed();
+    m_expanded = value;
+    if (m_list != nullptr) {
+        m_list->m_displayValid = false;
+        m_list->Changed();
     }
 }
 
-TCustomViewGroupedObjectList::TCustomViewGroupedObjectList() : selection_(*this) {}
+TCustomViewGroupedObjectList::TCustomViewGroupedObjectList() : m_selection(*this) {}
 
 TCustomViewGroupedObjectList::~TCustomViewGroupedObjectList() {
-    for (TCustomView* view : views_) {
-        if (view->GetSelectionManager() == &selection_) {
+    for (TCustomView* view : m_views) {
+        if (view->GetSelectionManager() == &m_selection) {
             view->SetSelectionManager(nullptr);
         }
     }
-    if (ownsObjects_) {
+    if (m_ownsObjects) {
         for (vcl::TObject* item : GetIterator(TGroupedIteratorKind::ikItems)) {
             delete item;
         }
@@ -39,19 +39,19 @@ TCustomViewGroupedObjectList::~TCustomViewGroupedObjectList() {
 }
 
 void TCustomViewGroupedObjectList::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0 && changedInUpdate_) {
-        changedInUpdate_ = false;
+    if (m_updateCount > 0 && --m_updateCount == 0 && m_changedInUpdate) {
+        m_changedInUpdate = false;
         Changed();
     }
 }
 
 void TCustomViewGroupedObjectList::Changed() {
-    if (updateCount_ > 0) {
-        changedInUpdate_ = true;
+    if (m_updateCount > 0) {
+        m_changedInUpdate = true;
         return;
     }
     const std::int32_t count = GetCount();
-    for (TCustomView* view : views_) {
+    for (TCustomView* view : m_views) {
         if (view->Items() != nullptr) {
             view->Items()->SetCount(count);
         }
@@ -63,14 +63,14 @@ void TCustomViewGroupedObjectList::Changed() {
 
 void TCustomViewGroupedObjectList::Clear() {
     std::vector<vcl::TObject*> owned;
-    if (ownsObjects_) {
+    if (m_ownsObjects) {
         owned = GetIterator(TGroupedIteratorKind::ikItems);
     }
-    items_.clear();
-    groups_.clear();
-    displayValid_ = false;
-    selection_.Clear();
-    for (TCustomView* view : views_) {
+    m_items.clear();
+    m_groups.clear();
+    m_displayValid = false;
+    m_selection.Clear();
+    for (TCustomView* view : m_views) {
         view->ClearSelection();
     }
     for (vcl::TObject* item : owned) {
@@ -81,70 +81,70 @@ void TCustomViewGroupedObjectList::Clear() {
 
 void TCustomViewGroupedObjectList::InsertSorted(std::vector<vcl::TObject*>& list,
                                                 vcl::TObject* item) {
-    if (!compare_) {
+    if (!m_compare) {
         list.push_back(item);
         return;
     }
     auto at =
         std::upper_bound(list.begin(), list.end(), item,
-                         [this](vcl::TObject* a, vcl::TObject* b) { return compare_(a, b) < 0; });
+                         [this](vcl::TObject* a, vcl::TObject* b) { return m_compare(a, b) < 0; });
     list.insert(at, item);
 }
 
 TGroupItem* TCustomViewGroupedObjectList::GroupFor(vcl::TObject* item) {
-    std::unique_ptr<TGroupItem> probe = definition_->CreateGroupItem(item, nullptr);
+    std::unique_ptr<TGroupItem> probe = m_definition->CreateGroupItem(item, nullptr);
     if (!probe) {
         return nullptr;
     }
     auto at = std::lower_bound(
-        groups_.begin(), groups_.end(), probe,
+        m_groups.begin(), m_groups.end(), probe,
         [this](const std::unique_ptr<TGroupItem>& a, const std::unique_ptr<TGroupItem>& b) {
-            return definition_->CompareGroups(*a, *b) < 0;
+            return m_definition->CompareGroups(*a, *b) < 0;
         });
-    if (at != groups_.end() && definition_->CompareGroups(**at, *probe) == 0) {
+    if (at != m_groups.end() && m_definition->CompareGroups(**at, *probe) == 0) {
         return at->get();
     }
-    probe->list_ = this;
+    probe->m_list = this;
     TGroupItem* raw = probe.get();
-    groups_.insert(at, std::move(probe));
+    m_groups.insert(at, std::move(probe));
     return raw;
 }
 
 std::int32_t TCustomViewGroupedObjectList::DisplayIndexOf(vcl::TObject* item, TGroupItem* group) {
     if (group == nullptr) {
-        return static_cast<std::int32_t>(std::find(items_.begin(), items_.end(), item) -
-                                         items_.begin());
+        return static_cast<std::int32_t>(std::find(m_items.begin(), m_items.end(), item) -
+                                         m_items.begin());
     }
     std::int32_t index = 0;
-    for (const auto& g : groups_) {
+    for (const auto& g : m_groups) {
         if (g.get() == group) {
-            if (!g->expanded_) {
+            if (!g->m_expanded) {
                 return index;
             }
             return index + 1 +
                    static_cast<std::int32_t>(
-                       std::find(g->children_.begin(), g->children_.end(), item) -
-                       g->children_.begin());
+                       std::find(g->m_children.begin(), g->m_children.end(), item) -
+                       g->m_children.begin());
         }
-        index += 1 + (g->expanded_ ? static_cast<std::int32_t>(g->children_.size()) : 0);
+        index += 1 + (g->m_expanded ? static_cast<std::int32_t>(g->m_children.size()) : 0);
     }
     return -1;
 }
 
 std::int32_t TCustomViewGroupedObjectList::Add(vcl::TObject* item) {
-    if (filter_ && !filter_(item)) {
+    if (m_filter && !m_filter(item)) {
         return -1;
     }
     TGroupItem* group = nullptr;
-    if (definition_ != nullptr) {
+    if (m_definition != nullptr) {
         group = GroupFor(item);
     }
     if (group != nullptr) {
-        InsertSorted(group->children_, item);
+        InsertSorted(group->m_children, item);
     } else {
-        InsertSorted(items_, item);
+        InsertSorted(m_items, item);
     }
-    displayValid_ = false;
+    m_displayValid = false;
     const std::int32_t index = DisplayIndexOf(item, group);
     Changed();
     return index;
@@ -159,64 +159,64 @@ bool TCustomViewGroupedObjectList::Remove(vcl::TObject* item) {
         list.erase(it);
         return true;
     };
-    bool removed = drop(items_);
-    for (auto it = groups_.begin(); !removed && it != groups_.end(); ++it) {
-        if (drop((*it)->children_)) {
+    bool removed = drop(m_items);
+    for (auto it = m_groups.begin(); !removed && it != m_groups.end(); ++it) {
+        if (drop((*it)->m_children)) {
             removed = true;
-            if ((*it)->children_.empty()) {
-                selection_.selected_.erase(it->get());
-                groups_.erase(it);
+            if ((*it)->m_children.empty()) {
+                m_selection.m_selected.erase(it->get());
+                m_groups.erase(it);
             }
             break;
         }
     }
     if (removed) {
-        selection_.selected_.erase(item);
-        if (ownsObjects_) {
+        m_selection.m_selected.erase(item);
+        if (m_ownsObjects) {
             delete item;
         }
-        displayValid_ = false;
+        m_displayValid = false;
         Changed();
     }
     return removed;
 }
 
 void TCustomViewGroupedObjectList::RebuildDisplay() {
-    if (displayValid_) {
+    if (m_displayValid) {
         return;
     }
-    display_.clear();
-    for (const auto& g : groups_) {
-        display_.push_back(Entry{g.get(), true});
-        if (g->expanded_) {
-            for (vcl::TObject* child : g->children_) {
-                display_.push_back(Entry{child, false});
+    m_display.clear();
+    for (const auto& g : m_groups) {
+        m_display.push_back(Entry{g.get(), true});
+        if (g->m_expanded) {
+            for (vcl::TObject* child : g->m_children) {
+                m_display.push_back(Entry{child, false});
             }
         }
     }
-    for (vcl::TObject* item : items_) {
-        display_.push_back(Entry{item, false});
+    for (vcl::TObject* item : m_items) {
+        m_display.push_back(Entry{item, false});
     }
-    displayValid_ = true;
+    m_displayValid = true;
 }
 
 std::int32_t TCustomViewGroupedObjectList::GetCount() {
     RebuildDisplay();
-    return static_cast<std::int32_t>(display_.size());
+    return static_cast<std::int32_t>(m_display.size());
 }
 
 vcl::TObject* TCustomViewGroupedObjectList::GetItem(std::int32_t displayIndex) {
     RebuildDisplay();
-    if (displayIndex < 0 || displayIndex >= static_cast<std::int32_t>(display_.size())) {
+    if (displayIndex < 0 || displayIndex >= static_cast<std::int32_t>(m_display.size())) {
         return nullptr;
     }
-    return display_[static_cast<std::size_t>(displayIndex)].object;
+    return m_display[static_cast<std::size_t>(displayIndex)].object;
 }
 
 bool TCustomViewGroupedObjectList::IsGroup(std::int32_t displayIndex) {
     RebuildDisplay();
-    return displayIndex >= 0 && displayIndex < static_cast<std::int32_t>(display_.size()) &&
-           display_[static_cast<std::size_t>(displayIndex)].isGroup;
+    return displayIndex >= 0 && displayIndex < static_cast<std::int32_t>(m_display.size()) &&
+           m_display[static_cast<std::size_t>(displayIndex)].isGroup;
 }
 
 TGroupItem* TCustomViewGroupedObjectList::GetGroup(std::int32_t displayIndex) {
@@ -225,88 +225,88 @@ TGroupItem* TCustomViewGroupedObjectList::GetGroup(std::int32_t displayIndex) {
 
 std::vector<vcl::TObject*> TCustomViewGroupedObjectList::GetIterator(TGroupedIteratorKind kind) {
     std::vector<vcl::TObject*> out;
-    for (const auto& g : groups_) {
+    for (const auto& g : m_groups) {
         if (kind != TGroupedIteratorKind::ikItems) {
             out.push_back(g.get());
         }
         if (kind != TGroupedIteratorKind::ikGroups) {
-            out.insert(out.end(), g->children_.begin(), g->children_.end());
+            out.insert(out.end(), g->m_children.begin(), g->m_children.end());
         }
     }
     if (kind != TGroupedIteratorKind::ikGroups) {
-        out.insert(out.end(), items_.begin(), items_.end());
+        out.insert(out.end(), m_items.begin(), m_items.end());
     }
     return out;
 }
 
 void TCustomViewGroupedObjectList::SetGroupDefinition(TGroupDefinition* definition) {
-    if (definition == definition_) {
+    if (definition == m_definition) {
         return;
     }
     std::vector<vcl::TObject*> all = GetIterator(TGroupedIteratorKind::ikItems);
-    definition_ = definition;
-    items_.clear();
-    groups_.clear();
-    selection_.Clear();
+    m_definition = definition;
+    m_items.clear();
+    m_groups.clear();
+    m_selection.Clear();
     BeginUpdate();
     for (vcl::TObject* item : all) {
         Add(item);
     }
-    displayValid_ = false;
-    changedInUpdate_ = true;
+    m_displayValid = false;
+    m_changedInUpdate = true;
     EndUpdate();
 }
 
 void TCustomViewGroupedObjectList::SetCompareMethod(
     std::function<int(vcl::TObject*, vcl::TObject*)> compare) {
-    compare_ = std::move(compare);
-    if (compare_) {
-        auto less = [this](vcl::TObject* a, vcl::TObject* b) { return compare_(a, b) < 0; };
-        std::stable_sort(items_.begin(), items_.end(), less);
-        for (auto& g : groups_) {
-            std::stable_sort(g->children_.begin(), g->children_.end(), less);
+    m_compare = std::move(compare);
+    if (m_compare) {
+        auto less = [this](vcl::TObject* a, vcl::TObject* b) { return m_compare(a, b) < 0; };
+        std::stable_sort(m_items.begin(), m_items.end(), less);
+        for (auto& g : m_groups) {
+            std::stable_sort(g->m_children.begin(), g->m_children.end(), less);
         }
     }
-    displayValid_ = false;
+    m_displayValid = false;
     Changed();
 }
 
 void TCustomViewGroupedObjectList::SetFilter(std::function<bool(vcl::TObject*)> filter) {
-    filter_ = std::move(filter);
+    m_filter = std::move(filter);
 }
 
 void TCustomViewGroupedObjectList::AttachView(TCustomView* view) {
-    if (std::find(views_.begin(), views_.end(), view) != views_.end()) {
+    if (std::find(m_views.begin(), m_views.end(), view) != m_views.end()) {
         return;
     }
-    views_.push_back(view);
-    view->SetSelectionManager(&selection_);
+    m_views.push_back(view);
+    view->SetSelectionManager(&m_selection);
     if (view->Items() != nullptr) {
         view->Items()->SetCount(GetCount());
     }
 }
 
 void TCustomViewGroupedObjectList::DetachView(TCustomView* view) {
-    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
-    if (view->GetSelectionManager() == &selection_) {
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+    if (view->GetSelectionManager() == &m_selection) {
         view->SetSelectionManager(nullptr);
     }
 }
 
 bool TCustomViewGroupedObjectList::SelectionManager::IsSelected(std::int32_t index) const {
-    const vcl::TObject* object = list_.GetItem(index);
-    return object != nullptr && selected_.count(object) != 0;
+    const vcl::TObject* object = m_list.GetItem(index);
+    return object != nullptr && m_selected.count(object) != 0;
 }
 
 void TCustomViewGroupedObjectList::SelectionManager::Select(std::int32_t index, bool select) {
-    const vcl::TObject* object = list_.GetItem(index);
+    const vcl::TObject* object = m_list.GetItem(index);
     if (object == nullptr) {
         return;
     }
     if (select) {
-        selected_.insert(object);
+        m_selected.insert(object);
     } else {
-        selected_.erase(object);
+        m_selected.erase(object);
     }
 }
 

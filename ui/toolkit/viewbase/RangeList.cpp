@@ -1,14 +1,14 @@
-#include "viewbase/RangeList.h"
+#include "toolkit/viewbase/RangeList.h"
 
 namespace toolkit {
 
 std::int32_t TRangeList::Add(std::unique_ptr<TRangeObject> object) {
-    items_.push_back(std::move(object));
+    m_items.push_back(std::move(object));
     return GetCount() - 1;
 }
 
 void TRangeList::Delete(std::int32_t index) {
-    items_.erase(items_.begin() + index);
+    m_items.erase(m_items.begin() + index);
 }
 
 bool TRangeList::Find(std::int32_t position, std::int32_t& index) const {
@@ -55,7 +55,7 @@ TRangeObject* TRangeList::Split(std::int32_t index, std::int32_t count) {
     rest->Extend(-count, 0);
     item->SetLength(count);
     TRangeObject* raw = rest.get();
-    items_.insert(items_.begin() + index + 1, std::move(rest));
+    m_items.insert(m_items.begin() + index + 1, std::move(rest));
     return raw;
 }
 
@@ -83,7 +83,7 @@ std::int32_t TRangeList::Insert(std::unique_ptr<TRangeObject> object, bool& spli
         split = SplitAt(position, index);
     }
     const std::int32_t length = object->Length();
-    items_.insert(items_.begin() + index, std::move(object));
+    m_items.insert(m_items.begin() + index, std::move(object));
     for (std::int32_t i = index + 1; i < GetCount(); ++i) {
         GetItem(i)->Offset(length);
     }

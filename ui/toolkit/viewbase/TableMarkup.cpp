@@ -1,4 +1,4 @@
-#include "viewbase/TableMarkup.h"
+#include "toolkit/viewbase/TableMarkup.h"
 
 #include <cctype>
 #include <cstdint>
@@ -93,41 +93,41 @@ bool DecodeReference(std::string_view text, std::size_t& i, std::string& out) {
 class Parser {
 public:
     Parser(std::string_view text, TMarkupTable& table, std::string& error)
-        : text_(text), table_(table), error_(error) {}
+        : m_text(text), m_table(table), m_error(error) {}
 
     bool Run();
 
 private:
     bool Fail(const char* what) {
-        error_ = std::string(what) + " at offset " + std::to_string(pos_);
+        m_error = std::string(what) + " at offset " + std::to_string(m_pos);
         return false;
     }
     // Text up to the next "<" (CR and LF dropped, references decoded).
     std::string ReadText();
     bool ReadTag(std::string& name, TAttributeLines& attributes);
     void SkipBlanks() {
-        while (pos_ < text_.size() && IsBlank(text_[pos_])) {
-            ++pos_;
+        while (m_pos < m_text.size() && IsBlank(m_text[m_pos])) {
+            ++m_pos;
         }
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    TMarkupTable& table_;
-    std::string& error_;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    TMarkupTable& m_table;
+    std::string& m_error;
 };
 
 std::string Parser::ReadText() {
     std::string out;
-    while (pos_ < text_.size() && text_[pos_] != '<') {
-        const char c = text_[pos_];
+    while (m_pos < m_text.size() && m_text[m_pos] != '<') {
+        const char c = m_text[m_pos];
         if (c == '\r' || c == '\n') {
-            ++pos_;
-        } else if (c == '&' && DecodeReference(text_, pos_, out)) {
+            ++m_pos;
+        } else if (c == '&' && DecodeReference(m_text, m_pos, out)) {
             continue;
         } else {
             out += c;
-            ++pos_;
+            ++m_pos;
         }
     }
     return out;
@@ -135,61 +135,61 @@ std::string Parser::ReadText() {
 
 bool Parser::ReadTag(std::string& name, TAttributeLines& attributes) {
     // At "<".
-    ++pos_;
+    ++m_pos;
     name.clear();
     attributes.clear();
-    if (pos_ < text_.size() && text_[pos_] == '/') {
+    if (m_pos < m_text.size() && m_text[m_pos] == '/') {
         name += '/';
-        ++pos_;
+        ++m_pos;
     }
-    while (pos_ < text_.size() && IsNameChar(text_[pos_])) {
-        name += text_[pos_++];
+    while (m_pos < m_text.size() && IsNameChar(m_text[m_pos])) {
+        name += m_text[m_pos++];
     }
     if (name.empty() || name == "/") {
         return Fail("A tag without a name");
     }
     for (;;) {
         SkipBlanks();
-        if (pos_ >= text_.size()) {
+        if (m_pos >= m_text.size()) {
             return Fail("A tag that is not closed");
         }
-        const char c = text_[pos_];
+        const char c = m_text[m_pos];
         if (c == '>') {
-            ++pos_;
+            ++m_pos;
             return true;
         }
-        if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '>') {
-            pos_ += 2;
+        if (c == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '>') {
+            m_pos += 2;
             return true;
         }
         std::string attr;
-        while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '=' &&
-               text_[pos_] != '>' && text_[pos_] != '<' && text_[pos_] != '"' &&
-               text_[pos_] != '\'') {
-            attr += text_[pos_++];
+        while (m_pos < m_text.size() && !IsBlank(m_text[m_pos]) && m_text[m_pos] != '=' &&
+               m_text[m_pos] != '>' && m_text[m_pos] != '<' && m_text[m_pos] != '"' &&
+               m_text[m_pos] != '\'') {
+            attr += m_text[m_pos++];
         }
         if (attr.empty()) {
             return Fail("An attribute without a name");
         }
         SkipBlanks();
-        if (pos_ < text_.size() && text_[pos_] == '=') {
-            ++pos_;
+        if (m_pos < m_text.size() && m_text[m_pos] == '=') {
+            ++m_pos;
             SkipBlanks();
-            if (pos_ >= text_.size()) {
+            if (m_pos >= m_text.size()) {
                 return Fail("An attribute value that is not closed");
             }
             std::string raw;
-            const char quote = text_[pos_];
+            const char quote = m_text[m_pos];
             if (quote == '"' || quote == '\'') {
-                const std::size_t end = text_.find(quote, pos_ + 1);
+                const std::size_t end = m_text.find(quote, m_pos + 1);
                 if (end == std::string_view::npos) {
                     return Fail("A quoted value that is not closed");
                 }
-                raw = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
-                pos_ = end + 1;
+                raw = std::string(m_text.substr(m_pos + 1, end - m_pos - 1));
+                m_pos = end + 1;
             } else {
-                while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '>') {
-                    raw += text_[pos_++];
+                while (m_pos < m_text.size() && !IsBlank(m_text[m_pos]) && m_text[m_pos] != '>') {
+                    raw += m_text[m_pos++];
                 }
             }
             std::string value;
@@ -206,22 +206,22 @@ bool Parser::ReadTag(std::string& name, TAttributeLines& attributes) {
 }
 
 bool Parser::Run() {
-    table_ = TMarkupTable();
+    m_table = TMarkupTable();
     bool inTable = false;
     bool ended = false;
     std::string name;
     TAttributeLines attributes;
-    while (pos_ < text_.size()) {
+    while (m_pos < m_text.size()) {
         std::string text = ReadText();
-        if (pos_ >= text_.size()) {
+        if (m_pos >= m_text.size()) {
             if ((!inTable || ended) && text.find_first_not_of(" \t") != std::string::npos) {
                 return Fail("Text outside the table");
             }
             break;
         }
         // Attach the text to where the mark-up stands.
-        if (inTable && !table_.rows.empty() && !table_.rows.back().cells.empty()) {
-            TMarkupCell& cell = table_.rows.back().cells.back();
+        if (inTable && !m_table.rows.empty() && !m_table.rows.back().cells.empty()) {
+            TMarkupCell& cell = m_table.rows.back().cells.back();
             if (cell.elements.empty()) {
                 cell.content += text;
             } else {
@@ -230,12 +230,12 @@ bool Parser::Run() {
         } else if (text.find_first_not_of(" \t") != std::string::npos && (!inTable || ended)) {
             return Fail("Text outside the table");
         }
-        if (text_.compare(pos_, 4, "<!--") == 0) {
-            const std::size_t end = text_.find("-->", pos_ + 4);
+        if (m_text.compare(m_pos, 4, "<!--") == 0) {
+            const std::size_t end = m_text.find("-->", m_pos + 4);
             if (end == std::string_view::npos) {
                 return Fail("A comment that is not closed");
             }
-            pos_ = end + 3;
+            m_pos = end + 3;
             continue;
         }
         if (!ReadTag(name, attributes)) {
@@ -249,7 +249,7 @@ bool Parser::Run() {
                 return Fail("A table inside a table");
             }
             inTable = true;
-            table_.attributes = std::move(attributes);
+            m_table.attributes = std::move(attributes);
         } else if (EqualsIgnoreCase(name, "/table")) {
             if (!inTable) {
                 return Fail("The end of a table that was not begun");
@@ -258,27 +258,27 @@ bool Parser::Run() {
         } else if (!inTable) {
             return Fail("Mark-up before the table");
         } else if (EqualsIgnoreCase(name, "col")) {
-            if (!table_.rows.empty()) {
+            if (!m_table.rows.empty()) {
                 return Fail("A column after the first row");
             }
-            table_.columns.push_back(std::move(attributes));
+            m_table.columns.push_back(std::move(attributes));
         } else if (EqualsIgnoreCase(name, "tr")) {
-            table_.rows.push_back(TMarkupRow{std::move(attributes), {}});
+            m_table.rows.push_back(TMarkupRow{std::move(attributes), {}});
         } else if (EqualsIgnoreCase(name, "td")) {
-            if (table_.rows.empty()) {
+            if (m_table.rows.empty()) {
                 return Fail("A cell outside a row");
             }
             TMarkupCell cell;
             cell.attributes = std::move(attributes);
-            table_.rows.back().cells.push_back(std::move(cell));
+            m_table.rows.back().cells.push_back(std::move(cell));
         } else if (EqualsIgnoreCase(name, "/td") || EqualsIgnoreCase(name, "/tr") ||
                    EqualsIgnoreCase(name, "/col")) {
             // Ends of structural elements carry nothing.
         } else {
-            if (table_.rows.empty() || table_.rows.back().cells.empty()) {
+            if (m_table.rows.empty() || m_table.rows.back().cells.empty()) {
                 return Fail("An element outside a cell");
             }
-            table_.rows.back().cells.back().elements.push_back(
+            m_table.rows.back().cells.back().elements.push_back(
                 TMarkupElement{name, std::move(attributes), {}});
         }
     }

@@ -1,4 +1,4 @@
-#include "viewbase/ZemTable.h"
+#include "toolkit/viewbase/ZemTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -117,7 +117,7 @@ void TZemTable::SetTableDefinition(const std::string& definition) {
 }
 
 bool TZemTable::TrySetTableDefinition(const std::string& definition, std::string& error) {
-    if (definition == definition_ && !columns_.empty()) {
+    if (definition == m_definition && !m_columns.empty()) {
         return true;
     }
     TMarkupTable markup;
@@ -139,20 +139,20 @@ bool TZemTable::TrySetTableDefinition(const std::string& definition, std::string
         error = "the table has too many cells";
         return false;
     }
-    definition_ = definition;
+    m_definition = definition;
     Build(markup);
     Layout();
     return true;
 }
 
 void TZemTable::Build(TMarkupTable& markup) {
-    columns_.clear();
-    rows_.clear();
-    attributeStrings_ = markup.attributes;
-    std::sort(attributeStrings_.begin(), attributeStrings_.end());
-    border_ = std::clamp(IntAttribute(attributeStrings_, "border", 0), 0, 1000);
-    cellSpacing_ = std::clamp(IntAttribute(attributeStrings_, "cellspacing", 0), 0, 1000);
-    valign_ = ParseVerticalAlign(AttributeValue(attributeStrings_, "valign"));
+    m_columns.clear();
+    m_rows.clear();
+    m_attributeStrings = markup.attributes;
+    std::sort(m_attributeStrings.begin(), m_attributeStrings.end());
+    m_border = std::clamp(IntAttribute(m_attributeStrings, "border", 0), 0, 1000);
+    m_cellSpacing = std::clamp(IntAttribute(m_attributeStrings, "cellspacing", 0), 0, 1000);
+    m_valign = ParseVerticalAlign(AttributeValue(m_attributeStrings, "valign"));
 
     auto addColumn = [this](const TAttributeLines* lines) {
         auto column = std::make_unique<TZemTableColumn>();
@@ -163,17 +163,17 @@ void TZemTable::Build(TMarkupTable& markup) {
             column->maxSize = ClampPixels(IntAttribute(*lines, "maxwidth", 0));
             column->noResize = HasBareWord(*lines, "noresize");
         }
-        column->table_ = this;
-        column->isColumn_ = true;
-        column->index_ = static_cast<std::int32_t>(columns_.size());
-        columns_.push_back(std::move(column));
+        column->m_table = this;
+        column->m_isColumn = true;
+        column->m_index = static_cast<std::int32_t>(m_columns.size());
+        m_columns.push_back(std::move(column));
     };
     for (const TAttributeLines& lines : markup.columns) {
         addColumn(&lines);
     }
 
     const auto rowCount = static_cast<std::int32_t>(markup.rows.size());
-    std::vector<std::int32_t> busyUntil(columns_.size(), -1);  // last row a row span holds
+    std::vector<std::int32_t> busyUntil(m_columns.size(), -1);  // last row a row span holds
     for (std::int32_t r = 0; r < rowCount; ++r) {
         TMarkupRow& source = markup.rows[static_cast<std::size_t>(r)];
         auto row = std::make_unique<TZemTableRow>();
@@ -182,9 +182,9 @@ void TZemTable::Build(TMarkupTable& markup) {
         row->minSize = ClampPixels(IntAttribute(source.attributes, "minheight", 0));
         row->maxSize = ClampPixels(IntAttribute(source.attributes, "maxheight", 0));
         row->noResize = HasBareWord(source.attributes, "noresize");
-        row->table_ = this;
-        row->isColumn_ = false;
-        row->index_ = r;
+        row->m_table = this;
+        row->m_isColumn = false;
+        row->m_index = r;
         const TZemTableVerticalAlign rowVAlign =
             ParseVerticalAlign(AttributeValue(source.attributes, "valign"));
         const TZemTableHorizontalAlign rowAlign =
@@ -206,7 +206,7 @@ void TZemTable::Build(TMarkupTable& markup) {
             }
             cell->valign = ParseVerticalAlign(AttributeValue(a, "valign"));
             if (cell->valign == TZemTableVerticalAlign::vaNone) {
-                cell->valign = rowVAlign != TZemTableVerticalAlign::vaNone ? rowVAlign : valign_;
+                cell->valign = rowVAlign != TZemTableVerticalAlign::vaNone ? rowVAlign : m_valign;
             }
             std::int32_t maxLines = 0;
             if (TryParseInt(AttributeValue(a, "maxlines"), maxLines) && maxLines > 0) {
@@ -227,7 +227,7 @@ void TZemTable::Build(TMarkupTable& markup) {
             cell->column = col;
             cell->row = r;
             cell->owner = row.get();
-            while (static_cast<std::int32_t>(columns_.size()) < col + cell->colSpan) {
+            while (static_cast<std::int32_t>(m_columns.size()) < col + cell->colSpan) {
                 addColumn(nullptr);
                 busyUntil.push_back(-1);
             }
@@ -237,17 +237,17 @@ void TZemTable::Build(TMarkupTable& markup) {
             col += cell->colSpan;
             row->cells.push_back(std::move(cell));
         }
-        rows_.push_back(std::move(row));
+        m_rows.push_back(std::move(row));
     }
 }
 
 void TZemTable::SetBounds(std::int32_t left, std::int32_t top, std::int32_t height,
                           std::int32_t width) {
     const gui::TRect next = gui::Bounds(left, top, width, height);
-    if (next == bounds_) {
+    if (next == m_bounds) {
         return;
     }
-    bounds_ = next;
+    m_bounds = next;
     Layout();
 }
 
@@ -258,17 +258,17 @@ void TZemTable::SetBoundsRect(const gui::TRect& rect) {
 void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKnown) {
     std::vector<TZemTableSizedItem*> items;
     if (columns) {
-        for (auto& c : columns_) {
+        for (auto& c : m_columns) {
             items.push_back(c.get());
         }
     } else {
-        for (auto& r : rows_) {
+        for (auto& r : m_rows) {
             items.push_back(r.get());
         }
     }
     auto autoSize = [&](std::size_t index) {
         std::int32_t best = 0;
-        for (auto& row : rows_) {
+        for (auto& row : m_rows) {
             for (auto& cell : row->cells) {
                 const bool inItem =
                     columns
@@ -284,8 +284,8 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
                     std::int32_t width = 0;
                     const std::int32_t last = cell->column + cell->colSpan - 1;
                     if (last < ColumnCount()) {
-                        width = columns_[static_cast<std::size_t>(last)]->End() -
-                                columns_[static_cast<std::size_t>(cell->column)]->origin;
+                        width = m_columns[static_cast<std::size_t>(last)]->End() -
+                                m_columns[static_cast<std::size_t>(cell->column)]->origin;
                     }
                     onGetCellHeight(*this, *cell, v, width);
                 }
@@ -335,27 +335,27 @@ void TZemTable::SizeItems(bool columns, std::int32_t available, bool availableKn
 }
 
 void TZemTable::PlaceItems() {
-    std::int64_t x = static_cast<std::int64_t>(bounds_.left) + border_ + cellSpacing_;
-    for (auto& column : columns_) {
+    std::int64_t x = static_cast<std::int64_t>(m_bounds.left) + m_border + m_cellSpacing;
+    for (auto& column : m_columns) {
         column->origin = ClampPixels(x) == x ? static_cast<std::int32_t>(x) : ClampPixels(x);
-        x = static_cast<std::int64_t>(column->origin) + column->size + cellSpacing_;
+        x = static_cast<std::int64_t>(column->origin) + column->size + m_cellSpacing;
     }
-    std::int64_t y = static_cast<std::int64_t>(bounds_.top) + border_ + cellSpacing_;
-    for (auto& row : rows_) {
+    std::int64_t y = static_cast<std::int64_t>(m_bounds.top) + m_border + m_cellSpacing;
+    for (auto& row : m_rows) {
         row->origin =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT_MIN / 2, INT_MAX / 2));
-        y = static_cast<std::int64_t>(row->origin) + row->size + cellSpacing_;
+        y = static_cast<std::int64_t>(row->origin) + row->size + m_cellSpacing;
     }
-    for (auto& row : rows_) {
+    for (auto& row : m_rows) {
         for (auto& cell : row->cells) {
             const std::int32_t lastCol = std::min(cell->column + cell->colSpan, ColumnCount()) - 1;
             const std::int32_t lastRow = std::min(cell->row + cell->rowSpan, RowCount()) - 1;
             gui::TRect r;
             if (lastCol >= cell->column && lastRow >= cell->row) {
-                r.left = columns_[static_cast<std::size_t>(cell->column)]->origin;
-                r.right = columns_[static_cast<std::size_t>(lastCol)]->End();
-                r.top = rows_[static_cast<std::size_t>(cell->row)]->origin;
-                r.bottom = rows_[static_cast<std::size_t>(lastRow)]->End();
+                r.left = m_columns[static_cast<std::size_t>(cell->column)]->origin;
+                r.right = m_columns[static_cast<std::size_t>(lastCol)]->End();
+                r.top = m_rows[static_cast<std::size_t>(cell->row)]->origin;
+                r.bottom = m_rows[static_cast<std::size_t>(lastRow)]->End();
             }
             if (onSetCellBounds) {
                 onSetCellBounds(*this, *cell, r);
@@ -366,31 +366,32 @@ void TZemTable::PlaceItems() {
 }
 
 void TZemTable::Layout() {
-    const auto n = static_cast<std::int64_t>(columns_.size());
-    const auto m = static_cast<std::int64_t>(rows_.size());
-    const std::int64_t availableWidth = bounds_.Width() - 2LL * border_ - cellSpacing_ * (n + 1);
-    const std::int64_t availableHeight = bounds_.Height() - 2LL * border_ - cellSpacing_ * (m + 1);
+    const auto n = static_cast<std::int64_t>(m_columns.size());
+    const auto m = static_cast<std::int64_t>(m_rows.size());
+    const std::int64_t availableWidth = m_bounds.Width() - 2LL * m_border - m_cellSpacing * (n + 1);
+    const std::int64_t availableHeight =
+        m_bounds.Height() - 2LL * m_border - m_cellSpacing * (m + 1);
     SizeItems(true, ClampPixels(availableWidth), true);
     // Cells spanning columns widen the last of them when their content needs more room.
     PlaceItems();
-    SizeItems(false, ClampPixels(availableHeight), bounds_.Height() > 0);
-    for (auto& row : rows_) {
+    SizeItems(false, ClampPixels(availableHeight), m_bounds.Height() > 0);
+    for (auto& row : m_rows) {
         for (auto& cell : row->cells) {
             if (cell->rowSpan <= 1 || !onGetCellHeight) {
                 continue;
             }
             const std::int32_t lastCol = std::min(cell->column + cell->colSpan, ColumnCount()) - 1;
-            std::int32_t width = columns_[static_cast<std::size_t>(lastCol)]->End() -
-                                 columns_[static_cast<std::size_t>(cell->column)]->origin;
+            std::int32_t width = m_columns[static_cast<std::size_t>(lastCol)]->End() -
+                                 m_columns[static_cast<std::size_t>(cell->column)]->origin;
             std::int32_t need = 0;
             onGetCellHeight(*this, *cell, need, width);
             const std::int32_t lastRow = cell->row + cell->rowSpan - 1;
-            std::int64_t have = cellSpacing_ * static_cast<std::int64_t>(cell->rowSpan - 1);
+            std::int64_t have = m_cellSpacing * static_cast<std::int64_t>(cell->rowSpan - 1);
             for (std::int32_t r = cell->row; r <= lastRow; ++r) {
-                have += rows_[static_cast<std::size_t>(r)]->size;
+                have += m_rows[static_cast<std::size_t>(r)]->size;
             }
             if (need > have) {
-                TZemTableRow& last = *rows_[static_cast<std::size_t>(lastRow)];
+                TZemTableRow& last = *m_rows[static_cast<std::size_t>(lastRow)];
                 last.size = ClampPixels(last.size + (need - have));
             }
         }
@@ -402,14 +403,14 @@ void TZemTable::Layout() {
 }
 
 void TZemTable::GetExtent(gui::TRect& rect) const {
-    if (columns_.empty() || rows_.empty()) {
+    if (m_columns.empty() || m_rows.empty()) {
         rect = gui::TRect{};
         return;
     }
-    rect.left = columns_.front()->origin - border_;
-    rect.right = columns_.back()->End() + border_;
-    rect.top = rows_.front()->origin - border_;
-    rect.bottom = rows_.back()->End() + border_;
+    rect.left = m_columns.front()->origin - m_border;
+    rect.right = m_columns.back()->End() + m_border;
+    rect.top = m_rows.front()->origin - m_border;
+    rect.bottom = m_rows.back()->End() + m_border;
 }
 
 void TZemTable::HitTest(TZemTableHitRecord& hit) {
@@ -419,7 +420,7 @@ void TZemTable::HitTest(TZemTableHitRecord& hit) {
     hit.row = nullptr;
     hit.columnDivider = false;
     hit.rowDivider = false;
-    for (auto& row : rows_) {
+    for (auto& row : m_rows) {
         for (auto& cell : row->cells) {
             if (cell->rect.Contains(hit.point)) {
                 hit.result = 2;
@@ -435,38 +436,38 @@ void TZemTable::HitTest(TZemTableHitRecord& hit) {
     }
     // A divider: the spacing after a column or row (at least one pixel) when both sides may be
     // resized; cells come first.
-    const std::int32_t grip = std::max(cellSpacing_, 1);
-    for (std::size_t i = 0; i + 1 < columns_.size(); ++i) {
-        const TZemTableColumn& c = *columns_[i];
-        if (!c.noResize && !columns_[i + 1]->noResize && hit.point.x >= c.End() &&
+    const std::int32_t grip = std::max(m_cellSpacing, 1);
+    for (std::size_t i = 0; i + 1 < m_columns.size(); ++i) {
+        const TZemTableColumn& c = *m_columns[i];
+        if (!c.noResize && !m_columns[i + 1]->noResize && hit.point.x >= c.End() &&
             hit.point.x < c.End() + grip) {
             hit.result = 1;
             hit.columnDivider = true;
-            hit.column = columns_[i].get();
+            hit.column = m_columns[i].get();
             break;
         }
     }
-    for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
-        const TZemTableRow& r = *rows_[i];
-        if (!r.noResize && !rows_[i + 1]->noResize && hit.point.y >= r.End() &&
+    for (std::size_t i = 0; i + 1 < m_rows.size(); ++i) {
+        const TZemTableRow& r = *m_rows[i];
+        if (!r.noResize && !m_rows[i + 1]->noResize && hit.point.y >= r.End() &&
             hit.point.y < r.End() + grip) {
             hit.result = 1;
             hit.rowDivider = true;
-            hit.row = rows_[i].get();
+            hit.row = m_rows[i].get();
             break;
         }
     }
 }
 
 void TZemTableSizedItem::BeginResize(std::int32_t position) {
-    grabOffset_ = position - End();
-    sizeBeforeResize_ = size;
-    typeBeforeResize_ = sizeType;
-    valueBeforeResize_ = sizeValue;
+    m_grabOffset = position - End();
+    m_sizeBeforeResize = size;
+    m_typeBeforeResize = sizeType;
+    m_valueBeforeResize = sizeValue;
 }
 
 bool TZemTableSizedItem::ResizeTo(std::int32_t position) {
-    std::int32_t next = std::max(minSize, position - grabOffset_ - origin);
+    std::int32_t next = std::max(minSize, position - m_grabOffset - origin);
     if (maxSize > 0) {
         next = std::min(next, maxSize);
     }
@@ -477,12 +478,12 @@ bool TZemTableSizedItem::ResizeTo(std::int32_t position) {
     }
     // The room comes from the next percentage or proportional item, not below its minimum.
     TZemTableSizedItem* donor = nullptr;
-    const std::int32_t count = isColumn_ ? table_->ColumnCount() : table_->RowCount();
-    for (std::int32_t i = index_ + 1; i < count && donor == nullptr; ++i) {
-        TZemTableSizedItem* item = isColumn_
+    const std::int32_t count = m_isColumn ? m_table->ColumnCount() : m_table->RowCount();
+    for (std::int32_t i = m_index + 1; i < count && donor == nullptr; ++i) {
+        TZemTableSizedItem* item = m_isColumn
                                        ? static_cast<TZemTableSizedItem*>(
-                                             table_->Columns()[static_cast<std::size_t>(i)].get())
-                                       : table_->Rows()[static_cast<std::size_t>(i)].get();
+                                             m_table->Columns()[static_cast<std::size_t>(i)].get())
+                                       : m_table->Rows()[static_cast<std::size_t>(i)].get();
         if (item->sizeType == TZemTableSizeType::stPercentage ||
             item->sizeType == TZemTableSizeType::stProportional) {
             donor = item;
@@ -499,7 +500,7 @@ bool TZemTableSizedItem::ResizeTo(std::int32_t position) {
     size += delta;
     sizeType = TZemTableSizeType::stFixed;
     sizeValue = size;
-    table_->PlaceItems();
+    m_table->PlaceItems();
     return true;
 }
 
@@ -507,10 +508,10 @@ void TZemTableSizedItem::EndResize(bool restore) {
     if (!restore) {
         return;
     }
-    size = sizeBeforeResize_;
-    sizeType = typeBeforeResize_;
-    sizeValue = valueBeforeResize_;
-    table_->Layout();
+    size = m_sizeBeforeResize;
+    sizeType = m_typeBeforeResize;
+    sizeValue = m_valueBeforeResize;
+    m_table->Layout();
 }
 
 }  // namespace toolkit

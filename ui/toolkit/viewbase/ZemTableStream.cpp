@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Zem/ClassRepository.h"
+#include "toolkit/viewbase/ZemTable.h"
 #include "vcl/Persistent.h"
 #include "vcl/Stream.h"
-#include "viewbase/ZemTable.h"
 
 namespace toolkit {
 

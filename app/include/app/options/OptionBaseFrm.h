@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "controls/OptionManager.h"
 #include "platform/Forms.h"
+#include "toolkit/controls/OptionManager.h"
 
 namespace App {
 

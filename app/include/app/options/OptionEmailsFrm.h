@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/options/OptionBaseFrm.h"
-#include "controls/CheckboxTree.h"
-#include "controls/OptionControls.h"
+#include "toolkit/controls/CheckboxTree.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace MailReaders {
 class TZemMapiFolder;

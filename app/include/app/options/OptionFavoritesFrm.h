@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/options/OptionBaseFrm.h"
-#include "controls/OptionControls.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace App {
 

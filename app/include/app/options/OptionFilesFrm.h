@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/options/OptionBaseFrm.h"
-#include "controls/OptionControls.h"
 #include "platform/Forms.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace App {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/options/OptionBaseFrm.h"
-#include "controls/OptionControls.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace App {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "DateTimePickerEx.h"
 #include "app/options/OptionBaseFrm.h"
-#include "controls/OptionControls.h"
+#include "search/DateTimePickerEx.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace IndexEngine {
 class TIndexRefreshCtrl;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "controls/OptionManager.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "toolkit/controls/OptionManager.h"
 
 namespace App {
 

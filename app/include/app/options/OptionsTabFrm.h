@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/OptionManager.h"
 #include "platform/Forms.h"
+#include "toolkit/controls/OptionManager.h"
 
 namespace App {
 

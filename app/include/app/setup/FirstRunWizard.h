@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "app/setup/SetupWizard.h"
-#include "controls/OptionControls.h"
 #include "platform/Forms.h"
+#include "toolkit/controls/OptionControls.h"
 
 namespace App {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "BeveledFrm.h"
 #include "app/options/OptionBaseFrm.h"
 #include "platform/Forms.h"
+#include "search/BeveledFrm.h"
 
 namespace App {
 

@@ -1,14 +1,14 @@
-#include "ContactsSearchFrame.h"
+#include "search/categories/contacts/ContactsSearchFrame.h"
 
-#include "ContextualCommanderOperation.h"
-#include "DesktopClipboard.h"
-#include "FilesSearchFrame.h"
-#include "ShellOpen.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
+#include "search/ContextualCommanderOperation.h"
+#include "search/DesktopClipboard.h"
+#include "search/ShellOpen.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace search::contacts {
 namespace {
@@ -166,20 +166,20 @@ void TContactsViewItem::LoadFields() {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         if (field.fieldID == kContactTypeField) {
             if (std::holds_alternative<std::int32_t>(field.value)) {
-                type_ = std::get<std::int32_t>(field.value);
+                m_type = std::get<std::int32_t>(field.value);
             }
             continue;
         }
         std::u16string text;
         if (IndexEngine::GetStoredText(field.value, text)) {
-            texts_.emplace_back(field.fieldID, platform::Utf16ToUtf8(text));
+            m_texts.emplace_back(field.fieldID, platform::Utf16ToUtf8(text));
         }
     }
 }
 
 std::string TContactsViewItem::Text(std::int32_t fieldID) const {
     EnsureLoaded();
-    for (const auto& [id, text] : texts_) {
+    for (const auto& [id, text] : m_texts) {
         if (id == fieldID) {
             return text;
         }
@@ -223,7 +223,7 @@ std::string TContactsViewItem::StoreID() const {
 
 std::int32_t TContactsViewItem::ContactType() const {
     EnsureLoaded();
-    return type_;
+    return m_type;
 }
 
 std::string TContactsViewItem::UniqueID() const {
@@ -415,10 +415,10 @@ const TSearchFrameClass& TContactsSearchFrm::FrameClass() const {
 
 void TContactsSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(contactNameSearchListFrm_);
-    RegisterSearchControl(companySearchListFrm_);
+    RegisterSearchControl(m_contactNameSearchListFrm);
+    RegisterSearchControl(m_companySearchListFrm);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
+    m_optionsLink.ShowAsStored();
     SetHighlightCustomFieldNames({"ContactCompanyName", "ContactFullName", "ContactName"});
 }
 
@@ -435,9 +435,9 @@ bool TContactsSearchFrm::RefreshResults() {
 void TContactsSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
     criteria.push_back({"Topic", std::to_string(kContactsTopic), false, true, false});
-    criteria.push_back({"ContactCompanyName", companySearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"ContactCompanyName", m_companySearchListFrm.GetText(), true, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    const std::string name = contactNameSearchListFrm_.GetText();
+    const std::string name = m_contactNameSearchListFrm.GetText();
     if (!name.empty()) {
         query = "(" + query + ") and ((" +
                 IndexEngine::ComposeFieldCriterion("ContactFullName", name, true, false, true) +

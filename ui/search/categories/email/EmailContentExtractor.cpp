@@ -1,20 +1,20 @@
-#include "EmailContentExtractor.h"
+#include "search/categories/email/EmailContentExtractor.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "EmailSearchFrame.h"
-#include "FilesSearchFrame.h"
-#include "InlineImages.h"
-#include "MboxEmailCommander.h"
-#include "OutlookExpressMessages.h"
-#include "OutlookMessages.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "search/categories/email/EmailSearchFrame.h"
+#include "search/categories/email/InlineImages.h"
+#include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/OutlookExpressMessages.h"
+#include "search/categories/email/OutlookMessages.h"
+#include "search/categories/files/FilesSearchFrame.h"
 #include "vcl/StringCompare.h"
 #include "vcl/Strings.h"
 
@@ -329,62 +329,62 @@ TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& pa
 
 TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailViewItem& item)
     : TViewItemContentExtractor(item) {
-    attachment_ = item.IsAttachment() && !item.IsMessage();
+    m_attachment = item.IsAttachment() && !item.IsMessage();
     TPreviewFields fields;
     if (!ReadPreviewFields(item, fields)) {
         return;
     }
-    found_ = true;
-    offline_ = fields.offline;
-    indexedContent_ = fields.indexedContent;
-    storeID_ = std::move(fields.storeID);
-    data_ = std::move(fields.data);
+    m_found = true;
+    m_offline = fields.offline;
+    m_indexedContent = fields.indexedContent;
+    m_storeID = std::move(fields.storeID);
+    m_data = std::move(fields.data);
     const bool eudora = MailClientOfLocation(item.URL()) == kEudoraMail;
-    separator_ = eudora ? kEudoraSeparator : kThunderbirdSeparator;
+    m_separator = eudora ? kEudoraSeparator : kThunderbirdSeparator;
     if (eudora) {
-        eudoraAttachments_ = EudoraAttachmentFolder();
+        m_eudoraAttachments = EudoraAttachmentFolder();
     }
-    if (attachment_) {
-        folder_ = AttachmentFolder();
+    if (m_attachment) {
+        m_folder = AttachmentFolder();
     }
 }
 
 std::unique_ptr<Readers::TMBOXMessage> TMBOXEmailViewItemContentExtractor::LoadMessage(
     TMboxStoreID& id) const {
-    if (!ParseStoreID(storeID_, id)) {
+    if (!ParseStoreID(m_storeID, id)) {
         return nullptr;
     }
-    return LoadStoredMessage(id, separator_, eudoraAttachments_);
+    return LoadStoredMessage(id, m_separator, m_eudoraAttachments);
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
     vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
     std::string path;
     TMboxStoreID id;
-    if (!folder_.empty()) {
+    if (!m_folder.empty()) {
         if (std::unique_ptr<Readers::TMBOXMessage> message = LoadMessage(id)) {
             if (Readers::TMBOXMessageBodyPart* part = PartAtPath(*message, id.partPath)) {
-                path = WritePartFile(*part, folder_);
+                path = WritePartFile(*part, m_folder);
             }
         }
     }
-    return AppendAttachmentBlock(stream, path, indexedContent_, cancel, mimeType);
+    return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
                                                                   const IPreviewCancelCheck& cancel,
                                                                   std::string& mimeType) {
     mimeType = "text/html";
-    if (!found_) {
+    if (!m_found) {
         WritePage(stream, EmailNotFoundPage());
         return kPreviewShown;
     }
-    if (offline_) {
+    if (m_offline) {
         WritePage(stream,
                   StatusPage("The selected message is on an IMAP server that needs a login."));
         return kPreviewShown;
     }
-    if (attachment_) {
+    if (m_attachment) {
         return ExtractAttachmentContent(stream, cancel, mimeType);
     }
     // The pictures the body names by content ID, from the message's own parts.
@@ -400,7 +400,7 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
     }
     SetInlineImages(std::move(images));
     // Data without the compression header, or damaged, counts as none.
-    const std::string stored = DecompressStoredText(data_);
+    const std::string stored = DecompressStoredText(m_data);
     if (cancel.IsCancelled()) {
         return kPreviewFailed;
     }
@@ -422,20 +422,20 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& 
 TOutlookExpressEmailViewItemContentExtractor::TOutlookExpressEmailViewItemContentExtractor(
     TEmailViewItem& item)
     : TViewItemContentExtractor(item) {
-    offline_ = item.MailIsOffline();
-    attachment_ = item.IsAttachment() && !item.IsMessage();
-    found_ = ReadResultData(item, data_);
+    m_offline = item.MailIsOffline();
+    m_attachment = item.IsAttachment() && !item.IsMessage();
+    m_found = ReadResultData(item, m_data);
 }
 
 TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(
     vcl::TStream& stream, const IPreviewCancelCheck& cancel, std::string& mimeType) {
     mimeType = "text/html";
-    if (offline_) {
+    if (m_offline) {
         WritePage(stream, StatusPage("The selected mail is offline and cannot be previewed."));
         return kPreviewShown;
     }
     // A location the index no longer holds, or a message gone from its folder file.
-    const bool present = found_ && FindOutlookExpressMessage(data_) != nullptr;
+    const bool present = m_found && FindOutlookExpressMessage(m_data) != nullptr;
     if (cancel.IsCancelled()) {
         return kPreviewFailed;
     }
@@ -443,11 +443,11 @@ TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(
         WritePage(stream, EmailNotFoundPage());
         return kPreviewShown;
     }
-    if (attachment_) {
+    if (m_attachment) {
         WritePage(stream, NoQuickPreviewPage());
         return kPreviewShown;
     }
-    if (!WriteOutlookExpressBody(data_, stream, mimeType)) {
+    if (!WriteOutlookExpressBody(m_data, stream, mimeType)) {
         mimeType = "text/html";
         WritePage(stream, EmailNotFoundPage());
     }
@@ -532,15 +532,15 @@ std::string OutlookBodyPage(MailReaders::TZemMapiMessageMail& message) {
 
 TOutlookEmailViewItemContentExtractor::TOutlookEmailViewItemContentExtractor(TEmailViewItem& item)
     : TViewItemContentExtractor(item) {
-    attachment_ = item.IsAttachment() && !item.IsMessage();
-    location_ = item.URL();
+    m_attachment = item.IsAttachment() && !item.IsMessage();
+    m_location = item.URL();
     TPreviewFields fields;
     if (ReadPreviewFields(item, fields)) {
-        storeID_ = std::move(fields.storeID);
-        indexedContent_ = fields.indexedContent;
+        m_storeID = std::move(fields.storeID);
+        m_indexedContent = fields.indexedContent;
     }
-    if (attachment_) {
-        folder_ = AttachmentFolder();
+    if (m_attachment) {
+        m_folder = AttachmentFolder();
     }
 }
 
@@ -549,7 +549,7 @@ TPreviewStatus TOutlookEmailViewItemContentExtractor::ExtractContent(
     mimeType = "text/html";
     const TThreadMapiSessionUse use;
     TOutlookResult found;
-    if (!OpenOutlookResult(location_, storeID_, attachment_, found)) {
+    if (!OpenOutlookResult(m_location, m_storeID, m_attachment, found)) {
         SetInlineImages(TInlineImages());
         WritePage(stream, EmailNotFoundPage());
         return kPreviewShown;
@@ -557,9 +557,9 @@ TPreviewStatus TOutlookEmailViewItemContentExtractor::ExtractContent(
     if (cancel.IsCancelled()) {
         return kPreviewFailed;
     }
-    if (attachment_) {
-        const std::string path = SaveOutlookAttachment(*found.attachment, *found.content, folder_);
-        return AppendAttachmentBlock(stream, path, indexedContent_, cancel, mimeType);
+    if (m_attachment) {
+        const std::string path = SaveOutlookAttachment(*found.attachment, *found.content, m_folder);
+        return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
     }
     std::string page;
     try {

@@ -1,25 +1,25 @@
-#include "EmailSearchFrame.h"
+#include "search/categories/email/EmailSearchFrame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "ContextualCommanderOperation.h"
-#include "DesktopClipboard.h"
-#include "EmailContentExtractor.h"
-#include "FilesSearchFrame.h"
-#include "InlineImages.h"
-#include "MboxEmailCommander.h"
-#include "OutlookMessages.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/mail/MailSourceChecks.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
-#include "render/PublishedTableBuilder.h"
+#include "search/ContextualCommanderOperation.h"
+#include "search/DesktopClipboard.h"
+#include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/InlineImages.h"
+#include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/OutlookMessages.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/render/PublishedTableBuilder.h"
 
 namespace search::email {
 namespace {
@@ -231,90 +231,90 @@ void TEmailViewItem::LoadFields() {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         switch (field.fieldID) {
             case kDisplayFolderField:
-                folder_ = TextOf(field.value);
+                m_folder = TextOf(field.value);
                 break;
             case kEmailTypeField:
-                type_ = IntegerOf(field.value, -1);
+                m_type = IntegerOf(field.value, -1);
                 break;
             case kEmailFromField:
-                from_ = TextOf(field.value);
+                m_from = TextOf(field.value);
                 break;
             case kEmailToField:
-                to_ = TextOf(field.value);
+                m_to = TextOf(field.value);
                 break;
             case kEmailSubjectField:
-                subject_ = TextOf(field.value);
+                m_subject = TextOf(field.value);
                 break;
             case kEmailDateSentField:
                 sent = DateOf(field.value);
                 break;
             case kEmailImportanceField:
-                importance_ = IntegerOf(field.value, 1);
+                m_importance = IntegerOf(field.value, 1);
                 break;
             case kEmailSentFromProfileField:
-                sentFromProfile_ = IntegerOf(field.value) != 0;
+                m_sentFromProfile = IntegerOf(field.value) != 0;
                 break;
             case kEmailIsAttachmentField:
-                isAttachment_ = IntegerOf(field.value) != 0;
+                m_isAttachment = IntegerOf(field.value) != 0;
                 break;
             case kEmailAttachExtField:
-                attachExt_ = TextOf(field.value);
+                m_attachExt = TextOf(field.value);
                 break;
             case kEmailIsMessageField:
-                isMessage_ = IntegerOf(field.value) != 0;
+                m_isMessage = IntegerOf(field.value) != 0;
                 break;
             case kEmailDateReceivedField:
-                date_ = DateOf(field.value);
+                m_date = DateOf(field.value);
                 break;
             case kEmailOfflineField:
-                offline_ = IntegerOf(field.value) != 0;
+                m_offline = IntegerOf(field.value) != 0;
                 break;
             case kEmailHasAttachmentsField:
-                hasAttachments_ = IntegerOf(field.value) != 0;
+                m_hasAttachments = IntegerOf(field.value) != 0;
                 break;
             case kEmailFlagField:
-                flag_ = IntegerOf(field.value) != 0;
+                m_flag = IntegerOf(field.value) != 0;
                 break;
             case kEmailOEIdentityField:
-                identity_ = TextOf(field.value);
+                m_identity = TextOf(field.value);
                 break;
             default:
                 break;
         }
     }
-    if (date_ == 0) {
-        date_ = sent;
+    if (m_date == 0) {
+        m_date = sent;
     }
-    if (type_ == kOutlookExpressMail && identity_.empty()) {
-        folder_ =
+    if (m_type == kOutlookExpressMail && m_identity.empty()) {
+        m_folder =
             App::GetAppConfig().UserSection().GetString(App::UserKeys::InitialDefaultIdentity) +
-            "\\" + folder_;
+            "\\" + m_folder;
     }
 }
 
 std::string TEmailViewItem::Subject() const {
     EnsureLoaded();
-    return subject_;
+    return m_subject;
 }
 
 std::string TEmailViewItem::EmailProfile() const {
     EnsureLoaded();
-    return sentFromProfile_ ? "To: " + to_ : kFromLabel + from_;
+    return m_sentFromProfile ? "To: " + m_to : kFromLabel + m_from;
 }
 
 std::string TEmailViewItem::EmailFrom() const {
     EnsureLoaded();
-    return from_;
+    return m_from;
 }
 
 std::string TEmailViewItem::EmailTo() const {
     EnsureLoaded();
-    return to_;
+    return m_to;
 }
 
 double TEmailViewItem::Date() const {
     EnsureLoaded();
-    return date_;
+    return m_date;
 }
 
 std::string TEmailViewItem::DateReceived() const {
@@ -328,17 +328,17 @@ std::string TEmailViewItem::DateReceived() const {
 
 std::string TEmailViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 bool TEmailViewItem::IsAttachment() const {
     EnsureLoaded();
-    return isAttachment_;
+    return m_isAttachment;
 }
 
 std::int32_t TEmailViewItem::ImportanceValue() const {
     EnsureLoaded();
-    return importance_;
+    return m_importance;
 }
 
 std::string TEmailViewItem::Importance() const {
@@ -352,33 +352,33 @@ bool TEmailViewItem::IsImportanceLowHigh() const {
 
 bool TEmailViewItem::IsMessage() const {
     EnsureLoaded();
-    return isMessage_;
+    return m_isMessage;
 }
 
 std::string TEmailViewItem::AttachmentExtension() const {
     EnsureLoaded();
-    if (!isAttachment_) {
+    if (!m_isAttachment) {
         return std::string();
     }
-    if (!attachExt_.empty()) {
-        return attachExt_;
+    if (!m_attachExt.empty()) {
+        return m_attachExt;
     }
-    return isMessage_ ? ".msg" : kUnknownExtension;
+    return m_isMessage ? ".msg" : kUnknownExtension;
 }
 
 bool TEmailViewItem::MailIsOffline() const {
     EnsureLoaded();
-    return offline_;
+    return m_offline;
 }
 
 bool TEmailViewItem::HasAttachments() const {
     EnsureLoaded();
-    return hasAttachments_;
+    return m_hasAttachments;
 }
 
 bool TEmailViewItem::Flag() const {
     EnsureLoaded();
-    return flag_;
+    return m_flag;
 }
 
 std::vector<std::string> TEmailViewItem::AttachmentNames() {
@@ -590,7 +590,7 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
     ShowDetailText(DateEdt(), mail != nullptr ? mail->DateReceived() : std::string());
     ShowDetailText(FolderEdt(), mail != nullptr ? mail->Folder() : std::string());
     SetDetailsMessage(nullptr);
-    attachmentKeys_.clear();
+    m_attachmentKeys.clear();
     std::vector<std::string> names;
     if (mail != nullptr && MailClientOfLocation(mail->URL()) == kOutlookMail) {
         // The Outlook message is opened again to list what it holds now.
@@ -608,17 +608,17 @@ void TEmailDetailsFrm::ShowItem(TViewItem& item) {
                 for (const TListedAttachment& attachment :
                      ListDetailsAttachments(*GetDetailsMessage())) {
                     names.push_back(attachment.title);
-                    attachmentKeys_.push_back(attachment.key);
+                    m_attachmentKeys.push_back(attachment.key);
                 }
             }
         } catch (const MailReaders::EZemMapiError&) {
             SetDetailsMessage(nullptr);
             names.clear();
-            attachmentKeys_.clear();
+            m_attachmentKeys.clear();
         }
     } else if (mail != nullptr) {
         names = mail->AttachmentNames();
-        attachmentKeys_ = names;
+        m_attachmentKeys = names;
     }
     std::string attachments;
     for (const std::string& name : names) {
@@ -636,7 +636,7 @@ TEmailDetailsFrm::~TEmailDetailsFrm() {
 
 void TEmailDetailsFrm::ClearItem() {
     TPanelDetailsFrm::ClearItem();
-    attachmentKeys_.clear();
+    m_attachmentKeys.clear();
     SetDetailsMessage(nullptr);
 }
 
@@ -644,13 +644,13 @@ void TEmailDetailsFrm::ClearItem() {
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
     : TBaseResultSearchFrm(owner, environment),
-      folderPicker_(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
+      m_folderPicker(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
-    folderPicker_->SetBounds(0, 0, 220, 22);
-    folderPicker_->SetSelectedFolder(toolkit::kAnyFolderCaption);
-    folderPicker_->chooseByDblClick = false;
-    folderPicker_->onChange = [this](toolkit::TCustomFlatComboBox&) {
+    m_folderPicker->SetBounds(0, 0, 220, 22);
+    m_folderPicker->SetSelectedFolder(toolkit::kAnyFolderCaption);
+    m_folderPicker->chooseByDblClick = false;
+    m_folderPicker->onChange = [this](toolkit::TCustomFlatComboBox&) {
         OnQueryTyping(false, std::string());
     };
 }
@@ -661,21 +661,21 @@ const TSearchFrameClass& TEmailSearchFrm::FrameClass() const {
 
 void TEmailSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(subjectSearchListFrm_);
-    RegisterSearchControl(fromSearchListFrm_);
-    RegisterSearchControl(toSearchListFrm_);
-    RegisterSearchControl(dateSearchFrm_);
+    RegisterSearchControl(m_subjectSearchListFrm);
+    RegisterSearchControl(m_fromSearchListFrm);
+    RegisterSearchControl(m_toSearchListFrm);
+    RegisterSearchControl(m_dateSearchFrm);
     const double now = Zem::NowLocal();
-    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
-    searchInAttachments_ = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
-    folderPicker_->treeViewHeight =
+    m_optionsLink.ShowAsStored();
+    m_searchInAttachments = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    m_folderPicker->treeViewHeight =
         UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewHeight);
-    folderPicker_->treeViewWidth =
+    m_folderPicker->treeViewWidth =
         UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewWidth);
     SetHighlightCustomFieldNames({"EmailFrom", "EmailTo", "EmailSubject"});
-    initialized_ = true;
+    m_initialized = true;
 }
 
 void TEmailSearchFrm::Activate(TSearchFrm* previousFrame) {
@@ -686,9 +686,9 @@ void TEmailSearchFrm::Activate(TSearchFrm* previousFrame) {
 void TEmailSearchFrm::Deactivate() {
     TBaseResultSearchFrm::Deactivate();
     UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewHeight,
-                              folderPicker_->treeViewHeight);
+                              m_folderPicker->treeViewHeight);
     UserSettings().SetInteger(App::UserKeys::OutlookFolderTreeViewWidth,
-                              folderPicker_->treeViewWidth);
+                              m_folderPicker->treeViewWidth);
 }
 
 bool TEmailSearchFrm::RefreshResults() {
@@ -702,7 +702,7 @@ void TEmailSearchFrm::SetQueryText(const std::string& text) {
         auto* field = dynamic_cast<const IndexEngine::TCustomFieldToken*>(tokens.front().get());
         if (field != nullptr && field->FieldName() == "EmailFrom" && !field->Value().empty()) {
             QuerySearchListFrm().SetText(std::string());
-            fromSearchListFrm_.SetText(field->Value());
+            m_fromSearchListFrm.SetText(field->Value());
             SaveSearchHistory();
             ScheduleSearch(0, false);
             return;
@@ -714,22 +714,22 @@ void TEmailSearchFrm::SetQueryText(const std::string& text) {
 void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
     criteria.push_back({"Topic", std::to_string(kEmailsTopic), false, true, false});
-    criteria.push_back({"EmailFrom", fromSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"EmailTo", toSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"EmailSubject", subjectSearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"EmailFrom", m_fromSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({"EmailTo", m_toSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({"EmailSubject", m_subjectSearchListFrm.GetText(), true, true, false});
     criteria.push_back(
-        {"EmailImportance", ImportanceCriterion(importanceIndex_), false, true, false});
+        {"EmailImportance", ImportanceCriterion(m_importanceIndex), false, true, false});
     criteria.push_back({"DocLocation", FolderCriterion(), false, true, false});
     criteria.push_back(
-        {"EmailIsAttachment", searchInAttachments_ ? std::string() : "0", false, true, false});
+        {"EmailIsAttachment", m_searchInAttachments ? std::string() : "0", false, true, false});
     criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
-    criteria.push_back({"EmailOEIdentity", folderPicker_->IdentityName(), false, true, false});
+    criteria.push_back({"EmailOEIdentity", m_folderPicker->IdentityName(), false, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    query = dateSearchFrm_.AppendClause(query, "EmailDateReceived");
+    query = m_dateSearchFrm.AppendClause(query, "EmailDateReceived");
 }
 
 std::string TEmailSearchFrm::FolderCriterion() {
-    const std::string text = folderPicker_->Text();
+    const std::string text = m_folderPicker->Text();
     for (const char* whole :
          {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption, toolkit::kOutlookExpressCaption,
           toolkit::kThunderbirdCaption, toolkit::kEudoraCaption}) {
@@ -738,11 +738,11 @@ std::string TEmailSearchFrm::FolderCriterion() {
         }
     }
     // Thunderbird and Eudora messages lie under their mailbox file, not their display path.
-    if (!folderPicker_->FolderLocation().empty()) {
-        return folderPicker_->FolderLocation();
+    if (!m_folderPicker->FolderLocation().empty()) {
+        return m_folderPicker->FolderLocation();
     }
     // Outlook's folder paths end with their backslash already.
-    std::string path = folderPicker_->FolderPath();
+    std::string path = m_folderPicker->FolderPath();
     if (path.empty() || path.back() != '\\') {
         path += '\\';
     }
@@ -750,7 +750,7 @@ std::string TEmailSearchFrm::FolderCriterion() {
 }
 
 std::string TEmailSearchFrm::MailClientCriterion() {
-    const std::string text = folderPicker_->Text();
+    const std::string text = m_folderPicker->Text();
     if (text == toolkit::kOutlookCaption) {
         return std::to_string(kOutlookMail);
     }
@@ -781,24 +781,24 @@ const void* TEmailSearchFrm::GetTableBuilderIdentity() const {
 
 void TEmailSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
-    folderPicker_->ResetToAny();
-    importanceIndex_ = 0;
+    m_folderPicker->ResetToAny();
+    m_importanceIndex = 0;
     ArrangeGroupBoxes();
 }
 
 bool TEmailSearchFrm::SearchControlsAreEmpty() {
     return TBaseResultSearchFrm::SearchControlsAreEmpty() &&
-           folderPicker_->Text() == toolkit::kAnyFolderCaption && importanceIndex_ == 0;
+           m_folderPicker->Text() == toolkit::kAnyFolderCaption && m_importanceIndex == 0;
 }
 
 void TEmailSearchFrm::SetImportanceIndex(std::int32_t index) {
-    importanceIndex_ = index >= 0 && index <= 3 ? index : 0;
+    m_importanceIndex = index >= 0 && index <= 3 ? index : 0;
     OnQueryTyping(false, std::string());
 }
 
 void TEmailSearchFrm::SetSearchInAttachments(bool search) {
-    searchInAttachments_ = search;
-    if (initialized_) {
+    m_searchInAttachments = search;
+    if (m_initialized) {
         OnQueryTyping(false, std::string());
         UserSettings().SetBoolean(App::UserKeys::EmailsSearchInAttachments, search);
     }
@@ -964,7 +964,7 @@ bool TEmailSearchFrm::IsIndexingDisabled() {
 
 void TEmailSearchFrm::LoadSearchHistory() {
     TBaseResultSearchFrm::LoadSearchHistory();
-    searchInAttachments_ = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
+    m_searchInAttachments = UserSettings().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
 }
 
 void TEmailSearchFrm::GetSelectionStatusText(std::string& text) {
@@ -991,7 +991,7 @@ void TEmailSearchFrm::GetSelectionStatusText(std::string& text) {
 }
 
 void TEmailSearchFrm::ArrangeGroupBoxes() {
-    FindGroupBox().height = dateTop_ + dateHeight_ + 10;
+    FindGroupBox().height = m_dateTop + m_dateHeight + 10;
     TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 

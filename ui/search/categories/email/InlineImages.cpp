@@ -1,4 +1,4 @@
-#include "InlineImages.h"
+#include "search/categories/email/InlineImages.h"
 
 #include <mutex>
 

@@ -1,10 +1,7 @@
-#include "MboxEmailCommander.h"
+#include "search/categories/email/MboxEmailCommander.h"
 
 #include <sys/stat.h>
 
-#include "FilesSearchFrame.h"
-#include "MailCompose.h"
-#include "ShellOpen.h"
 #include "Zem/TempFilesClerk.h"
 #include "crawlers/mail/MailIndexingSupport.h"
 #include "index/DesktopIndex.h"
@@ -13,6 +10,9 @@
 #include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
 #include "readers/mail/MessageAddresses.h"
+#include "search/MailCompose.h"
+#include "search/ShellOpen.h"
+#include "search/categories/files/FilesSearchFrame.h"
 
 namespace search::email {
 namespace {

@@ -1,4 +1,4 @@
-#include "MboxMessageStore.h"
+#include "search/categories/email/MboxMessageStore.h"
 
 #include <sys/stat.h>
 

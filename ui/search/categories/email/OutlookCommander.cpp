@@ -1,8 +1,8 @@
-#include "MboxEmailCommander.h"
-#include "OutlookMessages.h"
-#include "ShellOpen.h"
 #include "Zem/TempFilesClerk.h"
 #include "crawlers/mail/MailSourceChecks.h"
+#include "search/ShellOpen.h"
+#include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/OutlookMessages.h"
 
 namespace search::email {
 namespace {

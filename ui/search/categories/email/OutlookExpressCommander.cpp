@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "MboxEmailCommander.h"
-#include "OutlookExpressMessages.h"
-#include "ShellOpen.h"
 #include "Zem/TempFilesClerk.h"
+#include "search/ShellOpen.h"
+#include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/OutlookExpressMessages.h"
 
 namespace search::email {
 namespace {

@@ -1,12 +1,12 @@
-#include "OutlookExpressMessages.h"
+#include "search/categories/email/OutlookExpressMessages.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
-#include "MboxMessageStore.h"
 #include "Zem/TempFilesClerk.h"
 #include "platform/Utf16.h"
+#include "search/categories/email/MboxMessageStore.h"
 
 namespace search::email {
 namespace {

@@ -1,9 +1,9 @@
-#include "OutlookMessages.h"
+#include "search/categories/email/OutlookMessages.h"
 
 #include <cstdio>
 
-#include "MboxMessageStore.h"
 #include "mapi/MapiSession.h"
+#include "search/categories/email/MboxMessageStore.h"
 
 namespace search::email {
 namespace {

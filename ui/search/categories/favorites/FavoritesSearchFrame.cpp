@@ -1,12 +1,12 @@
-#include "FavoritesSearchFrame.h"
+#include "search/categories/favorites/FavoritesSearchFrame.h"
 
-#include "FilesSearchFrame.h"
 #include "appconfig/AppConfig.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace search::favorites {
 namespace {
@@ -73,25 +73,25 @@ void TFavoritesViewItem::LoadFields() {
                            texts, uri)) {
         return;
     }
-    name_ = texts[0];
-    address_ = texts[1];
-    folder_ = texts[2];
-    SetURL(address_);
+    m_name = texts[0];
+    m_address = texts[1];
+    m_folder = texts[2];
+    SetURL(m_address);
 }
 
 std::string TFavoritesViewItem::FavoriteName() const {
     EnsureLoaded();
-    return name_;
+    return m_name;
 }
 
 std::string TFavoritesViewItem::FavoriteURL() const {
     EnsureLoaded();
-    return address_;
+    return m_address;
 }
 
 std::string TFavoritesViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 void TFavoritesViewItem::GetProperties(TItemPropertyList& list) {

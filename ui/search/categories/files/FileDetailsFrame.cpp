@@ -1,8 +1,8 @@
-#include "FileDetailsFrame.h"
+#include "search/categories/files/FileDetailsFrame.h"
 
 #include <algorithm>
 
-#include "FilesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
 
 namespace search::files {
 
@@ -26,47 +26,47 @@ const char* const TFileDetailsFrm::kTableDefinition =
     "<table cellspacing=10>\r\n<col width=3* minwidth=200><col width=2* minwidth=150>\r\n"
     "<tr height=*>\r\n<td>LeftPanel<td>RightPanel\r\n</table>";
 
-TFileDetailsFrm::TFileDetailsFrm() : measure_(1, 1) {
-    left_.caption = kModifiedCaption;
-    right_.caption = kSizeCaption;
-    leftSlot_.onBounds = [this](const gui::TRect& r) { PlacePanel(left_, r); };
-    rightSlot_.onBounds = [this](const gui::TRect& r) { PlacePanel(right_, r); };
-    container_.InsertControl(leftSlot_);
-    container_.InsertControl(rightSlot_);
-    container_.SetTableDefinition(kTableDefinition);
+TFileDetailsFrm::TFileDetailsFrm() : m_measure(1, 1) {
+    m_left.caption = kModifiedCaption;
+    m_right.caption = kSizeCaption;
+    m_leftSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_left, r); };
+    m_rightSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_right, r); };
+    m_container.InsertControl(m_leftSlot);
+    m_container.InsertControl(m_rightSlot);
+    m_container.SetTableDefinition(kTableDefinition);
     SetBounds(0, 0, kDesignWidth, kFrameHeight);
     Resized();
 }
 
 TFileDetailsFrm::~TFileDetailsFrm() {
     TFileDetailsFrm::ClearItem();
-    container_.RemoveControl(rightSlot_);
-    container_.RemoveControl(leftSlot_);
+    m_container.RemoveControl(m_rightSlot);
+    m_container.RemoveControl(m_leftSlot);
 }
 
 void TFileDetailsFrm::ShowItem(TViewItem& item) {
     if (auto* file = dynamic_cast<TFilesViewItem*>(&item)) {
-        ShowDetailText(left_.edit, file->DateModified());
-        ShowDetailText(right_.edit, file->FileSize());
+        ShowDetailText(m_left.edit, file->DateModified());
+        ShowDetailText(m_right.edit, file->FileSize());
     } else {
-        ShowDetailText(left_.edit, std::string());
-        ShowDetailText(right_.edit, std::string());
+        ShowDetailText(m_left.edit, std::string());
+        ShowDetailText(m_right.edit, std::string());
     }
 }
 
 void TFileDetailsFrm::ClearItem() {
-    ClearDetailText(left_.edit);
-    ClearDetailText(right_.edit);
+    ClearDetailText(m_left.edit);
+    ClearDetailText(m_right.edit);
 }
 
 void TFileDetailsFrm::Resized() {
     // The table is aligned to the top and as wide as the frame.
-    container_.SetClientSize(Width(), Height());
+    m_container.SetClientSize(Width(), Height());
 }
 
 void TFileDetailsFrm::PlacePanel(TDetailPanel& panel, const gui::TRect& bounds) {
     panel.bounds = bounds;
-    gui::TCanvas& canvas = measure_.Canvas();
+    gui::TCanvas& canvas = m_measure.Canvas();
     canvas.font = LabelFont();
     const std::int32_t labelWidth = std::min(bounds.Width(), canvas.TextWidth(panel.caption));
     const std::int32_t textHeight = canvas.TextHeight("Ag");
@@ -88,11 +88,11 @@ void TFileDetailsFrm::PaintPanel(gui::TCanvas& canvas, const TDetailPanel& panel
 
 void TFileDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     TCustomFileDetailsFrm::Paint(canvas, update);
-    if (leftSlot_.Visible()) {
-        PaintPanel(canvas, left_);
+    if (m_leftSlot.Visible()) {
+        PaintPanel(canvas, m_left);
     }
-    if (rightSlot_.Visible()) {
-        PaintPanel(canvas, right_);
+    if (m_rightSlot.Visible()) {
+        PaintPanel(canvas, m_right);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "FilesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
 
 #include <sys/stat.h>
 
@@ -7,21 +7,21 @@
 #include <cmath>
 #include <string_view>
 
-#include "DesktopClipboard.h"
-#include "DocumentConverter.h"
-#include "SearchTexts.h"
-#include "ShellOpen.h"
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "gui/PopupMenu.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/ShellIcons.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/DocumentFileInfo.h"
-#include "render/PublishedTableBuilder.h"
+#include "search/DesktopClipboard.h"
+#include "search/DocumentConverter.h"
+#include "search/SearchTexts.h"
+#include "search/ShellOpen.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/render/PublishedTableBuilder.h"
 #include "vcl/Stream.h"
 #include "vcl/StringCompare.h"
 
@@ -140,7 +140,7 @@ void TFilesViewItem::LoadFields() {
         return;
     }
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
-        ReadFileField(fields.GetItem(i), path, folder_, size_, modified_);
+        ReadFileField(fields.GetItem(i), path, m_folder, m_size, m_modified);
     }
 }
 
@@ -215,7 +215,7 @@ std::string TFilesViewItem::FileName() const {
 
 std::string TFilesViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 std::string TFilesViewItem::ShortFolder() const {
@@ -224,12 +224,12 @@ std::string TFilesViewItem::ShortFolder() const {
 
 std::string TFilesViewItem::FileSize() const {
     EnsureLoaded();
-    return Zem::FormatFileSize(size_);
+    return Zem::FormatFileSize(m_size);
 }
 
 std::string TFilesViewItem::DateModified() const {
     EnsureLoaded();
-    return FormatFileDate(modified_);
+    return FormatFileDate(m_modified);
 }
 
 std::string TFilesViewItem::FileType() const {
@@ -238,12 +238,12 @@ std::string TFilesViewItem::FileType() const {
 
 std::int64_t TFilesViewItem::Size() const {
     EnsureLoaded();
-    return size_;
+    return m_size;
 }
 
 double TFilesViewItem::ModifiedLocal() const {
     EnsureLoaded();
-    return modified_;
+    return m_modified;
 }
 
 void TFilesViewItem::GetProperties(TItemPropertyList& list) {
@@ -364,7 +364,7 @@ void TFilePreviewFrm::FilesPreviewPopupMenuPopup(gui::TPoint screenPoint) {
         gui::TPopupEntry{texts::kPreviewMenuSelectAll, kSelectAllMenuItem, browser.HasDocument(),
                          false}};
     // The menu runs its own loop: the frame may be gone when it returns.
-    const std::weak_ptr<char> alive = alive_;
+    const std::weak_ptr<char> alive = m_alive;
     const std::int32_t chosen = gui::TrackPopupMenu(menu, screenPoint);
     if (alive.expired()) {
         return;
@@ -391,7 +391,7 @@ void TFilePreviewFrm::SelectAllMenuItemClick() {
 
 TFilePreviewFrm::~TFilePreviewFrm() {
     // A conversion this frame started must not report to it any more.
-    if (converting_) {
+    if (m_converting) {
         Environment().DocumentConverter().Cancel();
     }
 }
@@ -425,7 +425,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
     IDocumentConverter& converter = Environment().DocumentConverter();
     browser.ShowMessagePage(kPageLoading);
     converter.Cancel();
-    converting_ = false;
+    m_converting = false;
     Thread().Cancel();
     const std::string path = item->URL();
     switch (CheckFileExists(path)) {
@@ -459,7 +459,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
     const bool text = dynamic_cast<Readers::TZemFileInfoDocumentText*>(info.get()) != nullptr;
     bool shown = false;
     bool started = false;
-    const std::weak_ptr<char> alive = alive_;
+    const std::weak_ptr<char> alive = m_alive;
     try {
         if (text || !info) {
             vcl::TFileStream stream(path, vcl::fmOpenRead);
@@ -485,7 +485,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                     if (alive.expired()) {
                         return;
                     }
-                    converting_ = false;
+                    m_converting = false;
                     if (copyProtected) {
                         Browser().ShowMessagePage(kPageCopyProtected);
                     } else {
@@ -494,7 +494,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                 },
                 [this, alive] {
                     if (!alive.expired()) {
-                        converting_ = false;
+                        m_converting = false;
                         Browser().ShowMessagePage(kPageError);
                     }
                 });
@@ -506,7 +506,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                     if (alive.expired()) {
                         return;
                     }
-                    converting_ = false;
+                    m_converting = false;
                     vcl::TMemoryStream stream;
                     if (!extracted.empty()) {
                         stream.WriteBuffer(extracted.data(),
@@ -517,7 +517,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                 },
                 [this, alive] {
                     if (!alive.expired()) {
-                        converting_ = false;
+                        m_converting = false;
                         Browser().ShowMessagePage(kPageError);
                     }
                 });
@@ -526,7 +526,7 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
     } catch (const vcl::Exception&) {
         // An unreadable file: no quick preview.
     }
-    converting_ = started;
+    m_converting = started;
     if (!shown) {
         browser.ShowMessagePage(started ? kPageLoadingConversion : kPageNoQuickPreview);
     }
@@ -534,9 +534,9 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
 }
 
 void TFilePreviewFrm::ClearPreview() {
-    if (converting_) {
+    if (m_converting) {
         Environment().DocumentConverter().Cancel();
-        converting_ = false;
+        m_converting = false;
     }
     TPreviewBrowserFrm::ClearPreview();
 }
@@ -548,51 +548,51 @@ const char kBrowseFolderEntry[] = "Browse...";
 TFilesSearchFrm::TFilesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
     : TBaseResultSearchFrm(owner, environment) {
     RegisterFilesViewItem();
-    browseForFolderTimer_ = environment.CreateTimer();
-    browseForFolderTimer_->SetEnabled(false);
-    browseForFolderTimer_->SetInterval(1);
-    browseForFolderTimer_->onTimer = [this] { BrowseForFolderTimerTick(); };
+    m_browseForFolderTimer = environment.CreateTimer();
+    m_browseForFolderTimer->SetEnabled(false);
+    m_browseForFolderTimer->SetInterval(1);
+    m_browseForFolderTimer->onTimer = [this] { BrowseForFolderTimerTick(); };
     // The base made its search button and box icons before this frame's part existed.
     LoadSearchButton();
 }
 
 TFilesSearchFrm::~TFilesSearchFrm() {
-    destroying_ = true;
-    browseForFolderTimer_->SetEnabled(false);
+    m_destroying = true;
+    m_browseForFolderTimer->SetEnabled(false);
 }
 
 void TFilesSearchFrm::FinalizeFrame() {
     TBaseResultSearchFrm::FinalizeFrame();
-    browseForFolderTimer_->SetEnabled(false);
+    m_browseForFolderTimer->SetEnabled(false);
 }
 
 void TFilesSearchFrm::FolderListDropDown() {
-    const std::vector<std::string>& items = folderSearchListFrm_.Items();
+    const std::vector<std::string>& items = m_folderSearchListFrm.Items();
     if (std::find(items.begin(), items.end(), kBrowseFolderEntry) == items.end()) {
-        folderSearchListFrm_.AddItem(kBrowseFolderEntry);
+        m_folderSearchListFrm.AddItem(kBrowseFolderEntry);
     }
 }
 
 void TFilesSearchFrm::FolderListSelect(std::int32_t index) {
-    folderSearchListFrm_.SetItemIndex(index);
+    m_folderSearchListFrm.SetItemIndex(index);
     // The selection completes before anything runs.
-    browseForFolderTimer_->SetEnabled(false);
-    browseForFolderTimer_->SetEnabled(true);
+    m_browseForFolderTimer->SetEnabled(false);
+    m_browseForFolderTimer->SetEnabled(true);
 }
 
 void TFilesSearchFrm::BrowseForFolderTimerTick() {
-    browseForFolderTimer_->SetEnabled(false);
-    if (destroying_) {
+    m_browseForFolderTimer->SetEnabled(false);
+    if (m_destroying) {
         return;
     }
-    if (folderSearchListFrm_.RawText() == kBrowseFolderEntry) {
+    if (m_folderSearchListFrm.RawText() == kBrowseFolderEntry) {
         std::string folder;
         if (!Environment().BrowseForFolder(kBrowseFolderTitle, folder)) {
             // Cancelled: no entry stays selected and nothing is searched.
-            folderSearchListFrm_.Reset();
+            m_folderSearchListFrm.Reset();
             return;
         }
-        folderSearchListFrm_.SetText(folder);
+        m_folderSearchListFrm.SetText(folder);
         SaveSearchHistory();
     }
     ScheduleSearch(50, false);
@@ -613,9 +613,9 @@ void TFilesSearchFrm::GetSelectionStatusText(std::string& text) {
 }
 
 void TFilesSearchFrm::ArrangeGroupBoxes() {
-    datePlace_.top = sizePlace_.Bottom() + 4;
-    folderPlace_.top = datePlace_.Bottom() + 4;
-    FindGroupBox().height = folderPlace_.Bottom() + 10;
+    m_datePlace.top = m_sizePlace.Bottom() + 4;
+    m_folderPlace.top = m_datePlace.Bottom() + 4;
+    FindGroupBox().height = m_folderPlace.Bottom() + 10;
     TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 
@@ -630,18 +630,18 @@ const TSearchFrameClass& TFilesSearchFrm::FrameClass() const {
 
 void TFilesSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(folderSearchListFrm_);
-    RegisterSearchControl(dateSearchFrm_);
-    RegisterSearchControl(fileSizeSearchFrm_);
+    RegisterSearchControl(m_folderSearchListFrm);
+    RegisterSearchControl(m_dateSearchFrm);
+    RegisterSearchControl(m_fileSizeSearchFrm);
     const double now = Zem::NowLocal();
-    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
-    searchSubfolders_ = true;
+    m_optionsLink.ShowAsStored();
+    m_searchSubfolders = true;
 }
 
 void TFilesSearchFrm::Activate(TSearchFrm* previousFrame) {
-    indexingDisabledKnown_ = false;
+    m_indexingDisabledKnown = false;
     TBaseResultSearchFrm::Activate(previousFrame);
     Environment().PrioritizeTopic(kFilesTopic);
 }
@@ -655,28 +655,28 @@ void TFilesSearchFrm::SelectFileTypeEntry(std::int32_t entry) {
     if (entry < 0 || entry >= static_cast<std::int32_t>(std::size(kFileTypes))) {
         entry = 0;
     }
-    fileTypeEntry_ = entry;
-    fileTypeText_ = kFileTypes[entry].caption;
+    m_fileTypeEntry = entry;
+    m_fileTypeText = kFileTypes[entry].caption;
     OnQueryTyping(false, std::string());
 }
 
 void TFilesSearchFrm::SetFileTypeText(const std::string& text) {
-    fileTypeEntry_ = -1;
-    fileTypeText_ = text;
+    m_fileTypeEntry = -1;
+    m_fileTypeText = text;
     OnQueryTyping(false, std::string());
 }
 
 void TFilesSearchFrm::FileTypeComboExit() {
-    if (fileTypeEntry_ < 0 && IndexEngine::TrimText(fileTypeText_).empty()) {
+    if (m_fileTypeEntry < 0 && IndexEngine::TrimText(m_fileTypeText).empty()) {
         SelectFileTypeEntry(0);
     }
 }
 
 std::string TFilesSearchFrm::FileTypeValue() const {
-    std::int32_t entry = fileTypeEntry_;
+    std::int32_t entry = m_fileTypeEntry;
     if (entry < 0) {
         for (std::size_t i = 0; i < std::size(kFileTypes); ++i) {
-            if (CompareTextUtf8(fileTypeText_, kFileTypes[i].caption) == 0) {
+            if (CompareTextUtf8(m_fileTypeText, kFileTypes[i].caption) == 0) {
                 entry = static_cast<std::int32_t>(i);
                 break;
             }
@@ -685,19 +685,19 @@ std::string TFilesSearchFrm::FileTypeValue() const {
     if (entry >= 0) {
         return kFileTypes[entry].value;
     }
-    const std::string extension = ExtensionOf(fileTypeText_);
-    return extension.empty() ? fileTypeText_ : extension;
+    const std::string extension = ExtensionOf(m_fileTypeText);
+    return extension.empty() ? m_fileTypeText : extension;
 }
 
 std::string TFilesSearchFrm::FolderValue() {
-    std::string folder = folderSearchListFrm_.GetText();
+    std::string folder = m_folderSearchListFrm.GetText();
     if (folder.empty()) {
         return folder;
     }
     if (folder.back() != '/') {
         folder += '/';
     }
-    if (searchSubfolders_) {
+    if (m_searchSubfolders) {
         folder += '*';
     }
     return folder;
@@ -709,8 +709,8 @@ void TFilesSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back({"FileExtension", FileTypeValue(), true, false, false});
     criteria.push_back({"DocLocation", FolderValue(), false, false, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    query = dateSearchFrm_.AppendClause(query, "FileDate");
-    query = fileSizeSearchFrm_.AppendClause(query, "FileSize");
+    query = m_dateSearchFrm.AppendClause(query, "FileDate");
+    query = m_fileSizeSearchFrm.AppendClause(query, "FileSize");
 }
 
 void TFilesSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -748,12 +748,12 @@ const void* TFilesSearchFrm::GetTableBuilderIdentity() const {
 
 void TFilesSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
-    fileTypeEntry_ = 0;
-    fileTypeText_ = kFileTypes[0].caption;
-    dateSearchFrm_.Reset();
-    if (optionsLink_.Stored()) {
+    m_fileTypeEntry = 0;
+    m_fileTypeText = kFileTypes[0].caption;
+    m_dateSearchFrm.Reset();
+    if (m_optionsLink.Stored()) {
         ArrangeGroupBoxes();
-        optionsLink_.Show(true);
+        m_optionsLink.Show(true);
     }
 }
 

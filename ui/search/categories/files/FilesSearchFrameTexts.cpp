@@ -1,6 +1,6 @@
 // The files tab's captions, texts of an empty list and its link to the options, and its
 // arrange-by entries.
-#include "FilesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
 
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "vcl/Exception.h"
@@ -24,13 +24,13 @@ void TFilesSearchFrm::GetChangeSettingsText(std::string& text) {
 }
 
 bool TFilesSearchFrm::IsIndexingDisabled() {
-    if (indexingDisabledKnown_) {
-        return indexingDisabled_;
+    if (m_indexingDisabledKnown) {
+        return m_indexingDisabled;
     }
     constexpr std::int32_t kDocumentsMask = 8;
-    indexingDisabled_ = NoFolderIndexedFor(kDocumentsMask);
-    indexingDisabledKnown_ = true;
-    return indexingDisabled_;
+    m_indexingDisabled = NoFolderIndexedFor(kDocumentsMask);
+    m_indexingDisabledKnown = true;
+    return m_indexingDisabled;
 }
 
 bool NoFolderIndexedFor(std::int32_t topicMask) {
@@ -45,7 +45,7 @@ bool NoFolderIndexedFor(std::int32_t topicMask) {
 }
 
 void TFilesSearchFrm::BeginSearch(bool update) {
-    indexingDisabledKnown_ = false;
+    m_indexingDisabledKnown = false;
     TBaseResultSearchFrm::BeginSearch(update);
 }
 

@@ -1,16 +1,16 @@
-#include "HistorySearchFrame.h"
+#include "search/categories/history/HistorySearchFrame.h"
 
 #include <cmath>
 
-#include "FilesSearchFrame.h"
-#include "SearchControls.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "search/SearchControls.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "toolkit/images/ShellIcons.h"
 #include "vcl/StringCompare.h"
 
 namespace search::history {
@@ -128,31 +128,31 @@ void THistoryViewItem::LoadFields() {
         std::u16string text;
         if (field.fieldID == Fields::kFavoriteHistoryPageTitle &&
             IndexEngine::GetStoredText(field.value, text)) {
-            name_ = platform::Utf16ToUtf8(text);
+            m_name = platform::Utf16ToUtf8(text);
         } else if (field.fieldID == Fields::kFavoriteHistoryURL &&
                    IndexEngine::GetStoredText(field.value, text)) {
-            address_ = platform::Utf16ToUtf8(text);
+            m_address = platform::Utf16ToUtf8(text);
         } else if (field.fieldID == Fields::kFileDate &&
                    std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
             // The browser crawlers store the visit in local time already.
-            visited_ = std::get<IndexEngine::TDateValue>(field.value).days;
+            m_visited = std::get<IndexEngine::TDateValue>(field.value).days;
         }
     }
 }
 
 std::string THistoryViewItem::HistoryName() const {
     EnsureLoaded();
-    return name_;
+    return m_name;
 }
 
 std::string THistoryViewItem::HistoryURL() const {
     EnsureLoaded();
-    return address_;
+    return m_address;
 }
 
 double THistoryViewItem::VisitDate() const {
     EnsureLoaded();
-    return visited_;
+    return m_visited;
 }
 
 std::string THistoryViewItem::GetHistoryDate() const {
@@ -195,12 +195,12 @@ std::string THistoryPreviewFrm::PreviewTarget(TWebPageViewItem& item) {
 
 void THistoryDetailsFrm::ShowItem(TViewItem& item) {
     auto* page = dynamic_cast<THistoryViewItem*>(&item);
-    ShowDetailText(dateEdt_, page != nullptr ? page->GetHistoryDate() : std::string());
+    ShowDetailText(m_dateEdt, page != nullptr ? page->GetHistoryDate() : std::string());
     TWebPageDetailsFrm::ShowItem(item);
 }
 
 void THistoryDetailsFrm::ClearItem() {
-    ClearDetailText(dateEdt_);
+    ClearDetailText(m_dateEdt);
     TWebPageDetailsFrm::ClearItem();
 }
 
@@ -224,7 +224,7 @@ void THistoryDetailsFrm::Paint(gui::TCanvas& canvas, const gui::TRect& update) {
     canvas.DrawText(labelRect, caption, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
     canvas.font = gui::TFont();
     gui::TRect dateRect{panel.left + labelWidth + kSpacing, panel.top, panel.right, panel.bottom};
-    canvas.DrawText(dateRect, dateEdt_.text,
+    canvas.DrawText(dateRect, m_dateEdt.text,
                     gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX | gui::DT_END_ELLIPSIS);
 }
 

@@ -1,16 +1,16 @@
-#include "MusicSearchFrame.h"
+#include "search/categories/music/MusicSearchFrame.h"
 
 #include <cstdio>
 
-#include "ShellOpen.h"
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
 #include "readers/extractors/CommaText.h"
+#include "search/ShellOpen.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace search::music {
 namespace {
@@ -112,23 +112,23 @@ void TMusicViewItem::LoadFields() {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         switch (field.fieldID) {
             case kDisplayFolderField:
-                folder_ = TextOf(field.value);
+                m_folder = TextOf(field.value);
                 break;
             case kTitleField:
-                title_ = TextOf(field.value);
+                m_title = TextOf(field.value);
                 break;
             case kArtistField:
-                artist_ = TextOf(field.value);
+                m_artist = TextOf(field.value);
                 break;
             case kAlbumField:
-                album_ = TextOf(field.value);
+                m_album = TextOf(field.value);
                 break;
             case kGenreField:
-                genre_ = TextOf(field.value);
+                m_genre = TextOf(field.value);
                 break;
             case kDurationField:
                 if (std::holds_alternative<std::int32_t>(field.value)) {
-                    duration_ = std::max(0, std::get<std::int32_t>(field.value));
+                    m_duration = std::max(0, std::get<std::int32_t>(field.value));
                 }
                 break;
             default:
@@ -139,22 +139,22 @@ void TMusicViewItem::LoadFields() {
 
 std::string TMusicViewItem::Song() const {
     EnsureLoaded();
-    return title_.empty() ? files::FileNameOf(const_cast<TMusicViewItem*>(this)->URL()) : title_;
+    return m_title.empty() ? files::FileNameOf(const_cast<TMusicViewItem*>(this)->URL()) : m_title;
 }
 
 std::string TMusicViewItem::Artist() const {
     EnsureLoaded();
-    return artist_;
+    return m_artist;
 }
 
 std::string TMusicViewItem::Album() const {
     EnsureLoaded();
-    return album_;
+    return m_album;
 }
 
 std::string TMusicViewItem::Genre() const {
     EnsureLoaded();
-    return genre_;
+    return m_genre;
 }
 
 std::string TMusicViewItem::Duration() const {
@@ -163,12 +163,12 @@ std::string TMusicViewItem::Duration() const {
 
 std::int32_t TMusicViewItem::DurationSeconds() const {
     EnsureLoaded();
-    return duration_;
+    return m_duration;
 }
 
 std::string TMusicViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 void TMusicViewItem::GetDetails1(std::string& text) {
@@ -241,15 +241,15 @@ const TSearchFrameClass& TMusicSearchFrm::FrameClass() const {
 
 void TMusicSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(titleSearchListFrm_);
-    RegisterSearchControl(artistSearchListFrm_);
-    RegisterSearchControl(albumSearchListFrm_);
-    RegisterSearchControl(genreSearchListFrm_);
-    RegisterSearchControl(dateSearchFrm_);
+    RegisterSearchControl(m_titleSearchListFrm);
+    RegisterSearchControl(m_artistSearchListFrm);
+    RegisterSearchControl(m_albumSearchListFrm);
+    RegisterSearchControl(m_genreSearchListFrm);
+    RegisterSearchControl(m_dateSearchFrm);
     const double now = Zem::NowLocal();
-    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
+    m_optionsLink.ShowAsStored();
     SetHighlightCustomFieldNames({"MusicTitle", "MusicArtist", "MusicAlbum", "MusicGenre"});
     FillGenres();
 }
@@ -267,12 +267,12 @@ bool TMusicSearchFrm::RefreshResults() {
 void TMusicSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
     criteria.push_back({"Topic", std::to_string(kMusicTopic), false, false, false});
-    criteria.push_back({"MusicTitle", titleSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"MusicArtist", artistSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"MusicAlbum", albumSearchListFrm_.GetText(), true, true, false});
-    criteria.push_back({"MusicGenre", genreSearchListFrm_.GetText(), true, true, false});
+    criteria.push_back({"MusicTitle", m_titleSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({"MusicArtist", m_artistSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({"MusicAlbum", m_albumSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({"MusicGenre", m_genreSearchListFrm.GetText(), true, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    query = dateSearchFrm_.AppendClause(query, "FileDate");
+    query = m_dateSearchFrm.AppendClause(query, "FileDate");
 }
 
 void TMusicSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -309,9 +309,9 @@ const void* TMusicSearchFrm::GetTableBuilderIdentity() const {
 
 void TMusicSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
-    if (optionsLink_.Stored()) {
+    if (m_optionsLink.Stored()) {
         ArrangeGroupBoxes();
-        optionsLink_.Show(true);
+        m_optionsLink.Show(true);
     }
 }
 
@@ -413,7 +413,7 @@ bool TMusicSearchFrm::IsIndexingDisabled() {
 }
 
 void TMusicSearchFrm::FillGenres() {
-    genreSearchListFrm_.SetItems(
+    m_genreSearchListFrm.SetItems(
         Readers::SplitCommaText(Crawlers::GetFileIndexingCtrl().GetMusicGenresText()));
 }
 
@@ -442,7 +442,7 @@ void TMusicSearchFrm::GetSelectionStatusText(std::string& text) {
 }
 
 void TMusicSearchFrm::ArrangeGroupBoxes() {
-    FindGroupBox().height = dateTop_ + dateHeight_ + 10;
+    FindGroupBox().height = m_dateTop + m_dateHeight + 10;
     TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 

@@ -1,17 +1,17 @@
-#include "PicturePreviewFrame.h"
+#include "search/categories/pictures/PicturePreviewFrame.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "PicturesSearchFrame.h"
-#include "graphics/BitmapTools.h"
-#include "graphics/ZemBitmap.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
-#include "images/ShellIcons.h"
-#include "images/Thumbnails.h"
 #include "platform/PictureThumbnail.h"
-#include "render/FormPlacement.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
+#include "toolkit/graphics/BitmapTools.h"
+#include "toolkit/graphics/ZemBitmap.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/images/Thumbnails.h"
+#include "toolkit/render/FormPlacement.h"
 #include "vcl/StringCompare.h"
 
 namespace search::pictures {
@@ -98,33 +98,33 @@ gui::TRect FitPicture(std::int32_t width, std::int32_t height, std::int32_t pane
 class TPicturePreviewFrm::TIcons : public TToolbarImageList {
 public:
     TIcons() {
-        toolkit::LoadApplicationIcon(icons_[0], kNextIcon, 16, 16);
-        toolkit::LoadApplicationIcon(icons_[1], kPreviousIcon, 16, 16);
+        toolkit::LoadApplicationIcon(m_icons[0], kNextIcon, 16, 16);
+        toolkit::LoadApplicationIcon(m_icons[1], kPreviousIcon, 16, 16);
     }
     std::int32_t Count() const override { return 2; }
     void Draw(gui::TCanvas& canvas, std::int32_t x, std::int32_t y,
               std::int32_t index) const override {
-        if (index >= 0 && index < 2 && !icons_[index].Empty()) {
-            canvas.Draw(x, y, icons_[index]);
+        if (index >= 0 && index < 2 && !m_icons[index].Empty()) {
+            canvas.Draw(x, y, m_icons[index]);
         }
     }
 
 private:
-    gui::TIcon icons_[2];
+    gui::TIcon m_icons[2];
 };
 
 TPicturePreviewFrm::TPicturePreviewFrm(TSearchEnvironment& environment, TPreviewThread& thread)
-    : TPreviewFrm(environment, thread), icons_(std::make_unique<TIcons>()) {
+    : TPreviewFrm(environment, thread), m_icons(std::make_unique<TIcons>()) {
     SetPreviewDelay(500);
-    toolbar_.imageList = icons_.get();
-    toolbar_.imageWidth = 16;
-    toolbar_.imageHeight = 16;
-    toolbar_.color = panelColor_;
-    toolbar_.onInvalidate = [this](const gui::TRect&) { Repaint(); };
+    m_toolbar.imageList = m_icons.get();
+    m_toolbar.imageWidth = 16;
+    m_toolbar.imageHeight = 16;
+    m_toolbar.color = m_panelColor;
+    m_toolbar.onInvalidate = [this](const gui::TRect&) { Repaint(); };
     const char* const hints[] = {"Next picture", "Previous picture"};
     for (std::int32_t i = 0; i < 2; ++i) {
-        TToolbarActionButton* button = toolbar_.GetButton(toolbar_.AddButton(std::string()));
-        button->SetImageList(icons_.get());
+        TToolbarActionButton* button = m_toolbar.GetButton(m_toolbar.AddButton(std::string()));
+        button->SetImageList(m_icons.get());
         button->SetImageWidth(16);
         button->SetImageHeight(16);
         button->SetImageIndex(i);
@@ -138,12 +138,12 @@ TPicturePreviewFrm::TPicturePreviewFrm(TSearchEnvironment& environment, TPreview
             }
         };
     }
-    toolbar_.SetBounds(0, 0, toolbar_.GetTotalWidth(), kToolbarHeight);
+    m_toolbar.SetBounds(0, 0, m_toolbar.GetTotalWidth(), kToolbarHeight);
     gui::TRect work;
     toolkit::GetDesktopWorkArea(work);
     if (!work.IsEmpty()) {
-        workWidth_ = work.Width();
-        workHeight_ = work.Height();
+        m_workWidth = work.Width();
+        m_workHeight = work.Height();
     }
     LayoutToolbar();
 }
@@ -151,13 +151,13 @@ TPicturePreviewFrm::TPicturePreviewFrm(TSearchEnvironment& environment, TPreview
 TPicturePreviewFrm::~TPicturePreviewFrm() = default;
 
 void TPicturePreviewFrm::SetWorkArea(std::int32_t width, std::int32_t height) {
-    workWidth_ = width;
-    workHeight_ = height;
+    m_workWidth = width;
+    m_workHeight = height;
 }
 
 void TPicturePreviewFrm::SetItem(std::shared_ptr<TViewItem> item) {
     TPreviewFrm::SetItem(std::move(item));
-    caption_ = kLoadingText;
+    m_caption = kLoadingText;
     Repaint();
 }
 
@@ -167,10 +167,10 @@ std::string TPicturePreviewFrm::ItemFile() const {
 }
 
 TPreviewStatus TPicturePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
-    imagePanelVisible_ = false;
-    SetToolbarVisible(static_cast<bool>(nextHandler_) || static_cast<bool>(previousHandler_));
+    m_imagePanelVisible = false;
+    SetToolbarVisible(static_cast<bool>(m_nextHandler) || static_cast<bool>(m_previousHandler));
     LayoutToolbar();
-    caption_.clear();
+    m_caption.clear();
     TPreviewStatus status = kNotAPicture;
     if (auto* picture = dynamic_cast<TPictureViewItem*>(item.get())) {
         const std::string path = picture->URL();
@@ -193,14 +193,14 @@ TPreviewStatus TPicturePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>
         }
     }
     if (status != kPictureShown) {
-        loaded_ = toolkit::TLayerBitmap();
+        m_loaded = toolkit::TLayerBitmap();
     }
-    image_ = toolkit::TLayerBitmap();
-    imageRect_ = gui::TRect();
-    caption_.clear();
+    m_image = toolkit::TLayerBitmap();
+    m_imageRect = gui::TRect();
+    m_caption.clear();
     FitImage();
-    imageVisible_ = status == kPictureShown;
-    imagePanelVisible_ = true;
+    m_imageVisible = status == kPictureShown;
+    m_imagePanelVisible = true;
     Environment().ShowPreviewControl(Control().NativeWidget());
     Repaint();
     return status;
@@ -215,14 +215,14 @@ TPreviewStatus TPicturePreviewFrm::LoadJpeg(const std::string& path) {
     if (height <= 1) {
         return LoadShellThumbnail(path);
     }
-    lastJpegDivisor_ = JpegScaleDivisor(width, height, workWidth_, workHeight_);
+    m_lastJpegDivisor = JpegScaleDivisor(width, height, m_workWidth, m_workHeight);
     // The longer side reduced by the divisor, whichever way the picture's orientation turns it.
     const std::int32_t longer = std::max(width, height);
-    const std::int32_t side =
-        std::min(kMaxPreviewSide, std::max(1, (longer + lastJpegDivisor_ - 1) / lastJpegDivisor_));
+    const std::int32_t side = std::min(
+        kMaxPreviewSide, std::max(1, (longer + m_lastJpegDivisor - 1) / m_lastJpegDivisor));
     platform::PicturePixels pixels;
     if (!platform::ReadPictureThumbnail(path, side, side, pixels) ||
-        !FlattenOnto(pixels, panelColor_, loaded_)) {
+        !FlattenOnto(pixels, m_panelColor, m_loaded)) {
         return kBadPictureFormat;
     }
     return kPictureShown;
@@ -231,7 +231,7 @@ TPreviewStatus TPicturePreviewFrm::LoadJpeg(const std::string& path) {
 TPreviewStatus TPicturePreviewFrm::LoadBitmap(const std::string& path) {
     platform::PicturePixels pixels;
     if (!platform::ReadPictureThumbnail(path, kMaxPreviewSide, kMaxPreviewSide, pixels) ||
-        !FlattenOnto(pixels, panelColor_, loaded_)) {
+        !FlattenOnto(pixels, m_panelColor, m_loaded)) {
         return kBadPictureFormat;
     }
     return kPictureShown;
@@ -255,91 +255,91 @@ TPreviewStatus TPicturePreviewFrm::LoadShellThumbnail(const std::string& path) {
     }
     toolkit::TZemBitmap picture;
     picture.LoadFromBitmap(thumbnail);
-    loaded_ =
+    m_loaded =
         toolkit::TLayerBitmap(picture.Width(), picture.Height(), toolkit::TPixelFormat::pf24bit);
-    loaded_.Fill(panelColor_);
-    picture.DrawOnBitmap(loaded_, 0, 0);
+    m_loaded.Fill(m_panelColor);
+    picture.DrawOnBitmap(m_loaded, 0, 0);
     return kPictureShown;
 }
 
 void TPicturePreviewFrm::FitImage() {
-    if (loaded_.Width() > 0 && loaded_.Height() > 0) {
+    if (m_loaded.Width() > 0 && m_loaded.Height() > 0) {
         const gui::TRect fitted =
-            FitPicture(loaded_.Width(), loaded_.Height(), panelWidth_, imagePanelHeight_);
-        if ((fitted.Width() != image_.Width() || fitted.Height() != image_.Height()) &&
+            FitPicture(m_loaded.Width(), m_loaded.Height(), m_panelWidth, m_imagePanelHeight);
+        if ((fitted.Width() != m_image.Width() || fitted.Height() != m_image.Height()) &&
             fitted.Width() > 0 && fitted.Height() > 0) {
-            image_.SetSize(fitted.Width(), fitted.Height());
+            m_image.SetSize(fitted.Width(), fitted.Height());
             RenderScaledImage();
         }
-        imageRect_ =
-            gui::Bounds((panelWidth_ - image_.Width()) / 2,
-                        (imagePanelHeight_ - image_.Height()) / 2, image_.Width(), image_.Height());
+        m_imageRect = gui::Bounds((m_panelWidth - m_image.Width()) / 2,
+                                  (m_imagePanelHeight - m_image.Height()) / 2, m_image.Width(),
+                                  m_image.Height());
     }
     Repaint();
 }
 
 void TPicturePreviewFrm::RenderScaledImage() {
     // Resampled once per size of the image, not at every repaint.
-    toolkit::TLayerBitmap copy = loaded_;
-    toolkit::ResizeBitmap(copy, image_, image_.Width(), image_.Height(), 0);
+    toolkit::TLayerBitmap copy = m_loaded;
+    toolkit::ResizeBitmap(copy, m_image, m_image.Width(), m_image.Height(), 0);
     Repaint();
 }
 
 gui::TRect TPicturePreviewFrm::ToolbarRect() const {
-    return gui::Bounds(toolbarLeft_, toolbarTop_, toolbar_.Width(), toolbar_.Height());
+    return gui::Bounds(m_toolbarLeft, m_toolbarTop, m_toolbar.Width(), m_toolbar.Height());
 }
 
 void TPicturePreviewFrm::LayoutToolbar() {
-    toolbarLeft_ = (panelWidth_ - toolbar_.Width()) / 2;
-    toolbarTop_ = panelHeight_ - toolbar_.Height();
-    toolbar_.SetBounds(toolbarLeft_, toolbarTop_, toolbar_.Width(), toolbar_.Height());
+    m_toolbarLeft = (m_panelWidth - m_toolbar.Width()) / 2;
+    m_toolbarTop = m_panelHeight - m_toolbar.Height();
+    m_toolbar.SetBounds(m_toolbarLeft, m_toolbarTop, m_toolbar.Width(), m_toolbar.Height());
     LayoutImagePanel();
 }
 
 void TPicturePreviewFrm::LayoutImagePanel() {
-    imagePanelHeight_ = std::max(
-        0, toolbarVisible_ ? panelHeight_ - toolbar_.Height() - kToolbarGap : panelHeight_);
+    m_imagePanelHeight = std::max(
+        0, m_toolbarVisible ? m_panelHeight - m_toolbar.Height() - kToolbarGap : m_panelHeight);
     FitImage();
 }
 
 void TPicturePreviewFrm::SetPanelSize(std::int32_t width, std::int32_t height) {
-    if (width == panelWidth_ && height == panelHeight_) {
+    if (width == m_panelWidth && height == m_panelHeight) {
         return;
     }
-    panelWidth_ = std::max(0, width);
-    panelHeight_ = std::max(0, height);
+    m_panelWidth = std::max(0, width);
+    m_panelHeight = std::max(0, height);
     LayoutToolbar();
 }
 
 void TPicturePreviewFrm::SetToolbarVisible(bool visible) {
-    if (visible == toolbarVisible_) {
+    if (visible == m_toolbarVisible) {
         return;
     }
-    toolbarVisible_ = visible;
+    m_toolbarVisible = visible;
     LayoutToolbar();
 }
 
 void TPicturePreviewFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>&,
                                            TPreviewStatus status) {
-    loaded_ = toolkit::TLayerBitmap();
-    image_ = toolkit::TLayerBitmap();
-    imageVisible_ = false;
+    m_loaded = toolkit::TLayerBitmap();
+    m_image = toolkit::TLayerBitmap();
+    m_imageVisible = false;
     switch (status) {
         case kNotAPicture:
         case kNoThumbnail:
-            caption_ = kNoPreviewText;
+            m_caption = kNoPreviewText;
             break;
         case kNoPreviewForFormat:
-            caption_ = kNoPreviewForFormatText;
+            m_caption = kNoPreviewForFormatText;
             break;
         case kPictureFileNotFound:
-            caption_ = kFileNotFoundText;
+            m_caption = kFileNotFoundText;
             break;
         case kBadPictureFormat:
-            caption_ = kBadFormatText;
+            m_caption = kBadFormatText;
             break;
         default:
-            caption_.clear();
+            m_caption.clear();
             break;
     }
     Repaint();
@@ -347,34 +347,34 @@ void TPicturePreviewFrm::ShowPreviewStatus(const std::shared_ptr<TViewItem>&,
 
 void TPicturePreviewFrm::ClearPreview() {
     TPreviewFrm::ClearPreview();
-    loaded_ = toolkit::TLayerBitmap();
-    image_ = toolkit::TLayerBitmap();
-    imageVisible_ = false;
-    caption_.clear();
+    m_loaded = toolkit::TLayerBitmap();
+    m_image = toolkit::TLayerBitmap();
+    m_imageVisible = false;
+    m_caption.clear();
     SetToolbarVisible(false);
     Environment().ShowPreviewControl(nullptr);
     Repaint();
 }
 
 void TPicturePreviewFrm::SetNextHandler(THandler handler) {
-    nextHandler_ = std::move(handler);
-    SetToolbarVisible(static_cast<bool>(nextHandler_) || static_cast<bool>(previousHandler_));
+    m_nextHandler = std::move(handler);
+    SetToolbarVisible(static_cast<bool>(m_nextHandler) || static_cast<bool>(m_previousHandler));
 }
 
 void TPicturePreviewFrm::SetPreviousHandler(THandler handler) {
-    previousHandler_ = std::move(handler);
-    SetToolbarVisible(static_cast<bool>(nextHandler_) || static_cast<bool>(previousHandler_));
+    m_previousHandler = std::move(handler);
+    SetToolbarVisible(static_cast<bool>(m_nextHandler) || static_cast<bool>(m_previousHandler));
 }
 
 void TPicturePreviewFrm::NextActionExecute() {
-    if (nextHandler_) {
-        nextHandler_(*this, TPictureViewItem::StaticClass());
+    if (m_nextHandler) {
+        m_nextHandler(*this, TPictureViewItem::StaticClass());
     }
 }
 
 void TPicturePreviewFrm::PreviousActionExecute() {
-    if (previousHandler_) {
-        previousHandler_(*this, TPictureViewItem::StaticClass());
+    if (m_previousHandler) {
+        m_previousHandler(*this, TPictureViewItem::StaticClass());
     }
 }
 
@@ -391,51 +391,51 @@ void TPicturePreviewFrm::ImageContextPopup(gui::TPoint clientPoint) {
     if (file.empty() || files::CheckFileExists(file) != 0) {
         return;
     }
-    const gui::TPoint screen = control_ ? control_->ClientToScreen(clientPoint) : clientPoint;
-    contextMenu_.Show(file, screen);
+    const gui::TPoint screen = m_control ? m_control->ClientToScreen(clientPoint) : clientPoint;
+    m_contextMenu.Show(file, screen);
 }
 
 // ---- the window ----
 
 gui::TWinControl& TPicturePreviewFrm::Control() {
-    if (!control_) {
-        control_ = std::make_unique<gui::TWinControl>(this);
+    if (!m_control) {
+        m_control = std::make_unique<gui::TWinControl>(this);
     }
-    return *control_;
+    return *m_control;
 }
 
 void TPicturePreviewFrm::Repaint() {
-    if (control_) {
-        control_->Invalidate();
+    if (m_control) {
+        m_control->Invalidate();
     }
 }
 
 void TPicturePreviewFrm::Resized() {
-    if (control_) {
-        SetPanelSize(control_->ClientWidth(), control_->ClientHeight());
+    if (m_control) {
+        SetPanelSize(m_control->ClientWidth(), m_control->ClientHeight());
     }
 }
 
 void TPicturePreviewFrm::Paint(gui::TCanvas& canvas, const gui::TRect&) {
-    canvas.brush.color = panelColor_;
-    canvas.FillRect(gui::Bounds(0, 0, panelWidth_, panelHeight_));
-    if (imagePanelVisible_) {
-        if (imageVisible_ && !image_.Empty()) {
+    canvas.brush.color = m_panelColor;
+    canvas.FillRect(gui::Bounds(0, 0, m_panelWidth, m_panelHeight));
+    if (m_imagePanelVisible) {
+        if (m_imageVisible && !m_image.Empty()) {
             gui::TBitmap shown;
-            image_.SaveToBitmap(shown);
-            canvas.Draw(imageRect_.left, imageRect_.top, shown);
+            m_image.SaveToBitmap(shown);
+            canvas.Draw(m_imageRect.left, m_imageRect.top, shown);
         }
-        if (!caption_.empty()) {
+        if (!m_caption.empty()) {
             gui::TRect rect = ImagePanelRect();
             canvas.font.color = gui::clWindowText;
-            canvas.DrawText(rect, caption_, gui::DT_CENTER | gui::DT_VCENTER | gui::DT_SINGLELINE);
+            canvas.DrawText(rect, m_caption, gui::DT_CENTER | gui::DT_VCENTER | gui::DT_SINGLELINE);
         }
     }
-    if (toolbarVisible_ && toolbar_.Width() > 0) {
-        gui::TBitmap strip(toolbar_.Width(), toolbar_.Height());
-        strip.Canvas().brush.color = panelColor_;
-        strip.Canvas().FillRect(gui::Bounds(0, 0, toolbar_.Width(), toolbar_.Height()));
-        toolbar_.Paint(strip.Canvas(), gui::Bounds(0, 0, toolbar_.Width(), toolbar_.Height()));
+    if (m_toolbarVisible && m_toolbar.Width() > 0) {
+        gui::TBitmap strip(m_toolbar.Width(), m_toolbar.Height());
+        strip.Canvas().brush.color = m_panelColor;
+        strip.Canvas().FillRect(gui::Bounds(0, 0, m_toolbar.Width(), m_toolbar.Height()));
+        m_toolbar.Paint(strip.Canvas(), gui::Bounds(0, 0, m_toolbar.Width(), m_toolbar.Height()));
         const gui::TRect place = ToolbarRect();
         canvas.Draw(place.left, place.top, strip);
     }
@@ -450,14 +450,14 @@ bool TPicturePreviewFrm::PaintPreview(gui::TCanvas& canvas, const gui::TRect& re
 }
 
 bool TPicturePreviewFrm::ImageHit(std::int32_t x, std::int32_t y) const {
-    return imageVisible_ && imageRect_.Contains(gui::TPoint{x, y});
+    return m_imageVisible && m_imageRect.Contains(gui::TPoint{x, y});
 }
 
 void TPicturePreviewFrm::MouseDown(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                                    std::int32_t y) {
     const gui::TRect place = ToolbarRect();
-    if (toolbarVisible_ && place.Contains(gui::TPoint{x, y})) {
-        toolbar_.MouseDown(button, shift, x - place.left, y - place.top);
+    if (m_toolbarVisible && place.Contains(gui::TPoint{x, y})) {
+        m_toolbar.MouseDown(button, shift, x - place.left, y - place.top);
         return;
     }
     if (button == gui::TMouseButton::mbRight && ImageHit(x, y)) {
@@ -468,15 +468,15 @@ void TPicturePreviewFrm::MouseDown(gui::TMouseButton button, gui::TShiftState sh
 void TPicturePreviewFrm::MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                                  std::int32_t y) {
     const gui::TRect place = ToolbarRect();
-    if (toolbarVisible_) {
-        toolbar_.MouseUp(button, shift, x - place.left, y - place.top);
+    if (m_toolbarVisible) {
+        m_toolbar.MouseUp(button, shift, x - place.left, y - place.top);
     }
 }
 
 void TPicturePreviewFrm::MouseMove(gui::TShiftState shift, std::int32_t x, std::int32_t y) {
     const gui::TRect place = ToolbarRect();
-    if (toolbarVisible_) {
-        toolbar_.MouseMove(shift, x - place.left, y - place.top);
+    if (m_toolbarVisible) {
+        m_toolbar.MouseMove(shift, x - place.left, y - place.top);
     }
 }
 

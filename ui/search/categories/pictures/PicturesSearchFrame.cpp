@@ -1,16 +1,16 @@
-#include "PicturesSearchFrame.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
-#include "PicturePreviewFrame.h"
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
-#include "render/PublishedTableBuilder.h"
+#include "search/categories/pictures/PicturePreviewFrame.h"
+#include "toolkit/images/ShellIcons.h"
+#include "toolkit/render/PublishedTableBuilder.h"
 
 namespace search::pictures {
 namespace {
@@ -163,21 +163,21 @@ void TPictureViewItem::LoadFields() {
     }
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
-        if (files::ReadFileField(field, path, folder_, size_, modified_)) {
+        if (files::ReadFileField(field, path, m_folder, m_size, m_modified)) {
             continue;
         }
         switch (field.fieldID) {
             case kWidthField:
-                width_ = IntegerOf(field.value);
+                m_width = IntegerOf(field.value);
                 break;
             case kHeightField:
-                height_ = IntegerOf(field.value);
+                m_height = IntegerOf(field.value);
                 break;
             case kDateTakenField:
                 // A day, as the picture's own data gives it (no time zone).
                 if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
                     const double days = std::get<IndexEngine::TDateValue>(field.value).days;
-                    dateTaken_ =
+                    m_dateTaken =
                         days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
                 }
                 break;
@@ -194,7 +194,7 @@ std::string TPictureViewItem::PictureName() const {
 
 std::string TPictureViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 std::string TPictureViewItem::ShortFolder() const {
@@ -203,12 +203,12 @@ std::string TPictureViewItem::ShortFolder() const {
 
 std::string TPictureViewItem::PictureFormat() const {
     EnsureLoaded();
-    return FormatPictureDimensions(width_, height_);
+    return FormatPictureDimensions(m_width, m_height);
 }
 
 std::string TPictureViewItem::PictureSize() const {
     EnsureLoaded();
-    return Zem::FormatFileSize(size_);
+    return Zem::FormatFileSize(m_size);
 }
 
 std::string TPictureViewItem::PictureType() const {
@@ -217,22 +217,22 @@ std::string TPictureViewItem::PictureType() const {
 
 std::string TPictureViewItem::DateModified() const {
     EnsureLoaded();
-    return files::FormatFileDate(modified_);
+    return files::FormatFileDate(m_modified);
 }
 
 std::string TPictureViewItem::DateTaken() const {
     EnsureLoaded();
-    return dateTaken_;
+    return m_dateTaken;
 }
 
 std::int32_t TPictureViewItem::PictureWidth() const {
     EnsureLoaded();
-    return width_;
+    return m_width;
 }
 
 std::int32_t TPictureViewItem::PictureHeight() const {
     EnsureLoaded();
-    return height_;
+    return m_height;
 }
 
 void TPictureViewItem::GetProperties(TItemPropertyList& list) {
@@ -293,12 +293,12 @@ void TPictureDetailsFrm::ShowItem(TViewItem& item) {
 // ---- TPicturesSearchFrm ----
 
 TPicturesSearchFrm::TPicturesSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
-    : TBaseResultSearchFrm(owner, environment), pictureRefreshTimer_(environment.CreateTimer()) {
+    : TBaseResultSearchFrm(owner, environment), m_pictureRefreshTimer(environment.CreateTimer()) {
     RegisterPicturesViewItem();
-    pictureRefreshTimer_->SetInterval(1000);
-    pictureRefreshTimer_->SetEnabled(false);
-    pictureRefreshTimer_->onTimer = [this] { PictureRefreshTimerTimer(); };
-    extractor_.onBitmapReady = [this](toolkit::TThumbnailExtractor&, const gui::TBitmap&, bool) {
+    m_pictureRefreshTimer->SetInterval(1000);
+    m_pictureRefreshTimer->SetEnabled(false);
+    m_pictureRefreshTimer->onTimer = [this] { PictureRefreshTimerTimer(); };
+    m_extractor.onBitmapReady = [this](toolkit::TThumbnailExtractor&, const gui::TBitmap&, bool) {
         ThumbnailReady();
     };
     ResultFrm().TableRenderer().onScroll = [this](toolkit::TZemCustomViewTableRenderer&) {
@@ -308,8 +308,8 @@ TPicturesSearchFrm::TPicturesSearchFrm(vcl::TObject* owner, TSearchEnvironment& 
 }
 
 TPicturesSearchFrm::~TPicturesSearchFrm() {
-    pictureRefreshTimer_->SetEnabled(false);
-    extractor_.onBitmapReady = nullptr;
+    m_pictureRefreshTimer->SetEnabled(false);
+    m_extractor.onBitmapReady = nullptr;
     ResultFrm().TableRenderer().onScroll = nullptr;
 }
 
@@ -319,22 +319,22 @@ const TSearchFrameClass& TPicturesSearchFrm::FrameClass() const {
 
 void TPicturesSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(dateSearchFrm_);
+    RegisterSearchControl(m_dateSearchFrm);
     const double now = Zem::NowLocal();
-    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
+    m_optionsLink.ShowAsStored();
 }
 
 void TPicturesSearchFrm::Activate(TSearchFrm* previousFrame) {
     TBaseResultSearchFrm::Activate(previousFrame);
     Environment().PrioritizeTopic(kPicturesTopic);
-    pictureRefreshTimer_->SetEnabled(true);
+    m_pictureRefreshTimer->SetEnabled(true);
 }
 
 void TPicturesSearchFrm::Deactivate() {
     TBaseResultSearchFrm::Deactivate();
-    pictureRefreshTimer_->SetEnabled(false);
+    m_pictureRefreshTimer->SetEnabled(false);
 }
 
 bool TPicturesSearchFrm::RefreshResults() {
@@ -346,8 +346,8 @@ void TPicturesSearchFrm::BuildIndexQuery(std::string& query) {
     query =
         IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
                                   {{"Topic", std::to_string(kPicturesTopic), false, false, false}});
-    query = dateSearchFrm_.AppendClause(query, "FileDate");
-    query = AddSizeClause(query, sizeIndex_);
+    query = m_dateSearchFrm.AppendClause(query, "FileDate");
+    query = AddSizeClause(query, m_sizeIndex);
 }
 
 void TPicturesSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -371,22 +371,22 @@ const void* TPicturesSearchFrm::GetTableBuilderIdentity() const {
 
 void TPicturesSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
-    sizeIndex_ = kAnySize;
-    if (optionsLink_.Stored()) {
+    m_sizeIndex = kAnySize;
+    if (m_optionsLink.Stored()) {
         ArrangeGroupBoxes();
-        optionsLink_.Show(true);
+        m_optionsLink.Show(true);
     }
 }
 
 bool TPicturesSearchFrm::SearchControlsAreEmpty() {
-    return TBaseResultSearchFrm::SearchControlsAreEmpty() && sizeIndex_ == kAnySize;
+    return TBaseResultSearchFrm::SearchControlsAreEmpty() && m_sizeIndex == kAnySize;
 }
 
 void TPicturesSearchFrm::SetSizeIndex(std::int32_t entry) {
-    if (entry < kAnySize || entry > kLargePictures || entry == sizeIndex_) {
+    if (entry < kAnySize || entry > kLargePictures || entry == m_sizeIndex) {
         return;
     }
-    sizeIndex_ = entry;
+    m_sizeIndex = entry;
     // A changed criterion searches again shortly, as typing does.
     OnQueryTyping(false, std::string());
 }
@@ -463,8 +463,8 @@ void TPicturesSearchFrm::GetSelectionStatusText(std::string& text) {
 }
 
 void TPicturesSearchFrm::ArrangeGroupBoxes() {
-    datePlace_.top = sizePlace_.Bottom() + 4;
-    FindGroupBox().height = datePlace_.Bottom() + 10;
+    m_datePlace.top = m_sizePlace.Bottom() + 4;
+    FindGroupBox().height = m_datePlace.Bottom() + 10;
     TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 
@@ -515,16 +515,16 @@ std::int32_t TPicturesSearchFrm::FirstVisibleWithoutThumbnail() {
 }
 
 void TPicturesSearchFrm::ResultFrmTableRendererScroll() {
-    pictureRefreshTimer_->SetEnabled(false);
-    pictureRefreshTimer_->SetInterval(kThumbnailPause);
-    pictureRefreshTimer_->SetEnabled(true);
+    m_pictureRefreshTimer->SetEnabled(false);
+    m_pictureRefreshTimer->SetInterval(kThumbnailPause);
+    m_pictureRefreshTimer->SetEnabled(true);
 }
 
 void TPicturesSearchFrm::PictureRefreshTimerTimer() {
     if (!ThumbnailsWanted(true)) {
         return;
     }
-    pictureRefreshTimer_->SetEnabled(false);
+    m_pictureRefreshTimer->SetEnabled(false);
     toolkit::TCustomViewGroupedObjectList& list = ResultFrm().List();
     list.BeginUpdate();
     const std::int32_t index = FirstVisibleWithoutThumbnail();
@@ -533,22 +533,22 @@ void TPicturesSearchFrm::PictureRefreshTimerTimer() {
         const std::string url = picture->URL();
         // The entry is remembered only when its extraction starts: while another one runs, the
         // report that comes belongs to the entry remembered then.
-        if (extractor_.Start(url, kThumbnailWidth, kThumbnailHeight)) {
-            thumbnailIndex_ = index;
-            thumbnailUrl_ = url;
+        if (m_extractor.Start(url, kThumbnailWidth, kThumbnailHeight)) {
+            m_thumbnailIndex = index;
+            m_thumbnailUrl = url;
         }
     }
     list.EndUpdate();
-    pictureRefreshTimer_->SetEnabled(true);
+    m_pictureRefreshTimer->SetEnabled(true);
 }
 
 void TPicturesSearchFrm::ThumbnailReady() {
-    const std::int32_t index = thumbnailIndex_;
-    const std::string url = thumbnailUrl_;
-    thumbnailIndex_ = -1;
-    thumbnailUrl_.clear();
+    const std::int32_t index = m_thumbnailIndex;
+    const std::string url = m_thumbnailUrl;
+    m_thumbnailIndex = -1;
+    m_thumbnailUrl.clear();
     if (ThumbnailsWanted(false)) {
-        pictureRefreshTimer_->SetEnabled(false);
+        m_pictureRefreshTimer->SetEnabled(false);
         toolkit::TCustomViewGroupedObjectList& list = ResultFrm().List();
         if (index >= 0 && index < list.GetCount() && !list.IsGroup(index)) {
             auto* picture = dynamic_cast<TPictureViewItem*>(list.GetItem(index));
@@ -557,10 +557,10 @@ void TPicturesSearchFrm::ThumbnailReady() {
                 ResultFrm().TableRenderer().RefreshItem(index);
             }
         }
-        pictureRefreshTimer_->SetInterval(FirstVisibleWithoutThumbnail() >= 0 ? kThumbnailNext
-                                                                              : kThumbnailPause);
+        m_pictureRefreshTimer->SetInterval(FirstVisibleWithoutThumbnail() >= 0 ? kThumbnailNext
+                                                                               : kThumbnailPause);
     }
-    pictureRefreshTimer_->SetEnabled(true);
+    m_pictureRefreshTimer->SetEnabled(true);
 }
 
 // ---- the class ----

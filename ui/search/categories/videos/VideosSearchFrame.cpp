@@ -1,14 +1,14 @@
-#include "VideosSearchFrame.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
-#include "images/ShellIcons.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace search::videos {
 namespace {
@@ -98,18 +98,18 @@ void TVideosViewItem::LoadFields() {
     }
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
-        if (files::ReadFileField(field, path, folder_, size_, modified_)) {
+        if (files::ReadFileField(field, path, m_folder, m_size, m_modified)) {
             continue;
         }
         switch (field.fieldID) {
             case kDurationField:
-                duration_ = std::max(0, IntegerOf(field.value, -1));
+                m_duration = std::max(0, IntegerOf(field.value, -1));
                 break;
             case kWidthField:
-                width_ = IntegerOf(field.value, 0);
+                m_width = IntegerOf(field.value, 0);
                 break;
             case kHeightField:
-                height_ = IntegerOf(field.value, 0);
+                m_height = IntegerOf(field.value, 0);
                 break;
             default:
                 break;
@@ -124,7 +124,7 @@ std::string TVideosViewItem::VideoName() const {
 
 std::string TVideosViewItem::Folder() const {
     EnsureLoaded();
-    return folder_;
+    return m_folder;
 }
 
 std::string TVideosViewItem::ShortFolder() const {
@@ -133,7 +133,7 @@ std::string TVideosViewItem::ShortFolder() const {
 
 std::string TVideosViewItem::VideoSize() const {
     EnsureLoaded();
-    return Zem::FormatFileSize(size_);
+    return Zem::FormatFileSize(m_size);
 }
 
 std::string TVideosViewItem::VideoType() const {
@@ -142,17 +142,17 @@ std::string TVideosViewItem::VideoType() const {
 
 std::string TVideosViewItem::DateModified() const {
     EnsureLoaded();
-    return files::FormatFileDate(modified_);
+    return files::FormatFileDate(m_modified);
 }
 
 std::string TVideosViewItem::Duration() const {
     EnsureLoaded();
-    return FormatVideoDuration(duration_);
+    return FormatVideoDuration(m_duration);
 }
 
 std::string TVideosViewItem::Dimensions() const {
     EnsureLoaded();
-    return FormatVideoDimensions(width_, height_);
+    return FormatVideoDimensions(m_width, m_height);
 }
 
 std::string TVideosViewItem::SizeAndDimensions() const {
@@ -222,12 +222,12 @@ const TSearchFrameClass& TVideosSearchFrm::FrameClass() const {
 
 void TVideosSearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
-    RegisterSearchControl(dateSearchFrm_);
-    RegisterSearchControl(fileSizeSearchFrm_);
+    RegisterSearchControl(m_dateSearchFrm);
+    RegisterSearchControl(m_fileSizeSearchFrm);
     const double now = Zem::NowLocal();
-    dateSearchFrm_.SetRange(2, 2958446, now, now);
+    m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
-    optionsLink_.ShowAsStored();
+    m_optionsLink.ShowAsStored();
 }
 
 void TVideosSearchFrm::Activate(TSearchFrm* previousFrame) {
@@ -244,8 +244,8 @@ void TVideosSearchFrm::BuildIndexQuery(std::string& query) {
     query =
         IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
                                   {{"Topic", std::to_string(kVideosTopic), false, false, false}});
-    query = dateSearchFrm_.AppendClause(query, "FileDate");
-    query = fileSizeSearchFrm_.AppendClause(query, "FileSize");
+    query = m_dateSearchFrm.AppendClause(query, "FileDate");
+    query = m_fileSizeSearchFrm.AppendClause(query, "FileSize");
 }
 
 void TVideosSearchFrm::GetLayoutTableDefinition(std::string& text) {
@@ -279,9 +279,9 @@ const void* TVideosSearchFrm::GetTableBuilderIdentity() const {
 
 void TVideosSearchFrm::ResetSearchControls() {
     TBaseResultSearchFrm::ResetSearchControls();
-    if (optionsLink_.Stored()) {
+    if (m_optionsLink.Stored()) {
         ArrangeGroupBoxes();
-        optionsLink_.Show(true);
+        m_optionsLink.Show(true);
     }
 }
 
@@ -346,8 +346,8 @@ void TVideosSearchFrm::GetSelectionStatusText(std::string& text) {
 }
 
 void TVideosSearchFrm::ArrangeGroupBoxes() {
-    datePlace_.top = sizePlace_.Bottom() + 4;
-    FindGroupBox().height = datePlace_.Bottom() + 10;
+    m_datePlace.top = m_sizePlace.Bottom() + 4;
+    FindGroupBox().height = m_datePlace.Bottom() + 10;
     TBaseResultSearchFrm::ArrangeGroupBoxes();
 }
 
