@@ -214,6 +214,22 @@ bool MoveFile(const char* from, const char* to) {
     return true;
 }
 
+bool MoveFileReplacing(const char* from, const char* to) {
+    if (::rename(from, to) == 0) {
+        return true;
+    }
+    if (errno != EXDEV) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    // Another file system: the copy takes the target's place, then the source goes.
+    if (!CopyFile(from, to, false)) {
+        return false;
+    }
+    ::unlink(from);
+    return true;
+}
+
 namespace {
 int g_folderFlushFault = 0;
 }  // namespace

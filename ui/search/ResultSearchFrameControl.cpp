@@ -1,6 +1,7 @@
 #include "search/ResultSearchFrameControl.h"
 
 #include "search/ResultSearchFrame.h"
+#include "toolkit/render/DropSource.h"
 
 namespace search {
 
@@ -33,6 +34,11 @@ TResultSearchFrameControl::TResultSearchFrameControl(TBaseResultSearchFrm& frame
 }
 
 TResultSearchFrameControl::~TResultSearchFrameControl() {
+    if (TCustomFileDetailsFrm* details = m_frame.CurrentDetails()) {
+        details->onInvalidate = nullptr;
+        details->waitForDragStart = nullptr;
+        details->clientToScreen = nullptr;
+    }
     TFileDetailCommanderOperationFrm& strip = m_frame.FileDetailCommanderOperationFrm();
     strip.onInvalidate = nullptr;
     strip.cursorPos = nullptr;
@@ -88,6 +94,14 @@ gui::TRect TResultSearchFrameControl::PartRect(TPart part) const {
             return m_frame.ArrangeToolsRect();
         case TPart::previewTools:
             return m_frame.PreviewToolsRect();
+        case TPart::details: {
+            const TCustomFileDetailsFrm* details = m_frame.CurrentDetails();
+            const gui::TRect place = m_frame.DetailsPanelRect();
+            if (details == nullptr || !m_frame.DetailsPanelVisible() || place.IsEmpty()) {
+                return gui::TRect{};
+            }
+            return gui::Bounds(place.left, place.top, details->Width(), details->Height());
+        }
         case TPart::none:
             break;
     }
@@ -102,6 +116,8 @@ gui::TControlHandler* TResultSearchFrameControl::Handler(TPart part) const {
             return &m_frame.ArrangeByTools();
         case TPart::previewTools:
             return &m_frame.PreviewTools();
+        case TPart::details:
+            return PartRect(TPart::details).IsEmpty() ? nullptr : m_frame.CurrentDetails();
         case TPart::none:
             break;
     }
@@ -110,7 +126,7 @@ gui::TControlHandler* TResultSearchFrameControl::Handler(TPart part) const {
 
 TResultSearchFrameControl::TPart TResultSearchFrameControl::PartAt(gui::TPoint p) const {
     // The toolbars stand in the headers; the strip lies over the band under the result box's.
-    for (TPart part : {TPart::arrangeBy, TPart::previewTools, TPart::strip}) {
+    for (TPart part : {TPart::arrangeBy, TPart::previewTools, TPart::strip, TPart::details}) {
         if (PartRect(part).Contains(p)) {
             return part;
         }
@@ -155,9 +171,33 @@ std::string TResultSearchFrameControl::HintAt(gui::TPoint p) const {
     return m_frame.PreviewCaptionRect().Contains(p) ? m_frame.PreviewCaptionHint() : std::string();
 }
 
+void TResultSearchFrameControl::ConnectDetails() {
+    TCustomFileDetailsFrm* details = m_frame.CurrentDetails();
+    if (details == nullptr) {
+        return;
+    }
+    details->onInvalidate = [this](const gui::TRect& r) {
+        const gui::TRect at = PartRect(TPart::details);
+        m_control.InvalidateRect(gui::OffsetRect(r, at.left, at.top));
+    };
+    details->waitForDragStart = [this](gui::TPoint p) {
+        const gui::TRect at = PartRect(TPart::details);
+        return toolkit::WaitForDragStart(m_control.NativeWidget(), p.x + at.left, p.y + at.top);
+    };
+    details->clientToScreen = [this](gui::TPoint p) {
+        const gui::TRect at = PartRect(TPart::details);
+        return m_control.ClientToScreen(gui::TPoint{p.x + at.left, p.y + at.top});
+    };
+}
+
 void TResultSearchFrameControl::MouseDown(gui::TMouseButton button, gui::TShiftState shift,
                                           std::int32_t x, std::int32_t y) {
     m_captured = PartAt(gui::TPoint{x, y});
+    m_keyPart = m_captured;
+    if (m_captured == TPart::details) {
+        m_control.SetFocus();
+        ConnectDetails();
+    }
     if (gui::TControlHandler* handler = Handler(m_captured)) {
         const gui::TRect at = PartRect(m_captured);
         handler->MouseDown(button, shift, x - at.left, y - at.top);
@@ -171,6 +211,28 @@ void TResultSearchFrameControl::MouseUp(gui::TMouseButton button, gui::TShiftSta
     if (gui::TControlHandler* handler = Handler(part)) {
         const gui::TRect at = PartRect(part);
         handler->MouseUp(button, shift, x - at.left, y - at.top);
+    }
+}
+
+void TResultSearchFrameControl::DblClick(gui::TMouseButton button, gui::TShiftState shift,
+                                         std::int32_t x, std::int32_t y) {
+    const TPart part = PartAt(gui::TPoint{x, y});
+    if (part != TPart::details) {
+        return;
+    }
+    if (gui::TControlHandler* handler = Handler(part)) {
+        ConnectDetails();
+        const gui::TRect at = PartRect(part);
+        handler->DblClick(button, shift, x - at.left, y - at.top);
+    }
+}
+
+void TResultSearchFrameControl::KeyPress(char32_t& key) {
+    if (m_keyPart != TPart::details) {
+        return;
+    }
+    if (gui::TControlHandler* handler = Handler(TPart::details)) {
+        handler->KeyPress(key);
     }
 }
 

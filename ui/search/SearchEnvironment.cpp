@@ -3,6 +3,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "gui/Control.h"
+#include "platform/SaveFileDialog.h"
 #include "platform/Time.h"
 #include "readers/extractors/DocumentConverterThread.h"
 #include "search/DocumentConverter.h"
@@ -76,6 +77,17 @@ bool TSearchEnvironment::BrowseForFolder(const std::string& title, std::string& 
     }
     folder = browser.directory;
     return !folder.empty();
+}
+
+bool TSearchEnvironment::ChooseSaveFile(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& filters,
+    const std::string& fileName, std::string& path) {
+    platform::SaveFileDialogOptions options;
+    options.title = title;
+    options.filters = filters;
+    options.fileName = fileName;
+    options.overwritePrompt = true;
+    return platform::RunSaveFileDialog(options, path);
 }
 
 void TSearchEnvironment::OpenURLInBrowser(const std::string& url) {

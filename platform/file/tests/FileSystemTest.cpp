@@ -74,6 +74,28 @@ TEST(FileSystemTest, SearchesListMatchingEntriesInNameOrder) {
     EXPECT_EQ(GetLastError(), kErrorPathNotFound);
 }
 
+TEST(FileSystemTest, AReplacingMoveTakesTheTargetsPlaceAlsoFromAnotherFileSystem) {
+    platformtest::TempFolder folder;
+    std::ofstream(folder / "old") << "old contents";
+    std::ofstream(folder / "new") << "new";
+    ASSERT_TRUE(MoveFileReplacing((folder / "new").c_str(), (folder / "old").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "old"), 3u);
+    // The memory file system is another one than the temporary folder's on most machines: the
+    // move is then a copy and a delete.
+    const std::filesystem::path other =
+        std::filesystem::path("/dev/shm") / ("vrel-move-" + std::to_string(::getpid()));
+    std::ofstream(other) << "from elsewhere";
+    ASSERT_TRUE(std::filesystem::exists(other));
+    ASSERT_TRUE(MoveFileReplacing(other.c_str(), (folder / "old").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(std::filesystem::file_size(folder / "old"), 14u);
+    // A missing source fails and leaves the target alone.
+    EXPECT_FALSE(MoveFileReplacing((folder / "none").c_str(), (folder / "old").c_str()));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(std::filesystem::file_size(folder / "old"), 14u);
+}
+
 TEST(FileSystemTest, CopyMoveAndFreeSpace) {
     platformtest::TempFolder folder;
     std::ofstream(folder / "a") << "data";

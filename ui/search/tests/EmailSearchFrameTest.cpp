@@ -13,6 +13,7 @@
 #include "search/MailCompose.h"
 #include "search/ShellOpen.h"
 #include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/EmailDetailsFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/MboxEmailCommander.h"
 #include "search/categories/email/OutlookExpressMessages.h"
@@ -238,17 +239,18 @@ TEST_F(EmailSearchFrameTest, AMessageIsFoundByBodyWordAndShowsItsHeaders) {
     EXPECT_EQ(details.FromEdt().text, report->EmailFrom());
     // The attachment names the crawler stored with the message.
     EXPECT_EQ(report->AttachmentNames(), std::vector<std::string>{"tides.txt"});
-    EXPECT_EQ(details.AttachmentsEdt().text, "tides.txt");
+    EXPECT_EQ(details.AttachmentKeys(), std::vector<std::string>{"tides.txt"});
     EXPECT_TRUE(tides->AttachmentNames().empty());
-    // The attachments' line was cut off under the frame's two lines: the frame now grows by it
-    // (and tells its host), and shrinks back for a result without attachments.
+    // The attachments' panel below the header lines: the frame grows by it (and tells its
+    // host), and shrinks back for a result without attachments.
     std::int32_t resized = 0;
     details.onResize = [&resized](TCustomFileDetailsFrm&) { ++resized; };
     details.ShowItem(*report);
-    EXPECT_GT(details.Height(), TPanelDetailsFrm::kFrameHeight);
-    // The panel is high enough for the line to be painted.
-    EXPECT_LE(details.Left(2).editRect.bottom, details.LeftBounds().Height());
+    EXPECT_TRUE(details.AttachmentsPanelVisible());
+    EXPECT_EQ(details.AttachmentsPanelRect().top, TPanelDetailsFrm::kFrameHeight);
+    EXPECT_EQ(details.Height(), details.AttachmentsPanelRect().bottom);
     details.ShowItem(*tides);
+    EXPECT_FALSE(details.AttachmentsPanelVisible());
     EXPECT_EQ(details.Height(), TPanelDetailsFrm::kFrameHeight);
     EXPECT_EQ(resized, 1);
 }
@@ -326,10 +328,19 @@ TEST_F(EmailSearchFrameTest, TheOrdersGroupBySenderSubjectAndType) {
 
 TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
     MakeFrame();
+    // The user hid the criteria.
+    if (frame->FindGroupBox().visible) {
+        frame->OptionsLinkClick();
+    }
+    ASSERT_FALSE(frame->FindGroupBox().visible);
     frame->SetQueryText("@EmailFrom=\"erin@example.org\"");
     Settle();
     EXPECT_EQ(frame->QuerySearchListFrm().GetText(), "");
     EXPECT_EQ(frame->FromSearchListFrm().GetText(), "erin@example.org");
+    // The criterion that now filters shows, without the user's choice being stored.
+    EXPECT_TRUE(frame->FindGroupBox().visible);
+    EXPECT_FALSE(
+        App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsMoreOptionsAvailable));
     ASSERT_FALSE(Subjects().empty());
     for (TEmailViewItem* item : Items()) {
         EXPECT_EQ(item->EmailFrom(), "Erin Ember") << item->Subject();
@@ -671,6 +682,90 @@ TEST_F(MboxCommanderTest, CommandersOfferOnlyWhatTheyCarryOut) {
         }
         EXPECT_EQ(offered, c.offered) << c.subject;
     }
+}
+
+TEST_F(MboxCommanderTest, TheDetailsAttachmentsOpenSaveAndGiveTheirContent) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    TEmailViewItem& chart = Listed("Lighthouse chart");
+    TEmailDetailsFrm details;
+    details.SetBounds(0, 0, 900, details.Height());
+    details.SetItem(&chart);
+    std::vector<std::string> captions;
+    for (const TAttachmentListEntry& entry : details.Attachments()) {
+        captions.push_back(entry.caption + "|" + entry.subItem);
+    }
+    // As the crawler stored them; the attached message has an extension of its own.
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Reef survey.eml|", "chart.png|", "../../notes.txt|"}));
+    const auto pointOf = [&details](const std::string& key) {
+        const std::vector<std::string> keys = details.AttachmentKeys();
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        EXPECT_NE(at, keys.end()) << key;
+        const gui::TRect& cell =
+            details.Attachments().at(static_cast<std::size_t>(at - keys.begin())).bounds;
+        return gui::TPoint{details.AttachmentListRect().left + cell.left + 4,
+                           details.AttachmentListRect().top + cell.top + 4};
+    };
+    // A double click opens the attachment with the desktop's program, from a temporary file.
+    const gui::TPoint picture = pointOf("chart.png");
+    details.MouseDown(gui::TMouseButton::mbLeft, 0, picture.x, picture.y);
+    details.DblClick(gui::TMouseButton::mbLeft, 0, picture.x, picture.y);
+    ASSERT_EQ(sandbox->started.size(), 1u);
+    const std::string opened = sandbox->started[0].back();
+    EXPECT_EQ(fs::path(opened).filename(), "chart.png");
+    const std::string pictureBytes = FileText(opened);
+    EXPECT_EQ(pictureBytes.substr(1, 3), "PNG");
+    // Enter opens the selected one, found by the name the message gives it (the one stored);
+    // that name cannot climb out of the temporary folder.
+    const gui::TPoint notes = pointOf("../../notes.txt");
+    details.MouseDown(gui::TMouseButton::mbLeft, 0, notes.x, notes.y);
+    char32_t enter = U'\r';
+    details.KeyPress(enter);
+    EXPECT_EQ(enter, 0u);
+    ASSERT_EQ(sandbox->started.size(), 2u);
+    const fs::path notesPath = sandbox->started[1].back();
+    EXPECT_EQ(notesPath.parent_path().parent_path(), fs::path(opened).parent_path().parent_path());
+    // The drag's content: the attachment's bytes.
+    details.MouseDown(gui::TMouseButton::mbLeft, 0, picture.x, picture.y);
+    std::unique_ptr<vcl::TStream> content = details.GetAttachmentContent();
+    ASSERT_NE(content, nullptr);
+    std::string read(static_cast<std::size_t>(content->GetSize()), '\0');
+    content->Read(read.data(), static_cast<std::int32_t>(read.size()));
+    EXPECT_EQ(read, pictureBytes);
+    content.reset();
+    // Save as, from the context menu: the chooser proposes the name with the file's type.
+    std::int32_t menus = 0;
+    gui::SetPopupTrackerForTesting(
+        [&menus](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+            ++menus;
+            EXPECT_EQ(entries.size(), 1u);
+            return TEmailDetailsFrm::kSaveAsCommand;
+        });
+    environment.saveAnswer = m_home + "kept.png";
+    details.MouseDown(gui::TMouseButton::mbRight, 0, picture.x, picture.y);
+    EXPECT_EQ(menus, 1);
+    ASSERT_EQ(environment.saveRequests.size(), 1u);
+    EXPECT_EQ(environment.saveRequests[0].fileName, "chart.png");
+    ASSERT_EQ(environment.saveRequests[0].filters.size(), 2u);
+    EXPECT_EQ(environment.saveRequests[0].filters[0].second, "*");
+    EXPECT_EQ(environment.saveRequests[0].filters[1].second, "*.png");
+    EXPECT_EQ(FileText(m_home + "kept.png"), pictureBytes);
+    // A cancelled chooser saves nothing.
+    environment.saveAnswer.clear();
+    details.MouseDown(gui::TMouseButton::mbRight, 0, picture.x, picture.y);
+    EXPECT_EQ(environment.saveRequests.size(), 2u);
+    // No menu without a selection.
+    details.MouseDown(gui::TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_EQ(details.SelectedAttachment(), -1);
+    details.MouseDown(gui::TMouseButton::mbRight, 0, 1, 1);
+    EXPECT_EQ(menus, 2);
+    gui::SetPopupTrackerForTesting(nullptr);
+    // With the mail file gone, the attachment cannot be had: the user is told.
+    fs::remove(m_profile + "Mail/Local Folders/Inbox");
+    details.MouseDown(gui::TMouseButton::mbLeft, 0, picture.x, picture.y);
+    EXPECT_EQ(details.GetAttachmentContent(), nullptr);
+    EXPECT_EQ(environment.errors, std::vector<std::string>{kCannotOpenAttachmentText});
 }
 
 TEST_F(MboxCommanderTest, MenuKeysAndActionStripOfferTheCommandersActions) {

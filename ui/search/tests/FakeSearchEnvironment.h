@@ -149,6 +149,13 @@ public:
         return !browseAnswer.empty();
     }
     void OpenURLInBrowser(const std::string& url) override { openedUrls.push_back(url); }
+    bool ChooseSaveFile(const std::string& title,
+                        const std::vector<std::pair<std::string, std::string>>& filters,
+                        const std::string& fileName, std::string& path) override {
+        saveRequests.push_back({title, filters, fileName});
+        path = saveAnswer;
+        return !saveAnswer.empty();
+    }
 
     // Moves the clock on, firing every timer that falls due on the way, in time order.
     void Advance(std::uint64_t ms) {
@@ -194,6 +201,14 @@ public:
     std::string browseAnswer;
     std::vector<std::string> browseTitles;
     std::vector<std::string> openedUrls;
+    // What the save-file chooser was asked, and what it answers (empty: cancelled).
+    struct TSaveRequest {
+        std::string title;
+        std::vector<std::pair<std::string, std::string>> filters;
+        std::string fileName;
+    };
+    std::vector<TSaveRequest> saveRequests;
+    std::string saveAnswer;
 };
 
 inline TFakeTimer::~TFakeTimer() {

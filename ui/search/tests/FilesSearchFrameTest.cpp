@@ -21,6 +21,7 @@
 #include "readers/extractors/DocumentFileInfo.h"
 #include "search/RegisteredSearchFrames.h"
 #include "search/SearchTexts.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace search::files {
 namespace {
@@ -436,9 +437,13 @@ TEST_F(FilesSearchFrameTest,
     environment.Advance(2000);
     const std::vector<std::string> byType = Shown();
     ASSERT_FALSE(byType.empty());
-    // Type names from the MIME database; an unknown extension in capitals.
+    // Type names from the MIME database (its wording differs between its versions and the
+    // programs that add to it); an unknown extension in capitals.
     EXPECT_EQ(byType[0], "[Type: BIN File]");
-    EXPECT_NE(std::find(byType.begin(), byType.end(), "[Type: OpenDocument Text]"), byType.end());
+    std::string odtType;
+    toolkit::GetFileTypeName(".odt", odtType);
+    EXPECT_NE(odtType, "ODT File");
+    EXPECT_NE(std::find(byType.begin(), byType.end(), "[Type: " + odtType + "]"), byType.end());
     SavePicture("files-by-type.png");
 
     frame->SetLayoutType(TLayoutType::ltDetailed);

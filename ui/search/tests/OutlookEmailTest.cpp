@@ -21,6 +21,7 @@
 #include "platform/RegistryStore.h"
 #include "search/ShellOpen.h"
 #include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/EmailDetailsFrame.h"
 #include "search/categories/email/EmailSearchFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/OutlookMessages.h"
@@ -256,35 +257,136 @@ TEST_F(OutlookEmailTest, TheDetailsListTheMessagesAttachmentsAndHoldTheMessageWh
     CrawlAndList();
     struct TCase {
         const char* subject;
-        const char* shown;
+        std::vector<std::string> shown;
         std::vector<std::string> keys;
     };
     const TCase cases[] = {
         // The file and the attached message, in table order, by record key.
-        {"Budget review", "figures.txt, Inner note", {"AB01", "AA01"}},
-        {"Inner note", "deep.txt", {"AA02"}},
+        {"Budget review", {"figures.txt", "Inner note.msg"}, {"AB01", "AA01"}},
+        {"Inner note", {"deep.txt"}, {"AA02"}},
         // An attachment that is a file lists nothing of its own.
-        {"figures.txt", "n/a", {}},
-        {"Plain one", "n/a", {}},
-        {"Forecast", "n/a", {}},
+        {"figures.txt", {}, {}},
+        {"Plain one", {}, {}},
+        // Its only attachment is the picture its body shows.
+        {"Forecast", {}, {}},
+    };
+    const auto captions = [](const TEmailDetailsFrm& frame) {
+        std::vector<std::string> shown;
+        for (const TAttachmentListEntry& entry : frame.Attachments()) {
+            shown.push_back(entry.caption + entry.subItem);
+        }
+        return shown;
     };
     TEmailDetailsFrm details;
     for (const TCase& c : cases) {
         details.ShowItem(Listed(c.subject));
-        EXPECT_EQ(details.AttachmentsEdt().text, c.shown) << c.subject;
+        EXPECT_EQ(captions(details), c.shown) << c.subject;
         EXPECT_EQ(details.AttachmentKeys(), c.keys) << c.subject;
+        // Without attachments the panel is hidden and the frame ends at its top.
+        EXPECT_EQ(details.AttachmentsPanelVisible(), !c.shown.empty()) << c.subject;
+        EXPECT_EQ(details.Height(), c.shown.empty() ? details.AttachmentsPanelRect().top
+                                                    : details.AttachmentsPanelRect().bottom)
+            << c.subject;
         // The message stays open while the item is shown; a file attachment's own message too.
         EXPECT_NE(GetDetailsMessage(), nullptr) << c.subject;
     }
+    // The attached message without an extension shows as a message.
+    details.ShowItem(Listed("Budget review"));
+    ASSERT_EQ(details.Attachments().size(), 2u);
+    EXPECT_EQ(details.Attachments()[1].subItem, ".msg");
+    EXPECT_EQ(details.Attachments()[0].subItem, "");
     details.ClearItem();
     EXPECT_EQ(GetDetailsMessage(), nullptr);
     EXPECT_TRUE(details.AttachmentKeys().empty());
+    EXPECT_FALSE(details.AttachmentsPanelVisible());
     // Without a provider, as on a desktop without one: nothing is held or listed.
     MailReaders::SetMapiProvider(nullptr);
     details.ShowItem(Listed("Budget review"));
     EXPECT_EQ(GetDetailsMessage(), nullptr);
-    EXPECT_EQ(details.AttachmentsEdt().text, "n/a");
+    EXPECT_TRUE(details.Attachments().empty());
     MailReaders::SetMapiProvider(&m_provider);
+}
+
+TEST_F(OutlookEmailTest, SevenAttachmentsThreeToARowShowInTwoRows) {
+    for (int i = 0; i < 7; ++i) {
+        auto part = Message("0023").AddAttachment();
+        part->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+        part->Set(MailReaders::PR_RECORD_KEY,
+                  MailReaders::TEntryIdBytes{0xE0, static_cast<unsigned char>(i)});
+        part->Set(MailReaders::PR_ATTACH_LONG_FILENAME, "part" + std::to_string(i) + ".txt");
+        part->Set(MailReaders::PR_ATTACH_EXTENSION, std::string(".txt"));
+        part->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "part");
+    }
+    Message("0023").Set(MailReaders::PR_HASATTACH, true);
+    CrawlAndList();
+    TEmailDetailsFrm details;
+    details.ShowItem(Listed("Plain one"));
+    ASSERT_EQ(details.Attachments().size(), 7u);
+    const gui::TRect first = details.Attachments()[0].bounds;
+    const std::int32_t cell = first.Width() + TEmailDetailsFrm::kAttachmentCellGap;
+    // Room for three cells and a half.
+    details.SetBounds(0, 0, details.AttachmentListRect().left + 3 * cell + cell / 2,
+                      details.Height());
+    EXPECT_EQ(details.Attachments()[3].bounds.left, 0);
+    EXPECT_EQ(details.Attachments()[3].bounds.top, first.Height());
+    EXPECT_EQ(details.Attachments()[6].bounds.top, 2 * first.Height());
+    // Three rows of entries, two shown: the list is two rows and its frame high.
+    EXPECT_EQ(details.AttachmentListRect().Height(),
+              2 * first.Height() + TEmailDetailsFrm::kAttachmentListFrame);
+    EXPECT_EQ(details.Height(), details.AttachmentsPanelRect().bottom);
+    const gui::TRect list = details.AttachmentListRect();
+    const auto at = [&](std::size_t k) {
+        const gui::TRect& b = details.Attachments()[k].bounds;
+        return details.AttachmentAt(gui::TPoint{list.left + b.left + 2, list.top + b.top + 2});
+    };
+    EXPECT_EQ(at(4), 4);
+    // The seventh lies under the rows shown and cannot be reached.
+    EXPECT_EQ(at(6), -1);
+    // Wide enough for all of them: one row.
+    details.SetBounds(0, 0, details.AttachmentListRect().left + 8 * cell, details.Height());
+    EXPECT_EQ(details.AttachmentListRect().Height(),
+              first.Height() + TEmailDetailsFrm::kAttachmentListFrame);
+    EXPECT_EQ(at(6), 6);
+}
+
+TEST_F(OutlookEmailTest, TheDetailsMessagesFileAttachmentsAnswerTheBodysPictureAddresses) {
+    auto chart = Message("0021").AddAttachment();
+    chart->Set(MailReaders::PR_ATTACH_METHOD, std::int32_t{MailReaders::ATTACH_BY_VALUE});
+    chart->Set(MailReaders::PR_RECORD_KEY, MailReaders::TEntryIdBytes{0xC1});
+    chart->Set(MailReaders::PR_ATTACH_LONG_FILENAME, std::string("chart.png"));
+    chart->Set(MailReaders::PR_ATTACH_CONTENT_ID_W, std::u16string(u"Chart@mail"));
+    chart->Set(MailReaders::PR_ATTACH_MIME_TAG, std::string("image/png"));
+    chart->SetStream(MailReaders::PR_ATTACH_DATA_BIN, "PNG-bytes");
+    CrawlAndList();
+    std::string mimeType;
+    std::string data;
+    // Nothing is held before a message is shown.
+    EXPECT_FALSE(ServeDetailsAttachment("cid:Chart@mail", mimeType, data));
+    TEmailDetailsFrm details;
+    details.ShowItem(Listed("Budget review"));
+    struct TCase {
+        const char* url;
+        bool served;
+    };
+    const TCase cases[] = {
+        {"cid:Chart@mail", true},
+        {"CID:<Chart@mail>", true},
+        // The content ID is compared exactly.
+        {"cid:chart@mail", false},
+        {"cid:none@mail", false},
+        {"file:Chart@mail", false},
+        {"cid:", false},
+    };
+    for (const TCase& c : cases) {
+        data.clear();
+        EXPECT_EQ(ServeDetailsAttachment(c.url, mimeType, data), c.served) << c.url;
+        if (c.served) {
+            EXPECT_EQ(data, "PNG-bytes") << c.url;
+            EXPECT_EQ(mimeType, "image/png") << c.url;
+        }
+    }
+    details.ClearItem();
+    EXPECT_FALSE(ServeDetailsAttachment("cid:Chart@mail", mimeType, data));
 }
 
 TEST_F(OutlookEmailTest, TheFolderPickerListsTheStoresAndTheirMailFolders) {

@@ -43,6 +43,8 @@ bool FindNextFile(HANDLE search, FindData* data);
 bool CopyFile(const char* from, const char* to, bool failIfExists);
 // Renames within one file system; an existing target fails with kErrorAlreadyExists.
 bool MoveFile(const char* from, const char* to);
+// Moves a file, replacing an existing target; across file systems by a copy.
+bool MoveFileReplacing(const char* from, const char* to);
 // Makes the entries of a folder durable (after a rename or a new file in it).
 bool FlushFolder(const char* path);
 // Fault injection for tests: while `error` (an errno value) is not 0, FlushFolder fails with it.

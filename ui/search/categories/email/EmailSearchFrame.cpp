@@ -14,6 +14,7 @@
 #include "search/ContextualCommanderOperation.h"
 #include "search/DesktopClipboard.h"
 #include "search/categories/email/EmailContentExtractor.h"
+#include "search/categories/email/EmailDetailsFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/MboxEmailCommander.h"
 #include "search/categories/email/OutlookMessages.h"
@@ -578,68 +579,6 @@ void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& resu
     }
 }
 
-// ---- TEmailDetailsFrm ----
-
-TEmailDetailsFrm::TEmailDetailsFrm()
-    : TPanelDetailsFrm({"From:", "To:", "Attachments:"}, {"Date:", "Folder:"}) {}
-
-void TEmailDetailsFrm::ShowItem(TViewItem& item) {
-    auto* mail = dynamic_cast<TEmailViewItem*>(&item);
-    ShowDetailText(FromEdt(), mail != nullptr ? mail->EmailFrom() : std::string());
-    ShowDetailText(ToEdt(), mail != nullptr ? mail->EmailTo() : std::string());
-    ShowDetailText(DateEdt(), mail != nullptr ? mail->DateReceived() : std::string());
-    ShowDetailText(FolderEdt(), mail != nullptr ? mail->Folder() : std::string());
-    SetDetailsMessage(nullptr);
-    m_attachmentKeys.clear();
-    std::vector<std::string> names;
-    if (mail != nullptr && MailClientOfLocation(mail->URL()) == kOutlookMail) {
-        // The Outlook message is opened again to list what it holds now.
-        // A messaging error leaves the list empty.
-        try {
-            std::string storeID;
-            ReadResultStoreID(*mail, storeID);
-            const TThreadMapiSessionUse use;
-            auto found = std::make_unique<TOutlookResult>();
-            const bool file = mail->IsAttachment() && !mail->IsMessage();
-            if (OpenOutlookResult(mail->URL(), storeID, file, *found)) {
-                SetDetailsMessage(std::move(found));
-            }
-            if (!file && GetDetailsMessage() != nullptr) {
-                for (const TListedAttachment& attachment :
-                     ListDetailsAttachments(*GetDetailsMessage())) {
-                    names.push_back(attachment.title);
-                    m_attachmentKeys.push_back(attachment.key);
-                }
-            }
-        } catch (const MailReaders::EZemMapiError&) {
-            SetDetailsMessage(nullptr);
-            names.clear();
-            m_attachmentKeys.clear();
-        }
-    } else if (mail != nullptr) {
-        names = mail->AttachmentNames();
-        m_attachmentKeys = names;
-    }
-    std::string attachments;
-    for (const std::string& name : names) {
-        attachments += (attachments.empty() ? "" : ", ") + name;
-    }
-    ShowDetailText(AttachmentsEdt(), attachments);
-    // The attachments' line shows for a message that has some: the frame grows by that line.
-    const std::int32_t line = Left(2).editRect.top - Left(1).editRect.top;
-    SetBounds(0, 0, Width(), kFrameHeight + (attachments.empty() ? 0 : line));
-}
-
-TEmailDetailsFrm::~TEmailDetailsFrm() {
-    SetDetailsMessage(nullptr);
-}
-
-void TEmailDetailsFrm::ClearItem() {
-    TPanelDetailsFrm::ClearItem();
-    m_attachmentKeys.clear();
-    SetDetailsMessage(nullptr);
-}
-
 // ---- TEmailSearchFrm ----
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
@@ -703,6 +642,11 @@ void TEmailSearchFrm::SetQueryText(const std::string& text) {
         if (field != nullptr && field->FieldName() == "EmailFrom" && !field->Value().empty()) {
             QuerySearchListFrm().SetText(std::string());
             m_fromSearchListFrm.SetText(field->Value());
+            // The sender narrows the search: it shows (no criterion filters unseen), for this
+            // time only.
+            if (!FindGroupBox().visible) {
+                m_optionsLink.Show(true);
+            }
             SaveSearchHistory();
             ScheduleSearch(0, false);
             return;
@@ -1026,7 +970,11 @@ const TEmailSearchFrameClass& EmailSearchFrameClass() {
 
 void RegisterEmailViewItem() {
     files::RegisterViewItemOnce<TEmailViewItem>(kEmailsTopic);
-    AddPreviewScheme(kInlineImageScheme, &ServeInlineImage);
+    // The message's own pictures first, then those of the Outlook message the details hold.
+    AddPreviewScheme(kInlineImageScheme, [](const std::string& url, std::string& mimeType,
+                                            std::string& data) {
+        return ServeInlineImage(url, mimeType, data) || ServeDetailsAttachment(url, mimeType, data);
+    });
 }
 
 // ---- TEmailPreviewFrm ----

@@ -50,13 +50,21 @@ void SetInlineImages(TInlineImages images) {
     Images() = std::move(images);
 }
 
-bool ServeInlineImage(const std::string& url, std::string& mimeType, std::string& data) {
+bool ContentIdOfUrl(const std::string& url, std::string& id) {
     const std::string prefix = std::string(kInlineImageScheme) + ":";
     if (url.size() <= prefix.size() ||
         vcl::AsciiLowerCase(url.substr(0, prefix.size())) != prefix) {
         return false;
     }
-    const std::string id = ContentIdOf(url.substr(prefix.size()));
+    id = ContentIdOf(url.substr(prefix.size()));
+    return !id.empty();
+}
+
+bool ServeInlineImage(const std::string& url, std::string& mimeType, std::string& data) {
+    std::string id;
+    if (!ContentIdOfUrl(url, id)) {
+        return false;
+    }
     std::lock_guard<std::mutex> hold(ImagesLock());
     const auto found = Images().find(id);
     if (found == Images().end()) {

@@ -197,7 +197,10 @@ std::string TMBOXEmailViewItemCommander::SavePartToTemp(const std::string& name)
         }
     } else if (!name.empty()) {
         for (const auto& candidate : message->GetParts()) {
-            if (PartName(*candidate) == name) {
+            // The name as the message gives it (the crawler stores that one), or as it is
+            // written out.
+            const auto* binary = dynamic_cast<const TMBOXMessageBinaryBodyPart*>(candidate.get());
+            if (PartName(*candidate) == name || (binary != nullptr && binary->Name == name)) {
                 part = candidate.get();
                 break;
             }

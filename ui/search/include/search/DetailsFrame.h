@@ -59,6 +59,12 @@ public:
     gui::TColor color = gui::clWindow;
     // Told after the frame's size changed (the search frame follows its height).
     std::function<void(TCustomFileDetailsFrm&)> onResize;
+    // Given by the window that shows the frame: repaints a part of the frame (frame
+    // coordinates); whether a press at a frame point becomes a drag; a frame point on the
+    // screen.
+    std::function<void(const gui::TRect&)> onInvalidate;
+    std::function<bool(gui::TPoint)> waitForDragStart;
+    std::function<gui::TPoint(gui::TPoint)> clientToScreen;
 
     // Fills the frame's colour; the categories paint their fields over it.
     void Paint(gui::TCanvas& canvas, const gui::TRect& update) override;

@@ -1,8 +1,9 @@
 // The window control of a result search frame: it paints the frame's result box and preview pane
 // (captions, band, action strip, toolbars, details and bevel) as the frame lays them out, hosts
 // the result list and the preview's own widget as child controls where the layout puts them, and
-// hands the mouse to the action strip and the two toolbars under it (their hints shown as the
-// control's tip). UI thread only.
+// hands the mouse to the action strip, the two toolbars (their hints shown as the control's
+// tip) and the details under it, and the keys to the details after they were pressed. UI thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -34,16 +35,21 @@ public:
                    std::int32_t y) override;
     void MouseUp(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
                  std::int32_t y) override;
+    void DblClick(gui::TMouseButton button, gui::TShiftState shift, std::int32_t x,
+                  std::int32_t y) override;
+    void KeyPress(char32_t& key) override;
     void MouseLeave() override;
     void Resized() override;
 
 private:
     // The parts of the frame that take the mouse.
-    enum class TPart : std::uint8_t { none, strip, arrangeBy, previewTools };
+    enum class TPart : std::uint8_t { none, strip, arrangeBy, previewTools, details };
     TPart PartAt(gui::TPoint p) const;
     gui::TRect PartRect(TPart part) const;
     gui::TControlHandler* Handler(TPart part) const;
     void Leave(TPart part);
+    // The shown details frame gets what it asks of the window (repaints, drags, the screen).
+    void ConnectDetails();
     // The hint of what lies under a point: a toolbar button's, the preview caption's whole text.
     std::string HintAt(gui::TPoint p) const;
 
@@ -52,6 +58,8 @@ private:
     void* m_preview = nullptr;
     TPart m_hover = TPart::none;
     TPart m_captured = TPart::none;
+    // The part pressed last: the keys go to it.
+    TPart m_keyPart = TPart::none;
 };
 
 }  // namespace search

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace IndexEngine {
 class TDesktopIndex;
@@ -67,6 +69,11 @@ public:
     virtual std::int32_t ExtensionIndexingMode(const std::string& extension);
     // The folder browser (file-system folders only): true with the folder chosen.
     virtual bool BrowseForFolder(const std::string& title, std::string& folder);
+    // The save-file chooser proposing a file name, with filters (caption and pattern, "*" for
+    // every file): true with the path chosen.
+    virtual bool ChooseSaveFile(const std::string& title,
+                                const std::vector<std::pair<std::string, std::string>>& filters,
+                                const std::string& fileName, std::string& path);
     // Opens a web page in the user's browser.
     virtual void OpenURLInBrowser(const std::string& url);
     // A web category has nothing to open (no address): where its page would show, the text.

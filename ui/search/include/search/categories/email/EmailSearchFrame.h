@@ -139,26 +139,6 @@ public:
 // are 1 or 0, which no page begins with); true when it did.
 bool SkipAttachmentFlag(vcl::TStream& stream);
 
-// From and to on the left; date, folder and importance on the right.
-class TEmailDetailsFrm : public TPanelDetailsFrm {
-public:
-    TEmailDetailsFrm();
-    ~TEmailDetailsFrm() override;
-    void ShowItem(TViewItem& item) override;
-    TDetailEdit& FromEdt() { return Left(0).edit; }
-    TDetailEdit& ToEdt() { return Left(1).edit; }
-    TDetailEdit& DateEdt() { return Right(0).edit; }
-    TDetailEdit& FolderEdt() { return Right(1).edit; }
-    TDetailEdit& AttachmentsEdt() { return Left(2).edit; }
-    void ClearItem() override;
-    // The key of every listed attachment, at its place in the list: an Outlook attachment's
-    // record key, a Thunderbird or Eudora attachment's name.
-    const std::vector<std::string>& AttachmentKeys() const { return m_attachmentKeys; }
-
-private:
-    std::vector<std::string> m_attachmentKeys;
-};
-
 // The rows' importance icon (low or high only) and attachment icon (a message with
 // attachments); the flag cell stays empty.
 class TEmailsTableBuilder : public TItemTableBuilder<TEmailViewItem> {

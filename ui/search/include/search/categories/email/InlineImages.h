@@ -27,6 +27,9 @@ TInlineImages InlineImagesOf(const std::string& rawMessage);
 // The pictures of the message previewed last, in place of the ones before.
 void SetInlineImages(TInlineImages images);
 
+// The content ID of a "cid:" address (angle brackets taken off); false for another address.
+bool ContentIdOfUrl(const std::string& url, std::string& id);
+
 // Answers "cid:<content ID>" with a picture of the message previewed last; false otherwise.
 bool ServeInlineImage(const std::string& url, std::string& mimeType, std::string& data);
 
