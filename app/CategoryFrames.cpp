@@ -90,6 +90,7 @@ shell::TCriterion TextCriterion(const char* caption, search::TSearchListFrm& lis
     for (const std::string& item : list.Items()) {
         criterion.choices.push_back(item);
     }
+    criterion.text = list.GetText();
     criterion.changed = [&list](std::int32_t, const std::string& text) { list.TypeText(text); };
     return criterion;
 }

@@ -37,6 +37,30 @@ namespace shell = platform::shell;
 
 namespace {
 
+// Whether the window shows other criteria texts than the screen holds.
+bool ShownCriteriaDiffer(const std::vector<std::pair<std::string, std::string>>& shown,
+                         const shell::TCategoryScreen& screen) {
+    if (shown.size() != screen.criteria.size()) {
+        return true;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const shell::TCriterion& criterion = screen.criteria[i];
+        std::string text;
+        if (criterion.control != nullptr) {
+            text = criterion.controlText ? criterion.controlText() : std::string();
+        } else if (criterion.editable && !criterion.text.empty()) {
+            text = criterion.text;
+        } else if (criterion.selected >= 0 &&
+                   static_cast<std::size_t>(criterion.selected) < criterion.choices.size()) {
+            text = criterion.choices[static_cast<std::size_t>(criterion.selected)];
+        }
+        if (shown[i].second != text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The class name a category's frame is stored under in StartupTab ("TFilesSearchFrm").
 std::string FrameClassName(const std::string& identifier) {
     std::string name = identifier == "theweb" ? "TheWeb" : identifier;
@@ -709,6 +733,13 @@ void TMainFrm::ActivateCategory(std::int32_t index) {
 void TMainFrm::ShowFrameResults(std::int32_t index) {
     ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
     m_window->SetQuery(index, frame.QueryText());
+    // A query may fill criteria (a sender term fills the e-mails tab's sender): the window's
+    // criteria show what the frame now searches for.
+    shell::TCategoryScreen screen;
+    if (m_window->HasCategoryScreen(index) && frame.Screen(screen) &&
+        ShownCriteriaDiffer(m_window->Criteria(index), screen)) {
+        m_window->SetCategoryScreen(index, screen);
+    }
     if (m_window->HasCategoryScreen(index)) {
         // The frame draws its own results; the status bar names what it found.
         UpdateStatusText();

@@ -2,7 +2,9 @@
 // committed profile: found through the window's command line and the automation, whose report
 // gives each message's own headers.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <memory>
@@ -141,8 +143,14 @@ TEST_F(MailCategoryFramesTest, TheContactsTabReportsAContactsAddressAndPhones) {
 TEST_F(MailCategoryFramesTest, ASenderTermFillsTheEmailsTabsSenderCriterion) {
     m_frm->ExecuteCommandLine({"emails", "@EmailFrom=\"carol@example.org\""});
     ASSERT_EQ(m_frm->ActiveCategory(), "emails");
-    // The term went to the sender criterion, not to the query box.
+    // The term went to the sender criterion, not to the query box, and the window shows it.
     EXPECT_EQ(m_frm->Window().Query(m_frm->ActiveCategoryIndex()), "");
+    const auto criteria = m_frm->Window().Criteria(m_frm->ActiveCategoryIndex());
+    const auto from = std::find_if(
+        criteria.begin(), criteria.end(),
+        [](const std::pair<std::string, std::string>& c) { return c.first == "From"; });
+    ASSERT_NE(from, criteria.end());
+    EXPECT_EQ(from->second, "carol@example.org");
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
     ASSERT_EQ(kernel.ExecuteSearch(tabEmails, "@EmailFrom=\"carol@example.org\""), platform::S_OK);
     std::string xml;

@@ -775,6 +775,9 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
             box->addItem(Text(choice));
         }
         box->setCurrentIndex(criterion.selected);
+        if (criterion.editable && !criterion.text.empty()) {
+            box->setEditText(Text(criterion.text));
+        }
         const std::size_t number = page.criteria.size();
         page.criteria.emplace_back();
         Impl::TCriterionBox& added = page.criteria.back();

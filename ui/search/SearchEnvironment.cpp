@@ -1,8 +1,11 @@
 #include "search/SearchEnvironment.h"
 
+#include <filesystem>
+
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "gui/Control.h"
+#include "platform/ProgramFolders.h"
 #include "platform/SaveFileDialog.h"
 #include "platform/Time.h"
 #include "readers/extractors/DocumentConverterThread.h"
@@ -87,6 +90,12 @@ bool TSearchEnvironment::ChooseSaveFile(
     options.filters = filters;
     options.fileName = fileName;
     options.overwritePrompt = true;
+    // The user's documents folder, as the desktop's other programs begin there.
+    std::error_code error;
+    const std::string documents = platform::XdgUserFolder("DOCUMENTS");
+    options.startFolder = !documents.empty() && std::filesystem::is_directory(documents, error)
+                              ? documents
+                              : platform::HomeFolder();
     return platform::RunSaveFileDialog(options, path);
 }
 

@@ -15,6 +15,7 @@
 #include "MailCrawlerTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/contacts/ThunderbirdContacts.h"
+#include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 
 namespace search::contacts {
@@ -220,10 +221,28 @@ TEST_F(ContactsSearchFrameTest, AContactWithAnAddressFindsTheEmailsItSent) {
           TCase{kActionFindReceivedEmails, true}, TCase{9999, false}}) {
         EXPECT_EQ(commander->CanExecute(c.action, {}), c.ann) << c.action;
     }
+    // The contact's own menu (not a file's): open cannot run; its find entry searches the
+    // e-mails tab for what the contact sent.
+    std::vector<std::pair<std::string, bool>> shown;
+    gui::SetPopupTrackerForTesting(
+        [&shown](const std::vector<gui::TPopupEntry>& entries, gui::TPoint) {
+            for (const gui::TPopupEntry& entry : entries) {
+                shown.emplace_back(entry.separator ? "-" : entry.caption, entry.enabled);
+            }
+            return static_cast<std::int32_t>(kActionFindReceivedEmails);
+        });
+    ann->ShowPopupMenu(gui::TPoint{});
+    gui::SetPopupTrackerForTesting(nullptr);
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"&Open", false}, {"-", false},   {"&New message", true}, {"&Find e-mails from", true},
+        {"-", false},     {"&Copy", true}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(category, "emails");
+    EXPECT_EQ(query, "@EmailFrom=\"ann@example.org\"");
+    category.clear();
     TActionResult result;
     commander->Execute(kActionFindReceivedEmails, result, {});
     EXPECT_EQ(category, "emails");
-    EXPECT_EQ(query, "@EmailFrom=\"ann@example.org\"");
     // Carl has no address: nothing to write to or search for.
     if (carl->Email().empty()) {
         std::unique_ptr<TViewItemCommander> none = carl->CreateCommander();

@@ -123,6 +123,8 @@ struct TCriterion {
     std::vector<std::string> choices;
     std::int32_t selected = 0;
     bool editable = false;
+    // The text an editable box shows when it is made (empty: its selected choice).
+    std::string text;
     // A choice picked (its index; -1 for typed text) with the text shown.
     std::function<void(std::int32_t choice, const std::string& text)> changed;
     // Date fields beside the choices (days since 1899-12-30, the time of day left out): how many

@@ -290,6 +290,17 @@ void TContactsViewItem::GetActions(TContextualCommanderOperationList& list) {
                                     "Find e-mails from");
 }
 
+void TContactsViewItem::ShowPopupMenu(gui::TPoint screenPoint) {
+    TViewItemCommanderPopupMenu menu(*this);
+    menu.AddAction(kActionOpen, "&Open");
+    menu.AddSeparator();
+    menu.AddAction(kActionNewMessage, "&New message");
+    menu.AddAction(kActionFindReceivedEmails, "&Find e-mails from");
+    menu.AddSeparator();
+    menu.AddAction(kActionCopy, "&Copy");
+    menu.Popup(screenPoint);
+}
+
 // ---- TContactViewItemCommander ----
 
 bool TContactViewItemCommander::CanExecute(std::int32_t actionId, const TActionArgs&) {

@@ -48,6 +48,8 @@ public:
     const TPreviewFrameClass* GetPreviewFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
+    // Open, new message, find the e-mails received from the contact, copy the address.
+    void ShowPopupMenu(gui::TPoint screenPoint) override;
 
     std::string Contact() const;
     std::string CompanyName() const;
