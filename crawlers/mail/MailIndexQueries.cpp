@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "appconfig/AppConfig.h"
 #include "crawlers/CrawlerServices.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
+#include "readers/oe/OutlookExpressStore.h"
+#include "vcl/Strings.h"
 
 namespace Crawlers {
 
@@ -101,6 +104,41 @@ void DeleteDocuments(const std::vector<std::int32_t>& ids) {
     for (std::int32_t id : ids) {
         index.DeleteDocument(id);
     }
+}
+
+std::string BuildDefaultIdentityClause(const std::string& identity, const std::string& folder,
+                                       const std::string& freeText,
+                                       const std::vector<TQueryCriterion>& criteria) {
+    const std::string initial =
+        App::GetAppConfig().UserSection().GetString(App::UserKeys::InitialDefaultIdentity);
+    if (identity != initial) {
+        return {};
+    }
+    // The same search without the identity: the older messages carry none.
+    std::vector<TQueryCriterion> legacy;
+    for (const TQueryCriterion& criterion : criteria) {
+        if (criterion.fieldName != FieldNames::kEmailOEIdentity) {
+            legacy.push_back(criterion);
+        }
+    }
+    legacy.push_back({FieldNames::kEmailType, "1", false, true, false});
+    if (!folder.empty()) {
+        const bool delimited =
+            folder.find('*') != std::string::npos || folder.back() == '/' || folder.back() == '\\';
+        legacy.push_back(
+            {FieldNames::kDocLocation, delimited ? folder : folder + "/", false, true, false});
+    }
+    Readers::TDBXFileReader reader;
+    vcl::TStringList ids;
+    reader.GetIdentities(ids);
+    // Messages record their identity by its user name.
+    for (std::int32_t i = 0; i < ids.GetCount(); ++i) {
+        legacy.push_back({FieldNames::kEmailOEIdentity, reader.GetIdentityUserName(ids.Get(i)),
+                          false, true, true});
+    }
+    const std::string clause = ComposeQuery(freeText, legacy);
+    const std::string query = ComposeQuery(freeText, criteria);
+    return query.empty() ? clause : "(" + query + ") OR (" + clause + ")";
 }
 
 }  // namespace Crawlers

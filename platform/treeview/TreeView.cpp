@@ -156,6 +156,7 @@ protected:
 
 public:
     bool pressing_ = false;
+    void HandleOwnKey(QKeyEvent* event) { QTreeWidget::keyPressEvent(event); }
 
 protected:
 private:
@@ -275,6 +276,80 @@ void TreeView::Select(Node* node) {
 
 void TreeView::Expand(Node* node) {
     ItemOf(node)->setExpanded(true);
+}
+
+bool TreeView::IsExpanded(Node* node) const {
+    return ItemOf(node)->isExpanded();
+}
+
+void TreeView::PressKey(Key key) {
+    // Left and Right as the desktop trees have them, whatever the style says: Left folds an
+    // unfolded node, else goes to its parent; Right unfolds a folded node, else goes to its
+    // first child.
+    QTreeWidgetItem* current = impl_->tree->currentItem();
+    if (key == Key::left || key == Key::right) {
+        if (current == nullptr) {
+            return;
+        }
+        const bool open = current->isExpanded() && current->childCount() > 0;
+        if (key == Key::left) {
+            if (open) {
+                current->setExpanded(false);
+            } else if (current->parent() != nullptr) {
+                impl_->tree->setCurrentItem(current->parent());
+            }
+        } else if (current->childCount() > 0) {
+            if (open) {
+                impl_->tree->setCurrentItem(current->child(0));
+            } else {
+                current->setExpanded(true);
+            }
+        }
+        return;
+    }
+    Qt::Key code = Qt::Key_unknown;
+    switch (key) {
+        case Key::up:
+            code = Qt::Key_Up;
+            break;
+        case Key::down:
+            code = Qt::Key_Down;
+            break;
+        case Key::left:
+        case Key::right:
+            return;
+        case Key::pageUp:
+            code = Qt::Key_PageUp;
+            break;
+        case Key::pageDown:
+            code = Qt::Key_PageDown;
+            break;
+        case Key::home:
+            code = Qt::Key_Home;
+            break;
+        case Key::end:
+            code = Qt::Key_End;
+            break;
+    }
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(impl_->tree, &press);
+}
+
+void TreeView::TypeCharacter(char32_t& key) {
+    if (key == 0) {
+        return;
+    }
+    const QString text = QString::fromUcs4(&key, 1);
+    if (onKeyPress) {
+        onKeyPress(key);
+        if (key == 0) {
+            return;
+        }
+    }
+    // The view's own handling only (onKeyPress has had the character).
+    QKeyEvent press(QEvent::KeyPress, key == U' ' ? Qt::Key_Space : Qt::Key_unknown, Qt::NoModifier,
+                    text);
+    impl_->tree->HandleOwnKey(&press);
 }
 
 void TreeView::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,

@@ -50,7 +50,7 @@ std::string MailCrawlerTest::MakeThunderbirdProfile() {
 
 std::int32_t MailCrawlerTest::AddMail(const std::string& uri, const std::string& location,
                                       std::int32_t emailType, const std::string& identity,
-                                      double emailDate) {
+                                      double emailDate, const std::string& words) {
     TDesktopIndexCustomFieldsListWrapper fields(m_index->Definitions(), {Fields::kDisplayFolder});
     fields.AddField(Fields::kTopic, std::int64_t{6});
     fields.AddField(MailFields::kEmailType, std::int64_t{emailType});
@@ -64,6 +64,11 @@ std::int32_t MailCrawlerTest::AddMail(const std::string& uri, const std::string&
     }
     if (emailDate != 0) {
         fields.AddField(MailFields::kEmailDate, TDateValue{emailDate});
+    }
+    if (!words.empty()) {
+        return m_index->AddDocumentFromStrings(
+            platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields,
+            ExtractKeywords(words, kMiniKeywordExtractor, nullptr), nullptr);
     }
     return m_index->AddDocument(platform::Utf8ToUtf16(uri), nullptr, 45000, 0, &fields, nullptr,
                                 nullptr);

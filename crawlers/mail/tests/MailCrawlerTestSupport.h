@@ -19,10 +19,11 @@ protected:
     std::string MakeThunderbirdProfile();
 
     // A mail document: its URI, its DocLocation (with the mail location keywords), topic 6,
-    // the mail type, EmailIsAttachment from whether the URI holds "|"; an identity when given.
+    // the mail type, EmailIsAttachment from whether the URI holds "|"; an identity when given;
+    // the words as its text when given.
     std::int32_t AddMail(const std::string& uri, const std::string& location,
                          std::int32_t emailType = 3, const std::string& identity = {},
-                         double emailDate = 0);
+                         double emailDate = 0, const std::string& words = {});
 
     // The index still holds the document.
     bool Exists(std::int32_t id);

@@ -67,4 +67,54 @@ TEST(TreeViewTest, PressesAndKeysReachTheOwner) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST(TreeViewTest, KeysHandedOnMoveFoldAndFindAsTheViewsOwn) {
+    ASSERT_TRUE(gui::EnsureHeadlessApplication());
+    platform::TreeView tree;
+    tree.SetBounds(0, 0, 200, 200);
+    tree.Show();
+    auto* root = tree.AddNode(nullptr, "Root");
+    auto* alpha = tree.AddNode(root, "Alpha");
+    auto* inner = tree.AddNode(alpha, "Inner");
+    auto* beta = tree.AddNode(root, "Beta");
+    tree.Expand(root);
+    tree.Expand(alpha);
+    tree.Select(root);
+    using Key = platform::TreeView::Key;
+    struct TStep {
+        Key key;
+        platform::TreeView::Node* selected;
+        bool alphaOpen;
+    };
+    // Right: into an unfolded node, else unfold; Left: fold an unfolded node, else to the
+    // parent; Down and Up over the nodes that show.
+    const TStep steps[] = {
+        {Key::right, alpha, true}, {Key::right, inner, true}, {Key::right, inner, true},
+        {Key::left, alpha, true},  {Key::left, alpha, false}, {Key::down, beta, false},
+        {Key::up, alpha, false},   {Key::right, alpha, true}, {Key::end, beta, true},
+        {Key::home, root, true},
+    };
+    for (const TStep& step : steps) {
+        tree.PressKey(step.key);
+        EXPECT_EQ(tree.Selected(), step.selected) << static_cast<int>(step.key);
+        EXPECT_EQ(tree.IsExpanded(alpha), step.alphaOpen) << static_cast<int>(step.key);
+    }
+    // A character goes to the owner first; one it lets through finds a node by its letter.
+    std::u32string keys;
+    tree.onKeyPress = [&](char32_t& key) {
+        keys.push_back(key);
+        if (key == U'x') {
+            key = 0;
+        }
+    };
+    char32_t typed = U'x';
+    tree.TypeCharacter(typed);
+    EXPECT_EQ(typed, 0u);
+    EXPECT_EQ(tree.Selected(), root);
+    typed = U'b';
+    tree.TypeCharacter(typed);
+    EXPECT_EQ(typed, U'b');
+    EXPECT_EQ(tree.Selected(), beta);
+    EXPECT_EQ(keys, U"xb");
+}
+
 }  // namespace

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 
 #include "EmailTestSupport.h"
@@ -1154,6 +1156,64 @@ TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLi
     }
 }
 
+// The messages that the initial identity's store held before identities were recorded carry
+// none: with that identity chosen they are found beside its own, in the folder chosen and
+// matching the words, and never another client's.
+TEST_F(OutlookExpressCommanderTest, TheInitialIdentityAlsoFindsItsMessagesWithoutIdentity) {
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    const std::int32_t legacy =
+        AddMail("legacy:1", "Local Folders/Inbox/legacy1", 1, {}, 0, "quokkaberry zebrafinch");
+    const std::int32_t legacyWithoutWord =
+        AddMail("legacy:2", "Local Folders/Inbox/legacy2", 1, {}, 0, "wombat");
+    const std::int32_t legacyElsewhere =
+        AddMail("legacy:3", "Local Folders/Sent Items/legacy3", 1, {}, 0, "zebrafinch");
+    const std::int32_t thunderbird =
+        AddMail("thunderbird:4", "Local Folders/Inbox/4", 3, {}, 0, "zebrafinch");
+    const auto choose = [&](const std::string& value) {
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        toolkit::TTreeNode* node = picker.TreeView().FindByValue(value);
+        ASSERT_NE(node, nullptr) << value;
+        picker.TreeView().Tree().View().PressForTesting(node->view);
+        ASSERT_EQ(picker.IdentityName(), "Main Identity");
+    };
+    const auto found = [&]() {
+        std::string query;
+        frame->BuildIndexQuery(query);
+        std::vector<std::int32_t> ids;
+        EXPECT_TRUE(m_index->Search(platform::Utf8ToUtf16(query), &ids)) << query;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto with = [](std::vector<std::int32_t> ids, std::vector<std::int32_t> more) {
+        ids.insert(ids.end(), more.begin(), more.end());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    App::TAppConfigUserConfigSection& user = App::GetAppConfig().UserSection();
+    frame->QuerySearchListFrm().SetText("");
+    choose("@Main Identity\\Local Folders\\Inbox");
+    // Another identity is the initial one: the identity's own messages only.
+    user.SetString(App::UserKeys::InitialDefaultIdentity, "Someone Else");
+    const std::vector<std::int32_t> own = found();
+    ASSERT_FALSE(own.empty());
+    user.SetString(App::UserKeys::InitialDefaultIdentity, "Main Identity");
+    EXPECT_EQ(found(), with(own, {legacy, legacyWithoutWord}));
+    // With words: only the messages that hold them.
+    frame->QuerySearchListFrm().SetText("zebrafinch");
+    EXPECT_EQ(found(), (std::vector<std::int32_t>{legacy}));
+    // The identity as a whole: its messages of every folder.
+    frame->QuerySearchListFrm().SetText("");
+    choose("@Main Identity\\");
+    user.SetString(App::UserKeys::InitialDefaultIdentity, "Someone Else");
+    const std::vector<std::int32_t> all = found();
+    EXPECT_GT(all.size(), own.size());
+    user.SetString(App::UserKeys::InitialDefaultIdentity, "Main Identity");
+    const std::vector<std::int32_t> allWithLegacy = found();
+    EXPECT_EQ(allWithLegacy, with(all, {legacy, legacyWithoutWord, legacyElsewhere}));
+    EXPECT_EQ(std::find(allWithLegacy.begin(), allWithLegacy.end(), thunderbird),
+              allWithLegacy.end());
+}
+
 TEST_F(OutlookExpressCommanderTest, ThePreviewShowsTheStoredBodyOrSaysWhyNot) {
     std::string mimeType;
     EXPECT_EQ(ExtractPreview(Listed("Party invitation"), mimeType),
@@ -1233,6 +1293,120 @@ protected:
     search::testing::TFakeClockEnvironment environment;
     std::unique_ptr<TEmailSearchFrm> frame;
 };
+
+TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSearch) {
+    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    tree.EnsureLoaded();
+    toolkit::TTreeNode& root = tree.Tree().Root(0);
+    toolkit::TTreeNode* eudora = nullptr;
+    for (const auto& child : root.children) {
+        if (child->text == toolkit::kEudoraCaption) {
+            eudora = child.get();
+        }
+    }
+    ASSERT_NE(eudora, nullptr);
+    EXPECT_EQ(tree.DataOf(*eudora)->value, toolkit::kEudoraCaption);
+    // Every folder below the client's node: caption, value, display path.
+    struct TFolder {
+        std::string caption;
+        std::string value;
+        std::string displayPath;
+        std::string parent;
+    };
+    std::vector<TFolder> folders;
+    const std::function<void(const toolkit::TTreeNode&)> walk = [&](const toolkit::TTreeNode& n) {
+        for (const auto& child : n.children) {
+            const toolkit::TFolderNodeData* data = tree.DataOf(*child);
+            folders.push_back({child->text, data->value, data->displayPath, n.text});
+            walk(*child);
+        }
+    };
+    walk(*eudora);
+    std::string listed;
+    for (const TFolder& f : folders) {
+        listed += "[" + f.caption + "|" + f.value + "|" + f.displayPath + "|" + f.parent + "]";
+    }
+    const auto find = [&](const std::string& value) -> const TFolder* {
+        for (const TFolder& f : folders) {
+            if (f.value == value) {
+                return &f;
+            }
+        }
+        return nullptr;
+    };
+    struct TExpected {
+        const char* value;
+        const char* caption;
+        const char* parent;
+    };
+    const TExpected expected[] = {
+        {"Eudora", "Eudora", toolkit::kEudoraCaption},
+        {"Eudora\\In", "In", "Eudora"},
+        {"Eudora\\Trash", "Trash", "Eudora"},
+        {"Eudora\\Say \"hi\"", "Say \"hi\"", "Eudora"},
+        {"Eudora\\Work", "Work", "Eudora"},
+        {"Eudora\\Work\\Projects", "Projects", "Work"},
+    };
+    EXPECT_EQ(folders.size(), std::size(expected)) << listed;
+    for (const TExpected& e : expected) {
+        const TFolder* folder = find(e.value);
+        ASSERT_NE(folder, nullptr) << e.value << " in " << listed;
+        EXPECT_EQ(folder->caption, e.caption) << e.value;
+        EXPECT_EQ(folder->displayPath, std::string("Eudora:") + e.value);
+        EXPECT_EQ(folder->parent, e.parent) << e.value;
+    }
+    // Choosing a folder: its messages only (not those of its sub-folders), found by their
+    // location and not by the client. The messages alone: the attached "Hello" stays out.
+    frame->SetSearchInAttachments(false);
+    frame->QuerySearchListFrm().SetText("");
+    struct TCase {
+        const char* value;
+        std::vector<std::string> subjects;
+    };
+    const TCase cases[] = {
+        {"Eudora\\Work\\Projects", {"Projects"}},
+        {"Eudora\\Work", {}},
+        // Not indexed: the trash is left out by default.
+        {"Eudora\\Trash", {}},
+        {"Eudora\\Say \"hi\"", {"Quoted"}},
+        {"Eudora\\In", {"Budget plans", "Fwd: Hello", "Party", "Report attached"}},
+    };
+    for (const TCase& c : cases) {
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        toolkit::TTreeNode* node = tree.FindByValue(c.value);
+        ASSERT_NE(node, nullptr) << c.value;
+        tree.Tree().View().PressForTesting(node->view);
+        EXPECT_FALSE(picker.ListVisible());
+        EXPECT_EQ(picker.Text(), c.value);
+        EXPECT_EQ(picker.FolderPath(), std::string("Eudora:") + c.value);
+        EXPECT_EQ(picker.IdentityName(), "");
+        std::string query;
+        frame->BuildIndexQuery(query);
+        EXPECT_NE(query.find("@DocLocation=\"eudora:"), std::string::npos) << query;
+        EXPECT_EQ(query.find("@EmailType=\"4\""), std::string::npos) << query;
+        environment.Advance(4000);
+        environment.Advance(125 * 20);
+        std::vector<std::string> subjects;
+        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                subjects.push_back(item->Subject());
+            }
+        }
+        std::sort(subjects.begin(), subjects.end());
+        EXPECT_EQ(subjects, c.subjects) << c.value;
+    }
+    // The client's node: the client's type, no folder.
+    gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+    tree.Tree().View().PressForTesting(eudora->view);
+    EXPECT_EQ(picker.Text(), toolkit::kEudoraCaption);
+    std::string query;
+    frame->BuildIndexQuery(query);
+    EXPECT_NE(query.find("(@EmailType=\"4\")"), std::string::npos) << query;
+    EXPECT_EQ(query.find("@DocLocation"), std::string::npos) << query;
+}
 
 // Fault: a part of an attached message was looked for at an offset counted from the top-level
 // message, so the wrong part (or none) was written.

@@ -546,6 +546,7 @@ void TCustomFlatComboBox::MouseWheel(std::int32_t delta, gui::TShiftState) {
 }
 
 void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
+    m_consumedChar = 0;
     if (key == gui::VK_F4 && (shift & gui::ssAlt) == 0) {
         key = 0;
         ToggleDropDown();
@@ -559,6 +560,8 @@ void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
     }
     if (m_listVisible && (key == gui::VK_RETURN || key == gui::VK_ESCAPE)) {
         const bool accept = key == gui::VK_RETURN;
+        // A key that closes the drop-down types nothing.
+        m_consumedChar = accept ? U'\r' : char32_t{0x1B};
         key = 0;
         CloseUp(accept);
         return;
@@ -623,17 +626,33 @@ void TCustomFlatComboBox::KeyDown(std::uint16_t& key, gui::TShiftState shift) {
 }
 
 void TCustomFlatComboBox::KeyPress(char32_t& key) {
+    const char32_t consumed = m_consumedChar;
+    m_consumedChar = 0;
+    if (key != 0 && key == consumed) {
+        key = 0;
+        return;
+    }
+    // While another control is dropped down, the characters are its own.
+    if (m_listVisible && !m_builtInActive && m_active != nullptr) {
+        if (key == U'\r' || key == 0x1B) {
+            const bool accept = key == U'\r';
+            key = 0;
+            CloseUp(accept);
+        } else {
+            m_active->KeyPress(key);
+        }
+        return;
+    }
     if (onKeyPress) {
         onKeyPress(*this, key);
     }
     if (key == 0) {
         return;
     }
+    // The built-in list: Enter takes its entry, Escape leaves it; other characters do nothing.
     if (m_listVisible) {
         if (key == U'\r' || key == 0x1B) {
             CloseUp(key == U'\r');
-        } else if (!m_builtInActive && m_active != nullptr) {
-            m_active->KeyPress(key);
         }
         return;
     }

@@ -166,12 +166,6 @@ TZemOutlookFoldersCheckBoxTreeView::TZemOutlookFoldersCheckBoxTreeView(
     };
     m_tree.onChange = [this](TCheckboxTreeView&, TTreeNode* node) { SelectionChanged(node); };
     m_tree.onDblClick = [this](TCheckboxTreeView&, TTreeNode&) { ChooseSelected(true); };
-    m_tree.onKeyPress = [this](TCheckboxTreeView&, char32_t& key) {
-        if (key == U' ') {
-            ChooseSelected(true);
-            key = 0;
-        }
-    };
 }
 
 TZemOutlookFoldersCheckBoxTreeView::~TZemOutlookFoldersCheckBoxTreeView() {
@@ -436,44 +430,71 @@ void TZemOutlookFoldersCheckBoxTreeView::Hide() {
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::KeyDown(std::uint16_t& key, gui::TShiftState) {
-    const std::vector<TTreeNode*> nodes = DataNodes();
-    if (nodes.empty()) {
-        return;
-    }
-    auto at = std::find(nodes.begin(), nodes.end(), m_tree.Selected());
-    std::ptrdiff_t index = at == nodes.end() ? 0 : at - nodes.begin();
-    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(nodes.size()) - 1;
+    // The tree's own keys: the selection moves (and is followed into the combo), nodes fold
+    // and unfold.
+    using TKey = platform::TreeView::Key;
+    TKey treeKey = TKey::up;
     switch (key) {
         case gui::VK_UP:
-            index = std::max<std::ptrdiff_t>(0, index - 1);
+            treeKey = TKey::up;
             break;
         case gui::VK_DOWN:
-            index = std::min(last, index + 1);
+            treeKey = TKey::down;
+            break;
+        case gui::VK_LEFT:
+            // The root is never folded (and has no parent to go to).
+            if (m_tree.Count() > 0 && m_tree.Selected() == &m_tree.Root(0)) {
+                key = 0;
+                return;
+            }
+            treeKey = TKey::left;
+            break;
+        case gui::VK_RIGHT:
+            treeKey = TKey::right;
+            break;
+        case gui::VK_PRIOR:
+            treeKey = TKey::pageUp;
+            break;
+        case gui::VK_NEXT:
+            treeKey = TKey::pageDown;
             break;
         case gui::VK_HOME:
-            index = 0;
+            treeKey = TKey::home;
             break;
         case gui::VK_END:
-            index = last;
+            treeKey = TKey::end;
             break;
-        case gui::VK_SPACE:
-            key = 0;
-            ChooseSelected(true);
-            return;
         default:
             return;
     }
     key = 0;
-    if (nodes[static_cast<std::size_t>(index)] != m_tree.Selected()) {
-        m_tree.Select(*nodes[static_cast<std::size_t>(index)]);
-    }
+    m_tree.View().PressKey(treeKey);
 }
 
 void TZemOutlookFoldersCheckBoxTreeView::KeyPress(char32_t& key) {
-    // Space chose on its key-down already.
-    if (key == U' ') {
-        key = 0;
+    // The tree's own handling first (a letter finds the next node that begins with it); Space
+    // then chooses the selected node and closes.
+    const bool space = key == U' ';
+    m_tree.View().TypeCharacter(key);
+    key = 0;
+    if (space) {
+        ChooseSelected(true);
     }
+}
+
+std::vector<TTreeNode*> TZemOutlookFoldersCheckBoxTreeView::VisibleDataNodes() {
+    std::vector<TTreeNode*> nodes;
+    for (TTreeNode* node : DataNodes()) {
+        bool shown = true;
+        for (TTreeNode* parent = node->parent; parent != nullptr && shown;
+             parent = parent->parent) {
+            shown = m_tree.View().IsExpanded(parent->view);
+        }
+        if (shown) {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
 }
 
 // ---- the combo ----
@@ -558,7 +579,8 @@ void TZemOutlookFoldersComboBox::CloseUp(bool accept) {
 void TZemOutlookFoldersComboBox::MoveSelection(std::int32_t delta) {
     TZemOutlookFoldersCheckBoxTreeView& tree = TreeView();
     tree.EnsureLoaded();
-    const std::vector<TTreeNode*> nodes = tree.DataNodes();
+    // The nodes the tree shows: a folded node's folders are passed over.
+    const std::vector<TTreeNode*> nodes = tree.VisibleDataNodes();
     if (nodes.empty()) {
         return;
     }
@@ -586,7 +608,7 @@ void TZemOutlookFoldersComboBox::MoveSelection(std::int32_t delta) {
 void TZemOutlookFoldersComboBox::SelectEdge(bool first) {
     TZemOutlookFoldersCheckBoxTreeView& tree = TreeView();
     tree.EnsureLoaded();
-    const std::vector<TTreeNode*> nodes = tree.DataNodes();
+    const std::vector<TTreeNode*> nodes = tree.VisibleDataNodes();
     if (!nodes.empty()) {
         // The first or last node is chosen in the tree as the arrows choose theirs.
         TTreeNode* edge = first ? nodes.front() : nodes.back();

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -530,6 +531,83 @@ TEST_F(FolderPickerTest, KeysStepThroughTheFoldersAndSpaceOrEnterCloses) {
     EXPECT_FALSE(combo.TreeView().Popup().Visible());
     EXPECT_EQ(combo.TreeView().Tree().Selected(), &combo.TreeView().Tree().Root(0));
     EXPECT_EQ(combo.FolderLocation(), "");
+}
+
+// Fault: while the tree showed, the combo raised its own key-press event for the characters
+// and fed its type-ahead, Left, Right and the page keys never reached the tree, and the
+// character of Space, Enter or Escape leaked into the combo after the tree had closed.
+TEST_F(FolderPickerTest, WhileTheTreeShowsEveryKeyAndCharacterIsTheTrees) {
+    TZemOutlookFoldersComboBox combo;
+    combo.SetSelectedFolder(kAnyFolderCaption);
+    std::vector<char32_t> typed;
+    combo.onKeyPress = [&](TCustomFlatComboBox&, char32_t& key) { typed.push_back(key); };
+    TZemOutlookFoldersCheckBoxTreeView& tree = combo.TreeView();
+    gui::SendKeyForTesting(combo.Control(), gui::VK_F4);
+    ASSERT_TRUE(combo.ListVisible());
+    TTreeNode* work = Node(combo, "Local Folders\\Work");
+    TTreeNode* projects = Node(combo, "Local Folders\\Work\\Projects");
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(projects, nullptr);
+    tree.Tree().Select(*work);
+    EXPECT_EQ(combo.SelectedFolder(), "Local Folders\\Work");
+    // Right goes into the unfolded node, Left back to the parent, then folds it.
+    gui::SendKeyForTesting(combo.Control(), gui::VK_RIGHT);
+    EXPECT_EQ(tree.Tree().Selected(), projects);
+    EXPECT_EQ(combo.SelectedFolder(), "Local Folders\\Work\\Projects");
+    gui::SendKeyForTesting(combo.Control(), gui::VK_LEFT);
+    EXPECT_EQ(tree.Tree().Selected(), work);
+    gui::SendKeyForTesting(combo.Control(), gui::VK_LEFT);
+    EXPECT_EQ(tree.Tree().Selected(), work);
+    EXPECT_FALSE(tree.Tree().View().IsExpanded(work->view));
+    EXPECT_TRUE(combo.ListVisible());
+    // The page keys and End and Home move in the tree, which stays open.
+    const std::vector<TTreeNode*> shown = tree.VisibleDataNodes();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), projects), shown.end());
+    gui::SendKeyForTesting(combo.Control(), gui::VK_HOME);
+    EXPECT_EQ(combo.SelectedFolder(), kAnyFolderCaption);
+    gui::SendKeyForTesting(combo.Control(), gui::VK_NEXT);
+    EXPECT_NE(combo.SelectedFolder(), kAnyFolderCaption);
+    gui::SendKeyForTesting(combo.Control(), gui::VK_PRIOR);
+    EXPECT_EQ(combo.SelectedFolder(), kAnyFolderCaption);
+    // The root is never folded.
+    gui::SendKeyForTesting(combo.Control(), gui::VK_LEFT);
+    EXPECT_TRUE(tree.Tree().View().IsExpanded(tree.Tree().Root(0).view));
+    gui::SendKeyForTesting(combo.Control(), gui::VK_END);
+    EXPECT_EQ(tree.Tree().Selected(), shown.back());
+    // A letter finds the node that begins with it, in the tree, not in the combo.
+    gui::SendKeyForTesting(combo.Control(), 'I', U'i');
+    EXPECT_EQ(combo.SelectedFolder(), "Local Folders\\Inbox");
+    EXPECT_TRUE(combo.ListVisible());
+    EXPECT_EQ(combo.TypedPrefix(), "");
+    // Space chooses and closes; its character is the tree's.
+    gui::SendKeyForTesting(combo.Control(), gui::VK_SPACE, U' ');
+    EXPECT_FALSE(combo.ListVisible());
+    EXPECT_EQ(combo.Text(), "Local Folders\\Inbox");
+    EXPECT_EQ(combo.FolderPath(), "thunderbird:Local Folders\\Inbox");
+    // Enter and Escape close and type nothing.
+    for (const char32_t close : {U'\r', char32_t{0x1B}}) {
+        gui::SendKeyForTesting(combo.Control(), gui::VK_F4);
+        ASSERT_TRUE(combo.ListVisible());
+        gui::SendKeyForTesting(combo.Control(), close == U'\r' ? gui::VK_RETURN : gui::VK_ESCAPE,
+                               close);
+        EXPECT_FALSE(combo.ListVisible());
+    }
+    EXPECT_TRUE(typed.empty()) << typed.size();
+    // On the closed combo an arrow passes over the folded node's folders (Work is the last
+    // node shown: the move ends there), and characters are the combo's again.
+    tree.Tree().Select(*work);
+    gui::SendKeyForTesting(combo.Control(), gui::VK_ESCAPE);
+    ASSERT_EQ(tree.VisibleDataNodes().back(), work);
+    ASSERT_EQ(tree.DataNodes().back(), projects);
+    gui::SendKeyForTesting(combo.Control(), gui::VK_DOWN);
+    EXPECT_EQ(tree.Tree().Selected(), work);
+    EXPECT_EQ(combo.SelectedFolder(), "Local Folders\\Work");
+    gui::SendKeyForTesting(combo.Control(), gui::VK_UP);
+    EXPECT_EQ(tree.Tree().Selected(), tree.VisibleDataNodes().rbegin()[1]);
+    EXPECT_TRUE(combo.ListVisible());
+    gui::SendKeyForTesting(combo.Control(), gui::VK_ESCAPE);
+    gui::SendKeyForTesting(combo.Control(), 'X', U'x');
+    EXPECT_EQ(typed, (std::vector<char32_t>{U'x'}));
 }
 
 TEST_F(FolderPickerTest, AnIdentitysFolderReadsLikeAnOutlookPath) {

@@ -50,6 +50,8 @@ public:
     Node* Selected() const;
     void Select(Node* node);
     void Expand(Node* node);
+    // Whether the node's children show.
+    bool IsExpanded(Node* node) const;
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     void Show();
     void* NativeWidget() const;
@@ -64,6 +66,14 @@ public:
     bool PrimaryPressInProgress() const;
     // A typed character (0 after the call: swallowed).
     std::function<void(char32_t& key)> onKeyPress;
+
+    // Keys and characters handed on by a control that keeps the focus while the view shows:
+    // the view handles them as its own (moving the selection, folding and unfolding, finding a
+    // node by its first letters; a character goes to onKeyPress first).
+    enum class Key : std::uint8_t { up, down, left, right, pageUp, pageDown, home, end };
+    void PressKey(Key key);
+    // key is 0 afterwards when onKeyPress swallowed it.
+    void TypeCharacter(char32_t& key);
 
     // For tests: a left press on the node's text, and a typed character.
     void PressForTesting(Node* node);

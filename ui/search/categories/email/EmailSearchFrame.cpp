@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Zem/DateTimeHelpers.h"
+#include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
@@ -667,8 +668,16 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back(
         {"EmailIsAttachment", m_searchInAttachments ? std::string() : "0", false, true, false});
     criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
-    criteria.push_back({"EmailOEIdentity", m_folderPicker->IdentityName(), false, true, false});
-    query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
+    const std::string identity = m_folderPicker->IdentityName();
+    criteria.push_back({"EmailOEIdentity", identity, false, true, false});
+    const std::string freeText = QuerySearchListFrm().GetText();
+    query = IndexEngine::ComposeQuery(freeText, criteria);
+    // The initial identity's messages indexed before identities were recorded carry none.
+    const std::string withLegacy =
+        Crawlers::BuildDefaultIdentityClause(identity, FolderCriterion(), freeText, criteria);
+    if (!withLegacy.empty()) {
+        query = "(" + withLegacy + ")";
+    }
     query = m_dateSearchFrm.AppendClause(query, "EmailDateReceived");
 }
 
@@ -687,6 +696,10 @@ std::string TEmailSearchFrm::FolderCriterion() {
     }
     // Outlook's folder paths end with their backslash already.
     std::string path = m_folderPicker->FolderPath();
+    // An identity of the 5.x client as a whole: its messages in every folder.
+    if (path.empty() && !m_folderPicker->IdentityName().empty()) {
+        return std::string();
+    }
     if (path.empty() || path.back() != '\\') {
         path += '\\';
     }

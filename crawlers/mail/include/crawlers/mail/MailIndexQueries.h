@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index/DesktopIndex.h"
+#include "index/QueryComposer.h"
 
 namespace Crawlers {
 
@@ -38,5 +39,16 @@ std::vector<std::int32_t> FindQueryDocumentsBelow(const std::string& query,
                                                   const std::string& prefix);
 
 void DeleteDocuments(const std::vector<std::int32_t>& ids);
+
+// The e-mail search with the messages of the 5.x mail client that were indexed before identities
+// were recorded. Empty unless identity is the user setting InitialDefaultIdentity (an empty
+// identity equals an empty setting). Otherwise "(" query ") OR (" clause ")", query being the
+// free text with the criteria composed (IndexEngine::ComposeQuery), and the clause the same
+// free text and criteria but the identity's, narrowed to that client's messages in folder
+// that carry none of the identities the store lists. folder is a location folder: "/" is
+// added unless it holds "*" or ends with a delimiter; empty: every folder.
+std::string BuildDefaultIdentityClause(const std::string& identity, const std::string& folder,
+                                       const std::string& freeText,
+                                       const std::vector<IndexEngine::TQueryCriterion>& criteria);
 
 }  // namespace Crawlers

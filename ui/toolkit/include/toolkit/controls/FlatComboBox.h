@@ -191,6 +191,8 @@ private:
     std::string m_prefix;
     char32_t m_repeatLetter = 0;
     bool m_guard = false;
+    // The character of a key whose key-down closed the drop-down: it is not typed.
+    char32_t m_consumedChar = 0;
     std::int32_t m_width = 165;
     std::int32_t m_height = 21;
     TDropDownPart* m_active = nullptr;

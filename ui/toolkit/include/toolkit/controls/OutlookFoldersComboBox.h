@@ -75,6 +75,8 @@ public:
     TTreeNode* FindByValue(const std::string& value) const;
     // The nodes with data, in tree order.
     std::vector<TTreeNode*> DataNodes() const;
+    // Those of them that show (every parent unfolded).
+    std::vector<TTreeNode*> VisibleDataNodes();
     void SetSize(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return m_width; }
     std::int32_t Height() const { return m_height; }
