@@ -400,6 +400,8 @@ public:
         QLabel* label = nullptr;
         QComboBox* box = nullptr;
         std::function<void(std::int32_t, const std::string&)> changed;
+        // The text told last (an editable box tells each new text once, an emptied one too).
+        std::string told;
         QDateEdit* dates[2] = {nullptr, nullptr};
         QComboBox* mode = nullptr;
         QSpinBox* number = nullptr;
@@ -778,22 +780,25 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         if (criterion.editable && !criterion.text.empty()) {
             box->setEditText(Text(criterion.text));
         }
+        const std::string shownText = Utf8(box->currentText());
         const std::size_t number = page.criteria.size();
         page.criteria.emplace_back();
         Impl::TCriterionBox& added = page.criteria.back();
         added.label = label;
         added.box = box;
         added.changed = criterion.changed;
+        added.told = shownText;
         added.spec = criterion;
-        QObject::connect(
-            box, QOverload<int>::of(&QComboBox::activated), [this, index, number](int choice) {
-                Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-                Impl::TCriterionBox& criterionBox = at.criteria[number];
-                criterionBox.ShowFields();
-                if (criterionBox.changed) {
-                    criterionBox.changed(choice, Utf8(criterionBox.box->itemText(choice)));
-                }
-            });
+        QObject::connect(box, QOverload<int>::of(&QComboBox::activated),
+                         [this, index, number](int choice) {
+                             Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
+                             Impl::TCriterionBox& criterionBox = at.criteria[number];
+                             criterionBox.ShowFields();
+                             criterionBox.told = Utf8(criterionBox.box->itemText(choice));
+                             if (criterionBox.changed) {
+                                 criterionBox.changed(choice, criterionBox.told);
+                             }
+                         });
         row->addWidget(box);
         const auto at = [this, index, number]() -> Impl::TCriterionBox& {
             return m_impl->m_pages[static_cast<std::size_t>(index)].criteria[number];
@@ -833,9 +838,13 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
             QObject::connect(box, &QComboBox::editTextChanged,
                              [this, index, number](const QString& text) {
                                  Impl::TPage& at = m_impl->m_pages[static_cast<std::size_t>(index)];
-                                 const Impl::TCriterionBox& criterionBox = at.criteria[number];
-                                 if (criterionBox.changed && criterionBox.box->findText(text) < 0) {
-                                     criterionBox.changed(-1, Utf8(text));
+                                 Impl::TCriterionBox& criterionBox = at.criteria[number];
+                                 if (Utf8(text) == criterionBox.told) {
+                                     return;
+                                 }
+                                 criterionBox.told = Utf8(text);
+                                 if (criterionBox.changed) {
+                                     criterionBox.changed(-1, criterionBox.told);
                                  }
                              });
         }

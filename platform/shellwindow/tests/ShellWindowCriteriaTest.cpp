@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +80,43 @@ TEST_F(ShellWindowCriteriaTest, AControlCriterionKeepsTheNumberingAndOutlivesIts
     ASSERT_FALSE(alive.isNull());
     EXPECT_EQ(picker->parentWidget(), nullptr);
     delete picker;
+}
+
+TEST_F(ShellWindowCriteriaTest, AnEditableCriterionShowsItsTextAndTellsEveryNewOneEmptiedToo) {
+    TNoEvents events;
+    TShellMainWindow window(events);
+    const std::int32_t mail = window.AddCategory("E-mails");
+    std::vector<std::string> told;
+    TCriterion from;
+    from.caption = "From";
+    from.editable = true;
+    from.choices = {"", "alice@example.org"};
+    from.text = "ann@example.org";
+    from.changed = [&told](std::int32_t, const std::string& text) { told.push_back(text); };
+    TCategoryScreen screen;
+    screen.criteria = {from};
+    window.SetCategoryScreen(mail, screen);
+    using TShown = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(window.Criteria(mail), (TShown{{"From", "ann@example.org"}}));
+    // Showing the text is not the user's change.
+    EXPECT_TRUE(told.empty());
+    QComboBox* box = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* candidate = qobject_cast<QComboBox*>(widget);
+        if (candidate != nullptr && candidate->isEditable() &&
+            candidate->currentText() == QStringLiteral("ann@example.org")) {
+            box = candidate;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    // Emptied by the user (the empty text is also the first choice's): told, so that the
+    // criterion stops filtering.
+    box->setEditText(QString());
+    box->setEditText(QStringLiteral("bob"));
+    box->setEditText(QStringLiteral("bob"));
+    // A text that is also a choice's, typed.
+    box->setEditText(QStringLiteral("alice@example.org"));
+    EXPECT_EQ(told, (std::vector<std::string>{"", "bob", "alice@example.org"}));
 }
 
 }  // namespace
