@@ -3,7 +3,8 @@
 # with nothing configured, the defaults of the first run are written (the standard folders and
 # the download folder, the extension lists, the installed browser's favorites switched on) and
 # a picture, a song, a video, a table and an archive in those folders are found in their
-# categories; the address book of a Thunderbird profile (made by Thunderbird) is indexed.
+# categories; a Thunderbird profile (made by Thunderbird) has its mail and its address book
+# indexed.
 # Then an installation that a build without those defaults configured (empty lists) gets them
 # at its next start. Usage: FirstStartTest.sh <program> <testdata folder>.
 set -u
@@ -52,10 +53,15 @@ check_all() {
 16 clip clip.avi
 CASES
 }
-# The address book, whose source the first run's set-up keeps on.
-check_contacts() {
-    until_holds "<Title>Ann Smith</Title>" found 64 smith \
-        || fail "smith not found in tab 64: $(found 64 smith)"
+# The mail and the address book, which the first run's set-up chooses.
+check_mail() {
+    while read -r tab query title; do
+        until_holds "<Title>$title</Title>" found "$tab" "$query" \
+            || fail "$query not found in tab $tab: $(found "$tab" "$query")"
+    done <<'CASES'
+32 harbour Harbour report
+64 smith Ann Smith
+CASES
 }
 
 "$program" > "$work/first.log" 2>&1 &
@@ -67,7 +73,7 @@ registry | grep -q '^"IndexAsTextFileExtList"=".*\.csv' || fail "no text extensi
 registry | grep -q '^"UserID"="{' || fail "no user identifier"
 ! registry | grep -qF '"IndexContactsThunderbird"=dword:00000000' || fail "the address books are off"
 check_all
-check_contacts
+check_mail
 call Quit > /dev/null
 wait "$pid" || fail "the first start ended with $?"
 

@@ -315,8 +315,9 @@ Readers::TTBFolder* TThunderbirdFolderCrawlingOperation::GetFolder() {
 }
 
 void TThunderbirdFolderCrawlingOperation::Cancel() {
-    m_stop.store(true);
+    // The operation's state first: a summary read that stops is then always seen as cancelled.
     TMailCrawlingOperation::Cancel();
+    m_stop.store(true);
 }
 
 bool TThunderbirdFolderCrawlingOperation::CanExecute(std::uint32_t&) {
@@ -340,6 +341,9 @@ std::string TThunderbirdFolderCrawlingOperation::GetDoneText() {
 }
 
 bool TThunderbirdFolderCrawlingOperation::Execute(std::uint32_t&) {
+    // The queue clears the cancellation before each run; the summary reader's stop follows it,
+    // or a scan cancelled once would stop at once on every later run.
+    m_stop.store(IsCancelled());
     Readers::TTBFolder* folder = GetFolder();
     if (folder == nullptr) {
         return true;
@@ -430,7 +434,9 @@ TThunderbirdFolderCrawlingOperation::TScanResult TThunderbirdFolderCrawlingOpera
     reader.ApplyRowUpdates = true;
     const std::int32_t status =
         reader.Read(text.data(), static_cast<std::int32_t>(text.size()), &m_stop);
-    if (IsCancelled()) {
+    // A stopped read is a cancelled one, never a damaged summary: skipping the folder then
+    // would leave its messages out until it changes.
+    if (IsCancelled() || status == Zem::kStateMachineStopped) {
         return TScanResult::kCancelled;
     }
     // Every summary Thunderbird writes holds the messages table, an empty folder's too.

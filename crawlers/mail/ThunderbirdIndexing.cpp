@@ -587,19 +587,25 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
             },
             binary->Content, extension, &m_cancelFlag, false, values, options,
             Readers::GetFileInfoRepository());
-        if (outcome == Readers::arCancelled || outcome == Readers::arRejected) {
+        // Cancelled (a pause, a search, another topic first): the attachment is indexed when
+        // the operation runs again; finished now, it would stay without a document, since its
+        // message, already indexed, queues it no more.
+        if (outcome == Readers::arCancelled) {
+            return false;
+        }
+        if (outcome == Readers::arRejected) {
             return true;
         }
         fields.AddField(Fields::kFileIndexedContent, std::int64_t{outcome});
         if (outcome == Readers::arDone) {
             for (const auto& [name, value] : values) {
                 if (name == "Content" && !keywords->AddText(value, nullptr, &stop)) {
-                    return true;
+                    return false;
                 }
             }
         }
         if (!keywords->AddText(m_attachmentName, nullptr, &stop)) {
-            return true;
+            return false;
         }
         fields.AddField(MailFields::kEmailSubject, Wide(m_attachmentName));
         fields.AddField(MailFields::kEmailHasAttachments, std::int64_t{0});
@@ -611,7 +617,7 @@ bool TThunderbirdMailAttachmentIndexingOperation::Execute(std::uint32_t&) {
         AddDates(fields, Readers::ParseMailDate(attached.GetDateText()));
         fields.AddField(MailFields::kEmailImportance, MailImportance(attached.GetImportance()));
         if (!keywords->AddWideText(attached.GetText(), nullptr, &stop)) {
-            return true;
+            return false;
         }
         fields.AddField(Fields::kDisplayFolder, Wide(m_folder));
         fields.AddField(Fields::kDocLocation,

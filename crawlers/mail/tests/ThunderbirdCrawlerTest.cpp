@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "MailCrawlerTestSupport.h"
@@ -283,6 +286,50 @@ TEST_F(ThunderbirdCrawlerTest, ACancelledFolderScanDeletesNothing) {
     EXPECT_TRUE(scan.Execute(delay));
     RunQueued();
     EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+}
+
+// A cancelled folder scan (a search pauses the queue, another topic goes first) kept its summary
+// reader's stop set, so that every later run stopped at once, took the summary for damaged and
+// skipped the folder: its messages were never indexed. A cancelled attachment was finished
+// without a document, and its message, once indexed, never queued it again. Each operation of
+// a first crawl is cancelled on its first run here, as the queue does (the cancellation is
+// cleared before the next run), and the whole profile is indexed all the same.
+TEST_F(ThunderbirdCrawlerTest, OperationsCancelledOnceStillIndexTheWholeProfile) {
+    const std::int32_t logged = Zem::GetErrorLogCount();
+    std::map<std::string, std::int32_t> cancelledByClass;
+    std::set<std::string> cancelledKeys;
+    Queue(new TThunderbirdMailCrawlingOperation(m_profile));
+    for (int runs = 0; !m_queued.empty() && runs < 1000; ++runs) {
+        TIndexingOperation& next = *m_queued.front();
+        const std::string className = next.ClassName();
+        std::uint32_t delay = 0;
+        if (className.rfind("TThunderbird", 0) == 0 && next.CanExecute(delay) &&
+            cancelledKeys.insert(next.GetKey()).second) {
+            std::unique_ptr<TIndexingOperation> operation = std::move(m_queued.front());
+            m_queued.pop_front();
+            operation->Cancel();
+            if (!operation->Execute(delay)) {
+                ++cancelledByClass[className];
+                operation->ResetCancel();
+                m_queued.push_back(std::move(operation));
+            }
+            continue;
+        }
+        RunQueued(1);
+    }
+    ASSERT_TRUE(m_queued.empty());
+    for (const char* className :
+         {"TThunderbirdMailCrawlingOperation", "TThunderbirdFolderCrawlingOperation",
+          "TThunderbirdMailIndexingOperation", "TThunderbirdMailAttachmentIndexingOperation"}) {
+        EXPECT_GT(cancelledByClass[className], 0) << className;
+    }
+    EXPECT_EQ(Zem::GetErrorLogCount(), logged);
+    EXPECT_EQ(Count("@EmailType=\"3\""), 7);
+    EXPECT_EQ(Count("harbour AND report AND @EmailIsAttachment=\"0\""), 1);
+    EXPECT_EQ(Count("zeppelin"), 1);
+    // The text attachment and the attached message.
+    EXPECT_EQ(Count("lighthouse AND @EmailIsAttachment=\"1\""), 1);
+    EXPECT_EQ(Count("marzipan AND @EmailIsAttachment=\"1\""), 1);
 }
 
 // A summary that cannot be read is skipped with a log line; the folder's documents stay.

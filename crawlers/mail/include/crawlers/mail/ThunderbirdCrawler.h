@@ -14,7 +14,8 @@
 // attachment operation runs (IsThunderbirdCrawlInProgress): mbox files may be rewritten. A crawl
 // that ends unfinished (dropped, cleared from the queue) releases its hold when destroyed.
 // A summary that cannot be read while its mbox file exists is skipped with a log line and the
-// folder's documents are kept.
+// folder's documents are kept. A cancelled folder scan queues no clean-up and is unfinished: its
+// next run reads the whole summary again.
 // Threading: the queue thread; the crawl-in-progress state is atomic.
 #pragma once
 

@@ -15,6 +15,8 @@
 // The content blob ("ZS" header and zlib stream) holds UTF-8 text: kind letter ("H" or "T"),
 // the attachment descriptor (count "|", then per attachment its name's length "|" name), the
 // body's length in bytes, "|" and the body.
+// A cancelled message or attachment operation is unfinished and runs again: nothing else would
+// queue it once its message is indexed.
 // Threading: the queue thread.
 #pragma once
 
