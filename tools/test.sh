@@ -12,7 +12,10 @@ export JOBS="$jobs"
 export CTEST_OUTPUT_ON_FAILURE=1
 # Each test sets its own sanitizer options (cmake/VrelTesting.cmake); the same ones serve the
 # test runner's listing of the tests.
-export ASAN_OPTIONS="allocator_may_return_null=1:alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=1"
+# The leak checker is told not to follow the threads' dynamic TLS blocks: on some systems its
+# tracer reads a stale block at exit and dies ("Tracer caught signal 11"), failing a test whose
+# run was clean (a fault of the sanitizer runtime, seen with Debian 12's).
+export ASAN_OPTIONS="allocator_may_return_null=1:alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 summaries=()
