@@ -74,7 +74,7 @@ TEST(FileSystemTest, SearchesListMatchingEntriesInNameOrder) {
     EXPECT_EQ(GetLastError(), kErrorPathNotFound);
 }
 
-TEST(FileSystemTest, AReplacingMoveTakesTheTargetsPlaceAlsoFromAnotherFileSystem) {
+TEST(FileSystemTest, AReplacingMoveTakesTheTargetsPlace) {
     platformtest::TempFolder folder;
     std::ofstream(folder / "old") << "old contents";
     std::ofstream(folder / "new") << "new";

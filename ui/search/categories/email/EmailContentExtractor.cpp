@@ -458,9 +458,6 @@ TPreviewStatus TOutlookExpressEmailViewItemContentExtractor::ExtractContent(
 
 namespace {
 
-// Pictures larger than this are not shown inline.
-constexpr std::size_t kInlineImageLimit = 32u << 20;
-
 std::string JoinedLines(const vcl::TStrings& lines) {
     std::string text;
     for (std::int32_t i = 0; i < lines.GetCount(); ++i) {
@@ -493,21 +490,7 @@ TInlineImages OutlookInlineImages(MailReaders::TZemMapiMessageMail& message) {
         }
         TInlineImage image;
         image.mimeType = attachment->MimeTag;
-        char buffer[65536];
-        bool ok = true;
-        while (true) {
-            std::uint32_t got = 0;
-            if (content->Read(buffer, sizeof buffer, &got) < 0 ||
-                image.data.size() + got > kInlineImageLimit) {
-                ok = false;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            image.data.append(buffer, got);
-        }
-        if (ok) {
+        if (ReadMapiStream(*content, kInlinePictureLimit, image.data)) {
             images[platform::Utf16ToUtf8(attachment->ContentID)] = std::move(image);
         }
     }

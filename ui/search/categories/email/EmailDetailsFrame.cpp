@@ -10,6 +10,7 @@
 #include "search/ResultSearchFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/MboxEmailCommander.h"
+#include "search/categories/email/MboxMessageStore.h"
 #include "search/categories/email/OutlookMessages.h"
 #include "toolkit/render/DropSource.h"
 
@@ -30,8 +31,6 @@ constexpr char kMessageExtension[] = ".msg";
 constexpr std::int32_t kLabelGap = 6;
 constexpr std::int32_t kIconGap = 3;
 constexpr std::int32_t kTextPadding = 4;
-// A picture served to the preview is held in memory whole: larger ones are not served.
-constexpr std::size_t kServedPictureLimit = 32u << 20;
 
 gui::TFont LabelFont() {
     gui::TFont font;
@@ -50,12 +49,8 @@ std::string ExtensionOf(const std::string& name) {
 
 // The name an entry is dragged out under, made safe for a file name.
 std::string DragFileName(const TAttachmentListEntry& entry) {
-    const std::string name = entry.subItem.empty() ? entry.caption : entry.caption + entry.subItem;
-    std::string safe;
-    for (const char c : name) {
-        safe += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
-    }
-    return safe == "." || safe == ".." || safe.empty() ? std::string("attachment") : safe;
+    const std::string safe = SafeAttachmentFileName(entry.caption + entry.subItem);
+    return safe.empty() ? std::string("attachment") : safe;
 }
 
 TBaseResultSearchFrm* SearchFrameOf(TViewItem* item) {
@@ -122,13 +117,8 @@ void TEmailDetailsFrm::ListOutlookAttachments(TEmailViewItem& mail) {
         if (file || GetDetailsMessage() == nullptr) {
             return;
         }
-        MailReaders::TZemAttachments& attachments = GetDetailsMessage()->GetAttachments();
         for (const TListedAttachment& attachment : ListDetailsAttachments(*GetDetailsMessage())) {
-            std::string extension;
-            if (MailReaders::TZemAttachment* found = attachments.FindByRecordKey(attachment.key)) {
-                extension = found->Extension;
-            }
-            AddEntry(attachment.title, attachment.key, attachment.message, extension);
+            AddEntry(attachment.title, attachment.key, attachment.message, attachment.extension);
         }
     } catch (const MailReaders::EZemMapiError&) {
         SetDetailsMessage(nullptr);
@@ -171,8 +161,7 @@ void TEmailDetailsFrm::Resized() {
 }
 
 void TEmailDetailsFrm::LayoutAttachmentList() {
-    gui::TBitmap measure(1, 1);
-    gui::TCanvas& canvas = measure.Canvas();
+    gui::TCanvas& canvas = m_measure.Canvas();
     canvas.font = LabelFont();
     const std::int32_t labelWidth = canvas.TextWidth(kAttachmentsCaption);
     canvas.font = gui::TFont();
@@ -180,13 +169,13 @@ void TEmailDetailsFrm::LayoutAttachmentList() {
     const std::int32_t left = LeftBounds().left;
     const std::int32_t listLeft = left + labelWidth + kLabelGap;
     const std::int32_t listWidth = std::max(0, Width() - listLeft);
+    // Every entry is a 16-pixel icon beside one line of text.
+    const std::int32_t rowHeight = m_entries.empty() ? 0 : std::max(16, textHeight) + 2;
     std::int32_t cellWidth = 0;
-    std::int32_t rowHeight = 0;
-    for (TAttachmentListEntry& entry : m_entries) {
+    for (const TAttachmentListEntry& entry : m_entries) {
         const std::int32_t width =
             16 + kIconGap + canvas.TextWidth(entry.caption + entry.subItem) + kTextPadding;
         cellWidth = std::max(cellWidth, width + kAttachmentCellGap);
-        rowHeight = std::max(rowHeight, std::max(16, textHeight) + 2);
     }
     std::int32_t rows = 0;
     if (!m_entries.empty()) {
@@ -436,23 +425,9 @@ bool ServeDetailsAttachment(const std::string& url, std::string& mimeType, std::
                 return false;
             }
             std::shared_ptr<MailReaders::IMapiStream> stream = attachment->OpenStream();
-            if (stream == nullptr) {
+            if (stream == nullptr || !ReadMapiStream(*stream, kInlinePictureLimit, data)) {
                 return false;
             }
-            std::string bytes;
-            char buffer[65536];
-            for (;;) {
-                std::uint32_t got = 0;
-                if (stream->Read(buffer, sizeof buffer, &got) < 0 ||
-                    bytes.size() + got > kServedPictureLimit) {
-                    return false;
-                }
-                if (got == 0) {
-                    break;
-                }
-                bytes.append(buffer, got);
-            }
-            data = std::move(bytes);
             mimeType =
                 attachment->MimeTag.empty() ? "application/octet-stream" : attachment->MimeTag;
             return true;

@@ -664,20 +664,19 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     criteria.push_back({"EmailSubject", m_subjectSearchListFrm.GetText(), true, true, false});
     criteria.push_back(
         {"EmailImportance", ImportanceCriterion(m_importanceIndex), false, true, false});
-    criteria.push_back({"DocLocation", FolderCriterion(), false, true, false});
+    const std::string folder = FolderCriterion();
+    criteria.push_back({"DocLocation", folder, false, true, false});
     criteria.push_back(
         {"EmailIsAttachment", m_searchInAttachments ? std::string() : "0", false, true, false});
     criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
     const std::string identity = m_folderPicker->IdentityName();
     criteria.push_back({"EmailOEIdentity", identity, false, true, false});
     const std::string freeText = QuerySearchListFrm().GetText();
-    query = IndexEngine::ComposeQuery(freeText, criteria);
     // The initial identity's messages indexed before identities were recorded carry none.
     const std::string withLegacy =
-        Crawlers::BuildDefaultIdentityClause(identity, FolderCriterion(), freeText, criteria);
-    if (!withLegacy.empty()) {
-        query = "(" + withLegacy + ")";
-    }
+        Crawlers::BuildDefaultIdentityClause(identity, folder, freeText, criteria);
+    query =
+        withLegacy.empty() ? IndexEngine::ComposeQuery(freeText, criteria) : "(" + withLegacy + ")";
     query = m_dateSearchFrm.AppendClause(query, "EmailDateReceived");
 }
 

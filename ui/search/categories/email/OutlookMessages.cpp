@@ -172,6 +172,23 @@ std::string SaveOutlookAttachment(MailReaders::TZemAttachment& attachment,
     return path;
 }
 
+bool ReadMapiStream(MailReaders::IMapiStream& content, std::size_t limit, std::string& data) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        std::uint32_t got = 0;
+        if (content.Read(buffer, sizeof buffer, &got) < 0 || bytes.size() + got > limit) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, got);
+    }
+    data = std::move(bytes);
+    return true;
+}
+
 TThreadMapiSessionUse::TThreadMapiSessionUse() {
     MailReaders::AcquireThreadMapiSession();
 }
@@ -223,7 +240,8 @@ std::vector<TListedAttachment> ListDetailsAttachments(MailReaders::TZemMapiMessa
             continue;
         }
         listed.push_back({attachment->GetTitle(), attachment->RecordKey,
-                          attachment->Extension.empty() && attachment->GetKind() == 0});
+                          attachment->Extension.empty() && attachment->GetKind() == 0,
+                          attachment->Extension});
     }
     return listed;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/Bitmap.h"
 #include "search/PanelDetailsFrame.h"
 #include "search/categories/email/EmailSearchFrame.h"
 #include "toolkit/images/ShellIcons.h"
@@ -92,6 +93,7 @@ private:
     gui::TRect m_panelRect;
     gui::TRect m_listRect;
     std::int32_t m_selected = -1;
+    gui::TBitmap m_measure{1, 1};
 };
 
 // The text of the error shown when an attachment cannot be had.

@@ -5,6 +5,7 @@
 // session while it works with what was found.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ bool OpenOutlookResult(const std::string& location, const std::string& storeID, 
 std::string SaveOutlookAttachment(MailReaders::TZemAttachment& attachment,
                                   MailReaders::IMapiStream& content, const std::string& folder);
 
+// Pictures larger than this are not served to a preview (they are held in memory whole).
+inline constexpr std::size_t kInlinePictureLimit = 32u << 20;
+
+// The whole content of a messaging stream, at most limit bytes; false on a read error or when
+// the content is larger.
+bool ReadMapiStream(MailReaders::IMapiStream& content, std::size_t limit, std::string& data);
+
 // The attachment of the message whose record key (upper-case hexadecimal) is the key, with
 // its content; null when none matches or it is an attached message or has no content.
 MailReaders::TZemAttachment* FindOutlookFileAttachment(
@@ -73,6 +81,7 @@ struct TListedAttachment {
     std::string title;
     std::string key;
     bool message = false;  // an attached message without an extension
+    std::string extension;
 };
 std::vector<TListedAttachment> ListDetailsAttachments(MailReaders::TZemMapiMessageMail& message);
 
