@@ -26,3 +26,29 @@ function(vrel_add_test name)
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         PROPERTIES TIMEOUT ${VREL_TEST_TIMEOUT})
 endfunction()
+
+# vrel_label_tests(<executable> <label> <regex> [<label> <regex>...])
+# Labels the discovered tests of one executable whose full names match a regular expression, so
+# that the quick loop can leave out what takes long (`ctest -LE "crash|slow"`). CI runs them all.
+# The tests are only known once CTest has listed them, so the labels are set by a script that
+# CTest runs after the executable's discovery script.
+function(vrel_label_tests name)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    set(body "")
+    set(pairs ${ARGN})
+    list(LENGTH pairs count)
+    math(EXPR last "${count} - 1")
+    string(APPEND body "foreach(vrel_test IN LISTS ${name}_TESTS)\n    set(vrel_labels \"\")\n")
+    foreach(i RANGE 0 ${last} 2)
+        math(EXPR j "${i} + 1")
+        list(GET pairs ${i} label)
+        list(GET pairs ${j} regex)
+        string(APPEND body "    if(vrel_test MATCHES [==[${regex}]==])\n"
+                            "        list(APPEND vrel_labels ${label})\n    endif()\n")
+    endforeach()
+    string(APPEND body "    if(vrel_labels)\n"
+                        "        set_tests_properties(\"\${vrel_test}\" PROPERTIES LABELS \"\${vrel_labels}\")\n"
+                        "    endif()\nendforeach()\n")
+    file(WRITE "${script}" "${body}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()

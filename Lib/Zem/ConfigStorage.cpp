@@ -244,6 +244,9 @@ bool TRegistryConfigStorage::WriteWideString(const std::string& name, const std:
 }
 
 void TRegistryConfigStorage::DeleteValue(const std::string& name) {
+    // Deleting a value that cannot be deleted (a key the user may not write, a store that went
+    // away) leaves the value as it was; the setting then keeps its stored value, which is what a
+    // reader of the store sees anyway.
     try {
         if (OpenForAccess(true, true)) {
             m_registry.DeleteValue(name);

@@ -54,6 +54,9 @@ TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access,
 }
 
 TZemFileStream::~TZemFileStream() {
+    // A destructor must not throw. A failed last flush loses only what the owner did not commit
+    // (the index commits through Flush and its own syncs, which do report errors), and a view
+    // that cannot be unmapped is released with the process.
     try {
         Flush();
     } catch (...) {

@@ -266,6 +266,15 @@ void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage) {
     g_codePageOverride.store(codePage.value_or(0));
 }
 
+std::span<const std::uint32_t> DoubleByteCodes(std::uint32_t codePage) {
+    for (const auto& table : locale_detail::kDbcsTables) {
+        if (table.codePage == codePage) {
+            return {table.entries, table.count};
+        }
+    }
+    return {};
+}
+
 bool IsDoubleByteCodePage(std::uint32_t codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }

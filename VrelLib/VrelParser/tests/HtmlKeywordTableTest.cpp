@@ -11,12 +11,29 @@ TEST(HtmlKeywordTableTest, NodeTypes) {
         const char16_t* name;
         int type;
     } cases[] = {
-        {u"p", 76},      {u"P", 0},          {u"foo", 0},       {u"!--", 23},
-        {u"?xml:namespace", 105}, {u"?xml", 105}, {u"a", 1},    {u"img", 54},
-        {u"meta", 66},   {u"ins", 50},       {u"input", 53},    {u"image", 55},
-        {u"noindex", 69}, {u"noframes", 70}, {u"span", 84},     {u"spacer", 85},
-        {u"subscript", 89}, {u"sub", 89},    {u"superscript", 90}, {u"xmp", 107},
-        {u"!doctype", 30}, {u"", 0},         {u"p ", 0},
+        {u"p", 76},
+        {u"P", 0},
+        {u"foo", 0},
+        {u"!--", 23},
+        {u"?xml:namespace", 105},
+        {u"?xml", 105},
+        {u"a", 1},
+        {u"img", 54},
+        {u"meta", 66},
+        {u"ins", 50},
+        {u"input", 53},
+        {u"image", 55},
+        {u"noindex", 69},
+        {u"noframes", 70},
+        {u"span", 84},
+        {u"spacer", 85},
+        {u"subscript", 89},
+        {u"sub", 89},
+        {u"superscript", 90},
+        {u"xmp", 107},
+        {u"!doctype", 30},
+        {u"", 0},
+        {u"p ", 0},
     };
     const HtmlKeywordTable& table = *HtmlKeywordTable::GetInstance();
     for (const auto& c : cases) {

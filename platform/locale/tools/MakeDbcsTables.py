@@ -3,8 +3,8 @@
 platform reports as the ANSI code page of Japanese, Chinese and Korean, as sorted lists of
 32-bit entries (low half the code: a single byte, or lead byte x 256 + trail byte; high half
 the UTF-16 unit). The codes are read from the C library's iconv by the same rules as the
-program's own code page tables (Lib/Zem/tools/make_code_page_tables.py), so that text converted
-by either set meets the other.
+program's own code page tables (Lib/Zem/tools/make_code_page_tables.py), whose double-byte
+streams the core library makes from these tables at run time: the program holds one copy.
 Run: /usr/bin/python3 platform/locale/tools/MakeDbcsTables.py > platform/locale/DbcsTables.cpp
 """
 import importlib.util

@@ -15,6 +15,7 @@ struct Transition {
 };
 
 // [machine state][object kind][overflow]
+// clang-format off
 constexpr Transition kTransitions[6][6][2] = {
     {{{1, 3}, {11, 1}}, {{1, 4}, {5, 1}}, {{2, 2}, {13, 1}}, {{2, 2}, {14, 1}}, {{5, 0}, {5, 0}}, {{0, 0}, {0, 0}}},
     {{{1, 3}, {11, 1}}, {{14, 1}, {14, 1}}, {{2, 2}, {13, 1}}, {{2, 2}, {14, 1}}, {{5, 0}, {5, 0}}, {{0, 0}, {0, 0}}},
@@ -23,6 +24,7 @@ constexpr Transition kTransitions[6][6][2] = {
     {{{16, 5}, {10, 1}}, {{0, 4}, {5, 1}}, {{3, 2}, {10, 1}}, {{3, 2}, {10, 1}}, {{5, 0}, {5, 0}}, {{0, 0}, {0, 0}}},
     {{{0, 5}, {7, 3}}, {{6, 4}, {8, 1}}, {{3, 2}, {7, 3}}, {{3, 2}, {9, 1}}, {{8, 0}, {8, 0}}, {{4, 0}, {4, 0}}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -57,7 +59,9 @@ bool TWrappedLayout::Take(std::int32_t count) {
     m_line->SetLength(m_line->Length() + count);
     if (!FitsVertically(*m_line)) {
         m_r.m_lines.Delete(m_r.m_lines.GetCount() - 1);
-        m_line = m_r.m_lines.GetCount() > 0 ? m_r.m_lines.As<TLineInformation>(m_r.m_lines.GetCount() - 1) : nullptr;
+        m_line = m_r.m_lines.GetCount() > 0
+                     ? m_r.m_lines.As<TLineInformation>(m_r.m_lines.GetCount() - 1)
+                     : nullptr;
         if (m_line != nullptr) {
             EndEllipsis();
         }
@@ -73,7 +77,9 @@ bool TWrappedLayout::NewLine(std::int32_t at) {
     }
     auto line = std::make_unique<TLineInformation>();
     line->SetRange(at, 0);
-    const std::int64_t top = m_line != nullptr ? static_cast<std::int64_t>(m_line->top) + m_line->height : m_r.m_bounds.top;
+    const std::int64_t top = m_line != nullptr
+                                 ? static_cast<std::int64_t>(m_line->top) + m_line->height
+                                 : m_r.m_bounds.top;
     if (top > (1 << 30)) {
         // Lines far below any screen: the text ends here with the ellipsis.
         EndEllipsis();
@@ -93,7 +99,8 @@ bool TWrappedLayout::NewLine(std::int32_t at) {
         }
         return false;
     }
-    TCanvasState* state = const_cast<TCanvasState*>(m_r.m_selected != nullptr ? m_r.m_selected : &m_r.m_defaultState);
+    TCanvasState* state =
+        const_cast<TCanvasState*>(m_r.m_selected != nullptr ? m_r.m_selected : &m_r.m_defaultState);
     if (state->lineHeight < 0) {
         state->lineHeight = m_r.m_measureCanvas->TextExtent(U"gH").cy;
     }
@@ -132,8 +139,10 @@ void TWrappedLayout::EndEllipsis() {
     if (l == nullptr) {
         return;
     }
-    const TParagraphInformation* paragraph = m_r.ParagraphForDrawIndex(std::min(l->Start(), m_r.m_objects.GetCount() - 1));
-    const std::int64_t limit = static_cast<std::int64_t>(paragraph->ParagraphRight()) - m_r.m_ellipsis->Width();
+    const TParagraphInformation* paragraph =
+        m_r.ParagraphForDrawIndex(std::min(l->Start(), m_r.m_objects.GetCount() - 1));
+    const std::int64_t limit =
+        static_cast<std::int64_t>(paragraph->ParagraphRight()) - m_r.m_ellipsis->Width();
     if (limit - paragraph->ParagraphLeft() <= 0) {
         return;
     }
@@ -203,7 +212,8 @@ void TWrappedLayout::Run() {
             }
             const std::int64_t paragraphRight = m_paragraph->ParagraphRight();
             if (o->horizontalSizing == THorizontalSizing::hsFillLine) {
-                o->SetWidth(static_cast<std::int32_t>(std::clamp<std::int64_t>(paragraphRight - m_x, 0, INT32_MAX)));
+                o->SetWidth(static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(paragraphRight - m_x, 0, INT32_MAX)));
             }
             if (o->verticalAlign == TObjectVerticalAlign::ovFullHeight) {
                 o->SetHeight(m_r.m_bounds.Height());
@@ -215,12 +225,21 @@ void TWrappedLayout::Run() {
             bool again = false;
             switch (t.action) {
                 case 0:
-                case 1: break;
-                case 2: go = Take(1); break;
-                case 3: go = Take(i - LineEnd() + 1); break;
+                case 1:
+                    break;
+                case 2:
+                    go = Take(1);
+                    break;
+                case 3:
+                    go = Take(i - LineEnd() + 1);
+                    break;
                 case 4:
-                case 6: go = Take(i - LineEnd()); break;
-                case 5: go = NewLine(i + 1); break;
+                case 6:
+                    go = Take(i - LineEnd());
+                    break;
+                case 5:
+                    go = NewLine(i + 1);
+                    break;
                 case 7: {
                     const std::int32_t from = std::max(breakPoint, LineEnd());
                     go = NewLine(from);
@@ -230,7 +249,9 @@ void TWrappedLayout::Run() {
                     }
                     break;
                 }
-                case 8: go = Take(i - LineEnd()) && NewLine(i + 1); break;
+                case 8:
+                    go = Take(i - LineEnd()) && NewLine(i + 1);
+                    break;
                 case 9:
                     go = Take(i - LineEnd()) && NewLine(i);
                     again = true;
@@ -262,8 +283,11 @@ void TWrappedLayout::Run() {
                     m_x -= o->Width();
                     break;
                 case 15:
-                case 16: breakPoint = i; break;
-                default: break;
+                case 16:
+                    breakPoint = i;
+                    break;
+                default:
+                    break;
             }
             if (!go) {
                 break;
@@ -286,7 +310,8 @@ void TWrappedLayout::Run() {
     }
     if (m_r.m_ellipsisDue) {
         // The ellipsis takes the draw-list index after the line's last object.
-        last->SetRange(static_cast<std::int32_t>(m_r.m_drawList.size()) - last->Length(), last->Length() + 1);
+        last->SetRange(static_cast<std::int32_t>(m_r.m_drawList.size()) - last->Length(),
+                       last->Length() + 1);
         m_r.m_drawList.push_back(m_r.m_ellipsis.get());
     }
 }

@@ -15,8 +15,8 @@ namespace Vrel {
 
 class WideOutStream;
 
-// The spec's 32-bit "long" and "unsigned long" kinds, as types of their own so that they stay
-// apart from int and unsigned int.
+// The stored formats' 32-bit "long" and "unsigned long" kinds, as types of their own so that
+// they stay apart from int and unsigned int.
 enum class Long : std::int32_t {};
 enum class ULong : std::uint32_t {};
 

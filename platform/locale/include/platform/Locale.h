@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ void SetAnsiCodePageOverride(std::optional<std::uint32_t> codePage);
 // a quotation mark or a parenthesis. Trail bytes are 0x40 and above in every one of them.
 bool IsDoubleByteCodePage(std::uint32_t codePage);
 bool IsLeadByteOf(std::uint32_t codePage, unsigned char c);
+// The codes of 128 and more of a double-byte code page, each entry the code (a single byte, or
+// lead byte x 256 + trail byte) in its low half and its UTF-16 unit in its high half, in
+// ascending order of the code; empty for any other code page. Constant data: the one copy of
+// these tables in the program (the core library's code page streams are made from it).
+std::span<const std::uint32_t> DoubleByteCodes(std::uint32_t codePage);
 // The number of bytes (1 or 2) of the character that starts at `at` (below text.size()).
 std::size_t CharSizeOf(std::uint32_t codePage, std::string_view text, std::size_t at);
 // The same for the ANSI code page.

@@ -8,11 +8,11 @@
 #pragma once
 
 #include <array>
-#include <functional>
-#include <vector>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "crawlers/contacts/ContactsCrawling.h"
 
@@ -21,12 +21,41 @@ namespace Crawlers {
 // The values of a card, in the order in which they are streamed (with the record key after
 // Notes).
 enum TTBCardValue : std::uint8_t {
-    tbDisplayName, tbLastName, tbWorkPhone, tbFirstName, tbPrimaryEmail, tbJobTitle,
-    tbSecondEmail, tbWorkCountry, tbHomePhone, tbCompany, tbNotes, tbNickname, tbFaxNumber,
-    tbPagerNumber, tbCellularNumber, tbHomeAddress, tbHomeAddress2, tbHomecity, tbHomeState,
-    tbHomeZipCode, tbHomeCountry, tbWorkAddress, tbWorkAddress2, tbWorkCity, tbWorkState,
-    tbWorkZipCode, tbDepartment, tbScreenName, tbWebPage, tbWebPage2, tbCustomField1,
-    tbCustomField2, tbCustomField3, tbCustomField4, tbCardValueCount
+    tbDisplayName,
+    tbLastName,
+    tbWorkPhone,
+    tbFirstName,
+    tbPrimaryEmail,
+    tbJobTitle,
+    tbSecondEmail,
+    tbWorkCountry,
+    tbHomePhone,
+    tbCompany,
+    tbNotes,
+    tbNickname,
+    tbFaxNumber,
+    tbPagerNumber,
+    tbCellularNumber,
+    tbHomeAddress,
+    tbHomeAddress2,
+    tbHomecity,
+    tbHomeState,
+    tbHomeZipCode,
+    tbHomeCountry,
+    tbWorkAddress,
+    tbWorkAddress2,
+    tbWorkCity,
+    tbWorkState,
+    tbWorkZipCode,
+    tbDepartment,
+    tbScreenName,
+    tbWebPage,
+    tbWebPage2,
+    tbCustomField1,
+    tbCustomField2,
+    tbCustomField3,
+    tbCustomField4,
+    tbCardValueCount
 };
 
 using TTBCardValues = std::array<std::string, tbCardValueCount>;

@@ -24,7 +24,13 @@ enum class TGraphicalObjectKind : std::uint8_t {
     gkEnd = 5,
 };
 
-enum class TObjectVerticalAlign : std::uint8_t { ovInherit, ovTop, ovMiddle, ovBottom, ovFullHeight };
+enum class TObjectVerticalAlign : std::uint8_t {
+    ovInherit,
+    ovTop,
+    ovMiddle,
+    ovBottom,
+    ovFullHeight
+};
 enum class THorizontalSizing : std::uint8_t { hsNatural, hsFillLine };
 
 class TGraphicalObject : public TRangeObject {
@@ -42,10 +48,12 @@ public:
     }
     void ResetSize() { SetSize(-1, -1); }
     virtual void Measure(gui::TCanvas& canvas, const TCanvasState& state) = 0;
-    virtual void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top);
-    virtual std::int32_t GetFitCount(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t& extent,
-                                     std::int32_t maxWidth);
-    virtual std::int32_t GetCharRight(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t index);
+    virtual void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+                      std::int32_t top);
+    virtual std::int32_t GetFitCount(gui::TCanvas& canvas, const TCanvasState& state,
+                                     std::int32_t& extent, std::int32_t maxWidth);
+    virtual std::int32_t GetCharRight(gui::TCanvas& canvas, const TCanvasState& state,
+                                      std::int32_t index);
 
     std::int32_t Width() const { return m_width; }
     std::int32_t Height() const { return m_height; }
@@ -73,17 +81,23 @@ TGraphicalObjectClass GraphicalObjectClass() {
 class TTextGraphicalObject : public TGraphicalObject {
 public:
     using TGraphicalObject::TGraphicalObject;
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TTextGraphicalObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TTextGraphicalObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Extend(std::int32_t before, std::int32_t after) override;
     void SetLength(std::int32_t length) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
     std::int32_t GetFitCount(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t& extent,
                              std::int32_t maxWidth) override;
-    std::int32_t GetCharRight(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t index) override;
+    std::int32_t GetCharRight(gui::TCanvas& canvas, const TCanvasState& state,
+                              std::int32_t index) override;
     std::u32string_view Chars() const {
-        return text == nullptr ? std::u32string_view() : std::u32string_view(text, static_cast<std::size_t>(std::max(0, Length())));
+        return text == nullptr
+                   ? std::u32string_view()
+                   : std::u32string_view(text, static_cast<std::size_t>(std::max(0, Length())));
     }
 
     // The object's first character inside the renderer's text (not a copy).
@@ -96,10 +110,13 @@ enum class TSeparatorGraphicalObjectStyle : std::uint8_t { ssLine, ssBlank };
 class TSeparatorGraphicalObject : public TGraphicalObject {
 public:
     TSeparatorGraphicalObject();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TSeparatorGraphicalObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TSeparatorGraphicalObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
     TSeparatorGraphicalObjectOrientation Orientation() const { return m_orientation; }
     void SetOrientation(TSeparatorGraphicalObjectOrientation value);
 
@@ -107,16 +124,20 @@ public:
     std::int32_t size = 0;
 
 private:
-    TSeparatorGraphicalObjectOrientation m_orientation = TSeparatorGraphicalObjectOrientation::soHorizontal;
+    TSeparatorGraphicalObjectOrientation m_orientation =
+        TSeparatorGraphicalObjectOrientation::soHorizontal;
 };
 
 class TProgressGraphicalObject : public TGraphicalObject {
 public:
     TProgressGraphicalObject();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TProgressGraphicalObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TProgressGraphicalObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
 
     std::int32_t position = 0;
     bool dropShadow = false;
@@ -125,10 +146,13 @@ public:
 class TBitmapGraphicalObject : public TGraphicalObject {
 public:
     TBitmapGraphicalObject();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TBitmapGraphicalObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TBitmapGraphicalObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
 
     std::unique_ptr<gui::TBitmap> bitmap;
     std::uint8_t border = 0;
@@ -137,10 +161,13 @@ public:
 class TIconGraphicalObject : public TGraphicalObject {
 public:
     TIconGraphicalObject();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TIconGraphicalObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TIconGraphicalObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
 
     std::unique_ptr<gui::TIcon> icon;
     std::uint8_t border = 0;
@@ -151,10 +178,13 @@ public:
 class TGroupGlyph : public TGraphicalObject {
 public:
     TGroupGlyph();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TGroupGlyph>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TGroupGlyph>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
 
     std::uint8_t state = 0;  // 0 collapsed, 1 expanded
     std::string resourceName;
@@ -164,10 +194,13 @@ public:
 class TCheckmarkObject : public TGraphicalObject {
 public:
     TCheckmarkObject();
-    std::unique_ptr<TRangeObject> NewInstance() const override { return std::make_unique<TCheckmarkObject>(); }
+    std::unique_ptr<TRangeObject> NewInstance() const override {
+        return std::make_unique<TCheckmarkObject>();
+    }
     void Assign(const TRangeObject& source) override;
     void Measure(gui::TCanvas& canvas, const TCanvasState& state) override;
-    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left, std::int32_t top) override;
+    void Draw(gui::TCanvas& canvas, const TCanvasState& state, std::int32_t left,
+              std::int32_t top) override;
 
     std::uint8_t state = 0;  // 0 unchecked, 1 checked
 };
