@@ -16,7 +16,6 @@
 
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
-#include "PowerLossFileEnv.h"
 #include "TestLexiconBinding.h"
 #include "Zem/DateTimeHelpers.h"
 #include "index/CustomFieldClause.h"
@@ -26,6 +25,7 @@
 #include "index/QueryComposer.h"
 #include "index/WordSeparators.h"
 #include "platform/Utf16.h"
+#include "vreltest/PowerLossFileEnv.h"
 
 namespace IndexEngine {
 namespace {

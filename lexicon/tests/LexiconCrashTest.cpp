@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "KillAtSync.h"
 #include "LexiconBinding.h"
-#include "PowerLossFileEnv.h"
-#include "TempFolder.h"
 #include "VrelBTree/BTreeMap.h"
 #include "platform/FileMapping.h"
+#include "vreltest/KillAtSync.h"
+#include "vreltest/PowerLossFileEnv.h"
+#include "vreltest/TempFolder.h"
 
 namespace lexicontest {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "LexiconBinding.h"
-#include "TempFolder.h"
+#include "vreltest/TempFolder.h"
 
 namespace lexicontest {
 namespace {

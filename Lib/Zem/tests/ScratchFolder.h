@@ -3,29 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/RegistryStore.h"
+#include "vreltest/TempFolder.h"
 
 namespace Zem::testing {
 
+// The test's private folder; its path ends with "/", as the library's folder settings do.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = ::testing::TempDir() + "zem-XXXXXX";
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_path = pattern + "/";
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    ScratchFolder() : m_path(m_folder.Path() + "/") {}
     const std::string& Path() const { return m_path; }
 
 private:
+    platformtest::TempFolder m_folder{"zem"};
     std::string m_path;
 };
 

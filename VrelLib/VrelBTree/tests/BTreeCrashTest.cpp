@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "KillAtSync.h"
-#include "TempFolder.h"
 #include "TestTree.h"
 #include "platform/FileMapping.h"
 #include "platform/Utf16.h"
+#include "vreltest/KillAtSync.h"
+#include "vreltest/TempFolder.h"
 
 namespace btreetest {
 namespace {

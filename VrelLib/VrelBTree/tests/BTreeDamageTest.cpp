@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
+#include "vreltest/TempFolder.h"
 
 namespace btreetest {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "TestTree.h"
+#include "vreltest/TempFolder.h"
 
 namespace btreetest {
 namespace {

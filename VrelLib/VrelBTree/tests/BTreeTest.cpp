@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
 #include "VrelFile/FileException.h"
 #include "platform/FileMapping.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16.h"
+#include "vreltest/TempFolder.h"
 
 namespace btreetest {
 namespace {

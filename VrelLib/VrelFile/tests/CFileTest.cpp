@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "platform/Utf16.h"
+#include "vreltest/TempFolder.h"
 
 namespace VrelFile {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "CompoundDocumentHarness.h"
 #include "CompoundFileBuilder.h"
-#include "TempFolder.h"
 #include "VrelBase/BinaryStreamBufWrapper.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/PropertyStorage.h"
 #include "VrelFile/Storage.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "VrelFile/FileException.h"
 #include "platform/ProgramFolders.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "CompoundDocumentHarness.h"
 #include "CompoundFileBuilder.h"
-#include "TempFolder.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

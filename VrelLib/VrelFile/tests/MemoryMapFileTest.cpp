@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "VrelFile/FileException.h"
 #include "platform/FileMapping.h"
+#include "vreltest/TempFolder.h"
 
 namespace VrelFile {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "VrelFile/FileException.h"
 #include "VrelFile/Path.h"
+#include "vreltest/TempFolder.h"
 
 namespace VrelFile {
 namespace {

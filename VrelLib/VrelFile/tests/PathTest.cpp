@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "VrelFile/FileException.h"
+#include "vreltest/TempFolder.h"
 
 namespace VrelFile {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "CompoundFileBuilder.h"
 #include "PropertySetBuilder.h"
-#include "TempFolder.h"
 #include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "CompoundFileBuilder.h"
-#include "TempFolder.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

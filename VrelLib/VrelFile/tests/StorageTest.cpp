@@ -9,8 +9,8 @@
 
 #include "CompoundFileBuilder.h"
 #include "PropertySetBuilder.h"
-#include "TempFolder.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 

@@ -231,19 +231,6 @@ std::vector<std::string> TFakeQueueIndex::Uncommitted() {
     return m_uncommitted;
 }
 
-TScratchFolder::TScratchFolder(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    m_path = base + "/queue-test-" + std::to_string(::getpid()) + "-" + name + "/";
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-}
-
-TScratchFolder::~TScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 // The queue thread of the tests keeps normal priority: at idle priority it may wait for minutes
 // on a machine that other tests keep busy (the test of the idle priority sets it itself).
 [[maybe_unused]] const bool g_normalQueuePriority = [] {

@@ -11,6 +11,7 @@
 
 #include "queue/CPUUsageMonitor.h"
 #include "queue/ExecutionQueue.h"
+#include "vreltest/TempFolder.h"
 
 namespace IndexEngine::testing {
 
@@ -119,14 +120,16 @@ private:
     std::atomic<std::int32_t> m_commits{0};
 };
 
-// A fresh folder under the test temporary folder, removed at destruction.
+// A private folder of the test, removed at destruction; its path ends with "/", as the queue's
+// folder settings do.
 class TScratchFolder {
 public:
-    explicit TScratchFolder(const std::string& name);
-    ~TScratchFolder();
-    const std::string& Path() const { return m_path; }  // with a trailing "/"
+    explicit TScratchFolder(const std::string& name)
+        : m_folder("queue-test-" + name), m_path(m_folder.Path() + "/") {}
+    const std::string& Path() const { return m_path; }
 
 private:
+    platformtest::TempFolder m_folder;
     std::string m_path;
 };
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "platform/File.h"
 #include "platform/SystemError.h"
+#include "vreltest/TempFolder.h"
 
 namespace platform {
 namespace {

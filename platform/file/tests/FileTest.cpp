@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "platform/SystemError.h"
+#include "vreltest/TempFolder.h"
 
 namespace platform {
 namespace {

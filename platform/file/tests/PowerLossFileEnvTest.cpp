@@ -1,6 +1,6 @@
 // What the power-loss file system keeps when power is lost: synced data and synced folder
 // entries survive, everything else is undone (dropped, or torn at a sector boundary).
-#include "PowerLossFileEnv.h"
+#include "vreltest/PowerLossFileEnv.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "platform/File.h"
 #include "platform/FileMapping.h"
+#include "vreltest/TempFolder.h"
 
 namespace platformtest {
 namespace {

@@ -10,28 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "vreltest/TempFolder.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/launch-test-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-    void Write(const std::string& relative, const std::string& text) const {
-        const fs::path path = fs::path(m_path) / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-
-private:
-    std::string m_path;
-};
+using ScratchFolder = platformtest::TempFolder;
 
 TEST(LaunchTest, ArgumentsArriveExactlyAsGiven) {
     // Quotes, blanks and shell characters in an argument stay one argument: no shell runs.

@@ -14,34 +14,12 @@
 #include "Zem/EscapeString.h"
 #include "Zem/StringHelpers.h"
 #include "platform/Locale.h"
+#include "vreltest/TempFolder.h"
 
 namespace Readers {
 namespace {
 
-// A private folder that lives as long as the object.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/mboxtest.XXXXXX";
-        m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~TempFolder() {
-        if (!m_path.empty()) {
-            std::string command = "rm -rf '" + m_path + "'";
-            [[maybe_unused]] int rc = std::system(command.c_str());
-        }
-    }
-    const std::string& Path() const { return m_path; }
-    std::string Write(const std::string& name, const std::string& content) const {
-        const std::string path = m_path + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-private:
-    std::string m_path;
-};
+using TempFolder = platformtest::TempFolder;
 
 // The offsets of the lines that begin with "From - ".
 std::vector<std::int64_t> SeparatorOffsets(const std::string& text) {

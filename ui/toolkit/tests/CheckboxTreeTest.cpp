@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "RendererTestSupport.h"
-#include "ToolkitTempFolder.h"
 #include "gui/Colors.h"
 #include "toolkit/controls/BrowseFolder.h"
 #include "toolkit/controls/CheckboxTree.h"
 #include "toolkit/controls/ShellLink.h"
+#include "vreltest/TempFolder.h"
 
 namespace toolkit {
 namespace {
@@ -58,7 +58,7 @@ TEST(BrowseFolderTest, ShortenPathKeepsTheFirstAndTheLastParts) {
 }
 
 TEST(ShellLinkTest, AMissingFileHasNoTarget) {
-    testing::TempFolder folder;
+    platformtest::TempFolder folder;
     EXPECT_EQ(GetShellLinkTarget(folder / "missing.lnk"), "");
     std::filesystem::create_symlink("/usr/share", folder / "share");
     EXPECT_EQ(GetShellLinkTarget(folder / "share"), "/usr/share");
@@ -158,7 +158,7 @@ protected:
         std::filesystem::create_directories(m_folder / "a-long-folder-name/another-long-one/last");
     }
     void TearDown() override { platform::SetFolderDialogTestHook({}); }
-    testing::TempFolder m_folder;
+    platformtest::TempFolder m_folder;
 };
 
 TEST_F(BrowseFolderDialogTest, TheChosenFolderAndTheCheckBoxAreKept) {

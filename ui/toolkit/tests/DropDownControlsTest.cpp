@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ToolkitTempFolder.h"
 #include "gui/Bitmap.h"
 #include "gui/Colors.h"
 #include "gui/Screen.h"
 #include "toolkit/controls/DropDownListBox.h"
 #include "toolkit/controls/FlatComboBox.h"
 #include "toolkit/controls/OutlookFoldersComboBox.h"
+#include "vreltest/TempFolder.h"
 
 namespace toolkit {
 namespace {
@@ -426,7 +426,7 @@ protected:
         return combo.TreeView().FindByValue(value);
     }
 
-    testing::TempFolder m_home;
+    platformtest::TempFolder m_home;
     std::string m_savedHome;
 };
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "RendererTestSupport.h"
-#include "ToolkitTempFolder.h"
 #include "gui/Screen.h"
+#include "vreltest/TempFolder.h"
 
 namespace toolkit {
 namespace {
@@ -75,7 +75,7 @@ protected:
     }
     std::uintmax_t SizeOf(const char* name) { return std::filesystem::file_size(m_folder / name); }
 
-    testing::TempFolder m_folder;
+    platformtest::TempFolder m_folder;
     Faults m_faults;
 };
 

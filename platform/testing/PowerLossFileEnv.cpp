@@ -1,4 +1,4 @@
-#include "PowerLossFileEnv.h"
+#include "vreltest/PowerLossFileEnv.h"
 
 #include <unistd.h>
 
