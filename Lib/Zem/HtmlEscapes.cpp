@@ -571,4 +571,60 @@ std::string TDomainExtractor::Extract(const std::string& url) {
     }
 }
 
+std::string EscapeMarkup(std::string_view text, unsigned rules) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
+            case '"':
+                out += "&quot;";
+                continue;
+            case '\'':
+                if ((rules & kEscapeApostrophe) != 0) {
+                    out += "&#39;";
+                    continue;
+                }
+                break;
+            case '\t':
+                if ((rules & kEscapeLineEnds) != 0) {
+                    out += "&#9;";
+                    continue;
+                }
+                break;
+            case '\n':
+                if ((rules & kLineEndsAsBreaks) != 0) {
+                    continue;
+                }
+                if ((rules & kEscapeLineEnds) != 0) {
+                    out += "&#10;";
+                    continue;
+                }
+                break;
+            case '\r':
+                if ((rules & kLineEndsAsBreaks) != 0) {
+                    out += "<br>";
+                    continue;
+                }
+                if ((rules & kEscapeLineEnds) != 0) {
+                    out += "&#13;";
+                    continue;
+                }
+                break;
+            default:
+                break;
+        }
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace Zem

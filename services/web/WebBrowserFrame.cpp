@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Zem/HtmlEscapes.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
@@ -181,32 +182,6 @@ constexpr char kFindScript[] = R"JS(
 )JS";
 
 }  // namespace
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string MessagePageHtml(std::uint8_t kind) {
     auto plain = [](const char* text) {
@@ -478,7 +453,8 @@ void TWebBrowserFrm::ShowMessagePage(std::uint8_t kind) {
 
 void TWebBrowserFrm::ShowMessageText(const std::string& text) {
     char page[4096];
-    std::snprintf(page, sizeof page, kMessageTemplate, HtmlEscape(text).c_str());
+    std::snprintf(page, sizeof page, kMessageTemplate,
+                  Zem::EscapeMarkup(text, Zem::kEscapeApostrophe).c_str());
     LoadHtml(page);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Zem/HtmlEscapes.h"
 #include "platform/WebView.h"
 #include "search/KeywordHighlight.h"
 #include "services/WebBrowserFrame.h"
@@ -304,34 +305,6 @@ TPreviewStatus TPreviewMediaFrm::ShowMediaFile(const std::string& path) {
     return kPreviewShown;
 }
 
-std::string EscapeHtmlAttribute(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
 std::string FileUrlOfPath(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
@@ -352,8 +325,8 @@ std::string FileUrlOfPath(const std::string& path) {
 
 std::string MediaPlayerPage(const std::string& path, bool video,
                             const std::string& backgroundColor) {
-    const std::string source = EscapeHtmlAttribute(FileUrlOfPath(path));
-    const std::string color = EscapeHtmlAttribute(backgroundColor);
+    const std::string source = Zem::EscapeMarkup(FileUrlOfPath(path), Zem::kEscapeApostrophe);
+    const std::string color = Zem::EscapeMarkup(backgroundColor, Zem::kEscapeApostrophe);
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\" "
         "bgcolor=\"" +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Zem/HtmlEscapes.h"
 #include "gui/Bitmap.h"
 #include "index/DesktopIndex.h"
 #include "platform/Utf16.h"
@@ -71,7 +72,7 @@ void ShowLoadingPage(IPreviewBrowser& browser) {
 }
 
 std::string CannotPreviewPage(const std::string& what, const std::string& address) {
-    const std::string escaped = EscapeHtmlAttribute(address);
+    const std::string escaped = Zem::EscapeMarkup(address, Zem::kEscapeApostrophe);
     const std::string target =
         IsWebPageAddress(address) ? "<a href=\"" + escaped + "\">" + escaped + "</a>" : escaped;
     return "<html><head><meta charset=\"utf-8\"></head>"

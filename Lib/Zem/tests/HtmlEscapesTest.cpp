@@ -251,3 +251,26 @@ TEST(HtmlEscapesTest, DomainExtraction) {
 
 }  // namespace
 }  // namespace Zem
+
+TEST(HtmlEscapesTest, MarkupEscapeRules) {
+    struct Case {
+        const char* text;
+        unsigned rules;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"<a href=\"x\">'&'</a>", Zem::kEscapeMarkupOnly,
+         "&lt;a href=&quot;x&quot;&gt;'&amp;'&lt;/a&gt;"},
+        {"<a href=\"x\">'&'</a>", Zem::kEscapeApostrophe,
+         "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;"},
+        {"a\tb\r\nc", Zem::kEscapeMarkupOnly, "a\tb\r\nc"},
+        {"a\tb\r\nc", Zem::kEscapeLineEnds, "a&#9;b&#13;&#10;c"},
+        {"one\r\ntwo\rthree\nfour", Zem::kLineEndsAsBreaks, "one<br>two<br>threefour"},
+        // Bytes of UTF-8 and 8-bit text pass as they are; an entity already there is escaped.
+        {"d\xc3\xa9j\xe0 &amp;", Zem::kEscapeMarkupOnly, "d\xc3\xa9j\xe0 &amp;amp;"},
+        {"", Zem::kEscapeApostrophe | Zem::kEscapeLineEnds, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zem::EscapeMarkup(c.text, c.rules), c.escaped) << c.text << " rules " << c.rules;
+    }
+}

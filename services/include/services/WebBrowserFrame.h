@@ -145,7 +145,5 @@ private:
 
 // The text of a status page kind.
 std::string MessagePageHtml(std::uint8_t kind);
-// Escapes text for HTML element content and attribute values.
-std::string HtmlEscape(const std::string& text);
 
 }  // namespace Services

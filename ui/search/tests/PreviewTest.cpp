@@ -289,8 +289,6 @@ TEST_F(PreviewTest, MediaPagesEscapeThePathAndPickThePlayer) {
     EXPECT_NE(page.find("/a%22%3E%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%27%26.mp3\""),
               std::string::npos)
         << page;
-    EXPECT_EQ(EscapeHtmlAttribute("<a href=\"x\">'&'</a>"),
-              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 
     TTestMediaFrm media(m_environment, *m_thread, std::make_unique<TFakeBrowser>(m_log));
     EXPECT_EQ(media.ShowMediaFile(hostile), kPreviewShown);

@@ -1,12 +1,13 @@
-// Small converters used around the embedded browser and the readers: HTML tag strippers for
-// 8-bit and wide text, the HTML character-reference decoder over a name table, percent-decoding
-// of URLs, and the host or mail domain of a URL.
-// Not thread-safe: an escaper or extractor instance belongs to one thread.
+// Small converters used around the embedded browser and the readers: the one escaper of text for
+// HTML and XML mark-up, HTML tag strippers for 8-bit and wide text, the HTML character-reference
+// decoder over a name table, percent-decoding of URLs, and the host or mail domain of a URL. Not
+// thread-safe: an escaper or extractor instance belongs to one thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,22 @@
 #include "Zem/ZemException.h"
 
 namespace Zem {
+
+// What EscapeMarkup writes besides the four characters it always escapes (& < > " as &amp;
+// &lt; &gt; &quot;: element text and double-quoted attribute values). Rules combine with |.
+enum MarkupEscapeRules : unsigned {
+    kEscapeMarkupOnly = 0,
+    // ' as &#39;: attribute values quoted either way.
+    kEscapeApostrophe = 1u << 0,
+    // TAB, LF and CR as &#9; &#10; &#13;: attribute values that keep their line ends and tabs
+    // (a parser would fold them into blanks).
+    kEscapeLineEnds = 1u << 1,
+    // Plain text shown as HTML: CR becomes <br>, LF is dropped (CR LF and CR lines both break).
+    kLineEndsAsBreaks = 1u << 2,
+};
+// Text escaped for HTML or XML mark-up under the rules; every other byte (UTF-8 or 8-bit text)
+// is copied as it is.
+std::string EscapeMarkup(std::string_view text, unsigned rules = kEscapeMarkupOnly);
 
 // Base of the escapers of wide text: the source is UTF-16, two bytes a unit, low byte first.
 class TEscapeWideString : public TEscapeString {

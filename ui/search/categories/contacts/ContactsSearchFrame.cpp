@@ -1,5 +1,6 @@
 #include "search/categories/contacts/ContactsSearchFrame.h"
 
+#include "Zem/HtmlEscapes.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
@@ -353,7 +354,7 @@ namespace {
 // A text as HTML, its line breaks kept.
 std::string HtmlLines(const std::string& text) {
     std::string html;
-    for (const char c : EscapeHtmlAttribute(text)) {
+    for (const char c : Zem::EscapeMarkup(text, Zem::kEscapeApostrophe)) {
         if (c == '\n') {
             html += "<br>";
         } else if (c != '\r') {

@@ -169,8 +169,6 @@ public:
 // audio player 45 pixels high or a full-size video player, on the window colour.
 std::string MediaPlayerPage(const std::string& path, bool video,
                             const std::string& backgroundColor);
-// Text escaped for an HTML attribute value or element text.
-std::string EscapeHtmlAttribute(const std::string& text);
 // A file: URL of a path, percent-encoded.
 std::string FileUrlOfPath(const std::string& path);
 
