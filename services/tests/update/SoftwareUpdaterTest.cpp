@@ -107,6 +107,7 @@ protected:
             auto* e = new TSoftwareComponentItem;
             e->GUID = std::string(name) == "base" ? "{BASE}" : "{VIEWER}";
             e->Version = 5;
+            e->CurrentStatus = S::usInstall;
             e->DestinationPath = std::string("*ProgramFilesDir*") + name;
             e->InstalledFileList = {std::string(name) + ".txt"};
             e->AddApplication("{APP}");
@@ -381,18 +382,19 @@ TEST_F(SoftwareUpdaterTest, ANewerVersionUnderANewPackageNameIsFetchedAndInstall
         SCOPED_TRACE(tampered ? "tampered" : "good");
         m_updater.reset();
         Serve("/updates/desc.cuf", testing::SignedDescription(Components(
-                                       Component("{BASE}", "3", "base3.ccc", "", base))));
-        ServePackage("base3.ccc", testing::MakeArchive({{"base.txt", "base 3"}}));
+                                       Component("{BASE}", "3", "base.v3.ccc", "", base))));
+        ServePackage("base.v3.ccc", testing::MakeArchive({{"base.txt", "base 3"}}));
         if (tampered) {
-            Serve("/updates/base3.ccc", testing::MakeArchive({{"base.txt", "evil"}}));
+            Serve("/updates/base.v3.ccc", testing::MakeArchive({{"base.txt", "evil"}}));
         }
         const int oldFetches = RequestsFor("/updates/base.ccc");
         EXPECT_EQ(Check().at("{BASE}"), S::usNewVersionAvailable);
         Select("{BASE}");
         Install();
         EXPECT_EQ(RequestsFor("/updates/base.ccc"), oldFetches);
-        EXPECT_GE(RequestsFor("/updates/base3.ccc"), 1);
-        EXPECT_EQ(ReadFile(P("program/base/base.txt")), tampered ? "base 2" : "base 3");
+        EXPECT_GE(RequestsFor("/updates/base.v3.ccc"), 1);
+        EXPECT_EQ(ReadFile(P("program/base/base.txt")), tampered ? "base 2" : "base 3")
+            << Updater().LastInstallError();
         EXPECT_EQ(LocalList().at("{BASE}"), tampered ? 2 : 3);
     }
 }
@@ -415,7 +417,8 @@ TEST_F(SoftwareUpdaterTest, PackageNamesThatArePathsAreNeverFetched) {
     EXPECT_EQ(ReadFile(P("program/fine/f.txt")), "fine");
     EXPECT_EQ(RequestsFor("/dots.ccc") + RequestsFor("/updates/../dots.ccc") +
                   RequestsFor("/updates/needs.ccc") + RequestsFor("/sig.ccc.sig"),
-              0);
+              0)
+        << ::testing::PrintToString(m_requests);
     EXPECT_FALSE(Exists(P("dots.ccc")));
     EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}, {"{FINE}", 1}}));
 }

@@ -115,7 +115,7 @@ protected:
 
 TEST_F(UpdateControllerTest, AFoundUpdateIsPromptedInstalledAndTheProgramCloses) {
     Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(true)));
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string installer = testing::ReadFile("/bin/true");
     Serve("/updates/setup.exe", installer);
     Serve("/updates/setup.exe.sig", testing::Sign(installer));
     CheckAndWait(true, true);
@@ -141,7 +141,7 @@ TEST_F(UpdateControllerTest, AFailedDownloadIsAFailureAndTheProgramKeepsRunning)
 }
 
 TEST_F(UpdateControllerTest, AWaitingInstallerStartsOnlyWithAValidSignature) {
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string installer = testing::ReadFile("/bin/true");
     WriteFile(P("program/setup.exe"), installer);
     struct Case {
         const char* name;
@@ -246,7 +246,8 @@ TEST_F(UpdateControllerTest, TheSettingsCannotReplaceTheKeyThatSignsUpdates) {
 // nothing to run.
 TEST_F(UpdateControllerTest, ASilentInstallerRunsAtTheNextStartOnlyWhenSigned) {
     TDesktopSearchSoftwareUpdaterCtrl::SetProgramFolderForTesting(P("program"));
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    // A program that ends at once and is not read again once started (a script would be).
+    const std::string installer = testing::ReadFile("/bin/true");
     struct Case {
         const char* name;
         bool tampered;
@@ -282,7 +283,7 @@ TEST_F(UpdateControllerTest, ASilentInstallerRunsAtTheNextStartOnlyWhenSigned) {
 
 // A newer program offered under a new installer name fetched the installed version's installer.
 TEST_F(UpdateControllerTest, ANewerVersionUnderANewNameIsFetched) {
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string installer = testing::ReadFile("/bin/true");
     Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(false)));
     ServeSigned("setup.exe", installer);
     CheckAndWait(true, true);
@@ -293,7 +294,7 @@ TEST_F(UpdateControllerTest, ANewerVersionUnderANewNameIsFetched) {
         m_ctrl.reset();
         Serve("/updates/desc.cuf",
               testing::SignedDescription(SoftwareDescription(false, "100000", "setup2.exe")));
-        ServeSigned("setup2.exe", "#!/bin/sh\nexit 0\n# 2\n", tampered);
+        ServeSigned("setup2.exe", installer + std::string(16, '\0'), tampered);
         const int old = RequestsFor("/updates/setup.exe");
         const int before = RequestsFor("/updates/setup2.exe");
         Ctrl().Settings().SetDate("LastSofwareUpdateShown", 0);
