@@ -578,5 +578,41 @@ TEST_F(SoftwareUpdaterTest, ForcedEntriesInstallWithoutBeingSelected) {
     EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}, {"{FORCED}", 1}}));
 }
 
+// Packages that are not safe are downloaded and refused, and nothing is written outside the
+// program's own folders; the good one beside them installs.
+TEST_F(SoftwareUpdaterTest, UnsafePackagesAreRefusedAndNothingIsWrittenOutside) {
+    const std::string at = m_server.Url("/updates/");
+    auto entry = [&](const std::string& guid, const std::string& file, const std::string& rest) {
+        return "<component guid=\"" + guid + "\" version=\"1\" updatefilename=\"" + file +
+               "\" updatelocation=\"" + at + "\" isonline=\"true\" " + rest +
+               "><Application GUID=\"{APP}\"/></component>";
+    };
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              entry("{UNSIGNED}", "unsigned.ccc", "destinationpath=\"*ProgramFilesDir*u\"") +
+              entry("{OUTSIDE}", "outside.ccc",
+                    "rsasignaturefile=\"outside.ccc.sig\" destinationpath=\"" + m_folder +
+                        "outside\"") +
+              entry("{CLIMB}", "climb.ccc",
+                    "rsasignaturefile=\"climb.ccc.sig\" destinationpath=\"*ProgramFilesDir*c\"") +
+              entry("{GOOD}", "good.ccc",
+                    "rsasignaturefile=\"good.ccc.sig\" destinationpath=\"*ProgramFilesDir*g\""))));
+    Serve("/updates/unsigned.ccc", testing::MakeArchive({{"u.txt", "u"}}));
+    ServePackage("outside.ccc", testing::MakeArchive({{"o.txt", "o"}}));
+    ServePackage("climb.ccc", testing::MakeArchive({{"..\\..\\climbed.txt", "c"}}));
+    ServePackage("good.ccc", testing::MakeArchive({{"g.txt", "good"}}));
+    Check();
+    for (const char* guid : {"{UNSIGNED}", "{OUTSIDE}", "{CLIMB}", "{GOOD}"}) {
+        Select(guid);
+    }
+    Install();
+    EXPECT_EQ(ReadFile(P("program/g/g.txt")), "good");
+    EXPECT_FALSE(Exists(P("program/u")));
+    EXPECT_FALSE(Exists(P("outside")));
+    EXPECT_FALSE(Exists(P("climbed.txt")));
+    EXPECT_FALSE(Exists(P("program/climbed.txt")));
+    EXPECT_EQ(LocalList().count("{UNSIGNED}") + LocalList().count("{OUTSIDE}"), 0u);
+}
+
 }  // namespace
 }  // namespace Services::Update
