@@ -216,6 +216,19 @@ protected:
         ASSERT_TRUE(Updater().InstallSelected());
         m_owner.PumpUntil([&] { return m_installFinished; });
     }
+    void SelectAndInstall(const std::vector<std::string>& guids) {
+        for (const std::string& guid : guids) {
+            Select(guid);
+        }
+        Install();
+    }
+    // No installation holds the lock between processes.
+    bool LockIsFree() {
+        TSoftwareUpdater other(m_owner);
+        const bool free = other.AcquireInstallLock();
+        other.ReleaseInstallLock();
+        return free;
+    }
 
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
@@ -410,10 +423,7 @@ TEST_F(SoftwareUpdaterTest, PackageNamesThatArePathsAreNeverFetched) {
     Serve("/dots.ccc", "x");
     ServePackage("fine.ccc", testing::MakeArchive({{"f.txt", "fine"}}));
     Check();
-    for (const char* guid : {"{DOTS}", "{SIGDOTS}", "{NEEDS}", "{FINE}"}) {
-        Select(guid);
-    }
-    Install();
+    SelectAndInstall({"{DOTS}", "{SIGDOTS}", "{NEEDS}", "{FINE}"});
     EXPECT_EQ(ReadFile(P("program/fine/f.txt")), "fine");
     EXPECT_EQ(RequestsFor("/dots.ccc") + RequestsFor("/updates/../dots.ccc") +
                   RequestsFor("/updates/needs.ccc") + RequestsFor("/sig.ccc.sig"),
@@ -508,9 +518,7 @@ TEST_F(SoftwareUpdaterTest, AMissingLicenceInstallsNothingAndReleasesTheLock) {
     Install();  // the run ends (the error is the retrieval's end's)
     EXPECT_FALSE(Updater().IsBusy());
     EXPECT_FALSE(Exists(P("program/lic")));
-    TSoftwareUpdater other(m_owner);
-    EXPECT_TRUE(other.AcquireInstallLock());
-    other.ReleaseInstallLock();
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST_F(SoftwareUpdaterTest, CancellingDuringADownloadInstallsNothingAndDeletesTheFiles) {
@@ -536,9 +544,7 @@ TEST_F(SoftwareUpdaterTest, CancellingDuringADownloadInstallsNothingAndDeletesTh
     EXPECT_FALSE(Exists(P("downloads/base.ccc.sig")));
     // The lists were computed again and the lock is free.
     EXPECT_EQ(Updater().Components().FindByGUID("{BASE}")->CurrentStatus, S::usNewVersionAvailable);
-    TSoftwareUpdater other(m_owner);
-    EXPECT_TRUE(other.AcquireInstallLock());
-    other.ReleaseInstallLock();
+    EXPECT_TRUE(LockIsFree());
 }
 
 // Removals come after every install, and a component before the components it needs.
@@ -602,10 +608,7 @@ TEST_F(SoftwareUpdaterTest, UnsafePackagesAreRefusedAndNothingIsWrittenOutside) 
     ServePackage("climb.ccc", testing::MakeArchive({{"..\\..\\climbed.txt", "c"}}));
     ServePackage("good.ccc", testing::MakeArchive({{"g.txt", "good"}}));
     Check();
-    for (const char* guid : {"{UNSIGNED}", "{OUTSIDE}", "{CLIMB}", "{GOOD}"}) {
-        Select(guid);
-    }
-    Install();
+    SelectAndInstall({"{UNSIGNED}", "{OUTSIDE}", "{CLIMB}", "{GOOD}"});
     EXPECT_EQ(ReadFile(P("program/g/g.txt")), "good");
     EXPECT_FALSE(Exists(P("program/u")));
     EXPECT_FALSE(Exists(P("outside")));
