@@ -172,6 +172,9 @@ void TUpdateFileRetrieverHttp::Retrieve() {
         Notify(kNotifyAllDone, {});
         return;
     }
+    // Replaced batches whose transfers have all ended go now (nothing of theirs waits for this
+    // thread any more).
+    std::erase_if(m_retired, [](const auto& d) { return !d->HasRunningMonikers(); });
     if (m_downloader && m_downloader->HasRunningMonikers()) {
         // A batch still runs: it is cancelled and no longer this retriever's.
         m_downloader->CancelAll();

@@ -184,6 +184,11 @@ TEST_F(UpdateFileRetrieverTest, ABatchReplacedWhileItRunsIsCancelledQuietly) {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(ReadFile(P("downloads/quick.ccc")), "quick");
     EXPECT_FALSE(Exists(P("downloads/slow.ccc")));
+    // A later batch runs as well (the replaced one, ended by now or not, is let go).
+    std::filesystem::remove(P("downloads/quick.ccc"));
+    retriever.Retrieve();
+    m_owner.PumpUntil([&] { return done == 2 && !retriever.IsBusy(); });
+    EXPECT_EQ(ReadFile(P("downloads/quick.ccc")), "quick");
 }
 
 }  // namespace
