@@ -110,6 +110,8 @@ HRESULT StopReasonToResult(TUrlMonikerStopReason reason) {
             return kTooManyRedirections;
         case srCircularRedirection:
             return kCircularRedirection;
+        case srTooLarge:
+            return kContentTooLarge;
         case srNone:
         case srCancelled:
             break;
@@ -278,6 +280,11 @@ std::size_t TUrlMoniker::Transfer::OnHeaderLine(char* data, std::size_t size, st
     }
     curl_off_t length = -1;
     t.m_api->easyGetinfo(t.m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (m.MaxSize > 0 && length > m.MaxSize) {
+        m.SetStopReason(srTooLarge);
+        m.m_abort = true;
+        return 0;
+    }
     t.Presize(length);
     return n;
 }
@@ -293,6 +300,11 @@ std::size_t TUrlMoniker::Transfer::OnBody(char* data, std::size_t size, std::siz
         return 0;
     }
     TUrlMoniker& m = t.m_owner;
+    if (m.MaxSize > 0 && m.m_received + static_cast<std::int64_t>(n) > m.MaxSize) {
+        m.SetStopReason(srTooLarge);
+        m.m_abort = true;
+        return 0;
+    }
     vcl::TStream* target = m.GetData();
     try {
         if (target != nullptr) {

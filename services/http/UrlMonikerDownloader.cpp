@@ -130,11 +130,17 @@ TUrlMoniker& TUrlMonikerDownloader::Add(const std::string& url) {
 
 void TUrlMonikerDownloader::Start() {
     std::vector<Entry*> started;
+    bool begins;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_running.empty()) {
-            CallOwner(OnBegin, *this);
-        }
+        begins = m_running.empty();
+    }
+    // Outside the lock: the handler may ask the downloader about itself.
+    if (begins) {
+        CallOwner(OnBegin, *this);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_pending) {
             started.push_back(entry.get());
             m_running.push_back(std::move(entry));

@@ -248,6 +248,27 @@ void TClientSideReporting::SendActivation() {
     }
 }
 
+std::string ProductVersionNumber(const std::string& productVersion) {
+    const std::size_t begin = productVersion.find_first_not_of(' ');
+    if (begin == std::string::npos) {
+        return std::string();
+    }
+    const std::size_t end = productVersion.find_last_not_of(' ') + 1;
+    const std::string text = productVersion.substr(begin, end - begin);
+    const std::size_t first = text.find(' ');
+    if (first == std::string::npos) {
+        return text;
+    }
+    const std::size_t last = text.rfind(' ');
+    if (last == first) {
+        return text.substr(0, first);
+    }
+    std::string middle = text.substr(first + 1, last - first - 1);
+    const std::size_t from = middle.find_first_not_of(' ');
+    const std::size_t to = middle.find_last_not_of(' ');
+    return from == std::string::npos ? std::string() : middle.substr(from, to - from + 1);
+}
+
 std::string TClientSideReporting::CollectReport(const std::string& report) {
     const std::string values = TReportingManager::CollectReport(report);
     std::string version, build;
@@ -255,7 +276,7 @@ std::string TClientSideReporting::CollectReport(const std::string& report) {
         try {
             App::TTalvorenVersionInfo info;
             if (version.empty()) {
-                version = info.VersionNumber;
+                version = ProductVersionNumber(info.ProductVersion);
             }
             if (build.empty()) {
                 build = info.BuildNumber;

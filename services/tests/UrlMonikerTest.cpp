@@ -39,6 +39,8 @@ void Route(const Request& r, Connection& c) {
                std::string(500, 'x'));
     } else if (t == "/huge") {
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10000000000\r\nConnection: close\r\n\r\nfive!");
+    } else if (t == "/unannounced") {
+        c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(300000, 'u'));
     } else if (t == "/stall") {
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nab");
         c.WaitForClose();
@@ -215,6 +217,34 @@ TEST_F(UrlMonikerTest, AnnouncedLengthDoesNotAllocateBeyondWhatArrives) {
     m.SetURL(server.Url("/huge"));
     EXPECT_THROW(m.Execute(), EUMkBindFailed);
     EXPECT_EQ(DataText(m), "five!");
+}
+
+// A bound on the content: an announced length above it is refused before the body, an
+// unannounced content once it passes the bound; within it, the content arrives whole.
+TEST_F(UrlMonikerTest, ContentPastItsBoundIsRefused) {
+    const struct {
+        const char* path;
+        std::int64_t bound;
+        HRESULT result;
+    } kCases[] = {
+        {"/huge", 1000, kContentTooLarge},        {"/half", 999, kContentTooLarge},
+        {"/half", 1000, INET_E_DOWNLOAD_FAILURE},  // within the bound, but cut off
+        {"/unannounced", 1000, kContentTooLarge}, {"/unannounced", 300000, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bound));
+        TUrlMoniker m;
+        m.SetURL(server.Url(c.path));
+        m.MaxSize = c.bound;
+        if (c.result == 0) {
+            EXPECT_NO_THROW(m.Execute());
+            EXPECT_EQ(DataText(m), std::string(300000, 'u'));
+        } else {
+            EXPECT_THROW(m.Execute(), EUMkBindFailed);
+            EXPECT_LE(static_cast<std::int64_t>(DataText(m).size()), c.bound);
+        }
+        EXPECT_EQ(m.GetOperationResult(), c.result);
+    }
 }
 
 TEST_F(UrlMonikerTest, InactivityTimesOutAndCancelWinsOverTimeout) {

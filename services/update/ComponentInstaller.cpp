@@ -380,6 +380,7 @@ bool TComponentInstaller::CallComponentScript(TSoftwareComponentItem& e, const c
 }
 
 void TComponentInstaller::UninstallItem(TSoftwareComponentItem& e) {
+    const std::string destination = e.DestinationPath;
     std::string folder;
     try {
         folder = Normalize(ExpandVarPath(NativePath(e.DestinationPath)));
@@ -396,7 +397,7 @@ void TComponentInstaller::UninstallItem(TSoftwareComponentItem& e) {
     Notify(kNotifyRemoveStarts, &e);
     bool removed = !folder.empty();
     if (!removed) {
-        m_lastError = "The destination " + e.DestinationPath + " lies outside the program folder";
+        m_lastError = "The destination " + destination + " lies outside the program folder";
     }
     if (removed && !e.ScriptFileName.empty()) {
         removed = CallComponentScript(e, "UnInstallComponent", folder);

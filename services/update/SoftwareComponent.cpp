@@ -312,6 +312,11 @@ bool FileDependenciesSatisfied(const TSoftwareComponentItem& item) {
     return result;
 }
 
+bool HasPlainDownloadNames(const TSoftwareComponentItem& item) {
+    return Zem::IsPlainComponent(item.UpdateFileName) &&
+           (item.RSASignatureFile.empty() || Zem::IsPlainComponent(item.RSASignatureFile));
+}
+
 std::string GetDownloadedFilePath(const TSoftwareComponentItem& item, const std::string& folder) {
     if (!Zem::IsPlainComponent(item.UpdateFileName)) {
         return std::string();

@@ -141,6 +141,7 @@ std::int32_t TSoftwareUpdater::CheckForUpdates() {
             TFileToRetrieve& f = m_retriever.AddFile();
             f.FileName = source->FileName;
             f.Location = source->Address;
+            f.MaxSize = kMaxDescriptionSize;
         }
     }
     const auto count = static_cast<std::int32_t>(m_retriever.Files.size());
@@ -344,7 +345,14 @@ void TSoftwareUpdater::AddSoftwareEntry(TSoftwareComponentItem* p) {
         if (a->BuildNumber < p->Version) {
             p->CurrentStatus =
                 installable ? S::usNewVersionAvailable : S::usInstalledNewVersionNotAvailable;
-            m_components.Add(p);
+            // The installed record of an earlier version (one installed through this updater)
+            // gives way: the newer entry, with its own package, is the one found.
+            TSoftwareComponentItem* installed = m_components.FindByGUID(p->GUID);
+            if (installed != nullptr && !installed->SoftwareUpdate) {
+                MergeComponentItem(m_components, installed, p);
+            } else {
+                m_components.Add(p);
+            }
         }
         UpdateApplicationInformation(*a, p->NewUpdateInformationPath, p->NewUpdateInformationFile);
     } else if (!p->UpdateOnly) {
@@ -483,36 +491,62 @@ void TSoftwareUpdater::CancelUnsatisfied() {
 
 void TSoftwareUpdater::PrepareDownloads() {
     m_retriever.Files.clear();
+    auto forced = [](const TSoftwareComponentItem& e) {
+        return e.ForceUpdate && e.NewStatus != S::usCancelled &&
+               (e.CurrentStatus == S::usNone || e.CurrentStatus == S::usNotInstalled ||
+                e.CurrentStatus == S::usNewVersionAvailable);
+    };
+    auto fetched = [&](const TSoftwareComponentItem& e) {
+        return e.NewStatus == S::usInstall || e.NewStatus == S::usRefresh ||
+               (e.NewStatus != S::usNotInstalled && forced(e));
+    };
+    // A name from the server that is a path is never followed: its entry goes, and so do the
+    // entries that need it.
+    bool refused = false;
+    for (std::size_t i = m_components.Count(); i-- > 0;) {
+        TSoftwareComponentItem& e = *m_components[i];
+        if (fetched(e) && e.EffectiveUpdateFileType() == TUpdateFileType::ufHttp &&
+            !HasPlainDownloadNames(e)) {
+            e.NewStatus = S::usCancelled;
+            m_components.Delete(i);
+            refused = true;
+        }
+    }
+    if (refused) {
+        CancelUnsatisfied();
+    }
     for (std::size_t i = m_components.Count(); i-- > 0;) {
         TSoftwareComponentItem& e = *m_components[i];
         if (e.NewStatus == S::usNotInstalled) {
             continue;
         }
-        if (e.NewStatus == S::usInstall || e.NewStatus == S::usRefresh) {
-            AddDownloads(e);
-        } else if (e.ForceUpdate &&
-                   (e.CurrentStatus == S::usNone || e.CurrentStatus == S::usNotInstalled ||
-                    e.CurrentStatus == S::usNewVersionAvailable)) {
-            e.NewStatus = S::usInstall;
-            AddDownloads(e);
-        } else {
+        if (!fetched(e)) {
             m_components.Delete(i);
+            continue;
         }
+        e.NewStatus = e.NewStatus == S::usRefresh ? S::usRefresh : S::usInstall;
+        AddDownloads(e);
     }
 }
 
 void TSoftwareUpdater::AddDownloads(TSoftwareComponentItem& e) {
-    if (e.EffectiveUpdateFileType() != TUpdateFileType::ufHttp) {
-        return;
+    if (e.EffectiveUpdateFileType() == TUpdateFileType::ufHttp) {
+        AddPackageFiles(m_retriever, e);
     }
-    TFileToRetrieve& package = m_retriever.AddFile();
+}
+
+void AddPackageFiles(TUpdateFileRetrieverHttp& retriever, const TSoftwareComponentItem& e) {
+    TFileToRetrieve& package = retriever.AddFile();
     package.FileName = e.UpdateFileName;
     package.Location = e.EffectiveUpdateLocation();
     package.Size = e.DownloadSize;
+    // A package is refused once it passes the size its description gives.
+    package.MaxSize = e.DownloadSize > 0 ? e.DownloadSize : kMaxPackageSize;
     if (!e.RSASignatureFile.empty()) {
-        TFileToRetrieve& signature = m_retriever.AddFile();
+        TFileToRetrieve& signature = retriever.AddFile();
         signature.FileName = e.RSASignatureFile;
         signature.Location = e.EffectiveRSASignatureAddress();
+        signature.MaxSize = kMaxSignatureSize;
     }
 }
 
@@ -585,7 +619,11 @@ void TSoftwareUpdater::PackagesRetrieved() {
     try {
         PrepareLicences();
     } catch (...) {
+        // No installer starts; the run ends here.
         ReleaseInstallLock();
+        if (OnInstallFinished) {
+            OnInstallFinished();
+        }
         throw;
     }
     // Cancelled entries do not go to the installer.
@@ -666,26 +704,40 @@ void TSoftwareUpdater::PrepareLicences() {
                 throw ESoftwareUpdaterException(
                     "Could not find the license file for CurrentSoftwarreItem");
             }
-            const std::string target = Zem::GetUniqueFileName(m_downloadFolder + name);
             archive.SetBaseFolder(m_downloadFolder);
             archive.KeepPaths = false;
             archive.OnExtractError = [&](const std::string&, const std::string&) {
                 throw ESoftwareUpdaterException("Cannot extract the licence " + name);
             };
-            // Extracted under a free name, so that no file of the folder is overwritten.
+            // A file of the licence's name in the folder is moved away while the licence is
+            // extracted, and comes back under its own name; the licence takes a free name,
+            // chosen while both are in place.
             const std::string plain = m_downloadFolder + name;
             std::string moved;
             if (FileExists(plain)) {
                 moved = Zem::GetUniqueFileName(plain);
-                ::rename(plain.c_str(), moved.c_str());
+                if (::rename(plain.c_str(), moved.c_str()) != 0) {
+                    throw ESoftwareUpdaterException("Cannot make room for the licence " + name);
+                }
             }
+            struct TRestore {
+                const std::string& plain;
+                std::string& moved;
+                ~TRestore() {
+                    if (!moved.empty()) {
+                        ::rename(moved.c_str(), plain.c_str());
+                    }
+                }
+            } restore{plain, moved};
             archive.ExtractFile(name);
+            licence.FileName = plain;
             if (!moved.empty()) {
-                ::rename(plain.c_str(), target.c_str());
-                ::rename(moved.c_str(), plain.c_str());
+                const std::string target = Zem::GetUniqueFileName(plain);
+                if (::rename(plain.c_str(), target.c_str()) != 0) {
+                    ::unlink(plain.c_str());
+                    throw ESoftwareUpdaterException("Cannot keep the licence " + name);
+                }
                 licence.FileName = target;
-            } else {
-                licence.FileName = plain;
             }
         }
         licences.push_back(licence);
@@ -771,7 +823,7 @@ void TSoftwareUpdater::InstallerFinished() {
 }
 
 bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
-    if (m_rebootRequired || !AcquireInstallLock()) {
+    if (m_rebootRequired || !HasPlainDownloadNames(item) || !AcquireInstallLock()) {
         return false;
     }
     m_installingItem = &item;
@@ -779,15 +831,8 @@ bool TSoftwareUpdater::InstallComponent(TSoftwareComponentItem& item) {
     m_cancelled = false;
     m_retriever.OnError = nullptr;
     m_retriever.Files.clear();
-    TFileToRetrieve& package = m_retriever.AddFile();
-    package.FileName = item.UpdateFileName;
-    package.Location = item.EffectiveUpdateLocation();
     // The signature comes too: no package is installed without one.
-    if (!item.RSASignatureFile.empty()) {
-        TFileToRetrieve& signature = m_retriever.AddFile();
-        signature.FileName = item.RSASignatureFile;
-        signature.Location = item.EffectiveRSASignatureAddress();
-    }
+    AddPackageFiles(m_retriever, item);
     m_retriever.OnDone = [this] {
         m_retrieving = false;
         m_retriever.OnDone = nullptr;

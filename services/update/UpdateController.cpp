@@ -45,6 +45,11 @@ double& TodayOverride() {
     return today;
 }
 
+std::string& ProgramFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -177,6 +182,10 @@ void TDesktopSearchSoftwareUpdaterCtrl::SetTodayForTesting(double today) {
     TodayOverride() = today;
 }
 
+void TDesktopSearchSoftwareUpdaterCtrl::SetProgramFolderForTesting(const std::string& folder) {
+    ProgramFolderOverride() = folder;
+}
+
 double TDesktopSearchSoftwareUpdaterCtrl::Today() const {
     if (TodayOverride() != 0) {
         return TodayOverride();
@@ -207,10 +216,10 @@ TDesktopSearchSoftwareUpdaterCtrl::TDesktopSearchSoftwareUpdaterCtrl(IOwnerThrea
     try {
         App::TTalvorenVersionInfo info;
         const std::string& version = info.ProductVersion;
+        m_versionText = Reports::ProductVersionNumber(version);
         const std::size_t first = version.find(' ');
         const std::size_t last = version.rfind(' ');
         if (first != std::string::npos && last > first) {
-            m_versionText = version.substr(first + 1, last - first - 1);
             m_languageCode = version.substr(last + 1, 3);
         }
         m_buildNumber = info.BuildNumber;
@@ -268,10 +277,9 @@ void TDesktopSearchSoftwareUpdaterCtrl::LoadPublicKey(std::string& key) const {
     if (FileExists(file) && platform::ReadWholeFile(file, key)) {
         return;
     }
-    key = m_settings.GetString("PublicKey");
-    if (key.empty()) {
-        key = kBuiltInPublicKey;
-    }
+    // Never a value of the settings: they are the user's to change, and the key decides
+    // which code runs.
+    key = kBuiltInPublicKey;
 }
 
 void TDesktopSearchSoftwareUpdaterCtrl::SetUpdateSource(TApplicationInfo* application) {
@@ -367,7 +375,11 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckDone(std::int32_t, vcl::TObject* se
     TSoftwareComponentList& list = m_updater->GetComponentList();
     bool found = false;
     if (!m_lastCheckFailed && (UserCanUpdate() || UserIsPowerUser())) {
-        if (TSoftwareComponentItem* entry = list.FindByGUID(kApplicationGuid)) {
+        TSoftwareComponentItem* entry = list.FindByGUID(kApplicationGuid);
+        if (entry != nullptr && !entry->SoftwareUpdate) {
+            entry = nullptr;  // the installed record of the program is no update
+        }
+        if (entry != nullptr) {
             m_settings.SaveUpdateData(*entry);
             m_settings.SetBoolean("UpdateAvailable", true);
             found = true;
@@ -419,21 +431,17 @@ void TDesktopSearchSoftwareUpdaterCtrl::ProcessAvailableUpdate() {
         return;
     }
     if (entry->NoUserPrompt) {
+        // The signature comes along: the installer is checked before it is started.
         if (m_settings.GetInteger("SoftwareUpdateVersion") != entry->Version &&
-            Zem::IsPlainComponent(entry->UpdateFileName) &&
-            Zem::IsPlainComponent(entry->RSASignatureFile)) {
-            std::string exe = Zem::GetExeFileName();
+            HasPlainDownloadNames(*entry) && !entry->RSASignatureFile.empty()) {
+            const std::string exe = Zem::GetExeFileName();
             m_silentDownloader.Files.clear();
-            m_silentDownloader.TargetFolder = exe.substr(0, exe.rfind('/') + 1);
+            m_silentDownloader.TargetFolder =
+                !ProgramFolderOverride().empty()
+                    ? Zem::IncludeTrailingPathDelimiter(ProgramFolderOverride())
+                    : exe.substr(0, exe.rfind('/') + 1);
             m_silentDownloader.BaseLocation = entry->UpdateLocation;
-            TFileToRetrieve& file = m_silentDownloader.AddFile();
-            file.FileName = entry->UpdateFileName;
-            file.Location = entry->UpdateLocation;
-            file.Size = entry->DownloadSize;
-            // The signature comes along: the installer is checked before it is started.
-            TFileToRetrieve& signature = m_silentDownloader.AddFile();
-            signature.FileName = entry->RSASignatureFile;
-            signature.Location = entry->EffectiveRSASignatureAddress();
+            AddPackageFiles(m_silentDownloader, *entry);
             m_settings.SetString("SoftwareUpdateSignature",
                                  m_silentDownloader.TargetFolder + entry->RSASignatureFile);
             m_silentDownloadFailed = false;

@@ -34,6 +34,7 @@ constexpr HRESULT INET_E_SECURITY_PROBLEM = static_cast<HRESULT>(0x800C000Eu);
 constexpr HRESULT INET_E_RESULT_DISPATCHED = static_cast<HRESULT>(0x800C0200u);
 constexpr HRESULT kTooManyRedirections = static_cast<HRESULT>(0x80040601u);
 constexpr HRESULT kCircularRedirection = static_cast<HRESULT>(0x80040602u);
+constexpr HRESULT kContentTooLarge = static_cast<HRESULT>(0x80040603u);
 
 class EMonikerException : public vcl::ExceptionT<EMonikerException, vcl::Exception> {
 public:
@@ -113,6 +114,7 @@ enum TUrlMonikerStopReason : std::int32_t {
     srTooManyRedirections = 2,
     srCircularRedirection = 3,
     srCancelled = 4,
+    srTooLarge = 5,
 };
 HRESULT StopReasonToResult(TUrlMonikerStopReason reason);
 
@@ -179,6 +181,9 @@ public:
     bool NoCache = false;
     bool Silent = true;
     std::uint32_t Timeout = 0;  // milliseconds without activity; 0: none
+    // The most content bytes taken (an announced length above it is refused before the body);
+    // 0: no bound.
+    std::int64_t MaxSize = 0;
     std::int32_t MaxRedirections = 100;
     std::int32_t MaxCircularRedirections = 2;
 

@@ -2,7 +2,10 @@
 // every transfer handed to the owner on the owner's thread (the sending thread waits until the
 // owner has handled it), the batch's start and end reported once each.
 // Threading: create, Add, Start, CancelAll and destroy on the owner's thread; the owner thread
-// must keep dispatching what its IOwnerThread receives while transfers run.
+// must keep dispatching what its IOwnerThread receives while transfers run. A downloader is
+// never destroyed from inside one of its own handlers (the transfer thread that called the
+// handler waits for it, and the destructor waits for that thread): a new batch may be added and
+// started from a handler, the end of a batch included.
 #pragma once
 
 #include <condition_variable>

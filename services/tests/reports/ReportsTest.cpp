@@ -87,6 +87,8 @@ TEST_F(ReportsTest, SearchesAreCountedPerCategoryAndCollectedIntoTheRequest) {
         EXPECT_NE(request.find(pair), std::string::npos) << pair << " in " << request;
     }
     EXPECT_EQ(request.find("sud.aspx?v="), 0u) << request;
+    // The version field holds the program's version number.
+    EXPECT_NE(request.substr(11, 1), "|") << request;
     EXPECT_NE(request.find("&u=" + reporting.UserID() + "&"), std::string::npos);
     EXPECT_EQ(request.find("osp="), std::string::npos);
     EXPECT_TRUE(request.size() > 32 &&
@@ -98,6 +100,23 @@ TEST_F(ReportsTest, SearchesAreCountedPerCategoryAndCollectedIntoTheRequest) {
         r.TryOpenKey(App::GetBaseRegistryKey() + "\\SUD\\" + reporting.ScrambledName("Search")));
     reporting.DeleteReport("Search");
     EXPECT_EQ(reporting.TReportingManager::CollectReport("Search"), "");
+}
+
+TEST(ProductVersionNumber, IsTheMiddleWord) {
+    const struct {
+        const char* productVersion;
+        const char* number;
+    } kCases[] = {
+        {"DESKTOPSEARCH 1.61 ENG", "1.61"},
+        {"1.61 ENG", "1.61"},
+        {"1.2.3.4", "1.2.3.4"},
+        {" CODE 2.0  FRA ", "2.0"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(ProductVersionNumber(c.productVersion), c.number) << c.productVersion;
+    }
 }
 
 // A counter that was not a number raised into the search that counted it.

@@ -199,6 +199,21 @@ TEST_F(ComponentInstallerTest, ARemovalDeletesTheInstalledFilesAndEmptyFolders) 
     EXPECT_TRUE(Exists(P("program/other.txt")));
 }
 
+// The message was made after the path had been cleared, so it named no destination.
+TEST_F(ComponentInstallerTest, ARefusedRemovalNamesItsDestination) {
+    WriteFile(P("outside.txt"), "kept");
+    auto* e = new TSoftwareComponentItem;
+    e->GUID = "{OUT}";
+    e->DestinationPath = m_folder + "common";
+    e->NewStatus = TUpdateStatus::usNotInstalled;
+    e->InstalledFileList = {"../outside.txt"};
+    m_list.Add(e);
+    std::string error;
+    EXPECT_TRUE(Run(&error).at("{OUT}"));  // still present: nothing outside the program is removed
+    EXPECT_EQ(error, "The destination " + m_folder + "common lies outside the program folder");
+    EXPECT_EQ(ReadFile(P("outside.txt")), "kept");
+}
+
 TEST_F(ComponentInstallerTest, AnUnknownPackageTypeEndsTheRun) {
     Package("a.zip", "zip");
     Package("b.ccc", testing::MakeArchive({{"b.txt", "b"}}));

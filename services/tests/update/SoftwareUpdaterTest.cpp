@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "../LoopbackHttpServer.h"
 #include "../TestOwner.h"
@@ -61,9 +65,97 @@ protected:
         m_files[path] = body;
     }
     void Handle(const Request& request, Connection& connection) {
+        std::function<void(Connection&)> special;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(request.target);
+            const auto answer = m_answers.find(request.target);
+            if (answer != m_answers.end()) {
+                special = answer->second;
+            } else {
+                const auto found = m_files.find(request.target);
+                connection.Send(found == m_files.end() ? Response(404, "")
+                                                       : Response(200, found->second));
+                return;
+            }
+        }
+        special(connection);
+    }
+    // An answer of the test's own for one path (it may stall or stop half-way).
+    void Answer(const std::string& path, std::function<void(Connection&)> answer) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_files.find(request.target);
-        connection.Send(found == m_files.end() ? Response(404, "") : Response(200, found->second));
+        m_answers[path] = std::move(answer);
+    }
+    int RequestsFor(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(std::count(m_requests.begin(), m_requests.end(), path));
+    }
+    std::string Component(const std::string& guid, const std::string& version,
+                          const std::string& file, const std::string& attributes,
+                          const std::string& children, const std::string& signature = "") const {
+        return "<component name=\"" + guid + "\" guid=\"" + guid + "\" version=\"" + version +
+               "\" updatefilename=\"" + file + "\" rsasignaturefile=\"" +
+               (signature.empty() ? file + ".sig" : signature) +
+               "\" destinationpath=\"*ProgramFilesDir*" + file.substr(0, file.find('.')) +
+               "\" updatelocation=\"" + m_server.Url("/updates/") + "\" isonline=\"true\" " +
+               attributes + "><Application GUID=\"{APP}\"/>" + children + "</component>";
+    }
+    // Installed from the local list: BASE and VIEWER (which needs BASE), with their files.
+    void InstallBaseAndViewer() {
+        TSoftwareComponentList installed(true);
+        for (const char* name : {"base", "viewer"}) {
+            auto* e = new TSoftwareComponentItem;
+            e->GUID = std::string(name) == "base" ? "{BASE}" : "{VIEWER}";
+            e->Version = 5;
+            e->CurrentStatus = S::usInstall;
+            e->DestinationPath = std::string("*ProgramFilesDir*") + name;
+            e->InstalledFileList = {std::string(name) + ".txt"};
+            e->AddApplication("{APP}");
+            if (e->GUID == "{VIEWER}") {
+                e->Dependencies.Add("{BASE}");
+            }
+            installed.Add(e);
+            std::filesystem::create_directories(P("program/") + name);
+            WriteFile(P("program/") + name + "/" + name + ".txt", name);
+        }
+        TUpdateInformationFile::CreateForFile(P("common/Talvoren/TalvorenComponent.cuf"), true,
+                                              "eng")
+            ->SaveComponents(installed, false);
+    }
+    // Installs EXTRA and removes the entries named; the order the installer was given.
+    std::vector<std::string> InstallExtraAndRemove(const std::vector<std::string>& removed) {
+        InstallBaseAndViewer();
+        Serve("/updates/desc.cuf",
+              testing::SignedDescription(Components(Component(
+                  "{EXTRA}", "1", "extra.ccc", "", "<InstalledFiles FileName=\"e.txt\"/>"))));
+        ServePackage("extra.ccc", testing::MakeArchive({{"e.txt", "e"}}));
+        Check();
+        Select("{EXTRA}");
+        for (const std::string& guid : removed) {
+            Updater().Components().FindByGUID(guid)->NewStatus = S::usNotInstalled;
+        }
+        m_installFinished = false;
+        EXPECT_TRUE(Updater().InstallSelected());
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < Updater().Components().Count(); ++i) {
+            order.push_back(Updater().Components()[i]->GUID);
+        }
+        m_owner.PumpUntil([&] { return m_installFinished; });
+        return order;
+    }
+    static std::string Components(const std::string& components) {
+        return "<x><components>" + components + "</components></x>";
+    }
+    // The versions the local list records, by GUID.
+    std::map<std::string, std::int32_t> LocalList() {
+        TUpdateInformationFile list(P("common/Talvoren/TalvorenComponent.cuf"), "eng");
+        TSoftwareComponentList local(true);
+        list.LoadComponents(local);
+        std::map<std::string, std::int32_t> versions;
+        for (std::size_t i = 0; i < local.Count(); ++i) {
+            versions[local[i]->GUID] = local[i]->Version;
+        }
+        return versions;
     }
     void ServePackage(const std::string& name, const std::string& bytes) {
         Serve("/updates/" + name, bytes);
@@ -124,10 +216,25 @@ protected:
         ASSERT_TRUE(Updater().InstallSelected());
         m_owner.PumpUntil([&] { return m_installFinished; });
     }
+    void SelectAndInstall(const std::vector<std::string>& guids) {
+        for (const std::string& guid : guids) {
+            Select(guid);
+        }
+        Install();
+    }
+    // No installation holds the lock between processes.
+    bool LockIsFree() {
+        TSoftwareUpdater other(m_owner);
+        const bool free = other.AcquireInstallLock();
+        other.ReleaseInstallLock();
+        return free;
+    }
 
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
-    LoopbackHttpServer m_server{[this](const Request& r, Connection& c) { Handle(r, c); }};
+    std::map<std::string, std::function<void(Connection&)>> m_answers;
+    std::vector<std::string> m_requests;
+    LoopbackHttpServer m_server{[this](const Request& r, Connection& c) { Handle(r, c); }, true};
     TestOwner m_owner;
     std::unique_ptr<TSoftwareUpdater> m_updater;
     bool m_installFinished = false;
@@ -270,6 +377,244 @@ TEST_F(SoftwareUpdaterTest, CyclicDependenciesStillGetAnOrder) {
     for (const char* name : {"A", "B", "C"}) {
         EXPECT_EQ(ReadFile(P("program/c/") + name + ".txt"), name);
     }
+}
+
+// A newer version offered under a new package name fetched the installed version's package.
+TEST_F(SoftwareUpdaterTest, ANewerVersionUnderANewPackageNameIsFetchedAndInstalled) {
+    const std::string base = "<InstalledFiles FileName=\"base.txt\"/>";
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(Component("{BASE}", "2", "base.ccc", "", base))));
+    ServePackage("base.ccc", testing::MakeArchive({{"base.txt", "base 2"}}));
+    Check();
+    Select("{BASE}");
+    Install();
+    ASSERT_EQ(ReadFile(P("program/base/base.txt")), "base 2");
+
+    // Version 3 as base3.ccc; first tampered, then good.
+    for (const bool tampered : {true, false}) {
+        SCOPED_TRACE(tampered ? "tampered" : "good");
+        m_updater.reset();
+        Serve("/updates/desc.cuf", testing::SignedDescription(Components(
+                                       Component("{BASE}", "3", "base.v3.ccc", "", base))));
+        ServePackage("base.v3.ccc", testing::MakeArchive({{"base.txt", "base 3"}}));
+        if (tampered) {
+            Serve("/updates/base.v3.ccc", testing::MakeArchive({{"base.txt", "evil"}}));
+        }
+        const int oldFetches = RequestsFor("/updates/base.ccc");
+        EXPECT_EQ(Check().at("{BASE}"), S::usNewVersionAvailable);
+        Select("{BASE}");
+        Install();
+        EXPECT_EQ(RequestsFor("/updates/base.ccc"), oldFetches);
+        EXPECT_GE(RequestsFor("/updates/base.v3.ccc"), 1);
+        EXPECT_EQ(ReadFile(P("program/base/base.txt")), tampered ? "base 2" : "base 3")
+            << Updater().LastInstallError();
+        EXPECT_EQ(LocalList().at("{BASE}"), tampered ? 2 : 3);
+    }
+}
+
+// The offered path followed a package name with a folder part; the silent path did not.
+TEST_F(SoftwareUpdaterTest, PackageNamesThatArePathsAreNeverFetched) {
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              Component("{DOTS}", "1", "../dots.ccc", "", "") +
+              Component("{SIGDOTS}", "1", "sig.ccc", "", "", "../sig.ccc.sig") +
+              Component("{NEEDS}", "1", "needs.ccc", "", "<Dependencies GUID=\"{DOTS}\"/>") +
+              Component("{FINE}", "1", "fine.ccc", "", "<InstalledFiles FileName=\"f.txt\"/>"))));
+    Serve("/dots.ccc", "x");
+    ServePackage("fine.ccc", testing::MakeArchive({{"f.txt", "fine"}}));
+    Check();
+    SelectAndInstall({"{DOTS}", "{SIGDOTS}", "{NEEDS}", "{FINE}"});
+    EXPECT_EQ(ReadFile(P("program/fine/f.txt")), "fine");
+    EXPECT_EQ(RequestsFor("/dots.ccc") + RequestsFor("/updates/../dots.ccc") +
+                  RequestsFor("/updates/needs.ccc") + RequestsFor("/sig.ccc.sig"),
+              0)
+        << ::testing::PrintToString(m_requests);
+    EXPECT_FALSE(Exists(P("dots.ccc")));
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}, {"{FINE}", 1}}));
+}
+
+TEST_F(SoftwareUpdaterTest, APackageLargerThanItsSizeOrADroppedOneChangesNothing) {
+    // Content that does not compress, so that the package is far above its size.
+    std::string noise(100000, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const std::string big = testing::MakeArchive({{"base.txt", noise}});
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              Component("{BASE}", "2", "base.ccc", "downloadsize=\"1000\"",
+                        "<InstalledFiles FileName=\"base.txt\"/>") +
+              Component("{CUT}", "1", "cut.ccc", "", "<InstalledFiles FileName=\"c.txt\"/>"))));
+    ServePackage("base.ccc", big);
+    const std::string cut = testing::MakeArchive({{"c.txt", "cut"}});
+    ServePackage("cut.ccc", cut);
+    Answer("/updates/cut.ccc", [cut](Connection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(cut.size()) + "\r\n\r\n" +
+               cut.substr(0, cut.size() / 2));
+    });
+    Check();
+    Select("{BASE}");
+    Select("{CUT}");
+    Install();
+    EXPECT_EQ(ReadFile(P("program/base/base.txt")), "base 1");
+    EXPECT_FALSE(Exists(P("program/cut")));
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}}));
+}
+
+TEST_F(SoftwareUpdaterTest, ADescriptionPastItsBoundGivesNoEntries) {
+    std::string xml = Components(Component("{NEW}", "1", "new.ccc", "", ""));
+    xml.insert(xml.size() - 4, "<!--" + std::string(kMaxDescriptionSize, ' ') + "-->");
+    Serve("/updates/desc.cuf", testing::SignedDescription(xml));
+    EXPECT_EQ(Check(), (std::map<std::string, S>{{"{BASE}", S::usInstall}}));
+}
+
+// Licence texts: accepted, declined, missing, and a file of the licence's name in the download
+// folder (it was overwritten, and the handler got a path that did not exist).
+TEST_F(SoftwareUpdaterTest, LicencesAreShownAndDecideWhatIsInstalled) {
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              Component("{YES}", "1", "yes.ccc", "licenseprefix=\"yes\"",
+                        "<InstalledFiles FileName=\"y.txt\"/>") +
+              Component("{NO}", "1", "no.ccc", "licenseprefix=\"no\"",
+                        "<InstalledFiles FileName=\"n.txt\"/>") +
+              Component("{NEEDSNO}", "1", "needsno.ccc", "",
+                        "<Dependencies GUID=\"{NO}\"/><InstalledFiles FileName=\"x.txt\"/>"))));
+    ServePackage("yes.ccc", testing::MakeArchive({{"yes[eng].lic", "yes text"}, {"y.txt", "y"}}));
+    ServePackage("no.ccc", testing::MakeArchive({{"no.lic", "no text"}, {"n.txt", "n"}}));
+    ServePackage("needsno.ccc", testing::MakeArchive({{"x.txt", "x"}}));
+    WriteFile(P("downloads/yes[eng].lic"), "the user's own file");
+    Check();
+    for (const char* guid : {"{YES}", "{NO}", "{NEEDSNO}"}) {
+        Select(guid);
+    }
+    std::map<std::string, std::string> shown;
+    Updater().OnLicences = [&](std::vector<TUpdaterLicense>& licences) {
+        for (TUpdaterLicense& l : licences) {
+            shown[l.Item->GUID] = ReadFile(l.FileName);
+            EXPECT_NE(l.FileName, P("downloads/yes[eng].lic"));
+            l.Accepted = l.Item->GUID == "{YES}";
+        }
+    };
+    Install();
+    EXPECT_EQ(shown,
+              (std::map<std::string, std::string>{{"{NO}", "no text"}, {"{YES}", "yes text"}}));
+    EXPECT_EQ(ReadFile(P("downloads/yes[eng].lic")), "the user's own file");
+    EXPECT_FALSE(Exists(P("downloads/no.lic")));
+    EXPECT_FALSE(Exists(P("downloads/yes[eng](1).lic")));
+    EXPECT_EQ(ReadFile(P("program/yes/y.txt")), "y");
+    EXPECT_FALSE(Exists(P("program/no")));
+    EXPECT_FALSE(Exists(P("program/needsno")));
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}, {"{YES}", 1}}));
+}
+
+TEST_F(SoftwareUpdaterTest, AMissingLicenceInstallsNothingAndReleasesTheLock) {
+    Serve("/updates/desc.cuf", testing::SignedDescription(Components(Component(
+                                   "{LIC}", "1", "lic.ccc", "licenseprefix=\"terms\"", ""))));
+    ServePackage("lic.ccc", testing::MakeArchive({{"l.txt", "l"}}));
+    Check();
+    Select("{LIC}");
+    Install();  // the run ends (the error is the retrieval's end's)
+    EXPECT_FALSE(Updater().IsBusy());
+    EXPECT_FALSE(Exists(P("program/lic")));
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(SoftwareUpdaterTest, CancellingDuringADownloadInstallsNothingAndDeletesTheFiles) {
+    Serve("/updates/desc.cuf", testing::SignedDescription(Description()));
+    ServePackage("base.ccc", testing::MakeArchive({{"base.txt", "base 2"}}));
+    std::atomic<bool> stalled{false};
+    Answer("/updates/base.ccc", [&](Connection& c) {
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npart");
+        stalled = true;
+        m_owner.Wake();
+        c.WaitForClose();
+    });
+    Check();
+    Select("{BASE}");
+    m_installFinished = false;
+    ASSERT_TRUE(Updater().InstallSelected());
+    m_owner.PumpUntil([&] { return stalled.load(); });
+    Updater().Cancel();
+    m_owner.PumpUntil([&] { return m_installFinished; });
+    EXPECT_FALSE(Updater().IsBusy());
+    EXPECT_EQ(ReadFile(P("program/base/base.txt")), "base 1");
+    EXPECT_FALSE(Exists(P("downloads/base.ccc")));
+    EXPECT_FALSE(Exists(P("downloads/base.ccc.sig")));
+    // The lists were computed again and the lock is free.
+    EXPECT_EQ(Updater().Components().FindByGUID("{BASE}")->CurrentStatus, S::usNewVersionAvailable);
+    EXPECT_TRUE(LockIsFree());
+}
+
+// Removals come after every install, and a component before the components it needs.
+TEST_F(SoftwareUpdaterTest, RemovalsComeAfterInstallsInReverseDependencyOrder) {
+    EXPECT_EQ(InstallExtraAndRemove({"{BASE}", "{VIEWER}"}),
+              (std::vector<std::string>{"{EXTRA}", "{VIEWER}", "{BASE}"}));
+    EXPECT_FALSE(Exists(P("program/viewer/viewer.txt")));
+    EXPECT_FALSE(Exists(P("program/base/base.txt")));
+    EXPECT_EQ(ReadFile(P("program/extra/e.txt")), "e");
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{EXTRA}", 1}}));
+}
+
+// A component whose dependency is itself being removed is removed with it.
+TEST_F(SoftwareUpdaterTest, AComponentWhoseDependencyIsRemovedGoesToo) {
+    EXPECT_EQ(InstallExtraAndRemove({"{BASE}"}),
+              (std::vector<std::string>{"{EXTRA}", "{VIEWER}", "{BASE}"}));
+    EXPECT_FALSE(Exists(P("program/viewer/viewer.txt")));
+    EXPECT_FALSE(Exists(P("program/base/base.txt")));
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{EXTRA}", 1}}));
+}
+
+// An entry marked to update by force is installed without being selected; an unselected one
+// that is not is dropped.
+TEST_F(SoftwareUpdaterTest, ForcedEntriesInstallWithoutBeingSelected) {
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              Component("{FORCED}", "1", "forced.ccc", "forceupdate=\"true\"",
+                        "<InstalledFiles FileName=\"f.txt\"/>") +
+              Component("{LEFT}", "1", "left.ccc", "", "<InstalledFiles FileName=\"l.txt\"/>"))));
+    ServePackage("forced.ccc", testing::MakeArchive({{"f.txt", "forced"}}));
+    ServePackage("left.ccc", testing::MakeArchive({{"l.txt", "left"}}));
+    Check();
+    Install();
+    EXPECT_EQ(ReadFile(P("program/forced/f.txt")), "forced");
+    EXPECT_FALSE(Exists(P("program/left")));
+    EXPECT_EQ(RequestsFor("/updates/left.ccc"), 0);
+    EXPECT_EQ(LocalList(), (std::map<std::string, std::int32_t>{{"{BASE}", 1}, {"{FORCED}", 1}}));
+}
+
+// Packages that are not safe are downloaded and refused, and nothing is written outside the
+// program's own folders; the good one beside them installs.
+TEST_F(SoftwareUpdaterTest, UnsafePackagesAreRefusedAndNothingIsWrittenOutside) {
+    const std::string at = m_server.Url("/updates/");
+    auto entry = [&](const std::string& guid, const std::string& file, const std::string& rest) {
+        return "<component guid=\"" + guid + "\" version=\"1\" updatefilename=\"" + file +
+               "\" updatelocation=\"" + at + "\" isonline=\"true\" " + rest +
+               "><Application GUID=\"{APP}\"/></component>";
+    };
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(Components(
+              entry("{UNSIGNED}", "unsigned.ccc", "destinationpath=\"*ProgramFilesDir*u\"") +
+              entry("{OUTSIDE}", "outside.ccc",
+                    "rsasignaturefile=\"outside.ccc.sig\" destinationpath=\"" + m_folder +
+                        "outside\"") +
+              entry("{CLIMB}", "climb.ccc",
+                    "rsasignaturefile=\"climb.ccc.sig\" destinationpath=\"*ProgramFilesDir*c\"") +
+              entry("{GOOD}", "good.ccc",
+                    "rsasignaturefile=\"good.ccc.sig\" destinationpath=\"*ProgramFilesDir*g\""))));
+    Serve("/updates/unsigned.ccc", testing::MakeArchive({{"u.txt", "u"}}));
+    ServePackage("outside.ccc", testing::MakeArchive({{"o.txt", "o"}}));
+    ServePackage("climb.ccc", testing::MakeArchive({{"..\\..\\climbed.txt", "c"}}));
+    ServePackage("good.ccc", testing::MakeArchive({{"g.txt", "good"}}));
+    Check();
+    SelectAndInstall({"{UNSIGNED}", "{OUTSIDE}", "{CLIMB}", "{GOOD}"});
+    EXPECT_EQ(ReadFile(P("program/g/g.txt")), "good");
+    EXPECT_FALSE(Exists(P("program/u")));
+    EXPECT_FALSE(Exists(P("outside")));
+    EXPECT_FALSE(Exists(P("climbed.txt")));
+    EXPECT_FALSE(Exists(P("program/climbed.txt")));
+    EXPECT_EQ(LocalList().count("{UNSIGNED}") + LocalList().count("{OUTSIDE}"), 0u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "../LoopbackHttpServer.h"
 #include "../TestOwner.h"
@@ -49,6 +51,7 @@ protected:
     }
     void TearDown() override {
         m_ctrl.reset();
+        TDesktopSearchSoftwareUpdaterCtrl::SetProgramFolderForTesting(std::string());
         App::SetBrandingFolderForTesting(std::string());
         TDesktopSearchSoftwareUpdaterCtrl::SetTodayForTesting(0);
         UpdateTest::TearDown();
@@ -57,12 +60,22 @@ protected:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_files[path] = body;
     }
-    std::string SoftwareDescription(bool restart) {
+    std::string SoftwareDescription(bool restart, const std::string& version = "99999",
+                                    const std::string& file = "setup.exe",
+                                    const std::string& attributes = "") {
         return "<x><softwareupdates><software guid=\"" + std::string(kApplicationGuid) +
-               "\" version=\"99999\" maxbuildversion=\"99999\" updatefilename=\"setup.exe\""
-               " rsasignaturefile=\"setup.exe.sig\" isonline=\"true\" requireapprestart=\"" +
-               (restart ? "true" : "false") + "\" updatelocation=\"" + m_server.Url("/updates/") +
-               "\"/></softwareupdates></x>";
+               "\" version=\"" + version + "\" maxbuildversion=\"999999\" updatefilename=\"" +
+               file + "\" rsasignaturefile=\"" + file + ".sig\" isonline=\"true\" " + attributes +
+               " requireapprestart=\"" + (restart ? "true" : "false") + "\" updatelocation=\"" +
+               m_server.Url("/updates/") + "\"/></softwareupdates></x>";
+    }
+    void ServeSigned(const std::string& name, const std::string& bytes, bool tampered = false) {
+        Serve("/updates/" + name, tampered ? bytes + "tampered" : bytes);
+        Serve("/updates/" + name + ".sig", testing::Sign(bytes));
+    }
+    int RequestsFor(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(std::count(m_requests.begin(), m_requests.end(), path));
     }
     TDesktopSearchSoftwareUpdaterCtrl& Ctrl() {
         if (!m_ctrl) {
@@ -86,8 +99,10 @@ protected:
 
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
+    std::vector<std::string> m_requests;
     LoopbackHttpServer m_server{[this](const Request& r, Connection& c) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(r.target);
         const auto found = m_files.find(r.target);
         c.Send(found == m_files.end() ? Response(404, "") : Response(200, found->second));
     }};
@@ -100,7 +115,7 @@ protected:
 
 TEST_F(UpdateControllerTest, AFoundUpdateIsPromptedInstalledAndTheProgramCloses) {
     Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(true)));
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string installer = testing::ReadFile("/bin/true");
     Serve("/updates/setup.exe", installer);
     Serve("/updates/setup.exe.sig", testing::Sign(installer));
     CheckAndWait(true, true);
@@ -126,7 +141,7 @@ TEST_F(UpdateControllerTest, AFailedDownloadIsAFailureAndTheProgramKeepsRunning)
 }
 
 TEST_F(UpdateControllerTest, AWaitingInstallerStartsOnlyWithAValidSignature) {
-    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string installer = testing::ReadFile("/bin/true");
     WriteFile(P("program/setup.exe"), installer);
     struct Case {
         const char* name;
@@ -172,6 +187,130 @@ TEST_F(UpdateControllerTest, ResetUpdateStateClearsTheStoredResult) {
     EXPECT_FALSE(settings.GetBoolean("UpdateAvailable"));
     EXPECT_EQ(settings.GetDate("LastSoftwareUpdate"), 0);
     EXPECT_EQ(settings.GetString("UpdateInformationPath"), "");
+}
+
+// A signed description with a hidden component to install by force froze the program at every
+// check: the end of the description's download started the packages' download, which freed the
+// downloader still running that end.
+TEST_F(UpdateControllerTest, AHiddenForcedComponentInstallsAndTheProgramAnswersAfterwards) {
+    Serve("/updates/desc.cuf",
+          testing::SignedDescription(
+              "<x><components><component guid=\"{HIDDEN}\" version=\"1\" hidecomponent=\"true\""
+              " forceupdate=\"true\" notshared=\"true\" updatefilename=\"hidden.ccc\""
+              " rsasignaturefile=\"hidden.ccc.sig\" destinationpath=\"*ProgramFilesDir*hidden\""
+              " isonline=\"true\" updatelocation=\"" +
+              m_server.Url("/updates/") + "\"><Application GUID=\"" + kApplicationGuid +
+              "\"/><InstalledFiles FileName=\"h.txt\"/></component></components></x>"));
+    ServeSigned("hidden.ccc", testing::MakeArchive({{"h.txt", "hidden"}}));
+    const testing::Watchdog watchdog(60);
+    bool installed = false;
+    Ctrl().Updater().OnInstallFinished = [&] { installed = true; };
+    Ctrl().CheckForUpdates(true, false);
+    m_owner.PumpUntil(
+        [&] { return installed && !Ctrl().Checking() && !Ctrl().Updater().IsBusy(); });
+    EXPECT_EQ(testing::ReadFile(P("program/hidden/h.txt")), "hidden");
+    EXPECT_EQ(m_notices, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    // The owner thread still answers a call from another thread (as the bus makes them).
+    bool answered = false;
+    std::thread caller([&] { m_owner.Send([&] { answered = true; }); });
+    m_owner.PumpUntil([&] { return answered; });
+    caller.join();
+    // The next check ends too, and the component, installed now, is not fetched again.
+    CheckAndWait(true, false);
+    EXPECT_EQ(m_notices.size(), 2u);
+    EXPECT_EQ(RequestsFor("/updates/hidden.ccc"), 1);
+}
+
+// The machine settings are a file of the user's: a "PublicKey" there replaced the key that
+// decides which code runs.
+TEST_F(UpdateControllerTest, TheSettingsCannotReplaceTheKeyThatSignsUpdates) {
+    {
+        Zem::TZemRegistry r(reg::HKEY_LOCAL_MACHINE, reg::KEY_ALL_ACCESS);
+        r.OpenKey(App::GetBaseRegistryKey() + "\\System", true);
+        r.WriteString("PublicKey", testing::OtherPublicKey());
+    }
+    std::string key;
+    Ctrl().LoadPublicKey(key);
+    EXPECT_EQ(key, testing::TestPublicKey());  // the brand's, beside the program
+    std::filesystem::remove(P("brand/PublicKeyBase.key"));
+    Ctrl().LoadPublicKey(key);
+    EXPECT_EQ(key, kBuiltInPublicKey);
+    // A description signed with the settings' key is refused.
+    Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(false), true));
+    CheckAndWait(true, true);
+    EXPECT_EQ(m_notices, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+// The silent path: the installer and its signature are downloaded into the program's folder;
+// at the next start a signed one runs, a tampered one never, and a dropped download leaves
+// nothing to run.
+TEST_F(UpdateControllerTest, ASilentInstallerRunsAtTheNextStartOnlyWhenSigned) {
+    TDesktopSearchSoftwareUpdaterCtrl::SetProgramFolderForTesting(P("program"));
+    // A program that ends at once and is not read again once started (a script would be).
+    const std::string installer = testing::ReadFile("/bin/true");
+    struct Case {
+        const char* name;
+        bool tampered;
+        bool dropped;
+        bool runs;
+    } cases[] = {{"signed", false, false, true},
+                 {"tampered", true, false, false},
+                 {"dropped", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ctrl.reset();
+        std::filesystem::remove(P("program/setup.exe"));
+        std::filesystem::remove(P("program/setup.exe.sig"));
+        Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(
+                                       false, "99999", "setup.exe", "nouserprompt=\"true\"")));
+        ServeSigned("setup.exe", installer, c.tampered);
+        if (c.dropped) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_files.erase("/updates/setup.exe");
+        }
+        Ctrl().Settings().SetInteger("SoftwareUpdateVersion", 0);
+        CheckAndWait(true, false);
+        ASSERT_EQ(m_notices.back(), std::make_pair(false, true));
+        Ctrl().ProcessAvailableUpdate();
+        m_owner.PumpUntil([&] { return !Ctrl().SilentDownloader().IsBusy(); });
+        EXPECT_EQ(Ctrl().Settings().GetBoolean("SoftwareUpdateToInstall"), !c.dropped);
+        EXPECT_EQ(testing::Exists(P("program/setup.exe")), !c.dropped);
+        m_ctrl.reset();  // the next start
+        EXPECT_EQ(Ctrl().LaunchPendingInstaller(), c.runs);
+        EXPECT_FALSE(Ctrl().LaunchPendingInstaller());
+    }
+}
+
+// A newer program offered under a new installer name fetched the installed version's installer.
+TEST_F(UpdateControllerTest, ANewerVersionUnderANewNameIsFetched) {
+    const std::string installer = testing::ReadFile("/bin/true");
+    Serve("/updates/desc.cuf", testing::SignedDescription(SoftwareDescription(false)));
+    ServeSigned("setup.exe", installer);
+    CheckAndWait(true, true);
+    Ctrl().ProcessAvailableUpdate();
+    ASSERT_TRUE(Ctrl().Updater().SingleInstallSucceeded());
+    for (const bool tampered : {true, false}) {
+        SCOPED_TRACE(tampered ? "tampered" : "good");
+        m_ctrl.reset();
+        Serve("/updates/desc.cuf",
+              testing::SignedDescription(SoftwareDescription(false, "100000", "setup2.exe")));
+        ServeSigned("setup2.exe", installer + std::string(16, '\0'), tampered);
+        const int old = RequestsFor("/updates/setup.exe");
+        const int before = RequestsFor("/updates/setup2.exe");
+        Ctrl().Settings().SetDate("LastSofwareUpdateShown", 0);
+        CheckAndWait(true, true);
+        ASSERT_EQ(m_notices.back(), std::make_pair(true, true));
+        Ctrl().ProcessAvailableUpdate();
+        EXPECT_EQ(RequestsFor("/updates/setup.exe"), old);
+        EXPECT_EQ(RequestsFor("/updates/setup2.exe"), before + 1);
+        EXPECT_EQ(Ctrl().Updater().SingleInstallSucceeded(), !tampered);
+        // What is recorded as installed is the version that was.
+        Ctrl().Updater().GetComponentList();
+        const TSoftwareComponentItem* installed =
+            Ctrl().Updater().InstalledComponents().FindByGUID(kApplicationGuid);
+        ASSERT_NE(installed, nullptr);
+        EXPECT_EQ(installed->Version, tampered ? 99999 : 100000);
+    }
 }
 
 }  // namespace

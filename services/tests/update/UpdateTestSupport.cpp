@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,9 +102,28 @@ std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& 
     return out;
 }
 
-std::string SignedDescription(const std::string& xml) {
+std::string SignedDescription(const std::string& xml, bool otherKey) {
     const std::string payload = ScrambleText(xml);
-    return MakeSignedFile(payload, Sign(payload));
+    return MakeSignedFile(payload, Sign(payload, otherKey));
+}
+
+Watchdog::Watchdog(int seconds) {
+    m_thread = std::thread([this, seconds] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+            std::fprintf(stderr, "The owner thread did not answer within %d s\n", seconds);
+            std::_Exit(3);
+        }
+    });
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
 }
 
 void UpdateTest::SetUp() {

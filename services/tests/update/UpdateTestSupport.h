@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,7 +27,23 @@ std::string Sign(const std::string& data, bool otherKey = false);
 // An archive of (name, content) entries, each content compressed as a ZS stream.
 std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries);
 // A description's XML scrambled and signed as the server gives it.
-std::string SignedDescription(const std::string& xml);
+std::string SignedDescription(const std::string& xml, bool otherKey = false);
+
+// Ends the test program with a message when it is still alive after the given seconds (a
+// frozen owner thread cannot fail a test by itself).
+class Watchdog {
+public:
+    explicit Watchdog(int seconds);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 class UpdateTest : public ::testing::Test {
 protected:

@@ -65,6 +65,10 @@ private:
     bool m_sendingActivation = false;
 };
 
+// The version number of a product version text: its middle word when it has three or more
+// ("DESKTOPSEARCH 1.61 ENG": "1.61"), the first of two, or the whole of a single word.
+std::string ProductVersionNumber(const std::string& productVersion);
+
 TClientSideReporting& GetClientSideReporting();
 void FreeClientSideReporting();
 

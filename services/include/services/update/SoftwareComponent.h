@@ -174,6 +174,9 @@ bool FileDependenciesSatisfied(const TSoftwareComponentItem& item);
 // The package's path: in its folder for a package on disk, in folder for a downloaded one;
 // empty for an unknown type or a file name that is not a plain name.
 std::string GetDownloadedFilePath(const TSoftwareComponentItem& item, const std::string& folder);
+// The names a package and its signature are fetched and kept under are plain names of the
+// download folder (no folder part, no ".."); an entry with any other name is never fetched.
+bool HasPlainDownloadNames(const TSoftwareComponentItem& item);
 bool RemoveEmptyFolders(const std::string& folder, bool recursive);
 void SplitUrl(const std::string& text, std::string& path, std::string& fileName,
               std::string& query);

@@ -39,6 +39,9 @@ struct TUpdaterLicense {
     bool Accepted = false;
 };
 
+// Adds an entry's package (bounded by its download size) and its signature to a retriever.
+void AddPackageFiles(TUpdateFileRetrieverHttp& retriever, const TSoftwareComponentItem& entry);
+
 class TSoftwareUpdater : public vcl::TObject {
 public:
     explicit TSoftwareUpdater(IOwnerThread& owner);

@@ -20,8 +20,8 @@ namespace Services::Update {
 
 // The program in update descriptions and among the installed applications.
 constexpr const char kApplicationGuid[] = "{46C52094-51C5-4440-8398-C930042DE895}";
-// The publisher's key that signs descriptions and packages: the built-in value of the setting
-// "PublicKey" (a "PublicKeyBase.key" file in the branding folder comes first).
+// The publisher's key that signs descriptions and packages (a "PublicKeyBase.key" file in the
+// branding folder, installed beside the program, comes first; no setting replaces either).
 extern const char kBuiltInPublicKey[];
 
 struct TUpdateWindows {
@@ -82,6 +82,9 @@ public:
     bool Checking() const { return m_checking; }
     // Tests: "today" as a day number (0: the local date).
     static void SetTodayForTesting(double today);
+    // Tests: the folder a silent installer is downloaded into (empty: the program's).
+    static void SetProgramFolderForTesting(const std::string& folder);
+    TUpdateFileRetrieverHttp& SilentDownloader() { return m_silentDownloader; }
 
     void LoadPublicKey(std::string& key) const;
 
