@@ -66,9 +66,6 @@ TZemFileStream::~TZemFileStream() {
         CloseMapping();
     } catch (...) {
     }
-    if (m_pageCacheFd >= 0) {
-        ::close(m_pageCacheFd);
-    }
     m_env.Close(m_file);
 }
 
@@ -169,22 +166,16 @@ std::int32_t TZemFileStream::Read(void* buffer, std::int32_t count) {
     if (m_wholeFileViews) {
         // Read from the file's pages without mapping them: what the view wrote is in the same
         // pages, and a read never makes the mapped part of the file resident in this process.
-        const int fd = platform::FileDescriptor(m_file);
-        std::int64_t done = 0;
-        while (done < n) {
-            const ssize_t got = ::pread(fd, static_cast<std::uint8_t*>(buffer) + done,
-                                        static_cast<std::size_t>(n - done), m_position + done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;  // past the end on disk: the logical size's bytes there read as zeros
-            }
-            done += got;
+        std::size_t done = 0;
+        if (!m_env.ReadAt(m_file, buffer, static_cast<std::size_t>(n),
+                          static_cast<std::uint64_t>(m_position), &done)) {
+            throw EZemFileStreamMapViewError(vcl::FormatText(
+                "An error occurred while reading the file: %s", LastErrorText().c_str()));
         }
-        if (done < n) {
+        // Past the end on disk, the logical size's bytes read as zeros.
+        if (static_cast<std::int64_t>(done) < n) {
             std::memset(static_cast<std::uint8_t*>(buffer) + done, 0,
-                        static_cast<std::size_t>(n - done));
+                        static_cast<std::size_t>(n) - done);
         }
         m_position += n;
         return static_cast<std::int32_t>(n);
@@ -215,7 +206,8 @@ std::int32_t TZemFileStream::Write(const void* buffer, std::int32_t count) {
     if (m_position + count > m_size) {
         SetSize(m_position + count);
     }
-    if (m_wholeFileViews && WriteThroughPageCache(buffer, count)) {
+    if (m_wholeFileViews) {
+        WriteThroughPageCache(buffer, count);
         m_position += count;
         return count;
     }
@@ -226,36 +218,15 @@ std::int32_t TZemFileStream::Write(const void* buffer, std::int32_t count) {
     return count;
 }
 
-// Writes at the position into the file's pages through a second descriptor of the file, opened
-// without write-through: the data is made durable by Flush, as mapped writes are, and no page
-// becomes resident in this process. False when that descriptor cannot be had (the caller maps).
-bool TZemFileStream::WriteThroughPageCache(const void* buffer, std::int32_t count) {
-    if (m_pageCacheFd == -2) {
-        const std::string self =
-            "/proc/self/fd/" + std::to_string(platform::FileDescriptor(m_file));
-        m_pageCacheFd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
-        if (m_pageCacheFd < 0) {
-            m_pageCacheFd = -1;
-        }
-    }
-    if (m_pageCacheFd < 0) {
-        return false;
-    }
+// Writes at the position into the file's pages, without write-through: the data is made durable
+// by Flush, as mapped writes are, and no page becomes resident in this process.
+void TZemFileStream::WriteThroughPageCache(const void* buffer, std::int32_t count) {
     Unmap();  // nothing written here stays behind a view
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(m_pageCacheFd, static_cast<const std::uint8_t*>(buffer) + done,
-                                     static_cast<std::size_t>(count - done), m_position + done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            throw EZemFileStreamMapViewError(vcl::FormatText(
-                "An error occurred while writing to the file: %s", std::strerror(errno)));
-        }
-        done += put;
+    if (!m_env.WriteAt(m_file, buffer, static_cast<std::size_t>(count),
+                       static_cast<std::uint64_t>(m_position))) {
+        throw EZemFileStreamMapViewError(vcl::FormatText(
+            "An error occurred while writing to the file: %s", LastErrorText().c_str()));
     }
-    return true;
 }
 
 std::int64_t TZemFileStream::Seek(std::int64_t offset, vcl::TSeekOrigin origin) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/FileMapping.h"
@@ -29,6 +30,10 @@ public:
         if (m_deleteOnClose) {
             ::unlink(m_path.c_str());
         }
+        if (m_unsyncedFd >= 0 && m_unsyncedFd != m_fd) {
+            ::close(m_unsyncedFd);
+        }
+        m_unsyncedFd = -1;
         const int result = ::close(m_fd);
         m_fd = -1;
         if (result != 0) {
@@ -40,8 +45,29 @@ public:
 
     int Fd() const { return m_fd; }
 
+    // A descriptor of the same file without write-through, for positioned writes: the file's own
+    // when it was opened without it, else a second one opened through /proc (no share-mode lock
+    // is taken on it: the handle's lock already stands for this process), made on first use.
+    int UnsyncedFd() {
+        std::call_once(m_unsyncedOnce, [this] {
+            const int flags = ::fcntl(m_fd, F_GETFL);
+            if (flags >= 0 && (flags & (O_DSYNC | O_SYNC)) == 0) {
+                m_unsyncedFd = m_fd;
+                return;
+            }
+            const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+            m_unsyncedFd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+            if (m_unsyncedFd < 0) {
+                m_unsyncedFd = m_fd;
+            }
+        });
+        return m_unsyncedFd;
+    }
+
 private:
     int m_fd;
+    int m_unsyncedFd = -1;
+    std::once_flag m_unsyncedOnce;
     std::string m_path;
     bool m_deleteOnClose;
 };
@@ -190,6 +216,55 @@ bool WriteFile(HANDLE handle, const void* data, std::uint32_t size, std::uint32_
             return false;
         }
         *done += static_cast<std::uint32_t>(put);
+    }
+    return true;
+}
+
+bool ReadFileAt(HANDLE handle, void* data, std::size_t size, std::uint64_t offset,
+                std::size_t* done) {
+    *done = 0;
+    auto file = LookupFile(handle);
+    if (!file) {
+        return false;
+    }
+    auto* bytes = static_cast<char*>(data);
+    while (*done < size) {
+        const ssize_t got =
+            ::pread(file->Fd(), bytes + *done, size - *done, static_cast<off_t>(offset + *done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            SetLastErrorFromErrno();
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        *done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFileAt(HANDLE handle, const void* data, std::size_t size, std::uint64_t offset) {
+    auto file = LookupFile(handle);
+    if (!file) {
+        return false;
+    }
+    const int fd = file->UnsyncedFd();
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put =
+            ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            SetLastErrorFromErrno();
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
     }
     return true;
 }

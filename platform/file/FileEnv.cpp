@@ -32,6 +32,13 @@ public:
     bool Write(HANDLE file, const void* data, std::uint32_t size, std::uint32_t* done) override {
         return WriteFile(file, data, size, done);
     }
+    bool ReadAt(HANDLE file, void* data, std::size_t size, std::uint64_t offset,
+                std::size_t* done) override {
+        return ReadFileAt(file, data, size, offset, done);
+    }
+    bool WriteAt(HANDLE file, const void* data, std::size_t size, std::uint64_t offset) override {
+        return WriteFileAt(file, data, size, offset);
+    }
     bool Seek(HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
               std::uint32_t method) override {
         return SetFilePointerEx(file, distance, newPosition, method);

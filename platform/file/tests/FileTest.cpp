@@ -48,6 +48,41 @@ TEST(FileTest, WritesReadsSeeksAndCuts) {
     EXPECT_TRUE(CloseHandle(file));
 }
 
+TEST(FileTest, PositionedReadsAndWritesLeaveThePositionAlone) {
+    // On a plain file and on one opened write-through: a positioned write reaches the same file
+    // either way and neither call moves the handle's position.
+    for (const std::uint32_t flags : {0u, static_cast<std::uint32_t>(FILE_FLAG_WRITE_THROUGH)}) {
+        platformtest::TempFolder folder;
+        const std::string path = folder / "a.bin";
+        HANDLE file =
+            CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, flags);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        std::uint32_t done = 0;
+        ASSERT_TRUE(WriteFile(file, "0123456789", 10, &done));
+        ASSERT_TRUE(SetFilePointerEx(file, 2, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(WriteFileAt(file, "ab", 2, 4));
+        ASSERT_TRUE(WriteFileAt(file, "XY", 2, 12));  // past the end: the gap reads as zeros
+        char buffer[16] = {};
+        std::size_t got = 0;
+        ASSERT_TRUE(ReadFileAt(file, buffer, sizeof buffer, 0, &got));
+        EXPECT_EQ(std::string(buffer, got), std::string("0123ab6789\0\0XY", 14)) << flags;
+        ASSERT_TRUE(ReadFileAt(file, buffer, 4, 100, &got));
+        EXPECT_EQ(got, 0u);
+        std::uint64_t position = 0;
+        ASSERT_TRUE(SetFilePointerEx(file, 0, &position, FILE_CURRENT));
+        EXPECT_EQ(position, 2u);
+        ASSERT_TRUE(FlushFileBuffers(file));
+        ASSERT_TRUE(CloseHandle(file));
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  std::string("0123ab6789\0\0XY", 14));
+    }
+    std::size_t got = 0;
+    char byte = 0;
+    EXPECT_FALSE(ReadFileAt(INVALID_HANDLE_VALUE, &byte, 1, 0, &got));
+    EXPECT_FALSE(WriteFileAt(INVALID_HANDLE_VALUE, &byte, 1, 0));
+}
+
 TEST(FileTest, DispositionsAndMissingFiles) {
     platformtest::TempFolder folder;
     const std::string path = folder / "d.bin";

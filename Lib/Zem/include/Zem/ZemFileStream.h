@@ -80,7 +80,7 @@ private:
     void CloseMapping();
     void ResizeDisk(std::int64_t size);
     static std::string LastErrorText();
-    bool WriteThroughPageCache(const void* buffer, std::int32_t count);
+    void WriteThroughPageCache(const void* buffer, std::int32_t count);
 
     // The file system that the stream was opened on: the default one at its opening.
     platform::FileEnv& m_env;
@@ -97,7 +97,6 @@ private:
     std::int64_t m_granularity;
     std::int64_t m_growthStep;
     bool m_wholeFileViews = false;
-    int m_pageCacheFd = -2;  // -2: not opened yet; -1: not available
     // Something may have been written (a write, a size change, a view handed out) since the
     // last sync that succeeded; the first Flush syncs whatever the opening did.
     bool m_unsynced = true;

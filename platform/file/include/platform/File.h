@@ -52,6 +52,14 @@ HANDLE CreateFile(const char* path, std::uint32_t access, std::uint32_t share,
 // Read and write at the handle's position and move it on; false with the last error on failure.
 bool ReadFile(HANDLE file, void* data, std::uint32_t size, std::uint32_t* done);
 bool WriteFile(HANDLE file, const void* data, std::uint32_t size, std::uint32_t* done);
+// Read and write at an offset, leaving the handle's position alone. A read past the end gives
+// what is there (*done below size). A positioned write goes to the file's pages without
+// write-through, even on a file opened with FILE_FLAG_WRITE_THROUGH: it becomes durable with the
+// next FlushFileBuffers, as the writes of a mapped view do (where the file cannot be opened a
+// second time without write-through, the write is made through the handle and is durable at
+// once). False with the last error on failure.
+bool ReadFileAt(HANDLE file, void* data, std::size_t size, std::uint64_t offset, std::size_t* done);
+bool WriteFileAt(HANDLE file, const void* data, std::size_t size, std::uint64_t offset);
 // Moves the position by a signed distance from FILE_BEGIN, FILE_CURRENT or FILE_END; a target
 // below 0 fails with kErrorNegativeSeek.
 bool SetFilePointerEx(HANDLE file, std::int64_t distance, std::uint64_t* newPosition,

@@ -23,6 +23,11 @@ public:
                             std::uint32_t disposition, std::uint32_t flags) = 0;
     virtual bool Read(HANDLE file, void* data, std::uint32_t size, std::uint32_t* done) = 0;
     virtual bool Write(HANDLE file, const void* data, std::uint32_t size, std::uint32_t* done) = 0;
+    // At an offset, the position left alone; a positioned write is made durable by Sync even on
+    // a file opened write-through (ReadFileAt and WriteFileAt of the file module).
+    virtual bool ReadAt(HANDLE file, void* data, std::size_t size, std::uint64_t offset,
+                        std::size_t* done) = 0;
+    virtual bool WriteAt(HANDLE file, const void* data, std::size_t size, std::uint64_t offset) = 0;
     virtual bool Seek(HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
                       std::uint32_t method) = 0;
     virtual bool Size(HANDLE file, std::uint64_t* size) = 0;

@@ -105,6 +105,16 @@ public:
     }
     bool Write(platform::HANDLE file, const void* data, std::uint32_t size,
                std::uint32_t* done) override;
+    bool ReadAt(platform::HANDLE file, void* data, std::size_t size, std::uint64_t offset,
+                std::size_t* done) override {
+        return m_base.ReadAt(file, data, size, offset, done);
+    }
+    // A positioned write is never write-through: it waits for the file's next sync.
+    bool WriteAt(platform::HANDLE file, const void* data, std::size_t size,
+                 std::uint64_t offset) override {
+        m_state.Event('w');
+        return m_base.WriteAt(file, data, size, offset);
+    }
     bool Seek(platform::HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
               std::uint32_t method) override {
         return m_base.Seek(file, distance, newPosition, method);
