@@ -242,13 +242,32 @@ void ConnectUpdateServices(TMainFrmServices& services) {
     services.reportProblem = [] {
         Services::Reports::GetBaseAppErrorManager().ShowReportProblemWindow();
     };
-    // Only the category's name is counted, never what was searched for.
-    services.usageReport = [](const std::string& event, const std::string& detail) {
-        try {
-            Services::Reports::GetClientSideReporting().StampDate(event, detail);
-        } catch (const std::exception&) {
-        }
-    };
+    services.usageReport = ReportUsage;
+}
+
+void SendActivationReport() {
+    platform::TMainLoop loop;
+    SetUpdaterLoop(&loop);
+    try {
+        // The controller connects the report's update check.
+        TDesktopSearchSoftwareUpdaterCtrl& ctrl = GetSoftwareUpdaterCtrl();
+        Services::Reports::GetClientSideReporting().SendActivation();
+        // The request goes out on a thread of its own; the command's process must not end
+        // before it has been made.
+        loop.WaitPumping([&ctrl] { return !ctrl.Updater().IsBusy(); });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The activation report failed: %s\n", error.what());
+    }
+    FreeSoftwareUpdaterCtrl();
+    SetUpdaterLoop(nullptr);
+    loop.Abandon();
+}
+
+void ReportUsage(const std::string& event, const std::string& detail) {
+    try {
+        Services::Reports::GetClientSideReporting().StampDate(event, detail);
+    } catch (const std::exception&) {
+    }
 }
 
 void StartupUpdateCheck() {

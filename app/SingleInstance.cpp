@@ -55,11 +55,7 @@ bool IsInstanceRunning() {
     if (!bus::SessionBusConfigured()) {
         return false;
     }
-    const bus::TReply reply =
-        bus::CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                        "NameHasOwner", {AutomationBusName()}, 5000);
-    return !reply.Failed() && !reply.values.empty() &&
-           std::holds_alternative<bool>(reply.values[0]) && std::get<bool>(reply.values[0]);
+    return bus::NameHasOwner(AutomationBusName(), 5000);
 }
 
 void FireAutomationEvent(const std::string& event, std::int32_t status) {

@@ -747,6 +747,12 @@ void RunBandEventLoop() {
     QApplication::exec();
 }
 
+void QuitBandEventLoop() {
+    if (QApplication::instance() != nullptr) {
+        QApplication::quit();
+    }
+}
+
 bool SaveBandWindowPicture(const std::string& path) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {

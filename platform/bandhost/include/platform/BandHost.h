@@ -183,8 +183,11 @@ void ShowBandWindow(IBrowserToolbarView& view);
 
 // Makes the application object when there is none (false without a display).
 bool EnsureBandApplication();
-// Runs the events until the last band window closes; returns at once without a display.
+// Runs the events until the last band window closes (or QuitBandEventLoop); returns at once
+// without a display.
 void RunBandEventLoop();
+// Ends RunBandEventLoop as if the band windows had closed (the band was switched off).
+void QuitBandEventLoop();
 // Saves what a band window shows as a PNG (the host's picture hook); false on failure.
 bool SaveBandWindowPicture(const std::string& path);
 
