@@ -5,6 +5,7 @@
 
 #include "app/AutomationKernel.h"
 #include "app/CommandWords.h"
+#include "appconfig/ToolbarNotices.h"
 #include "platform/SessionBus.h"
 
 namespace App {
@@ -14,6 +15,8 @@ namespace bus = platform::bus;
 namespace {
 
 std::unique_ptr<bus::TBusService> g_service;
+// The bands' own notices go out through the running program.
+std::unique_ptr<bus::TBusService> g_noticeRelay;
 
 }  // namespace
 
@@ -34,6 +37,7 @@ TInstanceCheck CheckSingleInstance(const std::vector<std::string>& parameters,
         },
         outcome);
     if (outcome == bus::TClaim::kOwned) {
+        g_noticeRelay = StartToolbarNoticeRelay();
         return TInstanceCheck::kFirst;
     }
     if (outcome == bus::TClaim::kNoBus) {
@@ -70,6 +74,7 @@ void FireAutomationEvent(const std::string& event, std::int32_t status) {
 }
 
 void ReleaseRunningInstance() {
+    g_noticeRelay.reset();
     g_service.reset();
 }
 

@@ -35,6 +35,44 @@ std::unique_ptr<bus::TSignalWatch> WatchToolbarNotices(TToolbarNoticeHandler han
         });
 }
 
+namespace {
+
+constexpr char kRelayObjectPath[] = "/org/talvoren/DesktopSearch/ToolbarNotices";
+constexpr char kRelayMethod[] = "Relay";
+
+std::string RelayBusName() {
+    return AutomationBusName() + ".ToolbarNotices";
+}
+
+}  // namespace
+
+std::unique_ptr<bus::TBusService> StartToolbarNoticeRelay() {
+    const bus::TInterface relay{
+        kToolbarNoticeInterface, {{kRelayMethod, {{"Code", bus::TArgType::kInt32}}, {}}}, {}, {}};
+    bus::TClaim outcome = bus::TClaim::kNoBus;
+    return bus::TBusService::Claim(
+        RelayBusName(), kRelayObjectPath, relay,
+        [](const std::string& method, const std::vector<bus::TValue>& args) {
+            bus::TReply reply;
+            const std::int32_t code = args.empty() ? 0 : std::get<std::int32_t>(args[0]);
+            if (method != kRelayMethod ||
+                (code != kNoticeHistoryChanged && code != kNoticeCategoriesChanged)) {
+                reply.errorName = "org.freedesktop.DBus.Error.AccessDenied";
+                reply.errorMessage = "Only the history and categories notices are relayed";
+                return reply;
+            }
+            SendToolbarNotice(code, kNoticeBrowserToolbars);
+            SendToolbarNotice(code, kNoticeTaskband);
+            return reply;
+        },
+        outcome);
+}
+
+bool RelayToolbarNotice(std::int32_t code) {
+    return bus::CallMethodNoReply(RelayBusName(), kRelayObjectPath, kToolbarNoticeInterface,
+                                  kRelayMethod, {code});
+}
+
 std::string SearchBandBusName() {
     return AutomationBusName() + ".SearchBand";
 }

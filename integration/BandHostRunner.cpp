@@ -97,7 +97,8 @@ bool RunBandOnHost(THostedBand which) {
         RunHosted(band, *view, "ReBarWindow32", which);
     } else {
         std::unique_ptr<platform::band::ISearchBandView> view =
-            platform::band::CreateSearchBandWindow(title, std::string(), title + " Options");
+            platform::band::CreateSearchBandWindow(title, LoadBandPicture("DESKBAND_EDIT_LOGO"),
+                                                   title + " Options");
         TDeskBand band(*view, services);
         RunHosted(band, *view, "Shell_TrayWnd", which);
     }

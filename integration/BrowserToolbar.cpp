@@ -283,6 +283,8 @@ void TIEToolbarFrm::DoSearch(const std::string& query, bool desktop, bool report
     }
     AddToSearchHistory(query, m_history);
     m_view.SetHistory(m_history);
+    // The other shown toolbars take the query into their lists too (through the program).
+    App::RelayToolbarNotice(App::kNoticeHistoryChanged);
 }
 
 void TIEToolbarFrm::SearchBtnClick() {
@@ -331,6 +333,7 @@ void TIEToolbarFrm::ClearSearchHistory() {
     m_history.clear();
     m_view.SetText(std::string());
     m_view.SetHistory(m_history);
+    App::RelayToolbarNotice(App::kNoticeHistoryChanged);
 }
 
 void TIEToolbarFrm::HelpClick() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Zem/ModuleResource.h"
 #include "Zem/StringHelpers.h"
+#include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
 #include "appconfig/WebSearchUrl.h"
@@ -47,6 +49,18 @@ bool OpenWebAddress(const std::string& url) {
     return platform::SpawnDetached({"xdg-open", url});
 }
 
+std::string LoadBandPicture(const std::string& name) {
+    vcl::TMemoryStream stream;
+    std::string bytes;
+    if (App::LoadBrandedStream(stream, name + ".bmp") && stream.GetSize() > 0) {
+        bytes.resize(static_cast<std::size_t>(stream.GetSize()));
+        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return bytes;
+    }
+    Zem::FindModuleResource("BITMAP", name, bytes);
+    return bytes;
+}
+
 TBandServices DefaultBandServices() {
     TBandServices services;
     services.runProgramCommand = [](const std::string& category, const std::string& query) {
@@ -59,7 +73,9 @@ TBandServices DefaultBandServices() {
     services.reportWebSearch = [](const std::string& report, const std::string& category) {
         ReportWebSearch(report, category);
     };
-    services.createPopup = [] { return band::CreateCategoryPopupWindow(std::string()); };
+    services.createPopup = [] {
+        return band::CreateCategoryPopupWindow(LoadBandPicture("DESKBAND_POPUP_TOPLOGO"));
+    };
     services.createHotKeyEngine = [] { return platform::CreateDesktopHotKeyEngine(); };
     return services;
 }

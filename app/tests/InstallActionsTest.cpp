@@ -13,6 +13,7 @@
 #include "LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppUpdates.h"
+#include "app/IntegrationInstaller.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
@@ -133,6 +134,22 @@ TEST_F(InstallActionsTest, TheActivateCommandSendsTheActivationReportOnce) {
     SendActivationReport();
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(requests.size(), 1u);
+}
+
+// Without a session bus the toolbar notices go nowhere, no band is taken as shown, and nothing
+// waits or fails (the options' OK and the history's clear link go on as before).
+TEST_F(InstallActionsTest, WithoutASessionBusTheToolbarNoticesGoNowhere) {
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string keep = saved != nullptr ? saved : "";
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(FindTaskbandToolbarWindow());
+    EXPECT_FALSE(NotifyToolbarsSettingsChanged());
+    EXPECT_FALSE(NotifyToolbarsHistoryCleared());
+    EXPECT_FALSE(NotifyTaskbandSettingsChanged());
+    EXPECT_FALSE(CloseTaskbandWindow());
+    if (saved != nullptr) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    }
 }
 
 }  // namespace

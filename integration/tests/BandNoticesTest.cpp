@@ -132,6 +132,39 @@ TEST_F(BandNoticesTest, AClearedHistoryEmptiesAShownToolbarsList) {
     EXPECT_TRUE(band.ToolbarForm()->History().empty());
 }
 
+// A query that one toolbar adds to the shared history reaches another shown toolbar through the
+// program's relay, which passes on only the notices that bands raise themselves.
+TEST_F(BandNoticesTest, AQueryAddedInOneToolbarReachesTheOthersThroughTheProgram) {
+    const std::unique_ptr<bus::TBusService> relay = App::StartToolbarNoticeRelay();
+    ASSERT_NE(relay, nullptr);
+    FakeBrowserToolbar firstView;
+    FakeBrowserToolbar secondView;
+    FakeBandSite firstSite{"ReBarWindow32"};
+    FakeBandSite secondSite{"ReBarWindow32"};
+    TToolbarBand first(firstView, m_services, TToolbarBrowser{});
+    TToolbarBand second(secondView, m_services, TToolbarBrowser{});
+    for (auto [band, site] : {std::pair<TToolbarBand*, FakeBandSite*>{&first, &firstSite},
+                              std::pair<TToolbarBand*, FakeBandSite*>{&second, &secondSite}}) {
+        ASSERT_EQ(band->SetSite(site), S_OK);
+        band->ShowDW(true);
+    }
+    const TBandNoticeListener firstListener(first, THostedBand::BrowserToolbar);
+    const TBandNoticeListener secondListener(second, THostedBand::BrowserToolbar);
+    first.ToolbarForm()->DoSearch("cherries", false, false);
+    EXPECT_EQ(firstView.history, std::vector<std::string>{"cherries"});
+    EXPECT_TRUE(PumpUntil([&] { return secondView.history == firstView.history; }))
+        << ::testing::PrintToString(secondView.history);
+
+    // Closing a band, or a settings change, is the program's own word: the relay refuses them.
+    for (const std::int32_t code : {App::kNoticeCloseBand, App::kNoticeSettingsChanged}) {
+        const bus::TReply reply =
+            bus::CallMethod(App::AutomationBusName() + ".ToolbarNotices",
+                            "/org/talvoren/DesktopSearch/ToolbarNotices",
+                            App::kToolbarNoticeInterface, "Relay", {code}, 5000);
+        EXPECT_EQ(reply.errorName, "org.freedesktop.DBus.Error.AccessDenied") << code;
+    }
+}
+
 // The runner's band host, as the tray menu starts it: shown under the band's name until the
 // program's close notice (the integrations page switched the band off) ends it.
 TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {

@@ -48,6 +48,7 @@ QString DisplayCaption(const std::string& caption) {
     return shown;
 }
 
+// The picture of the bytes in the format given, or in any format the readers know (null).
 QPixmap PixmapFrom(const std::string& bytes, const char* format) {
     QPixmap pixmap;
     if (!bytes.empty()) {
@@ -138,7 +139,7 @@ class TSearchBox;
 // The search strip's window.
 class TSearchBandWindow : public QWidget, public ISearchBandView {
 public:
-    TSearchBandWindow(const std::string& title, const std::string& logoPng,
+    TSearchBandWindow(const std::string& title, const std::string& logo,
                       const std::string& optionsCaption);
 
     std::string Text() const override;
@@ -275,11 +276,11 @@ private:
     TSearchBandWindow& m_owner;
 };
 
-TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logoPng,
+TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logo,
                                      const std::string& optionsCaption)
     : m_box(nullptr),
       m_button(nullptr),
-      m_logo(PixmapFrom(logoPng, "PNG")),
+      m_logo(PixmapFrom(logo, nullptr)),
       m_optionsCaption(Q(optionsCaption)) {
     setWindowTitle(Q(title));
     setObjectName(QStringLiteral("SearchBand"));
@@ -362,7 +363,7 @@ std::int32_t TSearchBandWindow::SearchBoxWidth() const {
 // on a cell is the window's focus with that cell's caption framed.
 class TCategoryPopupWindow : public QWidget, public ICategoryPopupView {
 public:
-    explicit TCategoryPopupWindow(const std::string& logoPng) : m_logo(PixmapFrom(logoPng, "PNG")) {
+    explicit TCategoryPopupWindow(const std::string& logo) : m_logo(PixmapFrom(logo, nullptr)) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
@@ -705,13 +706,13 @@ char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
-                                                        const std::string& logoPng,
+                                                        const std::string& logo,
                                                         const std::string& optionsCaption) {
-    return std::make_unique<TSearchBandWindow>(title, logoPng, optionsCaption);
+    return std::make_unique<TSearchBandWindow>(title, logo, optionsCaption);
 }
 
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logoPng) {
-    return std::make_unique<TCategoryPopupWindow>(logoPng);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logo) {
+    return std::make_unique<TCategoryPopupWindow>(logo);
 }
 
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title) {

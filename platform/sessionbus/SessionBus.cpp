@@ -398,6 +398,24 @@ std::unique_ptr<TSignalWatch> TSignalWatch::Watch(const std::string& senderName,
     return std::unique_ptr<TSignalWatch>(new TSignalWatch(std::move(impl)));
 }
 
+bool CallMethodNoReply(const std::string& busName, const std::string& objectPath,
+                       const std::string& interface, const std::string& method,
+                       const std::vector<TValue>& args) {
+    if (!SessionBusConfigured()) {
+        return false;
+    }
+    EnsureCoreApplication();
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected()) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(Text(busName), Text(objectPath),
+                                                       Text(interface), Text(method));
+    call.setArguments(ToList(args));
+    call.setAutoStartService(false);
+    return connection.send(call);
+}
+
 bool NameHasOwner(const std::string& name, std::int32_t timeoutMs) {
     const TReply reply = CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                     "org.freedesktop.DBus", "NameHasOwner", {name}, timeoutMs);

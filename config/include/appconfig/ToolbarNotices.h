@@ -38,6 +38,15 @@ bool SendToolbarNotice(std::int32_t code, std::int32_t target);
 using TToolbarNoticeHandler = std::function<void(std::int32_t code, std::int32_t target)>;
 std::unique_ptr<platform::bus::TSignalWatch> WatchToolbarNotices(TToolbarNoticeHandler handler);
 
+// The relay through which a band or toolbar has the program send the notices that it raises
+// itself (a query added to the shared history, 0x8001; the web categories updated, 0x8002):
+// the running program owns it beside its own name. A relayed notice goes to the browser
+// toolbars and then to the taskbar band; any other code is refused, so that no caller can
+// close a band or change what the program alone says.
+std::unique_ptr<platform::bus::TBusService> StartToolbarNoticeRelay();
+// Asks the running program's relay for the notice; never waits (false without a bus).
+bool RelayToolbarNotice(std::int32_t code);
+
 // The name that the taskbar band's host owns while it shows the band (one per brand), and
 // whether it is owned now (false without a bus; the bus answers at once).
 std::string SearchBandBusName();

@@ -172,11 +172,13 @@ public:
     std::function<void()> OnClosed;
 };
 
-// The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown.
+// The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown. A logo is
+// the bytes of a picture in any format the image readers know (BMP, PNG, ...); empty or
+// unreadable: none.
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
-                                                        const std::string& logoPng,
+                                                        const std::string& logo,
                                                         const std::string& optionsCaption);
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logoPng);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logo);
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title);
 void ShowBandWindow(ISearchBandView& view);
 void ShowBandWindow(IBrowserToolbarView& view);

@@ -119,6 +119,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Calls a method of the owner of busName without waiting for (or wanting) a reply, and without
+// starting a service for the name; false without a bus or when it cannot be sent.
+bool CallMethodNoReply(const std::string& busName, const std::string& objectPath,
+                       const std::string& interface, const std::string& method,
+                       const std::vector<TValue>& args);
+
 // Whether a name has an owner on the session bus; false without a bus or without an answer
 // within the time-out.
 bool NameHasOwner(const std::string& name, std::int32_t timeoutMs);
