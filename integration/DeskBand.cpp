@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Zem/ModuleResource.h"
 #include "Zem/StringHelpers.h"
-#include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
 #include "appconfig/WebSearchUrl.h"
@@ -50,15 +48,7 @@ bool OpenWebAddress(const std::string& url) {
 }
 
 std::string LoadBandPicture(const std::string& name) {
-    vcl::TMemoryStream stream;
-    std::string bytes;
-    if (App::LoadBrandedStream(stream, name + ".bmp") && stream.GetSize() > 0) {
-        bytes.resize(static_cast<std::size_t>(stream.GetSize()));
-        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        return bytes;
-    }
-    Zem::FindModuleResource("BITMAP", name, bytes);
-    return bytes;
+    return LoadBrandedBytes(name, ".bmp", "BITMAP");
 }
 
 TBandServices DefaultBandServices() {

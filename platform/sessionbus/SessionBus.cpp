@@ -294,8 +294,10 @@ std::string TBusService::Introspection() const {
     return m_impl->InterfaceXml();
 }
 
-bool EmitSignal(const std::string& objectPath, const std::string& interface,
-                const std::string& signal, const std::vector<TValue>& args) {
+namespace {
+
+// Sends a message without waiting; false without a bus or when it cannot be sent.
+bool SendWithoutWaiting(QDBusMessage message, const std::vector<TValue>& args) {
     if (!SessionBusConfigured()) {
         return false;
     }
@@ -304,10 +306,16 @@ bool EmitSignal(const std::string& objectPath, const std::string& interface,
     if (!connection.isConnected()) {
         return false;
     }
-    QDBusMessage message =
-        QDBusMessage::createSignal(Text(objectPath), Text(interface), Text(signal));
     message.setArguments(ToList(args));
     return connection.send(message);
+}
+
+}  // namespace
+
+bool EmitSignal(const std::string& objectPath, const std::string& interface,
+                const std::string& signal, const std::vector<TValue>& args) {
+    return SendWithoutWaiting(
+        QDBusMessage::createSignal(Text(objectPath), Text(interface), Text(signal)), args);
 }
 
 // The receiver of a watched signal: QtDBus delivers signals to a slot.
@@ -401,19 +409,10 @@ std::unique_ptr<TSignalWatch> TSignalWatch::Watch(const std::string& senderName,
 bool CallMethodNoReply(const std::string& busName, const std::string& objectPath,
                        const std::string& interface, const std::string& method,
                        const std::vector<TValue>& args) {
-    if (!SessionBusConfigured()) {
-        return false;
-    }
-    EnsureCoreApplication();
-    QDBusConnection connection = QDBusConnection::sessionBus();
-    if (!connection.isConnected()) {
-        return false;
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(Text(busName), Text(objectPath),
                                                        Text(interface), Text(method));
-    call.setArguments(ToList(args));
     call.setAutoStartService(false);
-    return connection.send(call);
+    return SendWithoutWaiting(call, args);
 }
 
 bool NameHasOwner(const std::string& name, std::int32_t timeoutMs) {
