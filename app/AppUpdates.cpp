@@ -23,6 +23,9 @@ using Services::Update::TDesktopSearchSoftwareUpdaterCtrl;
 
 namespace {
 
+// How long the activate command waits for its report's request at the most.
+constexpr std::uint32_t kActivationWaitMs = 60000;
+
 // The controller's owner thread: the program's main loop once there is one.
 class TLoopOwner : public Services::IOwnerThread {
 public:
@@ -253,8 +256,13 @@ void SendActivationReport() {
         TDesktopSearchSoftwareUpdaterCtrl& ctrl = GetSoftwareUpdaterCtrl();
         Services::Reports::GetClientSideReporting().SendActivation();
         // The request goes out on a thread of its own; the command's process must not end
-        // before it has been made.
-        loop.WaitPumping([&ctrl] { return !ctrl.Updater().IsBusy(); });
+        // before it has been made, nor wait for ever on a server that never answers (the
+        // controller's end cancels what is still running then).
+        bool late = false;
+        const platform::TMainLoop::TimerId limit =
+            loop.StartTimer(kActivationWaitMs, [&late] { late = true; }, false);
+        loop.WaitPumping([&ctrl, &late] { return late || !ctrl.Updater().IsBusy(); });
+        loop.StopTimer(limit);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The activation report failed: %s\n", error.what());
     }
