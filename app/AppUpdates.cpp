@@ -259,8 +259,8 @@ void SendActivationReport() {
         // before it has been made, nor wait for ever on a server that never answers (the
         // controller's end cancels what is still running then).
         bool late = false;
-        const platform::TMainLoop::TimerId limit =
-            loop.StartTimer(kActivationWaitMs, [&late] { late = true; }, false);
+        const platform::TMainLoop::TimerId limit = loop.StartTimer(
+            kActivationWaitMs, [&late] { late = true; }, false);
         loop.WaitPumping([&ctrl, &late] { return late || !ctrl.Updater().IsBusy(); });
         loop.StopTimer(limit);
     } catch (const std::exception& error) {

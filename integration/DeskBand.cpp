@@ -64,7 +64,9 @@ TBandServices DefaultBandServices() {
         ReportWebSearch(report, category);
     };
     services.createPopup = [] {
-        return band::CreateCategoryPopupWindow(LoadBandPicture("DESKBAND_POPUP_TOPLOGO"));
+        return band::CreateCategoryPopupWindow(
+            LoadBandPicture("DESKBAND_POPUP_TOPLOGO"),
+            LoadBrandedBytes("DESKBARSELECTEDBACKGROUND", ".ico", "ICON"));
     };
     services.createHotKeyEngine = [] { return platform::CreateDesktopHotKeyEngine(); };
     return services;

@@ -363,7 +363,9 @@ std::int32_t TSearchBandWindow::SearchBoxWidth() const {
 // on a cell is the window's focus with that cell's caption framed.
 class TCategoryPopupWindow : public QWidget, public ICategoryPopupView {
 public:
-    explicit TCategoryPopupWindow(const std::string& logo) : m_logo(PixmapFrom(logo, nullptr)) {
+    TCategoryPopupWindow(const std::string& logo, const std::string& selectedBackground)
+        : m_logo(PixmapFrom(logo, nullptr)),
+          m_selectedBackground(PixmapFrom(selectedBackground, "ICO")) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
@@ -445,7 +447,11 @@ protected:
             const TPopupCell& cell = m_cells[i];
             const QRect box(cell.bounds.left, cell.bounds.top, cell.bounds.Width(),
                             cell.bounds.Height());
-            if (cell.selected) {
+            if (cell.selected && !m_selectedBackground.isNull()) {
+                // The brand's selection picture, 32 by 32, centred above the caption.
+                painter.drawPixmap(box.left() + (box.width() - 32) / 2, box.top(), 32, 32,
+                                   m_selectedBackground);
+            } else if (cell.selected) {
                 painter.fillRect(box.adjusted(2, 0, -2, 0),
                                  palette.color(QPalette::Highlight).lighter(170));
             }
@@ -509,6 +515,7 @@ private:
     }
 
     QPixmap m_logo;
+    QPixmap m_selectedBackground;
     QString m_webHeading;
     QString m_desktopHeading;
     std::int32_t m_webTop = 50;
@@ -711,8 +718,9 @@ std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title
     return std::make_unique<TSearchBandWindow>(title, logo, optionsCaption);
 }
 
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logo) {
-    return std::make_unique<TCategoryPopupWindow>(logo);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
+    const std::string& logo, const std::string& selectedBackground) {
+    return std::make_unique<TCategoryPopupWindow>(logo, selectedBackground);
 }
 
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title) {

@@ -32,7 +32,8 @@ struct TBandServices {
     std::function<std::unique_ptr<platform::IHotKeyEngine>()> createHotKeyEngine;
 };
 // The real ones: the program over the bus, the desktop's browser, the popup window of the band
-// host (with the brand's top logo "DESKBAND_POPUP_TOPLOGO"), the desktop's hot keys.
+// host (with the brand's top logo "DESKBAND_POPUP_TOPLOGO" and selection picture
+// "DESKBARSELECTEDBACKGROUND"), the desktop's hot keys.
 TBandServices DefaultBandServices();
 
 // A branded band picture as its file bytes: the branding folder's "<name>.bmp", else the

@@ -174,11 +174,13 @@ public:
 
 // The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown. A logo is
 // the bytes of a picture in any format the image readers know (BMP, PNG, ...); empty or
-// unreadable: none.
+// unreadable: none. The popup's selected category stands on the selection picture (.ico bytes)
+// when one is given, else on a highlight.
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
                                                         const std::string& logo,
                                                         const std::string& optionsCaption);
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logo);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
+    const std::string& logo, const std::string& selectedBackground = std::string());
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title);
 void ShowBandWindow(ISearchBandView& view);
 void ShowBandWindow(IBrowserToolbarView& view);
