@@ -23,6 +23,9 @@ using Services::Update::TDesktopSearchSoftwareUpdaterCtrl;
 
 namespace {
 
+// How long the activate command waits for its report's request at the most.
+constexpr std::uint32_t kActivationWaitMs = 60000;
+
 // The controller's owner thread: the program's main loop once there is one.
 class TLoopOwner : public Services::IOwnerThread {
 public:
@@ -242,13 +245,37 @@ void ConnectUpdateServices(TMainFrmServices& services) {
     services.reportProblem = [] {
         Services::Reports::GetBaseAppErrorManager().ShowReportProblemWindow();
     };
-    // Only the category's name is counted, never what was searched for.
-    services.usageReport = [](const std::string& event, const std::string& detail) {
-        try {
-            Services::Reports::GetClientSideReporting().StampDate(event, detail);
-        } catch (const std::exception&) {
-        }
-    };
+    services.usageReport = ReportUsage;
+}
+
+void SendActivationReport() {
+    platform::TMainLoop loop;
+    SetUpdaterLoop(&loop);
+    try {
+        // The controller connects the report's update check.
+        TDesktopSearchSoftwareUpdaterCtrl& ctrl = GetSoftwareUpdaterCtrl();
+        Services::Reports::GetClientSideReporting().SendActivation();
+        // The request goes out on a thread of its own; the command's process must not end
+        // before it has been made, nor wait for ever on a server that never answers (the
+        // controller's end cancels what is still running then).
+        bool late = false;
+        const platform::TMainLoop::TimerId limit = loop.StartTimer(
+            kActivationWaitMs, [&late] { late = true; }, false);
+        loop.WaitPumping([&ctrl, &late] { return late || !ctrl.Updater().IsBusy(); });
+        loop.StopTimer(limit);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The activation report failed: %s\n", error.what());
+    }
+    FreeSoftwareUpdaterCtrl();
+    SetUpdaterLoop(nullptr);
+    loop.Abandon();
+}
+
+void ReportUsage(const std::string& event, const std::string& detail) {
+    try {
+        Services::Reports::GetClientSideReporting().StampDate(event, detail);
+    } catch (const std::exception&) {
+    }
 }
 
 void StartupUpdateCheck() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/AppUpdates.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
@@ -281,6 +282,10 @@ public:
         return !frameHost.windowInFront || frameHost.windowInFront();
     }
     bool FrameShown() override { return !frameHost.frameShown || frameHost.frameShown(); }
+    // A new search in the frame counts one search of its category.
+    void ReportSearchUsage(const std::string& category) override {
+        ReportUsage("Search", category);
+    }
     // Where the previews of this environment's frames show (the files tab's place).
     std::function<void(void*)> previewHost;
     // Who opens the options dialog the frames ask for.
@@ -439,11 +444,12 @@ TCategoryFrames::TCategoryFrames(IndexEngine::TDesktopIndex& index) : m_index(in
         search::favorites::RegisterFavoritesViewItem();
         search::history::RegisterHistoryViewItem();
     });
-    SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
+    m_previous =
+        SetSearchFrameFactory([this](const std::string& identifier) { return Create(identifier); });
 }
 
 TCategoryFrames::~TCategoryFrames() {
-    SetSearchFrameFactory(nullptr);
+    SetSearchFrameFactory(std::move(m_previous));
 }
 
 namespace {

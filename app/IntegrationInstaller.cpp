@@ -7,6 +7,7 @@
 #include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "appconfig/ToolbarNotices.h"
 #include "appconfig/VersionInfo.h"
 #include "platform/Launch.h"
 
@@ -100,16 +101,32 @@ std::int32_t GetQuorInstalledComponents() {
     }
 }
 
+bool FindTaskbandToolbarWindow() {
+    return SearchBandShown();
+}
+
+bool NotifyToolbars(std::int32_t code) {
+    // The browser toolbars first, then the taskbar band, whether or not the first went out.
+    const bool toolbars = SendToolbarNotice(code, kNoticeBrowserToolbars);
+    const bool band = SendToolbarNotice(code, kNoticeTaskband);
+    return toolbars && band;
+}
+
 bool NotifyToolbarsSettingsChanged() {
-    return false;
+    return NotifyToolbars(kNoticeSettingsChanged);
 }
 
 bool NotifyToolbarsHistoryCleared() {
-    return false;
+    return NotifyToolbars(kNoticeHistoryChanged);
 }
 
 bool NotifyTaskbandSettingsChanged() {
-    return false;
+    return FindTaskbandToolbarWindow() &&
+           SendToolbarNotice(kNoticeSettingsChanged, kNoticeTaskband);
+}
+
+bool CloseTaskbandWindow() {
+    return FindTaskbandToolbarWindow() && SendToolbarNotice(kNoticeCloseBand, kNoticeTaskband);
 }
 
 }  // namespace App

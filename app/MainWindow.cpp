@@ -517,8 +517,8 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
             }
             m_webFramesRegistered = true;
             frames = CreateWebSearchFrames(position);
-        } else {
-            frames.push_back(CreateSearchFrame(identifier));
+        } else if (auto frame = CreateSearchFrame(identifier)) {
+            frames.push_back(std::move(frame));
         }
         for (auto& frame : frames) {
             const std::int32_t index = m_window->AddCategory(frame->Caption());

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CategoryToolbar.h"
+#include "app/IntegrationInstaller.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr std::int32_t kStartupDialogsMs = 5000;
 // The toolbar settings' InstalledComponents bit of the taskbar band.
 constexpr std::int32_t kTaskbandInstalled = 2;
-
-// The taskbar band's toolbar window of this brand: the desktops here have no taskbar band, so
-// none is ever found.
-bool FindTaskbandToolbarWindow() {
-    return false;
-}
 
 // Whether the embedded browser picks a page's encoding by itself: false only when its setting
 // says so; a setting that cannot be read is taken as on (nothing to warn about).

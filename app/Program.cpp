@@ -134,7 +134,7 @@ bool RunStartAction(const std::vector<std::string>& parameters, const std::strin
             }
             return true;
         case TStartAction::kActivate:
-            // The activation report belongs to the usage reporting, not built yet.
+            SendActivationReport();
             return !IsInstanceRunning();
         case TStartAction::kNone:
             return false;
@@ -185,32 +185,6 @@ bool OpenIndex() {
     }
 }
 
-std::vector<std::pair<std::string, std::string>> SearchIndex(const std::string& query,
-                                                             std::size_t limit) {
-    std::vector<std::pair<std::string, std::string>> found;
-    TDesktopIndex& index = GetDesktopIndex();
-    std::vector<std::int32_t> ids;
-    if (!index.Search(platform::Utf8ToUtf16(query), &ids)) {
-        return found;
-    }
-    for (std::int32_t id : ids) {
-        if (found.size() >= limit) {
-            break;
-        }
-        std::string data;
-        double date = 0;
-        std::u16string uri;
-        if (!index.GetDocument(id, true, nullptr, data, false, date, uri)) {
-            continue;
-        }
-        const std::string location = platform::Utf16ToUtf8(uri);
-        const std::size_t slash = location.find_last_of('/');
-        found.emplace_back(location,
-                           slash == std::string::npos ? location : location.substr(slash + 1));
-    }
-    return found;
-}
-
 TIndexingState StateOf(TExecutionQueue* queue) {
     if (queue == nullptr) {
         return TIndexingState::kIdle;
@@ -242,7 +216,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
     TFileCrawl crawl(index);
     TCategoryFrames frames(index);
-    SetPlaceholderIndexSearch(SearchIndex);
 
     TExecutionQueue& queue = *GetExecutionQueue();
     // The refresh schedule runs once the program is configured.
@@ -422,7 +395,6 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // What the queue posted on its way out runs now (and does nothing): none is left behind.
     shell::ProcessEvents();
     SetExecutionQueueFactory(nullptr);
-    SetPlaceholderIndexSearch(nullptr);
     window.reset();
     // After the queue's thread (which reaches the processor's condition) and the window.
     conditions.reset();

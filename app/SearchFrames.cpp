@@ -13,9 +13,6 @@ namespace App {
 namespace {
 
 TSearchFrameFactory g_factory;
-TIndexSearch g_indexSearch;
-
-constexpr std::size_t kPlaceholderLimit = 500;
 
 // What the window knows of each category: its caption, its ShowTab... key, its picture and
 // its help context (the web's frame has none of its own).
@@ -53,68 +50,6 @@ const char* CaptionOf(const std::string& identifier) {
     return facts != nullptr ? facts->caption : "";
 }
 
-class TPlaceholderFrame : public ISearchFrame {
-public:
-    explicit TPlaceholderFrame(std::string identifier) : m_identifier(std::move(identifier)) {}
-
-    std::string Identifier() const override { return m_identifier; }
-    std::string Caption() const override { return CaptionOf(m_identifier); }
-    bool ListsResults() const override { return m_identifier != "theweb"; }
-    void SetQueryText(const std::string& query) override { m_query = query; }
-    void SetEncodedQueryText(const std::string& query) override {
-        m_query = query;
-        Search();
-    }
-    void SearchQueryText(const std::string& query) override {
-        m_query = query;
-        Search();
-    }
-    std::string QueryText() const override { return m_query; }
-    void ResetSearch() override {
-        m_query.clear();
-        m_results.clear();
-    }
-
-    std::vector<std::string> ResultLines() override {
-        std::vector<std::string> lines;
-        for (const TResultEntry& entry : m_results) {
-            lines.push_back(entry.title + "  -  " + entry.location);
-        }
-        return lines;
-    }
-
-    void ForEachResult(const std::function<bool(const TResultEntry&)>& visit) override {
-        for (const TResultEntry& entry : m_results) {
-            if (!visit(entry)) {
-                return;
-            }
-        }
-    }
-
-private:
-    void Search() {
-        m_results.clear();
-        if (!ListsResults() || !g_indexSearch || m_query.empty()) {
-            return;
-        }
-        // Only the files category lists what the index finds without a frame of its own.
-        if (m_identifier != "files") {
-            return;
-        }
-        for (const auto& [location, title] : g_indexSearch(m_query, kPlaceholderLimit)) {
-            TResultEntry entry;
-            entry.title = title;
-            entry.location = location;
-            entry.properties = {{"Title", title}, {"URL", location}};
-            m_results.push_back(std::move(entry));
-        }
-    }
-
-    std::string m_identifier;
-    std::string m_query;
-    std::vector<TResultEntry> m_results;
-};
-
 }  // namespace
 
 bool ISearchFrame::TabVisible() const {
@@ -136,21 +71,13 @@ std::int32_t CategoryIconIndex(const std::string& identifier) {
     return facts != nullptr ? facts->icon : -1;
 }
 
-void SetSearchFrameFactory(TSearchFrameFactory factory) {
-    g_factory = std::move(factory);
-}
-
-void SetPlaceholderIndexSearch(TIndexSearch search) {
-    g_indexSearch = std::move(search);
+TSearchFrameFactory SetSearchFrameFactory(TSearchFrameFactory factory) {
+    std::swap(g_factory, factory);
+    return factory;
 }
 
 std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier) {
-    if (g_factory) {
-        if (auto frame = g_factory(identifier)) {
-            return frame;
-        }
-    }
-    return std::make_unique<TPlaceholderFrame>(identifier);
+    return g_factory ? g_factory(identifier) : nullptr;
 }
 
 std::vector<std::pair<std::string, std::int32_t>> SearchFramePositions() {

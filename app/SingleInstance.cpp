@@ -5,6 +5,7 @@
 
 #include "app/AutomationKernel.h"
 #include "app/CommandWords.h"
+#include "appconfig/ToolbarNotices.h"
 #include "platform/SessionBus.h"
 
 namespace App {
@@ -14,6 +15,8 @@ namespace bus = platform::bus;
 namespace {
 
 std::unique_ptr<bus::TBusService> g_service;
+// The bands' own notices go out through the running program.
+std::unique_ptr<bus::TBusService> g_noticeRelay;
 
 }  // namespace
 
@@ -34,6 +37,7 @@ TInstanceCheck CheckSingleInstance(const std::vector<std::string>& parameters,
         },
         outcome);
     if (outcome == bus::TClaim::kOwned) {
+        g_noticeRelay = StartToolbarNoticeRelay();
         return TInstanceCheck::kFirst;
     }
     if (outcome == bus::TClaim::kNoBus) {
@@ -55,11 +59,7 @@ bool IsInstanceRunning() {
     if (!bus::SessionBusConfigured()) {
         return false;
     }
-    const bus::TReply reply =
-        bus::CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                        "NameHasOwner", {AutomationBusName()}, 5000);
-    return !reply.Failed() && !reply.values.empty() &&
-           std::holds_alternative<bool>(reply.values[0]) && std::get<bool>(reply.values[0]);
+    return bus::NameHasOwner(AutomationBusName(), 5000);
 }
 
 void FireAutomationEvent(const std::string& event, std::int32_t status) {
@@ -74,6 +74,7 @@ void FireAutomationEvent(const std::string& event, std::int32_t status) {
 }
 
 void ReleaseRunningInstance() {
+    g_noticeRelay.reset();
     g_service.reset();
 }
 

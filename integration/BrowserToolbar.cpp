@@ -3,6 +3,7 @@
 #include "Zem/StringHelpers.h"
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
+#include "appconfig/ToolbarNotices.h"
 #include "appconfig/WebSearchUrl.h"
 #include "integration/RefineTokenizer.h"
 #include "vcl/StringCompare.h"
@@ -136,10 +137,38 @@ void TIEToolbarFrm::BandFormCreated() {
     m_categories->OnChange = [this](TTalvorenToolbarCategories&) { RebuildWebCategoriesMenu(); };
     RebuildWebCategoriesMenu();
     RebuildDesktopSearchMenu();
+    if (GetToolbarConfig().GetBoolean(ToolbarKeys::KeepSearchHistory)) {
+        LoadSearchHistory();
+    }
+}
+
+void TIEToolbarFrm::LoadSearchHistory() {
     TAppConfigGlobalSystemSection& config = GetToolbarConfig();
-    if (config.GetBoolean(ToolbarKeys::KeepSearchHistory)) {
-        m_history = Lines(config.GetString(ToolbarKeys::SearchHistory));
-        m_view.SetHistory(m_history);
+    m_history = config.GetBoolean(ToolbarKeys::KeepSearchHistory)
+                    ? Lines(config.GetString(ToolbarKeys::SearchHistory))
+                    : std::vector<std::string>();
+    m_view.SetHistory(m_history);
+}
+
+void TIEToolbarFrm::TunnelMessage(std::uint32_t code, std::uint32_t, std::intptr_t) {
+    if (!m_categories) {
+        return;
+    }
+    switch (code) {
+        case App::kNoticeHistoryChanged:
+            LoadSearchHistory();
+            break;
+        case App::kNoticeCategoriesChanged:
+            RebuildWebCategoriesMenu();
+            break;
+        case App::kNoticeSettingsChanged:
+            RebuildWebCategoriesMenu();
+            RebuildDesktopSearchMenu();
+            LoadSearchHistory();
+            FindKeywordsTimerTimer();
+            break;
+        default:
+            break;
     }
 }
 
@@ -254,6 +283,8 @@ void TIEToolbarFrm::DoSearch(const std::string& query, bool desktop, bool report
     }
     AddToSearchHistory(query, m_history);
     m_view.SetHistory(m_history);
+    // The other shown toolbars take the query into their lists too (through the program).
+    App::RelayToolbarNotice(App::kNoticeHistoryChanged);
 }
 
 void TIEToolbarFrm::SearchBtnClick() {
@@ -302,6 +333,7 @@ void TIEToolbarFrm::ClearSearchHistory() {
     m_history.clear();
     m_view.SetText(std::string());
     m_view.SetHistory(m_history);
+    App::RelayToolbarNotice(App::kNoticeHistoryChanged);
 }
 
 void TIEToolbarFrm::HelpClick() {

@@ -5,6 +5,7 @@
 #include "Zem/ErrorLog.h"
 #include "Zem/StringHelpers.h"
 #include "appconfig/BrandedResources.h"
+#include "appconfig/ToolbarNotices.h"
 #include "vcl/Exception.h"
 #include "vcl/Stream.h"
 #include "vcl/StringCompare.h"
@@ -121,8 +122,13 @@ void TTalvorenToolbarSoftwareUpdater::Update(const std::string& fileText, bool r
     if (!platform::Succeeded(m_list.Save())) {
         Zem::LogError(kLogContext, "The categories could not be saved");
     }
-    if (changed && !quiet && Notify()) {
-        Notify()();
+    if (changed && !quiet) {
+        // The shown bands and toolbars load their categories again (through the program).
+        if (Notify()) {
+            Notify()();
+        } else {
+            App::RelayToolbarNotice(App::kNoticeCategoriesChanged);
+        }
     }
 }
 

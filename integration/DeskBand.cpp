@@ -47,6 +47,10 @@ bool OpenWebAddress(const std::string& url) {
     return platform::SpawnDetached({"xdg-open", url});
 }
 
+std::string LoadBandPicture(const std::string& name) {
+    return LoadBrandedBytes(name, ".bmp", "BITMAP");
+}
+
 TBandServices DefaultBandServices() {
     TBandServices services;
     services.runProgramCommand = [](const std::string& category, const std::string& query) {
@@ -59,7 +63,11 @@ TBandServices DefaultBandServices() {
     services.reportWebSearch = [](const std::string& report, const std::string& category) {
         ReportWebSearch(report, category);
     };
-    services.createPopup = [] { return band::CreateCategoryPopupWindow(std::string()); };
+    services.createPopup = [] {
+        return band::CreateCategoryPopupWindow(
+            LoadBandPicture("DESKBAND_POPUP_TOPLOGO"),
+            LoadBrandedBytes("DESKBARSELECTEDBACKGROUND", ".ico", "ICON"));
+    };
     services.createHotKeyEngine = [] { return platform::CreateDesktopHotKeyEngine(); };
     return services;
 }

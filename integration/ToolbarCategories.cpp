@@ -96,17 +96,21 @@ constexpr TDesktopCategory kDesktopCategories[] = {
 // ---------------------------------------------------------------------------------------------
 // One category
 
-std::string LoadCategoryIcon(const std::string& name) {
-    const std::string resource = name.empty() ? std::string(kDefaultEngineIcon) : name;
+std::string LoadBrandedBytes(const std::string& name, const char* extension,
+                             const char* resourceType) {
     vcl::TMemoryStream stream;
     std::string bytes;
-    if (App::LoadBrandedStream(stream, resource + ".ico") && stream.GetSize() > 0) {
+    if (App::LoadBrandedStream(stream, name + extension) && stream.GetSize() > 0) {
         bytes.resize(static_cast<std::size_t>(stream.GetSize()));
         stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         return bytes;
     }
-    Zem::FindModuleResource("ICON", resource, bytes);
+    Zem::FindModuleResource(resourceType, name, bytes);
     return bytes;
+}
+
+std::string LoadCategoryIcon(const std::string& name) {
+    return LoadBrandedBytes(name.empty() ? std::string(kDefaultEngineIcon) : name, ".ico", "ICON");
 }
 
 TTalvorenToolbarCategory::TTalvorenToolbarCategory(TFields fields)

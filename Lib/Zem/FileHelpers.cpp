@@ -14,8 +14,10 @@
 #include <random>
 #include <vector>
 
+#include "Zem/DateTimeHelpers.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/SystemHelpers.h"
+#include "platform/FileSystem.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SystemError.h"
 
@@ -426,31 +428,79 @@ std::int32_t CheckFolderExists(const std::string& path) {
     return CheckPath(path, true);
 }
 
-std::int32_t CheckFindFirst(const std::string& pattern, std::string& firstName) {
-    firstName.clear();
-    const std::size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        platform::SetLastError(errno == ENOENT || errno == ENOTDIR ? platform::kErrorPathNotFound
-                                                                   : platform::kErrorAccessDenied);
+namespace {
+
+constexpr std::int32_t kExcludingAttributes = faHidden | faSysFile | faVolumeID | faDirectory;
+
+// Moves to the next entry that the mask admits ("." and ".." never); false at the end, with
+// excludedSeen set when the mask left an entry out on the way.
+bool NextAdmitted(platform::HANDLE search, std::int32_t excluded, platform::FindData& data,
+                  bool first, bool& excludedSeen) {
+    for (bool have = first;; have = false) {
+        if (!have && !platform::FindNextFile(search, &data)) {
+            return false;
+        }
+        if (data.name == "." || data.name == "..") {
+            continue;
+        }
+        if ((static_cast<std::int32_t>(data.attributes) & excluded) == 0) {
+            return true;
+        }
+        excludedSeen = true;
+    }
+}
+
+void Fill(TZemSearchRec& record, const platform::FindData& data) {
+    record.Name = data.name;
+    record.Attr = static_cast<std::int32_t>(data.attributes);
+    record.LastWriteTime = data.lastWriteTime;
+    record.Time = UTCToLocalDateTimeDef(FileTimeToDateTimeDef(data.lastWriteTime, 0), 0);
+    record.Size = static_cast<std::int64_t>(data.size);
+}
+
+}  // namespace
+
+bool TZemSearchRec::FindNext() {
+    if (m_search == nullptr) {
+        return false;
+    }
+    platform::FindData data;
+    bool excludedSeen = false;
+    if (!NextAdmitted(m_search, m_excluded, data, false, excludedSeen)) {
+        return false;
+    }
+    Fill(*this, data);
+    return true;
+}
+
+void TZemSearchRec::Close() {
+    if (m_search != nullptr) {
+        platform::FindClose(m_search);
+        m_search = nullptr;
+    }
+}
+
+std::int32_t CheckFindFirst(const std::string& pattern, std::int32_t attributes,
+                            TZemSearchRec& record) {
+    record.Close();
+    platform::FindData data;
+    const platform::HANDLE search = platform::FindFirstFile(pattern.c_str(), &data);
+    if (search == platform::INVALID_HANDLE_VALUE) {
         return LastErrorToAvailability();
     }
-    const bool any = mask == "*.*";
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." &&
-            (any || ::fnmatch(mask.c_str(), name.c_str(), FNM_NOESCAPE) == 0)) {
-            firstName = name;
-            break;
-        }
+    const std::int32_t excluded = kExcludingAttributes & ~attributes;
+    bool excludedSeen = false;
+    if (!NextAdmitted(search, excluded, data, true, excludedSeen)) {
+        platform::FindClose(search);
+        // Entries that the mask left out answer as the system's find does: no more files, which
+        // is no "not found" (a file that became hidden is not a deleted one).
+        platform::SetLastError(excludedSeen ? platform::kErrorNoMoreFiles
+                                            : platform::kErrorFileNotFound);
+        return LastErrorToAvailability();
     }
-    ::closedir(dir);
-    if (firstName.empty()) {
-        platform::SetLastError(platform::kErrorFileNotFound);
-        return kNotFound;
-    }
+    record.m_search = search;
+    record.m_excluded = excluded;
+    Fill(record, data);
     platform::SetLastError(0);
     return kAvailable;
 }

@@ -32,6 +32,23 @@ void SplitRegistryPath(const std::string& path, HKEY& rootKey, std::string& subP
     }
 }
 
+std::string GetAppPath(const std::string& exeName) {
+    if (exeName.empty() || exeName.find('\\') != std::string::npos) {
+        return std::string();
+    }
+    try {
+        TZemRegistry registry(reg::HKEY_LOCAL_MACHINE, reg::KEY_QUERY_VALUE);
+        std::string path;
+        if (registry.TryOpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" +
+                                exeName) &&
+            registry.TryReadString(std::string(), path)) {
+            return path;
+        }
+    } catch (const EZemRegistryException&) {
+    }
+    return std::string();
+}
+
 bool AddStartupRunEntry(const std::string& name, const std::string& commandLine, bool allUsers) {
     return platform::WriteAutostartEntry(Trim(name), Trim(commandLine), allUsers) == 0;
 }

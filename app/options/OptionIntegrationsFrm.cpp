@@ -223,9 +223,9 @@ void TOptionIntegrationsFrm::SaveSettings() {
         toolbar.SetInteger(SystemKeys::InstalledComponents, installed | kDeskBandBit);
     } else if ((installed & kDeskBandBit) != 0) {
         toolbar.SetInteger(SystemKeys::InstalledComponents, installed & ~kDeskBandBit);
-        // A band switched off would also be closed through its toolbar window; the desktops
-        // here have no taskbar band window (FindTaskbandToolbarWindow finds none).
         RemoveDeskbandActivation();
+        // A band switched off closes where it is shown.
+        CloseTaskbandWindow();
     }
     toolbar.SetBoolean(SystemKeys::UseWinkeyShortcuts, UseWinKeyShortcutsBtn.Checked());
     User().SetBoolean(UserKeys::UseRQMWinkeyShortcuts, UseRQMWinKeyShortcutsBtn.Checked());

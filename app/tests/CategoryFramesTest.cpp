@@ -16,6 +16,7 @@
 #include "gui/Control.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
+#include "services/reports/UsageReporting.h"
 
 namespace App {
 namespace {
@@ -90,6 +91,38 @@ TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "zebra"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("zebra plan"), std::string::npos) << xml;
+}
+
+// A search in an index tab counts one search of its category in the usage reports, and only
+// where the brand asks for the counts and keeps updates on.
+TEST_F(CategoryFramesTest, AFilesSearchIsCountedOnceWhereTheBrandAsksForIt) {
+    struct TCase {
+        const char* brand;
+        const char* collected;
+    };
+    const TCase cases[] = {
+        {"EnableReportSearchCount=1\n", "cf=1&"},
+        {"", ""},
+        {"EnableReportSearchCount=1\nSUDOff=1\n", ""},
+    };
+    for (const TCase& c : cases) {
+        WriteBrandingFile("branding.ini", std::string("[Application]\n") + c.brand);
+        SetBrandingFolderForTesting(m_branding);
+        Services::Reports::FreeClientSideReporting();
+        Services::Reports::TClientSideReporting& reporting =
+            Services::Reports::GetClientSideReporting();
+        reporting.DeleteReport("Search");
+        m_frm->ExecuteCommandLine({"files", "zebra"});
+        ASSERT_EQ(m_frm->ActiveCategory(), "files");
+        std::string collected = reporting.TReportingManager::CollectReport("Search");
+        // The day's stamp is not the count.
+        const std::size_t date = collected.find("d=");
+        if (date != std::string::npos) {
+            collected.erase(date, collected.find('&', date) + 1 - date);
+        }
+        EXPECT_EQ(collected, c.collected) << c.brand;
+    }
+    Services::Reports::FreeClientSideReporting();
 }
 
 std::vector<std::string> Locations(IResultFrame& frame) {

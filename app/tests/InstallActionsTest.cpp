@@ -5,11 +5,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "ConfigTestFolder.h"
+#include "LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
+#include "app/AppUpdates.h"
+#include "app/IntegrationInstaller.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "appconfig/InstallId.h"
 
 namespace App {
 namespace {
@@ -84,6 +91,65 @@ TEST_F(InstallActionsTest, OldDisplayLayoutValuesGo) {
     ASSERT_TRUE(registry.TryOpenKey("\\" + GetBaseRegistryKey()));
     EXPECT_FALSE(registry.ValueExists("DisplayLayoutEmailSearchFrame"));
     EXPECT_TRUE(registry.ValueExists("Keep"));
+}
+
+// The activate command sends the activation report once: its forced update check asks the
+// brand's update server with the install id and without the system fields, and the command
+// returns only once that request was answered.
+TEST_F(InstallActionsTest, TheActivateCommandSendsTheActivationReportOnce) {
+    std::mutex mutex;
+    std::vector<std::string> requests;
+    Services::testing::LoopbackHttpServer server(
+        [&](const Services::testing::Request& request, Services::testing::Connection& c) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(request.target);
+            }
+            c.Send(Services::testing::Response(404, ""));
+        });
+    WriteBrandingFile("branding.ini", "[Application]\nSUDAddress=" + server.Url("/") + "\n");
+    SetBrandingFolderForTesting(m_branding);
+    Zem::TZemRegistry user(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
+    user.OpenKey(GetBaseRegistryKey(), true);
+    EnsureInstallID();
+    const std::string installId = GetInstallID();
+    // The reporter of an earlier test knew another registry.
+    FreeSoftwareUpdaterCtrl();
+
+    SendActivationReport();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(requests.size(), 1u) << ::testing::PrintToString(requests);
+        EXPECT_EQ(requests[0].rfind("/sud.aspx?v=", 0), 0u) << requests[0];
+        EXPECT_NE(requests[0].find("&m=" + installId + "&"), std::string::npos) << requests[0];
+        EXPECT_EQ(requests[0].find("osp="), std::string::npos) << requests[0];
+    }
+    std::int32_t activated = 0;
+    Zem::TZemRegistry check(reg::HKEY_CURRENT_USER, reg::KEY_READ);
+    ASSERT_TRUE(check.TryOpenKey(GetBaseRegistryKey()));
+    EXPECT_TRUE(check.TryReadInteger("UserActivated", activated));
+    EXPECT_EQ(activated, 1);
+
+    // Once activated, the command sends nothing more.
+    SendActivationReport();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+// Without a session bus the toolbar notices go nowhere, no band is taken as shown, and nothing
+// waits or fails (the options' OK and the history's clear link go on as before).
+TEST_F(InstallActionsTest, WithoutASessionBusTheToolbarNoticesGoNowhere) {
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string keep = saved != nullptr ? saved : "";
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(FindTaskbandToolbarWindow());
+    EXPECT_FALSE(NotifyToolbarsSettingsChanged());
+    EXPECT_FALSE(NotifyToolbarsHistoryCleared());
+    EXPECT_FALSE(NotifyTaskbandSettingsChanged());
+    EXPECT_FALSE(CloseTaskbandWindow());
+    if (saved != nullptr) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class MainWindowTest : public testing::OffscreenWindowTest {
 protected:
     void SetUp() override {
         OffscreenWindowTest::SetUp();
-        SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
+        testing::SetPlaceholderIndexSearch([](const std::string& query, std::size_t) {
             std::vector<std::pair<std::string, std::string>> found;
             if (query == "zebra") {
                 found = {{"/d/zebra.txt", "zebra.txt"}, {"/d/zebra.jpg", "zebra.jpg"}};
@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override {
         m_frm.reset();
-        SetPlaceholderIndexSearch(nullptr);
         OffscreenWindowTest::TearDown();
     }
     std::unique_ptr<TMainFrm> m_frm;

@@ -1,11 +1,13 @@
-// The base of the tests that make the main window: a configuration folder per test and one
-// offscreen application for the test program.
+// The base of the tests that make the main window: a configuration folder per test, one
+// offscreen application for the test program, and the stand-in category frames (a test installs
+// its own factory or the program's category frames over them).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "ConfigTestFolder.h"
+#include "PlaceholderFrames.h"
 #include "platform/ShellWindow.h"
 
 namespace App::testing {
@@ -22,6 +24,15 @@ inline void StartOffscreenApplication() {
 class OffscreenWindowTest : public ConfigTest {
 protected:
     static void SetUpTestSuite() { StartOffscreenApplication(); }
+    void SetUp() override {
+        ConfigTest::SetUp();
+        InstallPlaceholderFrames();
+    }
+    void TearDown() override {
+        SetSearchFrameFactory(nullptr);
+        SetPlaceholderIndexSearch(nullptr);
+        ConfigTest::TearDown();
+    }
 };
 
 }  // namespace App::testing

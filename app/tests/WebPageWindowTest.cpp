@@ -18,6 +18,7 @@
 #include "ConfigTestFolder.h"
 #include "FileIndexFixture.h"
 #include "LoopbackHttpServer.h"
+#include "PlaceholderFrames.h"
 #include "Zem/ZemRegistry.h"
 #include "app/CategoryFrames.h"
 #include "app/MainWindow.h"
@@ -73,6 +74,7 @@ protected:
 
     void SetUp() override {
         ConfigTest::SetUp();
+        testing::InstallPlaceholderFrames();
         m_server = std::make_unique<http::LoopbackHttpServer>(
             [this](const http::Request& request, http::Connection& connection) {
                 {
@@ -95,6 +97,7 @@ protected:
     void TearDown() override {
         m_frm.reset();
         m_server.reset();
+        SetSearchFrameFactory(nullptr);
         ConfigTest::TearDown();
     }
 

@@ -222,12 +222,12 @@ TEST(PDFConverterTest, ProtectedEncryptedAndDamagedDocuments) {
         Vrel::SmartPtr<EventDevice> other(new EventDevice());
         EXPECT_THROW(Convert(*converter, bytes, *other, stop), CorruptedDocumentException);
     }
-    // A cut and overwritten file: whatever poppler recovers, or damaged; never a crash.
+    // Cut off after two thirds (no cross-reference table, no trailer) and overwritten in the
+    // middle: nothing of it can be opened, so it is reported as damaged before any text.
     Vrel::SmartPtr<EventDevice> damaged(new EventDevice());
-    try {
-        Convert(*converter, Fixture("damaged.pdf"), *damaged, stop);
-    } catch (const CorruptedDocumentException&) {
-    }
+    EXPECT_THROW(Convert(*converter, Fixture("damaged.pdf"), *damaged, stop),
+                 CorruptedDocumentException);
+    EXPECT_EQ(damaged->Log().find("words"), std::string::npos) << damaged->Log();
 }
 
 TEST(PDFConverterTest, StopFlagEndsTheConversion) {

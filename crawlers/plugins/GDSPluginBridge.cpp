@@ -322,11 +322,13 @@ bool UpdateComponentRegistrar(bool useBridge) {
     if (handle == nullptr) {
         return false;
     }
-    using TRegistrarFunction = void (*)();
+    // The exports return an HRESULT (called through their own type; the result is not used:
+    // a registration that fails is tried again at the next start).
+    using TRegistrarFunction = HRESULT (*)();
     const auto function = reinterpret_cast<TRegistrarFunction>(
         ::dlsym(handle, useBridge ? "InstallComponentRegister" : "UninstallComponentRegister"));
     if (function != nullptr) {
-        function();
+        static_cast<void>(function());
     }
     ::dlclose(handle);
     return function != nullptr;

@@ -1,5 +1,8 @@
 #include "integration/DeskBand.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "BandTestFixture.h"
 
 namespace Integration::testing {
@@ -283,6 +286,21 @@ TEST_F(DeskBandTest, AShownBandCarriesItsBrandPropertiesUntilItGoes) {
     EXPECT_EQ(view.properties, acme);
     branded.reset();
     EXPECT_TRUE(view.properties.empty());
+}
+
+// The bands' logos are the brand's pictures: its bitmap file, as it stands; without one (and
+// without a resource of the name) there is none.
+TEST_F(DeskBandTest, TheBandsLogosAreTheBrandsBitmaps) {
+    EXPECT_EQ(LoadBandPicture("DESKBAND_EDIT_LOGO"), "");
+    std::ifstream in(std::string(VREL_BRANDING_TESTDATA) + "/logo.bmp", std::ios::binary);
+    const std::string logo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(logo.empty());
+    WriteBrandingFile("DESKBAND_EDIT_LOGO.bmp", logo);
+    WriteBrandingFile("DESKBAND_POPUP_TOPLOGO.bmp", logo);
+    EXPECT_EQ(LoadBandPicture("DESKBAND_EDIT_LOGO"), logo);
+    EXPECT_EQ(LoadBandPicture("DESKBAND_POPUP_TOPLOGO"), logo);
+    // A name never reaches outside the branding folder.
+    EXPECT_EQ(LoadBandPicture("../DESKBAND_EDIT_LOGO"), "");
 }
 
 }  // namespace

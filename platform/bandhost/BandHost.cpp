@@ -48,6 +48,7 @@ QString DisplayCaption(const std::string& caption) {
     return shown;
 }
 
+// The picture of the bytes in the format given, or in any format the readers know (null).
 QPixmap PixmapFrom(const std::string& bytes, const char* format) {
     QPixmap pixmap;
     if (!bytes.empty()) {
@@ -138,7 +139,7 @@ class TSearchBox;
 // The search strip's window.
 class TSearchBandWindow : public QWidget, public ISearchBandView {
 public:
-    TSearchBandWindow(const std::string& title, const std::string& logoPng,
+    TSearchBandWindow(const std::string& title, const std::string& logo,
                       const std::string& optionsCaption);
 
     std::string Text() const override;
@@ -275,11 +276,11 @@ private:
     TSearchBandWindow& m_owner;
 };
 
-TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logoPng,
+TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logo,
                                      const std::string& optionsCaption)
     : m_box(nullptr),
       m_button(nullptr),
-      m_logo(PixmapFrom(logoPng, "PNG")),
+      m_logo(PixmapFrom(logo, nullptr)),
       m_optionsCaption(Q(optionsCaption)) {
     setWindowTitle(Q(title));
     setObjectName(QStringLiteral("SearchBand"));
@@ -362,7 +363,9 @@ std::int32_t TSearchBandWindow::SearchBoxWidth() const {
 // on a cell is the window's focus with that cell's caption framed.
 class TCategoryPopupWindow : public QWidget, public ICategoryPopupView {
 public:
-    explicit TCategoryPopupWindow(const std::string& logoPng) : m_logo(PixmapFrom(logoPng, "PNG")) {
+    TCategoryPopupWindow(const std::string& logo, const std::string& selectedBackground)
+        : m_logo(PixmapFrom(logo, nullptr)),
+          m_selectedBackground(PixmapFrom(selectedBackground, "ICO")) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
@@ -444,7 +447,11 @@ protected:
             const TPopupCell& cell = m_cells[i];
             const QRect box(cell.bounds.left, cell.bounds.top, cell.bounds.Width(),
                             cell.bounds.Height());
-            if (cell.selected) {
+            if (cell.selected && !m_selectedBackground.isNull()) {
+                // The brand's selection picture, 32 by 32, centred above the caption.
+                painter.drawPixmap(box.left() + (box.width() - 32) / 2, box.top(), 32, 32,
+                                   m_selectedBackground);
+            } else if (cell.selected) {
                 painter.fillRect(box.adjusted(2, 0, -2, 0),
                                  palette.color(QPalette::Highlight).lighter(170));
             }
@@ -508,6 +515,7 @@ private:
     }
 
     QPixmap m_logo;
+    QPixmap m_selectedBackground;
     QString m_webHeading;
     QString m_desktopHeading;
     std::int32_t m_webTop = 50;
@@ -705,13 +713,14 @@ char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
-                                                        const std::string& logoPng,
+                                                        const std::string& logo,
                                                         const std::string& optionsCaption) {
-    return std::make_unique<TSearchBandWindow>(title, logoPng, optionsCaption);
+    return std::make_unique<TSearchBandWindow>(title, logo, optionsCaption);
 }
 
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logoPng) {
-    return std::make_unique<TCategoryPopupWindow>(logoPng);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
+    const std::string& logo, const std::string& selectedBackground) {
+    return std::make_unique<TCategoryPopupWindow>(logo, selectedBackground);
 }
 
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title) {
@@ -745,6 +754,12 @@ void RunBandEventLoop() {
         return;
     }
     QApplication::exec();
+}
+
+void QuitBandEventLoop() {
+    if (QApplication::instance() != nullptr) {
+        QApplication::quit();
+    }
 }
 
 bool SaveBandWindowPicture(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
@@ -293,6 +294,134 @@ std::string TBusService::Introspection() const {
     return m_impl->InterfaceXml();
 }
 
+namespace {
+
+// Sends a message without waiting; false without a bus or when it cannot be sent.
+bool SendWithoutWaiting(QDBusMessage message, const std::vector<TValue>& args) {
+    if (!SessionBusConfigured()) {
+        return false;
+    }
+    EnsureCoreApplication();
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected()) {
+        return false;
+    }
+    message.setArguments(ToList(args));
+    return connection.send(message);
+}
+
+}  // namespace
+
+bool EmitSignal(const std::string& objectPath, const std::string& interface,
+                const std::string& signal, const std::vector<TValue>& args) {
+    return SendWithoutWaiting(
+        QDBusMessage::createSignal(Text(objectPath), Text(interface), Text(signal)), args);
+}
+
+// The receiver of a watched signal: QtDBus delivers signals to a slot.
+class TSignalReceiver : public QObject {
+    Q_OBJECT
+
+public:
+    TSignalReceiver(std::string senderName, TSignalWatch::THandler handler)
+        : m_senderName(std::move(senderName)),
+          m_handler(std::move(handler)),
+          m_connection(QDBusConnection::sessionBus()) {}
+
+public Q_SLOTS:
+    void Received(const QDBusMessage& message) {
+        // The bus and QtDBus match the sender to the name's owner already; the owner is asked
+        // once more, so that a signal sent while the name changed hands is not taken.
+        QDBusConnectionInterface* bus = m_connection.interface();
+        if (bus == nullptr) {
+            return;
+        }
+        const QDBusReply<QString> owner = bus->serviceOwner(Text(m_senderName));
+        if (!owner.isValid() || owner.value() != message.service()) {
+            return;
+        }
+        std::vector<TValue> args;
+        for (const QVariant& variant : message.arguments()) {
+            TValue value;
+            if (FromVariant(variant, value)) {
+                args.push_back(std::move(value));
+            }
+        }
+        if (m_handler) {
+            m_handler(args);
+        }
+    }
+
+public:
+    std::string m_senderName;
+    TSignalWatch::THandler m_handler;
+    QDBusConnection m_connection;
+};
+
+class TSignalWatch::Impl {
+public:
+    Impl(std::string senderName, THandler handler)
+        : receiver(std::move(senderName), std::move(handler)) {}
+    TSignalReceiver receiver;
+    QString path;
+    QString interface;
+    QString signal;
+    bool connected = false;
+};
+
+TSignalWatch::TSignalWatch(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+TSignalWatch::~TSignalWatch() {
+    TSignalReceiver& receiver = m_impl->receiver;
+    if (m_impl->connected) {
+        receiver.m_connection.disconnect(Text(receiver.m_senderName), m_impl->path,
+                                         m_impl->interface, m_impl->signal, &receiver,
+                                         SLOT(Received(QDBusMessage)));
+    }
+}
+
+std::unique_ptr<TSignalWatch> TSignalWatch::Watch(const std::string& senderName,
+                                                  const std::string& objectPath,
+                                                  const std::string& interface,
+                                                  const std::string& signal, THandler handler) {
+    // An empty name would take every sender.
+    if (!SessionBusConfigured() || senderName.empty()) {
+        return nullptr;
+    }
+    EnsureCoreApplication();
+    auto impl = std::make_unique<Impl>(senderName, std::move(handler));
+    QDBusConnection& connection = impl->receiver.m_connection;
+    if (!connection.isConnected()) {
+        return nullptr;
+    }
+    impl->path = Text(objectPath);
+    impl->interface = Text(interface);
+    impl->signal = Text(signal);
+    impl->connected =
+        connection.connect(Text(senderName), impl->path, impl->interface, impl->signal,
+                           &impl->receiver, SLOT(Received(QDBusMessage)));
+    if (!impl->connected) {
+        return nullptr;
+    }
+    return std::unique_ptr<TSignalWatch>(new TSignalWatch(std::move(impl)));
+}
+
+bool CallMethodNoReply(const std::string& busName, const std::string& objectPath,
+                       const std::string& interface, const std::string& method,
+                       const std::vector<TValue>& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(Text(busName), Text(objectPath),
+                                                       Text(interface), Text(method));
+    call.setAutoStartService(false);
+    return SendWithoutWaiting(call, args);
+}
+
+bool NameHasOwner(const std::string& name, std::int32_t timeoutMs) {
+    const TReply reply = CallMethod("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "NameHasOwner", {name}, timeoutMs);
+    return !reply.Failed() && !reply.values.empty() &&
+           std::holds_alternative<bool>(reply.values[0]) && std::get<bool>(reply.values[0]);
+}
+
 TReply CallMethod(const std::string& busName, const std::string& objectPath,
                   const std::string& interface, const std::string& method,
                   const std::vector<TValue>& args, std::int32_t timeoutMs) {
@@ -369,3 +498,5 @@ void WaitForBusEvents(int wakeFd) {
 }
 
 }  // namespace platform::bus
+
+#include "SessionBus.moc"

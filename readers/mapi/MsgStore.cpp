@@ -11,12 +11,23 @@ namespace {
 // The service whose stores are not listed.
 constexpr char kSkippedService[] = "RuvoDI";
 
-// The provider id of the Exchange private store.
-constexpr std::uint8_t kExchangePrivateStoreProvider[16] = {
-    0x78, 0xB2, 0xFA, 0x70, 0xAF, 0xF7, 0x11, 0xCD, 0x9B, 0xC8, 0x00, 0xAA, 0x00, 0x2F, 0xC4, 0x5A};
-
 const std::uint32_t kSpecialFolderTags[kSpecialFolderCount] = {
     0, 0, PR_IPM_SENTMAIL_ENTRYID, PR_IPM_OUTBOX_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID};
+
+// Whether the store's PR_MDB_PROVIDER is exactly the provider id (read with S_OK only).
+bool HasStoreProvider(IMapiMsgStore* store, const std::array<std::uint8_t, 16>& provider) {
+    if (store == nullptr) {
+        return false;
+    }
+    TMapiRow values;
+    if (store->GetProps({PR_MDB_PROVIDER}, 0, values) != S_OK) {
+        return false;
+    }
+    const TZemPropValues props(std::move(values));
+    const TEntryIdBytes* found = props.GetBinary(PR_MDB_PROVIDER);
+    return found != nullptr && found->size() == provider.size() &&
+           std::memcmp(found->data(), provider.data(), provider.size()) == 0;
+}
 
 }  // namespace
 
@@ -38,17 +49,11 @@ HRESULT GetIPMReceiveFolder(IMapiMsgStore* store, TEntryIdBytes& id) {
 }
 
 bool IsExchangeStoreProvider(IMapiMsgStore* store) {
-    if (store == nullptr) {
-        return false;
-    }
-    TMapiRow values;
-    if (store->GetProps({PR_MDB_PROVIDER}, 0, values) != S_OK) {
-        return false;
-    }
-    const TZemPropValues props(std::move(values));
-    const TEntryIdBytes* provider = props.GetBinary(PR_MDB_PROVIDER);
-    return provider != nullptr && provider->size() == 16 &&
-           std::memcmp(provider->data(), kExchangePrivateStoreProvider, 16) == 0;
+    return HasStoreProvider(store, kExchangePrivateStoreProvider);
+}
+
+bool IsPublicFolderStoreProvider(IMapiMsgStore* store) {
+    return HasStoreProvider(store, kExchangePublicStoreProvider);
 }
 
 TZemMsgStore::TZemMsgStore(TZemMsgStores& list, const TZemPropValues& row) : m_list(&list) {
@@ -148,9 +153,8 @@ bool TZemMsgStore::IsExchangeStore() {
 }
 
 bool TZemMsgStore::IsPublicFolderStore() {
-    // The public folders are served by the provider whose id the store list reads as the
-    // Exchange one: a store of that provider is the public-folder tree.
-    return IsExchangeStore();
+    IMapiMsgStore* store = GetMsgStoreIntf();
+    return store != nullptr && IsPublicFolderStoreProvider(store);
 }
 
 TZemMapiFolder* TZemMsgStore::GetIPMSubtree() {

@@ -1,6 +1,7 @@
 // The HTTP client reaches libcurl through the network module, loaded by the first address
-// check or transfer. Each case runs in a child process of its own, so that what an earlier
-// test loaded cannot hide what this first use loads.
+// check or transfer. Each first use runs in a freshly started copy of the test program (not a
+// fork of this one), so that what an earlier test of the same run loaded cannot hide what this
+// first use loads.
 #include "NetModule.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@ namespace Services {
 namespace {
 
 using testing::LibraryMapped;
+
+// A child that starts the test program anew: a fork would inherit the module that an earlier
+// test in this process loaded.
+void RunChildrenFresh() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
 
 // The steps of a first use, as the child's exit code: 0 when all held, else the first failed.
 int FirstUse(const std::function<bool()>& use) {
@@ -32,6 +39,7 @@ int FirstUse(const std::function<bool()>& use) {
 }
 
 TEST(NetModuleTest, TheFirstAddressCheckLoadsTheModuleAndLibcurlWithIt) {
+    RunChildrenFresh();
     EXPECT_EXIT(::_exit(FirstUse([] {
                     return TUrlMoniker::IsValidURL("http://example.org/a") &&
                            !TUrlMoniker::IsValidURL("file:///etc/hostname");
@@ -40,6 +48,7 @@ TEST(NetModuleTest, TheFirstAddressCheckLoadsTheModuleAndLibcurlWithIt) {
 }
 
 TEST(NetModuleTest, TheFirstTransferLoadsTheModuleAndGetsTheBody) {
+    RunChildrenFresh();
     EXPECT_EXIT(
         ::_exit(FirstUse([] {
             testing::LoopbackHttpServer server([](const testing::Request&, testing::Connection& c) {

@@ -212,6 +212,7 @@ void TBaseResultSearchFrm::InitializeFrame() {
     ReadLayoutSettings();
     const std::string key = FrameClass().ClassName() + "_SortField";
     m_arrangeBy = SetArrangeBy(App::GetAppConfig().DisplaySection().ReadInteger(key, -1));
+    GetDefaultSortField(m_resultFrm.DefaultSortField);
     ApplyTableDefinitions();
     InitializeLayout();
 }

@@ -1,13 +1,17 @@
 #include "Zem/FileHelpers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "ScratchFolder.h"
+#include "Zem/DateTimeHelpers.h"
 #include "Zem/SystemHelpers.h"
 
 namespace Zem {
@@ -125,6 +129,61 @@ TEST_F(FileHelpersTest, ChecksSizesAndNames) {
     EXPECT_FALSE(IsValidFileName("  "));
     EXPECT_EQ(GetPathDepth("/a/b/c"), 3);
     EXPECT_FALSE(GetExeFileName().empty());
+}
+
+// The first entry a find gives, by its mask, with the whole record: name, attributes, the last
+// write (as stored and in local time) and the size; and where nothing comes, why.
+TEST_F(FileHelpersTest, FindFirstGivesTheWholeRecordByItsMask) {
+    const std::string root = m_folder.Path() + "find/";
+    ::mkdir(root.c_str(), 0700);
+    Touch(root + "b.txt", "twelve bytes");
+    Touch(root + ".hidden.txt", "secret");
+    ::mkdir((root + "sub.txt").c_str(), 0700);
+    // 2021-03-04 05:06:07 UTC.
+    const struct timespec times[2] = {{1614834367, 0}, {1614834367, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root + "b.txt").c_str(), times, 0), 0);
+    struct TCase {
+        const char* pattern;
+        std::int32_t mask;
+        std::int32_t result;
+        const char* name;  // the first entry found (names come in byte order)
+        std::int32_t attr;
+    };
+    const TCase cases[] = {
+        {"*.txt", faArchive, kAvailable, "b.txt", 0x80},
+        {"*.txt", faAnyFile, kAvailable, ".hidden.txt", faHidden},
+        {"sub*", faDirectory, kAvailable, "sub.txt", faDirectory},
+        {"b.txt", faReadOnly, kAvailable, "b.txt", 0x80},
+        // Only what the mask leaves out matches: no more files, which is not "not found".
+        {".hidden.txt", 0, kNotReachable, "", 0},
+        {"sub.txt", 0, kNotReachable, "", 0},
+        {"*.doc", faAnyFile, kNotFound, "", 0},
+        {"missing/*.*", faAnyFile, kNotFound, "", 0},
+    };
+    for (const TCase& c : cases) {
+        TZemSearchRec record;
+        EXPECT_EQ(CheckFindFirst(root + c.pattern, c.mask, record), c.result) << c.pattern;
+        EXPECT_EQ(record.Name, c.name) << c.pattern;
+        if (c.result == kAvailable) {
+            EXPECT_EQ(record.Attr, c.attr) << c.pattern;
+        }
+    }
+    TZemSearchRec record;
+    ASSERT_EQ(CheckFindFirst(root + "b.txt", 0, record), kAvailable);
+    EXPECT_EQ(record.Size, 12);
+    // 100-nanosecond steps since 1601: 11644473600 s before the Unix epoch.
+    EXPECT_EQ(record.LastWriteTime, (1614834367ULL + 11644473600ULL) * 10000000ULL);
+    EXPECT_DOUBLE_EQ(record.Time, UTCToLocalDateTime(UnixToDateTime(1614834367)));
+    EXPECT_FALSE(record.FindNext());
+    // The search goes on through every entry the mask admits.
+    ASSERT_EQ(CheckFindFirst(root + "*.*", faDirectory, record), kAvailable);
+    std::vector<std::string> names{record.Name};
+    while (record.FindNext()) {
+        names.push_back(record.Name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "sub.txt"}));
+    record.Close();
+    EXPECT_FALSE(record.FindNext());
 }
 
 TEST(FormatFileSizeTest, Units) {

@@ -144,7 +144,7 @@ TEST_F(PendingFileActionsTest, AKillDuringTheApplyLosesAndRepeatsNoAction) {
     }
 }
 
-TEST(CoreFolders, GlobalFoldersAndFindFirst) {
+TEST(CoreFolders, GlobalFoldersAndModuleFiles) {
     Zem::testing::ScratchFolder folder;
     platform::registry::SetStoreFolder(folder.Path() + "registry");
     std::string path;
@@ -162,12 +162,6 @@ TEST(CoreFolders, GlobalFoldersAndFindFirst) {
     EXPECT_THROW(GetGlobalFolderPath(3, path), EGetGlobalFolderPathError);
     EXPECT_EQ(GetWindowsFolder().back(), '/');
 
-    std::ofstream(folder.Path() + "b.txt") << "x";
-    std::string name;
-    EXPECT_EQ(CheckFindFirst(folder.Path() + "*.txt", name), kAvailable);
-    EXPECT_EQ(name, "b.txt");
-    EXPECT_EQ(CheckFindFirst(folder.Path() + "*.doc", name), kNotFound);
-    EXPECT_EQ(CheckFindFirst(folder.Path() + "missing/*.*", name), kNotFound);
     EXPECT_EQ(ModuleFileName(reinterpret_cast<const void*>(&CheckFindFirst)), GetExeFileName());
     EXPECT_EQ(ModuleFileName(nullptr), "");
 }

@@ -37,6 +37,41 @@ TEST(RegistryPathsTest, SplitsRootKeyAndPath) {
     }
 }
 
+using AppPathTest = Zem::testing::RegistryTest;
+
+// A program's registered path: the default value of its App Paths key, read as stored.
+TEST_F(AppPathTest, TheDefaultValueOfTheProgramsKey) {
+    {
+        TZemRegistry registry(reg::HKEY_LOCAL_MACHINE, reg::KEY_ALL_ACCESS);
+        const std::string base = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+        registry.OpenKey(base + "Prog", true);
+        registry.WriteString("", "/opt/prog/bin/Prog");
+        registry.WriteString("Path", "/opt/prog/bin");
+        registry.CloseKey();
+        registry.OpenKey(base + "Expanding", true);
+        const std::string expanding = std::string("$HOME/bin/Expanding") + '\0';
+        registry.PutData("", expanding.data(), TRegistryValueType::rtExpandString,
+                         static_cast<std::uint32_t>(expanding.size()));
+        registry.CloseKey();
+        // A key without a default value.
+        registry.OpenKey(base + "NoDefault", true);
+        registry.WriteString("Path", "/opt/nodefault");
+        registry.CloseKey();
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"Prog", "/opt/prog/bin/Prog"},
+        {"Expanding", "$HOME/bin/Expanding"},  // not expanded
+        {"NoDefault", ""},
+        {"Missing", ""},
+        {"", ""},
+        // A name never reaches another key.
+        {"Prog\\..", ""},
+    };
+    for (const auto& [exeName, path] : cases) {
+        EXPECT_EQ(GetAppPath(exeName), path) << exeName;
+    }
+}
+
 class StartupEntryTest : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1); }

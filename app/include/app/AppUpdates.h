@@ -31,6 +31,15 @@ void SetUpdaterLoop(platform::TMainLoop* loop);
 Services::Update::TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl();
 void FreeSoftwareUpdaterCtrl();
 
+// Counts one usage event (the report "Search" with a category name) as far as the brand
+// enables usage reports; a failure to count is dropped. Only the name is counted, never what
+// was searched for.
+void ReportUsage(const std::string& event, const std::string& detail);
+
+// The activate command: the activation usage report, with the forced update check that carries
+// it, on a loop of its own; returns once the check's request has been answered or has failed.
+void SendActivationReport();
+
 // The window's hooks: checkForUpdates, reportProblem and usageReport.
 void ConnectUpdateServices(TMainFrmServices& services);
 // The check at start-up (neither forced nor asked for).

@@ -1,6 +1,7 @@
-// The search frames of the categories that have one, behind the main window's frame seam: the
-// files tab is the files search frame over the program's index; the other categories keep their
-// placeholders. UI thread only; the frames live no longer than the installer.
+// The search frames of the index categories (files, music, pictures, videos, e-mails, contacts,
+// favorites, history) over the program's index, behind the main window's frame seam; the web
+// categories are made by the window itself. UI thread only; the frames live no longer than the
+// installer.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,7 @@ class TCategoryFrames {
 public:
     // Installs the frame factory (SetSearchFrameFactory) over this index.
     explicit TCategoryFrames(IndexEngine::TDesktopIndex& index);
-    // Restores the placeholders.
+    // Puts back the factory that was installed before.
     ~TCategoryFrames();
     TCategoryFrames(const TCategoryFrames&) = delete;
     TCategoryFrames& operator=(const TCategoryFrames&) = delete;
@@ -29,12 +30,14 @@ public:
     std::unique_ptr<ISearchFrame> Create(const std::string& identifier);
 
     // A frame's search environment (one each): its previews show where the window places them,
-    // its errors as message boxes, its topic moves up the indexing queue, and it reads the
-    // window's state through the frame's host.
+    // its errors as message boxes, its topic moves up the indexing queue, its new searches are
+    // counted in the usage reports (as the brand enables them), and it reads the window's state
+    // through the frame's host.
     class THostedEnvironment;
 
 private:
     IndexEngine::TDesktopIndex& m_index;
+    TSearchFrameFactory m_previous;
 };
 
 }  // namespace App

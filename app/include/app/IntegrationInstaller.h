@@ -1,8 +1,9 @@
 // Installing and removing the integrations (taskbar band, browser toolbars) without linking the
 // integration library: a runner program of ours beside the program is started on one of the
-// library's entry points, without waiting. Without the library or the runner nothing is done
-// (the integrations are not built on this platform yet). The toolbar notifications reach no
-// window here: there are no toolbars to tell.
+// library's entry points, without waiting; without the library or the runner nothing is done.
+// The bands and toolbars that the band host shows are told of changed settings and a changed
+// search history by notices on the session bus (appconfig/ToolbarNotices.h), which only the
+// running program sends and which never wait for a band.
 // UI thread.
 #pragma once
 
@@ -33,8 +34,18 @@ std::vector<std::string> IntegrationActionCommand(TIntegrationAction action);
 void RunIntegrationAction(TIntegrationAction action);
 // HKCU "SOFTWARE\Talvoren\Quor" InstalledComponents (3 when unreadable), 0 without the key.
 std::int32_t GetQuorInstalledComponents();
+// Whether the taskbar search band of this brand is shown (its host owns its bus name).
+bool FindTaskbandToolbarWindow();
+// The notice of a code to the browser toolbars and then to the taskbar band; true when both
+// went out (whether a band took them is not known).
+bool NotifyToolbars(std::int32_t code);
+// The toolbar settings changed (0x8009).
 bool NotifyToolbarsSettingsChanged();
+// The search history changed: a query was added, or it was cleared or switched off (0x8001).
 bool NotifyToolbarsHistoryCleared();
+// The toolbar settings changed, to the taskbar band only; true when the band is shown.
 bool NotifyTaskbandSettingsChanged();
+// Closes the taskbar band's window (the band was switched off); true when it was shown.
+bool CloseTaskbandWindow();
 
 }  // namespace App

@@ -1,8 +1,6 @@
 // The search categories of the main window and the seam where the search frames plug in: a
-// factory of frames by category identifier. Until the frames of the search screens are
-// registered, each index category gets a placeholder frame: files, music, pictures and videos
-// list the indexed documents whose words match the query (the last three by file extension),
-// mail, contacts, favorites and history list nothing. The web categories are the search
+// factory of frames by category identifier (the program's category frames install theirs). A
+// category the factory makes no frame for gets no tab. The web categories are the search
 // frames' own web frames (CreateWebSearchFrames).
 // UI thread only.
 #pragma once
@@ -102,8 +100,9 @@ public:
 std::int32_t CategoryIconIndex(const std::string& identifier);
 
 using TSearchFrameFactory = std::function<std::unique_ptr<ISearchFrame>(const std::string&)>;
-// Installs the frames of the search screens (null: the placeholders).
-void SetSearchFrameFactory(TSearchFrameFactory factory);
+// Installs the frames of the search screens (null: none) and returns the factory it replaces.
+TSearchFrameFactory SetSearchFrameFactory(TSearchFrameFactory factory);
+// The frame of a category; null when no factory is installed or it makes none.
 std::unique_ptr<ISearchFrame> CreateSearchFrame(const std::string& identifier);
 
 // The categories in tab order: the brand's [CategoriesOrder] when valid, else web; e-mails,
@@ -128,11 +127,5 @@ void SetWebPageHost(TWebPageHost host);
 // Where a web category's notice shows when it has no page to open (no address).
 using TWebNoticeHost = std::function<void(const std::string& text)>;
 void SetWebNoticeHost(TWebNoticeHost host);
-
-// Where the placeholder frames search: the documents whose words match the query, up to limit,
-// as (location, title) pairs. The program points it at its index.
-using TIndexSearch = std::function<std::vector<std::pair<std::string, std::string>>(
-    const std::string& query, std::size_t limit)>;
-void SetPlaceholderIndexSearch(TIndexSearch search);
 
 }  // namespace App

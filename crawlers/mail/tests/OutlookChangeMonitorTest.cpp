@@ -182,8 +182,7 @@ folder 0041 0002 - "Old" IPF.Note
 
 TEST_F(OutlookChangeMonitorTest, AnExchangeMailboxIsNeitherCrawledNorWatched) {
     Load(R"(
-store 0004 "Mailbox - Boss"
-prop 0004 34140102 78B2FA70AFF711CD9BC800AA002FC45A
+store 0004 "Mailbox - Boss" exchange
 folder 0061 0004 - "Inbox" IPF.Note
 message 0062 0061 IPM.Note
 prop 0062 30080040 133000000000000000

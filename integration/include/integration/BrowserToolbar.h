@@ -55,6 +55,14 @@ public:
     void BandFormCreated() override;
     void BandShown() override;
     void BandHidden() override;
+    // The program's notices to the browser toolbars (command id 7161): the shared search history
+    // (0x8001), the web categories (0x8002) or the toolbar settings (0x8009) changed, and are
+    // read again.
+    static constexpr std::uint16_t kTunnelCommandId = 7161;
+    bool IsTunnelCommand(std::uint16_t id) override { return id == kTunnelCommandId; }
+    void TunnelMessage(std::uint32_t code, std::uint32_t wParam, std::intptr_t lParam) override;
+    // The shared search history as stored (none while it is not kept).
+    void LoadSearchHistory();
 
     void RebuildWebCategoriesMenu();
     void RebuildDesktopSearchMenu();

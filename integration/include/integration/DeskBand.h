@@ -32,8 +32,13 @@ struct TBandServices {
     std::function<std::unique_ptr<platform::IHotKeyEngine>()> createHotKeyEngine;
 };
 // The real ones: the program over the bus, the desktop's browser, the popup window of the band
-// host, the desktop's hot keys.
+// host (with the brand's top logo "DESKBAND_POPUP_TOPLOGO" and selection picture
+// "DESKBARSELECTEDBACKGROUND"), the desktop's hot keys.
 TBandServices DefaultBandServices();
+
+// A branded band picture as its file bytes: the branding folder's "<name>.bmp", else the
+// library's bitmap resource of that name; empty when neither is there.
+std::string LoadBandPicture(const std::string& name);
 
 // An address the bands may hand to the user's browser: http, https or ftp with "://".
 bool IsWebAddress(const std::string& url);

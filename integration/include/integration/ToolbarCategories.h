@@ -89,6 +89,10 @@ App::TWebSearchSettings ToolbarWebSearchSettings();
 // The icon of that name (empty: "DEFAULT_ENGINE_ICON"): the branding folder's "<name>.ico",
 // else the library's icon resource; empty when neither exists.
 std::string LoadCategoryIcon(const std::string& name);
+// The bytes of a branded file "<name><extension>" of the branding folder, else of the library's
+// resource of that type and name; empty when neither is there.
+std::string LoadBrandedBytes(const std::string& name, const char* extension,
+                             const char* resourceType);
 
 // Which categories a collection gives.
 enum TEnumFilters : std::int32_t {

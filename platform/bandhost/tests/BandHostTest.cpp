@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -136,6 +140,46 @@ TEST_F(BandWindowTest, PopupCellsTakeClicksAndKeys) {
     // (The test library's double click is one double-click event, without a press before it.)
     const std::vector<std::string> expected = {"click 1", "double 0", "key 39", "char ("};
     EXPECT_EQ(events, expected);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The popup shows the brand's pictures: its top logo (a bitmap) and, under the selected
+// category, its selection picture in place of the plain highlight.
+TEST_F(BandWindowTest, ThePopupShowsTheBrandsLogoAndSelectionPicture) {
+    const std::string logo = FileBytes(std::string(VREL_TESTDATA_DIR) + "/branding/logo.bmp");
+    const std::string selection =
+        FileBytes(std::string(VREL_TESTDATA_DIR) + "/thumbnails/icon32.ico");
+    ASSERT_FALSE(logo.empty());
+    ASSERT_FALSE(selection.empty());
+    const auto shown = [](const std::string& logoBytes, const std::string& selectionBytes) {
+        std::unique_ptr<ICategoryPopupView> popup =
+            CreateCategoryPopupWindow(logoBytes, selectionBytes);
+        std::vector<TPopupCell> cells(1);
+        cells[0].caption = "Web";
+        cells[0].bounds = {10, 80, 60, 128};
+        cells[0].selected = true;
+        popup->SetCells(cells, 120, 150);
+        return dynamic_cast<QWidget*>(popup.get())->grab().toImage();
+    };
+    const QImage plain = shown(std::string(), std::string());
+    const QImage branded = shown(logo, selection);
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(logo.data()),
+                                            static_cast<int>(logo.size()));
+    ASSERT_FALSE(picture.isNull());
+    // The logo's first pixel at the popup's logo place.
+    EXPECT_EQ(branded.pixelColor(10, 10).rgb(), picture.pixelColor(0, 0).rgb());
+    // The selection picture (32 by 32, centred in the cell) changes what the cell shows there.
+    bool differs = false;
+    for (int y = 80; y < 112 && !differs; ++y) {
+        for (int x = 19; x < 51 && !differs; ++x) {
+            differs = branded.pixelColor(x, y) != plain.pixelColor(x, y);
+        }
+    }
+    EXPECT_TRUE(differs);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 extern char** environ;
 
@@ -165,6 +166,41 @@ TEST_F(SessionBusTest, ASecondOwnerIsRefusedUntilTheFirstLetsGo) {
 
 TEST_F(SessionBusTest, SignalsAreSent) {
     EXPECT_TRUE(m_service->Emit("Changed", {std::int32_t{2}}));
+}
+
+// A watch takes the signals of the watched name's owner only: the same signal sent by another
+// connection (gdbus here) never reaches it, nor do other signals of the owner.
+TEST_F(SessionBusTest, AWatchTakesTheSignalsOfTheNamesOwnerOnly) {
+    if (std::system("command -v gdbus >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "gdbus is not installed";
+    }
+    std::vector<std::int32_t> received;
+    auto watch =
+        TSignalWatch::Watch(kName, kPath, kIface, "Changed", [&](const std::vector<TValue>& args) {
+            ASSERT_EQ(args.size(), 1u);
+            received.push_back(std::get<std::int32_t>(args[0]));
+        });
+    ASSERT_NE(watch, nullptr);
+    int status = 0;
+    // Another connection sends the same signal from the same path.
+    const std::string out = RunPumping({"gdbus", "emit", "--session", "--object-path", kPath,
+                                        "--signal", std::string(kIface) + ".Changed", "99"},
+                                       status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(EmitSignal(kPath, kIface, "Other", {std::int32_t{5}}));
+    EXPECT_TRUE(EmitSignal(kPath, kIface, "Changed", {std::int32_t{7}}));
+    for (int round = 0; round < 200 && received.empty(); ++round) {
+        WaitForBusEvents();
+    }
+    EXPECT_EQ(received, std::vector<std::int32_t>{7});
+    // Nothing arrives once the watch is gone.
+    watch.reset();
+    EXPECT_TRUE(EmitSignal(kPath, kIface, "Changed", {std::int32_t{8}}));
+    ProcessBusEvents();
+    EXPECT_EQ(received, std::vector<std::int32_t>{7});
+    EXPECT_TRUE(NameHasOwner(kName, 5000));
+    EXPECT_FALSE(NameHasOwner("org.talvoren.test.Nobody", 5000));
+    EXPECT_EQ(TSignalWatch::Watch("", kPath, kIface, "Changed", nullptr), nullptr);
 }
 
 TEST(SessionBusAddressTest, OnlyALocalSessionBusIsUsed) {

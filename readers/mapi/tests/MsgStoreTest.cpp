@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "MapiTestProvider.h"
 #include "mapi/AdviseSink.h"
 #include "mapi/MapiFolder.h"
@@ -8,8 +10,12 @@
 namespace MailReaders::testing {
 namespace {
 
-const TEntryIdBytes kExchangeProvider = {0x78, 0xB2, 0xFA, 0x70, 0xAF, 0xF7, 0x11, 0xCD,
-                                         0x9B, 0xC8, 0x00, 0xAA, 0x00, 0x2F, 0xC4, 0x5A};
+// The provider ids as the MAPI headers publish them (GUIDs {C0A19454-7F29-1B10-A587-
+// 08002B2A2517} and {70FAB278-F7AF-CD11-9BC8-00AA002FC45A}, in their stored byte order).
+const TEntryIdBytes kMailboxProvider = {0x54, 0x94, 0xA1, 0xC0, 0x29, 0x7F, 0x10, 0x1B,
+                                        0xA5, 0x87, 0x08, 0x00, 0x2B, 0x2A, 0x25, 0x17};
+const TEntryIdBytes kPublicFoldersProvider = {0x78, 0xB2, 0xFA, 0x70, 0xAF, 0xF7, 0x11, 0xCD,
+                                              0x9B, 0xC8, 0x00, 0xAA, 0x00, 0x2F, 0xC4, 0x5A};
 
 class MsgStoreTest : public MapiLoggedOnTest {
 protected:
@@ -101,23 +107,48 @@ TEST_F(MsgStoreTest, AnInboxWithoutReceiveFolderIsNone) {
 TEST_F(MsgStoreTest, ExchangeStoresByTheirProviderId) {
     struct Case {
         TEntryIdBytes provider;
-        bool exchange;
+        bool mailbox;
+        bool publicFolders;
     } cases[] = {
-        {kExchangeProvider, true},
-        {TEntryIdBytes(kExchangeProvider.begin(), kExchangeProvider.end() - 1), false},
-        {TEntryIdBytes(16, 0x78), false},
-        // The private-store provider of a mailbox is no public-folder store.
+        {kMailboxProvider, true, false},
+        {kPublicFoldersProvider, false, true},
+        {TEntryIdBytes(kMailboxProvider.begin(), kMailboxProvider.end() - 1), false, false},
+        {TEntryIdBytes(kPublicFoldersProvider.begin(), kPublicFoldersProvider.end() - 1), false,
+         false},
+        {TEntryIdBytes(16, 0x78), false, false},
+        // The GUID's text order is not its stored order.
         {TEntryIdBytes{0xC0, 0xA1, 0x94, 0x54, 0x7F, 0x29, 0x1B, 0x10, 0xA5, 0x87, 0x08, 0x00, 0x2B,
                        0x2A, 0x25, 0x17},
-         false},
+         false, false},
     };
     for (const auto& c : cases) {
         store->Set(PR_MDB_PROVIDER, c.provider);
-        EXPECT_EQ(IsExchangeStoreProvider(store.get()), c.exchange);
-        EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsExchangeStore(), c.exchange);
-        EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsPublicFolderStore(), c.exchange);
+        EXPECT_EQ(IsExchangeStoreProvider(store.get()), c.mailbox);
+        EXPECT_EQ(IsPublicFolderStoreProvider(store.get()), c.publicFolders);
+        EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsExchangeStore(), c.mailbox);
+        EXPECT_EQ(session.NewMsgStores()->GetStore(0)->IsPublicFolderStore(), c.publicFolders);
     }
     EXPECT_FALSE(IsExchangeStoreProvider(nullptr));
+    EXPECT_FALSE(IsPublicFolderStoreProvider(nullptr));
+}
+
+TEST_F(MsgStoreTest, TheFixtureMakesEachKindOfStore) {
+    fixture::LoadFixture(fixture(), R"(
+store 0002 "Mailbox - Boss" exchange
+store 0003 "Public Folders" public
+store 0004 "Archive"
+)");
+    auto stores = session.NewMsgStores();
+    ASSERT_EQ(stores->GetCount(), 4);
+    const std::pair<bool, bool> kinds[] = {
+        {false, false}, {true, false}, {false, true}, {false, false}};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        TZemMsgStore* listed = stores->GetStore(i);
+        EXPECT_EQ(listed->IsExchangeStore(), kinds[i].first) << listed->GetDisplayName();
+        EXPECT_EQ(listed->IsPublicFolderStore(), kinds[i].second) << listed->GetDisplayName();
+    }
+    EXPECT_THROW(fixture::LoadFixture(fixture(), "store 0005 \"Odd\" imap\n"),
+                 std::invalid_argument);
 }
 
 TEST_F(MsgStoreTest, AStoreThatCannotOpenAnswersNothingUntilItDoes) {

@@ -27,9 +27,10 @@ TEST(SignatureVerifier, SignaturesOverSha256Verify) {
     EXPECT_FALSE(verifier.Verify(data, ""));
 }
 
-// The checks run in the network module, loaded by the first key import (in a child process,
-// so that no earlier test has loaded it).
+// The checks run in the network module, loaded by the first key import (in a freshly started
+// copy of the test program, not a fork of this one, so that no earlier test has loaded it).
 TEST(SignatureVerifier, TheFirstKeyImportLoadsTheNetworkModule) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto firstUse = [] {
         if (Net::ModuleLoaded() || Services::testing::LibraryMapped(Net::kModuleFileName)) {
             return 1;

@@ -271,6 +271,26 @@ TEST_F(HistorySearchFrameTest, ArrangedBySiteOneHostIsOneGroup) {
         << ::testing::PrintToString(Shown());
 }
 
+TEST_F(HistorySearchFrameTest, OnePageIsSelectedAtATimeAndNamesOrderByDefault) {
+    AddPage("https://news.example.com/archive/2006", "Older news", 45427);
+    MakeFrame();
+    EXPECT_EQ(frame->ResultFrm().DefaultSortField, "HistoryName");
+    SearchNow("news");
+    std::int32_t first = -1;
+    std::int32_t second = -1;
+    ASSERT_NE(Find("news.example.com", &first), nullptr) << ::testing::PrintToString(Shown());
+    ASSERT_NE(Find("Older news", &second), nullptr);
+    toolkit::TCustomView& view = frame->ResultFrm().CustomView();
+    EXPECT_FALSE(view.MultiSelect());
+    view.SelectItem(first, true);
+    view.SelectItem(second, true);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes(), std::vector<std::int32_t>{second});
+    // Ctrl with the arrow keys moves the one selection too.
+    view.FocusItem(first);
+    view.DoKeyDown(gui::VK_DOWN, gui::ssCtrl);
+    EXPECT_EQ(frame->ResultFrm().SelectedIndexes().size(), 1u);
+}
+
 TEST_F(HistorySearchFrameTest, LayoutsSwitchesAndWording) {
     MakeFrame();
     std::string detailed;

@@ -397,9 +397,10 @@ folder 0042 0002 - "Tasks" IPF.Task
 store 0003 "Another"
 folder 0051 0003 - "Calendar" IPF.Appointment
 folder 0052 0003 0051 "Kept" IPF.Note
-store 0004 "Mailbox - Boss"
-prop 0004 34140102 78B2FA70AFF711CD9BC800AA002FC45A
+store 0004 "Mailbox - Boss" exchange
 folder 0061 0004 - "Inbox" IPF.Note
+store 0005 "Public Folders" public
+folder 0071 0005 - "Inbox" IPF.Note
 )");
     CrawlAndList();
     toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
@@ -408,13 +409,15 @@ folder 0061 0004 - "Inbox" IPF.Note
     toolkit::TTreeNode& outlook = *tree.Tree().Root(0).children.at(0);
     ASSERT_EQ(outlook.text, toolkit::kOutlookCaption);
     EXPECT_EQ(outlook.stateIndex, toolkit::kStateEmpty);
-    // The default store first, the others by name; the public folders are left out.
+    // The default store first, the others by name (an Exchange mailbox among them); the public
+    // folders are left out.
     std::vector<std::string> stores;
     for (const auto& store : outlook.children) {
         stores.push_back(store->text);
     }
-    EXPECT_EQ(stores, (std::vector<std::string>{"Personal Folders", "Another", "Archive"}));
-    ASSERT_EQ(stores.size(), 3u);
+    EXPECT_EQ(stores, (std::vector<std::string>{"Personal Folders", "Another", "Archive",
+                                                "Mailbox - Boss"}));
+    ASSERT_EQ(stores.size(), 4u);
     EXPECT_EQ(outlook.children[0]->imageIndex, toolkit::kFolderImageDefaultStore);
     EXPECT_EQ(outlook.children[1]->imageIndex, toolkit::kFolderImageStore);
     // Mail folders by name; a contacts folder or a calendar only with mail folders below it.

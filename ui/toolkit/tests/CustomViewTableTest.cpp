@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "FakeResults.h"
 #include "RendererTestSupport.h"
@@ -347,6 +348,49 @@ TEST_F(CustomViewTableTest, ExpansionKeysAndSpeedSearch) {
     EXPECT_TRUE(renderer.SpeedSearchText("result 0005"));
     EXPECT_EQ(view.FocusedIndex(), 4);
     EXPECT_FALSE(renderer.SpeedSearchChar(U'x'));
+}
+
+TEST_F(CustomViewTableTest, ASingleSelectionViewKeepsOneRowWhateverTheInput) {
+    renderer.SetTableDefinition(kItemTable);
+    Fill(6, 0, false);
+    const std::int32_t step = renderer.MeasureItem(0);
+    const auto selected = [this] {
+        std::vector<std::int32_t> rows;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (view.GetSelected(i)) {
+                rows.push_back(i);
+            }
+        }
+        return rows;
+    };
+    // Ctrl adds rows while the view allows several.
+    view.DoMouseDown(gui::TMouseButton::mbLeft, gui::ssLeft, 100, step / 2);
+    view.DoMouseDown(gui::TMouseButton::mbLeft, gui::ssLeft | gui::ssCtrl, 100, 2 * step + 1);
+    EXPECT_EQ(selected(), (std::vector<std::int32_t>{0, 2}));
+    // Switching to one row keeps the focused one.
+    view.SetMultiSelect(false);
+    EXPECT_EQ(selected(), std::vector<std::int32_t>{2});
+    struct TInput {
+        const char* what;
+        std::function<void()> run;
+        std::int32_t row;
+    };
+    const TInput inputs[] = {
+        {"ctrl click",
+         [&] {
+             view.DoMouseDown(gui::TMouseButton::mbLeft, gui::ssLeft | gui::ssCtrl, 100,
+                              4 * step + 1);
+         },
+         4},
+        {"ctrl down", [&] { view.DoKeyDown(gui::VK_DOWN, gui::ssCtrl); }, 5},
+        {"ctrl home", [&] { view.DoKeyDown(gui::VK_HOME, gui::ssCtrl); }, 0},
+        {"call", [&] { view.SelectItem(3, true); }, 3},
+        {"same row again", [&] { view.SelectItem(3, true); }, 3},
+    };
+    for (const TInput& input : inputs) {
+        input.run();
+        EXPECT_EQ(selected(), std::vector<std::int32_t>{input.row}) << input.what;
+    }
 }
 
 TEST_F(CustomViewTableTest, TheTipIsLaidOutForTheHotItemOnly) {

@@ -246,10 +246,30 @@ void TCustomView::WithSelectionNotice(F&& input) {
 
 void TCustomView::SelectItem(std::int32_t index, bool select) {
     ++m_selectionChanges;
+    if (select && !m_multiSelect && m_selection->SelectedCount() > 0 &&
+        !(m_selection->SelectedCount() == 1 && m_selection->IsSelected(index))) {
+        m_selection->Clear();
+        Invalidate();
+    }
     m_selection->Select(index, select);
     InvalidateItem(index);
     if (select) {
         FocusItem(index);
+    }
+}
+
+void TCustomView::SetMultiSelect(bool value) {
+    if (value == m_multiSelect) {
+        return;
+    }
+    m_multiSelect = value;
+    if (!value && m_selection->SelectedCount() > 1) {
+        // The focused row (when selected) stays the selection.
+        const bool keepFocused = m_focused >= 0 && m_selection->IsSelected(m_focused);
+        ClearSelection();
+        if (keepFocused) {
+            SelectItem(m_focused, true);
+        }
     }
 }
 

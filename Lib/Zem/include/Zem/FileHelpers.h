@@ -35,6 +35,44 @@ constexpr std::int32_t kAvailable = 0;
 constexpr std::int32_t kNotFound = 1;
 constexpr std::int32_t kNotReachable = 2;
 
+// Attribute bits of a find record and of the mask of a find.
+constexpr std::int32_t faReadOnly = 0x01;
+constexpr std::int32_t faHidden = 0x02;
+constexpr std::int32_t faSysFile = 0x04;
+constexpr std::int32_t faVolumeID = 0x08;
+constexpr std::int32_t faDirectory = 0x10;
+constexpr std::int32_t faArchive = 0x20;
+constexpr std::int32_t faAnyFile = 0x3F;
+
+// The entry a find gave, with the search it belongs to: the search stays open (FindNext goes
+// on with it) until Close or the record's end.
+class TZemSearchRec {
+public:
+    TZemSearchRec() = default;
+    TZemSearchRec(const TZemSearchRec&) = delete;
+    TZemSearchRec& operator=(const TZemSearchRec&) = delete;
+    ~TZemSearchRec() { Close(); }
+
+    std::string Name;
+    // The entry's attributes: read-only, hidden, directory (a symbolic link adds 0x400; a
+    // plain file without any of them is 0x80).
+    std::int32_t Attr = 0;
+    // The last write, as the file system keeps it (UTC file time) and in local time.
+    std::uint64_t LastWriteTime = 0;
+    double Time = 0;
+    std::int64_t Size = 0;
+
+    // The next entry that the mask of the find admits: true with the record filled, false (the
+    // record unchanged) at the end.
+    bool FindNext();
+    void Close();
+
+private:
+    friend std::int32_t CheckFindFirst(const std::string&, std::int32_t, TZemSearchRec&);
+    void* m_search = nullptr;
+    std::int32_t m_excluded = 0;
+};
+
 bool FolderExists(const std::string& path);
 // A read-only file is one that its owner may not write: the owner's write permission is added.
 void ClearReadOnlyAttribute(const std::string& fileName);
@@ -78,9 +116,15 @@ std::string ModuleFileName(const void* address);
 std::int32_t LastErrorToAvailability();
 std::int32_t CheckFileExists(const std::string& fileName);
 std::int32_t CheckFolderExists(const std::string& path);
-// The first entry matching the pattern's last part (wildcards * and ?), "." and ".." not
-// counted: 0 with its name, else the availability code (1 nothing matches or no such folder).
-std::int32_t CheckFindFirst(const std::string& pattern, std::string& firstName);
+// The first entry matching the pattern's last part (wildcards * and ?; "*.*" matches every
+// name) that the attribute mask admits: an entry is left out when it is hidden, a system file, a
+// volume label or a directory and the mask does not hold that bit (read-only and archive never
+// leave an entry out); "." and ".." are never found. 0 with the record filled (its search open
+// until the record is closed), else the availability code of the failure with the record
+// closed: 1 nothing matches or no such folder, 2 any other failure, matches that the mask
+// left out included (a file that became hidden is not a missing one).
+std::int32_t CheckFindFirst(const std::string& pattern, std::int32_t attributes,
+                            TZemSearchRec& record);
 // The folder with one trailing "/".
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);

@@ -1,6 +1,6 @@
-// Registry paths split into root key and key path, the program's autostart entry (an XDG
-// autostart desktop entry in place of the Run key), and the shell's special folders, which
-// come from the XDG user folders.
+// Registry paths split into root key and key path, a program's registered path under App
+// Paths, the program's autostart entry (an XDG autostart desktop entry in place of the Run
+// key), and the shell's special folders, which come from the XDG user folders.
 // Thread-safe: no state of its own.
 #pragma once
 
@@ -28,6 +28,12 @@ public:
 // "HKEY_LOCAL_MACHINE\Software\A" gives HKEY_LOCAL_MACHINE and "Software\A"; a path that does
 // not start with "HKEY_" gives HKEY_CURRENT_USER and the whole path.
 void SplitRegistryPath(const std::string& path, HKEY& rootKey, std::string& subPath);
+
+// The default value (not expanded) of the key "<exeName>" under HKEY_LOCAL_MACHINE
+// "Software\Microsoft\Windows\CurrentVersion\App Paths", read with query access only; empty
+// when the key or the value is missing, for a name that is empty or holds a backslash (it would
+// name another key), and on any registry error.
+std::string GetAppPath(const std::string& exeName);
 
 // Writes the autostart entry named by the trimmed name that runs the trimmed command line;
 // false on failure.

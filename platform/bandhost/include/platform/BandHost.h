@@ -172,19 +172,26 @@ public:
     std::function<void()> OnClosed;
 };
 
-// The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown.
+// The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown. A logo is
+// the bytes of a picture in any format the image readers know (BMP, PNG, ...); empty or
+// unreadable: none. The popup's selected category stands on the selection picture (.ico bytes)
+// when one is given, else on a highlight.
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
-                                                        const std::string& logoPng,
+                                                        const std::string& logo,
                                                         const std::string& optionsCaption);
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logoPng);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
+    const std::string& logo, const std::string& selectedBackground = std::string());
 std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title);
 void ShowBandWindow(ISearchBandView& view);
 void ShowBandWindow(IBrowserToolbarView& view);
 
 // Makes the application object when there is none (false without a display).
 bool EnsureBandApplication();
-// Runs the events until the last band window closes; returns at once without a display.
+// Runs the events until the last band window closes (or QuitBandEventLoop); returns at once
+// without a display.
 void RunBandEventLoop();
+// Ends RunBandEventLoop as if the band windows had closed (the band was switched off).
+void QuitBandEventLoop();
 // Saves what a band window shows as a PNG (the host's picture hook); false on failure.
 bool SaveBandWindowPicture(const std::string& path);
 

@@ -1,6 +1,7 @@
 // The user's session bus (D-Bus, through QtDBus): a program owns one well-known name and exports
 // one object with one interface of methods and signals on it; another process calls those
-// methods. Owning the name is what makes a program the one running instance. Only the session
+// methods or listens to the signals of that name's owner. Owning the name is what makes a
+// program the one running instance. Only the session
 // bus of DBUS_SESSION_BUS_ADDRESS is used, never a bus of the system or one reached by network.
 // UI thread only: calls reach the handler from the thread's event loop (a Qt application must
 // exist; the module makes a core application when none does).
@@ -89,6 +90,44 @@ private:
     explicit TBusService(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
+
+// Sends a signal of an interface as from the object path, from this process's connection (no
+// object needs to be exported there); never waits. False without a bus or when it cannot be sent.
+bool EmitSignal(const std::string& objectPath, const std::string& interface,
+                const std::string& signal, const std::vector<TValue>& args);
+
+// Receives one signal, and only from the current owner of a well-known name: a signal that any
+// other connection of the bus sends never reaches the handler, and nothing arrives while nobody
+// owns the name. The handler runs on this thread's event loop with the signal's arguments
+// (values of other types than the three are left out).
+class TSignalWatch {
+public:
+    using THandler = std::function<void(const std::vector<TValue>& args)>;
+    // Null without a bus.
+    static std::unique_ptr<TSignalWatch> Watch(const std::string& senderName,
+                                               const std::string& objectPath,
+                                               const std::string& interface,
+                                               const std::string& signal, THandler handler);
+    ~TSignalWatch();  // nothing arrives afterwards
+    TSignalWatch(const TSignalWatch&) = delete;
+    TSignalWatch& operator=(const TSignalWatch&) = delete;
+
+    class Impl;
+
+private:
+    explicit TSignalWatch(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Calls a method of the owner of busName without waiting for (or wanting) a reply, and without
+// starting a service for the name; false without a bus or when it cannot be sent.
+bool CallMethodNoReply(const std::string& busName, const std::string& objectPath,
+                       const std::string& interface, const std::string& method,
+                       const std::vector<TValue>& args);
+
+// Whether a name has an owner on the session bus; false without a bus or without an answer
+// within the time-out.
+bool NameHasOwner(const std::string& name, std::int32_t timeoutMs);
 
 // Calls a method of the owner of busName and waits up to timeoutMs, running this thread's
 // events meanwhile; the reply or the error (no bus: org.freedesktop.DBus.Error.NoServer).

@@ -32,6 +32,13 @@ class TZemAddrBook;
 class TZemMapiContact;
 class TZemMsgStoreAdviseSink;
 
+// The store providers' ids (PR_MDB_PROVIDER) of an Exchange mailbox (the private store) and of
+// the Exchange public folders, as the MAPI headers publish them.
+inline constexpr std::array<std::uint8_t, 16> kExchangePrivateStoreProvider = {
+    0x54, 0x94, 0xA1, 0xC0, 0x29, 0x7F, 0x10, 0x1B, 0xA5, 0x87, 0x08, 0x00, 0x2B, 0x2A, 0x25, 0x17};
+inline constexpr std::array<std::uint8_t, 16> kExchangePublicStoreProvider = {
+    0x78, 0xB2, 0xFA, 0x70, 0xAF, 0xF7, 0x11, 0xCD, 0x9B, 0xC8, 0x00, 0xAA, 0x00, 0x2F, 0xC4, 0x5A};
+
 // Special folders of a store: 0 none, 1 inbox, 2 sent items, 3 outbox, 4 deleted items.
 constexpr std::int32_t kSpecialFolderCount = 5;
 
@@ -50,10 +57,11 @@ public:
     const TZemEntryID& ListedEntryID() const { return m_entryID; }
     bool IsDefault() const { return m_isDefault; }
     std::string GetDisplayName();
+    // Whether the store is an Exchange mailbox (its provider is the private store's); false
+    // while it cannot be opened.
     bool IsExchangeStore();
-    // Whether the store is the Exchange public-folder store (its PR_MDB_PROVIDER is the
-    // public-store provider 78B2FA70-AFF7-11CD-9BC8-00AA002FC45A); false while it cannot be
-    // opened.
+    // Whether the store is the Exchange public-folder store (its provider is the public
+    // store's); false while it cannot be opened.
     bool IsPublicFolderStore();
     TZemMapiFolder* GetIPMSubtree();
     TZemMapiFolder* GetSpecialFolder(std::int32_t kind);
@@ -195,8 +203,10 @@ private:
 // The receive folder of the message class "IPM": S_OK, MAPI_E_NOT_FOUND, or E_FAIL for an
 // empty store and any other failure.
 HRESULT GetIPMReceiveFolder(IMapiMsgStore* store, TEntryIdBytes& id);
-// Whether the store's provider is the Exchange private store.
+// Whether the store's provider is the Exchange private store (a mailbox), and whether it is
+// the Exchange public-folder store.
 bool IsExchangeStoreProvider(IMapiMsgStore* store);
+bool IsPublicFolderStoreProvider(IMapiMsgStore* store);
 
 // The wrapper of an opened object when its type fits the wanted kind, else null.
 std::unique_ptr<TZemExtendedMapiBase> WrapOpenedEntry(TZemMapiSession& session, TZemMsgStore* store,

@@ -243,6 +243,8 @@ const TSearchFrameClass& THistorySearchFrm::FrameClass() const {
 
 void THistorySearchFrm::InitializeFrame() {
     TBaseResultSearchFrm::InitializeFrame();
+    // One page at a time: the list selects a single result.
+    ResultFrm().CustomView().SetMultiSelect(false);
     FindGroupBox().visible = false;
     ArrangeGroupBoxes();
 }

@@ -92,6 +92,8 @@ public:
     std::function<void(TResultFrm& sender, THighlightTerms& terms)> OnGetHighlightTerms;
     std::function<void(TResultFrm& sender)> OnGetDescription;
     std::string Description;
+    // The item property that orders the results by default (the search frame's).
+    std::string DefaultSortField;
 
     // The view's mouse and key handling.
     void CustomViewDblClick();

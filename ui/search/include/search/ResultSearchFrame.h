@@ -114,6 +114,9 @@ public:
     virtual bool SearchControlsAreEmpty();
     virtual bool GetDefaultLayoutType() { return false; }
     virtual bool GetDefaultGrouped() { return true; }
+    // The name of the item property that orders the category's results by default (handed to
+    // the result frame at initialisation); empty when the category names none.
+    virtual void GetDefaultSortField(std::string& name) { name.clear(); }
     virtual void BeginSearch(bool update);
     virtual void EndSearch(bool update);
     virtual void SearchCleared();

@@ -158,8 +158,12 @@ public:
     bool GetSelected(std::int32_t index) const;
     std::int32_t FocusedIndex() const { return m_selection != nullptr ? m_focused : -1; }
     void FocusItem(std::int32_t index);
+    // Selecting an item in a single-selection view deselects every other one first.
     void SelectItem(std::int32_t index, bool select);
     void ClearSelection();
+    // True (the default): Ctrl adds rows to the selection; false: one row at most is selected.
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool value);
     // Called after mouse or key input changed the selection (not after the calls above).
     std::function<void(TCustomView&)> onSelectionChanged;
     // A mouse button released over the view (the owner's context menus open on it).
@@ -257,6 +261,7 @@ private:
     gui::TPoint m_cursor{-1, -1};
     gui::TShiftState m_shift = 0;
     bool m_updatingScrollBars = false;
+    bool m_multiSelect = true;
 };
 
 }  // namespace toolkit

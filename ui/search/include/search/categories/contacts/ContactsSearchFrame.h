@@ -131,6 +131,7 @@ public:
         topic = kContactsTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "Contact"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contacts"; }
     void GetAllItemsCaption(std::string& text) override { text = "All contacts"; }
     void GetItemsCaption(std::string& text) override { text = "Contacts"; }

@@ -92,6 +92,7 @@ public:
     }
     // The bookmark wording when the setting IndexBrowser is not 0, else the favorites wording.
     bool BookmarkWording() const;
+    void GetDefaultSortField(std::string& name) override { name = "FavoriteName"; }
     void GetMatchCountFormat(std::string& format) override;
     void GetAllItemsCaption(std::string& text) override;
     void GetItemsCaption(std::string& text) override;

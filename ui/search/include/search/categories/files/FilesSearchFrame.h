@@ -140,6 +140,7 @@ public:
         topic = kFilesTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "FileName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching files"; }
     // Presentation of the tab (FilesSearchFrameTexts.cpp): its captions and arrange-by entries.
     void GetAllItemsCaption(std::string& text) override;

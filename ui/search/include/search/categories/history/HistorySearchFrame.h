@@ -110,6 +110,7 @@ public:
     toolkit::TZemCustomViewTableBuilderClass GetTableBuilderClass() override;
     const void* GetTableBuilderIdentity() const override;
     bool GetDefaultLayoutType() override { return true; }
+    void GetDefaultSortField(std::string& name) override { name = "HistoryName"; }
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void AddArrangeByItems() override;
     std::string ArrangeByWord(std::int32_t code) override;

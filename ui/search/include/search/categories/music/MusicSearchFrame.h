@@ -114,6 +114,7 @@ public:
         topic = kMusicTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "Song"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music files"; }
     void GetAllItemsCaption(std::string& text) override { text = "All music"; }
     void GetItemsCaption(std::string& text) override { text = "Music"; }

@@ -116,6 +116,7 @@ public:
         topic = kPicturesTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "PictureName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching pictures"; }
     void GetAllItemsCaption(std::string& text) override { text = "All pictures"; }
     void GetItemsCaption(std::string& text) override { text = "Pictures"; }

@@ -103,6 +103,7 @@ public:
         topic = kVideosTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "VideoName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching videos"; }
     void GetAllItemsCaption(std::string& text) override { text = "All videos"; }
     void GetItemsCaption(std::string& text) override { text = "Videos"; }
