@@ -462,6 +462,7 @@ int RunProgram(int argc, char** argv) {
         moveHooks.showError = [](const std::string& message) {
             shell::ShowMessageBox(AppTitle(), message, shell::TBoxKind::kError);
         };
+        moveHooks.window = true;
         ApplyPendingIndexFolderMove(moveHooks);
         if (!OpenIndex()) {
             ReleaseRunningInstance();

@@ -18,6 +18,8 @@ constexpr char kDefaultRightsNotice[] =
     "Copyright (C) the makers of this program. All rights reserved.";
 constexpr char kDefaultLegalWarning[] =
     "This program is protected by copyright law and international treaties.";
+// The maker's site when the brand names none.
+constexpr char kDefaultCompanyUrl[] = "http://www.talvoren.example/";
 
 }  // namespace
 
@@ -41,6 +43,8 @@ void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string
         return;
     }
     forms::TForm form;
+    form.SetPosition(forms::TForm::TPosition::kOwnerCenter);
+    form.SetOwnerWindow(texts.owner);
     form.SetCaption("About " + texts.title);
     forms::TContainer aboutPanel(&form);
     aboutPanel.SetColor(0x00FFFFFF);
@@ -61,7 +65,9 @@ void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string
     link.SetTextColor(0x00FF0000);
     link.SetUnderline(true);
     link.SetHandCursor(true);
+    link.SetEllipsis(forms::TLabel::TEllipsis::kEnd);
     link.SetBounds(16, bottom + 4, 285, 20);
+    link.SetHint(texts.url);
     const std::string url = texts.url;
     link.onClick = [url, openUrl] {
         forms::TBusyCursor busy;
@@ -100,7 +106,8 @@ TAboutTexts ProgramAboutTexts() {
     }
     texts.rightsNotice = GetBrandingConfigLine(kBrandingCopyright, std::string());
     texts.extraInfo = GetBrandingConfigLine(kBrandingLegalWarning, std::string());
-    texts.url = GetBrandingConfigLine(kBrandingCompanyHomeUrl, std::string());
+    texts.url = GetBrandingConfigLine(kBrandingCompanyHomeUrl, kDefaultCompanyUrl);
+    texts.linkCaption = GetBrandingConfigLine(kBrandingCompanySiteUrl, std::string());
     return texts;
 }
 

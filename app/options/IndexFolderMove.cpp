@@ -1,5 +1,6 @@
 #include "app/options/IndexFolderMove.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -95,7 +96,11 @@ public:
     TFolderMove(std::string source, std::string destination, const TIndexFolderMoveHooks& hooks)
         : m_source(std::move(source)), m_destination(std::move(destination)), m_hooks(hooks) {}
 
-    bool Run() {
+    // progress: the share copied so far in percent and the file being copied.
+    bool Run(const std::function<void(std::int32_t, const std::string&)>& progress = {}) {
+        m_progress = progress;
+        m_total = FolderSize(m_source);
+        m_copied = 0;
         Step("mkdir", m_destination);
         std::error_code error;
         fs::create_directories(m_destination, error);
@@ -116,6 +121,14 @@ public:
         SyncPath(m_destination, O_RDONLY | O_DIRECTORY);
         if (resumed) {
             ClaimEarlierCopies();
+        }
+        // An index the destination holds already (an older one, or an earlier move's) would
+        // mix its files with the copy: it goes first.
+        const std::string staleIndex = m_destination + "Index/";
+        if (IsFolder(staleIndex)) {
+            Step("remove", staleIndex);
+            std::error_code ignored;
+            fs::remove_all(staleIndex, ignored);
         }
         const bool copied = CopyFolder(m_source, m_destination);
         if (!copied) {
@@ -149,6 +162,16 @@ private:
     }
 
     bool CopyFile(const std::string& from, const std::string& to) {
+        if (m_progress) {
+            std::error_code sizeError;
+            const auto size = fs::file_size(from, sizeError);
+            m_copied += sizeError ? 0 : static_cast<std::int64_t>(size);
+            const std::int32_t percent = m_total <= 0
+                                             ? 100
+                                             : static_cast<std::int32_t>(std::min<std::int64_t>(
+                                                   100, (m_copied * 100 + m_total / 2) / m_total));
+            m_progress(percent, fs::path(from).filename().string());
+        }
         Step("copy", to);
         const bool existed = Exists(to);
         std::error_code error;
@@ -216,6 +239,9 @@ private:
     std::string m_destination;
     const TIndexFolderMoveHooks& m_hooks;
     std::vector<std::string> m_created;
+    std::function<void(std::int32_t, const std::string&)> m_progress;
+    std::int64_t m_total = 0;
+    std::int64_t m_copied = 0;
 };
 
 void Report(const TIndexFolderMoveHooks& hooks, const std::string& message) {
@@ -309,6 +335,47 @@ void RestartAfterExit(const std::string& programFile) {
     }
 }
 
+TMoveIndexFolderFrm::TMoveIndexFolderFrm(const std::string& /*source*/,
+                                         const std::string& destination)
+    : ProgressBar(this),
+      ProgressLabel(this, "Moving the index to " + destination + " ..."),
+      FilesLabel(this),
+      StartTimer(0) {
+    SetCaption("Moving the index");
+    SetPosition(TPosition::kScreenCenter);
+    ProgressLabel.SetEllipsis(platform::forms::TLabel::TEllipsis::kPath);
+    ProgressLabel.SetBounds(16, 16, 368, 20);
+    ProgressBar.SetBounds(16, 44, 368, 20);
+    ProgressBar.SetMaximum(100);
+    ProgressBar.SetPosition(0);
+    FilesLabel.SetEllipsis(platform::forms::TLabel::TEllipsis::kEnd);
+    FilesLabel.SetBounds(16, 72, 368, 20);
+    SetClientSize(400, 104);
+    // No closing by hand while the files move.
+    onCloseQuery = [this] { return m_done; };
+    onShow = [this] { StartTimer.SetEnabled(true); };
+    StartTimer.onTimer = [this] { StartTimerTimer(); };
+}
+
+void TMoveIndexFolderFrm::StartTimerTimer() {
+    StartTimer.SetEnabled(false);
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_moved = onMove && onMove([this](std::int32_t percent, const std::string& file) {
+                  ProgressBar.SetPosition(percent);
+                  FilesLabel.SetText(file);
+                  platform::forms::ProcessEvents();
+              });
+    if (m_moved) {
+        ProgressBar.SetPosition(100);
+        FilesLabel.SetText("The index was moved.");
+    }
+    m_done = true;
+    EndModal(platform::forms::mrOk);
+}
+
 void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
     try {
         const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
@@ -351,7 +418,24 @@ void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
         if (destination != source) {
             // An index left by an interrupted move is not the one to use: it is copied again.
             TFolderMove move(source, destination, hooks);
-            if (move.Run()) {
+            bool moved = false;
+            if (hooks.window) {
+                // The window shows the copy's progress; it closes itself when done.
+                TMoveIndexFolderFrm window(source, destination);
+                window.onMove = [&move, &hooks](const TMoveIndexFolderFrm::TProgress& progress) {
+                    return move.Run([&](std::int32_t percent, const std::string& file) {
+                        progress(percent, file);
+                        if (hooks.progress) {
+                            hooks.progress(percent, file);
+                        }
+                    });
+                };
+                window.ShowModal();
+                moved = window.Moved();
+            } else {
+                moved = move.Run(hooks.progress);
+            }
+            if (moved) {
                 // The switch: one atomic write of the settings. Before it the old folder is in
                 // use, after it the new one, which is complete and synced.
                 if (hooks.beforeStep) {

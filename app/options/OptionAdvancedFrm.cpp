@@ -183,6 +183,8 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
     SearchAsYouTypeBtn.SetBounds(20, top + 56, 220, 24);
     PrefixSearchBtn.SetBounds(250, top + 56, 220, 24);
     m_indexGroup.SetBounds(4, 120, kPageWidth - 8, 64);
+    // A long path loses its middle; the hint shows it whole.
+    FolderLbl.SetEllipsis(forms::TLabel::TEllipsis::kPath);
     FolderLbl.SetBounds(20, m_indexGroup.ClientTop() + 4, 380, 20);
     ChangeIndexFolderBtn.SetBounds(410, m_indexGroup.ClientTop(), 90, 26);
     m_indexGroup.SetBounds(4, 120, kPageWidth - 8, 84);
@@ -281,12 +283,10 @@ void TOptionAdvancedFrm::FileIndexingListViewColumnClick(std::int32_t column) {
 }
 
 void TOptionAdvancedFrm::RebuildIndexLinkClick() {
-    bool unused = false;
     if (ShowConfirmationDlg(
             "Rebuild the whole index now? Every document is indexed again; the result views "
             "are updated once the options window closes.",
-            TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(), std::string(),
-            unused) != forms::mrYes) {
+            TDialogType::kConfirmation, TDialogButtons::kYesNo) != forms::mrYes) {
         return;
     }
     RefreshLinkClicked(TRefreshLink::kWholeIndex);
@@ -334,12 +334,10 @@ void TOptionAdvancedFrm::AddBtnClick() {
         if (it->kind == kind) {
             return;
         }
-        bool unused = false;
-        if (ShowConfirmationDlg("The file type " + caption + " is indexed as " +
-                                    FileKindText(it->kind) + ". Do you want it indexed as " +
-                                    FileKindText(kind) + "?",
-                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(),
-                                std::string(), unused) != forms::mrYes) {
+        if (ShowConfirmationDlg(
+                "The file type " + caption + " is indexed as " + FileKindText(it->kind) +
+                    ". Do you want it indexed as " + FileKindText(kind) + "?",
+                TDialogType::kConfirmation, TDialogButtons::kYesNo) != forms::mrYes) {
             return;
         }
         it->kind = kind;
@@ -370,11 +368,9 @@ void TOptionAdvancedFrm::RemoveBtnClick() {
     if (index < 0) {
         return;
     }
-    bool unused = false;
     if (ShowConfirmationDlg("Do you want to remove the file type " +
                                 m_rows[static_cast<std::size_t>(index)].caption + "?",
-                            TDialogType::kWarning, TDialogButtons::kYesNo, std::string(),
-                            std::string(), unused) != forms::mrYes) {
+                            TDialogType::kWarning, TDialogButtons::kYesNo) != forms::mrYes) {
         return;
     }
     m_rows.erase(m_rows.begin() + index);
@@ -396,10 +392,8 @@ void TOptionAdvancedFrm::ChangeIndexFolderClick() {
 void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
     std::string error;
     const bool stored = App::ChangeIndexFolder(folder, error);
-    bool unused = false;
     if (!error.empty()) {
-        ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk, std::string(),
-                            std::string(), unused);
+        ShowConfirmationDlg(error, TDialogType::kError, TDialogButtons::kOk);
         return;
     }
     const std::string pending = User().GetString(UserKeys::NewUserDataFolder);
@@ -408,8 +402,8 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
         const std::string product = GetBrandingConfigLine(kBrandingProductName, kProductName);
         if (ShowConfirmationDlg("The index moves to its new folder the next time " + product +
                                     " starts. Restart " + product + " now?",
-                                TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(),
-                                std::string(), unused) == forms::mrYes) {
+                                TDialogType::kConfirmation,
+                                TDialogButtons::kYesNo) == forms::mrYes) {
             // Everything chosen in the dialog is kept; the main window then ends the program,
             // which starts again on its way out.
             TOptionsTabFrm* dialog = TOptionsTabFrm::Shown();

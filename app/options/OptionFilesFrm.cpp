@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Zem/StringHelpers.h"
+#include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
@@ -247,7 +248,10 @@ TOptionFilesFrm::TOptionFilesFrm(forms::TContainer* owner, bool inSetupWizard)
     m_info.SetBounds(left, m_group.ClientTop(), kPageWidth - left - 20, 20);
     FolderListView.SetBounds(left, m_group.ClientTop() + 24, kPageWidth - left - 116,
                              kPageHeight - 110);
-    FolderListView.SetColumns({{"Folder", inSetupWizard ? 200 : 230}, {"File types", 150}});
+    // The type texts fill what the folders leave (a longer one ends in an ellipsis).
+    const std::int32_t folderColumn = inSetupWizard ? 200 : 230;
+    FolderListView.SetColumns(
+        {{"Folder", folderColumn}, {"File types", FolderListView.ColumnSpace() - folderColumn}});
     const std::int32_t buttons = kPageWidth - 104;
     AddBtn.SetBounds(buttons, m_group.ClientTop() + 24, 84, 26);
     RemoveBtn.SetBounds(buttons, m_group.ClientTop() + 56, 84, 26);
@@ -258,6 +262,7 @@ TOptionFilesFrm::TOptionFilesFrm(forms::TContainer* owner, bool inSetupWizard)
     RemoveBtn.onClick = [this] { RemoveBtnClick(); };
     ModifyBtn.onClick = [this] { ModifyBtnClick(); };
     RefreshBtn.onClick = [this] { RefreshBtnClick(); };
+    onRefreshNow = [] { RefreshLinkClicked(TRefreshLink::kFiles); };
     FolderListView.onSelect = [this] { UpdateButtons(); };
     FolderListView.onDoubleClick = [this] {
         if (ModifyBtn.Enabled()) {
@@ -374,11 +379,9 @@ void TOptionFilesFrm::RemoveBtnClick() {
     if (!RemoveBtn.Enabled() || index < 0) {
         return;
     }
-    bool unused = false;
     const std::string folder = m_rows[static_cast<std::size_t>(index)].caption;
     if (ShowConfirmationDlg("Do you want to remove the folder \"" + folder + "\" from the list?",
-                            TDialogType::kWarning, TDialogButtons::kYesNo, std::string(),
-                            std::string(), unused) != forms::mrYes) {
+                            TDialogType::kWarning, TDialogButtons::kYesNo) != forms::mrYes) {
         return;
     }
     m_rows.erase(m_rows.begin() + index);

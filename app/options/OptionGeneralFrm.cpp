@@ -151,10 +151,8 @@ bool TOptionGeneralFrm::ClearSearchHistory() {
         return true;
     }
     const std::string product = GetBrandingConfigLine(kBrandingProductName, kProductName);
-    bool unused = false;
     if (ShowConfirmationDlg("Do you want to clear the search history of " + product + "?",
-                            TDialogType::kConfirmation, TDialogButtons::kYesNo, std::string(),
-                            std::string(), unused) != forms::mrYes) {
+                            TDialogType::kConfirmation, TDialogButtons::kYesNo) != forms::mrYes) {
         return false;
     }
     GetToolbarConfig().DeleteValue("SearchHistory");

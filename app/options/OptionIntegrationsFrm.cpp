@@ -171,11 +171,10 @@ void TOptionIntegrationsFrm::UpdateControls() {
 void TOptionIntegrationsFrm::DeskBandBtnClick() {
     UpdateControls();
     if (!m_loading && DeskBandBtn.Checked()) {
-        bool unused = false;
         ShowConfirmationDlg(
             "You may have to restart your session (log off and on again) before the band "
             "shows on the taskbar.",
-            TDialogType::kWarning, TDialogButtons::kOk, std::string(), std::string(), unused);
+            TDialogType::kWarning, TDialogButtons::kOk);
     }
 }
 

@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "Zem/DateTimeHelpers.h"
+#include "Zem/NotificationCtrl.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "queue/IndexRefresh.h"
+#include "queue/PauseConditions.h"
 #include "readers/mail/MailFolderTrees.h"
 
 namespace App {
@@ -181,6 +183,8 @@ void TOptionRefreshFrm::SaveSettings() {
     User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage,
                       CPUBackgroundIndexingCB.Checked());
     User().SetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries, BatteriesCB.Checked());
+    // The pause conditions read their settings again: a new idle delay applies at once.
+    Zem::SendNotificationNoArgs(nullptr, IndexEngine::kNotifyIndexingOptionsChanged);
 }
 
 void TOptionRefreshFrm::ScheduledIndexingBtnClick() {

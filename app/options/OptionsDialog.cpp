@@ -82,6 +82,10 @@ void RefreshLinkClicked(TRefreshLink link) {
         case TRefreshLink::kHistory:
             Crawlers::RefreshHistoryIndex(1, false);
             break;
+        case TRefreshLink::kFiles:
+            // Music, pictures, videos and documents: the file types of the folder rules.
+            Crawlers::RefreshFilesIndex(1, false, 15);
+            break;
         case TRefreshLink::kWholeIndex:
             Crawlers::RefreshWholeIndex(2, false, true);
             break;

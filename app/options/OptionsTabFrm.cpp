@@ -29,6 +29,7 @@ TOptionsTabFrm* g_shown = nullptr;
 TOptionsTabFrm::TOptionsTabFrm()
     : m_tabs(this), m_optionPanel(this), m_ok(this, "OK"), m_cancel(this, "Cancel") {
     SetCaption("Options");
+    SetPosition(TPosition::kOwnerCenter);
     m_ok.SetDefault(true);
     m_ok.onClick = [this] { OkClick(); };
     m_cancel.onClick = [this] { EndModal(forms::mrCancel); };
@@ -50,8 +51,12 @@ TOptionsTabFrm::~TOptionsTabFrm() {
     if (g_shown == this) {
         g_shown = nullptr;
     }
-    // The pages' panels live in the page panel: they go first.
+    // The pages' panels live in the page panel: they go first, and the page panel leaves a
+    // scroll box before the box goes.
     m_pages.clear();
+    if (m_scrollBox != nullptr) {
+        m_optionPanel.SetParent(this);
+    }
 }
 
 std::int32_t TOptionsTabFrm::RememberedTab() {
@@ -84,21 +89,37 @@ void TOptionsTabFrm::FormShow() {
         page->Panel().SetEnabled(false);
         m_pages.push_back(std::move(page));
     }
-    const std::int32_t tabHeight = m_tabs.TabHeight();
-    // Below a header, the tabs start 5 pixels under it.
+    // Below a header, the tabs start 5 pixels under it; as many rows of tabs as the width needs.
     const std::int32_t header = HeaderHeight();
     const std::int32_t tabsTop = header > 0 ? header + 5 : kMargin;
+    m_tabs.SetBounds(kMargin, tabsTop, width, 1);
+    const std::int32_t tabHeight = m_tabs.TabHeight();
     m_tabs.SetBounds(kMargin, tabsTop, width, tabHeight);
-    m_optionPanel.SetBounds(kMargin, tabsTop + tabHeight, width, height);
     for (auto& page : m_pages) {
         page->Panel().SetBounds(0, 0, width, height);
     }
-    LayOutHeader(width + 2 * kMargin);
-    const std::int32_t buttonsTop = tabsTop + tabHeight + height + kMargin;
-    m_ok.SetBounds(width + kMargin - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth,
-                   kButtonHeight);
-    m_cancel.SetBounds(width + kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
-    SetClientSize(width + 2 * kMargin, buttonsTop + kButtonHeight + kMargin);
+    // Taller than the work area: the pages scroll in a box as high as the screen allows.
+    const std::int32_t chrome = tabsTop + tabHeight + 2 * kMargin + kButtonHeight + kMargin;
+    std::int32_t clientWidth = width + 2 * kMargin;
+    std::int32_t panelHeight = height;
+    if (chrome + height > MaxClientHeight()) {
+        panelHeight = std::max<std::int32_t>(100, MaxClientHeight() - chrome);
+        const std::int32_t boxWidth = width + 20 + forms::TScrollBox::ScrollBarWidth();
+        m_scrollBox = std::make_unique<forms::TScrollBox>(this);
+        m_scrollBox->SetBounds(kMargin, tabsTop + tabHeight, boxWidth, panelHeight);
+        m_scrollBox->SetContentSize(width + 20, height + 20);
+        m_optionPanel.SetParent(m_scrollBox.get());
+        m_optionPanel.SetBounds(10, 10, width, height);
+        clientWidth = boxWidth + 2 * kMargin;
+    } else {
+        m_optionPanel.SetBounds(kMargin, tabsTop + tabHeight, width, height);
+    }
+    LayOutHeader(clientWidth);
+    const std::int32_t right = clientWidth - kMargin;
+    const std::int32_t buttonsTop = tabsTop + tabHeight + panelHeight + kMargin;
+    m_ok.SetBounds(right - 2 * kButtonWidth - kMargin, buttonsTop, kButtonWidth, kButtonHeight);
+    m_cancel.SetBounds(right - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+    SetClientSize(clientWidth, buttonsTop + kButtonHeight + kMargin);
     if (m_tabs.Count() == 0) {
         return;
     }
@@ -184,63 +205,103 @@ void TOptionsTabFrm::FormHide() {
     }
 }
 
+TConfirmationFrm::TConfirmationFrm(const std::string& message, TDialogType type,
+                                   TDialogButtons buttons, const std::string& caption,
+                                   const std::string& checkBoxText, bool askAgainBox)
+    : DlgIcon(this),
+      MsgLbl(this, message),
+      DontAskBox(this, checkBoxText.empty() ? "Do not show this message again" : checkBoxText),
+      YesBtn(this, "&Yes"),
+      NoBtn(this, "&No"),
+      OkBtn(this, "OK") {
+    SetPosition(TPosition::kScreenCenter);
+    SetStayOnTop(true);
+    // The standard caption and icon of each type (the custom type: the application's title,
+    // no icon).
+    using TIcon = forms::TImage::TStandardIcon;
+    struct TLook {
+        TDialogType type;
+        const char* title;
+        TIcon icon;
+    };
+    static constexpr TLook kLooks[] = {
+        {TDialogType::kWarning, "Warning", TIcon::kWarning},
+        {TDialogType::kError, "Error", TIcon::kError},
+        {TDialogType::kInformation, "Information", TIcon::kInformation},
+        {TDialogType::kConfirmation, "Confirm", TIcon::kQuestion},
+    };
+    std::string title =
+        caption.empty() ? GetBrandingConfigLine(kBrandingAppTitle, kProductName) : caption;
+    TIcon icon = TIcon::kNone;
+    for (const TLook& look : kLooks) {
+        if (look.type == type) {
+            title = caption.empty() ? look.title : caption;
+            icon = look.icon;
+        }
+    }
+    SetCaption(title);
+    DlgIcon.SetBounds(16, 16, 32, 32);
+    DlgIcon.SetStandardIcon(icon);
+    DlgIcon.SetVisible(icon != forms::TImage::TStandardIcon::kNone);
+    const std::int32_t textLeft = icon != forms::TImage::TStandardIcon::kNone ? 60 : 16;
+    const std::int32_t textWidth = 376 - textLeft;
+    MsgLbl.SetWordWrap(true);
+    MsgLbl.SetBounds(textLeft, 16, textWidth, 40);
+    const std::int32_t textHeight = std::max<std::int32_t>(40, MsgLbl.TextHeight() + 3);
+    MsgLbl.SetBounds(textLeft, 16, textWidth, textHeight);
+    std::int32_t bottom = 16 + textHeight + 10;
+    // The box shows only where the caller keeps its answer, on a line of its own.
+    DontAskBox.SetBounds(16, bottom, 360, 24);
+    DontAskBox.SetVisible(askAgainBox);
+    if (askAgainBox) {
+        bottom += 30;
+    }
+    YesBtn.SetBounds(216, bottom, 76, 26);
+    NoBtn.SetBounds(300, bottom, 76, 26);
+    OkBtn.SetBounds(300, bottom, 76, 26);
+    YesBtn.onClick = [this] { EndModal(forms::mrYes); };
+    NoBtn.onClick = [this] { EndModal(forms::mrNo); };
+    OkBtn.onClick = [this] { EndModal(forms::mrOk); };
+    const bool yesNo = buttons == TDialogButtons::kYesNo;
+    YesBtn.SetVisible(yesNo);
+    NoBtn.SetVisible(yesNo);
+    OkBtn.SetVisible(!yesNo);
+    (yesNo ? YesBtn : OkBtn).SetDefault(true);
+    onShow = [this, yesNo] { (yesNo ? YesBtn : OkBtn).SetFocus(); };
+    SetClientSize(392, bottom + 26 + 10);
+}
+
+namespace {
+
+std::int32_t RunConfirmation(const std::string& message, TDialogType type, TDialogButtons buttons,
+                             const std::string& caption, const std::string& checkBoxText,
+                             bool* dontShowAgain) {
+    if (buttons == TDialogButtons::kOther) {
+        if (dontShowAgain != nullptr) {
+            *dontShowAgain = false;
+        }
+        return forms::mrCancel;
+    }
+    TConfirmationFrm form(message, type, buttons, caption, checkBoxText, dontShowAgain != nullptr);
+    form.DontAskBox.SetChecked(dontShowAgain != nullptr && *dontShowAgain);
+    const std::int32_t result = form.ShowModal();
+    if (dontShowAgain != nullptr) {
+        *dontShowAgain = form.DontAskBox.Checked();
+    }
+    return result;
+}
+
+}  // namespace
+
 std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
                                  TDialogButtons buttons, const std::string& caption,
                                  const std::string& checkBoxText, bool& dontShowAgain) {
-    if (buttons == TDialogButtons::kOther) {
-        dontShowAgain = false;
-        return forms::mrCancel;
-    }
-    forms::TForm form;
-    std::string title = caption;
-    if (title.empty()) {
-        switch (type) {
-            case TDialogType::kWarning:
-                title = "Warning";
-                break;
-            case TDialogType::kError:
-                title = "Error";
-                break;
-            case TDialogType::kInformation:
-                title = "Information";
-                break;
-            case TDialogType::kConfirmation:
-                title = "Confirm";
-                break;
-            case TDialogType::kCustom:
-                title = GetBrandingConfigLine(kBrandingAppTitle, kProductName);
-                break;
-        }
-    }
-    form.SetCaption(title);
-    forms::TLabel text(&form, message);
-    text.SetWordWrap(true);
-    text.SetBounds(16, 16, 360, 40);
-    const std::int32_t textHeight = std::max<std::int32_t>(40, text.TextHeight() + 3);
-    text.SetBounds(16, 16, 360, textHeight);
-    const std::int32_t bottom = 16 + textHeight + 10;
-    forms::TCheckBox dontAsk(
-        &form, checkBoxText.empty() ? "Do not show this message again" : checkBoxText);
-    dontAsk.SetChecked(dontShowAgain);
-    dontAsk.SetBounds(16, bottom, 220, 24);
-    forms::TButton yes(&form, "&Yes");
-    forms::TButton no(&form, "&No");
-    forms::TButton ok(&form, "OK");
-    yes.SetBounds(216, bottom + 30, 76, 26);
-    no.SetBounds(300, bottom + 30, 76, 26);
-    ok.SetBounds(300, bottom + 30, 76, 26);
-    yes.onClick = [&form] { form.EndModal(forms::mrYes); };
-    no.onClick = [&form] { form.EndModal(forms::mrNo); };
-    ok.onClick = [&form] { form.EndModal(forms::mrOk); };
-    const bool yesNo = buttons == TDialogButtons::kYesNo;
-    yes.SetVisible(yesNo);
-    no.SetVisible(yesNo);
-    ok.SetVisible(!yesNo);
-    (yesNo ? yes : ok).SetDefault(true);
-    form.SetClientSize(392, bottom + 30 + 26 + 10);
-    const std::int32_t result = form.ShowModal();
-    dontShowAgain = dontAsk.Checked();
-    return result;
+    return RunConfirmation(message, type, buttons, caption, checkBoxText, &dontShowAgain);
+}
+
+std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
+                                 TDialogButtons buttons, const std::string& caption) {
+    return RunConfirmation(message, type, buttons, caption, std::string(), nullptr);
 }
 
 void ShowRefreshNowNotice() {

@@ -134,6 +134,14 @@ bool TOptionBasedSetupBasePageFrm::CanLeave() {
     return m_page->ValidateOptions();
 }
 
+std::int32_t TOptionBasedSetupBasePageFrm::DesignWidth() const {
+    return std::max(TSetupBasePageFrm::DesignWidth(), m_page->DesignWidth());
+}
+
+std::int32_t TOptionBasedSetupBasePageFrm::DesignHeight() const {
+    return std::max(TSetupBasePageFrm::DesignHeight(), m_page->DesignHeight());
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TSetupPageInstances::TSetupPageInstances(TSetupManager& manager) : m_manager(manager) {
@@ -259,6 +267,7 @@ TSetupWizardFrm::TSetupWizardFrm()
       BackBtn(this, "< &Back"),
       NextBtn(this, "&Next >"),
       CancelBtn(this, "Cancel") {
+    SetPosition(TPosition::kOwnerCenter);
     HeaderPanel.SetColor(0x00FFFFFF);
     HeaderLbl.SetBold(true);
     DescriptionLbl.SetWordWrap(true);

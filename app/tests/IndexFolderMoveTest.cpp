@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "ConfigTestFolder.h"
+#include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
+#include "platform/Forms.h"
 
 namespace App {
 namespace {
@@ -134,27 +136,96 @@ TEST_F(IndexFolderMoveTest, AFailedCopyRemovesOnlyWhatTheMoveMade) {
 }
 
 TEST_F(IndexFolderMoveTest, NoSpaceOrNoAccessMovesNothing) {
+    // No access even for root: the destination would lie below a plain file.
+    std::ofstream(m_root + "plain-file") << "not a folder";
+    const std::string unreachable = m_root + "plain-file/ZoderizEderer/";
     struct Case {
+        std::string destination;
         std::int64_t free;
         bool expectMove;
+        const char* message;
     };
-    for (const Case& c :
-         {Case{52428800, false}, Case{-1, false}, Case{std::int64_t{1} << 40, true}}) {
-        User().SetString(UserKeys::NewUserDataFolder, m_new);
+    for (const Case& c : {Case{m_new, 52428800, false, "not enough space"},
+                          Case{m_new, -1, false, "not enough space"},
+                          Case{unreachable, std::int64_t{1} << 40, false, "no access rights"},
+                          Case{m_new, std::int64_t{1} << 40, true, ""}}) {
+        User().SetString(UserKeys::NewUserDataFolder, c.destination);
         TIndexFolderMoveHooks hooks;
         hooks.freeSpace = [&c](const std::string&) { return c.free; };
         std::vector<std::string> errors;
         hooks.showError = [&](const std::string& message) { errors.push_back(message); };
         ApplyPendingIndexFolderMove(hooks);
-        EXPECT_EQ(User().GetString(UserKeys::UserDataFolder) == m_new, c.expectMove) << c.free;
+        EXPECT_EQ(User().GetString(UserKeys::UserDataFolder) == c.destination, c.expectMove)
+            << c.free << " " << c.destination;
         EXPECT_TRUE(User().GetString(UserKeys::NewUserDataFolder).empty());
         if (!c.expectMove) {
-            // The folder the check made goes again.
-            EXPECT_FALSE(fs::exists(m_new)) << c.free;
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find("not enough space"), std::string::npos);
+            // The folder the check made goes again; the old one stays in use, whole.
+            EXPECT_FALSE(fs::exists(c.destination)) << c.free;
+            EXPECT_EQ(User().GetString(UserKeys::UserDataFolder), m_old);
+            EXPECT_EQ(ReadTree(m_old), m_original);
+            ASSERT_EQ(errors.size(), 1u) << c.message;
+            EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
         }
     }
+}
+
+// An index the destination already holds goes before the copy: nothing stale mixes with it.
+// The user's other files there stay.
+TEST_F(IndexFolderMoveTest, TheDestinationsOldIndexGoesBeforeTheCopy) {
+    fs::create_directories(m_new + "Index/old");
+    std::ofstream(m_new + "Index/stale.db") << "stale";
+    std::ofstream(m_new + "Index/old/words.db") << "stale too";
+    std::ofstream(m_new + "keep.txt") << "mine";
+    User().SetString(UserKeys::NewUserDataFolder, m_new);
+    std::vector<std::pair<std::int32_t, std::string>> progress;
+    TIndexFolderMoveHooks hooks = m_hooks;
+    hooks.progress = [&](std::int32_t percent, const std::string& file) {
+        progress.emplace_back(percent, file);
+    };
+    ApplyPendingIndexFolderMove(hooks);
+    ASSERT_EQ(User().GetString(UserKeys::UserDataFolder), m_new);
+    TTree expected = m_original;
+    expected["keep.txt"] = "mine";
+    EXPECT_EQ(ReadTree(m_new), expected);
+    // Every file once, the share growing to the whole.
+    ASSERT_EQ(progress.size(), m_original.size());
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i].first, progress[i - 1].first);
+    }
+    EXPECT_EQ(progress.back().first, 100);
+}
+
+// At the program's start the move runs in its window, which shows the copy going on and closes
+// itself at the end.
+TEST_F(IndexFolderMoveTest, TheMoveWindowShowsItsProgressAndClosesItself) {
+    testing::StartOffscreenApplication();
+    namespace forms = platform::forms;
+    User().SetString(UserKeys::NewUserDataFolder, m_new);
+    std::vector<std::int32_t> shown;
+    int windows = 0;
+    forms::SetModalDriver([&](forms::TForm& form) {
+        ++windows;
+        auto* window = dynamic_cast<TMoveIndexFolderFrm*>(&form);
+        ASSERT_NE(window, nullptr);
+        // The copy starts once the window shows, and ends it.
+        while (window->ModalResult() == forms::mrNone) {
+            forms::WaitForEvents();
+        }
+        EXPECT_EQ(window->ProgressBar.Position(), 100);
+        EXPECT_TRUE(window->Moved());
+        EXPECT_TRUE(window->SaveImage(::testing::TempDir() + "index-move.png"));
+    });
+    TIndexFolderMoveHooks hooks = m_hooks;
+    hooks.window = true;
+    hooks.progress = [&](std::int32_t percent, const std::string&) { shown.push_back(percent); };
+    ApplyPendingIndexFolderMove(hooks);
+    forms::SetModalDriver(nullptr);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(shown.size(), m_original.size());
+    EXPECT_EQ(User().GetString(UserKeys::UserDataFolder), m_new);
+    EXPECT_EQ(ReadTree(m_new), m_original);
 }
 
 TEST_F(IndexFolderMoveTest, TheChosenFolderIsCheckedBeforeItIsStored) {

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "OffscreenWindowTest.h"
+#include "OptionsTestSupport.h"
 #include "PostedCalls.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
+#include "app/options/OptionFilesFrm.h"
+#include "app/options/OptionRefreshFrm.h"
+#include "app/options/OptionsDialog.h"
+#include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
@@ -546,6 +551,66 @@ TEST_F(MainWindowPauseTest, ConditionsTakenFromTheWindowReachTheQueueNoMore) {
     Run(60000);
     EXPECT_EQ(m_calls, std::vector<std::string>{"resume"});
     EXPECT_FALSE(m_frm->IsIndexingPaused());
+}
+
+}  // namespace
+}  // namespace App
+
+namespace App {
+namespace {
+
+// The options dialog the window opens: the index-update page's OK reaches the live user-activity
+// condition at once (a new idle delay, "only when inactive" switched off); the files page's
+// link ends the user's pause while the dialog is still open.
+TEST_F(MainWindowPauseTest, TheIndexUpdatePageReachesTheLiveConditionsAndTheFilesLinkResumes) {
+    m_input.available = true;
+    GetAppConfig().UserSection().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive, true);
+    Make();
+    m_frm->Start(false);
+    IndexEngine::TExecutionQueuePausedUserActivity& activity = m_conditions->UserActivity();
+    ASSERT_EQ(activity.Interval(), 180000u);
+    ASSERT_TRUE(m_input.handler != nullptr);
+    struct Case {
+        const char* number;
+        std::int32_t unit;  // 0 minutes, 1 seconds
+        bool onlyWhenInactive;
+        std::uint32_t interval;
+    };
+    for (const Case& c :
+         {Case{"45", 1, true, 45000}, Case{"3", 0, true, 180000}, Case{"10", 1, false, 10000}}) {
+        testing::THands hands;
+        hands.hands["Options"] = [&](platform::forms::TForm& form) {
+            auto& dialog = static_cast<TOptionsTabFrm&>(form);
+            auto& page = static_cast<TOptionRefreshFrm&>(dialog.Page(5));
+            page.IdleTimeEdit.Type(c.number);
+            page.IdleUnitsCombo.Choose(c.unit);
+            if (page.BackgroundIndexingCB.Checked() != c.onlyWhenInactive) {
+                page.BackgroundIndexingCB.Click();
+            }
+            dialog.OkButton().Click();
+        };
+        m_whileOptionsOpen = [] { RunOptionsDialog(5); };
+        m_frm->OpenOptions(5);
+        EXPECT_EQ(activity.Interval(), c.interval) << c.number;
+        // Switched off, the condition no longer listens to the user's input.
+        EXPECT_EQ(m_input.handler != nullptr, c.onlyWhenInactive) << c.number;
+    }
+    m_frm->SetPausedByUser(true);
+    bool pausedAfterTheLink = true;
+    testing::THands hands;
+    hands.hands["Options"] = [&](platform::forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(2));
+        page.RefreshBtn.Click();
+        pausedAfterTheLink =
+            GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
+        dialog.CancelButton().Click();
+    };
+    m_whileOptionsOpen = [] { RunOptionsDialog(1); };
+    m_optionsOk = false;
+    m_frm->OpenOptions(1);
+    EXPECT_FALSE(pausedAfterTheLink);
+    EXPECT_FALSE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser));
 }
 
 }  // namespace

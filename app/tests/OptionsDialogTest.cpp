@@ -315,6 +315,16 @@ protected:
         ::setenv("HOME", m_oldHome.c_str(), 1);
         CrawlerTest::TearDown();
     }
+    // The removed folder's row taken off the files page (its question answered yes).
+    void RemoveTheFolder(TOptionFilesFrm& page, THands& hands) {
+        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
+            if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
+                page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
+            }
+        }
+        hands.hands["Warning"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
+        page.RemoveBtn.Click();
+    }
     std::string m_oldHome;
 };
 
@@ -328,13 +338,7 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     hands.hands["Options"] = [&](forms::TForm& form) {
         auto& dialog = static_cast<TOptionsTabFrm&>(form);
         auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(2));
-        for (std::size_t i = 0; i < page.Rows().size(); ++i) {
-            if (page.Rows()[i].caption == m_tree + kRemoved + "/") {
-                page.FolderListView.SetSelected(static_cast<std::int32_t>(i));
-            }
-        }
-        hands.hands["Warning"] = [](forms::TForm& box) { box.EndModal(forms::mrYes); };
-        page.RemoveBtn.Click();
+        RemoveTheFolder(page, hands);
         dialog.OkButton().Click();
     };
     int updates = 0;
@@ -347,6 +351,42 @@ TEST_F(OptionsIndexTest, ARemovedFolderLeavesTheIndexAndTheOtherStays) {
     EXPECT_EQ(Find(m_tree + kRemoved + "/gone.txt"), -1);
     EXPECT_NE(Find(m_tree + "a/kept.txt"), -1);
     EXPECT_NE(Find(m_tree + "b x/kept.txt"), -1);
+}
+
+// The files page's link: the notice, the page saved at once, and the refresh of every file
+// type queued (its clean-up first, then the folders), the window's handler told first.
+TEST_F(OptionsIndexTest, TheFilesLinkSavesThePageAndQueuesTheFilesRefresh) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::ShowRefreshNowWarning, true);
+    std::vector<TRefreshLink> links;
+    std::size_t queuedAtTheHandler = 0;
+    SetRefreshLinkHandler([&](TRefreshLink link) {
+        links.push_back(link);
+        queuedAtTheHandler = m_queued.size();
+    });
+    THands hands;
+    Crawlers::TFolderLines saved;
+    hands.hands["Options"] = [&](forms::TForm& form) {
+        auto& dialog = static_cast<TOptionsTabFrm&>(form);
+        auto& page = static_cast<TOptionFilesFrm&>(dialog.Page(2));
+        RemoveTheFolder(page, hands);
+        hands.hands["Information"] = [](forms::TForm& box) { box.EndModal(forms::mrOk); };
+        page.RefreshBtn.Click();
+        Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(saved);
+        dialog.CancelButton().Click();
+    };
+    EXPECT_FALSE(RunOptionsDialog(1));
+    SetRefreshLinkHandler(nullptr);
+    EXPECT_EQ(links, (std::vector<TRefreshLink>{TRefreshLink::kFiles}));
+    EXPECT_NE(std::find(hands.seen.begin(), hands.seen.end(), "Information"), hands.seen.end());
+    EXPECT_EQ(saved, (Crawlers::TFolderLines{m_tree + "a/015"}));
+    EXPECT_EQ(queuedAtTheHandler, 0u);
+    std::vector<std::string> queued;
+    for (const auto& operation : m_queued) {
+        queued.push_back(operation->ClassName());
+    }
+    ASSERT_GE(queued.size(), 2u);
+    EXPECT_EQ(queued.front(), "TFilesIndexCleanupOperation");
+    EXPECT_NE(std::find(queued.begin(), queued.end(), "TFolderIndexingOperation"), queued.end());
 }
 
 }  // namespace
@@ -1015,6 +1055,189 @@ TEST_F(OptionsPagesTest, ResettingTheButtonsStoresTheDefaultsAtOnceAndAnnouncesI
         false);
     // Cancel does not take the reset back.
     EXPECT_EQ(User().GetBoolean(UserKeys::ShowTabMusic), musicDefault);
+}
+
+}  // namespace
+}  // namespace App
+
+namespace App {
+namespace {
+
+// Where the dialog shows on a 1024 x 768 screen: centred on its owner and whole on the screen
+// (OK and Cancel too), its tabs in rows that show every caption whole; on a screen too low for
+// the pages they scroll in a box and the dialog keeps to the screen. A picture of every page.
+TEST_F(OptionsPagesTest, TheDialogOpensCentredOnItsOwnerAndWholeOnASmallScreen) {
+    struct Case {
+        std::int32_t screenHeight;
+        bool header;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{768, false, false}, Case{768, true, false}, Case{500, true, true}}) {
+        forms::SetWorkAreaForTests(0, 0, 1024, c.screenHeight);
+        forms::TForm owner;
+        owner.SetBounds(60, 20, 900, 460);
+        TActiveOptionsTabFrm dialog;
+        if (c.header) {
+            TActiveOptionsTabFrm::TPicture logo;
+            logo.width = 200;
+            logo.height = 150;
+            logo.pixels.assign(200 * 150, 0xFF2050A0u);
+            dialog.SetHeaderImage(logo);
+        }
+        dialog.OptionManager = &ProgramOptionManager();
+        dialog.SetOwnerWindow(owner.NativeWidget());
+        bool shown = false;
+        THands hands;
+        hands.hands["Options"] = [&](forms::TForm& form) {
+            shown = true;
+            auto& d = static_cast<TOptionsTabFrm&>(form);
+            std::int32_t left = 0, top = 0, width = 0, height = 0;
+            d.FrameRect(left, top, width, height);
+            EXPECT_GE(left, 0);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(left + width, 1024);
+            EXPECT_LE(top + height, c.screenHeight);
+            // Centred on the owner across; down as far as the screen lets it.
+            EXPECT_NEAR(left + width / 2, 60 + 450, 1);
+            if (height < 460) {
+                EXPECT_NEAR(top + height / 2, 20 + 230, 1);
+            }
+            for (forms::TButton* button : {&d.OkButton(), &d.CancelButton()}) {
+                EXPECT_TRUE(button->Visible());
+                EXPECT_LE(button->Left() + button->Width(), width);
+                EXPECT_LE(top + button->Top() + button->Height(), c.screenHeight);
+            }
+            EXPECT_EQ(d.ScrollBox() != nullptr, c.scrolls);
+            // Every tab whole, inside the bar, in more than one row.
+            EXPECT_GE(d.Tabs().RowCount(), 2);
+            for (std::int32_t i = 0; i < d.Tabs().Count(); ++i) {
+                std::int32_t l = 0, t = 0, w = 0, h = 0;
+                d.Tabs().TabRect(i, l, t, w, h);
+                EXPECT_GE(l, 0) << d.Tabs().Caption(i);
+                EXPECT_LE(l + w, d.Tabs().Width()) << d.Tabs().Caption(i);
+            }
+            if (c.screenHeight == 768 && !c.header) {
+                for (std::int32_t i = 0; i < d.Tabs().Count(); ++i) {
+                    d.Tabs().Choose(i);
+                    EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-1024x768-page" +
+                                            std::to_string(i) + ".png"));
+                }
+            } else {
+                EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-" +
+                                        std::to_string(c.screenHeight) + "-header.png"));
+            }
+        };
+        dialog.ShowModal();
+        EXPECT_TRUE(shown);
+    }
+    forms::SetWorkAreaForTests(0, 0, 0, 0);
+}
+
+// The about box: centred on its owner, its link showing the caption or the address (the
+// maker's site when the brand names none) and opening it.
+TEST_F(OptionsPagesTest, TheAboutBoxIsCentredOnItsOwnerAndCarriesItsLink) {
+    forms::SetWorkAreaForTests(0, 0, 1024, 768);
+    forms::TForm owner;
+    owner.SetBounds(300, 200, 600, 500);
+    TAboutTexts texts = ProgramAboutTexts();
+    EXPECT_FALSE(texts.url.empty());
+    texts.owner = owner.NativeWidget();
+    THands hands;
+    std::vector<std::string> opened;
+    bool shown = false;
+    hands.hands["About " + texts.title] = [&](forms::TForm& form) {
+        shown = true;
+        std::int32_t left = 0, top = 0, width = 0, height = 0;
+        form.FrameRect(left, top, width, height);
+        EXPECT_NEAR(left + width / 2, 600, 1);
+        EXPECT_NEAR(top + height / 2, 450, 1);
+        EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about-1024x768.png"));
+        form.EndModal(forms::mrOk);
+    };
+    ShowAboutBox(texts, [&](const std::string& url) { opened.push_back(url); });
+    EXPECT_TRUE(shown);
+    forms::SetWorkAreaForTests(0, 0, 0, 0);
+}
+
+// The confirmations show the icon of their kind; the do-not-show-again box only where the
+// caller keeps the answer (the folder removal keeps none), and then the flag takes it.
+TEST_F(OptionsPagesTest, ConfirmationsShowTheirIconAndTheBoxOnlyWhereItsAnswerIsKept) {
+    struct Seen {
+        bool icon = false;
+        bool box = false;
+    };
+    std::map<std::string, Seen> seen;
+    const auto look = [&](forms::TForm& form) {
+        auto& box = static_cast<TConfirmationFrm&>(form);
+        seen[form.Caption()] = {box.DlgIcon.Visible() && box.DlgIcon.HasPicture(),
+                                box.DontAskBox.Visible()};
+        EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "confirm-" + form.Caption() + ".png"));
+        if (box.DontAskBox.Visible()) {
+            box.DontAskBox.Click();
+        }
+        (box.YesBtn.Visible() ? box.YesBtn : box.OkBtn).Click();
+    };
+    // The folder removal of the files page.
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({m_home + "data/a/015"});
+    RunDialog(
+        1,
+        [&](TOptionsTabFrm& d) {
+            THands inner;
+            inner.hands["Warning"] = look;
+            auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
+            page.FolderListView.SetSelected(page.FolderListView.RowCount() - 1);
+            page.RemoveBtn.Click();
+            EXPECT_EQ(page.FolderListView.Row(page.FolderListView.RowCount() - 1)[0],
+                      std::string("Videos"));
+        },
+        false);
+    EXPECT_TRUE(seen["Warning"].icon);
+    EXPECT_FALSE(seen["Warning"].box);
+    THands hands;
+    for (const char* caption : {"Information", "Confirm", "Error"}) {
+        hands.hands[caption] = look;
+    }
+    // The refresh notice keeps its answer: once checked, it shows no more.
+    User().SetBoolean(UserKeys::ShowRefreshNowWarning, true);
+    ShowRefreshNowNotice();
+    EXPECT_TRUE(seen["Information"].icon);
+    EXPECT_TRUE(seen["Information"].box);
+    EXPECT_FALSE(User().GetBoolean(UserKeys::ShowRefreshNowWarning));
+    bool flag = false;
+    EXPECT_EQ(ShowConfirmationDlg("Sure?", TDialogType::kConfirmation, TDialogButtons::kYesNo,
+                                  std::string(), std::string(), flag),
+              forms::mrYes);
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(seen["Confirm"].icon);
+    EXPECT_EQ(ShowConfirmationDlg("Bad", TDialogType::kError, TDialogButtons::kOk), forms::mrOk);
+    EXPECT_TRUE(seen["Error"].icon);
+    EXPECT_FALSE(seen["Error"].box);
+}
+
+// The files page's columns fit the list: the type texts end in an ellipsis instead of running
+// past it; the advanced page's data folder loses its middle and keeps it in the hint.
+TEST_F(OptionsPagesTest, TheFileTypesColumnAndTheDataFolderFitTheirPlace) {
+    // A pending data folder is the one shown.
+    const std::string longFolder = m_home + std::string(120, 'x') + "/ZoderizEderer/";
+    User().SetString(UserKeys::NewUserDataFolder, longFolder);
+    RunDialog(
+        1,
+        [&](TOptionsTabFrm& d) {
+            auto& files = static_cast<TOptionFilesFrm&>(d.Page(2));
+            // Nothing runs past the list's right edge (the last column fills to it).
+            EXPECT_LE(files.FolderListView.ColumnWidth(0) + files.FolderListView.ColumnWidth(1),
+                      files.FolderListView.Width());
+            EXPECT_GE(files.FolderListView.ColumnWidth(1),
+                      files.FolderListView.ColumnSpace() - files.FolderListView.ColumnWidth(0));
+            d.Tabs().Choose(6);
+            auto& advanced = static_cast<TOptionAdvancedFrm&>(d.Page(6));
+            EXPECT_EQ(advanced.FolderLbl.Text(), longFolder);
+            EXPECT_EQ(advanced.FolderLbl.Hint(), longFolder);
+            EXPECT_NE(advanced.FolderLbl.ShownText(), longFolder);
+            EXPECT_NE(advanced.FolderLbl.ShownText().find("ZoderizEderer"), std::string::npos);
+            EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-advanced-long-folder.png"));
+        },
+        false);
 }
 
 }  // namespace

@@ -293,6 +293,32 @@ TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsCho
     EXPECT_EQ(GetAppConfig().UserSection().GetInteger(UserKeys::IndexFilesMyDocuments), 0);
 }
 
+// At 1024 x 768 the wizard shows at its final size centred on the screen (it has no owner), with
+// its buttons on the screen; the files page gets the room its folder list and group box need.
+TEST_F(FirstRunWizardTest, TheWizardIsCentredWholeOnASmallScreenAndHoldsTheFilesPage) {
+    forms::SetWorkAreaForTests(0, 0, 1024, 768);
+    bool shown = false;
+    RunFirstRun([&](TSetupWizardFrm& w) {
+        shown = true;
+        std::int32_t left = 0, top = 0, width = 0, height = 0;
+        w.FrameRect(left, top, width, height);
+        EXPECT_NEAR(left + width / 2, 512, 1);
+        EXPECT_NEAR(top + height / 2, 384, 1);
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + w.CancelBtn.Top() + w.CancelBtn.Height(), 768);
+        auto& files =
+            static_cast<TSetupFilesOptionsFrm&>(*w.Instances()->FindPage("TSetupFilesOptionsFrm"));
+        auto& page = static_cast<TOptionFilesFrm&>(files.OptionPage());
+        EXPECT_GE(files.DesignHeight(), page.DesignHeight());
+        EXPECT_GE(w.MainPanel.Height(), page.DesignHeight());
+        EXPECT_LE(page.FolderListView.Top() + page.FolderListView.Height(), page.Panel().Height());
+        w.CancelBtn.Click();
+    });
+    EXPECT_TRUE(shown);
+    forms::SetWorkAreaForTests(0, 0, 0, 0);
+}
+
 // With mail to index and without the default settings, the e-mail page follows the files page;
 // what it chooses is stored at Finish.
 TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollowsTheFilesPage) {

@@ -14,13 +14,20 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,7 +58,27 @@ QColor ColorOf(std::uint32_t color) {
 }
 
 QWidget* ParentWidget(TContainer* parent) {
-    return parent == nullptr ? nullptr : W(parent->NativeWidget());
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    // A scroll box's children live in the area that scrolls.
+    if (auto* area = qobject_cast<QScrollArea*>(W(parent->NativeWidget())); area != nullptr) {
+        return area->widget();
+    }
+    return W(parent->NativeWidget());
+}
+
+QRect g_testWorkArea;
+
+QRect WorkAreaOf(const QWidget* widget) {
+    if (!g_testWorkArea.isEmpty()) {
+        return g_testWorkArea;
+    }
+    QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
 // A label that reports clicks and the pointer's coming and going.
@@ -60,8 +87,25 @@ public:
     explicit ClickLabel(QWidget* parent) : QLabel(parent) {}
     std::function<void()> clicked;
     std::function<void(bool)> hovered;
+    QString fullText;
+    Qt::TextElideMode elide = Qt::ElideNone;
+
+    void SetFullText(const QString& text) {
+        fullText = text;
+        Elide();
+    }
+    void Elide() {
+        setText(elide == Qt::ElideNone ? fullText
+                                       : fontMetrics().elidedText(fullText, elide, width()));
+    }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (elide != Qt::ElideNone) {
+            Elide();
+        }
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
@@ -90,6 +134,49 @@ public:
     std::int32_t result_ = mrNone;
     bool modal_ = false;
     bool closing_ = false;
+    TForm::TPosition position_ = TForm::TPosition::kOwnerCenter;
+    QPointer<QWidget> ownerWindow_;
+
+    // The frame around the client area: known once shown, else the title bar's height.
+    QMargins FrameMargins() const {
+        QMargins frame(0, 0, 0, 0);
+        if (windowHandle() != nullptr) {
+            frame = windowHandle()->frameMargins();
+        }
+        // A window manager tells its frame only once the window is up.
+        if (frame.isNull() && QGuiApplication::platformName() != "offscreen") {
+            frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        }
+        return frame;
+    }
+    // Centred on the owner (or the screen) at the size the form has now, inside the work area.
+    void Place() {
+        if (!testAttribute(Qt::WA_WState_Created)) {
+            create();
+        }
+        QWidget* owner = ownerWindow_.data();
+        if (owner == nullptr && position_ == TForm::TPosition::kOwnerCenter) {
+            owner = QApplication::activeWindow();
+            if (owner == this) {
+                owner = nullptr;
+            }
+        }
+        if (owner != nullptr) {
+            owner = owner->window();
+        }
+        const QMargins frame = FrameMargins();
+        const QSize outer(width() + frame.left() + frame.right(),
+                          height() + frame.top() + frame.bottom());
+        const QRect area = WorkAreaOf(owner != nullptr ? owner : this);
+        const QRect around = owner != nullptr && position_ == TForm::TPosition::kOwnerCenter
+                                 ? owner->frameGeometry()
+                                 : area;
+        int x = around.left() + (around.width() - outer.width()) / 2;
+        int y = around.top() + (around.height() - outer.height()) / 2;
+        x = std::max(area.left(), std::min(x, area.left() + area.width() - outer.width()));
+        y = std::max(area.top(), std::min(y, area.top() + area.height() - outer.height()));
+        move(x, y);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -143,6 +230,11 @@ TControl::~TControl() {
 void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                          std::int32_t height) {
     W(m_widget)->setGeometry(left, top, width, height);
+    // A hidden label hears of its new width only when shown: its ellipsis follows now.
+    if (auto* label = dynamic_cast<ClickLabel*>(W(m_widget));
+        label != nullptr && label->elide != Qt::ElideNone) {
+        label->Elide();
+    }
 }
 std::int32_t TControl::Left() const {
     return W(m_widget)->x();
@@ -382,7 +474,7 @@ void SetColorDialogDriver(
 TLabel::TLabel(TContainer* parent, const std::string& text)
     : TControl(new ClickLabel(ParentWidget(parent))) {
     auto* label = static_cast<ClickLabel*>(W(m_widget));
-    label->setText(Q(text));
+    label->SetFullText(Q(text));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->clicked = [this] {
@@ -398,9 +490,19 @@ TLabel::TLabel(TContainer* parent, const std::string& text)
 }
 
 void TLabel::SetText(const std::string& text) {
-    static_cast<QLabel*>(W(m_widget))->setText(Q(text));
+    static_cast<ClickLabel*>(W(m_widget))->SetFullText(Q(text));
 }
 std::string TLabel::Text() const {
+    return U(static_cast<ClickLabel*>(W(m_widget))->fullText);
+}
+void TLabel::SetEllipsis(TEllipsis ellipsis) {
+    auto* label = static_cast<ClickLabel*>(W(m_widget));
+    label->elide = ellipsis == TEllipsis::kEnd    ? Qt::ElideRight
+                   : ellipsis == TEllipsis::kPath ? Qt::ElideMiddle
+                                                  : Qt::ElideNone;
+    label->Elide();
+}
+std::string TLabel::ShownText() const {
     return U(static_cast<QLabel*>(W(m_widget))->text());
 }
 void TLabel::SetWordWrap(bool wrap) {
@@ -627,6 +729,14 @@ void TListView::ClickColumn(std::int32_t column) {
 void TListView::SetColumnWidth(std::int32_t column, std::int32_t width) {
     Tree(m_widget)->setColumnWidth(column, width);
 }
+std::int32_t TListView::ColumnWidth(std::int32_t column) const {
+    return Tree(m_widget)->columnWidth(column);
+}
+std::int32_t TListView::ColumnSpace() const {
+    const QTreeWidget* tree = Tree(m_widget);
+    return tree->width() - 2 * tree->frameWidth() -
+           tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+}
 void TListView::Clear() {
     Tree(m_widget)->clear();
 }
@@ -746,36 +856,167 @@ void TComboBox::Choose(std::int32_t index) {
 
 // ---------------------------------------------------------------------------------------------
 
-TTabBar::TTabBar(TContainer* parent) : TControl(new QTabBar(ParentWidget(parent))) {
-    auto* bar = static_cast<QTabBar*>(W(m_widget));
-    bar->setExpanding(false);
-    QObject::connect(bar, &QTabBar::tabBarClicked, [this, bar](int index) {
-        if (index >= 0) {
-            bar->setCurrentIndex(index);
-            if (onChange) {
-                onChange();
+namespace {
+
+// Tabs laid out in rows that fit the bar's width, drawn by the style as tabs.
+class TabRows : public QWidget {
+public:
+    explicit TabRows(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QStringList captions;
+    int current = -1;
+    std::function<void(int)> clicked;
+
+    QStyleOptionTab OptionOf(int index) const {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.shape = QTabBar::RoundedNorth;
+        option.text = captions[index];
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (index == current) {
+            option.state |= QStyle::State_Selected;
+        }
+        return option;
+    }
+    int RowHeight() const {
+        if (captions.isEmpty()) {
+            return 0;
+        }
+        return TabSize(0).height();
+    }
+    int TabWidth(int index) const { return TabSize(index).width(); }
+    // As a tab bar measures its tabs: the text with the style's spaces around it.
+    QSize TabSize(int index) const {
+        QStyleOptionTab option = OptionOf(index);
+        const int hSpace = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+        const int vSpace = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+        const QFontMetrics metrics = fontMetrics();
+        const QSize contents(metrics.size(Qt::TextShowMnemonic, captions[index]).width() + hSpace,
+                             metrics.height() + vSpace);
+        return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+    }
+    // Each tab's row (0: the top one) and its place: the rows fill the width from the left,
+    // and the row holding the selected tab comes last, next to the page.
+    std::vector<QRect> Layout(int* rowCount = nullptr) const {
+        std::vector<QRect> rects(static_cast<std::size_t>(captions.size()));
+        std::vector<int> row(rects.size());
+        const int available = std::max(1, width());
+        int rows = captions.isEmpty() ? 0 : 1;
+        int x = 0;
+        for (int i = 0; i < captions.size(); ++i) {
+            const int w = std::min(TabWidth(i), available);
+            if (x > 0 && x + w > available) {
+                ++rows;
+                x = 0;
+            }
+            rects[static_cast<std::size_t>(i)] = QRect(x, 0, w, 0);
+            row[static_cast<std::size_t>(i)] = rows - 1;
+            x += w;
+        }
+        const int selectedRow = current >= 0 && current < captions.size()
+                                    ? row[static_cast<std::size_t>(current)]
+                                    : rows - 1;
+        const int height = RowHeight();
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            // The rows turn round so that the selected one is the last.
+            const int shown = (row[i] - selectedRow - 1 + 2 * rows) % std::max(1, rows);
+            rects[i].setTop(shown * height);
+            rects[i].setHeight(height);
+        }
+        // The tabs of a row but the last one share out the width that is left.
+        for (int r = 0; r < rows && rows > 1; ++r) {
+            std::vector<std::size_t> members;
+            int used = 0;
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                if (row[i] == r) {
+                    members.push_back(i);
+                    used += rects[i].width();
+                }
+            }
+            const int spare = available - used;
+            int shift = 0;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                QRect& rect = rects[members[k]];
+                const int extra =
+                    spare * static_cast<int>(k + 1) / static_cast<int>(members.size()) -
+                    spare * static_cast<int>(k) / static_cast<int>(members.size());
+                rect.moveLeft(rect.left() + shift);
+                rect.setWidth(rect.width() + extra);
+                shift += extra;
             }
         }
-    });
+        if (rowCount != nullptr) {
+            *rowCount = rows;
+        }
+        return rects;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const std::vector<QRect> rects = Layout();
+        for (int i = 0; i < captions.size(); ++i) {
+            if (i == current) {
+                continue;
+            }
+            QStyleOptionTab option = OptionOf(i);
+            option.rect = rects[static_cast<std::size_t>(i)];
+            style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+        }
+        // The selected tab last, over its neighbours.
+        if (current >= 0 && current < captions.size()) {
+            QStyleOptionTab option = OptionOf(current);
+            option.rect = rects[static_cast<std::size_t>(current)];
+            style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const std::vector<QRect> rects = Layout();
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (rects[i].contains(event->position().toPoint()) && clicked) {
+                clicked(static_cast<int>(i));
+                return;
+            }
+        }
+        QWidget::mousePressEvent(event);
+    }
+};
+
+TabRows* Tabs(void* widget) {
+    return static_cast<TabRows*>(W(widget));
+}
+
+}  // namespace
+
+TTabBar::TTabBar(TContainer* parent) : TControl(new TabRows(ParentWidget(parent))) {
+    Tabs(m_widget)->clicked = [this](int index) { Choose(index); };
 }
 std::int32_t TTabBar::AddTab(const std::string& caption) {
-    auto* bar = static_cast<QTabBar*>(W(m_widget));
-    const QSignalBlocker block(bar);
-    return bar->addTab(Q(caption));
+    TabRows* tabs = Tabs(m_widget);
+    tabs->captions.push_back(Q(caption));
+    if (tabs->current < 0) {
+        tabs->current = 0;
+    }
+    tabs->update();
+    return static_cast<std::int32_t>(tabs->captions.size()) - 1;
 }
 std::int32_t TTabBar::Count() const {
-    return static_cast<QTabBar*>(W(m_widget))->count();
+    return static_cast<std::int32_t>(Tabs(m_widget)->captions.size());
 }
 std::string TTabBar::Caption(std::int32_t index) const {
-    return U(static_cast<QTabBar*>(W(m_widget))->tabText(index));
+    const TabRows* tabs = Tabs(m_widget);
+    return index >= 0 && index < tabs->captions.size() ? U(tabs->captions[index]) : std::string();
 }
 void TTabBar::SetIndex(std::int32_t index) {
-    auto* bar = static_cast<QTabBar*>(W(m_widget));
-    const QSignalBlocker block(bar);
-    bar->setCurrentIndex(index);
+    TabRows* tabs = Tabs(m_widget);
+    if (index >= 0 && index < tabs->captions.size()) {
+        tabs->current = index;
+        tabs->update();
+    }
 }
 std::int32_t TTabBar::Index() const {
-    return static_cast<QTabBar*>(W(m_widget))->currentIndex();
+    return Tabs(m_widget)->current;
 }
 void TTabBar::Choose(std::int32_t index) {
     SetIndex(index);
@@ -784,7 +1025,37 @@ void TTabBar::Choose(std::int32_t index) {
     }
 }
 std::int32_t TTabBar::TabHeight() const {
-    return static_cast<QTabBar*>(W(m_widget))->sizeHint().height();
+    return RowCount() * Tabs(m_widget)->RowHeight();
+}
+std::int32_t TTabBar::RowCount() const {
+    int rows = 0;
+    Tabs(m_widget)->Layout(&rows);
+    return rows;
+}
+void TTabBar::TabRect(std::int32_t index, std::int32_t& left, std::int32_t& top,
+                      std::int32_t& width, std::int32_t& height) const {
+    const std::vector<QRect> rects = Tabs(m_widget)->Layout();
+    const QRect rect = index >= 0 && static_cast<std::size_t>(index) < rects.size()
+                           ? rects[static_cast<std::size_t>(index)]
+                           : QRect();
+    left = rect.left();
+    top = rect.top();
+    width = rect.width();
+    height = rect.height();
+}
+
+TScrollBox::TScrollBox(TContainer* parent)
+    : TContainer(static_cast<void*>(new QScrollArea(ParentWidget(parent)))) {
+    auto* area = static_cast<QScrollArea*>(W(m_widget));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(false);
+    area->setWidget(new QWidget());
+}
+void TScrollBox::SetContentSize(std::int32_t width, std::int32_t height) {
+    static_cast<QScrollArea*>(W(m_widget))->widget()->resize(width, height);
+}
+std::int32_t TScrollBox::ScrollBarWidth() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -839,6 +1110,28 @@ void TImage::SetPicture(std::int32_t width, std::int32_t height,
 bool TImage::HasPicture() const {
     return !static_cast<QLabel*>(W(m_widget))->pixmap().isNull();
 }
+void TImage::SetStandardIcon(TStandardIcon icon) {
+    auto* label = static_cast<QLabel*>(W(m_widget));
+    QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+    switch (icon) {
+        case TStandardIcon::kNone:
+            label->setPixmap(QPixmap());
+            return;
+        case TStandardIcon::kWarning:
+            which = QStyle::SP_MessageBoxWarning;
+            break;
+        case TStandardIcon::kError:
+            which = QStyle::SP_MessageBoxCritical;
+            break;
+        case TStandardIcon::kInformation:
+            which = QStyle::SP_MessageBoxInformation;
+            break;
+        case TStandardIcon::kQuestion:
+            which = QStyle::SP_MessageBoxQuestion;
+            break;
+    }
+    label->setPixmap(label->style()->standardIcon(which, nullptr, label).pixmap(label->size()));
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -858,12 +1151,19 @@ std::int32_t TForm::ShowModal() {
     dialog->result_ = mrNone;
     dialog->closing_ = false;
     dialog->modal_ = true;
+    // The form sizes itself before it shows, so that it is placed at its final size.
+    if (onShow) {
+        onShow();
+    }
+    if (dialog->closing_) {
+        // Ended while it made itself ready.
+        dialog->modal_ = false;
+        return dialog->result_ == mrNone ? mrCancel : dialog->result_;
+    }
+    dialog->Place();
     if (g_driver) {
         dialog->setModal(true);
         dialog->show();
-        if (onShow) {
-            onShow();
-        }
         QApplication::processEvents();
         g_driver(*this);
         if (dialog->result_ == mrNone) {
@@ -871,11 +1171,6 @@ std::int32_t TForm::ShowModal() {
         }
         dialog->hide();
     } else {
-        if (onShow) {
-            QObject::connect(dialog, &QDialog::finished, [] {});
-            QMetaObject::invokeMethod(
-                dialog, [this] { onShow(); }, Qt::QueuedConnection);
-        }
         dialog->exec();
         if (dialog->result_ == mrNone) {
             dialog->result_ = mrCancel;
@@ -883,6 +1178,35 @@ std::int32_t TForm::ShowModal() {
     }
     dialog->modal_ = false;
     return dialog->result_;
+}
+
+void TForm::SetPosition(TPosition position) {
+    D(m_widget)->position_ = position;
+}
+
+void TForm::SetOwnerWindow(void* nativeWidget) {
+    D(m_widget)->ownerWindow_ = W(nativeWidget);
+}
+
+void TForm::FrameRect(std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                      std::int32_t& height) const {
+    const QRect frame = W(m_widget)->frameGeometry();
+    left = frame.left();
+    top = frame.top();
+    width = frame.width();
+    height = frame.height();
+}
+
+std::int32_t TForm::MaxClientHeight() const {
+    const Dialog* dialog = D(m_widget);
+    const QMargins frame = dialog->FrameMargins();
+    QWidget* owner = dialog->ownerWindow_.data();
+    return WorkAreaOf(owner != nullptr ? owner : QApplication::activeWindow()).height() -
+           frame.top() - frame.bottom();
+}
+
+void TForm::SetStayOnTop(bool onTop) {
+    W(m_widget)->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 bool TForm::IsModal() const {
@@ -933,6 +1257,20 @@ bool TForm::SaveImage(const std::string& path) {
 
 void SetModalDriver(std::function<void(TForm&)> driver) {
     g_driver = std::move(driver);
+}
+
+void WorkArea(void* nativeWidget, std::int32_t& left, std::int32_t& top, std::int32_t& width,
+              std::int32_t& height) {
+    const QRect area = WorkAreaOf(nativeWidget != nullptr ? W(nativeWidget) : nullptr);
+    left = area.left();
+    top = area.top();
+    width = area.width();
+    height = area.height();
+}
+
+void SetWorkAreaForTests(std::int32_t left, std::int32_t top, std::int32_t width,
+                         std::int32_t height) {
+    g_testWorkArea = width > 0 && height > 0 ? QRect(left, top, width, height) : QRect();
 }
 
 void PlaceNativeWidget(void* nativeWidget, TContainer* parent, std::int32_t left, std::int32_t top,

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::forms {
@@ -251,6 +254,138 @@ TEST_F(FormsTest, TheColourDialogDriverAnswersAndKeepsAtMostSixteenCustomColours
     EXPECT_EQ(color, 0x00112233u);
     EXPECT_EQ(custom.size(), 16u);
     SetColorDialogDriver(nullptr);
+}
+
+// A form that sizes itself when it shows is placed at its final size: centred on its owner
+// (or the screen), and moved back inside the work area where the centre would push it out.
+TEST_F(FormsTest, AFormIsCentredOnItsOwnerAtItsFinalSizeInsideTheWorkArea) {
+    SetWorkAreaForTests(0, 0, 1024, 768);
+    struct Case {
+        const char* what;
+        TForm::TPosition position;
+        QRect owner;  // empty: none
+        int centreX;  // where the frame's centre would go, before the work area has its say
+        int centreY;
+    };
+    const Case cases[] = {
+        {"on the owner", TForm::TPosition::kOwnerCenter, QRect(100, 100, 600, 400), 400, 300},
+        {"owner at the right edge", TForm::TPosition::kOwnerCenter, QRect(800, 500, 200, 200), 900,
+         600},
+        {"owner off the top left", TForm::TPosition::kOwnerCenter, QRect(-400, -300, 300, 200),
+         -250, -200},
+        {"no owner: the screen", TForm::TPosition::kOwnerCenter, QRect(), 512, 384},
+        {"on the screen", TForm::TPosition::kScreenCenter, QRect(100, 100, 600, 400), 512, 384},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.setGeometry(c.owner);
+        TForm form;
+        // Small until it shows, as the dialogs are.
+        form.SetClientSize(100, 50);
+        form.SetPosition(c.position);
+        form.SetOwnerWindow(c.owner.isEmpty() ? nullptr : &owner);
+        form.onShow = [&form] { form.SetClientSize(300, 200); };
+        std::int32_t left = -1;
+        std::int32_t top = -1;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        SetModalDriver([&](TForm& shown) {
+            shown.FrameRect(left, top, width, height);
+            shown.EndModal(mrOk);
+        });
+        form.ShowModal();
+        // The frame around the 300 x 200 client area.
+        const std::int32_t frameX = width - 300;
+        const std::int32_t frameY = height - 200;
+        EXPECT_GE(frameX, 0) << c.what;
+        EXPECT_GE(frameY, 0) << c.what;
+        EXPECT_NEAR(left, std::clamp(c.centreX - width / 2, 0, 1024 - width), 1) << c.what;
+        EXPECT_NEAR(top, std::clamp(c.centreY - height / 2, 0, 768 - height), 1) << c.what;
+    }
+    SetWorkAreaForTests(0, 0, 0, 0);
+}
+
+// A form that ends while it makes itself ready never runs.
+TEST_F(FormsTest, AFormEndedInItsShowHandlerReturnsAtOnce) {
+    TForm form;
+    form.onShow = [&form] { form.EndModal(mrYes); };
+    EXPECT_EQ(form.ShowModal(), mrYes);
+    EXPECT_FALSE(form.IsModal());
+}
+
+// Tabs wider than the bar take more rows; the selected tab's row is the one next to the page,
+// and every tab keeps its whole caption.
+TEST_F(FormsTest, TabsTakeAsManyRowsAsTheWidthNeedsWithTheSelectedRowLast) {
+    TForm form;
+    TTabBar tabs(&form);
+    const char* captions[] = {
+        "General",      "E-mails and contacts", "Files",   "Favorites and history",
+        "Integrations", "Index update",         "Advanced"};
+    for (const char* caption : captions) {
+        tabs.AddTab(caption);
+    }
+    tabs.SetBounds(0, 0, 2000, 10);
+    EXPECT_EQ(tabs.RowCount(), 1);
+    const std::int32_t rowHeight = tabs.TabHeight();
+    tabs.SetBounds(0, 0, 360, 10);
+    ASSERT_GE(tabs.RowCount(), 2);
+    EXPECT_EQ(tabs.TabHeight(), tabs.RowCount() * rowHeight);
+    QFontMetrics metrics(static_cast<QWidget*>(tabs.NativeWidget())->font());
+    for (std::int32_t selected : {0, 6}) {
+        tabs.SetIndex(selected);
+        std::int32_t l = 0, t = 0, w = 0, h = 0;
+        tabs.TabRect(selected, l, t, w, h);
+        EXPECT_EQ(t, tabs.TabHeight() - rowHeight) << selected;
+        for (std::int32_t i = 0; i < tabs.Count(); ++i) {
+            tabs.TabRect(i, l, t, w, h);
+            EXPECT_GE(l, 0);
+            EXPECT_LE(l + w, 360) << captions[i];
+            EXPECT_GT(w, metrics.horizontalAdvance(QString::fromUtf8(captions[i]))) << captions[i];
+        }
+    }
+    // A click on a tab of another row selects it.
+    int changes = 0;
+    tabs.onChange = [&] { ++changes; };
+    std::int32_t l = 0, t = 0, w = 0, h = 0;
+    tabs.TabRect(0, l, t, w, h);
+    const QPointF inside(l + w / 2.0, t + h / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(static_cast<QWidget*>(tabs.NativeWidget()), &press);
+    EXPECT_EQ(tabs.Index(), 0);
+    EXPECT_EQ(changes, 1);
+}
+
+// A label too narrow for its text ends it in an ellipsis (or loses its middle), the text kept.
+TEST_F(FormsTest, ALabelTooNarrowEndsInAnEllipsis) {
+    TForm form;
+    const std::string path = "/home/someone/a/rather/long/folder/name/ZoderizEderer/";
+    TLabel label(&form, path);
+    label.SetBounds(0, 0, 2000, 20);
+    label.SetEllipsis(TLabel::TEllipsis::kPath);
+    EXPECT_EQ(label.ShownText(), path);
+    label.SetBounds(0, 0, 120, 20);
+    EXPECT_NE(label.ShownText(), path);
+    EXPECT_NE(label.ShownText().find("\xe2\x80\xa6"), std::string::npos);
+    EXPECT_EQ(label.ShownText().substr(0, 1), "/");
+    EXPECT_EQ(label.Text(), path);
+    label.SetEllipsis(TLabel::TEllipsis::kNone);
+    EXPECT_EQ(label.ShownText(), path);
+}
+
+// A scroll box holds what is put in it and scrolls it.
+TEST_F(FormsTest, AScrollBoxHoldsItsChildren) {
+    TForm form;
+    TScrollBox box(&form);
+    box.SetBounds(0, 0, 200, 100);
+    box.SetContentSize(400, 600);
+    TContainer inner(&form);
+    inner.SetParent(&box);
+    inner.SetBounds(10, 10, 380, 580);
+    auto* area = static_cast<QWidget*>(box.NativeWidget());
+    EXPECT_TRUE(area->isAncestorOf(static_cast<QWidget*>(inner.NativeWidget())));
+    EXPECT_GT(TScrollBox::ScrollBarWidth(), 0);
+    inner.SetParent(&form);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ struct TAboutTexts {
     std::string version;
     std::string url;
     std::int32_t helpContext = 0;
+    // The window the box is centred on (its native widget); null: the active window.
+    void* owner = nullptr;
 };
 
 // The legal text shown: the rights notice (or the default one), the additional notice after an

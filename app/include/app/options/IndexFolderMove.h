@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Forms.h"
+
 namespace App {
 
 // What the move reports and where a test may stop it.
@@ -23,6 +25,33 @@ struct TIndexFolderMoveHooks {
     std::function<void(const std::string& message)> showError;
     // The free bytes on the destination's file system (statvfs when empty).
     std::function<std::int64_t(const std::string& folder)> freeSpace;
+    // Each file as the copy reaches it: the share of the data copied so far, in percent.
+    std::function<void(std::int32_t percent, const std::string& file)> progress;
+    // The copy runs in the move window (the program's start); off: without a window.
+    bool window = false;
+};
+
+// The window of the move: a progress bar and the file being copied; the move starts at the
+// timer's first tick once the window shows, and the window closes itself when it ends.
+class TMoveIndexFolderFrm : public platform::forms::TForm {
+public:
+    using TProgress = std::function<void(std::int32_t percent, const std::string& file)>;
+    TMoveIndexFolderFrm(const std::string& source, const std::string& destination);
+    // The move itself, reporting through the progress given; true when it succeeded.
+    std::function<bool(const TProgress&)> onMove;
+    bool Moved() const { return m_moved; }
+
+    platform::forms::TProgressBar ProgressBar;
+    platform::forms::TLabel ProgressLabel;
+    platform::forms::TLabel FilesLabel;
+    platform::forms::TTimer StartTimer;
+
+private:
+    void StartTimerTimer();
+
+    bool m_started = false;
+    bool m_moved = false;
+    bool m_done = false;
 };
 
 // The validation of a chosen folder: an absolute path whose every component is a valid file

@@ -23,8 +23,9 @@ toolkit::TOptionPageClass OptionPageClassOf(std::int32_t page);
 // (its clean-up and crawl queued, the queue left as it is). While the main window runs the
 // dialog its handler goes first (it resumes indexing paused by the user and takes its options
 // snapshot again, so that OK does not redo what the link started).
-// kWholeIndex: the advanced page's rebuild (a full clean-up, the queue resumed).
-enum class TRefreshLink { kEmails, kContacts, kFavorites, kHistory, kWholeIndex };
+// kFiles: the files page's (its clean-up, every file type); kWholeIndex: the advanced page's
+// rebuild (a full clean-up, the queue resumed).
+enum class TRefreshLink { kEmails, kContacts, kFavorites, kHistory, kFiles, kWholeIndex };
 void SetRefreshLinkHandler(std::function<void(TRefreshLink)> handler);
 void RefreshLinkClicked(TRefreshLink link);
 

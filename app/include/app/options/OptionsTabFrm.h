@@ -29,6 +29,8 @@ public:
     platform::forms::TTabBar& Tabs() { return m_tabs; }
     platform::forms::TButton& OkButton() { return m_ok; }
     platform::forms::TButton& CancelButton() { return m_cancel; }
+    // The box the pages scroll in (null when they fit the screen).
+    platform::forms::TScrollBox* ScrollBox() { return m_scrollBox.get(); }
     // Checks every loaded page (last to first; the first refusal stops and shows its page),
     // then saves them and closes the dialog with OK. False when a page refused.
     bool ApplyOptions();
@@ -54,6 +56,8 @@ private:
     platform::forms::TButton m_ok;
     platform::forms::TButton m_cancel;
     std::vector<std::unique_ptr<toolkit::IOptionPage>> m_pages;
+    // Holds the page panel when the pages are taller than the screen allows.
+    std::unique_ptr<platform::forms::TScrollBox> m_scrollBox;
 };
 
 // The dialog as the main window opens it: a branded header above the tabs, the logo at its
@@ -94,11 +98,29 @@ TActiveOptionsTabFrm::TPicture LoadBrandedPicture(const std::string& name);
 // The confirmation dialog's kinds and buttons.
 enum class TDialogType { kWarning, kError, kInformation, kConfirmation, kCustom };
 enum class TDialogButtons { kYesNo, kOk, kOther };
+// The confirmation window: the icon of its type, the wrapped message, the do-not-show-again box
+// (shown where the caller keeps its answer) and Yes and No, or OK.
+class TConfirmationFrm : public platform::forms::TForm {
+public:
+    TConfirmationFrm(const std::string& message, TDialogType type, TDialogButtons buttons,
+                     const std::string& caption, const std::string& checkBoxText, bool askAgainBox);
+    platform::forms::TImage DlgIcon;
+    platform::forms::TLabel MsgLbl;
+    platform::forms::TCheckBox DontAskBox;
+    platform::forms::TButton YesBtn;
+    platform::forms::TButton NoBtn;
+    platform::forms::TButton OkBtn;
+};
+
 // The modal result (mrYes, mrNo, mrOk; mrCancel when the buttons are not shown); the flag
-// becomes the check box's state (false when no dialog was shown).
+// becomes the check box's state (false when no dialog was shown). Centred on the screen, above
+// the other windows, with the icon of its type.
 std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
                                  TDialogButtons buttons, const std::string& caption,
                                  const std::string& checkBoxText, bool& dontShowAgain);
+// The same without the do-not-show-again box, for a question whose answer nothing keeps.
+std::int32_t ShowConfirmationDlg(const std::string& message, TDialogType type,
+                                 TDialogButtons buttons, const std::string& caption = {});
 // While ShowRefreshNowWarning is on: says the results follow once the options close.
 void ShowRefreshNowNotice();
 

@@ -104,6 +104,9 @@ public:
     void BeforeShow() override;
     void ApplySettings() override;
     bool CanLeave() override;
+    // At least the option page's own size, so that it shows whole.
+    std::int32_t DesignWidth() const override;
+    std::int32_t DesignHeight() const override;
     TOptionBaseFrm& OptionPage() { return *m_page; }
 
 private:

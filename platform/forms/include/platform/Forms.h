@@ -94,6 +94,12 @@ public:
     void SetHandCursor(bool hand);
     // The height the text needs at the label's width.
     std::int32_t TextHeight() const;
+    // A one-line text wider than the label ends in an ellipsis (kEnd), or loses its middle
+    // (kPath: a path keeps its start and its last folder); Text() stays the whole text.
+    enum class TEllipsis { kNone, kEnd, kPath };
+    void SetEllipsis(TEllipsis ellipsis);
+    // The text as drawn (tests).
+    std::string ShownText() const;
     std::function<void()> onClick;
     std::function<void(bool inside)> onHover;
     // A click as the user's hand makes it (tests); nothing while disabled.
@@ -148,6 +154,9 @@ public:
     explicit TListView(TContainer* parent);
     void SetColumns(const std::vector<std::pair<std::string, std::int32_t>>& columns);
     void SetColumnWidth(std::int32_t column, std::int32_t width);
+    std::int32_t ColumnWidth(std::int32_t column) const;
+    // The width the columns have without a horizontal scroll bar (a vertical one left room).
+    std::int32_t ColumnSpace() const;
     void Clear();
     std::int32_t AddRow(const std::vector<std::string>& cells);
     void InsertRow(std::int32_t index, const std::vector<std::string>& cells);
@@ -185,6 +194,8 @@ public:
     void Choose(std::int32_t index);
 };
 
+// Tabs in as many rows as the bar's width needs (the row of the selected tab next to the page
+// below, as multi-line tab controls show them).
 class TTabBar : public TControl {
 public:
     explicit TTabBar(TContainer* parent);
@@ -197,8 +208,22 @@ public:
     std::function<void()> onChange;
     // A click on a tab (tests): onChange follows.
     void Choose(std::int32_t index);
-    // The height of the tab row.
+    // The height of the tab rows at the bar's width.
     std::int32_t TabHeight() const;
+    std::int32_t RowCount() const;
+    // Where a tab is drawn, in the bar (tests).
+    void TabRect(std::int32_t index, std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                 std::int32_t& height) const;
+};
+
+// A borderless box that scrolls its content (its children) when it is smaller than them.
+class TScrollBox : public TContainer {
+public:
+    explicit TScrollBox(TContainer* parent);
+    // The size of the content area that scrolls.
+    void SetContentSize(std::int32_t width, std::int32_t height);
+    // The width of a vertical scroll bar.
+    static std::int32_t ScrollBarWidth();
 };
 
 class TProgressBar : public TControl {
@@ -226,6 +251,9 @@ public:
     void SetPicture(std::int32_t width, std::int32_t height,
                     const std::vector<std::uint32_t>& argb);
     bool HasPicture() const;
+    // One of the desktop's message icons, at the picture's size.
+    enum class TStandardIcon { kNone, kWarning, kError, kInformation, kQuestion };
+    void SetStandardIcon(TStandardIcon icon);
 };
 
 // A colour swatch: a rectangle filled with its colour and framed in its line colour (the
@@ -288,6 +316,19 @@ public:
     // The result set so far (mrNone while it runs).
     std::int32_t ModalResult() const;
     void SetModalResult(std::int32_t result);
+    // Where the form shows: centred on its owner (the window given, else the active window,
+    // else the screen), or on the screen; either way kept inside the screen's work area.
+    enum class TPosition { kOwnerCenter, kScreenCenter };
+    void SetPosition(TPosition position);
+    // The owner window (its native widget); null: the active window when the form shows.
+    void SetOwnerWindow(void* nativeWidget);
+    // The frame's place on the screen (the title bar included).
+    void FrameRect(std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                   std::int32_t& height) const;
+    // The highest client area whose frame fits the work area.
+    std::int32_t MaxClientHeight() const;
+    // Kept above the other windows while shown.
+    void SetStayOnTop(bool onTop);
     // Asked before the window closes (its close button, Escape): false keeps it open.
     std::function<bool()> onCloseQuery;
     std::function<void()> onShow;
@@ -305,6 +346,13 @@ public:
 // acts on the form and ends it (a form the driver leaves running ends with mrCancel). Forms
 // opened from inside the driver come to it as well.
 void SetModalDriver(std::function<void(TForm&)> driver);
+
+// The work area of the screen a window shows on (the screen less its panels).
+void WorkArea(void* nativeWidget, std::int32_t& left, std::int32_t& top, std::int32_t& width,
+              std::int32_t& height);
+// A test's screen: the work area every form keeps inside (width 0: the real screens').
+void SetWorkAreaForTests(std::int32_t left, std::int32_t top, std::int32_t width,
+                         std::int32_t height);
 
 // The hourglass cursor while it lives.
 class TBusyCursor {
