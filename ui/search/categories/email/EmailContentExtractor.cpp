@@ -3,12 +3,19 @@
 #include <charconv>
 #include <cstdio>
 
+#include "Zem/FileHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
 #include "platform/Locale.h"
+#include "platform/ShellIcons.h"
 #include "platform/Utf16.h"
+#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionWatchdog.h"
+#include "readers/extractors/DocumentFileInfo.h"
+#include "readers/extractors/StreamHelpers.h"
+#include "search/WebPageActions.h"
 #include "search/categories/email/EmailSearchFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/MboxEmailCommander.h"
@@ -87,8 +94,8 @@ std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
         const char* mimeType;
         bool text;
     };
-    // Shown as they are; text files as text. Anything else (programs, archives, office
-    // documents) has no quick preview here.
+    // Shown as they are; text files as text. Documents go through the conversion library
+    // (AppendOtherAttachment); anything else (programs, archives) has no quick preview.
     static const TKind kinds[] = {
         {".htm", "text/html", false},   {".html", "text/html", false},
         {".gif", "image/gif", false},   {".jpg", "image/jpeg", false},
@@ -282,12 +289,95 @@ std::string AttachmentFolder() {
     }
 }
 
+std::string LowerExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    return vcl::AsciiLowerCase(path.substr(dot));
+}
+
+// A document the conversion library reads, converted to HTML in a temporary file and appended;
+// the copy-protected page for a document that forbids copying, the error page when the
+// conversion fails. The temporary file is deleted in every case.
+void AppendConvertedDocument(vcl::TStream& stream, const std::string& path,
+                             const std::string& contentType, const IPreviewCancelCheck& cancel,
+                             std::string& mimeType) {
+    std::string htmlFile;
+    bool converted = false;
+    Zem::TZemStringValueMap properties(false);
+    try {
+        htmlFile = Zem::CreateUniqueTempFile("", ".htm");
+        {
+            vcl::TFileStream source(path, vcl::fmOpenRead);
+            vcl::TFileStream html(htmlFile, vcl::fmOpenReadWrite);
+            Readers::TStreamInterface sourceStream(source);
+            Readers::TStreamInterface htmlStream(html);
+            bool stop = cancel.IsCancelled();
+            Readers::TConversionBudget budget(&stop, Readers::ConfiguredConversionTimeout());
+            const platform::HRESULT result = Readers::GetConversionTools().Convert(
+                platform::Utf8ToUtf16(contentType), sourceStream.Get(), nullptr, htmlStream.Get(),
+                &properties, &stop);
+            converted = !budget.End() && (result == platform::S_OK || result == platform::S_FALSE);
+        }
+    } catch (const std::exception&) {
+        converted = false;
+    }
+    std::string value;
+    if (!converted) {
+        WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+    } else if (properties.TryGetValue("IsCopyProtected", value) && value == "True") {
+        WritePage(stream, StatusPage("A quick preview is not available because the selected "
+                                     "file is protected against copying."));
+    } else if (CopyFileToStream(htmlFile, stream)) {
+        mimeType = "text/html";
+    } else {
+        WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+    }
+    if (!htmlFile.empty()) {
+        std::remove(htmlFile.c_str());
+    }
+}
+
+// The content of an attachment's file that the table of shown types does not name: a file of
+// an extension indexed as text, unless the system takes it for an "application/" type; a
+// document through the conversion library. False when there is nothing to show.
+bool AppendOtherAttachment(vcl::TStream& stream, const std::string& path,
+                           std::int32_t indexedContent, std::int32_t extensionMode,
+                           const IPreviewCancelCheck& cancel, std::string& mimeType,
+                           std::uint32_t& flag) {
+    if (extensionMode == 1) {
+        if (indexedContent != 3) {
+            flag = 0;
+        }
+        const std::string type = platform::GetFileMimeType(path, false);
+        if (vcl::AsciiLowerCase(type).rfind("application/", 0) == 0) {
+            return false;
+        }
+        if (CopyFileToStream(path, stream)) {
+            mimeType = type.empty() ? "text/plain" : type;
+        } else {
+            WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+        }
+        return true;
+    }
+    const std::unique_ptr<Readers::TZemFileInfo> info =
+        Readers::CreateFileInfo(LowerExtension(path));
+    const auto* document = dynamic_cast<const Readers::TZemFileInfoDocument*>(info.get());
+    if (document == nullptr || document->GetMimeType().empty()) {
+        return false;
+    }
+    AppendConvertedDocument(stream, path, document->GetMimeType(), cancel, mimeType);
+    return true;
+}
+
 // The attachment content block of a file written out (none for an empty path): the flag, the
 // content when it has a quick preview, and the no-quick-preview page when nothing else was
 // written.
 TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& path,
-                                     std::int32_t indexedContent, const IPreviewCancelCheck& cancel,
-                                     std::string& mimeType) {
+                                     std::int32_t indexedContent, std::int32_t extensionMode,
+                                     const IPreviewCancelCheck& cancel, std::string& mimeType) {
     TPreviewStatus status = kPreviewFailed;
     const std::int64_t flagAt = stream.GetPosition();
     std::uint32_t flag = kAttachmentBlockFlag;
@@ -309,8 +399,16 @@ TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& pa
                 WritePage(stream,
                           StatusPage("An error occurred while previewing the selected file."));
             }
-            status = kPreviewShown;
             written = true;
+        } else {
+            written = AppendOtherAttachment(stream, path, indexedContent, extensionMode, cancel,
+                                            mimeType, flag);
+        }
+        if (cancel.IsCancelled()) {
+            return status;
+        }
+        if (written) {
+            status = kPreviewShown;
         }
     }
     const std::int64_t end = stream.GetPosition();
@@ -323,6 +421,16 @@ TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& pa
         status = kPreviewShown;
     }
     return status;
+}
+
+// The indexing mode of the attachment's extension, read on the UI thread.
+std::int32_t AttachmentExtensionMode(TEmailViewItem& item) {
+    const std::string extension = vcl::AsciiLowerCase(item.AttachmentExtension());
+    if (extension.size() < 2 || extension[0] != '.') {
+        return 0;
+    }
+    TSearchEnvironment* environment = EnvironmentOfItem(item);
+    return environment != nullptr ? environment->ExtensionIndexingMode(extension) : 0;
 }
 
 }  // namespace
@@ -346,6 +454,7 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     }
     if (m_attachment) {
         m_folder = AttachmentFolder();
+        m_extensionMode = AttachmentExtensionMode(item);
     }
 }
 
@@ -368,7 +477,7 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
             }
         }
     }
-    return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
+    return AppendAttachmentBlock(stream, path, m_indexedContent, m_extensionMode, cancel, mimeType);
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
@@ -524,6 +633,7 @@ TOutlookEmailViewItemContentExtractor::TOutlookEmailViewItemContentExtractor(TEm
     }
     if (m_attachment) {
         m_folder = AttachmentFolder();
+        m_extensionMode = AttachmentExtensionMode(item);
     }
 }
 
@@ -542,7 +652,8 @@ TPreviewStatus TOutlookEmailViewItemContentExtractor::ExtractContent(
     }
     if (m_attachment) {
         const std::string path = SaveOutlookAttachment(*found.attachment, *found.content, m_folder);
-        return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
+        return AppendAttachmentBlock(stream, path, m_indexedContent, m_extensionMode, cancel,
+                                     mimeType);
     }
     std::string page;
     try {
