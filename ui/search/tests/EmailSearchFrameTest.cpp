@@ -989,28 +989,46 @@ TEST_F(MboxDocumentAttachmentTest, DocumentAttachmentsArePreviewedThroughTheConv
     SearchNow("@EmailType=\"3\"");
     struct TCase {
         const char* name;
+        const char* asText;  // the extension the settings index as text
         const char* mimeType;
         std::vector<std::string> present;
+        std::vector<std::string> absent;
     };
+    const std::string noPreview = "quick preview of the selected file is not available";
     const TCase cases[] = {
-        {"logbook.doc", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}},
-        {"logbook.pdf", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}},
+        {"logbook.doc", "", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}, {noPreview}},
+        {"logbook.pdf", "", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}, {noPreview}},
+        // Converted, but its text may not be copied: the page that says so.
+        {"sealed.pdf", "", "text/html", {"protected against copying"}, {"foghorn", noPreview}},
         // Converted in vain: the error page, never the raw bytes.
-        {"damaged.doc", "text/html", {"An error occurred while previewing"}},
+        {"damaged.doc",
+         "",
+         "text/html",
+         {"An error occurred while previewing"},
+         {"this is not a word document", noPreview}},
+        // Indexed as text: shown as the type the system gives it, unless that is an
+        // application's type.
+        {"tides.tex", ".tex", "text/x-tex", {"High water at noon."}, {noPreview}},
+        {"tides.json", ".json", "text/html", {noPreview}, {"high water"}},
+        {"tides.json", "", "text/html", {noPreview}, {"high water"}},
     };
     for (const TCase& c : cases) {
+        environment.asTextExtension = c.asText;
         TEmailViewItem* item = Find(c.name);
         ASSERT_NE(item, nullptr) << c.name << " in " << ::testing::PrintToString(Subjects());
         std::string mimeType;
         const std::string block = ExtractPreview(*item, mimeType, true);
         EXPECT_EQ(mimeType, c.mimeType) << c.name;
         ASSERT_GE(block.size(), 4u) << c.name;
-        EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4)) << c.name;
+        if (*c.asText == '\0') {
+            EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4)) << c.name;
+        }
         for (const std::string& text : c.present) {
             EXPECT_NE(block.find(text), std::string::npos) << c.name << ": " << text;
         }
-        EXPECT_EQ(block.find("quick preview"), std::string::npos) << c.name;
-        EXPECT_EQ(block.find("this is not a word document"), std::string::npos) << c.name;
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(block.find(text), std::string::npos) << c.name << ": " << text;
+        }
     }
     EXPECT_EQ(LeftConversions(), std::vector<std::string>());
 }

@@ -1,7 +1,9 @@
 #include "search/categories/email/EmailContentExtractor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 #include "Zem/FileHelpers.h"
 #include "Zem/TempFilesClerk.h"
@@ -298,6 +300,61 @@ std::string LowerExtension(const std::string& path) {
     return vcl::AsciiLowerCase(path.substr(dot));
 }
 
+// A stream that takes what is written and keeps nothing.
+class TDiscardStream : public vcl::TStream {
+public:
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void*, std::int32_t count) override {
+        m_position += count;
+        m_size = std::max(m_size, m_position);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
+        const std::int64_t base = origin == vcl::TSeekOrigin::soBeginning ? 0
+                                  : origin == vcl::TSeekOrigin::soCurrent ? m_position
+                                                                          : m_size;
+        m_position = std::max<std::int64_t>(0, base + offset);
+        return m_position;
+    }
+
+private:
+    std::int64_t m_position = 0;
+    std::int64_t m_size = 0;
+};
+
+enum class TConversion { Done, Failed, Protected };
+
+// One conversion of the document on the conversion binding, within the configured time; the
+// HTML form into htmlFile (none: the text form alone, thrown away).
+TConversion ConvertDocument(const std::string& path, const std::string& contentType,
+                            const std::string& htmlFile, const IPreviewCancelCheck& cancel,
+                            bool& timedOut) {
+    Zem::TZemStringValueMap properties(false);
+    vcl::TFileStream source(path, vcl::fmOpenRead);
+    Readers::TStreamInterface sourceStream(source);
+    std::unique_ptr<vcl::TStream> output;
+    if (htmlFile.empty()) {
+        output = std::make_unique<TDiscardStream>();
+    } else {
+        output = std::make_unique<vcl::TFileStream>(htmlFile, vcl::fmOpenReadWrite);
+    }
+    Readers::TStreamInterface outputStream(*output);
+    bool stop = cancel.IsCancelled();
+    Readers::TConversionBudget budget(&stop, Readers::ConfiguredConversionTimeout());
+    const platform::HRESULT result = Readers::GetConversionTools().Convert(
+        platform::Utf8ToUtf16(contentType), sourceStream.Get(),
+        htmlFile.empty() ? outputStream.Get() : nullptr,
+        htmlFile.empty() ? nullptr : outputStream.Get(), &properties, &stop);
+    timedOut = budget.End();
+    if (timedOut || (result != platform::S_OK && result != platform::S_FALSE)) {
+        return TConversion::Failed;
+    }
+    std::string value;
+    return properties.TryGetValue("IsCopyProtected", value) && value == "True"
+               ? TConversion::Protected
+               : TConversion::Done;
+}
+
 // A document the conversion library reads, converted to HTML in a temporary file and appended;
 // the copy-protected page for a document that forbids copying, the error page when the
 // conversion fails. The temporary file is deleted in every case.
@@ -305,32 +362,25 @@ void AppendConvertedDocument(vcl::TStream& stream, const std::string& path,
                              const std::string& contentType, const IPreviewCancelCheck& cancel,
                              std::string& mimeType) {
     std::string htmlFile;
-    bool converted = false;
-    Zem::TZemStringValueMap properties(false);
+    TConversion outcome = TConversion::Failed;
     try {
         htmlFile = Zem::CreateUniqueTempFile("", ".htm");
-        {
-            vcl::TFileStream source(path, vcl::fmOpenRead);
-            vcl::TFileStream html(htmlFile, vcl::fmOpenReadWrite);
-            Readers::TStreamInterface sourceStream(source);
-            Readers::TStreamInterface htmlStream(html);
-            bool stop = cancel.IsCancelled();
-            Readers::TConversionBudget budget(&stop, Readers::ConfiguredConversionTimeout());
-            const platform::HRESULT result = Readers::GetConversionTools().Convert(
-                platform::Utf8ToUtf16(contentType), sourceStream.Get(), nullptr, htmlStream.Get(),
-                &properties, &stop);
-            converted = !budget.End() && (result == platform::S_OK || result == platform::S_FALSE);
+        bool timedOut = false;
+        outcome = ConvertDocument(path, contentType, htmlFile, cancel, timedOut);
+        // The converters refuse the HTML form alone of a document that forbids copying: its
+        // text form (not kept) tells whether that was why.
+        if (outcome == TConversion::Failed && !timedOut && !cancel.IsCancelled() &&
+            ConvertDocument(path, contentType, std::string(), cancel, timedOut) ==
+                TConversion::Protected) {
+            outcome = TConversion::Protected;
         }
     } catch (const std::exception&) {
-        converted = false;
+        outcome = TConversion::Failed;
     }
-    std::string value;
-    if (!converted) {
-        WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
-    } else if (properties.TryGetValue("IsCopyProtected", value) && value == "True") {
+    if (outcome == TConversion::Protected) {
         WritePage(stream, StatusPage("A quick preview is not available because the selected "
                                      "file is protected against copying."));
-    } else if (CopyFileToStream(htmlFile, stream)) {
+    } else if (outcome == TConversion::Done && CopyFileToStream(htmlFile, stream)) {
         mimeType = "text/html";
     } else {
         WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
