@@ -22,16 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(IMapiStream& stream) {
-    std::string bytes;
-    char piece[256];
-    std::uint32_t read = 0;
-    while (stream.Read(piece, sizeof piece, &read) >= 0 && read > 0) {
-        bytes.append(piece, read);
-    }
-    return bytes;
-}
-
 std::string Trimmed(const vcl::TStringList& lines) {
     std::string text = lines.GetTextStr();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
