@@ -1,4 +1,5 @@
-# Disk buffers, the byte-stream scanner, window buffers and the compound-document reader.
+# Disk buffers, the byte-stream scanner, window buffers and the compound-document reader and
+# writer.
 target_sources(VrelFile170 PRIVATE
     src/BinaryStreamParser.cpp
     src/DiskBuffer.cpp
@@ -6,6 +7,7 @@ target_sources(VrelFile170 PRIVATE
     src/PropertyStorage.cpp
     src/RootStorage.cpp
     src/Storage.cpp
+    src/StorageWriter.cpp
     src/SubBinaryStreamBuf.cpp
     src/TempFile.cpp)
 # Property values are the generic library's variants; code pages go through the charsets.
@@ -24,6 +26,7 @@ target_sources(VrelFile_tests PRIVATE
     tests/PropertyStorageTest.cpp
     tests/RootStorageTest.cpp
     tests/StorageTest.cpp
+    tests/StorageWriterTest.cpp
     tests/SubBinaryStreamBufTest.cpp)
 target_link_libraries(VrelFile_tests PRIVATE platform_folders)
 # The fuzz target's reading, replayed over its committed crashers.

@@ -10,6 +10,11 @@ bool IMapiObject::GetLastError(HRESULT, std::string&, std::string&, std::uint32_
     return false;
 }
 
+HRESULT IMapiProp::GetPropList(std::vector<std::uint32_t>& tags) {
+    tags.clear();
+    return MAPI_E_NO_SUPPORT;
+}
+
 HRESULT TMapiMemoryStream::Read(void* data, std::uint32_t size, std::uint32_t* read) {
     const std::uint64_t left = m_position < m_bytes.size() ? m_bytes.size() - m_position : 0;
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, left));

@@ -6,6 +6,7 @@
 
 #include "mapi/CompressedRtf.h"
 #include "mapi/MapiBinding.h"
+#include "mapi/MsgOnStorage.h"
 #include "platform/MainLoop.h"
 
 namespace MailReaders {
@@ -205,18 +206,34 @@ HRESULT IMapiProvider::ThisThreadAdviseSink(const std::shared_ptr<IMapiAdviseSin
     return S_OK;
 }
 
+namespace {
+
+// The allocator and the session of messages on storage: nothing of their own to keep here.
+class TMsgMalloc : public IMapiMalloc {};
+class TMsgSession : public IMsgSessionObject {};
+
+}  // namespace
+
+std::shared_ptr<IMapiMalloc> IMapiProvider::GetDefaultMalloc() {
+    return std::make_shared<TMsgMalloc>();
+}
+
 HRESULT IMapiProvider::OpenIMsgSession(IMapiMalloc*, std::uint32_t,
                                        std::shared_ptr<IMsgSessionObject>& session) {
-    session.reset();
-    return E_NOTIMPL;
+    session = std::make_shared<TMsgSession>();
+    return S_OK;
 }
 
 void IMapiProvider::CloseIMsgSession(IMsgSessionObject*) {}
 
-HRESULT IMapiProvider::OpenIMsgOnIStg(IMsgSessionObject*, IMapiMalloc*, IMapiStorage*,
-                                      std::uint32_t, std::shared_ptr<IMapiMessage>& message) {
+HRESULT IMapiProvider::OpenIMsgOnIStg(IMsgSessionObject* session, IMapiMalloc*,
+                                      IMapiStorage* storage, std::uint32_t flags,
+                                      std::shared_ptr<IMapiMessage>& message) {
     message.reset();
-    return E_NOTIMPL;
+    if (session == nullptr) {
+        return MAPI_E_INVALID_PARAMETER;
+    }
+    return OpenMessageOnStorage(storage, flags, message);
 }
 
 }  // namespace MailReaders

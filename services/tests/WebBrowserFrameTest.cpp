@@ -128,6 +128,8 @@ TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
     TWebBrowserFrm frame;
     frame.OnGetKeyWords = [](std::vector<std::string>& words) { words = {"note", "=pad"}; };
     frame.OnHighlight = [](bool& allow) { allow = false; };
+    // Steps from the top: the page is not scrolled to its first keyword first.
+    frame.OnAutoScrollToKeyword = [](bool& allow) { allow = false; };
     Show(frame, "<p>note notebook pad padding keynote</p>");
     auto step = [&](bool backward) {
         std::string selected;
@@ -171,6 +173,46 @@ TEST_F(WebBrowserFrameTest, KeywordSteppingWrapsAndFindKeywordHonoursExact) {
     });
     ASSERT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
     EXPECT_TRUE(found);  // at the start of a longer word
+}
+
+TEST_F(WebBrowserFrameTest, ACompletePageScrollsToItsFirstKeywordWhenTheHostAllows) {
+    // Far below the fold, the second occurrence further still; "shiplamp" holds no word start.
+    const std::string page =
+        "<body style='margin:0'><div style='height:3000px'>top shiplamp</div>"
+        "<p id=first>the lamp</p><div style='height:3000px'></div><p>lamp again</p></body>";
+    struct TCase {
+        bool highlight;
+        bool scroll;
+    };
+    for (const TCase c : {TCase{true, true}, TCase{false, true}, TCase{true, false}}) {
+        TWebBrowserFrm frame;
+        frame.Browser().View().Resize(400, 200);
+        frame.Browser().View().Show();
+        frame.OnGetKeyWords = [](std::vector<std::string>& words) { words = {"lamp"}; };
+        frame.OnHighlight = [&](bool& allow) { allow = c.highlight; };
+        frame.OnAutoScrollToKeyword = [&](bool& allow) { allow = c.scroll; };
+        Show(frame, page);
+        // Scripts run in order: once this one answers, the frame's own have run.
+        EXPECT_EQ(Eval(frame, "String(document.querySelectorAll('span[data-kw]').length)"),
+                  c.highlight ? "2" : "0");
+        const std::string atTop = Eval(frame,
+                                       "String(Math.abs(document.getElementById('first')"
+                                       ".getBoundingClientRect().top) < 40)");
+        const std::string selected = Eval(frame, "String(document.getSelection())");
+        if (c.scroll) {
+            EXPECT_NE(Eval(frame, "String(window.scrollY)"), "0") << c.highlight;
+            EXPECT_EQ(atTop, "true") << c.highlight;  // the hit at the top of the view
+            EXPECT_EQ(selected, "lamp") << c.highlight;
+            // The steps go on from the first occurrence.
+            bool done = false;
+            frame.FindNextKeyword([&](bool) { done = true; });
+            ASSERT_TRUE(platform::RunWebEventsUntil([&] { return done; }, kWait));
+            EXPECT_EQ(Eval(frame, "String(window.__keywordFind.index)"), "1");
+        } else {
+            EXPECT_EQ(Eval(frame, "String(window.scrollY)"), "0");
+            EXPECT_EQ(selected, "");
+        }
+    }
 }
 
 TEST_F(WebBrowserFrameTest, RightClicksGoToTheFrameUnlessTheBrowsersMenuIsAsked) {

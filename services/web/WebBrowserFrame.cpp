@@ -458,12 +458,29 @@ void TWebBrowserFrm::ShowMessageText(const std::string& text) {
     LoadHtml(page);
 }
 
-void TWebBrowserFrm::Highlight() {
-    bool allow = true;
-    if (OnHighlight) {
-        OnHighlight(allow);
+namespace {
+
+void SplitMarked(const std::vector<std::string>& given, std::vector<std::string>& words,
+                 std::vector<bool>& marked) {
+    for (const std::string& word : given) {
+        const bool isMarked = !word.empty() && word[0] == '=';
+        words.push_back(isMarked ? word.substr(1) : word);
+        marked.push_back(isMarked);
     }
-    if (!allow || !OnGetKeyWords) {
+}
+
+}  // namespace
+
+void TWebBrowserFrm::Highlight() {
+    bool highlight = true;
+    if (OnHighlight) {
+        OnHighlight(highlight);
+    }
+    bool scroll = true;
+    if (OnAutoScrollToKeyword) {
+        OnAutoScrollToKeyword(scroll);
+    }
+    if ((!highlight && !scroll) || !OnGetKeyWords) {
         return;
     }
     std::vector<std::string> words;
@@ -474,6 +491,19 @@ void TWebBrowserFrm::Highlight() {
     if (words.empty()) {
         return;
     }
+    if (highlight) {
+        HighlightAll(words);
+    }
+    if (scroll) {
+        // After the marks (scripts run in order): the first occurrence, selected and in view.
+        std::vector<std::string> plain;
+        std::vector<bool> marked;
+        SplitMarked(words, plain, marked);
+        Step(plain, marked, false, false, {});
+    }
+}
+
+void TWebBrowserFrm::HighlightAll(const std::vector<std::string>& words) {
     std::vector<std::uint32_t> colours;
     if (OnGetHighlightColors) {
         OnGetHighlightColors(colours);
@@ -533,19 +563,6 @@ void TWebBrowserFrm::Step(const std::vector<std::string>& words, const std::vect
         }
     });
 }
-
-namespace {
-
-void SplitMarked(const std::vector<std::string>& given, std::vector<std::string>& words,
-                 std::vector<bool>& marked) {
-    for (const std::string& word : given) {
-        const bool isMarked = !word.empty() && word[0] == '=';
-        words.push_back(isMarked ? word.substr(1) : word);
-        marked.push_back(isMarked);
-    }
-}
-
-}  // namespace
 
 void TWebBrowserFrm::FindNextKeyword(std::function<void(bool)> done) {
     std::vector<std::string> given;

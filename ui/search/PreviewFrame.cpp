@@ -26,8 +26,7 @@ public:
     explicit TWebPreviewBrowser(bool allowActiveContent) : m_frame(allowActiveContent) {}
     IKeywordHighlight* KeywordHighlight() override { return this; }
     void SetHighlightHandlers(TColorsHandler colors, TKeywordsHandler keywords,
-                              TSwitchHandler highlight, TSwitchHandler) override {
-        // The browser frame has no automatic scrolling to the first hit: that switch is not used.
+                              TSwitchHandler highlight, TSwitchHandler autoScroll) override {
         m_frame.OnGetHighlightColors = [colors](std::vector<std::uint32_t>& out) {
             out.clear();
             if (colors) {
@@ -49,6 +48,9 @@ public:
             }
         };
         m_frame.OnHighlight = [highlight](bool& allow) { allow = !highlight || highlight(); };
+        m_frame.OnAutoScrollToKeyword = [autoScroll](bool& allow) {
+            allow = !autoScroll || autoScroll();
+        };
     }
     void ApplyHighlight() override {
         // The page is shown again: the browser frame highlights a page once it is complete.

@@ -16,16 +16,6 @@
 namespace MailReaders::testing {
 namespace {
 
-std::string ReadAll(IMapiStream& stream) {
-    std::string bytes;
-    char piece[64];
-    std::uint32_t read = 0;
-    while (stream.Read(piece, sizeof piece, &read) >= 0 && read > 0) {
-        bytes.append(piece, read);
-    }
-    return bytes;
-}
-
 class AttachmentsTest : public MapiLoggedOnTest {
 protected:
     void SetUp() override {

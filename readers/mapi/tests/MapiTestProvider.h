@@ -18,6 +18,17 @@ namespace MailReaders::testing {
 using fixture::TFixtureProvider;
 using fixture::TFixtureSession;
 
+// What a stream holds from its position on.
+inline std::string ReadAll(IMapiStream& stream) {
+    std::string bytes;
+    char piece[64];
+    std::uint32_t read = 0;
+    while (stream.Read(piece, sizeof piece, &read) >= 0 && read > 0) {
+        bytes.append(piece, read);
+    }
+    return bytes;
+}
+
 // A registry store of the test's own, optionally with a configured Outlook of one version.
 class ScratchRegistry {
 public:

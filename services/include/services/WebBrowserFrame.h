@@ -99,6 +99,9 @@ public:
     std::function<void(std::vector<std::string>& words)> OnGetKeyWords;
     std::function<void(std::vector<std::uint32_t>& colours)> OnGetHighlightColors;
     std::function<void(bool& allow)> OnHighlight;
+    // Whether a complete page is scrolled to the first occurrence of the keywords, which is
+    // selected (allow starts true); the keyword steps below go on from there.
+    std::function<void(bool& allow)> OnAutoScrollToKeyword;
     // The browser's own context menu instead of the frame's (false after creation); without it a
     // right click goes to OnContextPopup, which shows the host's menu (handled) or none.
     bool ShowBrowserPopup = false;
@@ -133,7 +136,9 @@ public:
 
 private:
     void DoNavigate(const std::string& url);
+    // On a complete page: highlights the keywords and scrolls to the first, as the host allows.
     void Highlight();
+    void HighlightAll(const std::vector<std::string>& words);
     void Step(const std::vector<std::string>& words, const std::vector<bool>& marked, bool exact,
               bool backward, std::function<void(bool)> done);
 

@@ -625,9 +625,11 @@ TEST(MailComposeTest, AMailAddressOpensThroughTheDesktopsHandler) {
 // "../../notes.txt", "chart.png" and an attached message with "reef.txt".
 class MboxCommanderTest : public EmailSearchFrameTest {
 protected:
+    // The message appended to the Inbox, under testdata/.
+    virtual const char* AppendedMessage() const { return "thunderbird-inline/lighthouse.mbox"; }
     void PrepareProfile() override {
         const std::string inbox = m_profile + "Mail/Local Folders/Inbox";
-        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/thunderbird-inline/lighthouse.mbox",
+        std::ifstream in(std::string(VREL_TESTDATA_DIR) + "/" + AppendedMessage(),
                          std::ios::binary);
         std::ofstream out(inbox, std::ios::binary | std::ios::app);
         out << in.rdbuf();
@@ -957,6 +959,78 @@ TEST_F(MboxCommanderTest, AMessageNoLongerAtItsPlaceIsNotOpened) {
     EXPECT_EQ(Run(notes, 1007), "");
     std::string mimeType;
     EXPECT_NE(ExtractPreview(notes, mimeType).find("quick preview"), std::string::npos);
+}
+
+// The inbox with one more message (tools/testdata/thunderbird/make-documents.sh): a Word
+// 97-2003 document and a PDF made by LibreOffice from the same text, and "damaged.doc", plain
+// bytes under a Word name.
+class MboxDocumentAttachmentTest : public MboxCommanderTest {
+protected:
+    const char* AppendedMessage() const override {
+        return "thunderbird-documents/keeper-documents.mbox";
+    }
+    // The conversion outputs left in the temporary folder.
+    static std::vector<std::string> LeftConversions() {
+        std::vector<std::string> left;
+        const std::string folder = Zem::GetTempFolder();
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 8 && name.substr(4) == ".htm") {
+                left.push_back(name);
+            }
+        }
+        return left;
+    }
+};
+
+TEST_F(MboxDocumentAttachmentTest, DocumentAttachmentsArePreviewedThroughTheConverters) {
+    MakeFrame();
+    SearchNow("@EmailType=\"3\"");
+    struct TCase {
+        const char* name;
+        const char* asText;  // the extension the settings index as text
+        const char* mimeType;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string noPreview = "quick preview of the selected file is not available";
+    const TCase cases[] = {
+        {"logbook.doc", "", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}, {noPreview}},
+        {"logbook.pdf", "", "text/html", {"foghorn sounded twice", "Keeper Morwenna"}, {noPreview}},
+        // Converted, but its text may not be copied: the page that says so.
+        {"sealed.pdf", "", "text/html", {"protected against copying"}, {"foghorn", noPreview}},
+        // Converted in vain: the error page, never the raw bytes.
+        {"damaged.doc",
+         "",
+         "text/html",
+         {"An error occurred while previewing"},
+         {"this is not a word document", noPreview}},
+        // Indexed as text: shown as the type the system gives it, unless that is an
+        // application's type.
+        {"tides.tex", ".tex", "text/x-tex", {"High water at noon."}, {noPreview}},
+        {"tides.json", ".json", "text/html", {noPreview}, {"high water"}},
+        {"tides.json", "", "text/html", {noPreview}, {"high water"}},
+    };
+    for (const TCase& c : cases) {
+        environment.asTextExtension = c.asText;
+        TEmailViewItem* item = Find(c.name);
+        ASSERT_NE(item, nullptr) << c.name << " in " << ::testing::PrintToString(Subjects());
+        std::string mimeType;
+        const std::string block = ExtractPreview(*item, mimeType, true);
+        EXPECT_EQ(mimeType, c.mimeType) << c.name;
+        ASSERT_GE(block.size(), 4u) << c.name;
+        if (*c.asText == '\0') {
+            EXPECT_EQ(block.substr(0, 4), std::string("\x01\0\0\0", 4)) << c.name;
+        }
+        for (const std::string& text : c.present) {
+            EXPECT_NE(block.find(text), std::string::npos) << c.name << ": " << text;
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(block.find(text), std::string::npos) << c.name << ": " << text;
+        }
+    }
+    EXPECT_EQ(LeftConversions(), std::vector<std::string>());
 }
 
 TEST(OutlookExpressDataTest, TheStoredFieldsAreSplitWithALengthPrefixedBody) {

@@ -18,6 +18,8 @@
 #include "gui/Screen.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiBinding.h"
+#include "mapi/MsgOnStorage.h"
+#include "mapi/fixture/MapiFixture.h"
 #include "platform/RegistryStore.h"
 #include "search/ShellOpen.h"
 #include "search/categories/email/EmailContentExtractor.h"
@@ -25,7 +27,9 @@
 #include "search/categories/email/EmailSearchFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/OutlookMessages.h"
+#include "search/categories/email/SaveMessage.h"
 #include "vcl/Stream.h"
+#include "vcl/Strings.h"
 
 namespace search::email {
 namespace {
@@ -122,8 +126,8 @@ TEST_F(OutlookEmailTest, OnlyWhatTheMessagingLayerCarriesOutIsOffered) {
     };
     // Showing, answering, printing and deleting a message need the mail program itself.
     const TCase cases[] = {
-        {"Budget review", {1003, 1006}},  {"Forecast", {}},
-        {"figures.txt", {1, 1007, 1009}}, {"Inner note", {1003, 1006}},
+        {"Budget review", {1003, 1006, 1007}}, {"Forecast", {1007}},
+        {"figures.txt", {1, 1007, 1009}},      {"Inner note", {1003, 1006, 1007}},
         {"deep.txt", {1, 1007, 1009}},
     };
     for (const TCase& c : cases) {
@@ -169,6 +173,113 @@ TEST_F(OutlookEmailTest, AttachmentsAreWrittenToFreshFoldersAndOpened) {
     // Without a messaging provider nothing is written.
     MailReaders::SetMapiProvider(nullptr);
     EXPECT_EQ(Run(figures, 1007), "");
+    MailReaders::SetMapiProvider(&m_provider);
+}
+
+// A message file read again through the messaging layer's own message-on-storage functions.
+std::unique_ptr<MailReaders::TZemMapiMessageMail> OpenMessageFile(const std::string& path) {
+    std::shared_ptr<MailReaders::IMapiStorage> storage;
+    std::shared_ptr<MailReaders::IMsgSessionObject> session;
+    std::shared_ptr<MailReaders::IMapiMessage> message;
+    if (MailReaders::StgOpenStorage(path, MailReaders::STGM_READ, storage) < 0 ||
+        MailReaders::OpenIMsgSession(nullptr, 0, session) < 0 ||
+        MailReaders::OpenIMsgOnIStg(session.get(), nullptr, storage.get(), 0, message) < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<MailReaders::TZemMapiMessage> opened =
+        MailReaders::TZemMapiMessage::Create(MailReaders::motMailMessage, nullptr, message);
+    return std::unique_ptr<MailReaders::TZemMapiMessageMail>(
+        static_cast<MailReaders::TZemMapiMessageMail*>(opened.release()));
+}
+
+std::string BodyText(MailReaders::TZemMapiMessage& message) {
+    vcl::TStringList lines;
+    message.GetBodyText(lines);
+    std::string text = lines.GetTextStr();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST_F(OutlookEmailTest, AMessageIsSavedAsAMessageFileThatOpensAgainWithItsContents) {
+    CrawlAndList();
+    const std::string saved = Run(Listed("Budget review"), 1007);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(fs::path(saved).filename(), "Budget review.msg");
+    EXPECT_NE(fs::path(saved).parent_path().filename().string().find("AttachmentsTemp"),
+              std::string::npos)
+        << saved;
+    std::unique_ptr<MailReaders::TZemMapiMessageMail> mail = OpenMessageFile(saved);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->Subject(), "Budget review");
+    EXPECT_EQ(mail->GetSender().Name, "Ann Archer");
+    EXPECT_EQ(mail->GetSender().EmailAddress, "ann@example.org");
+    ASSERT_EQ(mail->GetRecipients().GetCount(), 1);
+    EXPECT_EQ(mail->GetRecipients().GetRecipient(0)->DisplayName, "Dana Dale");
+    // The body from the RTF the message carries (whose "\b0 " takes its blank).
+    EXPECT_EQ(BodyText(*mail), "Please review the budgetfigures.");
+    MailReaders::TZemAttachments& attachments = mail->GetAttachments();
+    ASSERT_EQ(attachments.GetCount(), 2);
+    std::shared_ptr<MailReaders::IMapiStream> content;
+    ASSERT_NE(FindOutlookFileAttachment(*mail, "AB01", content), nullptr);
+    std::string data;
+    ASSERT_TRUE(ReadMapiStream(*content, 1024, data));
+    EXPECT_EQ(data, "spreadsheet numbers");
+    MailReaders::TZemAttachment* inner = attachments.FindByRecordKey("AA01");
+    ASSERT_NE(inner, nullptr);
+    MailReaders::TZemAttachmentContent opened = inner->Open();
+    ASSERT_NE(opened.Message, nullptr);
+    EXPECT_EQ(opened.Message->Subject(), "Inner note");
+    EXPECT_EQ(BodyText(*opened.Message), "innermost thoughts");  // kept inside attachments
+
+    // The file leaves out the excluded properties of the message itself.
+    Message("0021").Set(MailReaders::PR_BODY, std::string("plain copy"));
+    Message("0021").Set(0x0FF40003, std::int32_t(3));  // PR_ACCESS
+    const std::string again = Run(Listed("Budget review"), 1007);
+    std::unique_ptr<MailReaders::TZemMapiMessageMail> reread = OpenMessageFile(again);
+    ASSERT_NE(reread, nullptr);
+    MailReaders::TMapiRow values;
+    reread->GetInterface()->GetProps({MailReaders::PR_BODY, 0x0FF40003}, 0, values);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(MailReaders::PROP_TYPE(values[0].tag), MailReaders::PT_ERROR);
+    EXPECT_EQ(MailReaders::PROP_TYPE(values[1].tag), MailReaders::PT_ERROR);
+
+    // An attached message is saved the same way.
+    std::unique_ptr<MailReaders::TZemMapiMessageMail> note =
+        OpenMessageFile(Run(Listed("Inner note"), 1007));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Subject(), "Inner note");
+    EXPECT_EQ(note->GetAttachments().GetCount(), 1);
+}
+
+TEST_F(OutlookEmailTest, SavingAMessageReportsTheStepThatFailed) {
+    CrawlAndList();
+    auto message = std::make_shared<MailReaders::fixture::TFixtureMessage>();
+    message->Set(MailReaders::PR_SUBJECT, std::string("lost"));
+    struct TCase {
+        bool provider;
+        std::string path;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {true, m_root + "no-such-folder/lost.msg",
+         "Error occured while creating compound file ($80030003)"},
+        // The messaging entry points answer "not installed" without a provider.
+        {false, m_root + "lost.msg", "Error occured while opening IMsg Session ($80004001)"},
+    };
+    for (const TCase& c : cases) {
+        MailReaders::SetMapiProvider(c.provider ? &m_provider : nullptr);
+        try {
+            SaveMessageAsMsg(*message, c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const ESaveMessageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+    // The commander answers an empty path instead.
+    MailReaders::SetMapiProvider(nullptr);
+    EXPECT_EQ(Run(Listed("Budget review"), 1007), "");
     MailReaders::SetMapiProvider(&m_provider);
 }
 

@@ -78,8 +78,9 @@ public:
     // the thread set with SetNotificationLoop, or at once when it set none.
     virtual HRESULT ThisThreadAdviseSink(const std::shared_ptr<IMapiAdviseSink>& sink,
                                          std::shared_ptr<IMapiAdviseSink>& wrapped);
-    // The message-on-storage functions of a message export: not part of this layer.
-    virtual std::shared_ptr<IMapiMalloc> GetDefaultMalloc() { return nullptr; }
+    // The message-on-storage functions of a message export: this layer's own messages on a
+    // compound file (MsgOnStorage.h) unless a provider gives its own.
+    virtual std::shared_ptr<IMapiMalloc> GetDefaultMalloc();
     virtual HRESULT OpenIMsgSession(IMapiMalloc* malloc, std::uint32_t flags,
                                     std::shared_ptr<IMsgSessionObject>& session);
     virtual void CloseIMsgSession(IMsgSessionObject* session);

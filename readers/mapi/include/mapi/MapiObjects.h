@@ -185,6 +185,9 @@ public:
     // (which the program never asks for) creates one.
     virtual HRESULT GetIDsFromNames(const std::vector<TMapiPropName>& names, std::uint32_t flags,
                                     std::vector<std::uint32_t>& tags) = 0;
+    // The tags of every property the object holds (property streams included);
+    // MAPI_E_NO_SUPPORT from an object that cannot list them.
+    virtual HRESULT GetPropList(std::vector<std::uint32_t>& tags);
 };
 
 // One notification of a store.

@@ -1,14 +1,23 @@
 #include "search/categories/email/EmailContentExtractor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
+#include "Zem/FileHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
 #include "platform/Locale.h"
+#include "platform/ShellIcons.h"
 #include "platform/Utf16.h"
+#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionWatchdog.h"
+#include "readers/extractors/DocumentFileInfo.h"
+#include "readers/extractors/StreamHelpers.h"
+#include "search/WebPageActions.h"
 #include "search/categories/email/EmailSearchFrame.h"
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/MboxEmailCommander.h"
@@ -87,8 +96,8 @@ std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
         const char* mimeType;
         bool text;
     };
-    // Shown as they are; text files as text. Anything else (programs, archives, office
-    // documents) has no quick preview here.
+    // Shown as they are; text files as text. Documents go through the conversion library
+    // (AppendOtherAttachment); anything else (programs, archives) has no quick preview.
     static const TKind kinds[] = {
         {".htm", "text/html", false},   {".html", "text/html", false},
         {".gif", "image/gif", false},   {".jpg", "image/jpeg", false},
@@ -282,12 +291,143 @@ std::string AttachmentFolder() {
     }
 }
 
+std::string LowerExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    return vcl::AsciiLowerCase(path.substr(dot));
+}
+
+// A stream that takes what is written and keeps nothing.
+class TDiscardStream : public vcl::TStream {
+public:
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+    std::int32_t Write(const void*, std::int32_t count) override {
+        m_position += count;
+        m_size = std::max(m_size, m_position);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
+        const std::int64_t base = origin == vcl::TSeekOrigin::soBeginning ? 0
+                                  : origin == vcl::TSeekOrigin::soCurrent ? m_position
+                                                                          : m_size;
+        m_position = std::max<std::int64_t>(0, base + offset);
+        return m_position;
+    }
+
+private:
+    std::int64_t m_position = 0;
+    std::int64_t m_size = 0;
+};
+
+enum class TConversion { Done, Failed, Protected };
+
+// One conversion of the document on the conversion binding, within the configured time; the
+// HTML form into htmlFile (none: the text form alone, thrown away).
+TConversion ConvertDocument(const std::string& path, const std::string& contentType,
+                            const std::string& htmlFile, const IPreviewCancelCheck& cancel,
+                            bool& timedOut) {
+    Zem::TZemStringValueMap properties(false);
+    vcl::TFileStream source(path, vcl::fmOpenRead);
+    Readers::TStreamInterface sourceStream(source);
+    std::unique_ptr<vcl::TStream> output;
+    if (htmlFile.empty()) {
+        output = std::make_unique<TDiscardStream>();
+    } else {
+        output = std::make_unique<vcl::TFileStream>(htmlFile, vcl::fmOpenReadWrite);
+    }
+    Readers::TStreamInterface outputStream(*output);
+    bool stop = cancel.IsCancelled();
+    Readers::TConversionBudget budget(&stop, Readers::ConfiguredConversionTimeout());
+    const platform::HRESULT result = Readers::GetConversionTools().Convert(
+        platform::Utf8ToUtf16(contentType), sourceStream.Get(),
+        htmlFile.empty() ? outputStream.Get() : nullptr,
+        htmlFile.empty() ? nullptr : outputStream.Get(), &properties, &stop);
+    timedOut = budget.End();
+    if (timedOut || (result != platform::S_OK && result != platform::S_FALSE)) {
+        return TConversion::Failed;
+    }
+    std::string value;
+    return properties.TryGetValue("IsCopyProtected", value) && value == "True"
+               ? TConversion::Protected
+               : TConversion::Done;
+}
+
+// A document the conversion library reads, converted to HTML in a temporary file and appended;
+// the copy-protected page for a document that forbids copying, the error page when the
+// conversion fails. The temporary file is deleted in every case.
+void AppendConvertedDocument(vcl::TStream& stream, const std::string& path,
+                             const std::string& contentType, const IPreviewCancelCheck& cancel,
+                             std::string& mimeType) {
+    std::string htmlFile;
+    TConversion outcome = TConversion::Failed;
+    try {
+        htmlFile = Zem::CreateUniqueTempFile("", ".htm");
+        bool timedOut = false;
+        outcome = ConvertDocument(path, contentType, htmlFile, cancel, timedOut);
+        // The converters refuse the HTML form alone of a document that forbids copying: its
+        // text form (not kept) tells whether that was why.
+        if (outcome == TConversion::Failed && !timedOut && !cancel.IsCancelled() &&
+            ConvertDocument(path, contentType, std::string(), cancel, timedOut) ==
+                TConversion::Protected) {
+            outcome = TConversion::Protected;
+        }
+    } catch (const std::exception&) {
+        outcome = TConversion::Failed;
+    }
+    if (outcome == TConversion::Protected) {
+        WritePage(stream, StatusPage("A quick preview is not available because the selected "
+                                     "file is protected against copying."));
+    } else if (outcome == TConversion::Done && CopyFileToStream(htmlFile, stream)) {
+        mimeType = "text/html";
+    } else {
+        WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+    }
+    if (!htmlFile.empty()) {
+        std::remove(htmlFile.c_str());
+    }
+}
+
+// The content of an attachment's file that the table of shown types does not name: a file of
+// an extension indexed as text, unless the system takes it for an "application/" type; a
+// document through the conversion library. False when there is nothing to show.
+bool AppendOtherAttachment(vcl::TStream& stream, const std::string& path,
+                           std::int32_t indexedContent, std::int32_t extensionMode,
+                           const IPreviewCancelCheck& cancel, std::string& mimeType,
+                           std::uint32_t& flag) {
+    if (extensionMode == 1) {
+        if (indexedContent != 3) {
+            flag = 0;
+        }
+        const std::string type = platform::GetFileMimeType(path, false);
+        if (vcl::AsciiLowerCase(type).rfind("application/", 0) == 0) {
+            return false;
+        }
+        if (CopyFileToStream(path, stream)) {
+            mimeType = type.empty() ? "text/plain" : type;
+        } else {
+            WritePage(stream, StatusPage("An error occurred while previewing the selected file."));
+        }
+        return true;
+    }
+    const std::unique_ptr<Readers::TZemFileInfo> info =
+        Readers::CreateFileInfo(LowerExtension(path));
+    const auto* document = dynamic_cast<const Readers::TZemFileInfoDocument*>(info.get());
+    if (document == nullptr || document->GetMimeType().empty()) {
+        return false;
+    }
+    AppendConvertedDocument(stream, path, document->GetMimeType(), cancel, mimeType);
+    return true;
+}
+
 // The attachment content block of a file written out (none for an empty path): the flag, the
 // content when it has a quick preview, and the no-quick-preview page when nothing else was
 // written.
 TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& path,
-                                     std::int32_t indexedContent, const IPreviewCancelCheck& cancel,
-                                     std::string& mimeType) {
+                                     std::int32_t indexedContent, std::int32_t extensionMode,
+                                     const IPreviewCancelCheck& cancel, std::string& mimeType) {
     TPreviewStatus status = kPreviewFailed;
     const std::int64_t flagAt = stream.GetPosition();
     std::uint32_t flag = kAttachmentBlockFlag;
@@ -309,8 +449,16 @@ TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& pa
                 WritePage(stream,
                           StatusPage("An error occurred while previewing the selected file."));
             }
-            status = kPreviewShown;
             written = true;
+        } else {
+            written = AppendOtherAttachment(stream, path, indexedContent, extensionMode, cancel,
+                                            mimeType, flag);
+        }
+        if (cancel.IsCancelled()) {
+            return status;
+        }
+        if (written) {
+            status = kPreviewShown;
         }
     }
     const std::int64_t end = stream.GetPosition();
@@ -323,6 +471,16 @@ TPreviewStatus AppendAttachmentBlock(vcl::TStream& stream, const std::string& pa
         status = kPreviewShown;
     }
     return status;
+}
+
+// The indexing mode of the attachment's extension, read on the UI thread.
+std::int32_t AttachmentExtensionMode(TEmailViewItem& item) {
+    const std::string extension = vcl::AsciiLowerCase(item.AttachmentExtension());
+    if (extension.size() < 2 || extension[0] != '.') {
+        return 0;
+    }
+    TSearchEnvironment* environment = EnvironmentOfItem(item);
+    return environment != nullptr ? environment->ExtensionIndexingMode(extension) : 0;
 }
 
 }  // namespace
@@ -346,6 +504,7 @@ TMBOXEmailViewItemContentExtractor::TMBOXEmailViewItemContentExtractor(TEmailVie
     }
     if (m_attachment) {
         m_folder = AttachmentFolder();
+        m_extensionMode = AttachmentExtensionMode(item);
     }
 }
 
@@ -368,7 +527,7 @@ TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractAttachmentContent(
             }
         }
     }
-    return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
+    return AppendAttachmentBlock(stream, path, m_indexedContent, m_extensionMode, cancel, mimeType);
 }
 
 TPreviewStatus TMBOXEmailViewItemContentExtractor::ExtractContent(vcl::TStream& stream,
@@ -524,6 +683,7 @@ TOutlookEmailViewItemContentExtractor::TOutlookEmailViewItemContentExtractor(TEm
     }
     if (m_attachment) {
         m_folder = AttachmentFolder();
+        m_extensionMode = AttachmentExtensionMode(item);
     }
 }
 
@@ -542,7 +702,8 @@ TPreviewStatus TOutlookEmailViewItemContentExtractor::ExtractContent(
     }
     if (m_attachment) {
         const std::string path = SaveOutlookAttachment(*found.attachment, *found.content, m_folder);
-        return AppendAttachmentBlock(stream, path, m_indexedContent, cancel, mimeType);
+        return AppendAttachmentBlock(stream, path, m_indexedContent, m_extensionMode, cancel,
+                                     mimeType);
     }
     std::string page;
     try {

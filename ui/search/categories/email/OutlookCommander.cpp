@@ -3,6 +3,7 @@
 #include "search/ShellOpen.h"
 #include "search/categories/email/MboxEmailCommander.h"
 #include "search/categories/email/OutlookMessages.h"
+#include "search/categories/email/SaveMessage.h"
 
 namespace search::email {
 namespace {
@@ -30,8 +31,9 @@ bool TOutlookEmailViewItemCommander::CanExecute(std::int32_t actionId, const TAc
     const bool fileAttachment = item.IsAttachment() && !item.IsMessage();
     switch (actionId) {
         case kActionOpen:
-        case kActionSaveToTemp:
             return fileAttachment;
+        case kActionSaveToTemp:
+            return true;  // a message as a ".msg" file, an attachment as its own file
         case kActionOpenOneAttachment:
         case kActionSaveOneAttachment:
             return item.IsMessage() && item.HasAttachments();
@@ -78,10 +80,28 @@ std::string TOutlookEmailViewItemCommander::SaveItemToTemp() {
     ReadResultStoreID(item, storeID);
     const TThreadMapiSessionUse use;
     TOutlookResult found;
-    if (!OpenOutlookResult(item.URL(), storeID, true, found)) {
+    const bool fileAttachment = item.IsAttachment() && !item.IsMessage();
+    if (!OpenOutlookResult(item.URL(), storeID, fileAttachment, found)) {
         return std::string();
     }
-    return SaveOutlookAttachment(*found.attachment, *found.content, FreshAttachmentsFolder());
+    if (fileAttachment) {
+        return SaveOutlookAttachment(*found.attachment, *found.content, FreshAttachmentsFolder());
+    }
+    // A message, or an attached one: a message file named for its subject (with the extension
+    // of message files, as a dragged message is named).
+    try {
+        const std::string name = SafeAttachmentFileName(found.message->Subject() + ".msg");
+        const std::string folder = FreshAttachmentsFolder();
+        std::shared_ptr<MailReaders::IMapiMessage> message = found.message->GetInterface();
+        if (name.empty() || folder.empty() || message == nullptr) {
+            return std::string();
+        }
+        const std::string path = folder + "/" + name;
+        SaveMessageAsMsg(*message, path);
+        return path;
+    } catch (const std::exception&) {
+        return std::string();  // messaging and message-file errors alike
+    }
 }
 
 std::string TOutlookEmailViewItemCommander::SaveAttachmentToTemp(const std::string& key) {

@@ -41,8 +41,9 @@ std::string DecompressStoredText(const std::string& data);
 inline constexpr std::uint32_t kAttachmentBlockFlag = 1;
 inline constexpr std::int64_t kAttachmentFlagSize = 4;
 
-// The MIME type an attachment is shown as, by its extension ("text/html" for ".htm"), and
-// whether it is text; empty for a file that has no quick preview.
+// The MIME type an attachment is shown as it is, by its extension ("text/html" for ".htm"), and
+// whether it is text; empty for any other file (a document the conversion library reads is
+// shown converted to HTML; the rest has no quick preview).
 std::string AttachmentPreviewType(const std::string& fileName, bool& isText);
 
 class TEmailViewItem;
@@ -68,6 +69,8 @@ private:
     std::string m_separator;
     std::string m_eudoraAttachments;
     std::int32_t m_indexedContent = -1;
+    // The file-indexing mode of the attachment's extension (1: indexed as text).
+    std::int32_t m_extensionMode = 0;
     // A fresh temporary folder for the attachment's file, made on the UI thread.
     std::string m_folder;
 };
@@ -103,6 +106,8 @@ private:
     std::string m_location;
     std::string m_storeID;
     std::int32_t m_indexedContent = -1;
+    // The file-indexing mode of the attachment's extension (1: indexed as text).
+    std::int32_t m_extensionMode = 0;
     // A fresh temporary folder for the attachment's file, made on the UI thread.
     std::string m_folder;
 };

@@ -82,17 +82,17 @@ protected:
 
 // Outlook results reached through the messaging layer (which answers "not installed" where no
 // provider is present): attachments are written out to fresh temporary folders and opened with
-// the desktop's programs. Showing, replying to, forwarding, printing or deleting a message needs
-// the mail program's own object model, and writing a message to a file needs a
-// message-on-storage service; neither is on this system, so those actions are not offered.
-// Nothing is offered while Outlook is not set up.
+// the desktop's programs, and a message (or an attached one) is written as a ".msg" file.
+// Showing, replying to, forwarding, printing or deleting a message needs the mail program's own
+// object model, which is not on this system, so those actions are not offered. Nothing is
+// offered while Outlook is not set up.
 class TOutlookEmailViewItemCommander : public TEmailViewItemCommander {
 public:
     using TEmailViewItemCommander::TEmailViewItemCommander;
     bool CanExecute(std::int32_t actionId, const TActionArgs& args) override;
     void Execute(std::int32_t actionId, TActionResult& result, const TActionArgs& args) override;
-    // The attachment result's content in a fresh temporary folder; empty when it cannot be
-    // found or written.
+    // The attachment result's content, or the message result as a message file named for its
+    // subject, in a fresh temporary folder; empty when it cannot be found or written.
     std::string SaveItemToTemp();
     // The message's attachment of the record key in a fresh temporary folder; empty likewise.
     std::string SaveAttachmentToTemp(const std::string& key);
