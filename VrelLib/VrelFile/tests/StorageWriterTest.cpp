@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 
