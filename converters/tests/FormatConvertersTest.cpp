@@ -3,6 +3,9 @@
 // a device that records the events it receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <sstream>
 
 #include "ConverterExceptions.h"
@@ -120,6 +123,32 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& need
                                             << text;
         at = found + needle.size();
     }
+}
+
+// The words of a text (runs of letters and digits, any script), each once, in order; a
+// byte-order mark and the separators are none.
+std::set<std::string> Words(const std::string& text) {
+    std::set<std::string> words;
+    std::string word;
+    auto end = [&] {
+        if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+            end();
+            i += 2;
+        } else if (c >= 0x80 || std::isalnum(c)) {
+            word += static_cast<char>(c);
+        } else {
+            end();
+        }
+    }
+    end();
+    return words;
 }
 
 TEST(PDFConverterTest, TextInReadingOrderPageByPage) {
@@ -253,14 +282,14 @@ TEST(XLSConverterTest, OnePagePerSheetOneRowPerLine) {
     Vrel::SmartPtr<XLSConverter> converter(new XLSConverter("", 6));
     const std::string text = PlainText(*converter, Fixture("sheets.xls"));
     EXPECT_EQ(text,
-              "Harvest\r"
-              "Variety\tTrees\tWeight\t\r"
-              "Braeburn\t120\t3.14159\t\r"
-              "Γάλα\t7\t0.5\t2024-03-15\t\r"
-              "Gala\t\t2.25e-07\t\r"
-              "Costs\r"
-              "Ladders\t1999\t\r"
-              "Seedlings\t42.75\t\r");
+              "Harvest\r\n"
+              "Variety\tTrees\tWeight\t\r\n"
+              "Braeburn\t120\t3.14159\t\r\n"
+              "Γάλα\t7\t0.5\t2024-03-15\t\r\n"
+              "Gala\t\t2.25e-07\t\r\n"
+              "Costs\r\n"
+              "Ladders\t1999\t\r\n"
+              "Seedlings\t42.75\t\r\n");
     Vrel::SmartPtr<XLSConverter> precise(new XLSConverter("", 12));
     EXPECT_NE(PlainText(*precise, Fixture("sheets.xls")).find("\t3.14159265359\t"),
               std::string::npos);
@@ -328,9 +357,9 @@ TEST(XLSConverterTest, WorkbookDeclaringFarMoreCellsThanItsSizeIsRefused) {
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {
     Vrel::SmartPtr<WPConverter> converter(new WPConverter(""));
     const std::string text = PlainText(*converter, Fixture("report.wpd"));
-    ExpectInOrder(
-        text, {"Perfectly written heading\r", "The first paragraph names the lighthouse keeper.\r",
-               "quokka sightings.\r", "Page two holds the closing words.\r"});
+    ExpectInOrder(text, {"Perfectly written heading\r\n",
+                         "The first paragraph names the lighthouse keeper.\r\n",
+                         "quokka sightings.\r\n", "Page two holds the closing words.\r\n"});
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     const bool stop = false;
     Convert(*converter, Fixture("report.wpd"), *device, stop);
@@ -365,10 +394,15 @@ TEST(RTFConverterTest, ParagraphsAndInformationOfALibreOfficeDocument) {
     ExpectInOrder(text, {"Orchard report heading\r\n", "the harvest was larger than planned.",
                          "καλημέρα κόσμε", "здравствуй мир", "Braeburn", "Leftcolumnend",
                          "Rightcolumnend", "Third page words: the closing summary."});
+    EXPECT_EQ(Words(text), Words(Fixture("report.rtf.lo.txt")));
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     const bool stop = false;
     Convert(*converter, Fixture("report.rtf"), *device, stop);
-    EXPECT_NE(device->Log().find("[doc][p]{0:Orchard report heading\r\n}[/p][p]"),
+    // The heading is bold in 18 points; "harvest" alone is bold in its sentence.
+    EXPECT_NE(device->Log().find("[doc][p][f18]{1:Orchard report heading}[/f][/p]{0:\r}[p]"),
+              std::string::npos)
+        << device->Log();
+    EXPECT_NE(device->Log().find("{0:First page words: the }[/f][f12]{1:harvest}[/f][f12]{0: was"),
               std::string::npos)
         << device->Log();
     const DocumentInfo& info = *device->GetDocumentInfo();
@@ -377,6 +411,91 @@ TEST(RTFConverterTest, ParagraphsAndInformationOfALibreOfficeDocument) {
     EXPECT_EQ(info.Author(), u"Ada Tester");
     EXPECT_EQ(info.Field(DocumentInfo::SUBJECT).AsWString(), u"Converter fixtures");
     EXPECT_EQ(info.Field(DocumentInfo::KEYWORDS).AsWString(), u"apples pears");
+}
+
+// A picture's data (PNG and JPEG, each with its metafile copy) is no text: the words are those
+// LibreOffice reads from the same file, and the text stays as small as they are.
+TEST(RTFConverterTest, PicturesAreNotText) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const std::string text = PlainText(*converter, Fixture("pictures.rtf"));
+    EXPECT_EQ(Words(text), Words(Fixture("pictures.rtf.lo.txt"))) << text;
+    EXPECT_LT(text.size(), 400u) << text;
+    ExpectInOrder(
+        text, {"Before the picture: the orchard in spring.\r\n",
+               "Between the pictures stands this sentence.\r\n", " After the second picture.\r\n",
+               "The last words of the picture document.\r\n"});
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter, Fixture("pictures.rtf"), *device, stop);
+    const DocumentInfo& info = *device->GetDocumentInfo();
+    EXPECT_EQ(info.Title(), u"Orchard pictures");
+    EXPECT_EQ(info.Author(), u"Ada Tester");
+    // The creation and revision times, local times of the document.
+    EXPECT_EQ(info.Field(DocumentInfo::CREATION_DATE).AsDateTime().UTCTime(),
+              Vrel::DateTime(2024, 2, 15, 10, 30, 0, false).UTCTime());
+    EXPECT_EQ(info.Field(DocumentInfo::MODIFICATION_DATE).AsDateTime().UTCTime(),
+              Vrel::DateTime(2024, 3, 2, 8, 15, 0, false).UTCTime());
+}
+
+// Each cell's words stay whole and apart, each row on its own line; the table, its rows and
+// cells, the fonts and the bold and italic words reach the device as events.
+TEST(RTFConverterTest, TablesAndCharacterFormatting) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const std::string text = PlainText(*converter, Fixture("tables.rtf"));
+    EXPECT_EQ(Words(text), Words(Fixture("tables.rtf.lo.txt"))) << text;
+    ExpectInOrder(text,
+                  {"Words before the table: boldword and italicword and monoword.\r\n",
+                   "left\tcenter\tright\t\r\n", "llll\tcccc\trrrr\t\r\n", "apple\tpear\tplum\t\r\n",
+                   "text after the table.\r\n", "Second page words.\r\n"});
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter, Fixture("tables.rtf"), *device, stop);
+    const std::string log = device->Log();
+    EXPECT_NE(log.find("[f12]{1:boldword}[/f]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[f12]{2:italicword}[/f]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[f14]{0:monoword}[/f]"), std::string::npos) << log;
+    const std::vector<std::string>& fonts = device->Fonts();
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Liberation Mono"), fonts.end());
+    EXPECT_NE(log.find("[table][tr][td][p][f12]{0:left}[/f][/p][/td][td][p][f12]{0:center}"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("{0:plum}[/f][/p][/td][/tr][/table][p]"), std::string::npos) << log;
+    const std::string html = Xhtml(*converter, Fixture("tables.rtf"));
+    EXPECT_NE(html.find("wordDocument"), std::string::npos);
+    EXPECT_NE(html.find(">center</"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td"), std::string::npos);
+    EXPECT_NE(html.find("<b>boldword</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<title>Orchard tables</title>"), std::string::npos);
+}
+
+// Hand-made edge cases of the format: escapes, Unicode with its replacement characters,
+// ignorable and binary destinations, and groups nested past the reader's bound.
+TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
+    struct Case {
+        std::string rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({\rtf1\ansi\ansicpg1252 caf\'e9 \u8364?uro{\*\unknown hidden} end\par})",
+         "café €uro end\r\n"},
+        {R"({\rtf1\uc2 a\u20320\'c4\'e3b\par})", "a你b\r\n"},
+        {R"({\rtf1 x{\pict\bin4 }}}}}y\par})", "xy\r\n"},
+        {R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt shown}} words\par})",
+         "shown words\r\n"},
+        {R"({\rtf1 \b bold\b0  plain {\i it} \{brace\}\par})", "bold plain it {brace}\r\n"},
+        // Headers and notes follow the body (the conversions here ask for them).
+        {R"({\rtf1 {\header top}{\footnote note}body\par})", "body\r\ntop\r\nnote\r\n"},
+        {R"({\rtf1\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2\par})", "Привет\r\n"},
+        {R"({\rtf1{\fonttbl{\f0\fcharset161 Greek;}}\f0 \'e1\'e2\par})", "αβ\r\n"},
+    };
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainText(*converter, c.rtf), c.text) << c.rtf;
+    }
+    // Groups nested far deeper than the bound: passed over, the text around them kept.
+    const std::string deep =
+        "{\\rtf1 before " + std::string(100000, '{') + "x" + std::string(100000, '}') + " after}";
+    EXPECT_EQ(Words(PlainText(*converter, deep)), Words("before after"));
 }
 
 TEST(RTFConverterTest, NotRtfAndStopped) {
