@@ -68,19 +68,21 @@ void TextOutputDevice::WriteText(const Vrel::WString& text) {
         return;
     }
     // A CR that no LF follows gets one, also across runs (a run may end with the CR and the
-    // next begin with its LF); an LF alone stays as it is.
+    // next begin with its LF). An LF alone, the layout's mark of a change of font size within
+    // a page's lines (StringSorter), stays as it is.
+    const bool close = text.empty();
+    const bool pendingAlone = m_pendingCR && (close || text.front() != u'\n');
     Vrel::WString lines;
     const Vrel::WString* out = &text;
-    const bool close = text.empty();
-    if ((m_pendingCR && (close || text.front() != u'\n')) ||
-        text.find(u'\r') != Vrel::WString::npos) {
+    if (pendingAlone || text.find(u'\r') != Vrel::WString::npos) {
         lines.reserve(text.size() + 8);
-        if (m_pendingCR && (close || text.front() != u'\n')) {
+        if (pendingAlone) {
             lines += u'\n';
         }
         for (std::size_t i = 0; i < text.size(); ++i) {
-            lines += text[i];
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] != u'\n') {
+            const char16_t c = text[i];
+            lines += c;
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] != u'\n') {
                 lines += u'\n';
             }
         }

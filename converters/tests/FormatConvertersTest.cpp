@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <set>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ConverterExceptions.h"
 #include "HTMLOutputDevice.h"
@@ -16,7 +20,10 @@
 #include "VrelFile/MemoryBuffer.h"
 #include "excel/XLSConverter.h"
 #include "pdf/PDFConverter.h"
+#include "powerpoint/PPTConverter.h"
 #include "rtf/RTFConverter.h"
+#include "word/DOCConverter.h"
+#include "ReaderChild.h"
 #include "wordperfect/WPConverter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -267,6 +274,27 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
     EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
 }
 
+// One page whose content keeps poppler's text layout busy for many seconds (ten in a release
+// build): the stop flag raised while the page is read ends the conversion at once.
+TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
+    Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
+    const std::string bytes = Fixture("endless-page.pdf");
+    for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        device->Types(types);
+        bool stop = false;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            reinterpret_cast<std::atomic<bool>&>(stop).store(true);
+        });
+        EXPECT_THROW(Convert(*converter, bytes, *device, stop), StopException);
+        stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
+    }
+}
+
 TEST(PDFConverterTest, XhtmlPlacesTheRunsOnTheirPages) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string html = Xhtml(*converter, Fixture("report.pdf"));
@@ -338,20 +366,65 @@ TEST(XLSConverterTest, DamagedWorkbooks) {
     }
 }
 
-// A sheet that declares all 65,536 rows and 256 columns in a workbook of a few kilobytes
-// would make FreeXL hold millions of cells: it is refused before it is loaded.
-TEST(XLSConverterTest, WorkbookDeclaringFarMoreCellsThanItsSizeIsRefused) {
+// Workbooks of a few kilobytes that declare far more than they hold: a sheet of all 65,536
+// rows and 256 columns (FreeXL would hold a cell for each: a quarter of a gigabyte), 2^28
+// shared strings, an allocation table of 2^20 sectors. Each is refused as damaged before
+// FreeXL reads it, and the reader's process stays small.
+TEST(XLSConverterTest, WorkbooksDeclaringFarMoreThanTheyHoldAreRefused) {
+    const std::string book = Fixture("sheets.xls");
+    ASSERT_TRUE(XLSConverter::DeclaredSizesFit(book, ""));
+    struct Case {
+        const char* what;
+        std::string record;  // found in the file
+        std::size_t offset;  // of the patch after the record's start
+        std::string patch;
+    };
+    const Case cases[] = {
+        // Rows 0 to 65536 (last + 1) and columns 0 to 256.
+        {"dimensions", std::string("\x00\x02\x0e\x00", 4), 4,
+         std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12)},
+        {"shared strings", std::string("\xfc\x00\x56\x00", 4), 8,
+         std::string("\x00\x00\x00\x10", 4)},
+        {"sector table", std::string("\xd0\xcf\x11\xe0", 4), 0x2C,
+         std::string("\x00\x00\x10\x00", 4)},
+    };
     Vrel::SmartPtr<XLSConverter> converter(new XLSConverter("", 6));
-    std::string book = Fixture("sheets.xls");
-    const std::string dimensions("\x00\x02\x0e\x00", 4);
-    const std::size_t at = book.find(dimensions);
-    ASSERT_NE(at, std::string::npos);
-    // Rows 0 to 65536 (last + 1) and columns 0 to 256.
-    book.replace(at + 4, 12, std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12));
-    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    for (const Case& c : cases) {
+        std::string patched = book;
+        const std::size_t at = patched.find(c.record);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        patched.replace(at + c.offset, c.patch.size(), c.patch);
+        EXPECT_FALSE(XLSConverter::DeclaredSizesFit(patched, "")) << c.what;
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        const bool stop = false;
+        EXPECT_THROW(Convert(*converter, patched, *device, stop), CorruptedDocumentException)
+            << c.what;
+        EXPECT_EQ(device->Log(), "") << c.what;
+        EXPECT_LT(LastReaderChildGrowth(), std::int64_t{48} << 20) << c.what;
+    }
+}
+
+// The reading that the child does, in this process (as the fuzz target runs it): the same
+// table, and the same refusals.
+TEST(XLSConverterTest, TableReadInProcess) {
+    const std::string book = Fixture("sheets.xls");
+    const std::string path = ::testing::TempDir() + "/in-process.xls";
+    std::ofstream(path, std::ios::binary) << book;
+    std::string table;
+    XLSConverter::ReadTable(book, path, "", 6, table);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back(), 'Z');
+    VrelFile::MemoryBuffer out(4096);
+    Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
     const bool stop = false;
-    EXPECT_THROW(Convert(*converter, book, *device, stop), CorruptedDocumentException);
-    EXPECT_EQ(device->Log(), "");
+    VrelFile::StaticMemoryBuffer input(book.data(), static_cast<unsigned>(book.size()));
+    Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
+    XLSConverter::WriteTable(table, BaseConverter::ConvertParams(u"file:///document", input,
+                                                                 false, 3, stop, *device, log));
+    EXPECT_EQ(Utf8(Utf16Le(Contents(out))), PlainText(XLSConverter("", 6), book));
+    std::string refused;
+    XLSConverter::ReadTable("not a workbook", path, "", 6, refused);
+    EXPECT_EQ(refused, std::string("X\x01", 2));
 }
 
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {
@@ -512,6 +585,52 @@ TEST(RTFConverterTest, NotRtfAndStopped) {
     Vrel::SmartPtr<EventDevice> third(new EventDevice());
     EXPECT_THROW(Convert(*converter, Fixture("long.rtf"), *third, stopped), StopException);
     EXPECT_EQ(third->Log().find("Paragraph"), std::string::npos);
+}
+
+// The text of every converter ends its lines with CR LF: no CR stands alone, and an LF alone
+// is only the layout's mark of a change of font size within placed text (PowerPoint here).
+TEST(FormatConvertersTest, EveryLineEndsWithCrLf) {
+    struct Case {
+        Vrel::SmartPtr<BaseConverter> converter;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {Vrel::SmartPtr<BaseConverter>(new PDFConverter("")), Fixture("report.pdf")},
+        {Vrel::SmartPtr<BaseConverter>(new XLSConverter("", 6)), Fixture("sheets.xls")},
+        {Vrel::SmartPtr<BaseConverter>(new RTFConverter("")), Fixture("tables.rtf")},
+        {Vrel::SmartPtr<BaseConverter>(new WPConverter("")), Fixture("report.wpd")},
+        {Vrel::SmartPtr<BaseConverter>(new DOCConverter("")),
+         ReadFile(DOCFILTERS_TESTDATA "/docfilters/features.doc")},
+        {Vrel::SmartPtr<BaseConverter>(new PPTConverter("")),
+         ReadFile(DOCFILTERS_TESTDATA "/powerpoint/slides.ppt")},
+    };
+    for (const Case& c : cases) {
+        const std::string text = PlainText(*c.converter, c.bytes);
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n')
+                    << Utf8(c.converter->FileType()) << " at " << i << " in\n" << text;
+                ++lines;
+            } else if (text[i] == '\n' && Utf8(c.converter->FileType()) != "ppt") {
+                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << " at " << i << " in\n" << text;
+            }
+        }
+        EXPECT_GT(lines, 2u);
+    }
+}
+
+// A CR at the end of one run and the LF at the start of the next stay one line end.
+TEST(FormatConvertersTest, TextDeviceJoinsALineEndSplitAcrossRuns) {
+    VrelFile::MemoryBuffer out(4096);
+    Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
+    device->StartDocument(OutputDevice::StartDocumentParams());
+    for (const char16_t* text : {u"one\r", u"\ntwo\r", u"three\r\rfour\r", u"five\r"}) {
+        ConverterString run{Vrel::WString(text)};
+        device->WriteString(run, Vrel::WString(), Vrel::WString());
+    }
+    device->EndDocument();
+    EXPECT_EQ(Utf8(Utf16Le(Contents(out))), "one\r\ntwo\r\nthree\r\n\r\nfour\r\nfive\r\n");
 }
 
 // A text output that reaches its maximum size ends the document there, for every converter.

@@ -83,9 +83,10 @@ std::string WorkbookStream(const std::string& bytes, const std::string& tempFold
 
 }  // namespace
 
-// FreeXL sizes its tables by what the file declares before it reads the data: the compound
-// file's sector tables by the header's counts, the shared strings by the SST record's count,
-// a sheet's cells by its DIMENSION record. Each is held to what the file's bytes could hold.
+// FreeXL sizes a sheet's cells by its DIMENSION record before it reads them: the declared
+// cells of all sheets are held to what the file's bytes could describe. The counts of the
+// compound file's sector tables and of the shared strings are held to what the file could
+// hold too (a file that declares more is damaged).
 bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string& tempFolder) {
     constexpr std::size_t kHeader = 512;
     if (bytes.size() < kHeader) {
