@@ -225,10 +225,18 @@ void ForbidWritingFiles() {
     filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)));
 #endif
-    for (const long number : {long{SYS_unlinkat}, long{SYS_renameat}, long{SYS_mkdirat},
-                              long{SYS_linkat}, long{SYS_symlinkat}, long{SYS_truncate}}) {
+    for (const long number :
+         {long{SYS_unlinkat}, long{SYS_renameat}, long{SYS_mkdirat}, long{SYS_linkat},
+          long{SYS_symlinkat}, long{SYS_truncate}, long{SYS_renameat2}}) {
         refuse(number);
     }
+#ifdef SYS_unlink
+    // The older calls of the same, where the machine has them.
+    for (const long number : {long{SYS_unlink}, long{SYS_rename}, long{SYS_mkdir}, long{SYS_rmdir},
+                              long{SYS_link}, long{SYS_symlink}}) {
+        refuse(number);
+    }
+#endif
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) {

@@ -5,16 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
-#include <set>
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "ConverterExceptions.h"
 #include "HTMLOutputDevice.h"
 #include "MultipleOutputDevice.h"
+#include "ReaderChild.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
 #include "VrelFile/MemoryBuffer.h"
@@ -23,7 +24,6 @@
 #include "powerpoint/PPTConverter.h"
 #include "rtf/RTFConverter.h"
 #include "word/DOCConverter.h"
-#include "ReaderChild.h"
 #include "wordperfect/WPConverter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -278,7 +278,7 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
 // build): the stop flag raised while the page is read ends the conversion at once.
 TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
-    const std::string bytes = Fixture("endless-page.pdf");
+    const std::string bytes = Fixture("bombs/endless-page.pdf");
     for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
         Vrel::SmartPtr<EventDevice> device(new EventDevice());
         device->Types(types);
@@ -419,8 +419,8 @@ TEST(XLSConverterTest, TableReadInProcess) {
     const bool stop = false;
     VrelFile::StaticMemoryBuffer input(book.data(), static_cast<unsigned>(book.size()));
     Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
-    XLSConverter::WriteTable(table, BaseConverter::ConvertParams(u"file:///document", input,
-                                                                 false, 3, stop, *device, log));
+    XLSConverter::WriteTable(table, BaseConverter::ConvertParams(u"file:///document", input, false,
+                                                                 3, stop, *device, log));
     EXPECT_EQ(Utf8(Utf16Le(Contents(out))), PlainText(XLSConverter("", 6), book));
     std::string refused;
     XLSConverter::ReadTable("not a workbook", path, "", 6, refused);
@@ -610,7 +610,8 @@ TEST(FormatConvertersTest, EveryLineEndsWithCrLf) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r') {
                 ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n')
-                    << Utf8(c.converter->FileType()) << " at " << i << " in\n" << text;
+                    << Utf8(c.converter->FileType()) << " at " << i << " in\n"
+                    << text;
                 ++lines;
             } else if (text[i] == '\n' && Utf8(c.converter->FileType()) != "ppt") {
                 ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << " at " << i << " in\n" << text;

@@ -107,7 +107,7 @@ bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string&
     std::string book;
     try {
         book = WorkbookStream(bytes, tempFolder);
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
     std::uint64_t cells = 0;

@@ -546,7 +546,7 @@ char16_t RTFDocumentReader::Decode(std::uint16_t code, std::uint8_t codePageId, 
     bool found = false;
     try {
         found = page->Convert(code, wide);
-    } catch (const std::exception&) {
+    } catch (...) {
         found = false;
     }
     if (!found) {
@@ -689,7 +689,7 @@ void RTFDocumentReader::StoreDates() {
         try {
             dates[i] = Vrel::DateTime(d[0], d[1] - 1, d[2], hour, minute, 0, false);
             have[i] = true;
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
     if (have[0]) {

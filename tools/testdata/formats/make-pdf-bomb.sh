@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes testdata/formats/endless-page.pdf: one page whose content stream (2 MB of text shown
+# Makes testdata/formats/bombs/endless-page.pdf (apart from the fixtures that seed the fuzz
+# targets, which would time out on it): one page whose content stream (2 MB of text shown
 # over and over at one place) inflates from a few kilobytes and keeps poppler's text layout
 # busy for many seconds, for the test of the stop flag inside a page. The page is written
 # here and rewritten by qpdf (object and cross-reference streams). Needs qpdf; CI does not run
@@ -36,4 +37,4 @@ pdf += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
 pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
 open(sys.argv[1], "wb").write(pdf)
 PY
-qpdf --object-streams=generate --compression-level=9 "$work/page.pdf" "$out/endless-page.pdf"
+qpdf --object-streams=generate --compression-level=9 "$work/page.pdf" "$out/bombs/endless-page.pdf"
