@@ -135,7 +135,8 @@ run_target CategoryFileFuzzer 16384 "fuzz/seeds/categories/*"
 # a Thunderbird profile's prefs.js with its folder cache, and the B-tree's pages patched.
 run_target MozillaProfilesFuzzer 8192 "testdata/browsers/firefox-profiles.ini" \
     "testdata/thunderbird/profiles.ini" "fuzz/seeds/mozilla-profiles/*"
-run_target MailFolderTreesFuzzer 16384 "fuzz/seeds/mail-folder-trees/*"
+run_target MailFolderTreesFuzzer 16384 "testdata/thunderbird/profile/prefs.js" \
+    "fuzz/seeds/mail-folder-trees/*"
 run_target BTreePagesFuzzer 4096 "fuzz/seeds/btree-pages/*"
 # Text of the double-byte code pages: the first byte picks the code page.
 run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"

@@ -1,8 +1,9 @@
 """Writes the seeds of the profile-list, folder-tree and B-tree page fuzz targets from the
 committed fixtures: fuzz/seeds/mozilla-profiles (profiles.ini forms), fuzz/seeds/mail-folder-trees
-(the Thunderbird fixture's prefs.js, alone and with a Mork folder cache after the target's
-separator line) and fuzz/seeds/btree-pages (patch lists: a 32-bit offset, a length byte and
-the bytes, over the file header, a page header and a record)."""
+(the mail lines of the Thunderbird fixture's prefs.js with a Mork folder cache after the
+target's separator line) and fuzz/seeds/btree-pages (patch lists: a 32-bit offset, a length byte and
+the bytes, over the file header, a page header and a record); and a workbook declaring far
+more cells than it holds into fuzz/corpus-xls."""
 import struct
 from pathlib import Path
 
@@ -19,9 +20,11 @@ profiles.mkdir(parents=True, exist_ok=True)
 
 trees = seeds / "mail-folder-trees"
 trees.mkdir(parents=True, exist_ok=True)
-prefs = (root / "testdata/thunderbird/profile/prefs.js").read_bytes()
+# The fixture's prefs.js seeds the target as it is (tools/fuzz.sh); with a folder cache, its
+# mail lines alone.
+prefs_lines = (root / "testdata/thunderbird/profile/prefs.js").read_bytes().splitlines(True)
+prefs = b"".join(line for line in prefs_lines if b'"mail.' in line)[:3000]
 cache = (root / "testdata/mail/mork").glob("*.msf")
-(trees / "prefs.js").write_bytes(prefs)
 for index, mork in enumerate(sorted(cache)[:2]):
     data = mork.read_bytes()[:8000]
     (trees / f"prefs-cache-{index}.js").write_bytes(prefs + b"\n--panacea--\n" + data)
@@ -37,3 +40,11 @@ def patch(offset, data):
 (pages / "header.bin").write_bytes(patch(8, b"\xff\xff\xff\xff") + patch(40, b"\x00" * 8))
 (pages / "page-header.bin").write_bytes(patch(65536, b"\x07\x00\x00\x00\xff\xff") + patch(65550, b"\xff" * 4))
 (pages / "record.bin").write_bytes(patch(65536 * 2 + 64, b"\xff\xff\x00\x00" * 8))
+
+# A workbook that declares a sheet of all 65,536 rows and 256 columns in a few kilobytes (the
+# fixture's sheets.xls with its first DIMENSION record changed): FreeXL would hold a cell for
+# each; the conversion refuses it as damaged (replayed with the crashers of fuzz/corpus-xls).
+book = bytearray((root / "testdata/formats/sheets.xls").read_bytes())
+at = book.find(b"\x00\x02\x0e\x00")
+book[at + 4:at + 16] = struct.pack("<IIHH", 0, 65536, 0, 256)
+(root / "fuzz" / "corpus-xls" / "declared-huge-sheet.xls").write_bytes(bytes(book))
