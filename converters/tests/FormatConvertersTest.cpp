@@ -565,6 +565,14 @@ TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
     for (const Case& c : cases) {
         EXPECT_EQ(PlainText(*converter, c.rtf), c.text) << c.rtf;
     }
+    // A font named in another script keeps its plain letters alone (the name goes into the
+    // style sheet).
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter,
+            R"({\rtf1{\fonttbl{\f0\fcharset128 \'82\'6c\'82\'72 Mincho <x>;}}\f0 text\par})",
+            *device, stop);
+    EXPECT_EQ(device->Fonts(), std::vector<std::string>{"Mincho x"});
     // Groups nested far deeper than the bound: passed over, the text around them kept.
     const std::string deep =
         "{\\rtf1 before " + std::string(100000, '{') + "x" + std::string(100000, '}') + " after}";

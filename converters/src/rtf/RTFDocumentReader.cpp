@@ -566,9 +566,29 @@ void RTFDocumentReader::Byte(std::uint8_t byte) {
             return;
         }
         Font& font = m_fonts[m_fontEntry];
+        // The trail byte of a double-byte character is no letter of the name.
+        const std::uint8_t page = font.codePageId != 0
+                                      ? static_cast<std::uint8_t>(font.codePageId - 1)
+                                      : m_documentCodePage;
+        if (m_leadByte != 0) {
+            m_leadByte = 0;
+            return;
+        }
+        if (byte >= 0x81 && IsDoubleByte(page)) {
+            m_leadByte = byte;
+            return;
+        }
+        // The name goes into the style sheet: letters, digits, blanks, '-', '_' and '.' only
+        // (a name in another script is left without those letters).
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == ' ' || byte == '-' ||
+                           byte == '_' || byte == '.';
         if (byte == ';') {
+            while (!font.name.empty() && font.name.back() == ' ') {
+                font.name.pop_back();
+            }
             m_fontEntry = -1;
-        } else if (font.name.size() < 128 && !(font.name.empty() && byte == ' ')) {
+        } else if (plain && font.name.size() < 128 && !(font.name.empty() && byte == ' ')) {
             font.name += static_cast<char>(byte);
         }
         return;
