@@ -25,11 +25,19 @@ CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TY
 failed=""
 rm -f "$build/failures.txt"
 
-# run_target <target> <longest input> <seed files, as globs under the root or absolute>...
+# run_target <target> <longest input> [dict=<dictionary under the root>] <seed files, as globs
+# under the root or absolute>...
 run_target() {
     target=$1
     max_len=$2
     shift 2
+    dict=""
+    case "${1:-}" in
+        dict=*)
+            dict="-dict=$root/${1#dict=}"
+            shift
+            ;;
+    esac
     cmake --build "$build" --target "$target"
     work="$build/run/$target"
     rm -rf "$work"
@@ -47,7 +55,7 @@ run_target() {
     done
     status=0
     "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=2 \
-        -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$work/artifacts/" $dict \
         "$work/corpus" "$work/seeds" > "$work/log" 2>&1 || status=$?
     cat "$work/log"
     if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
@@ -97,27 +105,39 @@ run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/docfilters/endsintable.doc" "testdata/docfilters/encrypted.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
 run_target PowerPointDocumentFuzzer 65536 "fuzz/corpus-powerpoint/*"
-run_target PDFDocumentFuzzer 65536 "testdata/formats/*.pdf" "fuzz/corpus-pdf/*"
+# The PDF and Excel readers in process (the converters run them in a child); the bomb of
+# testdata/formats/bombs is no seed (it keeps poppler busy for seconds by design).
+run_target PDFDocumentFuzzer 65536 dict=fuzz/dict/pdf.dict "testdata/formats/*.pdf" \
+    "fuzz/corpus-pdf/*"
+run_target XLSTableFuzzer 65536 "testdata/formats/*.xls" "testdata/office/*.xls"
 run_target XLSDocumentFuzzer 65536 "testdata/formats/*.xls" "testdata/office/*.xls" \
     "fuzz/corpus-xls/*"
 run_target WordPerfectDocumentFuzzer 16384 "testdata/formats/*.wpd" "fuzz/corpus-wordperfect/*"
-run_target RTFDocumentFuzzer 65536 "testdata/formats/report.rtf" "testdata/rtf/*.rtf" \
-    "fuzz/corpus-rtf/*"
+run_target RTFDocumentFuzzer 65536 dict=fuzz/dict/rtf.dict "testdata/formats/*.rtf" \
+    "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
 run_target TableMarkupFuzzer 16384 "fuzz/seeds/table-markup/*"
-run_target RTFReaderFuzzer 65536 "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
+run_target RTFReaderFuzzer 65536 dict=fuzz/dict/rtf.dict "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"
 run_target MediaReadersFuzzer 65536 "testdata/media/*.mp3" "testdata/media/*.wav" \
     "testdata/media/*.avi" "testdata/media/*.wmv" "testdata/media/*.wma" "testdata/media/*.ogg" \
     "testdata/media/*.m4a" "testdata/media/*.mp4" "testdata/media/*.jpg" "testdata/media/*.gif" \
     "testdata/media/*.mpg" "testdata/media/*.m2v"
 run_target CompressedRtfFuzzer 16384 "fuzz/corpus-compressedrtf/*"
-run_target MailReadersFuzzer 65536 "testdata/mail/*.mbox" "testdata/mail/mork/*.msf"
+run_target MailReadersFuzzer 65536 dict=fuzz/dict/mime.dict "testdata/mail/*.mbox" \
+    "testdata/mail/mork/*.msf"
 run_target BookmarksFuzzer 16384 "testdata/bookmarks/*.html" \
     "tools/testdata/bookmarks/seed.html"
-run_target DbxStoreFuzzer 16384 "fuzz/seeds/dbx/*"
+run_target DbxStoreFuzzer 16384 dict=fuzz/dict/mime.dict "fuzz/seeds/dbx/*"
 run_target ShortcutFuzzer 4096 "fuzz/seeds/shortcut/*"
 # Search-term highlighting: words on the first line, the cell text after it.
 run_target HighlightFuzzer 8192 "fuzz/seeds/highlight/*"
 run_target CategoryFileFuzzer 16384 "fuzz/seeds/categories/*"
+# Profile lists of the Mozilla-family browsers (an input from 0x80 on is the suite's registry),
+# a Thunderbird profile's prefs.js with its folder cache, and the B-tree's pages patched.
+run_target MozillaProfilesFuzzer 8192 "testdata/browsers/firefox-profiles.ini" \
+    "testdata/thunderbird/profiles.ini" "fuzz/seeds/mozilla-profiles/*"
+run_target MailFolderTreesFuzzer 16384 "testdata/thunderbird/profile/prefs.js" \
+    "fuzz/seeds/mail-folder-trees/*"
+run_target BTreePagesFuzzer 4096 "fuzz/seeds/btree-pages/*"
 # Text of the double-byte code pages: the first byte picks the code page.
 run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"
 

@@ -41,7 +41,7 @@ void TextOutputDevice::EndCell() {
 
 void TextOutputDevice::EndRow() {
     if (!IsOutputOverridden() && !DocumentParams().positionedText) {
-        WriteText(u"\r");
+        WriteText(u"\r\n");
     }
 }
 
@@ -57,16 +57,44 @@ void TextOutputDevice::vWriteString(ConverterString& run, const Vrel::WString&,
 void TextOutputDevice::vEndDocument() {
     if (!IsOutputOverridden()) {
         FlushPage();
+        if (m_pendingCR) {
+            WriteText(Vrel::WString());
+        }
     }
 }
 
 void TextOutputDevice::WriteText(const Vrel::WString& text) {
-    if (text.empty() || MainBuffer() == nullptr) {
+    if (MainBuffer() == nullptr || (text.empty() && !m_pendingCR)) {
+        return;
+    }
+    // A CR that no LF follows gets one, also across runs (a run may end with the CR and the
+    // next begin with its LF). An LF alone, the layout's mark of a change of font size within
+    // a page's lines (StringSorter), stays as it is.
+    const bool close = text.empty();
+    const bool pendingAlone = m_pendingCR && (close || text.front() != u'\n');
+    Vrel::WString lines;
+    const Vrel::WString* out = &text;
+    if (pendingAlone || text.find(u'\r') != Vrel::WString::npos) {
+        lines.reserve(text.size() + 8);
+        if (pendingAlone) {
+            lines += u'\n';
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            lines += c;
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] != u'\n') {
+                lines += u'\n';
+            }
+        }
+        out = &lines;
+    }
+    m_pendingCR = !close && text.back() == u'\r';
+    if (out->empty()) {
         return;
     }
     // UTF-16 code units in little-endian order: the host's own order here.
     static_assert(std::endian::native == std::endian::little);
-    MainBuffer()->Write(text.data(), static_cast<unsigned>(text.size() * 2));
+    MainBuffer()->Write(out->data(), static_cast<unsigned>(out->size() * 2));
 }
 
 void TextOutputDevice::FlushPage() {

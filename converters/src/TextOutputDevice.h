@@ -1,6 +1,7 @@
 // The plain-text device: UTF-16LE code units, no byte-order mark, into the main buffer. With
 // positioned text it keeps the runs of a page and writes them in reading order (StringSorter)
-// at the page end. One conversion at a time.
+// at the page end. Every line of its text ends with CR LF, whichever mark a converter's
+// format uses (a Word or WordPerfect paragraph's bare CR included). One conversion at a time.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ public:
                      const Vrel::WString& second) override;
     void StartPage(const StartPageParams& params) override;
     void EndPage() override;
-    // Cells end with a TAB and rows with a CR, so that words of neighbouring cells stay apart
+    // Cells end with a TAB and rows with a line end, so that words of neighbouring cells stay apart
     // (the converters remove the cell marks from the text).
     void EndCell() override;
     void EndRow() override;
@@ -39,6 +40,8 @@ private:
     void FlushPage();
 
     std::vector<std::unique_ptr<ConverterString>> m_pageRuns;
+    // The last unit written was a CR whose LF is still to come (or to be added).
+    bool m_pendingCR = false;
 };
 
 }  // namespace DudovOduvuzaruvNS

@@ -3,17 +3,27 @@
 // a device that records the events it receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "ConverterExceptions.h"
 #include "HTMLOutputDevice.h"
 #include "MultipleOutputDevice.h"
+#include "ReaderChild.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "excel/XLSConverter.h"
 #include "pdf/PDFConverter.h"
+#include "powerpoint/PPTConverter.h"
 #include "rtf/RTFConverter.h"
+#include "word/DOCConverter.h"
 #include "wordperfect/WPConverter.h"
 
 namespace DudovOduvuzaruvNS {
@@ -120,6 +130,32 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& need
                                             << text;
         at = found + needle.size();
     }
+}
+
+// The words of a text (runs of letters and digits, any script), each once, in order; a
+// byte-order mark and the separators are none.
+std::set<std::string> Words(const std::string& text) {
+    std::set<std::string> words;
+    std::string word;
+    auto end = [&] {
+        if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+            end();
+            i += 2;
+        } else if (c >= 0x80 || std::isalnum(c)) {
+            word += static_cast<char>(c);
+        } else {
+            end();
+        }
+    }
+    end();
+    return words;
 }
 
 TEST(PDFConverterTest, TextInReadingOrderPageByPage) {
@@ -238,6 +274,27 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
     EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
 }
 
+// One page whose content keeps poppler's text layout busy for many seconds (ten in a release
+// build): the stop flag raised while the page is read ends the conversion at once.
+TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
+    Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
+    const std::string bytes = Fixture("bombs/endless-page.pdf");
+    for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        device->Types(types);
+        bool stop = false;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            reinterpret_cast<std::atomic<bool>&>(stop).store(true);
+        });
+        EXPECT_THROW(Convert(*converter, bytes, *device, stop), StopException);
+        stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
+    }
+}
+
 TEST(PDFConverterTest, XhtmlPlacesTheRunsOnTheirPages) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string html = Xhtml(*converter, Fixture("report.pdf"));
@@ -253,14 +310,14 @@ TEST(XLSConverterTest, OnePagePerSheetOneRowPerLine) {
     Vrel::SmartPtr<XLSConverter> converter(new XLSConverter("", 6));
     const std::string text = PlainText(*converter, Fixture("sheets.xls"));
     EXPECT_EQ(text,
-              "Harvest\r"
-              "Variety\tTrees\tWeight\t\r"
-              "Braeburn\t120\t3.14159\t\r"
-              "Γάλα\t7\t0.5\t2024-03-15\t\r"
-              "Gala\t\t2.25e-07\t\r"
-              "Costs\r"
-              "Ladders\t1999\t\r"
-              "Seedlings\t42.75\t\r");
+              "Harvest\r\n"
+              "Variety\tTrees\tWeight\t\r\n"
+              "Braeburn\t120\t3.14159\t\r\n"
+              "Γάλα\t7\t0.5\t2024-03-15\t\r\n"
+              "Gala\t\t2.25e-07\t\r\n"
+              "Costs\r\n"
+              "Ladders\t1999\t\r\n"
+              "Seedlings\t42.75\t\r\n");
     Vrel::SmartPtr<XLSConverter> precise(new XLSConverter("", 12));
     EXPECT_NE(PlainText(*precise, Fixture("sheets.xls")).find("\t3.14159265359\t"),
               std::string::npos);
@@ -309,28 +366,73 @@ TEST(XLSConverterTest, DamagedWorkbooks) {
     }
 }
 
-// A sheet that declares all 65,536 rows and 256 columns in a workbook of a few kilobytes
-// would make FreeXL hold millions of cells: it is refused before it is loaded.
-TEST(XLSConverterTest, WorkbookDeclaringFarMoreCellsThanItsSizeIsRefused) {
+// Workbooks of a few kilobytes that declare far more than they hold: a sheet of all 65,536
+// rows and 256 columns (FreeXL would hold a cell for each: a quarter of a gigabyte), 2^28
+// shared strings, an allocation table of 2^20 sectors. Each is refused as damaged before
+// FreeXL reads it, and the reader's process stays small.
+TEST(XLSConverterTest, WorkbooksDeclaringFarMoreThanTheyHoldAreRefused) {
+    const std::string book = Fixture("sheets.xls");
+    ASSERT_TRUE(XLSConverter::DeclaredSizesFit(book, ""));
+    struct Case {
+        const char* what;
+        std::string record;  // found in the file
+        std::size_t offset;  // of the patch after the record's start
+        std::string patch;
+    };
+    const Case cases[] = {
+        // Rows 0 to 65536 (last + 1) and columns 0 to 256.
+        {"dimensions", std::string("\x00\x02\x0e\x00", 4), 4,
+         std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12)},
+        {"shared strings", std::string("\xfc\x00\x56\x00", 4), 8,
+         std::string("\x00\x00\x00\x10", 4)},
+        {"sector table", std::string("\xd0\xcf\x11\xe0", 4), 0x2C,
+         std::string("\x00\x00\x10\x00", 4)},
+    };
     Vrel::SmartPtr<XLSConverter> converter(new XLSConverter("", 6));
-    std::string book = Fixture("sheets.xls");
-    const std::string dimensions("\x00\x02\x0e\x00", 4);
-    const std::size_t at = book.find(dimensions);
-    ASSERT_NE(at, std::string::npos);
-    // Rows 0 to 65536 (last + 1) and columns 0 to 256.
-    book.replace(at + 4, 12, std::string("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12));
-    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    for (const Case& c : cases) {
+        std::string patched = book;
+        const std::size_t at = patched.find(c.record);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        patched.replace(at + c.offset, c.patch.size(), c.patch);
+        EXPECT_FALSE(XLSConverter::DeclaredSizesFit(patched, "")) << c.what;
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        const bool stop = false;
+        EXPECT_THROW(Convert(*converter, patched, *device, stop), CorruptedDocumentException)
+            << c.what;
+        EXPECT_EQ(device->Log(), "") << c.what;
+        EXPECT_LT(LastReaderChildGrowth(), std::int64_t{48} << 20) << c.what;
+    }
+}
+
+// The reading that the child does, in this process (as the fuzz target runs it): the same
+// table, and the same refusals.
+TEST(XLSConverterTest, TableReadInProcess) {
+    const std::string book = Fixture("sheets.xls");
+    const std::string path = ::testing::TempDir() + "/in-process.xls";
+    std::ofstream(path, std::ios::binary) << book;
+    std::string table;
+    XLSConverter::ReadTable(book, path, "", 6, table);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back(), 'Z');
+    VrelFile::MemoryBuffer out(4096);
+    Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
     const bool stop = false;
-    EXPECT_THROW(Convert(*converter, book, *device, stop), CorruptedDocumentException);
-    EXPECT_EQ(device->Log(), "");
+    VrelFile::StaticMemoryBuffer input(book.data(), static_cast<unsigned>(book.size()));
+    Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
+    XLSConverter::WriteTable(table, BaseConverter::ConvertParams(u"file:///document", input, false,
+                                                                 3, stop, *device, log));
+    EXPECT_EQ(Utf8(Utf16Le(Contents(out))), PlainText(XLSConverter("", 6), book));
+    std::string refused;
+    XLSConverter::ReadTable("not a workbook", path, "", 6, refused);
+    EXPECT_EQ(refused, std::string("X\x01", 2));
 }
 
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {
     Vrel::SmartPtr<WPConverter> converter(new WPConverter(""));
     const std::string text = PlainText(*converter, Fixture("report.wpd"));
-    ExpectInOrder(
-        text, {"Perfectly written heading\r", "The first paragraph names the lighthouse keeper.\r",
-               "quokka sightings.\r", "Page two holds the closing words.\r"});
+    ExpectInOrder(text, {"Perfectly written heading\r\n",
+                         "The first paragraph names the lighthouse keeper.\r\n",
+                         "quokka sightings.\r\n", "Page two holds the closing words.\r\n"});
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     const bool stop = false;
     Convert(*converter, Fixture("report.wpd"), *device, stop);
@@ -365,10 +467,15 @@ TEST(RTFConverterTest, ParagraphsAndInformationOfALibreOfficeDocument) {
     ExpectInOrder(text, {"Orchard report heading\r\n", "the harvest was larger than planned.",
                          "καλημέρα κόσμε", "здравствуй мир", "Braeburn", "Leftcolumnend",
                          "Rightcolumnend", "Third page words: the closing summary."});
+    EXPECT_EQ(Words(text), Words(Fixture("report.rtf.lo.txt")));
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     const bool stop = false;
     Convert(*converter, Fixture("report.rtf"), *device, stop);
-    EXPECT_NE(device->Log().find("[doc][p]{0:Orchard report heading\r\n}[/p][p]"),
+    // The heading is bold in 18 points; "harvest" alone is bold in its sentence.
+    EXPECT_NE(device->Log().find("[doc][p][f18]{1:Orchard report heading}[/f][/p]{0:\r}[p]"),
+              std::string::npos)
+        << device->Log();
+    EXPECT_NE(device->Log().find("{0:First page words: the }[/f][f12]{1:harvest}[/f][f12]{0: was"),
               std::string::npos)
         << device->Log();
     const DocumentInfo& info = *device->GetDocumentInfo();
@@ -377,6 +484,99 @@ TEST(RTFConverterTest, ParagraphsAndInformationOfALibreOfficeDocument) {
     EXPECT_EQ(info.Author(), u"Ada Tester");
     EXPECT_EQ(info.Field(DocumentInfo::SUBJECT).AsWString(), u"Converter fixtures");
     EXPECT_EQ(info.Field(DocumentInfo::KEYWORDS).AsWString(), u"apples pears");
+}
+
+// A picture's data (PNG and JPEG, each with its metafile copy) is no text: the words are those
+// LibreOffice reads from the same file, and the text stays as small as they are.
+TEST(RTFConverterTest, PicturesAreNotText) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const std::string text = PlainText(*converter, Fixture("pictures.rtf"));
+    EXPECT_EQ(Words(text), Words(Fixture("pictures.rtf.lo.txt"))) << text;
+    EXPECT_LT(text.size(), 400u) << text;
+    ExpectInOrder(
+        text, {"Before the picture: the orchard in spring.\r\n",
+               "Between the pictures stands this sentence.\r\n", " After the second picture.\r\n",
+               "The last words of the picture document.\r\n"});
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter, Fixture("pictures.rtf"), *device, stop);
+    const DocumentInfo& info = *device->GetDocumentInfo();
+    EXPECT_EQ(info.Title(), u"Orchard pictures");
+    EXPECT_EQ(info.Author(), u"Ada Tester");
+    // The creation and revision times, local times of the document.
+    EXPECT_EQ(info.Field(DocumentInfo::CREATION_DATE).AsDateTime().UTCTime(),
+              Vrel::DateTime(2024, 2, 15, 10, 30, 0, false).UTCTime());
+    EXPECT_EQ(info.Field(DocumentInfo::MODIFICATION_DATE).AsDateTime().UTCTime(),
+              Vrel::DateTime(2024, 3, 2, 8, 15, 0, false).UTCTime());
+}
+
+// Each cell's words stay whole and apart, each row on its own line; the table, its rows and
+// cells, the fonts and the bold and italic words reach the device as events.
+TEST(RTFConverterTest, TablesAndCharacterFormatting) {
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const std::string text = PlainText(*converter, Fixture("tables.rtf"));
+    EXPECT_EQ(Words(text), Words(Fixture("tables.rtf.lo.txt"))) << text;
+    ExpectInOrder(text,
+                  {"Words before the table: boldword and italicword and monoword.\r\n",
+                   "left\tcenter\tright\t\r\n", "llll\tcccc\trrrr\t\r\n", "apple\tpear\tplum\t\r\n",
+                   "text after the table.\r\n", "Second page words.\r\n"});
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter, Fixture("tables.rtf"), *device, stop);
+    const std::string log = device->Log();
+    EXPECT_NE(log.find("[f12]{1:boldword}[/f]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[f12]{2:italicword}[/f]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[f14]{0:monoword}[/f]"), std::string::npos) << log;
+    const std::vector<std::string>& fonts = device->Fonts();
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Liberation Mono"), fonts.end());
+    EXPECT_NE(log.find("[table][tr][td][p][f12]{0:left}[/f][/p][/td][td][p][f12]{0:center}"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("{0:plum}[/f][/p][/td][/tr][/table][p]"), std::string::npos) << log;
+    const std::string html = Xhtml(*converter, Fixture("tables.rtf"));
+    EXPECT_NE(html.find("wordDocument"), std::string::npos);
+    EXPECT_NE(html.find(">center</"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td"), std::string::npos);
+    EXPECT_NE(html.find("<b>boldword</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<title>Orchard tables</title>"), std::string::npos);
+}
+
+// Hand-made edge cases of the format: escapes, Unicode with its replacement characters,
+// ignorable and binary destinations, and groups nested past the reader's bound.
+TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
+    struct Case {
+        std::string rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({\rtf1\ansi\ansicpg1252 caf\'e9 \u8364?uro{\*\unknown hidden} end\par})",
+         "café €uro end\r\n"},
+        {R"({\rtf1\uc2 a\u20320\'c4\'e3b\par})", "a你b\r\n"},
+        {R"({\rtf1 x{\pict\bin4 }}}}}y\par})", "xy\r\n"},
+        {R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt shown}} words\par})",
+         "shown words\r\n"},
+        {R"({\rtf1 \b bold\b0  plain {\i it} \{brace\}\par})", "bold plain it {brace}\r\n"},
+        // Headers and notes follow the body (the conversions here ask for them).
+        {R"({\rtf1 {\header top}{\footnote note}body\par})", "body\r\ntop\r\nnote\r\n"},
+        {R"({\rtf1\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2\par})", "Привет\r\n"},
+        {R"({\rtf1{\fonttbl{\f0\fcharset161 Greek;}}\f0 \'e1\'e2\par})", "αβ\r\n"},
+    };
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainText(*converter, c.rtf), c.text) << c.rtf;
+    }
+    // A font named in another script keeps its plain letters alone (the name goes into the
+    // style sheet).
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    const bool stop = false;
+    Convert(*converter,
+            R"({\rtf1{\fonttbl{\f0\fcharset128 \'82\'6c\'82\'72 Mincho <x>;}}\f0 text\par})",
+            *device, stop);
+    EXPECT_EQ(device->Fonts(), std::vector<std::string>{"Mincho x"});
+    // Groups nested far deeper than the bound: passed over, the text around them kept.
+    const std::string deep =
+        "{\\rtf1 before " + std::string(100000, '{') + "x" + std::string(100000, '}') + " after}";
+    EXPECT_EQ(Words(PlainText(*converter, deep)), Words("before after"));
 }
 
 TEST(RTFConverterTest, NotRtfAndStopped) {
@@ -393,6 +593,53 @@ TEST(RTFConverterTest, NotRtfAndStopped) {
     Vrel::SmartPtr<EventDevice> third(new EventDevice());
     EXPECT_THROW(Convert(*converter, Fixture("long.rtf"), *third, stopped), StopException);
     EXPECT_EQ(third->Log().find("Paragraph"), std::string::npos);
+}
+
+// The text of every converter ends its lines with CR LF: no CR stands alone, and an LF alone
+// is only the layout's mark of a change of font size within placed text (PowerPoint here).
+TEST(FormatConvertersTest, EveryLineEndsWithCrLf) {
+    struct Case {
+        Vrel::SmartPtr<BaseConverter> converter;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {Vrel::SmartPtr<BaseConverter>(new PDFConverter("")), Fixture("report.pdf")},
+        {Vrel::SmartPtr<BaseConverter>(new XLSConverter("", 6)), Fixture("sheets.xls")},
+        {Vrel::SmartPtr<BaseConverter>(new RTFConverter("")), Fixture("tables.rtf")},
+        {Vrel::SmartPtr<BaseConverter>(new WPConverter("")), Fixture("report.wpd")},
+        {Vrel::SmartPtr<BaseConverter>(new DOCConverter("")),
+         ReadFile(DOCFILTERS_TESTDATA "/docfilters/features.doc")},
+        {Vrel::SmartPtr<BaseConverter>(new PPTConverter("")),
+         ReadFile(DOCFILTERS_TESTDATA "/powerpoint/slides.ppt")},
+    };
+    for (const Case& c : cases) {
+        const std::string text = PlainText(*c.converter, c.bytes);
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n')
+                    << Utf8(c.converter->FileType()) << " at " << i << " in\n"
+                    << text;
+                ++lines;
+            } else if (text[i] == '\n' && Utf8(c.converter->FileType()) != "ppt") {
+                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << " at " << i << " in\n" << text;
+            }
+        }
+        EXPECT_GT(lines, 2u);
+    }
+}
+
+// A CR at the end of one run and the LF at the start of the next stay one line end.
+TEST(FormatConvertersTest, TextDeviceJoinsALineEndSplitAcrossRuns) {
+    VrelFile::MemoryBuffer out(4096);
+    Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
+    device->StartDocument(OutputDevice::StartDocumentParams());
+    for (const char16_t* text : {u"one\r", u"\ntwo\r", u"three\r\rfour\r", u"five\r"}) {
+        ConverterString run{Vrel::WString(text)};
+        device->WriteString(run, Vrel::WString(), Vrel::WString());
+    }
+    device->EndDocument();
+    EXPECT_EQ(Utf8(Utf16Le(Contents(out))), "one\r\ntwo\r\nthree\r\n\r\nfour\r\nfive\r\n");
 }
 
 // A text output that reaches its maximum size ends the document there, for every converter.

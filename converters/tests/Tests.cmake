@@ -19,6 +19,7 @@ vrel_add_test(converters_tests
         tests/PPTConverterTest.cpp
         tests/PPTStylesTest.cpp
         tests/FormatConvertersTest.cpp
+        tests/ReaderChildTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
 target_compile_definitions(converters_tests PRIVATE

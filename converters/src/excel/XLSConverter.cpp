@@ -1,17 +1,9 @@
 #include "excel/XLSConverter.h"
 
-#include <fcntl.h>
 #include <freexl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -20,11 +12,11 @@
 #include "ConverterExceptions.h"
 #include "HTMLStyleSheet.h"
 #include "InputBytes.h"
+#include "ReaderChild.h"
 #include "TemporaryCopy.h"
 #include "Vrel/Services.h"
-
-// Set by the sanitizers when the program is built with them.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+#include "VrelFile/MemoryBuffer.h"
+#include "VrelFile/Storage.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -59,25 +51,90 @@ void WriteText(OutputDevice& device, const Vrel::WString& text) {
     device.WriteString(run, Vrel::WString(), Vrel::WString());
 }
 
-// The declared cells of every sheet, or false when the workbook cannot be read.
-bool DeclaredCells(const std::string& path, std::uint64_t& cells) {
-    Workbook book;
-    if (freexl_open_info(path.c_str(), &book.Handle()) != FREEXL_OK) {
-        return false;
-    }
-    cells = 0;
-    const unsigned sheets = Info(book.Get(), FREEXL_BIFF_SHEET_COUNT);
-    for (unsigned sheet = 0; sheet < sheets; ++sheet) {
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(book.Get(), static_cast<unsigned short>(sheet)) ==
-                FREEXL_OK &&
-            freexl_worksheet_dimensions(book.Get(), &rows, &columns) == FREEXL_OK) {
-            cells += static_cast<std::uint64_t>(rows) * columns;
+std::uint32_t U32(const std::string& data, std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, data.data() + at, 4);
+    return value;
+}
+
+std::uint16_t U16(const std::string& data, std::size_t at) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, data.data() + at, 2);
+    return value;
+}
+
+// The workbook stream of an Excel 97-2003 file, empty when there is none.
+std::string WorkbookStream(const std::string& bytes, const std::string& tempFolder) {
+    VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
+    Vrel::SmartPtr<VrelFile::OLE::Storage> storage(new VrelFile::OLE::Storage(tempFolder, input));
+    VrelFile::MemoryBuffer stream(65536);
+    for (const char16_t* name : {u"Workbook", u"Book"}) {
+        try {
+            storage->ReadStream(Vrel::WString(name), stream);
+            break;
+        } catch (const VrelFile::OLE::OLEException&) {
         }
     }
-    return true;
+    std::string data(stream.Size(), '\0');
+    stream.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+    data.resize(stream.Read(data.data(), static_cast<unsigned>(data.size())));
+    return data;
 }
+
+}  // namespace
+
+// FreeXL sizes a sheet's cells by its DIMENSION record before it reads them: the declared
+// cells of all sheets are held to what the file's bytes could describe. The counts of the
+// compound file's sector tables and of the shared strings are held to what the file could
+// hold too (a file that declares more is damaged).
+bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string& tempFolder) {
+    constexpr std::size_t kHeader = 512;
+    if (bytes.size() < kHeader) {
+        return false;
+    }
+    const std::uint16_t shift = U16(bytes, 0x1E);
+    if (shift != 9 && shift != 12) {
+        return false;
+    }
+    const std::uint64_t sectors = (bytes.size() >> shift) + 1;
+    // Sectors of the allocation table, of the mini stream's table and of the table's own
+    // extension list: none can be more than the file has.
+    for (const std::size_t field : {std::size_t{0x2C}, std::size_t{0x40}, std::size_t{0x48}}) {
+        if (U32(bytes, field) > sectors) {
+            return false;
+        }
+    }
+    std::string book;
+    try {
+        book = WorkbookStream(bytes, tempFolder);
+    } catch (...) {
+        return false;
+    }
+    std::uint64_t cells = 0;
+    for (std::size_t at = 0; at + 4 <= book.size();) {
+        const std::uint16_t type = U16(book, at);
+        const std::uint16_t length = U16(book, at + 2);
+        const std::size_t data = at + 4;
+        if (data + length > book.size()) {
+            break;
+        }
+        if (type == 0x0200 && length >= 14) {
+            // BIFF8: first and last-plus-one rows (32 bits), first and last-plus-one columns.
+            cells += static_cast<std::uint64_t>(U32(book, data + 4)) * U16(book, data + 10);
+        } else if (type == 0x0200 && length >= 10) {
+            cells += static_cast<std::uint64_t>(U16(book, data + 2)) * U16(book, data + 6);
+        } else if (type == 0x00FC && length >= 8) {
+            // Every shared string takes at least three bytes of the stream.
+            if (U32(book, data + 4) > book.size() / 3 + 1) {
+                return false;
+            }
+        }
+        at = data + length;
+    }
+    return cells <= kFreeCells + kCellsPerByte * bytes.size();
+}
+
+namespace {
 
 // FreeXL reads a workbook in a child process of its own: a damaged or hostile file that makes
 // it fail (it has read past its buffers on such files) or grow ends that process, not the
@@ -91,47 +148,6 @@ enum class ChildResult { kDone, kCorrupted, kEncrypted, kStopped };
 
 constexpr std::size_t kTableBytesPerInputByte = 64;
 constexpr std::size_t kFreeTableBytes = 16u << 20;
-constexpr rlim_t kChildMemory = rlim_t{1} << 30;
-
-class TableWriter {
-public:
-    explicit TableWriter(int fd) : m_fd(fd) {}
-    void Byte(char c) {
-        m_buffer += c;
-        Spill();
-    }
-    void Text(const char* text, std::size_t size) {
-        const std::uint32_t length = static_cast<std::uint32_t>(size);
-        m_buffer.append(reinterpret_cast<const char*>(&length), 4);
-        m_buffer.append(text, size);
-        Spill();
-    }
-    void Count(std::uint32_t count) { m_buffer.append(reinterpret_cast<const char*>(&count), 4); }
-    bool Flush() {
-        std::size_t done = 0;
-        while (done < m_buffer.size()) {
-            const ssize_t wrote = write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
-            if (wrote <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(wrote);
-        }
-        m_buffer.clear();
-        return true;
-    }
-
-private:
-    void Spill() {
-        if (m_buffer.size() >= 65536 && !Flush()) {
-            _exit(3);
-        }
-    }
-    int m_fd;
-    std::string m_buffer;
-};
 
 std::string CellText(const FreeXL_CellValue& value, unsigned precision) {
     switch (value.type) {
@@ -150,54 +166,45 @@ std::string CellText(const FreeXL_CellValue& value, unsigned precision) {
     }
 }
 
-// The child's work: never returns.
-[[noreturn]] void ChildMain(const std::string& path, std::size_t inputSize, unsigned precision,
-                            int fd) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define VREL_LIMIT_CHILD_MEMORY 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define VREL_LIMIT_CHILD_MEMORY 1
-#endif
-#endif
-#ifdef VREL_LIMIT_CHILD_MEMORY
-    // (The address sanitizer reserves far more address space than this.)
-    const rlimit memory{kChildMemory, kChildMemory};
-    setrlimit(RLIMIT_AS, &memory);
-#endif
-    // What the library or a sanitizer might say about a damaged file is not the caller's, nor
-    // is a sanitizer's report of it (a fuzzing parent would take it for its own).
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet >= 0) {
-        dup2(quiet, 2);
-    }
-    if (__sanitizer_set_death_callback != nullptr) {
-        __sanitizer_set_death_callback(nullptr);
-    }
-    // A crash here ends this process alone, without the caller's crash handlers.
-    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-        std::signal(signal, SIG_DFL);
-    }
-    TableWriter out(fd);
-    std::uint64_t declared = 0;
-    if (!DeclaredCells(path, declared) || declared > kFreeCells + kCellsPerByte * inputSize) {
+// The reading of a workbook into the table, refusals included; false when the table could
+// not be written. beforeFreeXL (when given) runs once the declared sizes were checked.
+bool WriteWorkbookTable(const std::string& bytes, const std::string& path,
+                        const std::string& tempFolder, unsigned precision, ChildOutput& out,
+                        void (*beforeFreeXL)() = nullptr) {
+    const auto refuse = [&out](char code) {
         out.Byte('X');
-        out.Byte(1);
-        _exit(out.Flush() ? 0 : 3);
+        out.Byte(code);
+        return out.Flush();
+    };
+    if (!XLSConverter::DeclaredSizesFit(bytes, tempFolder)) {
+        return refuse(1);
+    }
+    if (beforeFreeXL != nullptr) {
+        beforeFreeXL();
     }
     Workbook book;
     if (freexl_open(path.c_str(), &book.Handle()) != FREEXL_OK) {
-        out.Byte('X');
-        out.Byte(1);
-        _exit(out.Flush() ? 0 : 3);
+        return refuse(1);
     }
     const void* handle = book.Get();
     if (Info(handle, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED) {
-        out.Byte('X');
-        out.Byte(2);
-        _exit(out.Flush() ? 0 : 3);
+        return refuse(2);
     }
     const unsigned sheets = Info(handle, FREEXL_BIFF_SHEET_COUNT);
+    std::uint64_t declared = 0;
+    for (unsigned sheet = 0; sheet < sheets; ++sheet) {
+        unsigned rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) ==
+                FREEXL_OK &&
+            freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK) {
+            declared += static_cast<std::uint64_t>(rows) * columns;
+        }
+    }
+    // The loop below visits every declared cell.
+    if (declared > kFreeCells + kCellsPerByte * bytes.size()) {
+        return refuse(1);
+    }
     std::vector<std::string> cells;
     for (unsigned sheet = 0; sheet < sheets; ++sheet) {
         const unsigned short index = static_cast<unsigned short>(sheet);
@@ -237,72 +244,24 @@ std::string CellText(const FreeXL_CellValue& value, unsigned precision) {
         }
     }
     out.Byte('Z');
-    _exit(out.Flush() ? 0 : 3);
+    return out.Flush();
 }
 
-// Runs the child and gathers its table; ends it when the stop flag is raised or its table
-// outgrows what the input could hold.
-ChildResult ReadInChild(const std::string& path, std::size_t inputSize, unsigned precision,
+// Reads the workbook in a child and gathers its table; the child is ended when the stop flag
+// is raised or its table outgrows what the input could hold.
+ChildResult ReadInChild(const std::string& bytes, const std::string& path,
+                        const std::string& tempFolder, unsigned precision,
                         const BaseConverter::ConvertParams& params, std::string& table) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        throw FatalException(u"cannot make a pipe");
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        throw FatalException(u"cannot start the workbook reader");
-    }
-    if (child == 0) {
-        close(ends[0]);
-        ChildMain(path, inputSize, precision, ends[1]);
-    }
-    close(ends[1]);
-    const std::size_t limit = kFreeTableBytes + kTableBytesPerInputByte * inputSize;
-    bool stopped = false;
-    bool tooLarge = false;
-    char block[65536];
-    for (;;) {
-        if (params.Stopped()) {
-            stopped = true;
-            break;
-        }
-        pollfd readable{ends[0], POLLIN, 0};
-        const int ready = poll(&readable, 1, 100);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            if (ready < 0) {
-                break;
-            }
-            continue;
-        }
-        const ssize_t got = read(ends[0], block, sizeof block);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        table.append(block, static_cast<std::size_t>(got));
-        if (table.size() > limit) {
-            tooLarge = true;
-            break;
-        }
-    }
-    close(ends[0]);
-    if (stopped || tooLarge) {
-        kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (stopped) {
+    const std::size_t limit = kFreeTableBytes + kTableBytesPerInputByte * bytes.size();
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            return WriteWorkbookTable(bytes, path, tempFolder, precision, out, ForbidWritingFiles);
+        },
+        params.stop, limit, table);
+    if (outcome == ChildOutcome::kStopped) {
         return ChildResult::kStopped;
     }
-    if (tooLarge || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || table.empty()) {
+    if (outcome != ChildOutcome::kDone || table.empty()) {
         return ChildResult::kCorrupted;
     }
     if (table[0] == 'X') {
@@ -312,47 +271,14 @@ ChildResult ReadInChild(const std::string& path, std::size_t inputSize, unsigned
     return table.back() == 'Z' ? ChildResult::kDone : ChildResult::kCorrupted;
 }
 
-// Reads the child's table back; false at the first inconsistency.
-class TableReader {
-public:
-    explicit TableReader(const std::string& table) : m_table(table) {}
-    bool AtEnd() const { return m_at >= m_table.size(); }
-    bool Byte(char& c) {
-        if (m_at >= m_table.size()) {
-            return false;
-        }
-        c = m_table[m_at++];
-        return true;
-    }
-    bool Count(std::uint32_t& count) {
-        if (m_table.size() - m_at < 4) {
-            return false;
-        }
-        std::memcpy(&count, m_table.data() + m_at, 4);
-        m_at += 4;
-        return true;
-    }
-    bool Text(Vrel::WString& text) {
-        std::uint32_t length = 0;
-        if (!Count(length) || m_table.size() - m_at < length) {
-            return false;
-        }
-        text = Vrel::FromUtf8(m_table.substr(m_at, length));
-        m_at += length;
-        return true;
-    }
+}  // namespace
 
-private:
-    const std::string& m_table;
-    std::size_t m_at = 0;
-};
-
-void WriteTable(const std::string& table, const BaseConverter::ConvertParams& params) {
+void XLSConverter::WriteTable(const std::string& table, const ConvertParams& params) {
     OutputDevice& device = params.device;
     OutputDevice::StartDocumentParams start;
     start.classes.push_back(HTMLStyleSheet::CSS_EXCEL_WORK_BOOK);
     device.StartDocument(start);
-    TableReader reader(table);
+    ChildInput reader(table);
     bool inSheet = false;
     bool inTable = false;
     auto endSheet = [&] {
@@ -414,7 +340,13 @@ void WriteTable(const std::string& table, const BaseConverter::ConvertParams& pa
     endSheet();
     device.EndDocument();
 }
-}  // namespace
+
+void XLSConverter::ReadTable(const std::string& bytes, const std::string& path,
+                             const std::string& tempFolder, unsigned precision,
+                             std::string& table) {
+    ChildOutput out(table);
+    WriteWorkbookTable(bytes, path, tempFolder, precision, out);
+}
 
 XLSConverter::XLSConverter(const std::string& temporaryFolder, unsigned floatingPointPrecision)
     : BaseConverter(CONVERTER_XLS, u"xls", temporaryFolder,
@@ -444,7 +376,7 @@ void XLSConverter::vConvert(const ConvertParams& params) const {
         throw FatalException(Vrel::FromUtf8(e.what()));
     }
     std::string table;
-    switch (ReadInChild(copy->Path(), bytes.size(), m_precision, params, table)) {
+    switch (ReadInChild(bytes, copy->Path(), TempFolder(), m_precision, params, table)) {
         case ChildResult::kStopped:
             return;
         case ChildResult::kEncrypted:

@@ -1,8 +1,8 @@
 // The converter of Excel 97-2003 workbooks, over FreeXL: one page per worksheet, headed by the
 // sheet's name, holding one table with a row per non-empty sheet row and a cell per column up
 // to the row's last value; numbers are written with the converter's precision. FreeXL reads
-// the workbook in a child process with its own memory limit, so that a hostile file cannot
-// harm the caller's process.
+// the workbook in a child process with its own memory limit (ReaderChild.h), so that a hostile
+// file cannot harm the caller's process.
 #pragma once
 
 #include "ConvertersFactory.h"
@@ -16,6 +16,16 @@ public:
     // A number as the converter writes it: integers in full, others with `precision`
     // significant digits (1 to 17; 0 counts as 1).
     static Vrel::WString FormatNumber(double value, unsigned precision);
+    // Whether the sizes that a workbook declares before its data (the compound file's sector
+    // tables, the shared strings, each sheet's rows and columns) fit in its bytes; FreeXL
+    // sizes its tables by them before it reads anything else.
+    static bool DeclaredSizesFit(const std::string& bytes, const std::string& tempFolder);
+    // The reading that the reader's child does, in this process (the workbook is also a file
+    // at path): the table it writes, as the converter reads it back.
+    static void ReadTable(const std::string& bytes, const std::string& path,
+                          const std::string& tempFolder, unsigned precision, std::string& table);
+    // Writes a table that ReadTable made as the conversion's events.
+    static void WriteTable(const std::string& table, const ConvertParams& params);
 
 protected:
     void vConvert(const ConvertParams& params) const override;

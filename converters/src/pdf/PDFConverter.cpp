@@ -4,16 +4,22 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "ConverterExceptions.h"
 #include "HTMLStyleSheet.h"
 #include "InputBytes.h"
+#include "ReaderChild.h"
+#include "Vrel/Services.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -27,14 +33,95 @@ void SilencePoppler() {
     std::call_once(once, [] { poppler::set_debug_error_function(QuietErrors, nullptr); });
 }
 
-Vrel::WString Wide(const poppler::ustring& text) {
-    return Vrel::WString(text.begin(), text.end());
+// poppler reads the document in a child process (ReaderChild.h): a page whose content never
+// ends (a stream that inflates to hundreds of megabytes of text) is ended with the child when
+// the stop flag is raised or its text outgrows what the input could hold. The child writes:
+//   'X' code            no document: 1 damaged, 2 encrypted
+//   'I' texts... dates  title, author, subject, keywords, creator, producer (texts); creation
+//                       and modification times (texts of decimal seconds, empty when absent);
+//                       then the page count and a byte, 1 when copying is allowed
+//   'P' height width    a page starts (floats)
+//   'T' text            the page's text in reading order (UTF-8, lines ending with LF)
+//   'W' text left right bottom size face space   a word placed on the page
+//   'E'                 the page ends
+//   'Z'                 the end
+constexpr std::size_t kTextBytesPerInputByte = 64;
+constexpr std::size_t kFreeTextBytes = 16u << 20;
+
+std::string Utf8(const poppler::ustring& text) {
+    const poppler::byte_array bytes = text.to_utf8();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string TimeText(std::time_t value) {
+    return value == static_cast<std::time_t>(-1) ? std::string() : std::to_string(value);
+}
+
+bool ReadPdf(const std::string& bytes, bool placed, ChildOutput& out) {
+    SilencePoppler();
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+    if (!document || document->is_locked()) {
+        out.Byte('X');
+        out.Byte(document ? 2 : 1);
+        return out.Flush();
+    }
+    out.Byte('I');
+    for (const poppler::ustring& text :
+         {document->get_title(), document->get_author(), document->get_subject(),
+          document->get_keywords(), document->get_creator(), document->get_producer()}) {
+        out.Text(Utf8(text));
+    }
+    out.Text(TimeText(document->get_creation_date_t()));
+    out.Text(TimeText(document->get_modification_date_t()));
+    const int pages = document->pages();
+    out.Count(static_cast<std::uint32_t>(std::max(pages, 0)));
+    out.Byte(document->has_permission(poppler::perm_copy) ? 1 : 0);
+    for (int index = 0; index < pages; ++index) {
+        std::unique_ptr<poppler::page> page(document->create_page(index));
+        if (!page) {
+            continue;
+        }
+        const poppler::rectf box = page->page_rect();
+        out.Byte('P');
+        out.Float(static_cast<float>(box.height()));
+        out.Float(static_cast<float>(box.width()));
+        if (placed) {
+            for (const poppler::text_box& word :
+                 page->text_list(poppler::page::text_list_include_font)) {
+                const poppler::rectf r = word.bbox();
+                out.Byte('W');
+                out.Text(Utf8(word.text()));
+                out.Float(static_cast<float>(r.left()));
+                out.Float(static_cast<float>(r.right()));
+                out.Float(static_cast<float>(r.bottom()));
+                out.Float(static_cast<float>(word.get_font_size()));
+                out.Text(word.has_font_info() ? word.get_font_name() : std::string());
+                out.Byte(word.has_space_after() ? 1 : 0);
+            }
+        } else {
+            out.Byte('T');
+            out.Text(
+                Utf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout)));
+        }
+        out.Byte('E');
+        if (!out.Flush()) {
+            return false;
+        }
+    }
+    out.Byte('Z');
+    return out.Flush();
 }
 
 // A time stamp of the document information as a date of the library (a signed 32-bit count of
 // seconds); false when the document has none or it does not fit.
-bool InfoDate(std::time_t value, Vrel::DateTime& date) {
-    if (value == static_cast<std::time_t>(-1) || value < std::numeric_limits<std::int32_t>::min() ||
+bool InfoDate(const std::string& text, Vrel::DateTime& date) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
@@ -42,24 +129,37 @@ bool InfoDate(std::time_t value, Vrel::DateTime& date) {
     return true;
 }
 
-void StoreInformation(const poppler::document& document, DocumentInfo& info) {
-    info.Title(Wide(document.get_title()));
-    info.Author(Wide(document.get_author()));
-    const std::pair<const std::string*, poppler::ustring> texts[] = {
-        {&DocumentInfo::SUBJECT, document.get_subject()},
-        {&DocumentInfo::KEYWORDS, document.get_keywords()},
-        {&DocumentInfo::CREATOR, document.get_creator()},
-        {&DocumentInfo::PRODUCER, document.get_producer()},
+// Reads the information record; false when it is damaged.
+bool StoreInformation(ChildInput& in, DocumentInfo& info, bool& copyAllowed) {
+    std::string texts[8];
+    for (std::string& text : texts) {
+        if (!in.Text(text)) {
+            return false;
+        }
+    }
+    std::uint32_t pages = 0;
+    char copy = 0;
+    if (!in.Count(pages) || !in.Byte(copy)) {
+        return false;
+    }
+    copyAllowed = copy != 0;
+    info.Title(Vrel::FromUtf8(texts[0]));
+    info.Author(Vrel::FromUtf8(texts[1]));
+    const std::pair<const std::string*, const std::string*> fields[] = {
+        {&DocumentInfo::SUBJECT, &texts[2]},
+        {&DocumentInfo::KEYWORDS, &texts[3]},
+        {&DocumentInfo::CREATOR, &texts[4]},
+        {&DocumentInfo::PRODUCER, &texts[5]},
     };
-    for (const auto& [name, value] : texts) {
-        if (!value.empty()) {
-            info.Field(*name, Vrel::Variant(Wide(value)));
+    for (const auto& [name, value] : fields) {
+        if (!value->empty()) {
+            info.Field(*name, Vrel::Variant(Vrel::FromUtf8(*value)));
         }
     }
     Vrel::DateTime created;
     Vrel::DateTime modified;
-    const bool hasCreated = InfoDate(document.get_creation_date_t(), created);
-    const bool hasModified = InfoDate(document.get_modification_date_t(), modified);
+    const bool hasCreated = InfoDate(texts[6], created);
+    const bool hasModified = InfoDate(texts[7], modified);
     if (hasCreated) {
         info.Field(DocumentInfo::CREATION_DATE, Vrel::Variant(created));
     }
@@ -70,8 +170,17 @@ void StoreInformation(const poppler::document& document, DocumentInfo& info) {
         info.Date(hasModified ? modified : created);
     }
     info.Field(DocumentInfo::PAGE_COUNT,
-               Vrel::Variant(static_cast<std::int32_t>(document.pages())));
+               Vrel::Variant(static_cast<std::int32_t>(std::min<std::uint32_t>(pages, INT32_MAX))));
+    return true;
 }
+
+// A word that poppler placed on a page.
+struct PlacedWord {
+    Vrel::WString text;
+    float left = 0, right = 0, bottom = 0, size = 0;
+    std::string face;
+    bool spaceAfter = false;
+};
 
 // The font name without the subset tag ("ABCDEF+Name") in lower case.
 std::string FontFace(const std::string& name) {
@@ -96,13 +205,11 @@ public:
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
 
-    void Add(const poppler::text_box& box) {
-        const poppler::rectf r = box.bbox();
-        const float size = static_cast<float>(box.get_font_size());
-        const std::string face =
-            box.has_font_info() ? FontFace(box.get_font_name()) : std::string();
-        const float left = static_cast<float>(r.left());
-        const float bottom = static_cast<float>(r.bottom());
+    void Add(const PlacedWord& box) {
+        const float size = box.size;
+        const std::string face = FontFace(box.face);
+        const float left = box.left;
+        const float bottom = box.bottom;
         if (m_open) {
             const float gap = left - m_right;
             // A change of face within a line (a bold word) keeps the run: the layout joins
@@ -113,21 +220,21 @@ public:
                 if (m_spaceAfter) {
                     m_text += u' ';
                 }
-                m_text += Wide(box.text());
-                m_right = static_cast<float>(r.right());
-                m_spaceAfter = box.has_space_after();
+                m_text += box.text;
+                m_right = box.right;
+                m_spaceAfter = box.spaceAfter;
                 return;
             }
             Flush();
         }
         m_open = true;
-        m_text = Wide(box.text());
+        m_text = box.text;
         m_left = left;
-        m_right = static_cast<float>(r.right());
+        m_right = box.right;
         m_bottom = bottom;
         m_size = size;
         m_face = face;
-        m_spaceAfter = box.has_space_after();
+        m_spaceAfter = box.spaceAfter;
     }
 
     void Flush() {
@@ -189,10 +296,10 @@ private:
 
 // A page's text in reading order as one run: its lines end with CR LF, as the text device
 // ends the lines of placed runs.
-void WritePageText(OutputDevice& device, const poppler::ustring& text) {
+void WritePageText(OutputDevice& device, const Vrel::WString& text) {
     Vrel::WString lines;
     lines.reserve(text.size() + text.size() / 32 + 2);
-    for (const unsigned short unit : text) {
+    for (const char16_t unit : text) {
         if (unit == u'\n') {
             lines += u"\r\n";
         } else if (unit != u'\r' && unit != u'\f') {
@@ -206,7 +313,7 @@ void WritePageText(OutputDevice& device, const poppler::ustring& text) {
     device.WriteString(run, Vrel::WString(), Vrel::WString());
 }
 
-unsigned Points(double value) {
+unsigned Points(float value) {
     return value > 0 && value < 1e6 ? static_cast<unsigned>(std::lround(value)) : kNotSet;
 }
 
@@ -216,66 +323,125 @@ PDFConverter::PDFConverter(const std::string& temporaryFolder)
     : BaseConverter(CONVERTER_PDF, u"pdf", temporaryFolder,
                     {true, true, true, true, true, true, true}) {}
 
+void PDFConverter::ReadDocument(const std::string& bytes, bool placed, std::string& data) {
+    ChildOutput out(data);
+    ReadPdf(bytes, placed, out);
+}
+
 void PDFConverter::vConvert(const ConvertParams& params) const {
-    SilencePoppler();
     const std::string bytes = ReadWholeInput(params.input);
     if (bytes.empty()) {
         return;
     }
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-    if (!document) {
+    // The text alone (indexing) comes in poppler's own reading order, a page at a time; with
+    // the XHTML form the words are placed runs (the text device then orders them itself).
+    const bool placed = (params.device.GetOutputTypes() & OutputDevice::kHtmlOutput) != 0;
+    std::string data;
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            ForbidWritingFiles();
+            return ReadPdf(bytes, placed, out);
+        },
+        params.stop, kFreeTextBytes + kTextBytesPerInputByte * bytes.size(), data);
+    if (outcome == ChildOutcome::kStopped) {
+        return;
+    }
+    // What the child wrote before it failed or outgrew its bound is kept, whole pages only.
+    WriteDocument(data, params);
+}
+
+void PDFConverter::WriteDocument(const std::string& data, const ConvertParams& params) {
+    ChildInput in(data);
+    char kind = 0;
+    if (!in.Byte(kind) || (kind != 'I' && kind != 'X')) {
         throw CorruptedDocumentException();
     }
-    if (document->is_locked()) {
-        throw EncryptedDocumentException();
+    if (kind == 'X') {
+        char code = 0;
+        in.Byte(code);
+        if (code == 2) {
+            throw EncryptedDocumentException();
+        }
+        throw CorruptedDocumentException();
     }
     OutputDevice& device = params.device;
     DocumentInfo& info = *device.GetDocumentInfo();
-    StoreInformation(*document, info);
-    if (!document->has_permission(poppler::perm_copy)) {
+    bool copyAllowed = true;
+    if (!StoreInformation(in, info, copyAllowed)) {
+        throw CorruptedDocumentException();
+    }
+    if (!copyAllowed) {
         info.DocumentCopyProtected(true);
         // A conversion that asked for the XHTML form alone would give nothing it may show.
         if ((device.GetOutputTypes() & OutputDevice::kTextOutput) == 0) {
             throw CopyProtectedDocumentException();
         }
     }
-    // The text alone (indexing) comes in poppler's own reading order, a page at a time; with
-    // the XHTML form the words are placed runs (the text device then orders them itself).
     const bool placed = (device.GetOutputTypes() & OutputDevice::kHtmlOutput) != 0;
     OutputDevice::StartDocumentParams start;
     start.title = info.Title();
     start.positionedText = placed;
     start.classes.push_back(HTMLStyleSheet::CSS_PDF_DOCUMENT);
     device.StartDocument(start);
-    const int pages = document->pages();
-    for (int index = 0; index < pages && !params.Stopped(); ++index) {
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page) {
-            continue;
+    const std::int32_t pages = info.Field(DocumentInfo::PAGE_COUNT).AsLong();
+    std::int32_t index = 0;
+    std::vector<PlacedWord> words;
+    Vrel::WString text;
+    while (!params.Stopped() && in.Byte(kind) && kind == 'P') {
+        float height = 0;
+        float width = 0;
+        if (!in.Float(height) || !in.Float(width)) {
+            break;
         }
-        const poppler::rectf box = page->page_rect();
+        // A page is written once it was read whole.
+        words.clear();
+        text.clear();
+        bool whole = false;
+        while (in.Byte(kind)) {
+            if (kind == 'E') {
+                whole = true;
+                break;
+            }
+            if (kind == 'T') {
+                if (!in.Text(text)) {
+                    break;
+                }
+            } else if (kind == 'W') {
+                PlacedWord word;
+                char space = 0;
+                if (!in.Text(word.text) || !in.Float(word.left) || !in.Float(word.right) ||
+                    !in.Float(word.bottom) || !in.Float(word.size) || !in.Text(word.face) ||
+                    !in.Byte(space)) {
+                    break;
+                }
+                word.spaceAfter = space != 0;
+                words.push_back(std::move(word));
+            } else {
+                break;
+            }
+        }
+        if (!whole) {
+            break;
+        }
         OutputDevice::StartPageParams pageParams;
-        pageParams.height = Points(box.height());
-        pageParams.width = Points(box.width());
+        pageParams.height = Points(height);
+        pageParams.width = Points(width);
         pageParams.classes.push_back(HTMLStyleSheet::CSS_PDF_PAGE);
         pageParams.pageNumber = true;
         device.StartPage(pageParams);
         if (placed) {
-            const std::vector<poppler::text_box> words =
-                page->text_list(poppler::page::text_list_include_font);
-            PageWriter writer(device, static_cast<float>(box.height()));
-            for (const poppler::text_box& word : words) {
+            PageWriter writer(device, height);
+            for (const PlacedWord& word : words) {
                 writer.Add(word);
             }
             writer.Flush();
         } else {
-            WritePageText(device,
-                          page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+            WritePageText(device, text);
         }
         device.EndPage();
+        ++index;
         if (!params.log.IsNull() && pages > 0) {
-            params.log->SetProgress(static_cast<double>(index + 1) / pages);
+            params.log->SetProgress(static_cast<double>(std::min(index, pages)) / pages);
         }
     }
     device.EndDocument();

@@ -2,8 +2,9 @@
 // placed runs (the XHTML form places them, the text device puts them in reading order) or, when
 // only the text is asked for, the page's text in poppler's own reading order (as fast as its
 // text tools); the document information under the library's field names, copy protection from the
-// document's permissions. Every conversion opens its own document, so one converter may run on
-// several threads.
+// document's permissions. poppler reads the document in a child process (ReaderChild.h), so that
+// a page that never ends is ended at the stop flag. Every conversion opens its own document, so
+// one converter may run on several threads.
 #pragma once
 
 #include "ConvertersFactory.h"
@@ -13,6 +14,12 @@ namespace DudovOduvuzaruvNS {
 class PDFConverter : public BaseConverter {
 public:
     explicit PDFConverter(const std::string& temporaryFolder);
+
+    // The reading that the reader's child does, in this process: what it writes for the
+    // document (its words placed or its pages' text), as WriteDocument reads it back.
+    static void ReadDocument(const std::string& bytes, bool placed, std::string& data);
+    // Writes what ReadDocument made as the conversion's events.
+    static void WriteDocument(const std::string& data, const ConvertParams& params);
 
 protected:
     void vConvert(const ConvertParams& params) const override;

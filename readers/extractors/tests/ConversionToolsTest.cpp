@@ -231,7 +231,9 @@ TEST_P(RtfConversionTest, WritersDocumentsGiveTheirTextHtmlAndFields) {
     Zem::TZemStringValueMap properties(false);
     ASSERT_EQ(Convert(Rtf("libreoffice-letter.rtf"), &text, &html, &properties), platform::S_OK);
     EXPECT_EQ(text.rfind("Dear reader,\r\n", 0), 0u);
-    EXPECT_NE(html.find("Dear reader,<br"), std::string::npos);
+    // The conversion library writes each paragraph as a block, the reader a line break.
+    EXPECT_NE(html.find(GetParam() ? ">Dear reader,</span></div><br />" : "Dear reader,<br"),
+              std::string::npos);
     EXPECT_NE(html.find("{braces}"), std::string::npos);
     EXPECT_EQ(properties.GetValue("Title"), "Quarterly letter");
     EXPECT_EQ(properties.GetValue("Author"), "Ana Lindqvist");

@@ -107,7 +107,8 @@ TEST_F(DocumentConverterThreadTest, RtfPreviewHasTheReadersTextAndHtml) {
     WaitForReports(1);
     ASSERT_EQ(m_errors, 0);
     EXPECT_EQ(Utf8OfWideBytes(ReadFile(m_texts[0])).rfind("Dear reader,\r\n", 0), 0u);
-    EXPECT_NE(ReadFile(m_htmls[0]).find("Dear reader,<br"), std::string::npos);
+    // Each paragraph of the letter is a block of its own, its words in the document's font.
+    EXPECT_NE(ReadFile(m_htmls[0]).find(">Dear reader,</span></div><br />"), std::string::npos);
     EXPECT_EQ(m_titles[0], "Quarterly letter");
 }
 

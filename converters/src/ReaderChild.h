@@ -1,0 +1,78 @@
+// A library that reads outside files (FreeXL, poppler) runs in a child process of its own: a
+// damaged or hostile file that makes it crash, grow or run without end ends that process, not
+// the caller's, and the caller's stop flag ends it at once. The child may not create or write
+// files, and writes its result as records to a pipe, which the caller gathers up to a limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "VrelBase/WString.h"
+
+namespace DudovOduvuzaruvNS {
+
+// Writes records to the child's pipe or, with none, into a text of the caller's (a reading in
+// process, for tests and fuzzing): bytes, 32-bit counts, and texts (a count and UTF-8 bytes).
+class ChildOutput {
+public:
+    explicit ChildOutput(int fd) : m_fd(fd) {}
+    explicit ChildOutput(std::string& into) : m_into(&into) {}
+    void Byte(char c) {
+        m_buffer += c;
+        Spill();
+    }
+    void Count(std::uint32_t count);
+    void Float(float value);
+    void Text(const char* text, std::size_t size);
+    void Text(const std::string& text) { Text(text.data(), text.size()); }
+    // False when the pipe is closed.
+    bool Flush();
+
+private:
+    void Spill();
+    int m_fd = -1;
+    std::string* m_into = nullptr;
+    std::string m_buffer;
+};
+
+// Reads the records back; each read is false at the first inconsistency.
+class ChildInput {
+public:
+    explicit ChildInput(const std::string& data) : m_data(data) {}
+    bool AtEnd() const { return m_at >= m_data.size(); }
+    bool Byte(char& c);
+    bool Count(std::uint32_t& count);
+    bool Float(float& value);
+    bool Text(std::string& text);
+    bool Text(Vrel::WString& text);
+
+private:
+    const std::string& m_data;
+    std::size_t m_at = 0;
+};
+
+enum class ChildOutcome {
+    kDone,      // the child ended well: its output is complete
+    kFailed,    // it crashed, was killed by its limits or ended with an error
+    kTooLarge,  // its output passed the limit
+    kStopped,   // the stop flag was raised
+};
+
+// Forks a child that runs `work` with its output over the pipe (`work` answers whether it
+// wrote everything) and gathers what it writes, up to `limit` bytes. The child's address space
+// is limited (except under the address sanitizer, whose reserve is larger), its error output
+// goes nowhere, and it may not write files once `work` calls ForbidWritingFiles (a reader may
+// need to read its own files first).
+ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const bool& stop,
+                            std::size_t limit, std::string& output);
+
+// In the child: from now on files may be read, not created or written.
+void ForbidWritingFiles();
+
+// How much more memory (bytes of resident set) the last child ended by RunReaderChild reached
+// at its peak than the caller held when it started it.
+std::int64_t LastReaderChildGrowth();
+
+}  // namespace DudovOduvuzaruvNS

@@ -1,0 +1,130 @@
+// The child process that the PDF and Excel converters read in: its output gathered, its end
+// at the stop flag, its output bounded, a crash contained, and no file written by it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "ReaderChild.h"
+
+namespace DudovOduvuzaruvNS {
+namespace {
+
+TEST(ReaderChildTest, OutcomesOfTheChild) {
+    struct Case {
+        const char* what;
+        std::function<bool(ChildOutput&)> work;
+        std::size_t limit;
+        ChildOutcome outcome;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"done",
+         [](ChildOutput& out) {
+             out.Byte('A');
+             out.Text("words");
+             return true;
+         },
+         1024, ChildOutcome::kDone, std::string("A\x05\0\0\0words", 10)},
+        // What a failing child did not flush never reaches the caller.
+        {"failed",
+         [](ChildOutput& out) {
+             out.Byte('A');
+             return false;
+         },
+         1024, ChildOutcome::kFailed, ""},
+        {"crashed",
+         [](ChildOutput& out) {
+             out.Byte('A');
+             out.Flush();
+             std::raise(SIGSEGV);
+             return true;
+         },
+         1024, ChildOutcome::kFailed, "A"},
+        {"too large",
+         [](ChildOutput& out) {
+             for (;;) {
+                 out.Text(std::string(4096, 'x'));
+             }
+             return true;
+         },
+         100000, ChildOutcome::kTooLarge, ""},
+    };
+    for (const Case& c : cases) {
+        const bool stop = false;
+        std::string output;
+        EXPECT_EQ(RunReaderChild(c.work, stop, c.limit, output), c.outcome) << c.what;
+        if (c.outcome == ChildOutcome::kTooLarge) {
+            EXPECT_GT(output.size(), c.limit) << c.what;
+        } else {
+            EXPECT_EQ(output, c.output) << c.what;
+        }
+    }
+}
+
+// A child that would run for ever ends when the stop flag is raised.
+TEST(ReaderChildTest, StopFlagEndsTheChild) {
+    bool stop = false;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reinterpret_cast<std::atomic<bool>&>(stop).store(true);
+    });
+    std::string output;
+    const auto started = std::chrono::steady_clock::now();
+    const ChildOutcome outcome = RunReaderChild(
+        [](ChildOutput&) {
+            for (;;) {
+                pause();
+            }
+            return true;
+        },
+        stop, 1024, output);
+    stopper.join();
+    EXPECT_EQ(outcome, ChildOutcome::kStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// Once the reader forbade it, the child creates, changes and removes no file (a fuzzing
+// parent's hooks inherited through fork would otherwise leave their inputs behind); it still
+// reads files and writes its output.
+TEST(ReaderChildTest, ChildWritesNoFile) {
+    const std::string folder = ::testing::TempDir() + "/reader-child-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    const std::string existing = folder + "/existing";
+    std::FILE* made = std::fopen(existing.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fputs("kept", made);
+    std::fclose(made);
+    const std::string created = folder + "/created";
+    const bool stop = false;
+    std::string output;
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            ForbidWritingFiles();
+            std::FILE* read = std::fopen(existing.c_str(), "r");
+            out.Byte(read != nullptr ? 'r' : '-');
+            out.Byte(std::fopen(created.c_str(), "w") == nullptr ? 'c' : '-');
+            out.Byte(std::fopen(existing.c_str(), "a") == nullptr ? 'a' : '-');
+            out.Byte(unlink(existing.c_str()) != 0 ? 'u' : '-');
+            out.Byte(mkdir((folder + "/sub").c_str(), 0700) != 0 ? 'm' : '-');
+            return true;
+        },
+        stop, 1024, output);
+    EXPECT_EQ(outcome, ChildOutcome::kDone);
+    EXPECT_EQ(output, "rcaum");
+    struct stat info {};
+    EXPECT_NE(stat(created.c_str(), &info), 0);
+    EXPECT_EQ(stat(existing.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 4);
+    unlink(existing.c_str());
+    rmdir(folder.c_str());
+}
+
+}  // namespace
+}  // namespace DudovOduvuzaruvNS
