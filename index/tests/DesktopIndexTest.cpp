@@ -17,6 +17,7 @@
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
+#include "VrelFile/FileSystemExports.h"
 #include "Zem/DateTimeHelpers.h"
 #include "index/CustomFieldClause.h"
 #include "index/Highlighting.h"
@@ -867,8 +868,7 @@ void ArmKillPoints(bool programLexicon, int killAt) {
     // The program's lexicon writes through its own copy of the file library: its sync hook.
     void* files = ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(files, nullptr);
-    auto setHook = reinterpret_cast<void (*)(void (*)())>(
-        ::dlsym(files, "_ZN8platform15SetFileSyncHookEPFvvE"));
+    auto setHook = reinterpret_cast<VrelFileSetSyncHookFn>(::dlsym(files, "VrelFileSetSyncHook"));
     ASSERT_NE(setHook, nullptr);
     setHook(&CountSyncOrDie);
 }
@@ -952,7 +952,7 @@ public:
     explicit PowerLossFileEnvs(platformtest::PowerLossState& state)
         : m_index(platform::PosixFileEnv(), state), m_lexicon(LexiconPosix(), state) {
         platform::SetDefaultFileEnv(&m_index);
-        LexiconSetDefault()(&m_lexicon);
+        LexiconSetDefault()(static_cast<platform::FileEnv*>(&m_lexicon));
     }
     ~PowerLossFileEnvs() {
         platform::SetDefaultFileEnv(nullptr);
@@ -962,14 +962,13 @@ public:
 private:
     static void* Files() { return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD); }
     static platform::FileEnv& LexiconPosix() {
-        auto posix = reinterpret_cast<platform::FileEnv& (*)()>(
-            ::dlsym(Files(), "_ZN8platform12PosixFileEnvEv"));
-        return posix();
+        auto posix = reinterpret_cast<VrelFilePosixFileSystemFn>(
+            ::dlsym(Files(), "VrelFilePosixFileSystem"));
+        return *static_cast<platform::FileEnv*>(posix());
     }
-    using SetDefault = platform::FileEnv* (*)(platform::FileEnv*);
-    static SetDefault LexiconSetDefault() {
-        return reinterpret_cast<SetDefault>(
-            ::dlsym(Files(), "_ZN8platform17SetDefaultFileEnvEPNS_7FileEnvE"));
+    static VrelFileSetDefaultFileSystemFn LexiconSetDefault() {
+        return reinterpret_cast<VrelFileSetDefaultFileSystemFn>(
+            ::dlsym(Files(), "VrelFileSetDefaultFileSystem"));
     }
     platformtest::PowerLossFileEnv m_index;
     platformtest::PowerLossFileEnv m_lexicon;
