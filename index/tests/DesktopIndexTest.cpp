@@ -1116,6 +1116,73 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
     EXPECT_TRUE(sawNew);
 }
 
+// A shrink on the power-loss file system, the power lost at each of its syncs, renames and
+// deletes (and at every fifth write), its unsynced data dropped or torn: the next opening finds
+// the same live documents, whole, under their old IDs or renumbered.
+TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
+    if (!ProgramLexicon()) {
+        GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
+    }
+    {
+        auto index = Open();
+        for (int i = 0; i < 4; ++i) {
+            AddDoc(*index, kDocs[i]);
+        }
+        index->DeleteDocument(1);
+        index->Commit();
+    }
+    const std::string folder = m_dir.Path() + "/Index";
+    const std::string pristine = m_dir.Path() + "/pristine";
+    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
+    auto restore = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+    };
+    auto shrink = [&](int cutAt, platformtest::PowerLossMode mode) {
+        UseLexicon();
+        platformtest::PowerLossState state(folder);
+        PowerLossFileEnvs envs(state);
+        auto index = Open();
+        state.CutAt(cutAt, mode);
+        index->Shrink(nullptr);
+        return state.Calls();
+    };
+    restore();
+    const std::string calls = shrink(0, platformtest::PowerLossMode::kDrop);
+    ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
+    const std::vector<int> cuts = platformtest::CutPoints(calls, 5);
+    bool sawOld = false;
+    bool sawNew = false;
+    for (const platformtest::PowerLossMode mode :
+         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
+        for (const int cutAt : cuts) {
+            restore();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                shrink(cutAt, mode);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) &&
+                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+                << cutAt;
+            auto index = Open();
+            EXPECT_EQ(index->GetDocumentCount(), 3) << cutAt;
+            const std::int32_t idCount = index->GetDocumentIDCount();
+            EXPECT_TRUE(idCount == 4 || idCount == 3) << cutAt << " " << idCount;
+            (idCount == 4 ? sawOld : sawNew) = true;
+            EXPECT_EQ(index->FindDocument(kDocs[1].uri), -1) << cutAt;
+            for (int i : {0, 2, 3}) {
+                ExpectDocument(*index, kDocs[i], cutAt);
+            }
+            EXPECT_EQ(Ids(*index, u"@all"), idCount == 4 ? "[0,2,3]" : "[0,1,2]") << cutAt;
+        }
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+}
+
 std::vector<std::u16string> SplitWords(const std::u16string& text) {
     TWideWords words;
     SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false, words);
