@@ -232,14 +232,17 @@ TEST_F(PicturesIndexTest, TheSizeCriterionCountsEitherSide) {
         std::int32_t entry;
         std::vector<std::string> titles;
     };
-    // Only the JPEG and GIF readers give dimensions; a picture whose dimensions are stored as 0
-    // (the damaged one) counts as small.
+    // The JPEG, GIF, PNG and BMP readers give dimensions (the icon has none); a picture whose
+    // dimensions are stored as 0 (the damaged one) counts as small.
     const TRow rows[] = {
         // 50 x 800 is small and large; 120 x 90 is small and medium.
-        {kSmallPictures, {"holiday broken.jpg", "holiday small.jpg", "holiday tall.gif"}},
+        {kSmallPictures,
+         {"holiday broken.jpg", "holiday small.jpg", "holiday square.bmp", "holiday tall.gif",
+          "holiday tower.png"}},
         {kMediumPictures,
-         {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday turned.jpg"}},
-        {kLargePictures, {"holiday beach.jpg", "holiday tall.gif"}},
+         {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday square.bmp",
+          "holiday turned.jpg"}},
+        {kLargePictures, {"holiday beach.jpg", "holiday tall.gif", "holiday tower.png"}},
     };
     for (const TRow& row : rows) {
         frame->SetSizeIndex(row.entry);
