@@ -13,6 +13,7 @@
 #include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
+#include "appconfig/AppConfig.h"
 #include "gui/Control.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
@@ -533,6 +534,66 @@ TEST_F(MediaCategoryFramesTest, ThePicturesTabFindsAPictureAndReportsItsDimensio
     ASSERT_EQ(kernel.ExecuteSearch(tabPictures, "avi"), platform::S_OK);
     ASSERT_EQ(kernel.RetrieveXMLResults(tabPictures, 10, xml), platform::S_OK);
     EXPECT_EQ(xml.find("clip.avi"), std::string::npos) << xml;
+}
+
+// A home's media as the window shows them at its default sizes (the first start's 911 x 608 and
+// a 1024 x 768 screen), before and after a row is selected: every tab's picture is saved to the
+// build's artifacts for a look (look-<tab>-<width>[-selected].png).
+class MediaTabsAtDefaultSizesTest : public MediaCategoryFramesTest {
+protected:
+    void SetUp() override {
+        MediaCategoryFramesTest::SetUp();
+        const char* songs[] = {"id3v1.mp3",   "id3v22.mp3", "id3v24.mp3", "utf8.mp3",
+                               "utf16be.mp3", "info.mp3",   "long.ogg",   "long.wma"};
+        double date = 45010.0;
+        for (const char* song : songs) {
+            m_fixture.AddMedia(song, std::string("Music/") + song, 0, date++);
+        }
+        for (const char* picture : {"turned.jpg", "small.jpg", "tall.gif", "square.bmp",
+                                    "tower.png", "flags.gif", "poster.jpg"}) {
+            m_fixture.AddMedia(std::string("../pictures/") + picture,
+                               std::string("Pictures/") + picture, 1, date++);
+        }
+        for (const char* clip : {"clip.mp4", "clip.mov", "clip.wmv", "sound-first.mp4"}) {
+            m_fixture.AddMedia(clip, std::string("Videos/") + clip, 2, date++);
+        }
+        m_fixture.index->Commit();
+    }
+};
+
+TEST_F(MediaTabsAtDefaultSizesTest, EachTabAtBothSizes) {
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{911, 608}, {1024, 768}};
+    const std::pair<const char*, const char*> tabs[] = {{"music", "mp3 OR ogg OR wma"},
+                                                        {"pictures", "jpg OR gif OR png OR bmp"},
+                                                        {"videos", "mp4 OR mov OR wmv OR avi"},
+                                                        {"files", "zebra"},
+                                                        {"emails", "zebra"},
+                                                        {"contacts", "zebra"},
+                                                        {"favorites", "zebra"},
+                                                        {"history", "zebra"}};
+    m_frm->Window().Show();
+    for (const auto& [width, height] : sizes) {
+        platform::shell::TWindowPlacement placement = m_frm->Window().Placement();
+        placement.width = width;
+        placement.height = height;
+        placement.state = 0;
+        // Set again once shown: showing it normal restores the size it had before.
+        m_frm->Window().SetPlacement(placement);
+        platform::shell::WaitForEvents();
+        m_frm->Window().SetPlacement(placement);
+        for (const bool select : {false, true}) {
+            GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch,
+                                                    select);
+            for (const auto& [tab, query] : tabs) {
+                m_frm->ExecuteCommandLine({tab, query});
+                for (int i = 0; i < 10; ++i) {
+                    platform::shell::WaitForEvents();
+                }
+                SaveWindow(std::string("look-") + tab + "-" + std::to_string(width) +
+                           (select ? "-selected" : "") + ".png");
+            }
+        }
+    }
 }
 
 }  // namespace

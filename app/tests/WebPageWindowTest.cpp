@@ -35,6 +35,8 @@
 #include "search/PreviewFrame.h"
 #include "search/SearchEnvironment.h"
 #include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/music/MusicSearchFrame.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 #include "services/ProtocolPages.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
@@ -292,6 +294,51 @@ TEST_F(WebPageWindowTest, TheFilesPreviewsMenuSelectsAndCopiesThePage) {
 
 // The program's files tab with a real index: the first result of a search is previewed in the
 // window's preview place, in the engine's view, and the preview's menu copies its text.
+// ffmpeg's AVI (Motion JPEG) cannot play in the engine: the video preview says so instead of
+// an empty player; an Ogg Vorbis sound plays, and its player stays.
+TEST_F(WebPageWindowTest, AMediaFileThePreviewCannotPlayShowsAMessage) {
+    search::TGuiSearchEnvironment environment(nullptr);
+    search::videos::TVideoPreviewFrm video(environment, environment.PreviewThread(),
+                                           search::CreateWebPreviewBrowser(true));
+    platform::WebView* view = platform::WebView::FromNativeWidget(video.Browser().NativeWidget());
+    ASSERT_NE(view, nullptr);
+    view->Resize(320, 200);
+    view->Show();
+    const std::string media = std::string(VREL_TESTDATA_DIR) + "/media/";
+    ASSERT_EQ(video.ShowMediaFile(media + "clip.avi"), search::kPreviewShown);
+    const std::string shown =
+        "document.getElementById('cannot') ? getComputedStyle(document.getElementById('cannot'))"
+        ".display + ' ' + getComputedStyle(document.getElementById('player')).display : ''";
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] { return !view->IsLoading() && Eval(*view, shown) == "block none"; }, kWait))
+        << Eval(*view, shown);
+    EXPECT_NE(Eval(*view, "document.body.innerText").find("This video cannot be played"),
+              std::string::npos);
+    // A picture of it for the build's artifacts, once the player's black is gone from the view.
+    EXPECT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            return !view->ShowsColour(0x000000) &&
+                   view->SaveToPng(::testing::TempDir() + "video-preview-cannot-play.png");
+        },
+        kWait));
+
+    search::music::TMusicPreviewFrm sound(environment, environment.PreviewThread(),
+                                          search::CreateWebPreviewBrowser(true));
+    platform::WebView* player = platform::WebView::FromNativeWidget(sound.Browser().NativeWidget());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(sound.ShowMediaFile(media + "tone.ogg"), search::kPreviewShown);
+    ASSERT_TRUE(platform::RunWebEventsUntil(
+        [&] {
+            return !player->IsLoading() &&
+                   Eval(*player,
+                        "document.getElementById('player') ? "
+                        "String(document.getElementById('player').readyState) : ''") != "0" &&
+                   Eval(*player, "document.getElementById('player') ? 'y' : ''") == "y";
+        },
+        kWait));
+    EXPECT_EQ(Eval(*player, shown), "none inline");
+}
+
 TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
     std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
@@ -57,6 +56,71 @@
 #include "platform/MainLoop.h"
 
 namespace platform::shell {
+
+namespace {
+
+// Lays its items out left to right and starts a new line where the next one would not fit: the
+// criteria of a tab wrap in a narrow window instead of hiding behind a scroll bar.
+class TFlowLayout : public QLayout {
+public:
+    explicit TFlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~TFlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items) {
+            size = size.expandedTo(item->minimumSize());
+        }
+        return size;
+    }
+
+private:
+    // The height the items take in the rectangle's width; places them when asked to.
+    int Arrange(const QRect& rect, bool place) const {
+        const int gap = spacing() >= 0 ? spacing() : 6;
+        int x = rect.x();
+        int y = rect.y();
+        int lineHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty()) {
+                continue;
+            }
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += lineHeight + gap;
+                lineHeight = 0;
+            }
+            if (place) {
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            }
+            x += hint.width() + 2 * gap;
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
+}  // namespace
 
 QString Text(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -458,9 +522,9 @@ public:
         QListWidget* results = nullptr;
         std::int32_t handle = 0;
         QWidget* screen = nullptr;
+        // The criteria, each with its caption and fields in a group of its own, in lines that
+        // wrap where the window is too narrow for them all.
         QWidget* criteriaRow = nullptr;
-        // Holds the criteria row: a row wider than the window scrolls instead of widening it.
-        QScrollArea* criteriaArea = nullptr;
         QPointer<QWidget> preview;
         std::vector<TCriterionBox> criteria;
         // The criteria's own controls, given back before the row goes.
@@ -741,22 +805,20 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         }
     }
     page.controls.clear();
-    delete page.criteriaArea;
+    delete page.criteriaRow;
     page.criteria.clear();
-    page.criteriaArea = new QScrollArea(page.page);
-    page.criteriaArea->setFrameShape(QFrame::NoFrame);
-    page.criteriaArea->setWidgetResizable(true);
-    page.criteriaArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page.criteriaArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    page.criteriaRow = new QWidget();
-    auto* row = new QHBoxLayout(page.criteriaRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    page.criteriaRow = new QWidget(page.page);
+    auto* flow = new TFlowLayout(page.criteriaRow);
     for (const TCriterion& criterion : screen.criteria) {
-        auto* label = new QLabel(Text(criterion.caption), page.criteriaRow);
+        auto* group = new QWidget(page.criteriaRow);
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(group);
+        auto* label = new QLabel(Text(criterion.caption), group);
         row->addWidget(label);
         if (criterion.control != nullptr) {
             auto* control = static_cast<QWidget*>(criterion.control);
-            control->setParent(page.criteriaRow);
+            control->setParent(group);
             control->setMinimumSize(control->size());
             control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             label->setBuddy(control);
@@ -768,7 +830,7 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
             page.criteria.back().spec = criterion;
             continue;
         }
-        auto* box = new QComboBox(page.criteriaRow);
+        auto* box = new QComboBox(group);
         box->setEditable(criterion.editable);
         if (criterion.editable) {
             box->setMinimumContentsLength(24);
@@ -805,8 +867,7 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
         };
         if (criterion.dateFieldsFor) {
             for (int i = 0; i < 2; ++i) {
-                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]),
-                                            page.criteriaRow);
+                auto* field = new QDateEdit(Impl::TCriterionBox::DateOf(criterion.dates[i]), group);
                 field->setCalendarPopup(true);
                 field->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
                 field->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 12));
@@ -817,12 +878,12 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
             }
         }
         if (criterion.numberChoice >= 0) {
-            added.mode = new QComboBox(page.criteriaRow);
+            added.mode = new QComboBox(group);
             for (const std::string& mode : criterion.numberModes) {
                 added.mode->addItem(Text(mode));
             }
             added.mode->setCurrentIndex(criterion.numberMode);
-            added.number = new QSpinBox(page.criteriaRow);
+            added.number = new QSpinBox(group);
             added.number->setRange(criterion.numberMinimum, criterion.numberMaximum);
             added.number->setSingleStep(criterion.numberStep);
             added.number->setValue(criterion.number);
@@ -849,21 +910,11 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
                              });
         }
     }
-    row->addStretch(1);
-    page.criteriaRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page.criteriaArea->setWidget(page.criteriaRow);
-    page.criteriaArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // As high as the row, and the scroll bar's height more while the row is wider than the page.
-    QScrollArea* area = page.criteriaArea;
-    const int rowHeight = page.criteriaRow->sizeHint().height();
-    area->setFixedHeight(rowHeight);
-    QObject::connect(
-        area->horizontalScrollBar(), &QScrollBar::rangeChanged, area,
-        [area, rowHeight](int, int maximum) {
-            area->setFixedHeight(
-                rowHeight + (maximum > 0 ? area->horizontalScrollBar()->sizeHint().height() : 0));
-        });
-    page.layout->insertWidget(1, page.criteriaArea);
+    // As wide as the page allows (never widening the window) and as high as its lines.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    page.criteriaRow->setSizePolicy(policy);
+    page.layout->insertWidget(1, page.criteriaRow);
     if (page.screen == nullptr) {
         auto* splitter = new QSplitter(Qt::Horizontal, page.page);
         page.screen = splitter;

@@ -56,4 +56,20 @@ inline std::int64_t ReadObjectHeader(MediaStream& stream, std::uint8_t* header) 
     return static_cast<std::int64_t>(size);
 }
 
+// The file properties object's data (the 80 bytes after its header): play duration (64-bit at
+// 40, 100 ns units), preroll (64-bit at 56, ms), flags (32-bit at 64, bit 0 broadcast), maximum
+// bit rate (32-bit at 76).
+inline constexpr std::size_t kFilePropertiesSize = 80;
+
+// The play duration less the preroll in whole seconds; false for a broadcast file, whose
+// duration the header does not know.
+inline bool PlaySeconds(const std::uint8_t* properties, std::int32_t& seconds) {
+    if ((LittleEndian32(properties + 64) & 1) != 0) {
+        return false;
+    }
+    seconds = RoundHalfEven(static_cast<double>(LittleEndian64(properties + 40)) / 10000000.0 -
+                            static_cast<double>(LittleEndian64(properties + 56)) / 1000.0);
+    return true;
+}
+
 }  // namespace ZemMedia::asf

@@ -3,12 +3,17 @@
 // Ogg: a page header of 27 bytes ("OggS", ..., segment count at 26) and its segment table; the
 // identification header (1, "vorbis", ..., nominal bit rate at 20) fills the first page; the
 // comment header (3, "vorbis", vendor length and text, comment count, then length-prefixed
-// "NAME=value" comments) starts the second.
+// "NAME=value" comments) starts the second. A page header holds the granule position
+// (64-bit at 6: for Vorbis the samples decoded by the end of the page) and the stream's serial
+// number (32-bit at 14); the last page's granule position and the sample rate (32-bit at 12 of
+// the identification header) give the duration. A page is at most 27 + 255 + 255 x 255 bytes.
 #include "readers/media/AudioContainerReaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "AsfObjects.h"
 #include "readers/media/Mpeg4Parser.h"
@@ -64,6 +69,9 @@ struct WmaData {
     std::uint16_t Channels = 0;
     std::int32_t SampleRate = 0;
     std::int32_t ByteRate = 0;
+    // The play duration less the preroll, unless the file is a broadcast.
+    bool PlayKnown = false;
+    std::int32_t PlayTime = 0;
     std::string Slots[kWmaSlots];
 };
 
@@ -71,9 +79,11 @@ void ReadWmaObject(MediaStream& stream, const std::uint8_t* guid, std::int64_t s
                    WmaData& data) {
     std::uint8_t b[8];
     if (SameGuid(guid, kAsfFileProperties)) {
-        stream.Seek(start + 100);
-        ReadOrFail(stream, b, 4);
-        data.MaxBitRate = static_cast<std::int32_t>(LittleEndian32(b));
+        std::uint8_t p[kFilePropertiesSize];
+        stream.Seek(start + 24);
+        ReadOrFail(stream, p, sizeof p);
+        data.MaxBitRate = static_cast<std::int32_t>(LittleEndian32(p + 76));
+        data.PlayKnown = PlaySeconds(p, data.PlayTime);
     } else if (SameGuid(guid, kAsfStreamProperties)) {
         stream.Seek(start + 80);
         ReadOrFail(stream, b, 8);
@@ -158,6 +168,28 @@ bool ReadAsfHeader(MediaStream& stream, WmaData& data) {
     }
 }
 
+// The granule position of the last page of the stream with this serial number, found in the
+// last 64 KiB of the file (more than a page); 0 when there is none.
+std::int64_t LastGranulePosition(MediaStream& stream, std::uint32_t serial) {
+    constexpr std::int64_t kTail = 65536;
+    const std::int64_t size = stream.Size();
+    const std::int64_t start = std::max<std::int64_t>(size - kTail, 0);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - start));
+    stream.Seek(start);
+    tail.resize(stream.Read(tail.data(), tail.size()));
+    for (std::size_t i = tail.size() < 27 ? 0 : tail.size() - 27 + 1; i-- > 0;) {
+        const std::uint8_t* h = tail.data() + i;
+        if (std::memcmp(h, "OggS", 4) != 0 || h[4] != 0 || LittleEndian32(h + 14) != serial) {
+            continue;
+        }
+        const auto granule = static_cast<std::int64_t>(LittleEndian64(h + 6));
+        if (granule > 0) {
+            return granule;
+        }
+    }
+    return 0;
+}
+
 std::int32_t NumberOr(const std::string& text, std::int32_t fallback) {
     std::int32_t value = 0;
     return TryDecimal(text, value) ? value : fallback;
@@ -226,7 +258,11 @@ void TZemFileInfoAudioWma::LoadFromStream(MediaStream& stream,
     }
     ChannelNumber = static_cast<std::uint8_t>(data.Channels);
     SampleRate = data.SampleRate;
-    Duration = RoundHalfEven(static_cast<double>(data.FileSize) * 8 / data.MaxBitRate);
+    // The header's play time; the maximum bit rate overstates the size of a file that does
+    // not use it all, so the estimate from it is only the fallback of a broadcast.
+    Duration = data.PlayKnown && data.PlayTime > 0
+                   ? data.PlayTime
+                   : RoundHalfEven(static_cast<double>(data.FileSize) * 8 / data.MaxBitRate);
     BitRate = data.ByteRate * 8 / 1000;
     Title = data.Slots[1];
     Artist = data.Slots[2];
@@ -310,10 +346,12 @@ void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream,
         p += 27 + b[26];
     };
     page();
+    const std::uint32_t serial = LittleEndian32(b + 14);
     stream.Seek(p);
     if (!stream.ReadExact(b, 30) || b[0] != 1 || std::memcmp(b + 1, "vorbis", 6) != 0) {
         throw EZemFileInfoBadFormatError("Vorbis header not found.");
     }
+    const std::uint32_t sampleRate = LittleEndian32(b + 12);
     const std::int32_t bitRate = static_cast<std::int32_t>(LittleEndian32(b + 20));
     p += 30;
     page();
@@ -373,7 +411,14 @@ void TZemFileInfoAudioVorbis::LoadFromStream(MediaStream& stream,
             }
         }
     }
-    Duration = bitRate > 0 ? static_cast<std::int32_t>(size * 8 / bitRate) : 0;
+    // The samples of the last page; the nominal bit rate is only a hint of the encoder (a
+    // quality-based file differs from it widely) and stays the fallback.
+    const std::int64_t samples = sampleRate > 0 ? LastGranulePosition(stream, serial) : 0;
+    if (samples > 0) {
+        Duration = RoundHalfEven(static_cast<double>(samples) / sampleRate);
+    } else {
+        Duration = bitRate > 0 ? static_cast<std::int32_t>(size * 8 / bitRate) : 0;
+    }
     FillProperties();
 }
 
@@ -424,7 +469,7 @@ void TZemFileInfoAudioMpeg4::ReportValue(const std::string& name, const std::str
         gather(Genre);
     } else if (name == "Date") {
         Year = YearOfDate(value);
-    } else {
+    } else if (name != "Width" && name != "Height") {  // a picture track's size is no tag
         KeepLonger(Extra, name, value);
     }
 }

@@ -299,6 +299,10 @@ void RegisterFileInfoReaders(
         {"TZemFileInfoAudioWma", &Make<TZemFileInfoAudioWma>},
         {"TZemFileInfoImageGif", &Make<TZemFileInfoImageGif>},
         {"TZemFileInfoImageJpeg", &Make<TZemFileInfoImageJpeg>},
+        // The picture formats of today's cameras, scanners and screenshots: their sizes.
+        {"TZemFileInfoImagePng", &Make<TZemFileInfoImagePng>},
+        {"TZemFileInfoImageBmp", &Make<TZemFileInfoImageBmp>},
+        {"TZemFileInfoImageTiff", &Make<TZemFileInfoImageTiff>},
     };
     for (const auto& [name, factory] : media) {
         repository.Register(std::make_unique<TZemFileInfoMedia>(name, factory));

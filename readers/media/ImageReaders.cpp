@@ -7,6 +7,13 @@
 // or its offset from the TIFF header. APP13 "Photoshop 3.0\0" holds "8BIM" resources: id (2),
 // name (even-padded Pascal string), data size (4, big-endian), data padded to an even size.
 //
+// TIFF: "II" or "MM", 42, the offset of the first directory: the block of an EXIF segment is a
+// TIFF file. PNG: an 8-byte signature, then chunks of length (4, big-endian), type (4), data
+// and CRC; the first, "IHDR", begins with width and height (4 each, big-endian). BMP: "BM", a
+// 14-byte file header, then the information header's size (4, little-endian at 14): 12 (OS/2
+// 1.x) gives width and height as 16-bit values at 18 and 20, a larger one as 32-bit signed
+// values at 18 and 22 (a negative height: the rows run top-down).
+//
 // GIF: "GIF87a"/"GIF89a", logical screen width and height (16-bit little-endian), flags with
 // the global colour table size; then blocks: 0x2C images, 0x21 extensions (0xFE comments) made
 // of length-prefixed sub-blocks, and 0x3B at the end.
@@ -14,6 +21,8 @@
 
 #include "platform/Locale.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -74,6 +83,29 @@ bool Digits(const std::string& text, std::size_t at, std::size_t n, int& value) 
         value = value * 10 + (text[i] - '0');
     }
     return true;
+}
+
+// The date of an EXIF date and time ("YYYY:MM:DD HH:MM:SS") in the user's short date format,
+// which the index's date fields read back; empty for a text that does not begin with a valid
+// date (a blank first character marks an unknown date).
+std::string ShortDateOf(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    if (text.empty() || text[0] == ' ' || text.size() <= 9 || !Digits(text, 0, 4, year) ||
+        !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day) || year < 1 || month < 1 ||
+        month > 12 || day < 1 || day > 31) {
+        return std::string();
+    }
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    std::tm check = tm;
+    std::mktime(&check);
+    if (check.tm_mday != day) {
+        return std::string();
+    }
+    return platform::FormatShortDate(year, month, day, platform::UserShortDateFormat());
 }
 
 }  // namespace
@@ -169,7 +201,17 @@ void TZemFileInfoImageJpeg::LoadFromStream(MediaStream& stream,
     if (!found && !frame) {
         throw EZemFileInfoBadFormatError("The file is not a JPEG file");
     }
+    PickDate();
     FillProperties();
+}
+
+void TZemFileInfoImageJpeg::PickDate() {
+    for (const std::string& date : m_dates) {
+        if (!date.empty()) {
+            Date = date;
+            return;
+        }
+    }
 }
 
 void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t position, int depth) {
@@ -226,28 +268,24 @@ void TZemFileInfoImageJpeg::ReadTiffIfd(MediaStream& stream, std::int64_t positi
             case 33432:
                 AppendText(Copyright, UpToZero(readValue(valueSize - 1)));
                 break;
-            case 306: {
-                const std::string text = UpToZero(readValue(valueSize - 1));
-                int year = 0, month = 0, day = 0;
-                if (!text.empty() && text[0] != ' ' && text.size() > 9 &&
-                    Digits(text, 0, 4, year) && Digits(text, 5, 2, month) &&
-                    Digits(text, 8, 2, day) && year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
-                    day <= 31) {
-                    std::tm tm{};
-                    tm.tm_year = year - 1900;
-                    tm.tm_mon = month - 1;
-                    tm.tm_mday = day;
-                    tm.tm_isdst = -1;
-                    std::tm check = tm;
-                    std::mktime(&check);
-                    if (check.tm_mday == day) {
-                        // The platform's short date, which the index's date fields read back.
-                        Date = platform::FormatShortDate(year, month, day,
-                                                         platform::UserShortDateFormat());
-                    }
+            case 306:
+            case 36867:
+            case 36868: {
+                const std::string date = ShortDateOf(UpToZero(readValue(valueSize - 1)));
+                if (!date.empty()) {
+                    m_dates[tag == 36867 ? 0 : tag == 36868 ? 1 : 2] = date;
                 }
                 break;
             }
+            case 256:
+            case 257:
+                // The picture size of a TIFF file's first directory (SHORT or LONG).
+                if (depth == 0 && (type == 3 || type == 4) && n >= 1) {
+                    const std::uint32_t side = type == 3 ? Read16(stream) : Read32(stream);
+                    (tag == 256 ? m_tiffWidth : m_tiffHeight) =
+                        static_cast<std::int32_t>(std::min<std::uint32_t>(side, INT32_MAX));
+                }
+                break;
             case 34665:
                 ReadTiffIfd(stream, TiffStart + Read32(stream), depth + 1);
                 break;
@@ -347,6 +385,83 @@ void TZemFileInfoImageJpeg::FillProperties() {
     if (!Date.empty()) {
         m_properties.Set("Date", Date);
     }
+}
+
+void TZemFileInfoImageTiff::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".tif");
+    extensions.push_back(".tiff");
+}
+
+void TZemFileInfoImageTiff::LoadFromStream(MediaStream& stream,
+                                           const volatile std::int32_t* cancel) {
+    CheckCancel(cancel);
+    *this = TZemFileInfoImageTiff();
+    std::uint8_t h[4];
+    stream.Seek(0);
+    if (!stream.ReadExact(h, 4) || !((std::memcmp(h, "II", 2) == 0 && h[2] == 42 && h[3] == 0) ||
+                                     (std::memcmp(h, "MM", 2) == 0 && h[2] == 0 && h[3] == 42))) {
+        throw EZemFileInfoBadFormatError("The file is not a TIFF file");
+    }
+    BigEndian = h[0] == 'M';
+    TiffStart = 0;
+    ReadTiffIfd(stream, Read32(stream), 0);
+    Width = m_tiffWidth;
+    Height = m_tiffHeight;
+    PickDate();
+    FillProperties();
+}
+
+void TZemFileInfoImagePng::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".png");
+}
+
+void TZemFileInfoImagePng::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
+    CheckCancel(cancel);
+    *this = TZemFileInfoImagePng();
+    std::uint8_t h[24];
+    stream.Seek(0);
+    if (!stream.ReadExact(h, sizeof h) || std::memcmp(h, "\x89PNG\r\n\x1A\n", 8) != 0 ||
+        std::memcmp(h + 12, "IHDR", 4) != 0) {
+        throw EZemFileInfoBadFormatError("The file is not a PNG file");
+    }
+    // Sides are at most 2^31 - 1 by the format.
+    Width = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(h + 16), INT32_MAX));
+    Height = static_cast<std::int32_t>(std::min<std::uint32_t>(BigEndian32(h + 20), INT32_MAX));
+    FillProperties();
+}
+
+void TZemFileInfoImageBmp::RegisterExtensions(std::vector<std::string>& extensions) const {
+    extensions.push_back(".bmp");
+    extensions.push_back(".dib");
+}
+
+void TZemFileInfoImageBmp::LoadFromStream(MediaStream& stream,
+                                          const volatile std::int32_t* cancel) {
+    CheckCancel(cancel);
+    *this = TZemFileInfoImageBmp();
+    std::uint8_t h[26];
+    stream.Seek(0);
+    if (!stream.ReadExact(h, sizeof h) || std::memcmp(h, "BM", 2) != 0) {
+        throw EZemFileInfoBadFormatError("The file is not a bitmap file");
+    }
+    const std::uint32_t header = LittleEndian32(h + 14);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (header == 12) {
+        width = LittleEndian16(h + 18);
+        height = LittleEndian16(h + 20);
+    } else if (header >= 16) {
+        width = static_cast<std::int32_t>(LittleEndian32(h + 18));
+        height = static_cast<std::int32_t>(LittleEndian32(h + 22));
+    }
+    height = height < 0 ? -height : height;
+    if (width <= 0 || height <= 0 || height > INT32_MAX) {
+        throw EZemFileInfoBadFormatError("The file is not a bitmap file");
+    }
+    Width = static_cast<std::int32_t>(width);
+    Height = static_cast<std::int32_t>(height);
+    FillProperties();
 }
 
 void TZemFileInfoImageGif::RegisterExtensions(std::vector<std::string>& extensions) const {

@@ -1,6 +1,9 @@
 // MPEG-4 atoms: size (4, big-endian; 1: a 64-bit size follows the type; 0: to the end of the
 // stream), type (4), data. Containers hold atoms; "meta" has 4 bytes of version and flags
 // first. Tag atoms hold a "data" atom: size (4), "data" (4), type and locale (8), the value.
+// A track header ("tkhd" in "trak") holds version (1) and flags (3), then times, track number
+// and duration (20 bytes, 32 for version 1), 52 bytes of layer, volume and matrix, and the
+// track's width and height as 16.16 fixed-point numbers; an audio track's are 0.
 #include "readers/media/Mpeg4Parser.h"
 
 #include <algorithm>
@@ -15,16 +18,77 @@ constexpr int kMaxDepth = 32;
 constexpr std::int64_t kMaxValue = 4095;
 
 const std::map<std::string, std::string>& TagNames() {
-    static const std::map<std::string, std::string> names = {
-        {"\xA9" "alb", "Album"},     {"\xA9" "ART", "Artist"},  {"\xA9" "aut", "Author"},
-        {"\xA9" "cmt", "Comment"},   {"\xA9" "com", "Composer"}, {"\xA9" "cpy", "Copyright"},
-        {"\xA9" "inf", "Description"}, {"\xA9" "des", "Description"},
-        {"\xA9" "dir", "Director"},  {"\xA9" "dis", "Disclaimer"}, {"\xA9" "too", "Encoder"},
-        {"\xA9" "enc", "Encoder"},   {"gnre", "Genre"},          {"\xA9" "gen", "Genre"},
-        {"\xA9" "url", "URL"},       {"\xA9" "ope", "OriginalArtist"},
-        {"\xA9" "prf", "Performer"}, {"\xA9" "prd", "Producer"}, {"\xA9" "src", "Source"},
-        {"\xA9" "nam", "Title"},     {"name", "TitleTitle"},     {"\xA9" "trk", "Track"},
-        {"\xA9" "wrn", "Warning"},   {"\xA9" "wrt", "Writer"},   {"\xA9" "day", "Date"}};
+    static const std::map<std::string, std::string> names = {{"\xA9"
+                                                              "alb",
+                                                              "Album"},
+                                                             {"\xA9"
+                                                              "ART",
+                                                              "Artist"},
+                                                             {"\xA9"
+                                                              "aut",
+                                                              "Author"},
+                                                             {"\xA9"
+                                                              "cmt",
+                                                              "Comment"},
+                                                             {"\xA9"
+                                                              "com",
+                                                              "Composer"},
+                                                             {"\xA9"
+                                                              "cpy",
+                                                              "Copyright"},
+                                                             {"\xA9"
+                                                              "inf",
+                                                              "Description"},
+                                                             {"\xA9"
+                                                              "des",
+                                                              "Description"},
+                                                             {"\xA9"
+                                                              "dir",
+                                                              "Director"},
+                                                             {"\xA9"
+                                                              "dis",
+                                                              "Disclaimer"},
+                                                             {"\xA9"
+                                                              "too",
+                                                              "Encoder"},
+                                                             {"\xA9"
+                                                              "enc",
+                                                              "Encoder"},
+                                                             {"gnre", "Genre"},
+                                                             {"\xA9"
+                                                              "gen",
+                                                              "Genre"},
+                                                             {"\xA9"
+                                                              "url",
+                                                              "URL"},
+                                                             {"\xA9"
+                                                              "ope",
+                                                              "OriginalArtist"},
+                                                             {"\xA9"
+                                                              "prf",
+                                                              "Performer"},
+                                                             {"\xA9"
+                                                              "prd",
+                                                              "Producer"},
+                                                             {"\xA9"
+                                                              "src",
+                                                              "Source"},
+                                                             {"\xA9"
+                                                              "nam",
+                                                              "Title"},
+                                                             {"name", "TitleTitle"},
+                                                             {"\xA9"
+                                                              "trk",
+                                                              "Track"},
+                                                             {"\xA9"
+                                                              "wrn",
+                                                              "Warning"},
+                                                             {"\xA9"
+                                                              "wrt",
+                                                              "Writer"},
+                                                             {"\xA9"
+                                                              "day",
+                                                              "Date"}};
     return names;
 }
 
@@ -32,8 +96,12 @@ bool IsContainer(const std::string& type) {
     return type == "moov" || type == "trak" || type == "udta" || type == "ilst" || type == "meta";
 }
 
-[[noreturn]] void Broken() { throw EZemFileInfoBadFormatError("The file format is invalid"); }
-[[noreturn]] void BadTag() { throw EZemFileInfoBadFormatError("Invalid meta tag."); }
+[[noreturn]] void Broken() {
+    throw EZemFileInfoBadFormatError("The file format is invalid");
+}
+[[noreturn]] void BadTag() {
+    throw EZemFileInfoBadFormatError("Invalid meta tag.");
+}
 
 }  // namespace
 
@@ -42,8 +110,8 @@ void TZemMpeg4Parser::ParseAtoms(MediaStream& stream, const volatile std::int32_
     Parse(stream, cancel, end, start, 0);
 }
 
-void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile std::int32_t* cancel, std::int64_t end,
-                            std::int64_t start, int depth) {
+void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile std::int32_t* cancel,
+                            std::int64_t end, std::int64_t start, int depth) {
     if (depth > kMaxDepth) {
         Broken();
     }
@@ -96,6 +164,8 @@ void TZemMpeg4Parser::Parse(MediaStream& stream, const volatile std::int32_t* ca
             ReadValueAtom(stream, type, size);
         } else if (type == "mvhd") {
             ReadMovieHeader(stream);
+        } else if (type == "tkhd") {
+            ReadTrackHeader(stream, size - headerSize);
         }
         position = atomEnd;
         if (type == "udta") {
@@ -180,6 +250,23 @@ void TZemMpeg4Parser::ReadMovieHeader(MediaStream& stream) {
     }
     const std::uint64_t duration = wide ? BigEndian64(b + 4) : BigEndian32(b + 4);
     m_callback("Duration", std::to_string(duration / scale));
+}
+
+void TZemMpeg4Parser::ReadTrackHeader(MediaStream& stream, std::int64_t dataSize) {
+    std::uint8_t b[96];
+    if (dataSize < 84 || !stream.ReadExact(b, 1)) {
+        return;  // too short for its sizes: nothing to report
+    }
+    const std::size_t at = b[0] == 1 ? 84 : 72;
+    if (dataSize < static_cast<std::int64_t>(at) + 12 || !stream.ReadExact(b + 1, at + 11)) {
+        return;
+    }
+    const std::uint64_t width = (std::uint64_t{BigEndian32(b + at + 4)} + 0x8000) >> 16;
+    const std::uint64_t height = (std::uint64_t{BigEndian32(b + at + 8)} + 0x8000) >> 16;
+    if (width > 0 && height > 0) {
+        m_callback("Width", std::to_string(width));
+        m_callback("Height", std::to_string(height));
+    }
 }
 
 }  // namespace ZemMedia

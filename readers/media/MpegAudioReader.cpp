@@ -2,7 +2,13 @@
 //
 // ID3v2 header (10 bytes): "ID3", version, revision, flags, size as four 7-bit bytes
 // (synchsafe). Frames of 2.3: identifier (4), size (4, plain big-endian), flags (2); of 2.4 the
-// same with a synchsafe size; of 2.2: identifier (3), size (3, big-endian).
+// same with a synchsafe size; of 2.2: identifier (3), size (3, big-endian). A text frame begins
+// with its encoding: 0 Latin-1, 1 UTF-16 with a byte-order mark, 2 UTF-16BE, 3 UTF-8.
+//
+// The first frame may carry a Xing header, or its CBR form "Info" that LAME writes: the same
+// layout, whose frame and byte counts give the duration and bit rate, since LAME raises the bit
+// rate of that first frame at low bit rates to make room for the header. A CBR file's encoder
+// is still guessed as any CBR file's.
 #include "readers/media/MpegAudioReader.h"
 
 #include <algorithm>
@@ -64,7 +70,7 @@ std::string StripDescription(const std::string& value, bool hasLanguage) {
     if (p > value.size()) {
         return std::string(1, encoding);
     }
-    if (encoding == 1) {
+    if (encoding == 1 || encoding == 2) {
         // UTF-16: the terminator is a zero code unit, on a unit boundary.
         while (p + 1 < value.size() && (value[p] != 0 || value[p + 1] != 0)) {
             p += 2;
@@ -99,19 +105,39 @@ bool TZemFileInfoAudioMpeg::IsValidFrameHeader(const std::uint8_t* b) {
 }
 
 std::string TZemFileInfoAudioMpeg::DecodeFrameText(const std::string& value) {
-    if (value.empty() || value[0] != 1) {
+    if (value.empty() || (value[0] != 1 && value[0] != 2 && value[0] != 3)) {
         return TrimControls(value);
     }
+    if (value[0] == 3) {
+        // UTF-8; the first zero byte ends the text (ID3v2.4 separates several values by one),
+        // and a byte-order mark some taggers write is no letter.
+        std::string text = value.substr(1, value.find('\0', 1) - 1);
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            text.erase(0, 3);
+        }
+        return TrimControls(AnsiFromUtf8(text));
+    }
+    // UTF-16: encoding 1 little-endian unless its byte-order mark says FE FF, encoding 2
+    // big-endian without a mark.
+    std::size_t i = 1;
+    bool bigEndian = value[0] == 2;
+    if (value[0] == 1 && value.size() >= 3 && static_cast<std::uint8_t>(value[1]) == 0xFE &&
+        static_cast<std::uint8_t>(value[2]) == 0xFF) {
+        bigEndian = true;
+        i = 3;
+    }
     std::u16string units;
-    for (std::size_t i = 1; i + 1 < value.size(); i += 2) {
-        const auto lo = static_cast<std::uint8_t>(value[i]);
-        const auto hi = static_cast<std::uint8_t>(value[i + 1]);
+    for (; i + 1 < value.size(); i += 2) {
+        const auto first = static_cast<std::uint8_t>(value[i]);
+        const auto second = static_cast<std::uint8_t>(value[i + 1]);
+        const std::uint8_t lo = bigEndian ? second : first;
+        const std::uint8_t hi = bigEndian ? first : second;
         const char16_t unit = static_cast<char16_t>(lo | (hi << 8));
         if (unit == 0) {
             break;
         }
-        if (lo == 0xFF) {
-            continue;
+        if (unit == 0xFEFF || (!bigEndian && lo == 0xFF)) {
+            continue;  // a byte-order mark
         }
         units.push_back(unit);
     }
@@ -156,7 +182,7 @@ void TZemFileInfoAudioMpeg::LoadFromStream(MediaStream& stream,
         n = stream.Read(window, sizeof window);
         LocateFirstFrame(window, n);
     }
-    if (Frame.Found && !Vbr.Found) {
+    if (Frame.Found && (!Vbr.Found || Vbr.Cbr)) {
         std::memset(window, 0, sizeof window);
         stream.Seek(FileSize - (TagV1Exists ? 3586 : 3458));
         n = stream.Read(window, sizeof window);
@@ -336,7 +362,7 @@ void TZemFileInfoAudioMpeg::ReadFrames(MediaStream& stream, int version,
             break;
         }
         stream.Skip(static_cast<std::int64_t>(size) - static_cast<std::int64_t>(got));
-        if (skip || (value[0] != 0 && value[0] != 1)) {
+        if (skip || value[0] > 3) {
             continue;
         }
         const std::string stored(reinterpret_cast<const char*>(value), kFrameValueSize);
@@ -349,16 +375,20 @@ void TZemFileInfoAudioMpeg::ReadFrames(MediaStream& stream, int version,
 }
 
 int TZemFileInfoAudioMpeg::BitRateOfTable() const {
+    return TableBitRate(Frame.BitRateID);
+}
+
+int TZemFileInfoAudioMpeg::TableBitRate(std::uint16_t bitRateID) const {
     int row = -1;
     if (Frame.VersionID == 3) {
         row = Frame.LayerID == 3 ? 0 : Frame.LayerID == 2 ? 1 : Frame.LayerID == 1 ? 2 : -1;
     } else if (Frame.VersionID == 2 || Frame.VersionID == 0) {
         row = Frame.LayerID == 3 ? 3 : (Frame.LayerID == 2 || Frame.LayerID == 1) ? 4 : -1;
     }
-    if (row < 0 || Frame.BitRateID > 15) {
+    if (row < 0 || bitRateID > 15) {
         return 0;
     }
-    return kBitRates[row][Frame.BitRateID];
+    return kBitRates[row][bitRateID];
 }
 
 int TZemFileInfoAudioMpeg::SampleRateOfTable() const {
@@ -438,9 +468,13 @@ void TZemFileInfoAudioMpeg::LocateFirstFrame(const std::uint8_t* window, std::si
         const int v = pos + offset;
         if (v + 128 <= kWindowSize) {
             const std::uint8_t* x = window + v;
-            if (std::memcmp(x, "Xing", 4) == 0) {
+            const bool info = std::memcmp(x, "Info", 4) == 0;
+            if (std::memcmp(x, "Xing", 4) == 0 || info) {
                 Vbr.Found = true;
                 Vbr.ID = "Xing";
+                Vbr.Cbr = info;
+                // A CBR file's bit rate is that of the frames after the header's own.
+                Vbr.CbrBitRate = info ? TableBitRate(window[pos + length + 2] >> 4) : 0;
                 Vbr.Frames = BigEndian32(x + 8);
                 Vbr.Bytes = BigEndian32(x + 12);
                 Vbr.Scale = x[119];
@@ -458,6 +492,9 @@ void TZemFileInfoAudioMpeg::LocateFirstFrame(const std::uint8_t* window, std::si
 }
 
 int TZemFileInfoAudioMpeg::GetBitRate() const {
+    if (Vbr.Found && Vbr.Cbr && Vbr.CbrBitRate > 0) {
+        return Vbr.CbrBitRate;
+    }
     if (!Vbr.Found || Vbr.Frames < 1) {
         return BitRateOfTable();
     }
@@ -487,7 +524,10 @@ int TZemFileInfoAudioMpeg::GetEncoderID() const {
     if (!Frame.Found) {
         return 0;
     }
-    if (Vbr.Found) {
+    if (Vbr.Found && Vbr.Cbr && Vbr.VendorID.rfind("LAME", 0) == 0) {
+        return 3;
+    }
+    if (Vbr.Found && !Vbr.Cbr) {
         const std::string vendor = Vbr.VendorID.substr(0, 4);
         if (vendor == "LAME") {
             return 3;

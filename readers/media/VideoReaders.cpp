@@ -186,11 +186,9 @@ void TZemFileInfoVideoAsf::LoadFromStream(MediaStream& stream,
         stream.Seek(position);
         const std::int64_t size = ReadObjectHeader(stream, h);
         if (SameGuid(h, kAsfFileProperties)) {
-            std::uint8_t p[80];
+            std::uint8_t p[kFilePropertiesSize];
             ReadOrFail(stream, p, sizeof p);
-            if ((LittleEndian32(p + 64) & 1) == 0) {
-                Duration = RoundHalfEven(static_cast<double>(LittleEndian64(p + 40)) / 10000000.0 -
-                                         static_cast<double>(LittleEndian64(p + 56)) / 1000.0);
+            if (PlaySeconds(p, Duration)) {
                 BitRate = DecimalText(LittleEndian32(p + 76));
             }
         } else if (SameGuid(h, kAsfStreamProperties)) {
@@ -337,6 +335,12 @@ void TZemFileInfoVideoMpeg4::ReportValue(const std::string& name, const std::str
         }
     } else if (name == "Description") {
         AppendLine(Description, value);
+    } else if (name == "Width" || name == "Height") {
+        // The first track with a picture size (the video track) gives the size.
+        std::string& field = name == "Width" ? Width : Height;
+        if (field.empty()) {
+            field = value;
+        }
     } else {
         KeepLonger(Extra, name, value);
     }

@@ -1,6 +1,10 @@
 #include "services/WebBrowserFrame.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +111,39 @@ TEST_F(WebBrowserFrameTest, StatusPagesAndEscapedMessages) {
     frame.ShowMessageText("<b>\"a\" & 'b'</b>");
     ASSERT_TRUE(platform::RunWebEventsUntil([&] { return complete; }, kWait));
     EXPECT_EQ(Eval(frame, "document.querySelector('font').textContent"), "<b>\"a\" & 'b'</b>");
+}
+
+// A page that cannot be had (here a refused connection, as with no network): a frame without
+// scripts, whose engine page for it would stay blank, says so.
+TEST_F(WebBrowserFrameTest, APageThatCannotBeLoadedIsSaidSo) {
+    // A port of the loopback address that was free a moment ago: nothing listens there.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/news.html";
+    TWebBrowserFrm frame;
+    bool failed = false;
+    bool shown = false;
+    auto tell = frame.Browser().OnLoadFailed;
+    frame.Browser().OnLoadFailed = [&, tell](const std::string& at, const std::string& error) {
+        failed = true;
+        tell(at, error);
+    };
+    frame.Browser().OnDocumentComplete = [&](bool ok) { shown = failed && ok; };
+    frame.Navigate(url);
+    ASSERT_TRUE(platform::RunWebEventsUntil([&] { return shown; }, kWait));
+    const std::string text = Eval(frame, "document.body.innerText");
+    EXPECT_EQ(text.rfind("The page " + url + " cannot be loaded (", 0), 0u) << text;
+    EXPECT_EQ(LoadFailedText("http://a.invalid/", ""),
+              "The page http://a.invalid/ cannot be loaded. It may need a network connection "
+              "that is not there now.");
 }
 
 TEST_F(WebBrowserFrameTest, ClickedLinksLeaveAndPopupsAreRefused) {

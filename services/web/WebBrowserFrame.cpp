@@ -288,6 +288,12 @@ void TWebBrowserEx::LoadFinished(bool ok) {
     }
 }
 
+void TWebBrowserEx::LoadFailed(const std::string& url, const std::string& error) {
+    if (OnLoadFailed) {
+        OnLoadFailed(url, error);
+    }
+}
+
 namespace {
 
 namespace reg = platform::registry;
@@ -404,10 +410,18 @@ TWebBrowserFrm::TWebBrowserFrm(bool allowActiveContent)
             Highlight();
         }
     };
+    // Without scripts the engine's own page for a load that failed stays blank: say what
+    // happened instead (with scripts the engine's page says it).
+    m_browser->OnLoadFailed = [this](const std::string& url, const std::string& error) {
+        if (!m_browser->View().Settings().Scripts) {
+            ShowMessageText(LoadFailedText(url, error));
+        }
+    };
     m_browser->NavigateBlank();
 }
 
 TWebBrowserFrm::~TWebBrowserFrm() {
+    m_browser->OnLoadFailed = nullptr;
     m_browser->OnBeforeNavigate = nullptr;
     m_browser->OnNewWindow = nullptr;
     m_browser->OnDocumentComplete = nullptr;
@@ -449,6 +463,11 @@ void TWebBrowserFrm::Clear() {
 
 void TWebBrowserFrm::ShowMessagePage(std::uint8_t kind) {
     LoadHtml(MessagePageHtml(kind));
+}
+
+std::string LoadFailedText(const std::string& url, const std::string& error) {
+    return "The page " + url + " cannot be loaded" + (error.empty() ? "" : " (" + error + ")") +
+           ". It may need a network connection that is not there now.";
 }
 
 void TWebBrowserFrm::ShowMessageText(const std::string& text) {

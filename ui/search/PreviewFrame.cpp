@@ -334,12 +334,27 @@ std::string MediaPlayerPage(const std::string& path, bool video,
         "bgcolor=\"" +
         color + "\">";
     if (video) {
-        page += "<video controls preload=\"metadata\" style=\"width:100%;height:100%\" src=\"" +
-                source + "\"></video>";
+        page +=
+            "<video id=\"player\" controls preload=\"metadata\" "
+            "style=\"width:100%;height:100%\" src=\"" +
+            source + "\"></video>";
     } else {
-        page += "<audio controls preload=\"metadata\" style=\"width:100%;height:45px\" src=\"" +
-                source + "\"></audio>";
+        page +=
+            "<audio id=\"player\" controls preload=\"metadata\" "
+            "style=\"width:100%;height:45px\" src=\"" +
+            source + "\"></audio>";
     }
+    // A file the engine cannot play (its format or codec) shows a message, not an empty player.
+    page += std::string(
+                "<p id=\"cannot\" style=\"display:none;margin:12px;font:13px sans-serif;"
+                "color:#666666\">") +
+            (video ? "This video cannot be played in the preview."
+                   : "This sound cannot be played in the preview.") +
+            " Open it to play it with its program.</p>"
+            "<script>(function(){var m=document.getElementById('player');"
+            "function cannot(){m.style.display='none';"
+            "document.getElementById('cannot').style.display='block';}"
+            "if(m.error){cannot();}m.addEventListener('error',cannot);})();</script>";
     page += "</body></html>";
     return page;
 }

@@ -21,6 +21,9 @@ namespace {
 // Texts of the frame, by role.
 constexpr char kLoadingText[] = "Loading...";
 constexpr char kSearchingText[] = "Searching...";
+// In the action band while results are listed and none is selected (the band is not left
+// empty).
+constexpr char kSelectResultHint[] = "Select a result to see what you can do with it.";
 constexpr char kAllItemsText[] = "All items";
 constexpr char kItemsText[] = "Items";
 constexpr char kWhatToSearchText[] = "Type the words you are looking for in the search box.";
@@ -50,9 +53,9 @@ constexpr std::int32_t kCommandArrangeByBase = 1000;
 
 // The preview pane's tables of the container.
 constexpr char kTwoRowTable[] =
-    "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox<tr "
+    "<table cellspacing=10><col width=*><tr minheight=100 height=2*><td>ResultGroupBox<tr "
     "minheight=25 "
-    "height=3*><td>PreviewWebFrm</table>";
+    "height=1*><td>PreviewWebFrm</table>";
 constexpr char kOneRowTable[] =
     "<table cellspacing=10><col width=*><tr minheight=100 height=*><td>ResultGroupBox</table>";
 
@@ -711,6 +714,11 @@ void TBaseResultSearchFrm::LayoutResultBox(const gui::TRect& bounds) {
     PlaceToolbars();
 }
 
+std::string TBaseResultSearchFrm::ActionBandHint() {
+    return m_actionStrip->Item() == nullptr && m_resultFrm.List().GetCount() > 0 ? kSelectResultHint
+                                                                                 : std::string();
+}
+
 gui::TRect TBaseResultSearchFrm::ResultListRect() const {
     const gui::TRect box = ResultBoxRect();
     return gui::TRect{
@@ -963,6 +971,17 @@ void TBaseResultSearchFrm::PaintFrame(gui::TCanvas& canvas, bool withViews) {
             m_actionStrip->Paint(
                 c, gui::Bounds(0, 0, m_actionStrip->Width(), m_actionStrip->Height()));
         });
+        if (!ActionBandHint().empty()) {
+            gui::TRect hint = ActionStripRect();
+            hint.left += kInnerMargin;
+            canvas.font = gui::TFont();
+            canvas.font.color = toolkit::BlendColors(toolkit::ColorToRGB(gui::clWindowText),
+                                                     toolkit::ColorToRGB(gui::clGrayText), 50);
+            canvas.brush.style = gui::TBrushStyle::bsClear;
+            canvas.DrawText(hint, ActionBandHint(),
+                            gui::DT_LEFT | gui::DT_VCENTER | gui::DT_SINGLELINE | gui::DT_NOPREFIX |
+                                gui::DT_END_ELLIPSIS);
+        }
         PaintControl(canvas, gui::OffsetRect(m_arrangeToolsRect, box.left, box.top),
                      [this](gui::TCanvas& c) {
                          m_arrangeByTools.Paint(c, gui::Bounds(0, 0, m_arrangeByTools.Width(),

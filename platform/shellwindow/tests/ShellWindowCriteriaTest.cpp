@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,59 @@ TEST_F(ShellWindowCriteriaTest, AnEditableCriterionShowsItsTextAndTellsEveryNewO
     // A text that is also a choice's, typed.
     box->setEditText(QStringLiteral("alice@example.org"));
     EXPECT_EQ(told, (std::vector<std::string>{"", "bob", "alice@example.org"}));
+}
+
+// The music tab's criteria in a window of the first start's size (911 x 608): four editable
+// boxes and a date list are wider than the window, so they wrap onto a second line; each box
+// is whole inside the window, none behind a scroll bar (the row used to scroll, Genre cut).
+TEST_F(ShellWindowCriteriaTest, CriteriaWiderThanTheWindowWrapOntoMoreLines) {
+    TNoEvents events;
+    TShellMainWindow window(events);
+    const std::int32_t music = window.AddCategory("Music");
+    TCategoryScreen screen;
+    for (const char* caption : {"Title", "Artist", "Album", "Genre"}) {
+        TCriterion box;
+        box.caption = caption;
+        box.editable = true;
+        box.choices = {""};
+        screen.criteria.push_back(box);
+    }
+    TCriterion date;
+    date.caption = "Date";
+    date.choices = {"Any date", "Today"};
+    screen.criteria.push_back(date);
+    window.SetCategoryScreen(music, screen);
+    window.ActivateCategory(music);
+    window.SetPlacement(TWindowPlacement{0, 0, 911, 608, 0});
+    window.Show();
+    window.SetPlacement(TWindowPlacement{0, 0, 911, 608, 0});
+    QWidget* top = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->width() == 911) {
+            top = widget;
+        }
+    }
+    ASSERT_NE(top, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+    }
+    std::vector<int> lines;
+    for (QComboBox* box : top->findChildren<QComboBox*>()) {
+        if (!box->isVisible()) {
+            continue;
+        }
+        const QRect at(box->mapTo(top, QPoint(0, 0)), box->size());
+        EXPECT_GE(at.left(), 0);
+        EXPECT_LE(at.right(), top->width() - 1) << box->currentText().toStdString();
+        if (std::find(lines.begin(), lines.end(), at.top()) == lines.end()) {
+            lines.push_back(at.top());
+        }
+    }
+    EXPECT_EQ(lines.size(), 2u);
+    for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+        EXPECT_FALSE(bar->isVisible() && bar->orientation() == Qt::Horizontal);
+    }
+    EXPECT_EQ(window.Criteria(music).size(), 5u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -306,6 +307,26 @@ EngineView::EngineView(WebViewHost* host) : m_impl(std::make_unique<Impl>()) {
             impl->host->LoadFinished(ok);
         }
     });
+    // A page the network could not give (its failure page needs scripts, which a view may not
+    // run, and would stay blank): the host hears which and why.
+    QObject::connect(
+        impl->page, &QWebEnginePage::loadingChanged, [impl](const QWebEngineLoadingInfo& info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || impl->host == nullptr) {
+                return;
+            }
+            switch (info.errorDomain()) {
+                case QWebEngineLoadingInfo::ConnectionErrorDomain:
+                case QWebEngineLoadingInfo::CertificateErrorDomain:
+                case QWebEngineLoadingInfo::HttpErrorDomain:
+                case QWebEngineLoadingInfo::FtpErrorDomain:
+                case QWebEngineLoadingInfo::DnsErrorDomain:
+                    impl->host->LoadFailed(info.url().toString().toStdString(),
+                                           info.errorString().toStdString());
+                    break;
+                default:
+                    break;
+            }
+        });
     // A page's process that dies (crashed, killed, out of memory) leaves the view empty: the
     // host hears of a failed load and the program goes on.
     QObject::connect(impl->page, &QWebEnginePage::renderProcessTerminated,

@@ -121,12 +121,21 @@ TEST_F(RegistrationTest, MediaReadersAndPlugInsInTheirOrder) {
     TZemFileInfoRepository repository;
     Register(repository);
     const std::pair<const char*, const char*> expected[] = {
-        {".avi", "TZemFileInfoVideoAvi"},    {".wmv", "TZemFileInfoVideoAsf"},
-        {".mpv2", "TZemFileInfoVideoMpeg"},  {".mov", "TZemFileInfoVideoMpeg4"},
-        {".mp3", "TZemFileInfoAudioMpeg"},   {".aac", "TZemFileInfoAudioMpeg4"},
-        {".ogg", "TZemFileInfoAudioVorbis"}, {".wav", "TZemFileInfoAudioWav"},
-        {".wma", "TZemFileInfoAudioWma"},    {".gif", "TZemFileInfoImageGif"},
-        {".JPEG", "TZemFileInfoImageJpeg"},  {".doc", "Fake.doc"},
+        {".avi", "TZemFileInfoVideoAvi"},
+        {".wmv", "TZemFileInfoVideoAsf"},
+        {".mpv2", "TZemFileInfoVideoMpeg"},
+        {".mov", "TZemFileInfoVideoMpeg4"},
+        {".mp3", "TZemFileInfoAudioMpeg"},
+        {".aac", "TZemFileInfoAudioMpeg4"},
+        {".ogg", "TZemFileInfoAudioVorbis"},
+        {".wav", "TZemFileInfoAudioWav"},
+        {".wma", "TZemFileInfoAudioWma"},
+        {".gif", "TZemFileInfoImageGif"},
+        {".JPEG", "TZemFileInfoImageJpeg"},
+        {".png", "TZemFileInfoImagePng"},
+        {".bmp", "TZemFileInfoImageBmp"},
+        {".tiff", "TZemFileInfoImageTiff"},
+        {".doc", "Fake.doc"},
         {".xyz", "TZemFileInfoPlugIn"},
     };
     for (const auto& [extension, className] : expected) {

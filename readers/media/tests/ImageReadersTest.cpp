@@ -2,6 +2,8 @@
 // Photoshop blocks.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "MediaTestSupport.h"
 #include "platform/Locale.h"
 #include "readers/media/ImageReaders.h"
@@ -47,6 +49,87 @@ TEST(ImageReaders, PlainJpegGivesItsSize) {
     TZemFileInfoImageJpeg other;
     EXPECT_THROW(Load(other, Bytes{0xFF, 0xD8, 0xFF, 0xD9, 0, 0}), EZemFileInfoBadFormatError);
     EXPECT_THROW(Load(other, ReadFixture("frames.gif")), EZemFileInfoBadFormatError);
+}
+
+// Cameras and exiftool write the date taken as DateTimeOriginal (36867) in the EXIF directory;
+// only the modification date (306) was read, so such a photo had no date. The date taken
+// comes first, then the date digitized (36868), then 306.
+TEST(ImageReaders, DateTakenBeforeDigitizedBeforeModified) {
+    platform::SetShortDateFormatOverride(platform::ShortDateFormat{});
+    const struct {
+        const char* file;
+        const char* date;
+    } cases[] = {
+        {"taken.jpg", "6/9/2018"},        // DateTimeOriginal alone
+        {"digitized.jpg", "2/3/2017"},    // CreateDate and ModifyDate (2020)
+        {"intel.tif", "4/5/2016"},        // DateTimeOriginal and ModifyDate (2022)
+        {"bigendian.jpg", "12/31/1999"},  // ModifyDate alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bool tiff = std::string(c.file).find(".tif") != std::string::npos;
+        TZemFileInfoImageJpeg jpeg;
+        TZemFileInfoImageTiff tiffReader;
+        TZemFileInfoImageJpeg& reader = tiff ? tiffReader : jpeg;
+        Load(reader, ReadFixture(c.file));
+        EXPECT_EQ(reader.GetProperties().Get("Date"), c.date);
+    }
+    TZemFileInfoImageJpeg taken;
+    Load(taken, ReadFixture("taken.jpg"));
+    EXPECT_EQ(taken.GetProperties().Get("Description"),
+              "Harbour at dusk\r\nFixture Optics\r\nFX-3");
+    platform::SetShortDateFormatOverride(std::nullopt);
+}
+
+// PNG, BMP and TIFF pictures had no size (and so no size class); ImageMagick's 120 x 80 files.
+TEST(ImageReaders, PngBmpAndTiffSizes) {
+    const struct {
+        const char* file;
+        std::unique_ptr<MediaFileInfo> reader;
+    } cases[] = {
+        {"size.png", std::make_unique<TZemFileInfoImagePng>()},
+        {"size.bmp", std::make_unique<TZemFileInfoImageBmp>()},
+        {"os2.bmp", std::make_unique<TZemFileInfoImageBmp>()},  // the 12-byte OS/2 header
+        {"intel.tif", std::make_unique<TZemFileInfoImageTiff>()},
+        {"motorola.tif", std::make_unique<TZemFileInfoImageTiff>()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(*c.reader, ReadFixture(c.file));
+        const auto& p = c.reader->GetProperties();
+        EXPECT_EQ(p.Get("Width"), "120");
+        EXPECT_EQ(p.Get("Height"), "80");
+        EXPECT_EQ(p.Get("Size"), "120x80");
+        EXPECT_EQ(c.reader->GetKind(), 1);
+    }
+    // A TIFF's directory gives its texts as a JPEG's EXIF block does.
+    EXPECT_EQ(cases[4].reader->GetProperties().Get("Description"),
+              "Scanned motorola.tif\r\nFixture Scanner");
+}
+
+TEST(ImageReaders, PngBmpAndTiffRefuseOtherFiles) {
+    const Bytes jpeg = ReadFixture("plain.jpg");
+    Bytes topDown = ReadFixture("size.bmp");  // a negative height: rows from the top
+    topDown[22] = static_cast<std::uint8_t>(-80);
+    topDown[23] = topDown[24] = topDown[25] = 0xFF;
+    TZemFileInfoImageBmp bmp;
+    Load(bmp, topDown);
+    EXPECT_EQ(bmp.GetProperties().Get("Size"), "120x80");
+    Bytes zeroWide = ReadFixture("size.bmp");
+    zeroWide[18] = 0;
+    for (const Bytes& bytes : {jpeg, Bytes{}, Bytes(30, 'B'), zeroWide}) {
+        TZemFileInfoImagePng png;
+        TZemFileInfoImageBmp bitmap;
+        TZemFileInfoImageTiff tiff;
+        EXPECT_THROW(Load(png, bytes), EZemFileInfoBadFormatError);
+        EXPECT_THROW(Load(bitmap, bytes), EZemFileInfoBadFormatError);
+        EXPECT_THROW(Load(tiff, bytes), EZemFileInfoBadFormatError);
+    }
+    ExpectSurvivesDamage<TZemFileInfoImagePng>(ReadFixture("size.png"));
+    ExpectSurvivesDamage<TZemFileInfoImageBmp>(ReadFixture("os2.bmp"));
+    ExpectSurvivesDamage<TZemFileInfoImageTiff>(ReadFixture("intel.tif"));
+    ExpectSurvivesDamage<TZemFileInfoImageTiff>(ReadFixture("motorola.tif"));
+    ExpectSurvivesDamage<TZemFileInfoImageJpeg>(ReadFixture("taken.jpg"));
 }
 
 TEST(ImageReaders, GifFixture) {

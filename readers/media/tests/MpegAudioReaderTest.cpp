@@ -6,6 +6,7 @@
 #include <map>
 
 #include "MediaTestSupport.h"
+#include "platform/Locale.h"
 #include "readers/media/MpegAudioReader.h"
 
 namespace {
@@ -230,8 +231,8 @@ TEST(MpegAudioReader, GenreTrackAndEncodingOfVersion2Frames) {
         {std::string(1, '\0') + "Ambient", std::string(1, '\0') + "x", "Ambient", "5"},
         {std::string(1, '\0') + "(abc)Foo", std::string(1, '\0') + "6", "(abc)Foo", "6"},
         {std::string(1, '\0') + "(200)", std::string(1, '\0') + "6", "Rock", "6"},
-        // UTF-8 frames are not read: the ID3v1 values stay.
-        {std::string(1, '\3') + "Ambient", std::string(1, '\3') + "9", "Rock", "5"},
+        // UTF-8 frames (encoding 3) are read like the others.
+        {std::string(1, '\3') + "Ambient", std::string(1, '\3') + "9", "Ambient", "9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tcon);
@@ -274,6 +275,87 @@ TEST(MpegAudioReader, Utf16TextsAndDescribedValues) {
     EXPECT_EQ(properties.at("Link"), "http://example.org/");
 }
 
+// ffmpeg writes ID3v2.4 text frames in UTF-8 by default, and mutagen can write UTF-16BE
+// (encoding 2): both were ignored, so such a song had no title, artist, album or genre. The
+// values come as ANSI text (code page 1252 here).
+TEST(MpegAudioReader, Utf8AndUtf16BigEndianFramesOfTodaysTaggers) {
+    platform::SetAnsiCodePageOverride(1252);
+    const FixtureCase cases[] = {
+        {"utf8.mp3",
+         {{"Title", "D\xE9j\xE0 vu"},
+          {"Artist", "Sigur R\xF3s"},
+          {"Album",
+           "\xC6r\xF8 \xDCn\xEF"
+           "c\xF8"
+           "d\xE9"},
+          {"Genre", "\xC9lectro"},
+          {"Date", "2021"},
+          {"TagVersion", "2.4"},
+          {"Sample Rate", "8000"}}},
+        {"utf16be.mp3",
+         {{"Title", "Caf\xE9 cr\xE8me"},
+          {"Artist", "Ana Bel\xE9n"},
+          {"Album", "\xC9t\xE9"},
+          {"Genre", "Chanson"},
+          {"Comment", "Caf\xE9 du matin\r\n"},
+          {"TagVersion", "2.4"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto properties = PropertiesOf(ReadFixture(c.file));
+        for (const auto& [name, value] : c.expected) {
+            EXPECT_EQ(properties.at(name), value) << name;
+        }
+    }
+    platform::SetAnsiCodePageOverride(std::nullopt);
+}
+
+TEST(MpegAudioReader, DecodesEachTextEncoding) {
+    platform::SetAnsiCodePageOverride(1252);
+    const struct {
+        const char* name;
+        std::string value;
+        const char* text;
+    } cases[] = {
+        {"Latin-1 as stored", std::string("\0Caf\xE9  ", 7), "Caf\xE9"},
+        {"UTF-16 little-endian with its mark",
+         std::string("\1\xFF\xFE"
+                     "C\0\xE9\0\0\0",
+                     9),
+         "C\xE9"},
+        {"UTF-16 with a big-endian mark", std::string("\1\xFE\xFF\0C\0\xE9", 7), "C\xE9"},
+        {"UTF-16BE", std::string("\2\0C\0\xE9\0\0\0x", 9), "C\xE9"},
+        {"UTF-8", std::string("\3Caf\xC3\xA9", 6), "Caf\xE9"},
+        {"UTF-8 with a mark",
+         std::string("\3\xEF\xBB\xBF"
+                     "Caf\xC3\xA9",
+                     9),
+         "Caf\xE9"},
+        {"UTF-8: the first of several values", std::string("\3Rock\0Pop\0", 10), "Rock"},
+        {"an encoding beyond 3: as stored",
+         std::string("\x04"
+                     "Odd",
+                     4),
+         "Odd"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TZemFileInfoAudioMpeg::DecodeFrameText(c.value), c.text) << c.name;
+    }
+    platform::SetAnsiCodePageOverride(std::nullopt);
+}
+
+// ffmpeg's 20 s of CBR at 8 kbit/s: LAME's "Info" header (a Xing header of a CBR file) sits in
+// a first frame of 24 kbit/s, whose bit rate made the duration 7 s. Its frame count gives the
+// duration (ffprobe: 20.16 s) and the bit rate; the encoder is still guessed as for CBR.
+TEST(MpegAudioReader, InfoHeaderOfACbrFile) {
+    const auto properties = PropertiesOf(ReadFixture("info.mp3"));
+    EXPECT_EQ(properties.at("Duration"), "20");
+    EXPECT_EQ(properties.at("Bit Rate"), "8");
+    EXPECT_EQ(properties.at("Type"), "MPEG 2.5 Layer III");
+    EXPECT_EQ(properties.at("Encoder"), "LAME 3.10");
+    EXPECT_EQ(properties.at("Title"), "Info header");
+}
+
 TEST(MpegAudioReader, NoFrameLeavesTechnicalPropertiesEmpty) {
     for (const Bytes& bytes :
          {Bytes{}, Bytes{0xFF, 0xFB, 0x90}, Bytes(5000, 0x00), Bytes(5000, 0xFF)}) {
@@ -303,7 +385,8 @@ TEST(MpegAudioReader, FrameHeaderChecks) {
 }
 
 TEST(MpegAudioReader, DamagedFilesAreReadWithoutFault) {
-    for (const char* name : {"id3v1.mp3", "id3v23.mp3", "id3v24.mp3", "id3v22.mp3"}) {
+    for (const char* name :
+         {"id3v1.mp3", "id3v23.mp3", "id3v24.mp3", "id3v22.mp3", "utf8.mp3", "utf16be.mp3"}) {
         SCOPED_TRACE(name);
         ExpectSurvivesDamage<TZemFileInfoAudioMpeg>(ReadFixture(name));
     }

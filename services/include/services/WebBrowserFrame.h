@@ -57,6 +57,7 @@ public:
     // A context menu asked for at a point: true when the host showed its own.
     std::function<bool(int x, int y)> OnShowContextMenu;
     std::function<void(bool ok)> OnDocumentComplete;
+    std::function<void(const std::string& url, const std::string& error)> OnLoadFailed;
     // A request or navigation of the page that the frame's confinement refused.
     std::function<void(const std::string& url)> OnRequestRefused;
 
@@ -66,6 +67,7 @@ public:
     bool ShowMessage(const std::string& text) override;
     bool ContextMenu(int x, int y) override;
     void LoadFinished(bool ok) override;
+    void LoadFailed(const std::string& url, const std::string& error) override;
     void Refused(const std::string& url) override;
 
 private:
@@ -150,5 +152,8 @@ private:
 
 // The text of a status page kind.
 std::string MessagePageHtml(std::uint8_t kind);
+// What a view without scripts shows for a page that could not be loaded (the engine's text of
+// the error in brackets).
+std::string LoadFailedText(const std::string& url, const std::string& error);
 
 }  // namespace Services

@@ -190,6 +190,15 @@ TEST_F(HistorySearchFrameTest, TheSelectedPageIsPreviewedAndDetailed) {
     EXPECT_EQ(status, "K\xC3\xB6ln travel guide, visited " + page->GetHistoryDate() +
                           ", http://www.example.org/travel/koeln.html");
     SavePicture("history-tab.png");
+    // The visit column holds a visit text of five digits whole (its 75 pixels cut "1372 days
+    // ago" short).
+    std::string definition;
+    frame->GetLayoutTableDefinition(definition);
+    EXPECT_NE(definition.find("<col width=110 scaled>"), std::string::npos) << definition;
+    gui::TBitmap measure(1, 1);
+    const std::string longest = FormatVisitDate(1, 45427);
+    EXPECT_EQ(longest, "45426 days ago");
+    EXPECT_LE(measure.Canvas().TextWidth(longest), 110 - 2 * 4);
 }
 
 TEST_F(HistorySearchFrameTest, DownloadsAndOtherAddressesAreNotPreviewed) {

@@ -28,6 +28,7 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Me
     defs->AddDefinition(2000, "PictureWidth", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(2001, "PictureHeight", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(2002, "PictureDate", kDateKind, 0x1, true, true, false);
+    defs->AddDefinition(2003, "PictureDescription", kTextKind, kWords, true, true, false);
     defs->AddDefinition(3000, "VideoWidth", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(3001, "VideoHeight", kIntegerKind, 0x1, true, true, false);
     defs->AddDefinition(3002, "VideoDuration", kIntegerKind, 0x1, true, true, false);
@@ -51,6 +52,7 @@ inline constexpr TMediaFieldRow kImageFieldRows[] = {
     {"Width", 2000, true},
     {"Height", 2001, true},
     {"Date", 2002, false, true},
+    {"Description", 2003, false},
 };
 inline constexpr TMediaFieldRow kVideoFieldRows[] = {
     {"Width", 3000, true},  {"Height", 3001, true},  {"Duration", 3002, true},

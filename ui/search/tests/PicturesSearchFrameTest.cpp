@@ -94,9 +94,15 @@ TEST_F(PicturesSearchFrameTest, TheToolbarFollowsTheHandlersAndTheImagePanelLeav
     preview.PreviousActionExecute();
     EXPECT_EQ(next, 1);
     EXPECT_EQ(previous, 1);
-    // The buttons run them: the first is next, the second previous.
+    // The buttons run them as their arrows point: the first (left, the back arrow) previous,
+    // the second (right, the forward arrow) next; the arrows were the other way round.
     preview.Toolbar().GetButton(0)->Click();
+    EXPECT_EQ(previous, 2);
+    EXPECT_EQ(preview.Toolbar().GetButton(0)->hint, "Previous picture");
+    EXPECT_LT(preview.Toolbar().GetButton(0)->BoundsRect().left,
+              preview.Toolbar().GetButton(1)->BoundsRect().left);
     preview.Toolbar().GetButton(1)->Click();
+    EXPECT_EQ(preview.Toolbar().GetButton(1)->hint, "Next picture");
     EXPECT_EQ(next, 2);
     EXPECT_EQ(previous, 2);
     preview.SetNextHandler(nullptr);
@@ -232,14 +238,17 @@ TEST_F(PicturesIndexTest, TheSizeCriterionCountsEitherSide) {
         std::int32_t entry;
         std::vector<std::string> titles;
     };
-    // Only the JPEG and GIF readers give dimensions; a picture whose dimensions are stored as 0
-    // (the damaged one) counts as small.
+    // The JPEG, GIF, PNG and BMP readers give dimensions (the icon has none); a picture whose
+    // dimensions are stored as 0 (the damaged one) counts as small.
     const TRow rows[] = {
         // 50 x 800 is small and large; 120 x 90 is small and medium.
-        {kSmallPictures, {"holiday broken.jpg", "holiday small.jpg", "holiday tall.gif"}},
+        {kSmallPictures,
+         {"holiday broken.jpg", "holiday small.jpg", "holiday square.bmp", "holiday tall.gif",
+          "holiday tower.png"}},
         {kMediumPictures,
-         {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday turned.jpg"}},
-        {kLargePictures, {"holiday beach.jpg", "holiday tall.gif"}},
+         {"holiday beach.jpg", "holiday flags.gif", "holiday small.jpg", "holiday square.bmp",
+          "holiday turned.jpg"}},
+        {kLargePictures, {"holiday beach.jpg", "holiday tall.gif", "holiday tower.png"}},
     };
     for (const TRow& row : rows) {
         frame->SetSizeIndex(row.entry);
@@ -261,8 +270,10 @@ TEST_F(PicturesIndexTest, ArrangementsAreFolderAndDateOnly) {
     ASSERT_FALSE(Shown().empty());
     EXPECT_EQ(Shown()[0].rfind("[Folder: ", 0), 0u) << Shown()[0];
     frame->ChangeArrangeBy(kArrangeByDate);
+    // The beach and the copy of its first bytes (broken.jpg), whose EXIF description says
+    // "Beach at noon" too: a group of each day.
     SearchNow("beach");
-    ASSERT_EQ(Shown().size(), 2u);
+    ASSERT_EQ(Shown().size(), 4u);
     EXPECT_EQ(Shown()[0].rfind("[Date: ", 0), 0u) << Shown()[0];
     // The local date-time in ten-thousandths of a day, split into the low and high 32 bits.
     TPictureViewItem* beach = Find("holiday beach.jpg");
@@ -392,6 +403,14 @@ TEST_F(PicturesIndexTest, ThePreviewShowsThePictureWithNextAndPrevious) {
     EXPECT_EQ(details->DimensionsEdt().text, "640x480");
     EXPECT_EQ(details->SizeEdt().text, Find("holiday beach.jpg")->PictureSize());
     EXPECT_EQ(details->ModifiedEdt().text, Find("holiday beach.jpg")->DateModified());
+    // The description and the camera the index holds (exiftool wrote them), and the date taken;
+    // the frame is high enough for their line.
+    const std::string description = details->DescriptionEdt().text;
+    for (const char* part : {"Beach at noon", "Fixture Optics", "FX"}) {
+        EXPECT_NE(description.find(part), std::string::npos) << description;
+    }
+    EXPECT_EQ(details->TakenEdt().text, "8/14/2021");
+    EXPECT_GE(details->Height(), TPictureDetailsFrm::kPictureFrameHeight);
 }
 
 TEST_F(PicturesIndexTest, EachKindOfPictureHasItsPreviewOrItsStatus) {

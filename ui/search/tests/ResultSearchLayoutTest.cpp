@@ -133,10 +133,14 @@ TEST_F(ResultSearchLayoutTest, ASelectedResultShowsItsDetailsPreviewAndActions) 
     MakeFrame();
     EXPECT_EQ(frame->PreviewCaption(), "Preview");
     EXPECT_FALSE(frame->DetailsPanelVisible());
+    EXPECT_EQ(frame->ActionBandHint(), "");  // nothing listed
     SearchNow("report");
     const std::int32_t row = FirstResultRow();
     ASSERT_GE(row, 0);
+    // Listed, none selected: the band under the header says what a selection gives, not empty.
+    EXPECT_EQ(frame->ActionBandHint(), "Select a result to see what you can do with it.");
     Select(row);
+    EXPECT_EQ(frame->ActionBandHint(), "");
     auto* item = dynamic_cast<TFilesViewItem*>(frame->GetSelectedItem());
     ASSERT_NE(item, nullptr);
 
@@ -329,8 +333,9 @@ TEST_F(ResultSearchLayoutTest, TheContainerPlacesResultBoxStripListToolbarAndPre
     EXPECT_EQ(pane.left, 221);
     EXPECT_EQ(pane.top, box.bottom + 10);
     EXPECT_EQ(pane.bottom, 690);
-    // Rows of 4* and 3*.
-    EXPECT_NEAR(box.Height() * 3.0 / pane.Height(), 4.0, 0.05);
+    // Rows of 2* and 1*: the list has two thirds, so that a window of the first start's size
+    // (911 x 608) lists a useful number of rows (it had four sevenths).
+    EXPECT_NEAR(box.Height() * 1.0 / pane.Height(), 2.0, 0.05);
     // The strip lies over the band under the header; the list starts below the spacer.
     const gui::TRect strip = frame->ActionStripRect();
     EXPECT_EQ(strip.left, box.left + 5);
@@ -384,7 +389,7 @@ TEST_F(ResultSearchLayoutTest, TheLayoutIsSavedAndADamagedOrHiddenPaneLayoutIsNo
     App::TAppConfigDisplayConfigSection& display = App::GetAppConfig().DisplaySection();
     const std::string name = "TFilesSearchFrm_SavedLayout";
     const std::string twoRows =
-        "<table cellspacing=10><col width=*><tr minheight=100 height=4*><td>ResultGroupBox";
+        "<table cellspacing=10><col width=*><tr minheight=100 height=2*><td>ResultGroupBox";
     {
         MakeFrame();
         frame->TableContainer().SetTableDefinition(

@@ -69,6 +69,10 @@ public:
     virtual bool ContextMenu(int /*x*/, int /*y*/) { return false; }
     virtual void LoadStarted() {}
     virtual void LoadFinished(bool /*ok*/) {}
+    // The page at url could not be had: no connection, no such host, a refused or broken
+    // connection, certificate or response (the engine's text of the error). An aborted load is
+    // no failure, and a server's error page is a page.
+    virtual void LoadFailed(const std::string& /*url*/, const std::string& /*error*/) {}
     virtual void TitleChanged(const std::string& /*title*/) {}
     // A confined view refused a request or navigation of its page (ConfineToDocument).
     virtual void Refused(const std::string& /*url*/) {}

@@ -269,9 +269,10 @@ void THistorySearchFrm::GetLayoutTableDefinition(std::string& text) {
     const bool grouped = User().GetBoolean(App::UserKeys::EnableResultGrouping);
     const std::string firstColumn = grouped ? "<col width=14 scaled>" : "";
     const std::string firstCell = grouped ? "  <td rowspan=2>\r\n" : "";
+    // The visit column holds the longest visit texts ("12345 days ago") whole.
     const std::string columns =
         firstColumn +
-        "<col width=20 scaled><col width=*><col width=10 scaled><col width=75 scaled>\r\n";
+        "<col width=20 scaled><col width=*><col width=10 scaled><col width=110 scaled>\r\n";
     if (LayoutType() == TLayoutType::ltStandard) {
         text = "<table border=2 cellspacing=0>\r\n" + columns + "<tr>\r\n" + firstCell +
                "  <td rowspan=2><itemicon transparent>\r\n  <td><property name=HistoryName>\r\n  "

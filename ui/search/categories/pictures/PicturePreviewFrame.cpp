@@ -121,8 +121,10 @@ TPicturePreviewFrm::TPicturePreviewFrm(TSearchEnvironment& environment, TPreview
     m_toolbar.imageHeight = 16;
     m_toolbar.color = m_panelColor;
     m_toolbar.onInvalidate = [this](const gui::TRect&) { Repaint(); };
+    // The back arrow (previous) on the left, the forward arrow (next) on its right, as the
+    // arrows point.
     const char* const hints[] = {"Next picture", "Previous picture"};
-    for (std::int32_t i = 0; i < 2; ++i) {
+    for (const std::int32_t i : {1, 0}) {
         TToolbarActionButton* button = m_toolbar.GetButton(m_toolbar.AddButton(std::string()));
         button->SetImageList(m_icons.get());
         button->SetImageWidth(16);

@@ -8,6 +8,7 @@
 #include "Zem/FileHelpers.h"
 #include "index/DesktopIndex.h"
 #include "index/QueryComposer.h"
+#include "platform/Utf16.h"
 #include "search/categories/pictures/PicturePreviewFrame.h"
 #include "toolkit/images/ShellIcons.h"
 #include "toolkit/render/PublishedTableBuilder.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::int32_t kWidthField = 2000;
 constexpr std::int32_t kHeightField = 2001;
 constexpr std::int32_t kDateTakenField = 2002;
+constexpr std::int32_t kDescriptionField = 2003;
 constexpr std::int32_t kPicturesIcon = 2;
 constexpr std::int32_t kPictureFoldersMask = 2;
 constexpr std::int32_t kSmallSide = 100;
@@ -181,6 +183,13 @@ void TPictureViewItem::LoadFields() {
                         days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
                 }
                 break;
+            case kDescriptionField: {
+                std::u16string text;
+                if (IndexEngine::GetStoredText(field.value, text)) {
+                    m_description = platform::Utf16ToUtf8(text);
+                }
+                break;
+            }
             default:
                 break;
         }
@@ -223,6 +232,11 @@ std::string TPictureViewItem::DateModified() const {
 std::string TPictureViewItem::DateTaken() const {
     EnsureLoaded();
     return m_dateTaken;
+}
+
+std::string TPictureViewItem::PictureDescription() const {
+    EnsureLoaded();
+    return m_description;
 }
 
 std::int32_t TPictureViewItem::PictureWidth() const {
@@ -274,7 +288,10 @@ void TPictureViewItem::GetActions(TContextualCommanderOperationList& list) {
 // ---- TPictureDetailsFrm ----
 
 TPictureDetailsFrm::TPictureDetailsFrm()
-    : TPanelDetailsFrm({"", "Modified:"}, {"Dimensions:", "Size:"}) {}
+    : TPanelDetailsFrm({"", "Modified:", "Description:"}, {"Dimensions:", "Size:", "Taken:"}) {
+    SetBounds(0, 0, Width(), kPictureFrameHeight);
+    Resized();
+}
 
 void TPictureDetailsFrm::ShowItem(TViewItem& item) {
     auto* picture = dynamic_cast<TPictureViewItem*>(&item);
@@ -288,6 +305,21 @@ void TPictureDetailsFrm::ShowItem(TViewItem& item) {
     ShowDetailText(ModifiedEdt(), modified.empty() ? kNotAvailable : modified);
     ShowDetailText(DimensionsEdt(), dimensions.empty() ? kNotAvailable : dimensions);
     ShowDetailText(SizeEdt(), picture->PictureSize());
+    // The description's lines (its text, the camera's make and model, ...) on one line.
+    std::string description;
+    std::size_t begin = 0;
+    const std::string text = picture->PictureDescription();
+    while (begin < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", begin);
+        end = end == std::string::npos ? text.size() : end;
+        if (end > begin) {
+            description += (description.empty() ? "" : ", ") + text.substr(begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    const std::string taken = picture->DateTaken();
+    ShowDetailText(DescriptionEdt(), description.empty() ? kNotAvailable : description);
+    ShowDetailText(TakenEdt(), taken.empty() ? kNotAvailable : taken);
 }
 
 // ---- TPicturesSearchFrm ----

@@ -166,7 +166,8 @@ public:
 };
 
 // The player page of a media file: the file as a file: URL, escaped as an HTML attribute, in an
-// audio player 45 pixels high or a full-size video player, on the window colour.
+// audio player 45 pixels high or a full-size video player, on the window colour; a file the
+// player cannot play gives a message in its place.
 std::string MediaPlayerPage(const std::string& path, bool video,
                             const std::string& backgroundColor);
 // A file: URL of a path, percent-encoded.

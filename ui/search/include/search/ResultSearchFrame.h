@@ -318,6 +318,9 @@ public:
     gui::TRect PreviewPaneRect() const { return Offset(m_previewPane.Bounds(), m_containerRect); }
     gui::TRect ResultListRect() const;
     gui::TRect ActionStripRect() const;
+    // What the action band shows while results are listed and none is selected; empty while the
+    // strip has a result's actions or nothing is listed.
+    std::string ActionBandHint();
     gui::TRect DetailsPanelRect() const;
     gui::TRect PreviewBevelRect() const;
     gui::TRect PreviewFrameRect() const;

@@ -1,6 +1,6 @@
 // The MPEG-4/QuickTime atom walker shared by the MPEG-4 audio and video readers: it walks the
-// container atoms and reports the tag values and the movie duration as texts. One object per
-// thread at a time.
+// container atoms and reports the tag values, the movie duration and the picture size of each
+// track that has one ("Width", "Height") as texts. One object per thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@ private:
                std::int64_t start, int depth);
     void ReadValueAtom(MediaStream& stream, const std::string& type, std::int64_t atomSize);
     void ReadMovieHeader(MediaStream& stream);
+    void ReadTrackHeader(MediaStream& stream, std::int64_t dataSize);
 
     Callback m_callback;
 };

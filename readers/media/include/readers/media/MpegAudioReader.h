@@ -34,6 +34,9 @@ struct TMpegFrameHeader {
 struct TVBRData {
     bool Found = false;
     std::string ID;
+    // An "Info" header: a Xing header of a CBR file, and the bit rate of its audio frames.
+    bool Cbr = false;
+    int CbrBitRate = 0;
     std::uint32_t Frames = 0;
     std::uint32_t Bytes = 0;
     std::uint8_t Scale = 0;
@@ -77,6 +80,7 @@ private:
     void ReadFrames(MediaStream& stream, int version, std::array<std::string, 17>& slots);
     void LocateFirstFrame(const std::uint8_t* window, std::size_t bytesRead);
     int BitRateOfTable() const;
+    int TableBitRate(std::uint16_t bitRateID) const;
     int SampleRateOfTable() const;
     int SamplesCoefficient() const;
     int PaddingSize() const;

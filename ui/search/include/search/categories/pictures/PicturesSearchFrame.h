@@ -62,6 +62,9 @@ public:
     std::string DateModified() const;
     // The date the picture was taken as its EXIF data says (empty when it says none).
     std::string DateTaken() const;
+    // The picture's description as the index holds it: its own text, then the camera's make and
+    // model, the artist and the copyright, as far as the picture names them, one to a line.
+    std::string PictureDescription() const;
     std::int32_t PictureWidth() const;
     std::int32_t PictureHeight() const;
 
@@ -72,22 +75,29 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::string m_dateTaken;
+    std::string m_description;
     bool m_thumbnailReady = false;
 };
 
 // Open the file, open its folder, copy its address.
 using TPictureViewItemCommander = files::TFilesViewItemCommander;
 
-// The type (a whole line) and the modification date on the left; dimensions and size on the
-// right; "n/a" for a date or dimensions that are not known.
+// The type (a whole line), the modification date and the description (with the camera) on the
+// left; dimensions, size and the date taken on the right; "n/a" for a date or dimensions that
+// are not known.
 class TPictureDetailsFrm : public TPanelDetailsFrm {
 public:
+    // Three lines.
+    static constexpr std::int32_t kPictureFrameHeight = 52;
+
     TPictureDetailsFrm();
     void ShowItem(TViewItem& item) override;
     TDetailEdit& TypeEdt() { return Left(0).edit; }
     TDetailEdit& ModifiedEdt() { return Left(1).edit; }
+    TDetailEdit& DescriptionEdt() { return Left(2).edit; }
     TDetailEdit& DimensionsEdt() { return Right(0).edit; }
     TDetailEdit& SizeEdt() { return Right(1).edit; }
+    TDetailEdit& TakenEdt() { return Right(2).edit; }
 };
 
 using TPicturesTableBuilder = TItemTableBuilder<TPictureViewItem>;
