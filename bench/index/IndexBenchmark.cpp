@@ -317,6 +317,15 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
                 ++sameDocuments[c][e];
             }
         }
+        bool sameDigests = true;
+        for (int e = 1; e < kEngineCount; ++e) {
+            sameDigests = sameDigests && q < figures[e].digests.size() &&
+                          figures[e].digests[q] == figures[0].digests[q];
+        }
+        if (same && !sameDigests) {
+            std::printf("  warning: same hit counts, other documents for %s (%lld hits)\n",
+                        figures[0].texts[q].c_str(), static_cast<long long>(figures[0].hits[q]));
+        }
         if (!same) {
             ++differing[c];
             std::printf("  warning: hits differ for %s: ours %lld, Xapian %lld (%s), FTS5 %lld\n",
