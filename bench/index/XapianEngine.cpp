@@ -40,8 +40,11 @@ public:
     void Commit() override { m_writer->commit(); }
 
     void Reopen() override {
-        m_writer->close();
-        m_writer.reset();
+        if (m_writer) {
+            m_writer->close();
+            m_writer.reset();
+        }
+        m_reader.reset();
         m_reader = std::make_unique<Xapian::Database>(m_path);
     }
 
