@@ -82,7 +82,9 @@ BTree::~BTree() {
         if (m_deleteOnDestroy) {
             m_file.Delete();
         }
-        m_file.Close();
+        // Loading flushes what its recovery writes: a tree that nothing changed since has
+        // clean views, which need no sync (a search session's close).
+        m_file.Close(m_changedSinceLoad || m_deleteOnDestroy);
     } catch (...) {
         // A destructor reports nothing; the file keeps its committed state.
     }

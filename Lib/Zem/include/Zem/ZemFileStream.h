@@ -99,7 +99,8 @@ private:
     bool m_wholeFileViews = false;
     int m_pageCacheFd = -2;  // -2: not opened yet; -1: not available
     // Something may have been written (a write, a size change, a view handed out) since the
-    // last sync that succeeded; the first Flush syncs whatever the opening did.
+    // last sync that succeeded; the first Flush syncs whatever the opening did (a file created
+    // or cut to nothing; not a file that was there with its bytes, opened as it is).
     bool m_unsynced = true;
 };
 
