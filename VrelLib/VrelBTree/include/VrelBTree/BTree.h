@@ -48,6 +48,11 @@ public:
     enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
 
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
+    // Whether the page is the one mapped last: its records are read in place, with no cache
+    // operation (nothing is mapped or released), by GetMappedRecord, valid until the tree next
+    // maps, releases or moves a page.
+    bool IsMappedLast(std::uint64_t page) const { return page != kNone && page == m_lastPage; }
+    Record GetMappedRecord(std::uint32_t record) const { return GetRecord(m_lastAddress, record); }
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
     std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
     void SetEnoughSpaceCheckInterval(unsigned int records) { m_checkInterval = records; }

@@ -208,11 +208,13 @@ public:
         Position(const Base& base) : Base(base) {}  // NOLINT: positions of the tree convert
         const value_type& operator*() const {
             if (this->m_changed) {
-                CacheOperation operation(this->m_tree);
-                const Record record = this->m_tree->GetRecord(this->m_page, this->m_record);
-                KeyTraits::Decode(record.key, record.keyLength, m_entry.first);
-                ValueTraits::Decode(record.value, record.value != nullptr ? record.valueLength : 0,
-                                    m_entry.second);
+                if (this->m_tree->IsMappedLast(this->m_page)) {
+                    // A walk along a leaf reads its records where they are mapped.
+                    Decode(this->m_tree->GetMappedRecord(this->m_record));
+                } else {
+                    CacheOperation operation(this->m_tree);
+                    Decode(this->m_tree->GetRecord(this->m_page, this->m_record));
+                }
                 const_cast<Position*>(this)->m_changed = false;
             }
             return m_entry;
@@ -225,6 +227,12 @@ public:
         }
 
     private:
+        void Decode(const Record& record) const {
+            KeyTraits::Decode(record.key, record.keyLength, m_entry.first);
+            ValueTraits::Decode(record.value, record.value != nullptr ? record.valueLength : 0,
+                                m_entry.second);
+        }
+
         mutable value_type m_entry{};
     };
 
