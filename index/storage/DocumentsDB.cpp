@@ -605,8 +605,15 @@ void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {
 void TDesktopIndexDocumentsDB::RemoveDeleted(std::vector<std::int32_t>& ids) {
     ReadHold hold(*m_lock);
     const TDesktopIndexBits& deleted = m_deleted->bits;
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&](std::int32_t id) { return id < 0 || deleted.GetBit(id); }),
+    const std::vector<std::uint32_t>& words = deleted.Words();
+    const std::int32_t size = deleted.Size();
+    ids.erase(std::remove_if(
+                  ids.begin(), ids.end(),
+                  [&](std::int32_t id) {
+                      return id < 0 ||
+                             (id < size &&
+                              ((words[static_cast<std::size_t>(id) / 32] >> (id % 32)) & 1u) != 0);
+                  }),
               ids.end());
 }
 

@@ -880,10 +880,48 @@ void EntriesToBits(const TDocIDWithPositions& entries, TDesktopIndexBits& bits) 
 
 void TDesktopIndexKeywordsDB::ReadPostingBits(const TKeywordPostings& postings,
                                               TDesktopIndexBits& bits) {
+    // A range over a field with a value per document finds a key per document, each with its
+    // entries inline: those go to the bits straight from the values; the block chains and the
+    // pending entries through the list as before.
+    std::vector<TLexiconValue> chained;
+    std::int32_t highest = -1;
+    const auto inlineIDs = [](const TLexiconValue& value, auto&& each) {
+        const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+        const std::uint32_t count = value.words[0] & ~kPositionsFlag;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            each(static_cast<std::int32_t>(value.words[withPositions ? 1 + 2 * i : 1 + i]));
+        }
+    };
+    for (const TLexiconValue& value : postings.values) {
+        if (IsBlockForm(value)) {
+            chained.push_back(value);
+        } else {
+            inlineIDs(value, [&](std::int32_t id) { highest = std::max(highest, id); });
+        }
+    }
     TDocIDWithPositions entries;
-    ReadEntriesInBlockOrder(postings.values, entries);
+    if (!chained.empty()) {
+        ReadEntriesInBlockOrder(chained, entries);
+    }
     entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
-    EntriesToBits(entries, bits);
+    for (const auto& entry : entries) {
+        highest = std::max(highest, entry.first);
+    }
+    bits.SetSize(0);
+    bits.SetSize(highest + 1);
+    const auto set = [&](std::int32_t id) {
+        if (id >= 0) {
+            bits.SetBit(id, true);
+        }
+    };
+    for (const TLexiconValue& value : postings.values) {
+        if (!IsBlockForm(value)) {
+            inlineIDs(value, set);
+        }
+    }
+    for (const auto& entry : entries) {
+        set(entry.first);
+    }
 }
 
 void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
@@ -892,6 +930,14 @@ void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
     documents.clear();
     if (positions != nullptr) {
         positions->clear();
+    }
+    if (positions == nullptr && postings.values.size() > 1) {
+        // The documents of several keys: ordered and made distinct through a bit set, in time
+        // linear in the entries and the highest ID.
+        TDesktopIndexBits bits;
+        ReadPostingBits(postings, bits);
+        bits.ToList(documents);
+        return;
     }
     TDocIDWithPositions entries;
     if (postings.values.size() == 1) {
