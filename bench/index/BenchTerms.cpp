@@ -2,8 +2,6 @@
 // text (flags of the schema) and to the file name field.
 #include "BenchTerms.h"
 
-#include "Zem/EscapeString.h"
-#include "Zem/WideLowerCase.h"
 #include "app/IndexFieldSchema.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
@@ -45,13 +43,7 @@ std::vector<std::string> Terms(const std::u16string& text, std::uint32_t flags,
         if (word.empty() || word.size() > maxLength) {
             continue;
         }
-        if ((flags & kFlagKeepCase) != 0) {
-            // kept as it is
-        } else if ((flags & kFlagLowerCaseOnly) != 0) {
-            word = Zem::WideLowerCase(word);
-        } else {
-            Zem::FoldWideString(word);
-        }
+        FoldIndexWord(word, flags);
         terms.push_back(platform::Utf16ToUtf8(word));
     }
     return terms;
