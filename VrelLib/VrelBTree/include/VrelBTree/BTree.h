@@ -274,6 +274,9 @@ private:
     // Set by every change, commit and growth after the last Load: a rollback with nothing set
     // and no commit pending on the file has nothing to undo.
     mutable bool m_changedSinceLoad = false;
+    // Set by every change and growth, cleared once a load or a commit has flushed all that was
+    // written: a close with nothing set unmaps its views without syncing them.
+    mutable bool m_unflushed = false;
     BTreeIterator m_end;
     BTreeConstIterator m_constEnd;
 };
