@@ -51,6 +51,9 @@ TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access,
             vcl::FormatText("Error while getting initial file size: %s", text.c_str()));
     }
     m_size = m_diskSize = static_cast<std::int64_t>(size);
+    // A file that was there with its bytes and is opened as it is was not changed by the
+    // opening: a close with nothing written after it syncs nothing.
+    m_unsynced = !(size > 0 && (creationMode == kOpenExisting || creationMode == kOpenAlways));
 }
 
 TZemFileStream::~TZemFileStream() {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/Utf16.h"
+
 namespace IndexBench {
 
 namespace {
@@ -136,6 +138,9 @@ BenchDocument Corpus::Document(std::int32_t i) const {
     doc.size = static_cast<std::int32_t>(
         std::exp(std::log(kMinSize) + random.Unit() * (std::log(kMaxSize) - std::log(kMinSize))));
     doc.date = kFirstDate + random.Below(kDateSpan);
+    doc.wideURI = platform::Utf8ToUtf16(doc.uri);
+    doc.wideText = platform::Utf8ToUtf16(doc.text);
+    doc.wideName = platform::Utf8ToUtf16(doc.name);
     return doc;
 }
 

@@ -26,6 +26,11 @@ struct BenchDocument {
     std::string uri;   // UTF-8, unique
     std::string text;  // UTF-8 words separated by blanks
     std::string name;  // UTF-8 file name, "word-word.txt"
+    // The location, the text and the name as UTF-16, as the program's converters hand text to the
+    // index: made with the corpus, outside the timed adds.
+    std::u16string wideURI;
+    std::u16string wideText;
+    std::u16string wideName;
     std::int32_t size = 0;
     double date = 0;  // whole days since 1899-12-30
 };

@@ -39,17 +39,16 @@ public:
     }
 
     void Add(const BenchDocument& doc) override {
-        const std::u16string name = platform::Utf8ToUtf16(doc.name);
+        const std::u16string& name = doc.wideName;
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(kFileDateField, kDateKind, TDateValue{doc.date});
         fields.AddValue(kFileSizeField, kIntegerKind, doc.size);
         fields.AddValue(kFileNameField, kTextKind,
                         vcl::IPtr<vcl::IInterface>(
                             new TDesktopIndexStringCustomField(name, SplitIntoWords(name))));
-        TDesktopIndexStringsAdapterKeywordSource source(
-            SplitIntoWords(platform::Utf8ToUtf16(doc.text)));
-        if (m_index->AddDocument(platform::Utf8ToUtf16(doc.uri), nullptr, doc.date, 0, &fields,
-                                 &source, nullptr) < 0) {
+        TDesktopIndexStringsAdapterKeywordSource source(SplitIntoWords(doc.wideText));
+        if (m_index->AddDocument(doc.wideURI, nullptr, doc.date, 0, &fields, &source, nullptr) <
+            0) {
             throw std::runtime_error("the index refused " + doc.uri);
         }
     }

@@ -52,7 +52,9 @@ public:
     }
 
     void Reopen() override {
-        Exec("COMMIT");
+        if (sqlite3_get_autocommit(m_db) == 0) {
+            Exec("COMMIT");
+        }
         Close();
         Open();
         m_match = Prepare("SELECT rowid FROM body WHERE body MATCH ?");

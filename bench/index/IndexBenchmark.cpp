@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kCommitEvery = 1000;
+constexpr int kReopenRepeat = 15;
 const char* const kEngines[] = {"ours", "xapian", "fts5"};
 const char* const kEngineTitles[] = {"ours", "Xapian", "FTS5"};
 constexpr int kEngineCount = 3;
@@ -131,6 +132,14 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     const auto reopenStart = Clock::now();
     engine->Reopen();
     const double reopen = Seconds(Clock::now() - reopenStart);
+    // A single close and open of a few milliseconds is at the mercy of the machine's load: the
+    // median of several, the writer closed already, is the figure to compare.
+    std::vector<double> reopens;
+    for (int r = 0; r < kReopenRepeat; ++r) {
+        const auto start = Clock::now();
+        engine->Reopen();
+        reopens.push_back(Seconds(Clock::now() - start));
+    }
     const std::int64_t indexPeak = PeakResidentKB();
     const std::uint64_t indexBytes = FolderBytes(folder);
 
@@ -163,6 +172,7 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     out << "docs_per_second "
         << (options.existing ? 0.0 : static_cast<double>(count) / Seconds(indexing)) << "\n";
     out << "reopen_seconds " << reopen << "\n";
+    out << "reopen_median_seconds " << Percentile(reopens, 0.5) << "\n";
     out << "index_bytes " << indexBytes << "\n";
     out << "peak_index_kb " << indexPeak << "\n";
     out << "peak_kb " << PeakResidentKB() << "\n";
@@ -286,6 +296,8 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
     PrintRow("peak memory overall (MB)", row, "%12.1f", false);
     fill("reopen_seconds", 1000);
     PrintRow("close and reopen (ms)", row, "%12.1f", false);
+    fill("reopen_median_seconds", 1000);
+    PrintRow("reopen, median of 15 (ms)", row, "%12.2f", false);
     for (int c = 0; c < kQueryClassCount; ++c) {
         const std::string name = QueryClassName(static_cast<QueryClass>(c));
         for (int e = 0; e < kEngineCount; ++e) {
@@ -316,6 +328,15 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
             if (q < figures[e].digests.size() && figures[e].digests[q] == figures[0].digests[q]) {
                 ++sameDocuments[c][e];
             }
+        }
+        bool sameDigests = true;
+        for (int e = 1; e < kEngineCount; ++e) {
+            sameDigests = sameDigests && q < figures[e].digests.size() &&
+                          figures[e].digests[q] == figures[0].digests[q];
+        }
+        if (same && !sameDigests) {
+            std::printf("  warning: same hit counts, other documents for %s (%lld hits)\n",
+                        figures[0].texts[q].c_str(), static_cast<long long>(figures[0].hits[q]));
         }
         if (!same) {
             ++differing[c];

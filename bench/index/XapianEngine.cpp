@@ -1,9 +1,12 @@
-// Xapian as a benchmark engine: the text through the term generator without stemming, the name
-// under the term prefix "N", the location as a unique "Q" term and the document data, size and
-// date as sortable values; queries built as query objects and run with boolean weights.
+// Xapian as a benchmark engine: the terms that our index makes of the text (with their
+// positions) and of the name (under the term prefix "N"), so that both engines search the same
+// words; the location as a unique "Q" term and the document data, size and date as sortable
+// values; queries built as query objects, their words folded alike, run with boolean weights.
 #include <xapian.h>
 
 #include "BenchEngine.h"
+#include "BenchTerms.h"
+#include "platform/Utf16.h"
 
 namespace IndexBench {
 
@@ -16,16 +19,17 @@ class XapianEngine : public BenchEngine {
 public:
     explicit XapianEngine(const std::string& folder)
         : m_path(folder + "/xapian"),
-          m_writer(std::make_unique<Xapian::WritableDatabase>(m_path, Xapian::DB_CREATE_OR_OPEN)) {
-        m_generator.set_stemming_strategy(Xapian::TermGenerator::STEM_NONE);
-    }
+          m_writer(std::make_unique<Xapian::WritableDatabase>(m_path, Xapian::DB_CREATE_OR_OPEN)) {}
 
     void Add(const BenchDocument& doc) override {
         Xapian::Document document;
-        m_generator.set_document(document);
-        m_generator.index_text(doc.text);
-        m_generator.increase_termpos();
-        m_generator.index_text_without_positions(doc.name, 1, "N");
+        Xapian::termpos position = 0;
+        for (const std::string& term : TextTerms(doc.wideText)) {
+            document.add_posting(term, ++position);
+        }
+        for (const std::string& term : NameTerms(doc.wideName)) {
+            document.add_term("N" + term);
+        }
         document.add_boolean_term("Q" + doc.uri);
         document.set_data(doc.uri);
         document.add_value(kSizeSlot, Xapian::sortable_serialise(doc.size));
@@ -36,8 +40,11 @@ public:
     void Commit() override { m_writer->commit(); }
 
     void Reopen() override {
-        m_writer->close();
-        m_writer.reset();
+        if (m_writer) {
+            m_writer->close();
+            m_writer.reset();
+        }
+        m_reader.reset();
         m_reader = std::make_unique<Xapian::Database>(m_path);
     }
 
@@ -69,9 +76,15 @@ public:
 
 private:
     static Xapian::Query BuildQuery(const BenchQuery& query) {
+        // A query word is one word of ASCII letters: one term, folded as the index folds it.
+        const auto first = [](const std::vector<std::string>& folded) {
+            return folded.empty() ? std::string() : folded[0];
+        };
         std::vector<std::string> terms;
         for (const std::string& word : query.words) {
-            terms.push_back(Xapian::Unicode::tolower(word));
+            const std::u16string wide = platform::Utf8ToUtf16(word);
+            terms.push_back(query.queryClass == QueryClass::kName ? first(NameTerms(wide))
+                                                                  : first(TextTerms(wide)));
         }
         switch (query.queryClass) {
             case QueryClass::kWord:
@@ -104,7 +117,6 @@ private:
     std::string m_path;
     std::unique_ptr<Xapian::WritableDatabase> m_writer;
     std::unique_ptr<Xapian::Database> m_reader;
-    Xapian::TermGenerator m_generator;
 };
 
 }  // namespace

@@ -110,7 +110,10 @@ void TDesktopIndexDataFile::OpenHeader() {
             m_state = 1;
         } else {
             m_state = 0;
-            Truncate();
+            // A file that ends where its data does is left alone (opening it changes nothing).
+            if (fileSize != static_cast<std::int64_t>(m_dataSize) + kDataFileHeaderSize) {
+                Truncate();
+            }
         }
     }
     m_stream->SetPosition(kDataFileHeaderSize);

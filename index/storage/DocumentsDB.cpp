@@ -33,7 +33,8 @@ std::int32_t CompareOrdinal(const std::u16string& a, const std::u16string& b) {
 
 TDesktopIndexDocURIMap::TDesktopIndexDocURIMap(const std::string& name)
     : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
-    Open();
+    // Its size grows with the documents and only finding a location needs it: read on first use.
+    Open(true);
 }
 
 void TDesktopIndexDocURIMap::LoadFromStream(vcl::TStream& stream) {
@@ -166,7 +167,6 @@ TDesktopIndexDocumentsDB::TDesktopIndexDocumentsDB(const std::string& folder,
     } else {
         Rollback();
     }
-    CheckFiles();
 }
 
 TDesktopIndexDocumentsDB::~TDesktopIndexDocumentsDB() = default;
@@ -185,23 +185,49 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
     // (a damaged info file) gives way to theirs, which the next commit stores.
     const TDesktopIndexBits& deleted = m_deleted->bits;
     std::int32_t live = m_idCount;
-    for (std::int32_t id = 0; id < m_idCount && id < deleted.Size(); ++id) {
-        live -= deleted.GetBit(id) ? 1 : 0;
+    const std::vector<std::uint32_t>& words = deleted.Words();
+    const std::int32_t counted = std::min(m_idCount, deleted.Size());
+    const std::size_t whole = static_cast<std::size_t>(counted / 32);
+    for (std::size_t w = 0; w < whole && w < words.size(); ++w) {
+        live -= std::popcount(words[w]);
+    }
+    if (counted % 32 != 0 && whole < words.size()) {
+        live -= std::popcount(words[whole] & ((1u << (counted % 32)) - 1u));
     }
     m_liveCount = live;
     m_info->liveCount = live;
 }
 
-// Bounds of what the small files say, checked once at opening.
-void TDesktopIndexDocumentsDB::CheckFiles() {
-    const std::int64_t fastSize = m_fast->DataSize();
-    for (const TDocURIMapEntry& e : m_uriMap->entries) {
-        if (e.uriOffset < 0 || e.uriLength < 0 || e.uriLength % 2 != 0 ||
-            static_cast<std::int64_t>(e.uriOffset) + e.uriLength > fastSize || e.documentID < 0 ||
-            e.documentID >= m_idCount) {
-            Damaged(m_uriMap->ValidName(), "an entry lies outside the documents");
-        }
+std::vector<TDocURIMapEntry>& TDesktopIndexDocumentsDB::URIMapEntries() {
+    if (m_uriMapReady.load(std::memory_order_acquire)) {
+        return m_uriMap->entries;
     }
+    // Readers hold the read hold only: the first of them loads the map, the others wait here.
+    std::lock_guard lock(m_uriMapLoadMutex);
+    if (!m_uriMapReady.load(std::memory_order_relaxed)) {
+        const bool unread = !m_uriMap->IsLoaded();
+        m_uriMap->EnsureLoaded();
+        if (unread) {
+            // Bounds of what the map says, checked once as it is read; a damaged map is read
+            // (and refused) again at its next use.
+            const std::int64_t fastSize = m_fast->DataSize();
+            for (const TDocURIMapEntry& e : m_uriMap->entries) {
+                if (e.uriOffset < 0 || e.uriLength < 0 || e.uriLength % 2 != 0 ||
+                    static_cast<std::int64_t>(e.uriOffset) + e.uriLength > fastSize ||
+                    e.documentID < 0 || e.documentID >= m_idCount) {
+                    m_uriMap->Clear();
+                    Damaged(m_uriMap->ValidName(), "an entry lies outside the documents");
+                }
+            }
+        }
+        m_uriMapReady.store(true, std::memory_order_release);
+    }
+    return m_uriMap->entries;
+}
+
+void TDesktopIndexDocumentsDB::NoteURIMapState() {
+    std::lock_guard lock(m_uriMapLoadMutex);
+    m_uriMapReady.store(m_uriMap->IsLoaded(), std::memory_order_release);
 }
 
 void TDesktopIndexDocumentsDB::CheckURI(std::int32_t offset, std::int32_t length) const {
@@ -248,7 +274,7 @@ std::int32_t TDesktopIndexDocumentsDB::CompareURI(const TDocURIMapEntry& entry,
 }
 
 std::int32_t TDesktopIndexDocumentsDB::LocateURI(const std::u16string& uri, bool& found) {
-    const auto& entries = m_uriMap->entries;
+    const auto& entries = URIMapEntries();
     std::int32_t lo = 0;
     std::int32_t hi = static_cast<std::int32_t>(entries.size()) - 1;
     found = false;
@@ -272,7 +298,7 @@ std::int32_t TDesktopIndexDocumentsDB::FindDocument(const std::u16string& uri) {
     ReadHold hold(*m_lock);
     bool found = false;
     std::int32_t at = LocateURI(uri, found);
-    return found ? m_uriMap->entries[at].documentID : -1;
+    return found ? URIMapEntries()[at].documentID : -1;
 }
 
 bool TDesktopIndexDocumentsDB::IsLive(std::int32_t id) {
@@ -579,8 +605,15 @@ void TDesktopIndexDocumentsDB::RemoveDeleted(TDesktopIndexBits& bits) {
 void TDesktopIndexDocumentsDB::RemoveDeleted(std::vector<std::int32_t>& ids) {
     ReadHold hold(*m_lock);
     const TDesktopIndexBits& deleted = m_deleted->bits;
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&](std::int32_t id) { return id < 0 || deleted.GetBit(id); }),
+    const std::vector<std::uint32_t>& words = deleted.Words();
+    const std::int32_t size = deleted.Size();
+    ids.erase(std::remove_if(
+                  ids.begin(), ids.end(),
+                  [&](std::int32_t id) {
+                      return id < 0 ||
+                             (id < size &&
+                              ((words[static_cast<std::size_t>(id) / 32] >> (id % 32)) & 1u) != 0);
+                  }),
               ids.end());
 }
 
@@ -767,7 +800,8 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
         if (found) {
             throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
         }
-        m_uriMap->entries.insert(m_uriMap->entries.begin() + at, {fastStart, uriLength, id});
+        std::vector<TDocURIMapEntry>& entries = URIMapEntries();
+        entries.insert(entries.begin() + at, {fastStart, uriLength, id});
         m_uriMap->MarkChanged();
         ++m_liveCount;
         m_state = 2;
@@ -852,7 +886,8 @@ bool TDesktopIndexDocumentsDB::DeleteDocument(std::int32_t id) {
             true);
     }
     if (found) {
-        m_uriMap->entries.erase(m_uriMap->entries.begin() + at);
+        std::vector<TDocURIMapEntry>& entries = URIMapEntries();
+        entries.erase(entries.begin() + at);
         m_uriMap->MarkChanged();
     }
     try {
@@ -920,6 +955,7 @@ void TDesktopIndexDocumentsDB::PreCommit() {
         m_idMap->PreCommit();
         m_fast->PreCommit();
         m_slow->PreCommit();
+        URIMapEntries();  // checked before it is written again
         m_uriMap->PreCommit();
         m_deleted->PreCommit();
         m_info->PreCommit();
@@ -944,6 +980,7 @@ void TDesktopIndexDocumentsDB::Commit() {
         m_deleted->Commit();
         m_info->Commit();
         ReloadCounts();
+        NoteURIMapState();
         m_state = 0;
     } catch (const std::exception&) {
         throw EDesktopIndexDiskWriteError(
@@ -967,6 +1004,7 @@ void TDesktopIndexDocumentsDB::Rollback() {
         m_idMap->Rollback();
         m_state = 0;
         ReloadCounts();
+        NoteURIMapState();
     } catch (const std::exception&) {
         throw EDesktopIndexDiskWriteError(
             std::string("Error: an error occured during documents DB's commit phase"), false);

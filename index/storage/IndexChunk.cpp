@@ -166,19 +166,24 @@ void TDesktopIndexChunk::CheckWritable() const {
     }
 }
 
+void FoldIndexWord(std::u16string& word, std::uint32_t flags) {
+    if ((flags & kFlagKeepCase) != 0) {
+        return;  // kept as it is
+    }
+    if ((flags & kFlagLowerCaseOnly) != 0) {
+        word = Zem::WideLowerCase(word);
+    } else {
+        Zem::FoldWideString(word);
+    }
+}
+
 void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, std::int32_t fieldID,
                                    std::u16string word, std::uint32_t flags) {
     if (word.empty() || (fieldID == kDocumentTextFieldID &&
                          word.size() > static_cast<std::size_t>(kMaxContentWordLength))) {
         return;
     }
-    if ((flags & kFlagKeepCase) != 0) {
-        // kept as it is
-    } else if ((flags & kFlagLowerCaseOnly) != 0) {
-        word = Zem::WideLowerCase(word);
-    } else {
-        Zem::FoldWideString(word);
-    }
+    FoldIndexWord(word, flags);
     const bool positions = (flags & kFlagPositions) != 0;
     switch (flags & kWordModeMask) {
         case kWordModeExact:

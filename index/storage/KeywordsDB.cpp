@@ -619,6 +619,7 @@ void TDesktopIndexKeywordsDB::AddEntries(std::int32_t fieldID, const TLexiconKey
             false);
     }
     m_info->MarkChanged();
+    Changed();
 }
 
 void TDesktopIndexKeywordsDB::WriteGatheredBlocks() {
@@ -878,12 +879,103 @@ void EntriesToBits(const TDocIDWithPositions& entries, TDesktopIndexBits& bits) 
 
 }  // namespace
 
+namespace {
+
+// Postings of at least this many documents are kept decoded; two sets at most.
+constexpr std::int64_t kKeptPostingsMinimum = 10000;
+constexpr std::size_t kKeptPostingsSets = 2;
+
+bool SameValues(const std::vector<TLexiconValue>& a, const std::vector<TLexiconValue>& b) {
+    return a.size() == b.size() &&
+           std::equal(
+               a.begin(), a.end(), b.begin(), [](const TLexiconValue& x, const TLexiconValue& y) {
+                   return std::equal(std::begin(x.words), std::end(x.words), std::begin(y.words));
+               });
+}
+
+}  // namespace
+
 void TDesktopIndexKeywordsDB::ReadPostingBits(const TKeywordPostings& postings,
                                               TDesktopIndexBits& bits) {
+    if (postings.Count() < kKeptPostingsMinimum) {
+        DecodePostingBits(postings, bits);
+        return;
+    }
+    // Within one generation the values name their documents: a value inline holds them, a
+    // value of block form points at its own chain, which only grows by a change.
+    const std::uint64_t generation = m_generation.load(std::memory_order_relaxed);
+    {
+        std::lock_guard lock(m_keptBitsMutex);
+        for (KeptPostingBits& kept : m_keptBits) {
+            if (kept.generation == generation && kept.pending == postings.pending.size() &&
+                SameValues(kept.values, postings.values)) {
+                kept.used = ++m_keptBitsClock;
+                bits.Assign(kept.bits.get());
+                return;
+            }
+        }
+    }
+    DecodePostingBits(postings, bits);
+    std::lock_guard lock(m_keptBitsMutex);
+    std::erase_if(m_keptBits,
+                  [&](const KeptPostingBits& kept) { return kept.generation != generation; });
+    if (m_keptBits.size() >= kKeptPostingsSets) {
+        m_keptBits.erase(std::min_element(
+            m_keptBits.begin(), m_keptBits.end(),
+            [](const KeptPostingBits& a, const KeptPostingBits& b) { return a.used < b.used; }));
+    }
+    KeptPostingBits& kept = m_keptBits.emplace_back();
+    kept.generation = generation;
+    kept.values = postings.values;
+    kept.pending = postings.pending.size();
+    kept.bits->Assign(&bits);
+    kept.used = ++m_keptBitsClock;
+}
+
+void TDesktopIndexKeywordsDB::DecodePostingBits(const TKeywordPostings& postings,
+                                                TDesktopIndexBits& bits) {
+    // A range over a field with a value per document finds a key per document, each with its
+    // entries inline: those go to the bits straight from the values; the block chains and the
+    // pending entries through the list as before.
+    std::vector<TLexiconValue> chained;
+    std::int32_t highest = -1;
+    const auto inlineIDs = [](const TLexiconValue& value, auto&& each) {
+        const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
+        const std::uint32_t count = value.words[0] & ~kPositionsFlag;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            each(static_cast<std::int32_t>(value.words[withPositions ? 1 + 2 * i : 1 + i]));
+        }
+    };
+    for (const TLexiconValue& value : postings.values) {
+        if (IsBlockForm(value)) {
+            chained.push_back(value);
+        } else {
+            inlineIDs(value, [&](std::int32_t id) { highest = std::max(highest, id); });
+        }
+    }
     TDocIDWithPositions entries;
-    ReadEntriesInBlockOrder(postings.values, entries);
+    if (!chained.empty()) {
+        ReadEntriesInBlockOrder(chained, entries);
+    }
     entries.insert(entries.end(), postings.pending.begin(), postings.pending.end());
-    EntriesToBits(entries, bits);
+    for (const auto& entry : entries) {
+        highest = std::max(highest, entry.first);
+    }
+    bits.SetSize(0);
+    bits.SetSize(highest + 1);
+    const auto set = [&](std::int32_t id) {
+        if (id >= 0) {
+            bits.SetBit(id, true);
+        }
+    };
+    for (const TLexiconValue& value : postings.values) {
+        if (!IsBlockForm(value)) {
+            inlineIDs(value, set);
+        }
+    }
+    for (const auto& entry : entries) {
+        set(entry.first);
+    }
 }
 
 void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
@@ -892,6 +984,14 @@ void TDesktopIndexKeywordsDB::ReadPostingDocs(const TKeywordPostings& postings,
     documents.clear();
     if (positions != nullptr) {
         positions->clear();
+    }
+    if (positions == nullptr && postings.values.size() > 1) {
+        // The documents of several keys: ordered and made distinct through a bit set, in time
+        // linear in the entries and the highest ID.
+        TDesktopIndexBits bits;
+        DecodePostingBits(postings, bits);
+        bits.ToList(documents);
+        return;
     }
     TDocIDWithPositions entries;
     if (postings.values.size() == 1) {
@@ -1310,6 +1410,7 @@ void TDesktopIndexKeywordsDB::Commit() {
     if (m_info->State() != 1) {
         return;
     }
+    Changed();
     try {
         LexiconLibrary::Commit(m_lexicon);
         m_docLists->Commit();
@@ -1323,6 +1424,7 @@ void TDesktopIndexKeywordsDB::Commit() {
 
 void TDesktopIndexKeywordsDB::Rollback() {
     WriteHold write(*m_lock);
+    Changed();
     ClearPending();
     m_positionsTail.clear();
     m_docListsTail.clear();

@@ -224,6 +224,7 @@ void TDesktopIndexKeywordsDB::AddPendingEntry(std::int32_t documentID, std::uint
             std::string("Error: cannot associate documents to keyword in keywords DB"), false);
     }
     m_info->MarkChanged();
+    Changed();
     if (m_pendingBytes > m_pendingBudget) {
         FlushPending();
     }
@@ -285,6 +286,7 @@ void TDesktopIndexKeywordsDB::FlushPending() {
 }
 
 void TDesktopIndexKeywordsDB::ClearPending() {
+    Changed();
     m_uncountedKeys.clear();
     m_pendingNewKeys = 0;
     m_pending.clear();

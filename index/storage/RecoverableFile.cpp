@@ -25,7 +25,8 @@ TDesktopIndexRecoverableFile::TDesktopIndexRecoverableFile(const std::string& va
       m_transitName(validName + "!"),
       m_streamClass(streamClass) {}
 
-void TDesktopIndexRecoverableFile::Open() {
+void TDesktopIndexRecoverableFile::Open(bool deferLoad) {
+    m_deferLoad = deferLoad;
     if (IndexFiles::FileExists(m_temporaryName) && !IndexFiles::DeleteFile(m_temporaryName)) {
         throw EDesktopIndexFileError(
             vcl::FormatText("Error: cannot delete old temp file \"%s\" (0x%s)",
@@ -38,7 +39,11 @@ void TDesktopIndexRecoverableFile::Open() {
         Commit();
     } else if (valid && transit) {
         m_state = 1;
-        Load();
+        if (!m_deferLoad) {
+            Load();
+        }
+    } else if (m_deferLoad) {
+        m_state = 0;
     } else {
         m_state = 0;
         Load();
@@ -58,6 +63,7 @@ void TDesktopIndexRecoverableFile::Load() {
 }
 
 void TDesktopIndexRecoverableFile::PreCommit() {
+    EnsureLoaded();
     {
         // The rename to the transit name below syncs the folder for the new entry.
         auto stream =
@@ -96,7 +102,7 @@ void TDesktopIndexRecoverableFile::Commit() {
         }
     }
     m_memoryIsTransit = false;
-    if (!m_loaded) {
+    if (!m_loaded && !m_deferLoad) {
         Load();
     }
 }
@@ -120,7 +126,9 @@ void TDesktopIndexRecoverableFile::Rollback() {
     }
     m_state = 0;
     m_memoryIsTransit = false;
-    Load();
+    if (!m_deferLoad) {
+        Load();
+    }
 }
 
 void TDesktopIndexRecoverableFile::DeleteFiles(const std::string& validName) {

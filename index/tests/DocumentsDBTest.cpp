@@ -170,14 +170,60 @@ TEST_F(DocumentsDBTest, DamagedFilesAreRefused) {
         Add(*db, u"/a");
         Commit(*db);
     }
-    // A URI map entry that points past the fast data file.
+    // A URI map entry that points past the fast data file; the map is read when a location is
+    // first looked up (and refused again at every later look-up, an add's among them).
     std::string dur = ReadBytes(m_dir.File("Documents.dur"));
     ASSERT_EQ(dur.size(), 12u);
     dur[4] = '\x7f';
     WriteBytes(m_dir.File("Documents.dur"), dur);
-    EXPECT_THROW(Open(), EDesktopIndexFileError);
-    WriteBytes(m_dir.File("Documents.dur"), std::string(5, 'x'));
-    EXPECT_THROW(Open(), EDesktopIndexFileError);
+    for (const std::string& damaged : {dur, std::string(5, 'x')}) {
+        WriteBytes(m_dir.File("Documents.dur"), damaged);
+        auto db = Open();
+        EXPECT_THROW(db->FindDocument(u"/a"), EDesktopIndexFileError);
+        EXPECT_THROW(db->FindDocument(u"/a"), EDesktopIndexFileError);
+        EXPECT_THROW(Add(*db, u"/b"), EDesktopIndexFileError);
+        EXPECT_THROW(Commit(*db), EDesktopIndexWriteError);
+    }
+}
+
+// The URI map is read on first use: a reopened database finds, adds, deletes and commits as
+// one that read it at opening, and a rollback or a commit leaves it right.
+TEST_F(DocumentsDBTest, URIMapReadOnFirstUse) {
+    {
+        auto db = Open();
+        for (const char16_t* uri : {u"/c", u"/a", u"/b"}) {
+            Add(*db, uri);
+        }
+        Commit(*db);
+    }
+    {
+        auto db = Open();
+        EXPECT_EQ(db->FindDocument(u"/b"), 2);
+        db->DeleteDocument(0);
+        Add(*db, u"/d");
+        db->Rollback();
+        EXPECT_EQ(db->FindDocument(u"/c"), 0);
+        EXPECT_EQ(db->FindDocument(u"/d"), -1);
+    }
+    {
+        auto db = Open();
+        Add(*db, u"/d");  // the first use is an add
+        db->DeleteDocument(1);
+        Commit(*db);
+        EXPECT_EQ(db->FindDocument(u"/d"), 3);
+        EXPECT_EQ(db->FindDocument(u"/a"), -1);
+    }
+    {
+        auto db = Open();
+        db->DeleteDocument(2);  // the first use is a delete
+        Commit(*db);
+    }
+    auto db = Open();
+    EXPECT_EQ(db->FindDocument(u"/c"), 0);
+    EXPECT_EQ(db->FindDocument(u"/a"), -1);
+    EXPECT_EQ(db->FindDocument(u"/b"), -1);
+    EXPECT_EQ(db->FindDocument(u"/d"), 3);
+    EXPECT_EQ(db->GetLiveCount(), 2);
 }
 
 // Removing the deleted documents from a result cut it to the deleted set's size (100,000 bits

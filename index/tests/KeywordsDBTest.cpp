@@ -591,5 +591,42 @@ TEST(LexiconLibraryTest, MissingExportRaisesTheLoadErrorWithItsName) {
     testing::UseTestLexicon();
 }
 
+// A large posting list's bit set is kept between reads; every change (an add, a commit, a
+// rollback) gives the next read the documents as they are then.
+TEST_F(KeywordsDBTest, KeptPostingBitsFollowEveryChange) {
+    auto db = Open();
+    const TLexiconKey topic = std::int32_t{2};
+    constexpr std::int32_t kField = 4002;
+    auto bitsOf = [&]() {
+        db->BeginRead();
+        TKeywordPostings postings;
+        db->PrepareKeywordDocs(kField, topic, 0, postings);
+        TDesktopIndexBits bits;
+        db->ReadPostingBits(postings, bits);
+        db->EndRead();
+        std::vector<std::int32_t> ids;
+        bits.ToList(ids);
+        return ids;
+    };
+    std::vector<std::int32_t> expected;
+    for (std::int32_t id = 0; id < 12000; id += 1) {
+        db->AddKeyword(id, kField, topic);
+        expected.push_back(id);
+    }
+    EXPECT_EQ(bitsOf(), expected);
+    EXPECT_EQ(bitsOf(), expected);  // the kept set
+    db->AddKeyword(12005, kField, topic);
+    expected.push_back(12005);
+    EXPECT_EQ(bitsOf(), expected);
+    db->PreCommit();
+    db->Commit();
+    EXPECT_EQ(bitsOf(), expected);
+    db->AddKeyword(12010, kField, topic);
+    EXPECT_EQ(bitsOf().back(), 12010);
+    db->Rollback();
+    EXPECT_EQ(bitsOf(), expected);
+    EXPECT_EQ(bitsOf(), expected);
+}
+
 }  // namespace
 }  // namespace IndexEngine

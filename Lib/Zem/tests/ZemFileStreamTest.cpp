@@ -159,6 +159,50 @@ TEST_F(ZemFileStreamTest, WholeFileModeKeepsEveryByteAcrossGrowthAndFlush) {
     EXPECT_EQ(all(reopened), model);
 }
 
+// Opening a file that is there as it is changes nothing: closing it again with nothing written
+// costs no sync; a file that the opening created or cut is synced at its close.
+TEST_F(ZemFileStreamTest, OpeningAnExistingFileAsItIsCostsNoSync) {
+    static int syncs = 0;
+    platform::SetFileSyncHook([] { ++syncs; });
+    struct Case {
+        const char* name;
+        std::uint8_t creation;
+        int syncs;
+    };
+    const Case cases[] = {
+        {"open existing", TZemFileStream::kOpenExisting, 0},
+        {"open always, there", TZemFileStream::kOpenAlways, 0},
+        {"create always", TZemFileStream::kCreateAlways, 1},
+        {"truncate existing", TZemFileStream::kTruncateExisting, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(m_path.c_str());
+        {
+            TZemFileStream writer(m_path, TZemFileStream::kAccessReadWrite, 0,
+                                  TZemFileStream::kCreateAlways);
+            ASSERT_EQ(writer.Write("0123456789", 10), 10);
+        }
+        syncs = 0;
+        {
+            TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0, c.creation);
+            stream.SetWholeFileViews(true);
+            char b[4];
+            stream.SetPosition(0);
+            stream.Read(b, 4);
+        }
+        EXPECT_EQ(syncs, c.syncs);
+    }
+    std::remove(m_path.c_str());
+    syncs = 0;
+    {
+        TZemFileStream created(m_path, TZemFileStream::kAccessReadWrite, 0,
+                               TZemFileStream::kOpenAlways);
+    }
+    EXPECT_EQ(syncs, 1);  // created by the opening
+    platform::SetFileSyncHook(nullptr);
+}
+
 // A flush syncs the file when anything may have changed it since the last sync, and only then:
 // a flush after a flush (a close after a commit) costs no sync, and every kind of change brings
 // the sync back.
@@ -225,11 +269,16 @@ TEST_F(ZemFileStreamTest, AFlushSyncsOnlyWhatChangedSinceTheLastSync) {
         const std::int32_t read = reader.Read(buffer, 16);
         EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(read)), c.text);
     }
-    // A stream that was only opened syncs at its first flush, as before.
+    // A stream that was only opened on a file that is there wrote nothing: its first flush
+    // syncs nothing; one write brings the sync back.
     {
         TZemFileStream stream(m_path, TZemFileStream::kAccessReadWrite, 0,
                               TZemFileStream::kOpenExisting);
         syncs = 0;
+        stream.Flush();
+        EXPECT_EQ(syncs, 0);
+        stream.SetPosition(0);
+        stream.Write("Z", 1);
         stream.Flush();
         EXPECT_EQ(syncs, 1);
     }

@@ -82,7 +82,9 @@ BTree::~BTree() {
         if (m_deleteOnDestroy) {
             m_file.Delete();
         }
-        m_file.Close();
+        // Loading and committing flush what they write: a tree that nothing changed since has
+        // clean views, which need no sync (a search session's close, a close after a commit).
+        m_file.Close(m_unflushed || m_deleteOnDestroy);
     } catch (...) {
         // A destructor reports nothing; the file keeps its committed state.
     }
@@ -121,6 +123,7 @@ void BTree::ThrowRecordTooLargeException(const std::string& path) {
 
 void BTree::CheckWritable() const {
     m_changedSinceLoad = true;
+    m_unflushed = true;
     if (m_readOnly) {
         ThrowMessage(VrelBTreeMsg::READ_ONLY);
     }
@@ -178,6 +181,7 @@ void BTree::OpenFile() {
 }
 
 void BTree::Create() {
+    m_unflushed = true;
     Init();
     m_file.Open(VrelFile::MemoryMapFile::CREATE);
     m_free.AddBlock(m_file.Size(), 0);
@@ -339,6 +343,7 @@ void BTree::Load() {
             ThrowInvalid();
         }
         m_changedSinceLoad = false;
+        m_unflushed = false;
     } catch (const VrelFile::EmptyListInvalidBlock&) {
         m_file.Close();
         ThrowInvalid();
@@ -591,6 +596,7 @@ int BTree::Add() const {
     if (m_depth == 0 && !m_readOnly && m_growthAllowed && !m_failed) {
         if (m_pageCount + kReservePages >= m_indexBlocks.Size() * m_entriesPerIndexBlock) {
             m_changedSinceLoad = true;
+            m_unflushed = true;
             AddPageIndexBlock();
         }
         // Units of the file that no structure uses: the whole, less the system block, the
@@ -601,6 +607,7 @@ int BTree::Add() const {
                                    static_cast<std::int64_t>(m_changed.size());
         if (spare < static_cast<std::int64_t>(kReservePages)) {
             m_changedSinceLoad = true;
+            m_unflushed = true;
             Grow();
         }
     }

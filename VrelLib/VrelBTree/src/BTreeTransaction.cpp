@@ -118,6 +118,7 @@ void BTree::Commit() {
         FlushInfo(kFixedInfoSize);
         Set64(info, kCommittedBlock, kNone);
         FlushInfo(kFixedInfoSize);
+        m_unflushed = false;
     } catch (...) {
         m_failed = true;
         throw;

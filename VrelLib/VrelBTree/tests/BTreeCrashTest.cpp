@@ -323,7 +323,8 @@ TEST_F(BTreeCrashTest, KilledInsideAnOperationThatAddsAnIndexBlock) {
     };
     const int syncs =
         KillAtEverySync(full, folder.Path(), operation, {{before, added}}, "index block");
-    EXPECT_GE(syncs, 9);
+    // Those of the operation and its commit: the close after the commit syncs nothing.
+    EXPECT_GE(syncs, 8);
     // The operation did take a second index block.
     const std::string whole = folder / "whole.bt";
     fs::copy_file(full, whole);

@@ -191,8 +191,12 @@ void MemoryMapFile::Resize(std::uint64_t newSize) {
 }
 
 void MemoryMapFile::Close() {
+    Close(true);
+}
+
+void MemoryMapFile::Close(bool flushViews) {
     if (m_mapping.IsValid()) {
-        UnmapAll(true);
+        UnmapAll(flushViews);
         m_mapping.Close();
     }
     if (m_file.IsValid()) {

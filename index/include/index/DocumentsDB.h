@@ -20,6 +20,7 @@
 // room is reserved and records are published); data files add their own mutex.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -179,7 +180,11 @@ private:
                       const std::vector<std::int32_t>* fieldIDs, std::string& data, bool withData,
                       double& date, std::u16string& uri);
     void ReloadCounts();
-    void CheckFiles();
+    // The URI map's entries, read from its file and checked on first use (damaged: an
+    // EDesktopIndexFileError); callers hold the read or the write hold.
+    std::vector<TDocURIMapEntry>& URIMapEntries();
+    // After a commit or rollback, under the write hold: whether the map is still in memory.
+    void NoteURIMapState();
     [[noreturn]] void Damaged(const std::string& file, const char* what) const;
 
     std::string m_base;
@@ -189,6 +194,8 @@ private:
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_fast;
     std::unique_ptr<TOpenAlwaysFileDesktopIndexDataFile> m_slow;
     std::unique_ptr<TDesktopIndexDocURIMap> m_uriMap;
+    std::atomic<bool> m_uriMapReady{false};  // loaded and checked
+    std::mutex m_uriMapLoadMutex;
     std::unique_ptr<TDesktopIndexDeletedIDs> m_deleted;
     // The URIs that the first steps of the URI search read, by their place in the fast data
     // file (written once, so a place keeps its URI until a rollback cuts the file back).

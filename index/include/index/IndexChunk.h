@@ -37,6 +37,8 @@ namespace IndexEngine {
 
 constexpr std::int32_t kChunkFormatVersion = 11;
 constexpr std::int32_t kMaxContentWordLength = 50;
+// A word's case as the field's flags ask: kept, lower-cased only, or folded (the default).
+void FoldIndexWord(std::u16string& word, std::uint32_t flags);
 
 class TDesktopIndexChunkVersionFile : public TDesktopIndexRecoverableFile {
 public:

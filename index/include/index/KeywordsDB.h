@@ -25,8 +25,10 @@
 // commits) and a semaphore around every lexicon look-up, count and iteration call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,7 +127,9 @@ public:
     // positions value beside it, and the documents without positions left out.
     void ReadPostingDocs(const TKeywordPostings& postings, std::vector<std::int32_t>& documents,
                          std::vector<std::uint32_t>* positions);
-    // The documents of the postings as a bit set sized to the highest one + 1.
+    // The documents of the postings as a bit set sized to the highest one + 1. The sets of the
+    // last large postings read are kept until the database next changes (a category's key,
+    // which every query of its tab asks for, is decoded once).
     void ReadPostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits);
     // Keeps the candidates (ascending, distinct) that the postings hold, reading only the blocks
     // whose first and last entries enclose a candidate and stopping at the first block older than
@@ -259,7 +263,22 @@ private:
     std::vector<PendingItem> m_pending;
     TFlatHashIndex m_pendingIndex;
     std::size_t m_pendingBytes = 0;
-    bool m_batchHeld = false;  // the writer holds the write hold through a TAddBatch
+    // Raised by every change of the keys or their documents (an add, a flush, a commit, a
+    // rollback): a kept set of another generation is stale.
+    std::atomic<std::uint64_t> m_generation{0};
+    void Changed() { m_generation.fetch_add(1, std::memory_order_relaxed); }
+    void DecodePostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits);
+    struct KeptPostingBits {
+        std::uint64_t generation = ~0ull;
+        std::vector<TLexiconValue> values;
+        std::size_t pending = 0;
+        std::unique_ptr<TDesktopIndexBits> bits = std::make_unique<TDesktopIndexBits>();
+        std::uint64_t used = 0;  // when last given, on the kept sets' own clock
+    };
+    std::mutex m_keptBitsMutex;
+    std::vector<KeptPostingBits> m_keptBits;  // guarded by m_keptBitsMutex
+    std::uint64_t m_keptBitsClock = 0;        // guarded by m_keptBitsMutex
+    bool m_batchHeld = false;                 // the writer holds the write hold through a TAddBatch
     std::vector<std::uint8_t> m_codeBuffer;
     // Coded position lists appended after the end of ".kpf", written at the pre-commit or once
     // they fill a piece.

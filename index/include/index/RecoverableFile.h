@@ -34,11 +34,22 @@ public:
     // Deletes the temporary, the transit and the valid file, each when present.
     static void DeleteFiles(const std::string& validName);
 
+    // A file opened with its load deferred reads its content here, on first use.
+    bool IsLoaded() const { return m_loaded; }
+    void EnsureLoaded() {
+        if (!m_loaded) {
+            Load();
+        }
+    }
+
 protected:
     TDesktopIndexRecoverableFile(const std::string& validName,
                                  TDesktopIndexStreamClass streamClass);
     // Recovers and loads; called by the most derived constructor, once its content can load.
-    void Open();
+    // With deferLoad, the committed content is read by EnsureLoaded only (the recovery renames
+    // are done at once all the same), after opening and after a commit or rollback that leaves
+    // nothing in memory; PreCommit loads it first.
+    void Open(bool deferLoad = false);
     void Load();
 
 private:
@@ -48,6 +59,7 @@ private:
     TDesktopIndexStreamClass m_streamClass;
     std::int32_t m_state = 0;
     bool m_loaded = false;
+    bool m_deferLoad = false;
     // The content in memory is the one under the transit name (written by PreCommit).
     bool m_memoryIsTransit = false;
 };

@@ -98,7 +98,8 @@ private:
     std::int64_t m_growthStep;
     bool m_wholeFileViews = false;
     // Something may have been written (a write, a size change, a view handed out) since the
-    // last sync that succeeded; the first Flush syncs whatever the opening did.
+    // last sync that succeeded; the first Flush syncs whatever the opening did (a file created
+    // or cut to nothing; not a file that was there with its bytes, opened as it is).
     bool m_unsynced = true;
 };
 

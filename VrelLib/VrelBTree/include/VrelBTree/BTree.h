@@ -48,6 +48,11 @@ public:
     enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
 
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
+    // Whether the page is the one mapped last: its records are read in place, with no cache
+    // operation (nothing is mapped or released), by GetMappedRecord, valid until the tree next
+    // maps, releases or moves a page.
+    bool IsMappedLast(std::uint64_t page) const { return page != kNone && page == m_lastPage; }
+    Record GetMappedRecord(std::uint32_t record) const { return GetRecord(m_lastAddress, record); }
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
     std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
     void SetEnoughSpaceCheckInterval(unsigned int records) { m_checkInterval = records; }
@@ -269,6 +274,9 @@ private:
     // Set by every change, commit and growth after the last Load: a rollback with nothing set
     // and no commit pending on the file has nothing to undo.
     mutable bool m_changedSinceLoad = false;
+    // Set by every change and growth, cleared once a load or a commit has flushed all that was
+    // written: a close with nothing set unmaps its views without syncing them.
+    mutable bool m_unflushed = false;
     BTreeIterator m_end;
     BTreeConstIterator m_constEnd;
 };

@@ -36,8 +36,12 @@ inline std::uint32_t Take32Of(const void* at) {
 }
 // The first `count` bytes of a key that may be shorter (a damaged record): missing bytes are 0.
 inline void Head(const void* key, std::uint32_t length, unsigned char* out, std::uint32_t count) {
+    if (length >= count) {
+        std::memcpy(out, key, count);  // the usual case: count is a constant of the caller
+        return;
+    }
     std::memset(out, 0, count);
-    std::memcpy(out, key, length < count ? length : count);
+    std::memcpy(out, key, length);
 }
 
 }  // namespace MapCoding
@@ -208,12 +212,7 @@ public:
         Position(const Base& base) : Base(base) {}  // NOLINT: positions of the tree convert
         const value_type& operator*() const {
             if (this->m_changed) {
-                CacheOperation operation(this->m_tree);
-                const Record record = this->m_tree->GetRecord(this->m_page, this->m_record);
-                KeyTraits::Decode(record.key, record.keyLength, m_entry.first);
-                ValueTraits::Decode(record.value, record.value != nullptr ? record.valueLength : 0,
-                                    m_entry.second);
-                const_cast<Position*>(this)->m_changed = false;
+                Refresh();
             }
             return m_entry;
         }
@@ -225,6 +224,22 @@ public:
         }
 
     private:
+        void Refresh() const {
+            if (this->m_tree->IsMappedLast(this->m_page)) {
+                // A walk along a leaf reads its records where they are mapped.
+                Decode(this->m_tree->GetMappedRecord(this->m_record));
+            } else {
+                CacheOperation operation(this->m_tree);
+                Decode(this->m_tree->GetRecord(this->m_page, this->m_record));
+            }
+            const_cast<Position*>(this)->m_changed = false;
+        }
+        void Decode(const Record& record) const {
+            KeyTraits::Decode(record.key, record.keyLength, m_entry.first);
+            ValueTraits::Decode(record.value, record.value != nullptr ? record.valueLength : 0,
+                                m_entry.second);
+        }
+
         mutable value_type m_entry{};
     };
 

@@ -35,7 +35,11 @@ public:
     // Unmaps every view and makes the file's writes durable; the mapping stays.
     void Flush();
     void Resize(std::uint64_t newSize);
+    // Syncs every view as it unmaps it.
     void Close();
+    // flushViews false: the owner wrote nothing through the views since it last flushed them,
+    // so they are unmapped without a sync.
+    void Close(bool flushViews);
     void Delete();
     bool IsOpen() const { return m_file.IsValid(); }
     std::uint64_t Size() const { return m_size; }
