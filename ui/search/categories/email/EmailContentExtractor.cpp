@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "Zem/HtmlEscapes.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
@@ -124,32 +125,7 @@ std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
 }
 
 std::string EscapePlainTextToHtml(const std::string& text) {
-    std::string html;
-    html.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-            case '\n':
-                break;
-            case '\r':
-                html += "<br>";
-                break;
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            default:
-                html += c;
-        }
-    }
-    return html;
+    return Zem::EscapeMarkup(text, Zem::kLineEndsAsBreaks);
 }
 
 std::string PlainTextPage(const std::string& text) {
