@@ -584,11 +584,11 @@ void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& resu
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
     : TBaseResultSearchFrm(owner, environment),
-      m_folderPicker(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
+      m_folderPicker(std::make_unique<TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
     m_folderPicker->SetBounds(0, 0, 220, 22);
-    m_folderPicker->SetSelectedFolder(toolkit::kAnyFolderCaption);
+    m_folderPicker->SetSelectedFolder(kAnyFolderCaption);
     m_folderPicker->chooseByDblClick = false;
     m_folderPicker->onChange = [this](toolkit::TCustomFlatComboBox&) {
         OnQueryTyping(false, std::string());
@@ -682,9 +682,8 @@ void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
 
 std::string TEmailSearchFrm::FolderCriterion() {
     const std::string text = m_folderPicker->Text();
-    for (const char* whole :
-         {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption, toolkit::kOutlookExpressCaption,
-          toolkit::kThunderbirdCaption, toolkit::kEudoraCaption}) {
+    for (const char* whole : {kAnyFolderCaption, kOutlookCaption, kOutlookExpressCaption,
+                              kThunderbirdCaption, kEudoraCaption}) {
         if (text == whole) {
             return std::string();
         }
@@ -707,16 +706,16 @@ std::string TEmailSearchFrm::FolderCriterion() {
 
 std::string TEmailSearchFrm::MailClientCriterion() {
     const std::string text = m_folderPicker->Text();
-    if (text == toolkit::kOutlookCaption) {
+    if (text == kOutlookCaption) {
         return std::to_string(kOutlookMail);
     }
-    if (text == toolkit::kOutlookExpressCaption) {
+    if (text == kOutlookExpressCaption) {
         return std::to_string(kOutlookExpressMail);
     }
-    if (text == toolkit::kThunderbirdCaption) {
+    if (text == kThunderbirdCaption) {
         return std::to_string(kThunderbirdMail);
     }
-    if (text == toolkit::kEudoraCaption) {
+    if (text == kEudoraCaption) {
         return std::to_string(kEudoraMail);
     }
     return std::string();
@@ -744,7 +743,7 @@ void TEmailSearchFrm::ResetSearchControls() {
 
 bool TEmailSearchFrm::SearchControlsAreEmpty() {
     return TBaseResultSearchFrm::SearchControlsAreEmpty() &&
-           m_folderPicker->Text() == toolkit::kAnyFolderCaption && m_importanceIndex == 0;
+           m_folderPicker->Text() == kAnyFolderCaption && m_importanceIndex == 0;
 }
 
 void TEmailSearchFrm::SetImportanceIndex(std::int32_t index) {
