@@ -31,7 +31,7 @@
 namespace search::email {
 namespace {
 
-constexpr std::int32_t kEmailOfflineField = 6012;
+namespace Fields = IndexEngine::Fields;
 
 const char kStatusTemplateStart[] =
     "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>";
@@ -238,13 +238,13 @@ bool ReadPreviewFields(TEmailViewItem& item, TPreviewFields& fields) {
     std::u16string location;
     if (!index->GetDocumentFields(id, false, values,
                                   {IndexEngine::Fields::kFileIndexedContent,
-                                   IndexEngine::Fields::kEmailStoreID, kEmailOfflineField},
+                                   IndexEngine::Fields::kEmailStoreID, Fields::kEmailOffline},
                                   fields.data, true, date, location)) {
         return false;
     }
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
         std::u16string text;
-        if (info.fieldID == kEmailOfflineField &&
+        if (info.fieldID == Fields::kEmailOffline &&
             std::holds_alternative<std::int32_t>(info.value)) {
             fields.offline = std::get<std::int32_t>(info.value) == 1;
         } else if (info.fieldID == IndexEngine::Fields::kFileIndexedContent &&
