@@ -710,6 +710,11 @@ void TReportGenerator::WriteText(TTemplateSection& section, const std::string& s
 
 // ---- XML --------------------------------------------------------------------------------------
 
+// Not Zem::EscapeMarkup, which copies every other byte as it is: a report goes to other programs
+// as XML 1.0, where control bytes below 32 but TAB, LF and CR are not allowed even as references
+// (they are dropped); TAB, LF, CR, DEL and every character past ASCII become numeric references,
+// the latter decoded from UTF-8 (a damaged sequence as U+FFFD), so that the report is well-formed
+// and pure ASCII whatever reads it.
 std::string TReportGeneratorXml::Escape(const std::string& text) const {
     std::string out;
     out.reserve(text.size() + text.size() / 4);

@@ -6,16 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "MemoryStream.h"
 #include "VrelDetection/DetectionExports.h"
 #include "VrelDetection/FileDetection.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "platform/Com.h"
+#include "vreltest/MemoryStream.h"
 
 namespace fuzzharness {
 
-using BytesStream = detection_test::MemoryStream;
+using BytesStream = vreltest::MemoryStream;
 
 // A buffer that cannot seek, over bytes in memory.
 class OneWayBuffer : public VrelFile::StaticMemoryBuffer {
@@ -26,7 +27,7 @@ public:
 };
 
 inline void DetectEveryWay(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Vrel::CHARSET charset = Vrel::CHARSET_UNSURE;
     Vrel::LANGUAGE language = Vrel::LANGUAGE_UNSURE;
     const auto check = [](std::int32_t result) {
@@ -34,14 +35,14 @@ inline void DetectEveryWay(const std::uint8_t* data, std::size_t size) {
             __builtin_trap();
         }
     };
-    BytesStream stream(bytes);
+    BytesStream stream(bytes, BytesStream::Borrow{});
     check(DetectCharset(&stream, &charset));
     check(DetectCharsetFromWebPage(&stream, &charset));
     check(DetectLanguageFromRawText(&stream, Vrel::CHARSET_UTF8, &language));
     check(DetectLanguageFromRawText(&stream, Vrel::CHARSET_CP1252, &language));
     check(DetectCharsetAndLanguageFromRawText(&stream, &charset, &language));
     check(DetectCharsetAndLanguageFromWebPage(&stream, &charset, &language));
-    stream.position = 0;
+    stream.SetPosition(0);
     platform::BSTR mime = nullptr;
     const platform::HRESULT type = DetectFileType(&stream, &mime);
     if (type != platform::S_OK && type != platform::S_FALSE) {
@@ -50,7 +51,7 @@ inline void DetectEveryWay(const std::uint8_t* data, std::size_t size) {
     platform::SysFreeString(mime);
     for (const auto& [from, to] : {std::pair{Vrel::CHARSET_UTF8, Vrel::CHARSET_UTF16},
                                    std::pair{Vrel::CHARSET_UCS2BE, Vrel::CHARSET_CP1252}}) {
-        stream.position = 0;
+        stream.SetPosition(0);
         BytesStream out{std::string()};
         const platform::HRESULT converted = ConvertCharsetFromStream(from, to, &stream, &out);
         if (converted != platform::S_OK && converted != platform::S_FALSE) {

@@ -21,59 +21,9 @@
 #include <vector>
 
 #include "converters/DocFilters.h"
+#include "vreltest/MemoryStream.h"
 
 namespace {
-
-// The document's bytes, read in place (not copied), and the text written to it.
-class InputStream : public platform::IStream {
-public:
-    explicit InputStream(const std::string& data) : m_data(data) {}
-    virtual ~InputStream() = default;
-    platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
-        *object = iid == platform::IID_IStream ? static_cast<platform::IStream*>(this) : nullptr;
-        return *object != nullptr ? platform::S_OK : platform::E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return 2; }
-    std::uint32_t Release() override { return 1; }
-    platform::HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
-        const std::size_t count = std::min<std::size_t>(size, m_data.size() - m_position);
-        std::memcpy(data, m_data.data() + m_position, count);
-        m_position += count;
-        *read = static_cast<std::uint32_t>(count);
-        return count == size ? platform::S_OK : platform::S_FALSE;
-    }
-    platform::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* written) override {
-        m_out.append(static_cast<const char*>(data), size);
-        *written = size;
-        return platform::S_OK;
-    }
-    platform::HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT SetSize(std::uint64_t) override { return platform::E_NOTIMPL; }
-    platform::HRESULT CopyTo(platform::IStream*, std::uint64_t, std::uint64_t*,
-                             std::uint64_t*) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT Commit(std::uint32_t) override { return platform::S_OK; }
-    platform::HRESULT Revert() override { return platform::E_NOTIMPL; }
-    platform::HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT Stat(platform::STATSTG*, std::uint32_t) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT Clone(platform::IStream**) override { return platform::E_NOTIMPL; }
-    const std::string& Output() const { return m_out; }
-
-private:
-    const std::string& m_data;
-    std::size_t m_position = 0;
-    std::string m_out;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -120,12 +70,13 @@ const char16_t* MimeType(const std::string& kind) {
 
 bool ConvertText(docfilters::ConvertDocumentFunction convert, const std::string& kind,
                  const std::string& bytes, std::string& text) {
-    static const std::string kNone;
-    InputStream input(bytes);
-    InputStream output(kNone);
+    // The document's bytes are read in place (not copied), so that the peak memory is the
+    // conversion's own.
+    vreltest::MemoryStream input(bytes, vreltest::MemoryStream::Borrow{});
+    vreltest::MemoryStream output;
     const platform::HRESULT result =
         convert(MimeType(kind), &input, nullptr, &output, nullptr, nullptr, nullptr, nullptr);
-    text = output.Output();
+    text = output.Data();
     return result == platform::S_OK;
 }
 

@@ -1,8 +1,7 @@
-// COM streams for the tests: an IStream over a byte string (reads, writes, seeks), which can
-// be told to refuse writes, and an object that gives no IStream.
+// What the conversion library's tests share: the in-memory stream of the test helpers, an object
+// that gives no IStream, and readers of outputs and files.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,106 +9,11 @@
 
 #include "VrelBase/BinaryStreamBuf.h"
 #include "platform/Com.h"
+#include "vreltest/MemoryStream.h"
 
 namespace DudovOduvuzaruvNS::testing {
 
-class MemoryStream : public platform::IStream {
-public:
-    explicit MemoryStream(std::string data = std::string()) : m_data(std::move(data)) {}
-    virtual ~MemoryStream() = default;
-
-    const std::string& Data() const { return m_data; }
-    void RefuseWrites(bool refuse) { m_refuseWrites = refuse; }
-    void AcceptShortWrites(bool shortWrites) { m_shortWrites = shortWrites; }
-    int References() const { return m_refs.load(); }
-
-    platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
-        if (iid == platform::IID_IStream || iid == platform::IID_IUnknown ||
-            iid == platform::IID_ISequentialStream) {
-            *object = static_cast<platform::IStream*>(this);
-            AddRef();
-            return platform::S_OK;
-        }
-        *object = nullptr;
-        return platform::E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return static_cast<std::uint32_t>(++m_refs); }
-    std::uint32_t Release() override { return static_cast<std::uint32_t>(--m_refs); }
-
-    platform::HRESULT Read(void* data, std::uint32_t size, std::uint32_t* read) override {
-        const std::size_t left = m_position < m_data.size() ? m_data.size() - m_position : 0;
-        const std::size_t count = std::min<std::size_t>(size, left);
-        std::memcpy(data, m_data.data() + m_position, count);
-        m_position += count;
-        if (read != nullptr) {
-            *read = static_cast<std::uint32_t>(count);
-        }
-        return count == size ? platform::S_OK : platform::S_FALSE;
-    }
-    platform::HRESULT Write(const void* data, std::uint32_t size, std::uint32_t* written) override {
-        if (m_refuseWrites) {
-            if (written != nullptr) {
-                *written = 0;
-            }
-            return platform::STG_E_CANTSAVE;
-        }
-        const std::uint32_t count = m_shortWrites && size > 1 ? size / 2 : size;
-        if (m_position + count > m_data.size()) {
-            m_data.resize(m_position + count);
-        }
-        std::memcpy(m_data.data() + m_position, data, count);
-        m_position += count;
-        if (written != nullptr) {
-            *written = count;
-        }
-        return platform::S_OK;
-    }
-    platform::HRESULT Seek(std::int64_t move, std::uint32_t origin,
-                           std::uint64_t* newPosition) override {
-        std::int64_t base = origin == platform::STREAM_SEEK_SET ? 0
-                            : origin == platform::STREAM_SEEK_CUR
-                                ? static_cast<std::int64_t>(m_position)
-                                : static_cast<std::int64_t>(m_data.size());
-        if (base + move < 0) {
-            return platform::STG_E_INVALIDFUNCTION;
-        }
-        m_position = static_cast<std::size_t>(base + move);
-        if (newPosition != nullptr) {
-            *newPosition = m_position;
-        }
-        return platform::S_OK;
-    }
-    platform::HRESULT SetSize(std::uint64_t size) override {
-        m_data.resize(size);
-        return platform::S_OK;
-    }
-    platform::HRESULT CopyTo(platform::IStream*, std::uint64_t, std::uint64_t*,
-                             std::uint64_t*) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT Commit(std::uint32_t) override { return platform::S_OK; }
-    platform::HRESULT Revert() override { return platform::E_NOTIMPL; }
-    platform::HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override {
-        return platform::E_NOTIMPL;
-    }
-    platform::HRESULT Stat(platform::STATSTG* stat, std::uint32_t) override {
-        std::memset(stat, 0, sizeof *stat);
-        stat->cbSize = m_data.size();
-        stat->type = platform::STGTY_STREAM;
-        return platform::S_OK;
-    }
-    platform::HRESULT Clone(platform::IStream**) override { return platform::E_NOTIMPL; }
-
-private:
-    std::string m_data;
-    std::size_t m_position = 0;
-    bool m_refuseWrites = false;
-    bool m_shortWrites = false;
-    std::atomic<int> m_refs{1};
-};
+using vreltest::MemoryStream;
 
 // An object that answers no interface but IUnknown.
 class NotAStream : public platform::IUnknown {

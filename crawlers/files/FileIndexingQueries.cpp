@@ -1,10 +1,11 @@
 #include "crawlers/FileIndexingQueries.h"
 
-#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "Zem/FileHelpers.h"
 #include "crawlers/FileIndexingOperation.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
@@ -17,8 +18,17 @@ using namespace IndexEngine;
 
 namespace {
 
-constexpr char kFileTopicsQuery[] =
-    "(@Topic=\"0\") OR (@Topic=\"1\") OR (@Topic=\"2\") OR (@Topic=\"3\")";
+// (@Topic="n"): the documents of one topic.
+std::string TopicClause(TOperationTopic topic) {
+    return std::string("(@") + FieldNames::kTopic + "=\"" +
+           std::to_string(static_cast<int>(topic)) + "\")";
+}
+
+// The documents of the file topics: music, pictures, videos and other files.
+std::string FileTopicsQuery() {
+    return TopicClause(otMusic) + " OR " + TopicClause(otPictures) + " OR " +
+           TopicClause(otVideos) + " OR " + TopicClause(otFiles);
+}
 
 bool AnsiCanWrite(const std::u16string& text) {
     return platform::AnsiToWide(platform::WideToAnsi(text)) == text;
@@ -225,7 +235,7 @@ void DeleteTopicDocuments(TOperationTopic topic) {
 
 std::string SkippedFilesQuery(std::int32_t contentState, std::int32_t limitMB, bool above) {
     const std::string query = ComposeQuery(
-        kFileTopicsQuery,
+        FileTopicsQuery(),
         {{FieldNames::kFileIndexedContent, std::to_string(contentState), false, false, false}});
     return AppendSize(query, limitMB, above);
 }
@@ -266,16 +276,14 @@ void DeleteMessagesOfIndexedAttachmentsAbove(std::int32_t limitMB) {
 }
 
 void DeleteSmallPictureDocuments(std::int32_t height, std::int32_t width) {
-    char query[160];
-    std::snprintf(query, sizeof query,
-                  "(@Topic=\"1\") and ((@PictureHeight<%d) or (@PictureWidth<%d))", height, width);
-    DeleteQueryDocuments(query);
+    DeleteQueryDocuments(TopicClause(otPictures) + " and ((@" + FieldNames::kPictureHeight + "<" +
+                         std::to_string(height) + ") or (@" + FieldNames::kPictureWidth + "<" +
+                         std::to_string(width) + "))");
 }
 
 void DeleteShortMusicDocuments(std::int32_t seconds) {
-    char query[96];
-    std::snprintf(query, sizeof query, "(@Topic=\"0\") and (@MusicDuration<%d)", seconds);
-    DeleteQueryDocuments(query);
+    DeleteQueryDocuments(TopicClause(otMusic) + " and (@" + FieldNames::kMusicDuration + "<" +
+                         std::to_string(seconds) + ")");
 }
 
 bool ReindexQueryDocuments(const std::string& query) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "Zem/HtmlEscapes.h"
 #include "Zem/NotificationCtrl.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolders.h"
@@ -335,36 +336,9 @@ void ApplyChild(const TTag& tag, const std::string& language, TSoftwareComponent
 
 // ---- Writing ----
 
+// Attribute values keep their line ends and tabs when read again.
 std::string Escape(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return Zem::EscapeMarkup(s, Zem::kEscapeLineEnds);
 }
 
 bool WantWritten(const TSoftwareComponentItem& e, bool includeNotShared) {

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "DetectionTestSupport.h"
-#include "MemoryStream.h"
 #include "VrelDetection/DetectionExports.h"
+#include "vreltest/MemoryStream.h"
 
 namespace {
 
 using detection_test::FromUtf8;
-using detection_test::MemoryStream;
 using detection_test::Samples;
+using vreltest::MemoryStream;
 
 std::string Fixture(const std::string& name) {
     std::ifstream file(std::string(VREL_TESTDATA) + "/" + name, std::ios::binary);
@@ -27,7 +27,7 @@ std::string MimeOf(const std::string& bytes) {
     MemoryStream stream(bytes);
     platform::BSTR mime = nullptr;
     const platform::HRESULT result = DetectFileType(&stream, &mime);
-    EXPECT_EQ(stream.references, 1);
+    EXPECT_EQ(stream.References(), 1);
     if (result == platform::S_FALSE) {
         EXPECT_EQ(mime, nullptr);
         return "-";
@@ -104,7 +104,7 @@ TEST(DetectionExportsTest, FileTypeArguments) {
     EXPECT_EQ(DetectFileType(&stream, nullptr), platform::E_POINTER);
     platform::BSTR mime = reinterpret_cast<platform::BSTR>(&stream);
     EXPECT_EQ(DetectFileType(nullptr, &mime), platform::E_POINTER);
-    stream.offersStream = false;
+    stream.OfferInterface(false);
     EXPECT_EQ(DetectFileType(&stream, &mime), platform::E_INVALIDARG);
     EXPECT_EQ(mime, nullptr);
 }
@@ -118,12 +118,12 @@ TEST(DetectionExportsTest, ReadingTheStream) {
     EXPECT_EQ(DetectLanguageFromRawText(&text, Vrel::CHARSET_CP1252, nullptr), 101);
     EXPECT_EQ(DetectCharsetAndLanguageFromRawText(&text, &charset, nullptr), 101);
     MemoryStream noStream("x");
-    noStream.offersStream = false;
+    noStream.OfferInterface(false);
     EXPECT_EQ(DetectCharset(&noStream, &charset), 102);
     MemoryStream noSize("x");
-    noSize.statFails = true;
+    noSize.FailStat(true);
     EXPECT_EQ(DetectCharset(&noSize, &charset), 102);
-    EXPECT_EQ(noSize.references, 1);
+    EXPECT_EQ(noSize.References(), 1);
 
     MemoryStream empty;
     EXPECT_EQ(DetectCharset(&empty, &charset), 103);
@@ -142,7 +142,7 @@ TEST(DetectionExportsTest, ReadingTheStream) {
         french += Samples("french").at(0) + " ";
     }
     MemoryStream middle(french + std::string(100000, 'a'));
-    middle.position = 50000;
+    middle.SetPosition(50000);
     EXPECT_EQ(DetectCharset(&middle, &charset), 0);
     EXPECT_EQ(charset, Vrel::CHARSET_UTF8);
     MemoryStream late(std::string(70000, 'a') + french);
@@ -179,9 +179,9 @@ std::string Converted(Vrel::CHARSET from, Vrel::CHARSET to, const std::string& i
     MemoryStream in(input);
     MemoryStream out;
     EXPECT_EQ(ConvertCharsetFromStream(from, to, &in, &out), expected);
-    EXPECT_EQ(in.references, 1);
-    EXPECT_EQ(out.references, 1);
-    return out.data;
+    EXPECT_EQ(in.References(), 1);
+    EXPECT_EQ(out.References(), 1);
+    return out.Data();
 }
 
 TEST(DetectionExportsTest, ConvertCharsetFromStream) {
@@ -194,7 +194,7 @@ TEST(DetectionExportsTest, ConvertCharsetFromStream) {
     EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, &in, nullptr),
               platform::E_POINTER);
     MemoryStream out;
-    out.offersStream = false;
+    out.OfferInterface(false);
     EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, &in, &out),
               platform::E_INVALIDARG);
     // A UTF-8 sequence cut by the 4,096-byte blocks is carried into the next block.
@@ -215,11 +215,11 @@ TEST(DetectionExportsTest, ShortReadsGiveTheWholeConversion) {
     }
     for (const std::uint32_t piece : {1u, 3u, 1000u, 4095u, 4097u}) {
         MemoryStream in(utf8);
-        in.readPiece = piece;
+        in.LimitReads(piece);
         MemoryStream out;
         EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_UTF8, Vrel::CHARSET_UCS2LE, &in, &out),
                   platform::S_OK);
-        EXPECT_TRUE(out.data == FromUtf8(utf8, Vrel::CHARSET_UCS2LE)) << piece;
+        EXPECT_TRUE(out.Data() == FromUtf8(utf8, Vrel::CHARSET_UCS2LE)) << piece;
     }
 }
 
@@ -274,14 +274,14 @@ TEST(DetectionExportsTest, RefusedWritesFailTheConversion) {
          {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096}, std::uint64_t{9999}}) {
         MemoryStream in(input);
         MemoryStream out;
-        out.writeLimit = limit;
+        out.LimitWrites(limit);
         EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, &in, &out),
                   platform::E_FAIL)
             << limit;
     }
     MemoryStream in(input);
     MemoryStream out;
-    out.writeLimit = 10000;
+    out.LimitWrites(10000);
     EXPECT_EQ(ConvertCharsetFromStream(Vrel::CHARSET_CP1252, Vrel::CHARSET_UTF8, &in, &out),
               platform::S_OK);
 }

@@ -355,8 +355,8 @@ TEST_F(EmailSearchFrameTest, ASingleSenderTermFillsTheSenderCriterion) {
 
 TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrClient) {
     MakeFrame();
-    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
-    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    EXPECT_EQ(picker.Text(), kAnyFolderCaption);
     EXPECT_TRUE(frame->SearchControlsAreEmpty());
     frame->SetSearchInAttachments(false);
     SearchNow("@EmailType=\"3\"");
@@ -374,8 +374,8 @@ TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrCl
         {"Local Folders\\Inbox", {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
         {"Local Folders\\Trash", {}},
         // A whole client or any folder: everything.
-        {toolkit::kThunderbirdCaption, all},
-        {toolkit::kAnyFolderCaption, all},
+        {kThunderbirdCaption, all},
+        {kAnyFolderCaption, all},
     };
     for (const TCase& c : cases) {
         // The user opens the picker and clicks the folder: it is chosen and the tree closes.
@@ -388,18 +388,17 @@ TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrCl
         EXPECT_EQ(picker.Text(), c.folder);
         Settle();
         EXPECT_EQ(Subjects(), c.subjects) << c.folder;
-        EXPECT_EQ(frame->SearchControlsAreEmpty(),
-                  std::string(c.folder) == toolkit::kAnyFolderCaption);
+        EXPECT_EQ(frame->SearchControlsAreEmpty(), std::string(c.folder) == kAnyFolderCaption);
     }
     // The client's root searches by its type, a folder by its location.
     std::string query;
-    picker.SetSelectedFolder(toolkit::kThunderbirdCaption);
+    picker.SetSelectedFolder(kThunderbirdCaption);
     frame->BuildIndexQuery(query);
     EXPECT_NE(query.find("EmailType"), std::string::npos) << query;
     EXPECT_EQ(query.find("DocLocation"), std::string::npos) << query;
     // Reset: any folder again, and the tree's size goes to the settings with the tab.
     frame->ResetSearchControls();
-    EXPECT_EQ(picker.Text(), toolkit::kAnyFolderCaption);
+    EXPECT_EQ(picker.Text(), kAnyFolderCaption);
     picker.treeViewWidth = 333;
     picker.treeViewHeight = 222;
     frame->Deactivate();
@@ -1165,11 +1164,11 @@ TEST_F(OutlookExpressCommanderTest, AMessageOpensAsItsOwnSourceAndAnAttachedMess
 }
 
 TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLimitsTheSearch) {
-    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
-    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
     tree.EnsureLoaded();
     toolkit::TTreeNode& express = *tree.Tree().Root(0).children.at(1);
-    ASSERT_EQ(express.text, toolkit::kOutlookExpressCaption);
+    ASSERT_EQ(express.text, kOutlookExpressCaption);
     EXPECT_EQ(express.stateIndex, toolkit::kStateEmpty);
     ASSERT_EQ(express.children.size(), 1u);
     toolkit::TTreeNode& identity = *express.children[0];
@@ -1234,7 +1233,7 @@ TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLi
 // none: with that identity chosen they are found beside its own, in the folder chosen and
 // matching the words, and never another client's.
 TEST_F(OutlookExpressCommanderTest, TheInitialIdentityAlsoFindsItsMessagesWithoutIdentity) {
-    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
     const std::int32_t legacy =
         AddMail("legacy:1", "Local Folders/Inbox/legacy1", 1, {}, 0, "quokkaberry zebrafinch");
     const std::int32_t legacyWithoutWord =
@@ -1369,18 +1368,18 @@ protected:
 };
 
 TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSearch) {
-    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
-    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
     tree.EnsureLoaded();
     toolkit::TTreeNode& root = tree.Tree().Root(0);
     toolkit::TTreeNode* eudora = nullptr;
     for (const auto& child : root.children) {
-        if (child->text == toolkit::kEudoraCaption) {
+        if (child->text == kEudoraCaption) {
             eudora = child.get();
         }
     }
     ASSERT_NE(eudora, nullptr);
-    EXPECT_EQ(tree.DataOf(*eudora)->value, toolkit::kEudoraCaption);
+    EXPECT_EQ(tree.DataOf(*eudora)->value, kEudoraCaption);
     // Every folder below the client's node: caption, value, display path.
     struct TFolder {
         std::string caption;
@@ -1391,7 +1390,7 @@ TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSe
     std::vector<TFolder> folders;
     const std::function<void(const toolkit::TTreeNode&)> walk = [&](const toolkit::TTreeNode& n) {
         for (const auto& child : n.children) {
-            const toolkit::TFolderNodeData* data = tree.DataOf(*child);
+            const TFolderNodeData* data = tree.DataOf(*child);
             folders.push_back({child->text, data->value, data->displayPath, n.text});
             walk(*child);
         }
@@ -1415,12 +1414,9 @@ TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSe
         const char* parent;
     };
     const TExpected expected[] = {
-        {"Eudora", "Eudora", toolkit::kEudoraCaption},
-        {"Eudora\\In", "In", "Eudora"},
-        {"Eudora\\Trash", "Trash", "Eudora"},
-        {"Eudora\\Say \"hi\"", "Say \"hi\"", "Eudora"},
-        {"Eudora\\Work", "Work", "Eudora"},
-        {"Eudora\\Work\\Projects", "Projects", "Work"},
+        {"Eudora", "Eudora", kEudoraCaption}, {"Eudora\\In", "In", "Eudora"},
+        {"Eudora\\Trash", "Trash", "Eudora"}, {"Eudora\\Say \"hi\"", "Say \"hi\"", "Eudora"},
+        {"Eudora\\Work", "Work", "Eudora"},   {"Eudora\\Work\\Projects", "Projects", "Work"},
     };
     EXPECT_EQ(folders.size(), std::size(expected)) << listed;
     for (const TExpected& e : expected) {
@@ -1475,7 +1471,7 @@ TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSe
     // The client's node: the client's type, no folder.
     gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
     tree.Tree().View().PressForTesting(eudora->view);
-    EXPECT_EQ(picker.Text(), toolkit::kEudoraCaption);
+    EXPECT_EQ(picker.Text(), kEudoraCaption);
     std::string query;
     frame->BuildIndexQuery(query);
     EXPECT_NE(query.find("(@EmailType=\"4\")"), std::string::npos) << query;

@@ -514,11 +514,11 @@ store 0005 "Public Folders" public
 folder 0071 0005 - "Inbox" IPF.Note
 )");
     CrawlAndList();
-    toolkit::TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
-    toolkit::TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
+    TZemOutlookFoldersComboBox& picker = frame->FolderPicker();
+    TZemOutlookFoldersCheckBoxTreeView& tree = picker.TreeView();
     tree.EnsureLoaded();
     toolkit::TTreeNode& outlook = *tree.Tree().Root(0).children.at(0);
-    ASSERT_EQ(outlook.text, toolkit::kOutlookCaption);
+    ASSERT_EQ(outlook.text, kOutlookCaption);
     EXPECT_EQ(outlook.stateIndex, toolkit::kStateEmpty);
     // The default store first, the others by name (an Exchange mailbox among them); the public
     // folders are left out.
@@ -529,8 +529,8 @@ folder 0071 0005 - "Inbox" IPF.Note
     EXPECT_EQ(stores, (std::vector<std::string>{"Personal Folders", "Another", "Archive",
                                                 "Mailbox - Boss"}));
     ASSERT_EQ(stores.size(), 4u);
-    EXPECT_EQ(outlook.children[0]->imageIndex, toolkit::kFolderImageDefaultStore);
-    EXPECT_EQ(outlook.children[1]->imageIndex, toolkit::kFolderImageStore);
+    EXPECT_EQ(outlook.children[0]->imageIndex, kFolderImageDefaultStore);
+    EXPECT_EQ(outlook.children[1]->imageIndex, kFolderImageStore);
     // Mail folders by name; a contacts folder or a calendar only with mail folders below it.
     std::vector<std::string> personal;
     for (const auto& folder : outlook.children[0]->children) {

@@ -2,6 +2,7 @@
 
 #include "Zem/HtmlEscapes.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
@@ -14,30 +15,8 @@
 namespace search::contacts {
 namespace {
 
-constexpr std::int32_t kDisplayFolderField = 0;
-constexpr std::int32_t kContactTypeField = 7000;
-constexpr std::int32_t kContactNameField = 7001;
-constexpr std::int32_t kContactEmailField = 7003;
-constexpr std::int32_t kHomePhoneField = 7004;
-constexpr std::int32_t kWorkPhoneField = 7005;
-constexpr std::int32_t kCellPhoneField = 7006;
-constexpr std::int32_t kSigninNameField = 7007;
-constexpr std::int32_t kWorkFaxField = 7008;
-constexpr std::int32_t kCompanyNameField = 7010;
-constexpr std::int32_t kWorkCountryField = 7011;
-constexpr std::int32_t kWorkCityField = 7012;
-constexpr std::int32_t kWorkPostalCodeField = 7014;
-constexpr std::int32_t kWorkStateField = 7015;
-constexpr std::int32_t kWorkStreetField = 7016;
-constexpr std::int32_t kJobTitleField = 7017;
-constexpr std::int32_t kHomeCountryField = 7020;
-constexpr std::int32_t kHomeStateField = 7021;
-constexpr std::int32_t kHomePostalCodeField = 7022;
-constexpr std::int32_t kHomeCityField = 7023;
-constexpr std::int32_t kHomeStreetField = 7024;
-constexpr std::int32_t kStoreIDField = 7027;
-constexpr std::int32_t kWorkDisplayAddressField = 7028;
-constexpr std::int32_t kHomeDisplayAddressField = 7029;
+namespace Fields = IndexEngine::Fields;
+namespace FieldNames = IndexEngine::FieldNames;
 
 constexpr std::int32_t kContactsIcon = 7;
 constexpr std::int32_t kEmailsIcon = 6;
@@ -165,7 +144,7 @@ void TContactsViewItem::LoadFields() {
     }
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
-        if (field.fieldID == kContactTypeField) {
+        if (field.fieldID == Fields::kContactType) {
             if (std::holds_alternative<std::int32_t>(field.value)) {
                 m_type = std::get<std::int32_t>(field.value);
             }
@@ -189,37 +168,37 @@ std::string TContactsViewItem::Text(std::int32_t fieldID) const {
 }
 
 std::string TContactsViewItem::Contact() const {
-    return Text(kContactNameField);
+    return Text(Fields::kContactName);
 }
 std::string TContactsViewItem::CompanyName() const {
-    return Text(kCompanyNameField);
+    return Text(Fields::kContactCompanyName);
 }
 std::string TContactsViewItem::JobTitle() const {
-    return Text(kJobTitleField);
+    return Text(Fields::kContactJobTitle);
 }
 std::string TContactsViewItem::Email() const {
-    return Text(kContactEmailField);
+    return Text(Fields::kContactEmail);
 }
 std::string TContactsViewItem::BusinessPhone() const {
-    return Text(kWorkPhoneField);
+    return Text(Fields::kContactWorkPhone);
 }
 std::string TContactsViewItem::HomePhone() const {
-    return Text(kHomePhoneField);
+    return Text(Fields::kContactHomePhone);
 }
 std::string TContactsViewItem::MobilePhone() const {
-    return Text(kCellPhoneField);
+    return Text(Fields::kContactCellPhone);
 }
 std::string TContactsViewItem::BusinessFax() const {
-    return Text(kWorkFaxField);
+    return Text(Fields::kContactWorkFax);
 }
 std::string TContactsViewItem::SigninName() const {
-    return Text(kSigninNameField);
+    return Text(Fields::kContactSigninName);
 }
 std::string TContactsViewItem::Folder() const {
-    return Text(kDisplayFolderField);
+    return Text(Fields::kDisplayFolder);
 }
 std::string TContactsViewItem::StoreID() const {
-    return Text(kStoreIDField);
+    return Text(Fields::kContactStoreID);
 }
 
 std::int32_t TContactsViewItem::ContactType() const {
@@ -235,19 +214,23 @@ std::string TContactsViewItem::UniqueID() const {
 }
 
 std::string TContactsViewItem::HomeAddress() const {
-    const std::string display = Text(kHomeDisplayAddressField);
+    const std::string display = Text(Fields::kContactHomeDisplayAddress);
     return !display.empty()
                ? display
-               : FormatAddress(Text(kHomeStreetField), Text(kHomeCityField), Text(kHomeStateField),
-                               Text(kHomePostalCodeField), Text(kHomeCountryField));
+               : FormatAddress(Text(Fields::kContactHomeStreetAddress),
+                               Text(Fields::kContactHomeCity), Text(Fields::kContactHomeState),
+                               Text(Fields::kContactHomePostalCode),
+                               Text(Fields::kContactHomeCountry));
 }
 
 std::string TContactsViewItem::BusinessAddress() const {
-    const std::string display = Text(kWorkDisplayAddressField);
+    const std::string display = Text(Fields::kContactWorkDisplayAddress);
     return !display.empty()
                ? display
-               : FormatAddress(Text(kWorkStreetField), Text(kWorkCityField), Text(kWorkStateField),
-                               Text(kWorkPostalCodeField), Text(kWorkCountryField));
+               : FormatAddress(Text(Fields::kContactWorkStreetAddress),
+                               Text(Fields::kContactWorkCity), Text(Fields::kContactWorkState),
+                               Text(Fields::kContactWorkPostalCode),
+                               Text(Fields::kContactWorkCountry));
 }
 
 void TContactsViewItem::GetProperties(TItemPropertyList& list) {
@@ -431,7 +414,8 @@ void TContactsSearchFrm::InitializeFrame() {
     RegisterSearchControl(m_companySearchListFrm);
     ArrangeGroupBoxes();
     m_optionsLink.ShowAsStored();
-    SetHighlightCustomFieldNames({"ContactCompanyName", "ContactFullName", "ContactName"});
+    SetHighlightCustomFieldNames(
+        {FieldNames::kContactCompanyName, FieldNames::kContactFullName, FieldNames::kContactName});
 }
 
 void TContactsSearchFrm::Activate(TSearchFrm* previousFrame) {
@@ -446,15 +430,19 @@ bool TContactsSearchFrm::RefreshResults() {
 
 void TContactsSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
-    criteria.push_back({"Topic", std::to_string(kContactsTopic), false, true, false});
-    criteria.push_back({"ContactCompanyName", m_companySearchListFrm.GetText(), true, true, false});
+    criteria.push_back({FieldNames::kTopic, std::to_string(kContactsTopic), false, true, false});
+    criteria.push_back(
+        {FieldNames::kContactCompanyName, m_companySearchListFrm.GetText(), true, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
     const std::string name = m_contactNameSearchListFrm.GetText();
     if (!name.empty()) {
-        query = "(" + query + ") and ((" +
-                IndexEngine::ComposeFieldCriterion("ContactFullName", name, true, false, true) +
-                ") OR (" +
-                IndexEngine::ComposeFieldCriterion("ContactName", name, true, false, true) + "))";
+        query =
+            "(" + query + ") and ((" +
+            IndexEngine::ComposeFieldCriterion(FieldNames::kContactFullName, name, true, false,
+                                               true) +
+            ") OR (" +
+            IndexEngine::ComposeFieldCriterion(FieldNames::kContactName, name, true, false, true) +
+            "))";
     }
 }
 
@@ -498,7 +486,7 @@ void TContactsSearchFrm::LoadItemFields(TViewItem& item) {
         return;
     }
     const std::int32_t field =
-        ArrangeBy() == kArrangeByEmail ? kContactEmailField : kContactNameField;
+        ArrangeBy() == kArrangeByEmail ? Fields::kContactEmail : Fields::kContactName;
     IndexEngine::TDesktopIndexCustomFieldInfoDynArray values;
     std::string data;
     double date = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "Zem/HtmlEscapes.h"
 #include "Zem/TempFilesClerk.h"
 #include "Zem/ZlibStream.h"
 #include "index/DesktopIndex.h"
@@ -30,7 +31,7 @@
 namespace search::email {
 namespace {
 
-constexpr std::int32_t kEmailOfflineField = 6012;
+namespace Fields = IndexEngine::Fields;
 
 const char kStatusTemplateStart[] =
     "<html><body bgcolor=#FFFFFF><font face=verdana size=-1 color=#999999>";
@@ -124,32 +125,7 @@ std::string AttachmentPreviewType(const std::string& fileName, bool& isText) {
 }
 
 std::string EscapePlainTextToHtml(const std::string& text) {
-    std::string html;
-    html.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-            case '\n':
-                break;
-            case '\r':
-                html += "<br>";
-                break;
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            default:
-                html += c;
-        }
-    }
-    return html;
+    return Zem::EscapeMarkup(text, Zem::kLineEndsAsBreaks);
 }
 
 std::string PlainTextPage(const std::string& text) {
@@ -262,13 +238,13 @@ bool ReadPreviewFields(TEmailViewItem& item, TPreviewFields& fields) {
     std::u16string location;
     if (!index->GetDocumentFields(id, false, values,
                                   {IndexEngine::Fields::kFileIndexedContent,
-                                   IndexEngine::Fields::kEmailStoreID, kEmailOfflineField},
+                                   IndexEngine::Fields::kEmailStoreID, Fields::kEmailOffline},
                                   fields.data, true, date, location)) {
         return false;
     }
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
         std::u16string text;
-        if (info.fieldID == kEmailOfflineField &&
+        if (info.fieldID == Fields::kEmailOffline &&
             std::holds_alternative<std::int32_t>(info.value)) {
             fields.offline = std::get<std::int32_t>(info.value) == 1;
         } else if (info.fieldID == IndexEngine::Fields::kFileIndexedContent &&

@@ -8,6 +8,7 @@
 #include "crawlers/mail/MailIndexQueries.h"
 #include "crawlers/mail/MailSourceChecks.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
@@ -26,22 +27,8 @@
 namespace search::email {
 namespace {
 
-constexpr std::int32_t kDisplayFolderField = 0;
-constexpr std::int32_t kEmailTypeField = 6000;
-constexpr std::int32_t kEmailFromField = 6001;
-constexpr std::int32_t kEmailToField = 6002;
-constexpr std::int32_t kEmailSubjectField = 6003;
-constexpr std::int32_t kEmailDateSentField = 6004;
-constexpr std::int32_t kEmailImportanceField = 6005;
-constexpr std::int32_t kEmailSentFromProfileField = 6006;
-constexpr std::int32_t kEmailIsAttachmentField = 6007;
-constexpr std::int32_t kEmailAttachExtField = 6008;
-constexpr std::int32_t kEmailIsMessageField = 6009;
-constexpr std::int32_t kEmailDateReceivedField = 6010;
-constexpr std::int32_t kEmailOfflineField = 6012;
-constexpr std::int32_t kEmailHasAttachmentsField = 6013;
-constexpr std::int32_t kEmailFlagField = 6014;
-constexpr std::int32_t kEmailOEIdentityField = 6016;
+namespace Fields = IndexEngine::Fields;
+namespace FieldNames = IndexEngine::FieldNames;
 
 constexpr std::int32_t kEmailsIcon = 6;
 constexpr std::int32_t kUnknownAttachmentIcon = 20;
@@ -232,52 +219,52 @@ void TEmailViewItem::LoadFields() {
     for (std::int32_t i = 0; i < fields.Count(); ++i) {
         const IndexEngine::TDesktopIndexCustomFieldInfo& field = fields.GetItem(i);
         switch (field.fieldID) {
-            case kDisplayFolderField:
+            case Fields::kDisplayFolder:
                 m_folder = TextOf(field.value);
                 break;
-            case kEmailTypeField:
+            case Fields::kEmailType:
                 m_type = IntegerOf(field.value, -1);
                 break;
-            case kEmailFromField:
+            case Fields::kEmailFrom:
                 m_from = TextOf(field.value);
                 break;
-            case kEmailToField:
+            case Fields::kEmailTo:
                 m_to = TextOf(field.value);
                 break;
-            case kEmailSubjectField:
+            case Fields::kEmailSubject:
                 m_subject = TextOf(field.value);
                 break;
-            case kEmailDateSentField:
+            case Fields::kEmailDateSent:
                 sent = DateOf(field.value);
                 break;
-            case kEmailImportanceField:
+            case Fields::kEmailImportance:
                 m_importance = IntegerOf(field.value, 1);
                 break;
-            case kEmailSentFromProfileField:
+            case Fields::kEmailSentFromProfile:
                 m_sentFromProfile = IntegerOf(field.value) != 0;
                 break;
-            case kEmailIsAttachmentField:
+            case Fields::kEmailIsAttachment:
                 m_isAttachment = IntegerOf(field.value) != 0;
                 break;
-            case kEmailAttachExtField:
+            case Fields::kEmailAttachExt:
                 m_attachExt = TextOf(field.value);
                 break;
-            case kEmailIsMessageField:
+            case Fields::kEmailIsMessage:
                 m_isMessage = IntegerOf(field.value) != 0;
                 break;
-            case kEmailDateReceivedField:
+            case Fields::kEmailDateReceived:
                 m_date = DateOf(field.value);
                 break;
-            case kEmailOfflineField:
+            case Fields::kEmailOffline:
                 m_offline = IntegerOf(field.value) != 0;
                 break;
-            case kEmailHasAttachmentsField:
+            case Fields::kEmailHasAttachments:
                 m_hasAttachments = IntegerOf(field.value) != 0;
                 break;
-            case kEmailFlagField:
+            case Fields::kEmailFlag:
                 m_flag = IntegerOf(field.value) != 0;
                 break;
-            case kEmailOEIdentityField:
+            case Fields::kEmailOEIdentity:
                 m_identity = TextOf(field.value);
                 break;
             default:
@@ -584,11 +571,11 @@ void TEmailViewItemCommander::Execute(std::int32_t actionId, TActionResult& resu
 
 TEmailSearchFrm::TEmailSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment)
     : TBaseResultSearchFrm(owner, environment),
-      m_folderPicker(std::make_unique<toolkit::TZemOutlookFoldersComboBox>()) {
+      m_folderPicker(std::make_unique<TZemOutlookFoldersComboBox>()) {
     RegisterEmailViewItem();
     LoadSearchButton();
     m_folderPicker->SetBounds(0, 0, 220, 22);
-    m_folderPicker->SetSelectedFolder(toolkit::kAnyFolderCaption);
+    m_folderPicker->SetSelectedFolder(kAnyFolderCaption);
     m_folderPicker->chooseByDblClick = false;
     m_folderPicker->onChange = [this](toolkit::TCustomFlatComboBox&) {
         OnQueryTyping(false, std::string());
@@ -614,7 +601,8 @@ void TEmailSearchFrm::InitializeFrame() {
         UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewHeight);
     m_folderPicker->treeViewWidth =
         UserSettings().GetInteger(App::UserKeys::OutlookFolderTreeViewWidth);
-    SetHighlightCustomFieldNames({"EmailFrom", "EmailTo", "EmailSubject"});
+    SetHighlightCustomFieldNames(
+        {FieldNames::kEmailFrom, FieldNames::kEmailTo, FieldNames::kEmailSubject});
     m_initialized = true;
 }
 
@@ -658,33 +646,33 @@ void TEmailSearchFrm::SetQueryText(const std::string& text) {
 
 void TEmailSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
-    criteria.push_back({"Topic", std::to_string(kEmailsTopic), false, true, false});
-    criteria.push_back({"EmailFrom", m_fromSearchListFrm.GetText(), true, true, false});
-    criteria.push_back({"EmailTo", m_toSearchListFrm.GetText(), true, true, false});
-    criteria.push_back({"EmailSubject", m_subjectSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({FieldNames::kTopic, std::to_string(kEmailsTopic), false, true, false});
+    criteria.push_back({FieldNames::kEmailFrom, m_fromSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({FieldNames::kEmailTo, m_toSearchListFrm.GetText(), true, true, false});
     criteria.push_back(
-        {"EmailImportance", ImportanceCriterion(m_importanceIndex), false, true, false});
+        {FieldNames::kEmailSubject, m_subjectSearchListFrm.GetText(), true, true, false});
+    criteria.push_back(
+        {FieldNames::kEmailImportance, ImportanceCriterion(m_importanceIndex), false, true, false});
     const std::string folder = FolderCriterion();
-    criteria.push_back({"DocLocation", folder, false, true, false});
-    criteria.push_back(
-        {"EmailIsAttachment", m_searchInAttachments ? std::string() : "0", false, true, false});
-    criteria.push_back({"EmailType", MailClientCriterion(), false, true, false});
+    criteria.push_back({FieldNames::kDocLocation, folder, false, true, false});
+    criteria.push_back({FieldNames::kEmailIsAttachment, m_searchInAttachments ? std::string() : "0",
+                        false, true, false});
+    criteria.push_back({FieldNames::kEmailType, MailClientCriterion(), false, true, false});
     const std::string identity = m_folderPicker->IdentityName();
-    criteria.push_back({"EmailOEIdentity", identity, false, true, false});
+    criteria.push_back({FieldNames::kEmailOEIdentity, identity, false, true, false});
     const std::string freeText = QuerySearchListFrm().GetText();
     // The initial identity's messages indexed before identities were recorded carry none.
     const std::string withLegacy =
         Crawlers::BuildDefaultIdentityClause(identity, folder, freeText, criteria);
     query =
         withLegacy.empty() ? IndexEngine::ComposeQuery(freeText, criteria) : "(" + withLegacy + ")";
-    query = m_dateSearchFrm.AppendClause(query, "EmailDateReceived");
+    query = m_dateSearchFrm.AppendClause(query, FieldNames::kEmailDateReceived);
 }
 
 std::string TEmailSearchFrm::FolderCriterion() {
     const std::string text = m_folderPicker->Text();
-    for (const char* whole :
-         {toolkit::kAnyFolderCaption, toolkit::kOutlookCaption, toolkit::kOutlookExpressCaption,
-          toolkit::kThunderbirdCaption, toolkit::kEudoraCaption}) {
+    for (const char* whole : {kAnyFolderCaption, kOutlookCaption, kOutlookExpressCaption,
+                              kThunderbirdCaption, kEudoraCaption}) {
         if (text == whole) {
             return std::string();
         }
@@ -707,16 +695,16 @@ std::string TEmailSearchFrm::FolderCriterion() {
 
 std::string TEmailSearchFrm::MailClientCriterion() {
     const std::string text = m_folderPicker->Text();
-    if (text == toolkit::kOutlookCaption) {
+    if (text == kOutlookCaption) {
         return std::to_string(kOutlookMail);
     }
-    if (text == toolkit::kOutlookExpressCaption) {
+    if (text == kOutlookExpressCaption) {
         return std::to_string(kOutlookExpressMail);
     }
-    if (text == toolkit::kThunderbirdCaption) {
+    if (text == kThunderbirdCaption) {
         return std::to_string(kThunderbirdMail);
     }
-    if (text == toolkit::kEudoraCaption) {
+    if (text == kEudoraCaption) {
         return std::to_string(kEudoraMail);
     }
     return std::string();
@@ -744,7 +732,7 @@ void TEmailSearchFrm::ResetSearchControls() {
 
 bool TEmailSearchFrm::SearchControlsAreEmpty() {
     return TBaseResultSearchFrm::SearchControlsAreEmpty() &&
-           m_folderPicker->Text() == toolkit::kAnyFolderCaption && m_importanceIndex == 0;
+           m_folderPicker->Text() == kAnyFolderCaption && m_importanceIndex == 0;
 }
 
 void TEmailSearchFrm::SetImportanceIndex(std::int32_t index) {
@@ -816,28 +804,28 @@ void TEmailSearchFrm::LoadItemFields(TViewItem& item) {
     const char* label = "";
     switch (code) {
         case kArrangeByFolder:
-            field = kDisplayFolderField, label = "Folder: ";
+            field = Fields::kDisplayFolder, label = "Folder: ";
             break;
         case kArrangeByFrom:
-            field = kEmailFromField, label = "From: ";
+            field = Fields::kEmailFrom, label = "From: ";
             break;
         case kArrangeByTo:
-            field = kEmailToField, label = "To: ";
+            field = Fields::kEmailTo, label = "To: ";
             break;
         case kArrangeBySubject:
-            field = kEmailSubjectField, label = "Subject: ";
+            field = Fields::kEmailSubject, label = "Subject: ";
             break;
         case kArrangeByType:
-            field = kEmailIsMessageField, label = "Type: ";
+            field = Fields::kEmailIsMessage, label = "Type: ";
             break;
         case kArrangeByImportance:
-            field = kEmailImportanceField, label = "Importance: ";
+            field = Fields::kEmailImportance, label = "Importance: ";
             break;
         default:
             label = "Date: ";
             break;
     }
-    std::vector<std::int32_t> wanted{kEmailDateReceivedField};
+    std::vector<std::int32_t> wanted{Fields::kEmailDateReceived};
     if (field >= 0) {
         wanted.push_back(field);
     }
@@ -852,7 +840,7 @@ void TEmailSearchFrm::LoadItemFields(TViewItem& item) {
     double received = 0;
     const IndexEngine::TFieldValue* value = nullptr;
     for (const IndexEngine::TDesktopIndexCustomFieldInfo& info : values) {
-        if (info.fieldID == kEmailDateReceivedField) {
+        if (info.fieldID == Fields::kEmailDateReceived) {
             received = DateOf(info.value);
         } else if (info.fieldID == field) {
             value = &info.value;
@@ -966,8 +954,8 @@ bool TEmailSearchFrameClass::GetTopicClause(std::string& clause) const {
         App::GetAppConfig().UserSection().GetBoolean(App::UserKeys::EmailsSearchInAttachments);
     clause = IndexEngine::ComposeQuery(
         std::string(),
-        {{"Topic", std::to_string(kEmailsTopic), false, true, false},
-         {"EmailIsAttachment", attachments ? std::string() : "0", false, true, false}});
+        {{FieldNames::kTopic, std::to_string(kEmailsTopic), false, true, false},
+         {FieldNames::kEmailIsAttachment, attachments ? std::string() : "0", false, true, false}});
     return true;
 }
 

@@ -12,6 +12,7 @@ namespace search::favorites {
 namespace {
 
 namespace Fields = IndexEngine::Fields;
+namespace FieldNames = IndexEngine::FieldNames;
 
 constexpr std::int32_t kFavoritesIcon = 4;
 
@@ -152,7 +153,7 @@ bool TFavoritesSearchFrm::RefreshResults() {
 void TFavoritesSearchFrm::BuildIndexQuery(std::string& query) {
     query = IndexEngine::ComposeQuery(
         QuerySearchListFrm().GetText(),
-        {{"Topic", std::to_string(kFavoritesTopic), false, false, false}});
+        {{FieldNames::kTopic, std::to_string(kFavoritesTopic), false, false, false}});
 }
 
 void TFavoritesSearchFrm::GetLayoutTableDefinition(std::string& text) {

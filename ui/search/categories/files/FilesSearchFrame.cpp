@@ -11,6 +11,7 @@
 #include "Zem/FileHelpers.h"
 #include "gui/PopupMenu.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/ShellIcons.h"
@@ -27,6 +28,8 @@
 
 namespace search::files {
 namespace {
+
+namespace FieldNames = IndexEngine::FieldNames;
 
 constexpr std::int32_t kDisplayFolderField = 0;
 constexpr std::int32_t kFileDateField = 4000;
@@ -705,12 +708,12 @@ std::string TFilesSearchFrm::FolderValue() {
 
 void TFilesSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
-    criteria.push_back({"Topic", std::to_string(kFilesTopic), false, false, false});
-    criteria.push_back({"FileExtension", FileTypeValue(), true, false, false});
-    criteria.push_back({"DocLocation", FolderValue(), false, false, false});
+    criteria.push_back({FieldNames::kTopic, std::to_string(kFilesTopic), false, false, false});
+    criteria.push_back({FieldNames::kFileExtension, FileTypeValue(), true, false, false});
+    criteria.push_back({FieldNames::kDocLocation, FolderValue(), false, false, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    query = m_dateSearchFrm.AppendClause(query, "FileDate");
-    query = m_fileSizeSearchFrm.AppendClause(query, "FileSize");
+    query = m_dateSearchFrm.AppendClause(query, FieldNames::kFileDate);
+    query = m_fileSizeSearchFrm.AppendClause(query, FieldNames::kFileSize);
 }
 
 void TFilesSearchFrm::GetLayoutTableDefinition(std::string& text) {

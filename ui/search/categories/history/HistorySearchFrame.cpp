@@ -17,6 +17,7 @@ namespace search::history {
 namespace {
 
 namespace Fields = IndexEngine::Fields;
+namespace FieldNames = IndexEngine::FieldNames;
 
 constexpr std::int32_t kHistoryIcon = 5;
 
@@ -260,9 +261,9 @@ bool THistorySearchFrm::RefreshResults() {
 }
 
 void THistorySearchFrm::BuildIndexQuery(std::string& query) {
-    query =
-        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                  {{"Topic", std::to_string(kHistoryTopic), false, false, false}});
+    query = IndexEngine::ComposeQuery(
+        QuerySearchListFrm().GetText(),
+        {{FieldNames::kTopic, std::to_string(kHistoryTopic), false, false, false}});
 }
 
 void THistorySearchFrm::GetLayoutTableDefinition(std::string& text) {

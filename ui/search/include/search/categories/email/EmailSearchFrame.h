@@ -14,7 +14,7 @@
 #include "search/PreviewFrame.h"
 #include "search/ResultSearchFrame.h"
 #include "search/SearchControls.h"
-#include "toolkit/controls/OutlookFoldersComboBox.h"
+#include "search/categories/email/OutlookFoldersComboBox.h"
 
 namespace search::email {
 
@@ -198,7 +198,7 @@ public:
     // 0 any, 1 low, 2 normal, 3 high.
     std::int32_t ImportanceIndex() const { return m_importanceIndex; }
     // The folder criterion: any folder, a mail client's root, or one of its folders.
-    toolkit::TZemOutlookFoldersComboBox& FolderPicker() { return *m_folderPicker; }
+    TZemOutlookFoldersComboBox& FolderPicker() { return *m_folderPicker; }
     void SetImportanceIndex(std::int32_t index);
     bool SearchInAttachments() const { return m_searchInAttachments; }
     // The attachment check box clicked: searched again and the choice stored.
@@ -210,7 +210,7 @@ private:
     std::string FolderCriterion();
     std::string MailClientCriterion();
 
-    std::unique_ptr<toolkit::TZemOutlookFoldersComboBox> m_folderPicker;
+    std::unique_ptr<TZemOutlookFoldersComboBox> m_folderPicker;
     TSearchListFrm m_subjectSearchListFrm{"SubjectSearchListFrm"};
     TSearchListFrm m_fromSearchListFrm{"FromSearchListFrm"};
     TSearchListFrm m_toSearchListFrm{"ToSearchListFrm"};

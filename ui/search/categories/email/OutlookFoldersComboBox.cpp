@@ -1,4 +1,4 @@
-#include "toolkit/controls/OutlookFoldersComboBox.h"
+#include "search/categories/email/OutlookFoldersComboBox.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +16,10 @@
 #include "readers/oe/OutlookExpressStore.h"
 #include "toolkit/render/GraphicalObject.h"
 
-namespace toolkit {
+namespace search::email {
+
+using namespace toolkit;
+
 namespace {
 
 constexpr char kImagesResource[] = "OUTLOOKFOLDERSIMAGES";
@@ -635,4 +638,4 @@ void TZemOutlookFoldersComboBox::ResetToAny() {
     m_identityName.clear();
 }
 
-}  // namespace toolkit
+}  // namespace search::email

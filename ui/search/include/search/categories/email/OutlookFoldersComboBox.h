@@ -15,7 +15,7 @@
 #include "toolkit/controls/FlatComboBox.h"
 #include "toolkit/images/ShellIcons.h"
 
-namespace toolkit {
+namespace search::email {
 
 // Captions of the nodes; the e-mail tab compares the combo's text with them.
 inline constexpr char kAnyFolderCaption[] = "Any folder";
@@ -59,24 +59,24 @@ struct TFolderNodeData {
 
 class TZemOutlookFoldersComboBox;
 
-class TZemOutlookFoldersCheckBoxTreeView : public TDropDownPart {
+class TZemOutlookFoldersCheckBoxTreeView : public toolkit::TDropDownPart {
 public:
     static constexpr std::int32_t kMinimumSize = 100;
 
     explicit TZemOutlookFoldersCheckBoxTreeView(TZemOutlookFoldersComboBox& combo);
     ~TZemOutlookFoldersCheckBoxTreeView() override;
 
-    TCheckboxTreeView& Tree() { return m_tree; }
+    toolkit::TCheckboxTreeView& Tree() { return m_tree; }
     void EnsureLoaded();
     bool Loaded() const { return m_loaded; }
     void ChooseSelected(bool close);
-    const TFolderNodeData* DataOf(const TTreeNode& node) const;
+    const TFolderNodeData* DataOf(const toolkit::TTreeNode& node) const;
     // The first node, in tree order, with that value; null for none.
-    TTreeNode* FindByValue(const std::string& value) const;
+    toolkit::TTreeNode* FindByValue(const std::string& value) const;
     // The nodes with data, in tree order.
-    std::vector<TTreeNode*> DataNodes() const;
+    std::vector<toolkit::TTreeNode*> DataNodes() const;
     // Those of them that show (every parent unfolded).
-    std::vector<TTreeNode*> VisibleDataNodes();
+    std::vector<toolkit::TTreeNode*> VisibleDataNodes();
     void SetSize(std::int32_t width, std::int32_t height);
     std::int32_t Width() const { return m_width; }
     std::int32_t Height() const { return m_height; }
@@ -91,26 +91,26 @@ public:
 
 private:
     void LoadFolders();
-    void LoadOutlook(TTreeNode& clientNode);
-    void LoadOutlookExpress(TTreeNode& clientNode);
-    void LoadThunderbird(TTreeNode& clientNode);
-    void LoadEudora(TTreeNode& clientNode);
-    TTreeNode& AddNode(TTreeNode* parent, const std::string& caption, std::int32_t image,
-                       TFolderNodeData data);
-    void SelectionChanged(TTreeNode* node);
+    void LoadOutlook(toolkit::TTreeNode& clientNode);
+    void LoadOutlookExpress(toolkit::TTreeNode& clientNode);
+    void LoadThunderbird(toolkit::TTreeNode& clientNode);
+    void LoadEudora(toolkit::TTreeNode& clientNode);
+    toolkit::TTreeNode& AddNode(toolkit::TTreeNode* parent, const std::string& caption,
+                                std::int32_t image, TFolderNodeData data);
+    void SelectionChanged(toolkit::TTreeNode* node);
 
     TZemOutlookFoldersComboBox& m_combo;
-    TCheckboxTreeView m_tree;
+    toolkit::TCheckboxTreeView m_tree;
     gui::TPopupWindow m_popup;
     std::vector<std::unique_ptr<TFolderNodeData>> m_data;
-    std::vector<std::pair<const TTreeNode*, const TFolderNodeData*>> m_nodeData;
+    std::vector<std::pair<const toolkit::TTreeNode*, const TFolderNodeData*>> m_nodeData;
     std::int32_t m_width = 165;
     std::int32_t m_height = 300;
     bool m_loading = false;
     bool m_loaded = false;
 };
 
-class TZemOutlookFoldersComboBox : public TCustomFlatComboBox {
+class TZemOutlookFoldersComboBox : public toolkit::TCustomFlatComboBox {
 public:
     TZemOutlookFoldersComboBox();
     ~TZemOutlookFoldersComboBox() override;
@@ -134,7 +134,7 @@ public:
     void ResetToAny();
 
     void Change() override;
-    TDropDownPart* GetDropDownControl() override;
+    toolkit::TDropDownPart* GetDropDownControl() override;
     std::int32_t GetItemImageIndex(std::int32_t) override { return -1; }
     void DropDown(bool track) override;
     void CloseUp(bool accept) override;
@@ -156,6 +156,6 @@ private:
 };
 
 // The process-wide images of the folder tree (empty when the picture cannot be read).
-TIconList& OutlookFolderImages();
+toolkit::TIconList& OutlookFolderImages();
 
-}  // namespace toolkit
+}  // namespace search::email
