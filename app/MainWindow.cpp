@@ -894,7 +894,7 @@ void TMainFrm::ExecuteCommandLine(const std::vector<std::string>& parameters) {
 }
 
 bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string& query,
-                                bool activate) {
+                                bool activate, std::string* error) {
     const std::int32_t index = IndexOf(identifier);
     if (index < 0) {
         return false;
@@ -905,8 +905,17 @@ bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string
     // The automation search runs the query at once, so that its results can be read. The
     // automation and the other tabs hand over the query as typed, blanks, minus signs and
     // quotes included: only the command line wraps it in quotes of its own to decode.
-    m_frames[static_cast<std::size_t>(index)]->SearchQueryText(query);
+    // A query that does not parse is told to the caller and shown in the status bar; no box
+    // waits for a click (an automation call is answered at once).
+    const std::string failure = m_frames[static_cast<std::size_t>(index)]->SearchQueryText(query);
     ShowFrameResults(index);
+    if (!failure.empty()) {
+        Zem::LogError("TMainFrm.SearchInCategory", identifier + ": " + failure);
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return false;
+    }
     return true;
 }
 

@@ -23,8 +23,11 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "gui/Screen.h"
 
 namespace platform::forms {
 
@@ -858,7 +861,12 @@ std::int32_t TForm::ShowModal() {
     dialog->result_ = mrNone;
     dialog->closing_ = false;
     dialog->modal_ = true;
-    if (g_driver) {
+    if (!g_driver && gui::DisplayUnseen()) {
+        // Nobody would ever close it: the form is not shown and takes its Cancel.
+        std::fprintf(stderr, "Not shown on a display nobody sees (cancelled): %s\n",
+                     W(m_widget)->windowTitle().toUtf8().constData());
+        dialog->result_ = mrCancel;
+    } else if (g_driver) {
         dialog->setModal(true);
         dialog->show();
         if (onShow) {
@@ -988,16 +996,7 @@ void WaitForEvents() {
 }
 
 bool DisplayAvailable() {
-    if (QApplication::instance() == nullptr) {
-        return false;
-    }
-    // A display that a script started for the program alone (an Xvfb nobody looks at).
-    const char* unseen = std::getenv("VREL_DISPLAY_UNSEEN");
-    if (unseen != nullptr && std::string_view(unseen) == "1") {
-        return false;
-    }
-    const QString name = QGuiApplication::platformName();
-    return name != "offscreen" && name != "minimal";
+    return gui::BoxesSeen();
 }
 
 }  // namespace platform::forms

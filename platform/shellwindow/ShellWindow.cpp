@@ -54,6 +54,7 @@
 #include <string_view>
 
 #include "ShellQt.h"
+#include "gui/Screen.h"
 #include "platform/MainLoop.h"
 
 namespace platform::shell {
@@ -122,7 +123,9 @@ void InitApplication(int argc, char** argv) {
     }
     static int count = argc;
     // The embedded browser's shared graphics context is made when its engine first loads
-    // (platform/webview): made here, it would load the graphics drivers at every start.
+    // (platform/webview): made here, it would load the graphics drivers at every start. Its
+    // sharing is asked for here, since Qt reads it only before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }
@@ -132,7 +135,7 @@ bool ApplicationExists() {
 }
 
 bool DialogsShown() {
-    return ApplicationExists() && !Offscreen();
+    return ApplicationExists() && !Offscreen() && !gui::DisplayUnseen();
 }
 
 int RunEventLoop() {

@@ -209,8 +209,8 @@ public:
     void Quit() override;
     void ShowMainWindow(bool force) override;
     void ExecuteCommandLineText(const std::string& text) override;
-    bool SearchInCategory(const std::string& identifier, const std::string& query,
-                          bool activate) override;
+    bool SearchInCategory(const std::string& identifier, const std::string& query, bool activate,
+                          std::string* error = nullptr) override;
     bool SearchWeb(std::int32_t webTabIndex, const std::string& query) override;
     void OpenOptionsLater(std::int32_t page) override;
     void ShowAboutLater() override;

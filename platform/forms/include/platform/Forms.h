@@ -281,7 +281,8 @@ public:
     TForm();
     ~TForm() override;
     void SetClientSize(std::int32_t width, std::int32_t height);
-    // Shows the form modally until EndModal (or its close button: mrCancel); the result.
+    // Shows the form modally until EndModal (or its close button: mrCancel); the result. On a
+    // display marked unseen (gui::SetDisplayUnseen) the form is not shown: logged, mrCancel.
     std::int32_t ShowModal();
     bool IsModal() const;
     void EndModal(std::int32_t result);
@@ -320,7 +321,7 @@ void ProcessEvents();
 // Waits for the next events and runs them (a test waiting for a thread's report).
 void WaitForEvents();
 // Whether windows are shown to a user (false offscreen, without a display, and on a display
-// marked unseen by VREL_DISPLAY_UNSEEN=1, as tools/run.sh marks the Xvfb it starts).
+// marked unseen, gui::SetDisplayUnseen, as the program marks the Xvfb that tools/run.sh starts).
 bool DisplayAvailable();
 
 }  // namespace platform::forms
