@@ -11,12 +11,12 @@
 #include "Zem/StringHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "app/CategoryToolbar.h"
+#include "app/InstallActions.h"
 #include "app/IntegrationInstaller.h"
 #include "app/UpgradeSteps.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
 #include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
@@ -465,14 +465,7 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         if (changed && m_services.optionsChanged) {
             m_services.optionsChanged(std::move(before));
         }
-        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-        const std::string name = GetBrandingConfigLine(kBrandingProductName, kProductName);
-        if (user.GetBoolean(UserKeys::RunAtStartup)) {
-            platform::WriteAutostartEntry(name, "\"" + Zem::GetCurrentModuleFileName() + "\" /tray",
-                                          false);
-        } else {
-            platform::RemoveAutostartEntry(name, false);
-        }
+        ApplyAutostartChoice(Zem::GetCurrentModuleFileName());
         BuildToolbar();
         if (changed && PausedByUser() &&
             shell::ShowMessageBox(AppTitle(), "Indexing is paused. Resume it now?",
