@@ -213,6 +213,7 @@ public:
         }
     }
     void* NativeWidget() override { return m_inner->NativeWidget(); }
+    void SetLocalFolder(const std::string& folder) override { m_inner->SetLocalFolder(folder); }
     // The query's words are marked in the page shown, and the keyword buttons step through them.
     search::IKeywordHighlight* KeywordHighlight() override { return m_inner->KeywordHighlight(); }
     bool HasSelection() override { return m_inner->HasSelection(); }
