@@ -977,6 +977,8 @@ void TMainFrm::ShowWebNotice(const std::string& text) {
                                [&text](TWebPageView& page) { page.ShowNotice(text); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
+        // As beside a web page: no category page shows, no category button stays down.
+        m_window->SetCategoryButtonDown(-1);
     }
 }
 

@@ -93,6 +93,7 @@ public:
     // The bookmark wording when the setting IndexBrowser is not 0, else the favorites wording.
     bool BookmarkWording() const;
     void GetMatchCountFormat(std::string& format) override;
+    void GetMatchCountFormat2(std::string& format) override;
     void GetAllItemsCaption(std::string& text) override;
     void GetItemsCaption(std::string& text) override;
     void GetIndexingDisabledText(std::string& text) override;

@@ -116,7 +116,8 @@ public:
         topic = kPicturesTopic;
         return true;
     }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching pictures"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching picture"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching pictures"; }
     void GetAllItemsCaption(std::string& text) override { text = "All pictures"; }
     void GetItemsCaption(std::string& text) override { text = "Pictures"; }
     void GetIndexingDisabledText(std::string& text) override {

@@ -103,7 +103,8 @@ public:
         topic = kVideosTopic;
         return true;
     }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching videos"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching video"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching videos"; }
     void GetAllItemsCaption(std::string& text) override { text = "All videos"; }
     void GetItemsCaption(std::string& text) override { text = "Videos"; }
     void GetIndexingDisabledText(std::string& text) override {
