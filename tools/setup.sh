@@ -5,7 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s*$//' | grep -v '^$')
+# VREL_PACKAGES_FILE names another list (tests).
+mapfile -t wanted < <(grep -v '^\s*#' "${VREL_PACKAGES_FILE:-$here/packages.txt}" | sed 's/\s*$//' |
+    grep -v '^$')
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
@@ -26,8 +28,9 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 # Another apt or dpkg (a fresh machine's automatic updates, often) may hold the package lock: it
 # is waited for, VREL_APT_LOCK_WAIT seconds at most (default 900), then the run ends with a clear
-# message instead of apt's exit 100.
+# message instead of apt's exit 100 (VREL_APT_LOCK_RETRY: the seconds between tries, default 5).
 lock_wait="${VREL_APT_LOCK_WAIT:-900}"
+lock_retry="${VREL_APT_LOCK_RETRY:-5}"
 apt_when_free() {
     local deadline=$((SECONDS + lock_wait)) said="" output status
     while :; do
@@ -52,7 +55,7 @@ apt_when_free() {
                 "(at most ${lock_wait} s)"
             said=1
         fi
-        sleep 5
+        sleep "$lock_retry"
     done
 }
 apt_when_free update -qq
