@@ -165,6 +165,7 @@ HRESULT TQuorDesktopSearchKernel::ExecuteCommandLine(const std::string& commandL
 }
 
 HRESULT TQuorDesktopSearchKernel::ExecuteSearch(std::int32_t tab, const std::string& query) {
+    m_errorText.clear();
     return Guard([&] {
         if (!HasWindow()) {
             return E_FAIL;
@@ -173,12 +174,15 @@ HRESULT TQuorDesktopSearchKernel::ExecuteSearch(std::int32_t tab, const std::str
         if (identifier.empty()) {
             return E_FAIL;
         }
-        return m_window->SearchInCategory(identifier, query, false) ? S_OK : E_FAIL;
+        // An invalid query is answered at once with its error text (the window shows it too,
+        // without a box that would hold the call).
+        return m_window->SearchInCategory(identifier, query, false, &m_errorText) ? S_OK : E_FAIL;
     });
 }
 
 HRESULT TQuorDesktopSearchKernel::ExecuteSearch2(std::int32_t tab, const std::string& query,
                                                  std::int32_t webTabIndex) {
+    m_errorText.clear();
     return Guard([&] {
         if (!HasWindow()) {
             return E_FAIL;
@@ -455,6 +459,7 @@ bus::TReply TQuorDesktopSearchKernel::HandleBusCall(const std::string& method,
                                                     const std::vector<bus::TValue>& args) {
     bus::TReply reply;
     HRESULT hr = E_FAIL;
+    m_errorText.clear();
     const auto i = [&](std::size_t n) { return std::get<std::int32_t>(args.at(n)); };
     const auto s = [&](std::size_t n) { return std::get<std::string>(args.at(n)); };
     const auto b = [&](std::size_t n) { return std::get<bool>(args.at(n)); };
@@ -523,6 +528,9 @@ bus::TReply TQuorDesktopSearchKernel::HandleBusCall(const std::string& method,
         char text[16];
         std::snprintf(text, sizeof(text), "0x%08X", static_cast<std::uint32_t>(hr));
         reply.errorMessage = text;
+        if (!m_errorText.empty()) {
+            reply.errorMessage += ": " + m_errorText;
+        }
     }
     return reply;
 }

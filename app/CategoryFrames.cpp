@@ -214,6 +214,7 @@ public:
         }
     }
     void* NativeWidget() override { return m_inner->NativeWidget(); }
+    void SetLocalFolder(const std::string& folder) override { m_inner->SetLocalFolder(folder); }
     // The query's words are marked in the page shown, and the keyword buttons step through them.
     search::IKeywordHighlight* KeywordHighlight() override { return m_inner->KeywordHighlight(); }
     bool HasSelection() override { return m_inner->HasSelection(); }
@@ -260,6 +261,11 @@ public:
         }
     }
     void ShowError(const std::string& text) override {
+        // A search that a caller waits for collects its errors instead of a box.
+        if (quietErrors != nullptr) {
+            quietErrors->push_back(text);
+            return;
+        }
         bool unused = false;
         shell::ShowMessageWithCheckBox(GetBrandingConfigLine(kBrandingAppTitle, kProductName), text,
                                        shell::TBoxKind::kError, std::string(), unused);
@@ -291,6 +297,8 @@ public:
     // Who opens the options dialog the frames ask for.
     std::function<void(std::int32_t)> optionsHost;
     TSearchFrameHost frameHost;
+    // Where the errors go while set (null: a box shows them).
+    std::vector<std::string>* quietErrors = nullptr;
 };
 
 namespace {
@@ -314,21 +322,42 @@ public:
     std::string Identifier() const override { return m_identifier; }
     std::string Caption() const override { return m_caption; }
     bool ListsResults() const override { return true; }
-    void SetQueryText(const std::string& query) override { m_frame.SetQueryText(query); }
+    void SetQueryText(const std::string& query) override {
+        m_searchError.clear();
+        m_frame.SetQueryText(query);
+    }
     void SetEncodedQueryText(const std::string& query) override {
+        m_searchError.clear();
         m_frame.SetEncodedQueryText(query);
         m_frame.RunQuery(false, false, false);
     }
-    void SearchQueryText(const std::string& query) override {
-        m_frame.SetQueryText(query);
-        m_frame.RunQuery(false, false, false);
+    // Runs without a box: the error is the answer, and the status text until the next search.
+    std::string SearchQueryText(const std::string& query) override {
+        m_searchError.clear();
+        std::vector<std::string> errors;
+        m_environment->quietErrors = &errors;
+        try {
+            m_frame.SetQueryText(query);
+            m_frame.RunQuery(false, false, false);
+        } catch (...) {
+            m_environment->quietErrors = nullptr;
+            throw;
+        }
+        m_environment->quietErrors = nullptr;
+        if (!errors.empty()) {
+            m_searchError = errors.front();
+        }
+        return m_searchError;
     }
     std::string QueryText() const override {
         std::string text;
         const_cast<Frame&>(m_frame).GetQueryText(text);
         return text;
     }
-    void ResetSearch() override { m_frame.ClearSearch(); }
+    void ResetSearch() override {
+        m_searchError.clear();
+        m_frame.ClearSearch();
+    }
     void ClearSearchHistory() override { m_frame.ClearSearchHistory(); }
     bool Screen(shell::TCategoryScreen& screen) override {
         // The frame's own control: result box and preview pane with the list inside.
@@ -373,13 +402,18 @@ public:
         }
     }
     void QueryTyped(const std::string& text) override {
+        m_searchError.clear();
         m_frame.QuerySearchListFrm().TypeText(text);
     }
     void QueryEntered(const std::string& text) override {
+        m_searchError.clear();
         m_frame.QuerySearchListFrm().SetText(text);
         m_frame.QuerySearchListFrm().PressEnter();
     }
     std::string StatusText() override {
+        if (!m_searchError.empty()) {
+            return m_searchError;
+        }
         std::string text;
         m_frame.GetStatusText(text);
         return text;
@@ -428,6 +462,8 @@ private:
     // Made before the frame and freed after it.
     std::unique_ptr<TCategoryFrames::THostedEnvironment> m_environment;
     Frame m_frame;
+    // Why the last search asked by SearchQueryText failed (empty: it ran).
+    std::string m_searchError;
 };
 
 }  // namespace

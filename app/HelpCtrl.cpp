@@ -6,13 +6,20 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "platform/Launch.h"
+#include "platform/ShellWindow.h"
 #include "platform/Time.h"
 
 namespace App {
 
+namespace shell = platform::shell;
+
 namespace {
 
-constexpr char kDefaultHelpUrl[] = "http://help.talvoren.example/help.aspx?context=@CONTEXTID@";
+// Without a brand's help address there is no on-line help to open: the user is told so.
+std::string NoHelpText() {
+    return "There is no help for " + GetBrandingConfigLine(kBrandingAppTitle, kProductName) +
+           " on this computer: no help address was given with this installation.";
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -45,7 +52,13 @@ bool THelpCtrl::OnHelp(std::uint16_t command, std::int32_t data, bool& callHelp)
             branded = GetBrandedHelpFile(data);
             target = branded;
         } else {
-            target = GetBrandingConfigLine(kBrandingHelpUrl, kDefaultHelpUrl);
+            target = GetBrandingConfigLine(kBrandingHelpUrl, std::string());
+            if (Zem::Trim(target).empty()) {
+                m_lastAction = "no help address";
+                shell::ShowMessageBox(GetBrandingConfigLine(kBrandingAppTitle, kProductName),
+                                      NoHelpText(), shell::TBoxKind::kInformation);
+                return true;
+            }
         }
         const std::string chm = ProgramHelpFile();
         if (branded != chm || !FileExists(chm)) {

@@ -72,6 +72,14 @@ void RegisterInstallation(const std::string& programFile) {
     GetSoftwareUpdaterCtrl().ResetUpdateState();
 }
 
+void ApplyAutostartChoice(const std::string& programFile) {
+    if (GetAppConfig().UserSection().GetBoolean(UserKeys::RunAtStartup)) {
+        platform::WriteAutostartEntry(AutostartName(), "\"" + programFile + "\" /tray", false);
+    } else {
+        platform::RemoveAutostartEntry(AutostartName(), false);
+    }
+}
+
 void MarkUninstalled() {
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppUninstalled, true);
     platform::RemoveAutostartEntry(AutostartName(), false);

@@ -11,12 +11,12 @@
 #include "Zem/StringHelpers.h"
 #include "Zem/TempFilesClerk.h"
 #include "app/CategoryToolbar.h"
+#include "app/InstallActions.h"
 #include "app/IntegrationInstaller.h"
 #include "app/UpgradeSteps.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
-#include "platform/AutostartEntry.h"
 #include "platform/Launch.h"
 #include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
@@ -465,14 +465,7 @@ void TMainFrm::OpenOptions(std::int32_t page) {
         if (changed && m_services.optionsChanged) {
             m_services.optionsChanged(std::move(before));
         }
-        TAppConfigUserConfigSection& user = GetAppConfig().UserSection();
-        const std::string name = GetBrandingConfigLine(kBrandingProductName, kProductName);
-        if (user.GetBoolean(UserKeys::RunAtStartup)) {
-            platform::WriteAutostartEntry(name, "\"" + Zem::GetCurrentModuleFileName() + "\" /tray",
-                                          false);
-        } else {
-            platform::RemoveAutostartEntry(name, false);
-        }
+        ApplyAutostartChoice(Zem::GetCurrentModuleFileName());
         BuildToolbar();
         if (changed && PausedByUser() &&
             shell::ShowMessageBox(AppTitle(), "Indexing is paused. Resume it now?",
@@ -894,7 +887,7 @@ void TMainFrm::ExecuteCommandLine(const std::vector<std::string>& parameters) {
 }
 
 bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string& query,
-                                bool activate) {
+                                bool activate, std::string* error) {
     const std::int32_t index = IndexOf(identifier);
     if (index < 0) {
         return false;
@@ -905,8 +898,17 @@ bool TMainFrm::SearchInCategory(const std::string& identifier, const std::string
     // The automation search runs the query at once, so that its results can be read. The
     // automation and the other tabs hand over the query as typed, blanks, minus signs and
     // quotes included: only the command line wraps it in quotes of its own to decode.
-    m_frames[static_cast<std::size_t>(index)]->SearchQueryText(query);
+    // A query that does not parse is told to the caller and shown in the status bar; no box
+    // waits for a click (an automation call is answered at once).
+    const std::string failure = m_frames[static_cast<std::size_t>(index)]->SearchQueryText(query);
     ShowFrameResults(index);
+    if (!failure.empty()) {
+        Zem::LogError("TMainFrm.SearchInCategory", identifier + ": " + failure);
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return false;
+    }
     return true;
 }
 
@@ -975,6 +977,8 @@ void TMainFrm::ShowWebNotice(const std::string& text) {
                                [&text](TWebPageView& page) { page.ShowNotice(text); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
+        // As beside a web page: no category page shows, no category button stays down.
+        m_window->SetCategoryButtonDown(-1);
     }
 }
 

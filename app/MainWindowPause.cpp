@@ -141,6 +141,8 @@ void TMainFrm::PauseConditionsChanged() {
                 m_services.refreshWholeIndex();
             }
             user.SetBoolean(UserKeys::AppInitialIndexingDone, true);
+            m_firstPassWaiting = true;
+            m_firstPassStarted = false;
         }
         if (m_services.applyPause) {
             m_services.applyPause(false);

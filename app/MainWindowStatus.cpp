@@ -24,9 +24,11 @@ constexpr char kIdleMessage[] = "The index is up to date";
 constexpr char kIdleTitle[] = "Idle";
 constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
 
-// Idle, the index is up to date only once its first indexing was queued.
-const char* IdleMessage() {
-    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)
+// Idle, the index is up to date only once its first indexing has run (firstPassWaiting: it
+// was queued in this run and has not run to its end yet).
+const char* IdleMessage(bool firstPassWaiting) {
+    return GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone) &&
+                   !firstPassWaiting
                ? kIdleMessage
                : kNotIndexedMessage;
 }
@@ -59,6 +61,14 @@ void TMainFrm::UpdateStatus() {
     }
     const TIndexingState state = QueueState();
     const std::int32_t pending = m_services.pendingCount ? m_services.pendingCount() : 0;
+    if (m_firstPassWaiting) {
+        // The first pass ends when the queue, having run, is idle with nothing left.
+        if (state == TIndexingState::kRunning || state == TIndexingState::kCommitting) {
+            m_firstPassStarted = true;
+        } else if (m_firstPassStarted && pending == 0) {
+            m_firstPassWaiting = false;
+        }
+    }
     if (m_conditions != nullptr && m_conditions->IsPaused()) {
         // A hard pause shows as paused; a soft wait (start-up delay, user activity, a busy
         // processor, batteries, a search) as idle, with its own texts while work waits.
@@ -69,7 +79,7 @@ void TMainFrm::UpdateStatus() {
             ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
                       shell::TTrayState::kIdle, m_conditions->GetTrayFlag());
         } else {
-            ShowState(IdleMessage(), kIdleTitle, shell::TTrayState::kIdle, true);
+            ShowState(IdleMessage(m_firstPassWaiting), kIdleTitle, shell::TTrayState::kIdle, true);
         }
         return;
     }
@@ -87,7 +97,7 @@ void TMainFrm::UpdateStatus() {
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
         m_window->SetStatusText(2, std::string());
-        ShowState(IdleMessage(), shell::TTrayState::kIdle, true);
+        ShowState(IdleMessage(m_firstPassWaiting), shell::TTrayState::kIdle, true);
     }
 }
 

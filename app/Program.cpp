@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,7 @@
 #include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
+#include "gui/Screen.h"
 #include "index/IndexErrors.h"
 #include "platform/Forms.h"
 #include "platform/HotKeys.h"
@@ -416,6 +418,10 @@ std::string RestartMarkerFile() {
 
 int RunProgram(int argc, char** argv) {
     try {
+        // A display that a script started for the program alone (tools/run.sh marks the Xvfb
+        // it starts): nobody would answer a box there.
+        const char* unseen = std::getenv("VREL_DISPLAY_UNSEEN");
+        gui::SetDisplayUnseen(unseen != nullptr && std::string(unseen) == "1");
         // Before anything opens the files concerned.
         ApplyPendingFileActionsAtStart();
         // Before the set-up, which switches off the sources it finds unavailable.

@@ -149,11 +149,71 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
+// A version text's first three numbers ("1.0.7", "115.0_20230101/..." gives 115, 0, 0).
+std::vector<int> VersionNumbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while (numbers.size() < 3 && at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        int value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000) {
+            value = value * 10 + (text[at++] - '0');
+        }
+        numbers.push_back(value);
+        if (at >= text.size() || text[at] != '.') {
+            break;
+        }
+        ++at;
+    }
+    numbers.resize(3, 0);
+    return numbers;
+}
+
 }  // namespace
 
+bool BrowserVersionLoadsThePackage(const std::string& lastVersion) {
+    const std::vector<int> version = VersionNumbers(lastVersion);
+    // The package's target range: Firefox 1.0 to 1.0.7.
+    return version[0] == 1 && version[1] == 0 && version[2] <= 7;
+}
+
+bool ProfileLoadsThePackage(const std::string& profile) {
+    const std::string folder = WithSlash(profile);
+    std::error_code error;
+    // The extension list of the browsers that install such packages: later ones keep another.
+    if (!fs::is_regular_file(folder + "extensions/Extensions.rdf", error)) {
+        return false;
+    }
+    std::vector<std::string> lines;
+    if (!LoadLines(folder + "compatibility.ini", lines)) {
+        // A profile that no browser has opened yet: the list decides.
+        return true;
+    }
+    bool inSection = false;
+    for (const std::string& raw : lines) {
+        const std::string line = Trim(raw);
+        if (!line.empty() && line[0] == '[') {
+            inSection = Lower(line) == "[compatibility]";
+        } else if (inSection && StartsWith(Lower(line), "lastversion=")) {
+            return BrowserVersionLoadsThePackage(Trim(line.substr(12)));
+        }
+    }
+    return true;
+}
+
 void WriteFirefoxCompatibilityFlag(const std::string& profile) {
-    Zem::TIniFile ini(WithSlash(profile) + "compatibility.ini");
-    ini.WriteInteger("Compatibility", "ComponentListChanged", 1);
+    const std::string file = WithSlash(profile) + "compatibility.ini";
+    // The INI writer's lock file between processes is the program's own: it goes with the
+    // write unless it was there before.
+    const std::string lock = file + ".lock";
+    std::error_code error;
+    const bool lockExisted = fs::exists(lock, error);
+    {
+        Zem::TIniFile ini(file);
+        ini.WriteInteger("Compatibility", "ComponentListChanged", 1);
+    }
+    if (!lockExisted) {
+        fs::remove(lock, error);
+    }
 }
 
 void AddToExtensionList(std::vector<std::string>& lines, const std::string& id) {
@@ -214,6 +274,12 @@ void InstallFirefoxExtension() {
                                     : App::GetProgramFolder() + "TalvorenDesktopSearchToolbar.xpi";
     for (const auto& [name, folder] : TargetProfiles()) {
         const std::string profile = WithSlash(folder);
+        // Nothing goes into a profile whose browser would never load the package.
+        if (!ProfileLoadsThePackage(profile)) {
+            Zem::LogError(kLog, "Profile " + name +
+                                    ": its browser does not load this toolbar; nothing written");
+            continue;
+        }
         const std::string pending = profile + "extensions/temp/" + id;
         std::error_code error;
         fs::create_directories(pending, error);

@@ -11,13 +11,7 @@
 # VREL_RUN_PROGRAM names another program to start instead of building this one (tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [[ -n "${VREL_RUN_PROGRAM:-}" ]]; then
-    program="$VREL_RUN_PROGRAM"
-else
-    "$root/tools/setup.sh"
-    "$root/tools/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    program="$root/build/release/bin/TalvorenDesktopSearch"
-fi
+program="${VREL_RUN_PROGRAM:-$root/build/release/bin/TalvorenDesktopSearch}"
 
 # The user's runtime folder: XDG_RUNTIME_DIR, else a private folder of this user in TMPDIR.
 runtime_folder() {
@@ -63,15 +57,41 @@ cleanup() {
     fi
 }
 
-if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    address=""
-    if [[ -f "$bus_file" && ! -L "$bus_file" && -O "$bus_file" ]]; then
-        address="$(head -n 1 "$bus_file")"
-        if [[ -z "$address" ]] || ! bus_answers "$address"; then
-            address=""
-            rm -f "$bus_file"
-        fi
+# Whether the program runs on the session bus at this address (its name has an owner).
+program_runs() {
+    dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.talvoren.DesktopSearch 2>/dev/null |
+        grep -q "boolean true"
+}
+
+# The bus of a program that an earlier run.sh started and that still runs, when there is one.
+address="${DBUS_SESSION_BUS_ADDRESS:-}"
+if [[ -z "$address" && -f "$bus_file" && ! -L "$bus_file" && -O "$bus_file" ]]; then
+    address="$(head -n 1 "$bus_file")"
+    if [[ -z "$address" ]] || ! bus_answers "$address"; then
+        address=""
+        rm -f "$bus_file"
     fi
+fi
+# A program that runs already only gets the words: nothing is built, no display is started, and
+# the second start hands them over and ends.
+if [[ -n "$address" && -x "$program" ]] && program_runs "$address"; then
+    if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+        echo "Using the session bus of the program that runs already: export DBUS_SESSION_BUS_ADDRESS='$address'"
+    fi
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+        export QT_QPA_PLATFORM=offscreen
+    fi
+    exec "$program" "$@"
+fi
+
+if [[ -z "${VREL_RUN_PROGRAM:-}" ]]; then
+    "$root/tools/setup.sh"
+    "$root/tools/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
     if [[ -n "$address" ]]; then
         export DBUS_SESSION_BUS_ADDRESS="$address"
         echo "Using the session bus of the program that runs already: export DBUS_SESSION_BUS_ADDRESS='$address'"

@@ -343,6 +343,7 @@ TMoveIndexFolderFrm::TMoveIndexFolderFrm(const std::string& /*source*/,
       StartTimer(0) {
     SetCaption("Moving the index");
     SetPosition(TPosition::kScreenCenter);
+    closesItself = true;
     ProgressLabel.SetEllipsis(platform::forms::TLabel::TEllipsis::kPath);
     ProgressLabel.SetBounds(16, 16, 368, 20);
     ProgressBar.SetBounds(16, 44, 368, 20);

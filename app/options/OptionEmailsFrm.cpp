@@ -242,6 +242,17 @@ void TOptionEmailsFrm::LoadSettings() {
     AllContactsBtn.SetEnabled(outlook);
     WABBtn.SetEnabled(addressBook);
     ThunderbirdContactsBtn.SetEnabled(thunderbirdContacts);
+    // Only the contact sources this desktop has are offered: the others are not shown, and the
+    // Thunderbird box takes the first place left.
+    OutlookBtn.SetVisible(outlook);
+    LocalContactsOnlyBtn.SetVisible(outlook);
+    AllContactsBtn.SetVisible(outlook);
+    WABBtn.SetVisible(addressBook);
+    const std::int32_t contactsTop = m_contactsGroup.ClientTop() + (outlook ? 66 : 0);
+    WABBtn.SetBounds(WABBtn.Left(), contactsTop, WABBtn.Width(), WABBtn.Height());
+    ThunderbirdContactsBtn.SetBounds(
+        ThunderbirdContactsBtn.Left(), contactsTop + (addressBook ? 22 : 0),
+        ThunderbirdContactsBtn.Width(), ThunderbirdContactsBtn.Height());
     const bool any = outlook || addressBook || thunderbirdContacts || Readers::IsEudoraAvailable();
     EmailsRefreshBtn.SetEnabled(any);
     ContactsRefreshBtn.SetEnabled(any);

@@ -5,6 +5,7 @@
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "readers/MozillaProfiles.h"
+#include "services/ExternalBrowsers.h"
 
 namespace App {
 
@@ -88,23 +89,40 @@ toolkit::TOptionPageClass TOptionFavoritesFrm::PageClass() {
 }
 
 void TOptionFavoritesFrm::LoadSettings() {
-    MozillaIndexingBtn.SetEnabled(Readers::IsMozillaInstalled());
-    FirefoxIndexingBtn.SetEnabled(Readers::IsFirefoxInstalled());
-    NetscapeIndexingBtn.SetEnabled(Readers::IsNetscape6ExeInstalled() ||
-                                   Readers::IsNetscapeExeInstalled() ||
-                                   Readers::IsNetscape8Installed());
-    OperaIndexingBtn.SetEnabled(Readers::IsOperaInstalled());
+    // Only the browsers this desktop has are offered, one under the other; the chosen one is
+    // the stored choice while that browser is here, else the first one that is.
+    const bool installed[] = {Services::IsInternetExplorerInstalled(),
+                              Readers::IsMozillaInstalled(), Readers::IsFirefoxInstalled(),
+                              Readers::IsNetscape6ExeInstalled() ||
+                                  Readers::IsNetscapeExeInstalled() ||
+                                  Readers::IsNetscape8Installed(),
+                              Readers::IsOperaInstalled()};
     toolkit::TRadioButton95* buttons[] = {&IEIndexingBtn, &MozillaIndexingBtn, &FirefoxIndexingBtn,
                                           &NetscapeIndexingBtn, &OperaIndexingBtn};
-    const std::int32_t browser = User().GetInteger(UserKeys::IndexBrowser);
-    for (std::int32_t i = 0; i < 5; ++i) {
-        buttons[i]->SetChecked(i == browser);
+    std::int32_t browser = User().GetInteger(UserKeys::IndexBrowser);
+    if (browser < 0 || browser >= 5 || !installed[browser]) {
+        browser = -1;
+        for (std::int32_t i = 0; i < 5 && browser < 0; ++i) {
+            browser = installed[i] ? i : -1;
+        }
     }
+    std::int32_t top = m_browserGroup.ClientTop();
+    for (std::int32_t i = 0; i < 5; ++i) {
+        buttons[i]->SetEnabled(installed[i]);
+        buttons[i]->SetVisible(installed[i]);
+        buttons[i]->SetChecked(i == browser);
+        if (installed[i]) {
+            buttons[i]->SetBounds(buttons[i]->Left(), top, buttons[i]->Width(),
+                                  buttons[i]->Height());
+            top += 27;
+        }
+    }
+    // On only where a browser that is here has its source on: nothing else is indexed.
     bool favorites = false;
     bool history = false;
-    for (const TBrowserKeys& keys : kBrowsers) {
-        favorites = favorites || User().GetBoolean(keys.favorites);
-        history = history || User().GetBoolean(keys.history);
+    for (std::int32_t i = 0; i < 5; ++i) {
+        favorites = favorites || (installed[i] && User().GetBoolean(kBrowsers[i].favorites));
+        history = history || (installed[i] && User().GetBoolean(kBrowsers[i].history));
     }
     FavoritesBtn.SetChecked(favorites);
     HistoryBtn.SetChecked(history);

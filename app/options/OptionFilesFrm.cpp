@@ -9,6 +9,7 @@
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "crawlers/filter/DownloadFolders.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "platform/FolderDialog.h"
@@ -52,6 +53,20 @@ std::string WithSlash(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The user's download folder by its own name, as the other folders of the user show; any
+// other folder by its path.
+std::string ShownFolderName(const std::string& folder) {
+    Crawlers::TFolderList downloads;
+    Crawlers::GetUserDownloadFolders(downloads);
+    for (const std::string& download : downloads) {
+        if (WithSlash(download) == folder) {
+            const std::string trimmed = folder.substr(0, folder.size() - 1);
+            return trimmed.substr(trimmed.find_last_of('/') + 1);
+        }
+    }
+    return folder;
 }
 
 // The mask digits of a stored line, leniently: 0 when they are no number.
@@ -296,11 +311,18 @@ void TOptionFilesFrm::LoadSettings() {
     }
     Crawlers::TFolderLines lines;
     Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
+    m_unseenLines.clear();
     for (const std::string& line : lines) {
         if (line.size() < 3) {
             continue;
         }
-        m_rows.push_back({line.substr(0, line.size() - 3), LenientMask(line), -1});
+        const std::string folder = line.substr(0, line.size() - 3);
+        // Left out without the user's choosing, and unseen in a file manager: kept, not shown.
+        if (LenientMask(line) == 0 && Crawlers::TOptionFilesFrm::IsUnseenDefaultExclusion(folder)) {
+            m_unseenLines.push_back(line);
+            continue;
+        }
+        m_rows.push_back({folder, LenientMask(line), -1});
     }
     Refill(-1);
 }
@@ -314,7 +336,7 @@ void TOptionFilesFrm::Refill(std::int32_t selectRow) {
     FolderListView.Clear();
     std::int32_t select = -1;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        FolderListView.AddRow({m_rows[i].caption, FileTypesText(m_rows[i].data)});
+        FolderListView.AddRow({ShownFolderName(m_rows[i].caption), FileTypesText(m_rows[i].data)});
         if (m_rows[i].caption == selected && m_rows[i].shellFolder == selectedShell) {
             select = static_cast<std::int32_t>(i);
         }
@@ -389,7 +411,7 @@ void TOptionFilesFrm::RemoveBtnClick() {
 }
 
 void TOptionFilesFrm::SaveSettings() {
-    Crawlers::TFolderLines lines;
+    Crawlers::TFolderLines lines = m_unseenLines;
     for (const TRow& row : m_rows) {
         if (row.shellFolder >= 0) {
             for (const TSpecialRow& special : kSpecialRows) {

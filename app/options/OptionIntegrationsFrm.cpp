@@ -66,9 +66,9 @@ void SaveShortcut(const forms::TComboBox& list, TAppConfigSection& section, std:
 
 TOptionIntegrationsFrm::TOptionIntegrationsFrm(forms::TContainer* owner, bool inSetupWizard)
     : TOptionBaseFrm(owner, inSetupWizard, 400),
-      m_integrationGroup(&m_panel, "Taskbar"),
+      m_integrationGroup(&m_panel, "Search band"),
       m_toolbarsGroup(&m_panel, "Browser toolbars"),
-      DeskBandBtn(&m_integrationGroup, WithProduct("Show the %s search &band on the taskbar")),
+      DeskBandBtn(&m_integrationGroup, WithProduct("Show the %s search &band")),
       UseWinKeyShortcutsBtn(&m_integrationGroup, WithProduct("Go to the %s band with this &key:")),
       DeskbarShortcutEdit(&m_integrationGroup),
       UseRQMWinKeyShortcutsBtn(&m_integrationGroup, "Open the main window with this k&ey:"),
@@ -113,7 +113,8 @@ const std::vector<char>& TOptionIntegrationsFrm::ShortcutLetters() {
 }
 
 std::string TOptionIntegrationsFrm::ShortcutText(char letter) {
-    return std::string("Windows key + ") + letter;
+    // The desktops here call the logo key the Super key.
+    return std::string("Super key + ") + letter;
 }
 
 void TOptionIntegrationsFrm::ShortcutEditKeyPress(forms::TComboBox& list, char key) {
@@ -173,7 +174,7 @@ void TOptionIntegrationsFrm::DeskBandBtnClick() {
     if (!m_loading && DeskBandBtn.Checked()) {
         ShowConfirmationDlg(
             "You may have to restart your session (log off and on again) before the band "
-            "shows on the taskbar.",
+            "shows.",
             TDialogType::kWarning, TDialogButtons::kOk);
     }
 }

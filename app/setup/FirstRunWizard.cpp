@@ -182,6 +182,13 @@ std::string TSetupInitialFrm::GetDescription() {
 }
 
 void TSetupInitialFrm::BeforeShow() {
+    // The wizard loads its pages when it opens, before the welcome page's preparations choose
+    // the defaults (the browsers' sources, the mail folders): when first shown the page reads
+    // them again, so that it offers what a start without a display takes.
+    if (!m_shown) {
+        m_shown = true;
+        LoadSettings();
+    }
     DisableBack(true);
     m_allowCancelOnLastPage = true;
     FirefoxToolbarCB.SetEnabled(Readers::IsFirefoxInstalled());

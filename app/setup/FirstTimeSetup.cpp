@@ -4,8 +4,10 @@
 
 #include "Zem/ClassRepository.h"
 #include "Zem/ErrorLog.h"
+#include "Zem/FileHelpers.h"
 #include "Zem/ZemRegistry.h"
 #include "app/IndexingSources.h"
+#include "app/InstallActions.h"
 #include "app/IntegrationInstaller.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
@@ -331,6 +333,8 @@ void ApplySetupChoices(bool showWelcomePage) {
     if (IsRememberSearchTermsDisabled()) {
         User().SetBoolean(UserKeys::RememberSearchedWords, false);
     }
+    // "Start when I log on" as the set-up leaves it is what happens at the next log-on.
+    ApplyAutostartChoice(Zem::GetCurrentModuleFileName());
 }
 
 void RunSilentSetup(IndexEngine::TIndexRefreshCtrl* refresh) {

@@ -235,5 +235,22 @@ TEST_F(AutomationKernelTest, BusCallsMapHResultsToErrors) {
     }
 }
 
+TEST_F(AutomationKernelTest, AnInvalidQueryAnswersWithItsErrorText) {
+    window.frames["files"];
+    window.searchError = "The query is not valid.";
+    auto reply = kernel.HandleBusCall("ExecuteSearch", {std::int32_t{tabFiles}, std::string("(")});
+    EXPECT_EQ(reply.errorName, "org.talvoren.DesktopSearch.Error.E_FAIL");
+    EXPECT_EQ(reply.errorMessage, "0x80004005: The query is not valid.");
+    reply = kernel.HandleBusCall("ExecuteSearch2",
+                                 {std::int32_t{tabFiles}, std::string("("), std::int32_t{0}});
+    EXPECT_EQ(reply.errorMessage, "0x80004005: The query is not valid.");
+    // The next call is answered on its own: the text went with the failed one.
+    window.searchError.clear();
+    reply = kernel.HandleBusCall("ExecuteSearch", {std::int32_t{tabFiles}, std::string("a")});
+    EXPECT_FALSE(reply.Failed());
+    reply = kernel.HandleBusCall("ExecuteSearch", {std::int32_t{tabMusic}, std::string("a")});
+    EXPECT_EQ(reply.errorMessage, "0x80004005");
+}
+
 }  // namespace
 }  // namespace App

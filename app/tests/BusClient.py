@@ -162,8 +162,6 @@ def texts():
         ("ExecuteSearch", "is", (2, "")),
         ("ExecuteSearch", "is", (2, "a" * mega)),
         ("ExecuteSearch", "is", (2, "zebra " * (mega // 6))),
-        ("ExecuteSearch", "is", (2, "\"" * mega)),
-        ("ExecuteSearch", "is", (2, "(" * mega)),
         ("ExecuteSearch2", "isi", (2, "zebra OR " * (mega // 9), -1)),
         ("ExecuteCommandLine", "s", ("files " + "w " * (mega // 2),)),
         ("ExecuteCommandLine", "s", ("\"" + "x" * mega,)),
@@ -171,10 +169,23 @@ def texts():
         ("ExecuteCommandLine", "s", ("SEARCH " + "\"\" " * (mega // 3),)),
         ("ExecuteSearch", "is", (2, "zebra")),
     ]
+    # Queries that do not parse: answered at once with the query's error text.
+    invalid = [
+        ("ExecuteSearch", "is", (2, "(" * mega)),
+        ("ExecuteSearch", "is", (2, "\"" * mega)),
+        ("ExecuteSearch", "is", (2, "zebra AND (")),
+    ]
     bus.sock.settimeout(120)
+    for method, sig, values in invalid:
+        bus.call(method, sig, *values)
+        got = expect(bus, f"invalid {method} of {len(str(values))} characters", 3,
+                     "org.talvoren.DesktopSearch.Error.E_FAIL")
+        if b"query is not valid" not in string_of(got[4]):
+            raise SystemExit("no query error text: " + repr(string_of(got[4])[:200]))
+    # Then the valid ones, the last of which leaves results for the report.
     for method, sig, values in ok:
         bus.call(method, sig, *values)
-        expect(bus, f"{method} of {len(str(values))} characters", 2)
+        expect(bus, f"{method} {str(values)[:16]}... of {len(str(values))} characters", 2)
     bus.call("RetrieveXMLResults", "ii", 2, 0)
     got = expect(bus, "report after long texts", 2)
     if b"<Title>" not in string_of(got[4]):

@@ -124,6 +124,29 @@ TEST_F(CategoryFramesTest, AFilesSearchIsCountedOnceWhereTheBrandAsksForIt) {
         EXPECT_EQ(collected, c.collected) << c.brand;
     }
     Services::Reports::FreeClientSideReporting();
+
+// A query that does not parse: the automation call answers with its error at once (the
+// message hook would be asked for any box), and the window's status bar shows the error until
+// the next search.
+TEST_F(CategoryFramesTest, AnInvalidQueryIsAnsweredAtOnceAndShownInTheStatusBar) {
+    std::vector<std::string> boxes;
+    shell::SetMessageHookForTesting([&boxes](shell::TMessageRequest& request) {
+        boxes.push_back(request.text);
+        return 1;
+    });
+    m_frm->ExecuteCommandLine({"files"});
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    const platform::bus::TReply reply =
+        kernel.HandleBusCall("ExecuteSearch", {std::int32_t{tabFiles}, std::string("a AND (")});
+    EXPECT_EQ(reply.errorName, "org.talvoren.DesktopSearch.Error.E_FAIL");
+    EXPECT_NE(reply.errorMessage.find("The query is not valid"), std::string::npos)
+        << reply.errorMessage;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(m_frm->Window().StatusText(0).find("The query is not valid"), std::string::npos)
+        << m_frm->Window().StatusText(0);
+    ASSERT_EQ(kernel.ExecuteSearch(tabFiles, "zebra"), platform::S_OK);
+    EXPECT_EQ(m_frm->Window().StatusText(0), "1 item");
+    shell::SetMessageHookForTesting(nullptr);
 }
 
 std::vector<std::string> Locations(IResultFrame& frame) {

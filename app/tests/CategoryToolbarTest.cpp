@@ -211,6 +211,8 @@ TEST_F(CategoryToolbarTest, WithoutABrandsAddressTheWebButtonSaysSoAndRequestsNo
     ASSERT_EQ(m_notices.size(), 2u);
     EXPECT_EQ(m_notices[0], search::kNoWebSearchAddressText);
     EXPECT_EQ(m_frm->Window().HostedView(), m_view->NativeWidget());
+    // Beside the notice, as beside a web page, no category button stays down.
+    EXPECT_EQ(DownCount(), 0);
     EXPECT_EQ(m_reports, (std::vector<std::string>{"Search:Web", "Search:Web"}));
 }
 

@@ -40,10 +40,15 @@ public:
     void ExecuteCommandLineText(const std::string& text) override {
         Log("ExecuteCommandLineText " + text);
     }
-    bool SearchInCategory(const std::string& id, const std::string& query, bool activate) override {
+    bool SearchInCategory(const std::string& id, const std::string& query, bool activate,
+                          std::string* error) override {
         Log("SearchInCategory " + id + " " + query, activate);
         if (throwOnSearch) {
             throw std::runtime_error("frame failed");
+        }
+        if (!searchError.empty() && error != nullptr) {
+            *error = searchError;
+            return false;
         }
         return frames.count(id) != 0;
     }
@@ -84,6 +89,8 @@ public:
     bool paused = false;
     bool webAvailable = false;
     bool throwOnSearch = false;
+    // What a search answers as its failure (an invalid query), empty: it runs.
+    std::string searchError;
     std::string message;
     TIndexingState state = TIndexingState::kIdle;
     std::map<std::string, TFakeFrame> frames;

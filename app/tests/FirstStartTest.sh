@@ -4,7 +4,8 @@
 # the download folder, the extension lists, the installed browser's favorites switched on) and
 # a picture, a song, a video, a table and an archive in those folders are found in their
 # categories; a Thunderbird profile (made by Thunderbird) has its mail and its address book
-# indexed.
+# indexed; "Start when I log on" gets its autostart entry and the browser profile, which the
+# browser's toolbar package cannot go into, is left as it was.
 # Then an installation that a build without those defaults configured (empty lists) gets them
 # at its next start. Usage: FirstStartTest.sh <program> <testdata folder>.
 set -u
@@ -69,6 +70,14 @@ pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"
 registry | grep -qF '"AppConfigured"=dword:00000001' || fail "not marked configured"
 registry | grep -qF '"IndexFavoritesFirefox"=dword:00000001' || fail "the browser's favorites are off"
+registry | grep -qF '"IndexHistoryFirefox"=dword:00000001' || fail "the browser's history is off"
+# "Start when I log on" is on: the set-up wrote its autostart entry.
+grep -q '^Exec=.* /tray$' "$XDG_CONFIG_HOME/autostart/Talvoren Desktop Search.desktop" \
+    || fail "no autostart entry: $(ls "$XDG_CONFIG_HOME/autostart" 2>&1)"
+# The browser's profile (of a browser that cannot load the toolbar package) is left as it was.
+wait_for_runners || fail "the integration actions of the first start do not end"
+[ "$(ls -A "$XDG_CONFIG_HOME/mozilla/firefox/jiwf09xs.crawl-test")" = "bookmarks.html" ] \
+    || fail "the browser profile was written: $(ls -A "$XDG_CONFIG_HOME/mozilla/firefox/jiwf09xs.crawl-test")"
 registry | grep -q '^"IndexAsTextFileExtList"=".*\.csv' || fail "no text extension list"
 registry | grep -q '^"UserID"="{' || fail "no user identifier"
 ! registry | grep -qF '"IndexContactsThunderbird"=dword:00000000' || fail "the address books are off"

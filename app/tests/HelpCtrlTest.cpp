@@ -44,6 +44,16 @@ TEST_F(HelpCtrlTest, OnlineHelpByContextThrottledToOneLaunchIn500Ms) {
     EXPECT_EQ(m_opened.back(), "http://help.example/?c=47");
 }
 
+// Without a brand's help address no page is opened: the user is told there is no help.
+TEST_F(HelpCtrlTest, WithoutAHelpAddressNothingIsOpened) {
+    THelpCtrl help([this](const std::string& t) { m_opened.push_back(t); },
+                   [this] { return m_now; });
+    bool callHelp = true;
+    EXPECT_TRUE(help.OnHelp(1, 42, callHelp));
+    EXPECT_EQ(help.LastAction(), "no help address");
+    EXPECT_TRUE(m_opened.empty());
+}
+
 TEST_F(HelpCtrlTest, TheStatusLogKeepsTheLast250LinesAndSkipsRepeats) {
     std::vector<std::string> disk;
     TIndexStatusLog log([] { return std::string("12:00:00"); },

@@ -410,7 +410,7 @@ TEST_F(MainWindowPauseTest, InputWithNothingToIndexLogsTheStateOnce) {
     EXPECT_EQ(count("Indexing resumed"), 1);
 }
 
-// A new index is not up to date before its first indexing was queued.
+// A new index is not up to date before its first indexing has run: queued is not enough.
 TEST_F(MainWindowPauseTest, ANewIndexIsNotUpToDateBeforeItsFirstIndexing) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
     Make();
@@ -418,6 +418,15 @@ TEST_F(MainWindowPauseTest, ANewIndexIsNotUpToDateBeforeItsFirstIndexing) {
     EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing has not started yet");
     EndStartupDelay();
     ASSERT_EQ(m_calls.front(), "whole index");
+    m_frm->IndexingStateChanged();
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing has not started yet");
+    m_state = TIndexingState::kRunning;
+    m_pending = 2;
+    m_frm->IndexingStateChanged();
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing");
+    m_state = TIndexingState::kIdle;
+    m_pending = 0;
+    m_frm->IndexingStateChanged();
     EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
 }
 

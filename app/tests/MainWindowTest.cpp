@@ -217,6 +217,10 @@ TEST_F(MainWindowTest, MinimisingEmptiesTheQueriesAndResultsOfThePlaceholderTabs
 // F1 asks the help controller for the page of the active category, or of the category button
 // that has the focus; Help contents and the tray's Help ask for the contents.
 TEST_F(MainWindowTest, HelpAsksForTheCategorysPageOrTheContents) {
+    // The brand's on-line help address (branding.cfg line 14).
+    WriteBrandingFile("branding.cfg",
+                      std::string(14, '\n') + "https://help.example/?context=@CONTEXTID@\n");
+    SetBrandingFolderForTesting(m_branding);  // read again
     std::vector<std::string> opened;
     std::uint32_t tick = 0;
     SetHelpCtrlForTesting([&opened](const std::string& target) { opened.push_back(target); },

@@ -510,7 +510,10 @@ TEST_F(MainWindowUpkeepTest, AWhileInTheNotificationAreaLeavesNoCategoryActive) 
     EXPECT_EQ(m_frm->ActiveCategoryIndex(), -1);
     EXPECT_EQ(m_records["music"].deactivations, 1);
     EXPECT_FALSE(m_records["music"].crossCategory);
-    // With no category active, F1 asks for the help's contents.
+    // With no category active, F1 asks for the help's contents (at the brand's help address).
+    WriteBrandingFile("branding.cfg",
+                      std::string(14, '\n') + "https://help.example/?context=@CONTEXTID@\n");
+    SetBrandingFolderForTesting(m_branding);  // read again
     std::vector<std::string> opened;
     SetHelpCtrlForTesting([&opened](const std::string& target) { opened.push_back(target); },
                           [] { return 100000u; });

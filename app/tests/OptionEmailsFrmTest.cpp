@@ -119,6 +119,9 @@ TEST_F(OptionEmailsFrmTest, ContactSourcesThatAreNotThereAreSwitchedOffAndDisabl
             EXPECT_FALSE(page.WABBtn.Enabled());
             EXPECT_FALSE(page.WABBtn.Checked());
             EXPECT_FALSE(page.OutlookBtn.Enabled());
+            // What this desktop does not have is not offered.
+            EXPECT_FALSE(page.OutlookBtn.Visible());
+            EXPECT_FALSE(page.WABBtn.Visible());
             EXPECT_FALSE(page.AllContactsBtn.Enabled());
             EXPECT_EQ(page.ThunderbirdContactsBtn.Enabled(), thunderbirdBooks);
         },

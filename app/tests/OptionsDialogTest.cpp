@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,43 @@ TEST_F(OptionsPagesTest, TheFilesPageListsSpecialFoldersFirstThenIncludedThenExc
     Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(lines);
     EXPECT_EQ(lines,
               (Crawlers::TFolderLines{m_home + "data/a/012", m_home + "data/b/000", "/zzz/x/000"}));
+}
+
+// The download folder shows by its name as the user's other folders do; the cache and the
+// program's temporary folder, left out by the defaults, are not shown but stay left out.
+TEST_F(OptionsPagesTest, TheFilesPageShowsDownloadsByNameAndNotTheUnseenExclusions) {
+    std::filesystem::create_directories(m_home + "Downloads");
+    Crawlers::TOptionFilesFrm::SaveIndexLocalFolders({});
+    User().SetBoolean(UserKeys::InitialSetupIndexAllFiles, true);
+    Crawlers::TOptionFilesFrm::BuildDefaultIndexedFolders(true, false, 15);
+    Crawlers::TFolderLines before;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(before);
+    ASSERT_NE(std::find(before.begin(), before.end(), m_home + "Downloads/015"), before.end());
+    ASSERT_NE(std::find_if(before.begin(), before.end(),
+                           [](const std::string& line) {
+                               return Crawlers::TOptionFilesFrm::IsUnseenDefaultExclusion(
+                                   line.substr(0, line.size() - 3));
+                           }),
+              before.end());
+    std::vector<std::string> shown;
+    RunDialog(
+        1,
+        [&](TOptionsTabFrm& d) {
+            auto& page = static_cast<TOptionFilesFrm&>(d.Page(2));
+            for (std::int32_t i = 0; i < page.FolderListView.RowCount(); ++i) {
+                shown.push_back(page.FolderListView.Row(i)[0]);
+            }
+        },
+        true);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Downloads"), shown.end());
+    for (const std::string& name : shown) {
+        EXPECT_EQ(name.find(m_home + "Downloads"), std::string::npos) << name;
+        EXPECT_FALSE(Crawlers::TOptionFilesFrm::IsUnseenDefaultExclusion(name)) << name;
+    }
+    Crawlers::TFolderLines after;
+    Crawlers::TOptionFilesFrm::LoadIndexLocalFolders(after);
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(OptionsPagesTest, AddingModifyingAndRemovingFolders) {
@@ -412,11 +450,15 @@ TEST_F(OptionsPagesTest, TheFavoritesPageSwitchesOnlyTheChosenBrowser) {
         3,
         [](TOptionsTabFrm& d) {
             auto& page = static_cast<TOptionFavoritesFrm&>(d.Page(3));
-            EXPECT_TRUE(page.FavoritesBtn.Checked());
-            EXPECT_TRUE(page.HistoryBtn.Checked());
-            EXPECT_TRUE(page.IEIndexingBtn.Checked());
-            page.FirefoxIndexingBtn.Click();
-            page.HistoryBtn.Click();
+            // The browsers of those sources are not here: nothing shows as indexed, and only
+            // the browser that is here is offered and chosen.
+            EXPECT_FALSE(page.FavoritesBtn.Checked());
+            EXPECT_FALSE(page.HistoryBtn.Checked());
+            EXPECT_FALSE(page.IEIndexingBtn.Visible());
+            EXPECT_FALSE(page.MozillaIndexingBtn.Visible());
+            EXPECT_TRUE(page.FirefoxIndexingBtn.Visible());
+            EXPECT_TRUE(page.FirefoxIndexingBtn.Checked());
+            page.FavoritesBtn.Click();
             EXPECT_FALSE(page.HistoryRefreshBtn.Enabled());
             EXPECT_TRUE(d.SaveImage(::testing::TempDir() + "options-favorites.png"));
         },

@@ -21,9 +21,10 @@ public:
         m_query = query;
         Search();
     }
-    void SearchQueryText(const std::string& query) override {
+    std::string SearchQueryText(const std::string& query) override {
         m_query = query;
         Search();
+        return std::string();
     }
     std::string QueryText() const override { return m_query; }
     void ResetSearch() override {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/setup/FirstRunWizard.h"
+#include "app/setup/FirstTimeSetup.h"
 #include "app/setup/SetupWizard.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "platform/AutostartEntry.h"
 #include "platform/Forms.h"
 #include "platform/ShellWindow.h"
 #include "readers/extractors/ExtensionsClassifier.h"
@@ -258,6 +261,38 @@ TEST_F(FirstRunWizardTest, TheDefaultChoicesFinishOnTheChoicesPage) {
     EXPECT_FALSE(user.GetString(UserKeys::IndexAsTextFileExtList).empty());
     EXPECT_FALSE(user.GetBoolean(UserKeys::IndexHistoryFirefox));
     EXPECT_TRUE(user.GetBoolean(UserKeys::InitialSetupIndexAllFiles));
+    // "Start when I log on" is on after the set-up: its autostart entry is written.
+    ASSERT_TRUE(user.GetBoolean(UserKeys::RunAtStartup));
+    EXPECT_TRUE(std::filesystem::exists(platform::AutostartFolder(false) +
+                                        "Talvoren Desktop Search.desktop"));
+}
+
+// The wizard offers the choices that a start without a display takes: with the browser here,
+// its favorites and its history.
+TEST_F(FirstRunWizardTest, TheChoicesPageOffersWhatTheStartWithoutADisplayTakes) {
+    std::filesystem::create_directories(m_root + "bin");
+    std::ofstream(m_root + "bin/firefox") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(m_root + "bin/firefox", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(m_home + ".config/mozilla/firefox");
+    std::ofstream(m_home + ".config/mozilla/firefox/profiles.ini")
+        << "[Profile0]\nName=a\nIsRelative=1\nPath=a.default\n";
+    const std::string oldPath = std::getenv("PATH") == nullptr ? "" : std::getenv("PATH");
+    ::setenv("PATH", (m_root + "bin").c_str(), 1);
+    ::unsetenv("BROWSER");
+    bool favorites = false;
+    bool history = false;
+    EXPECT_TRUE(RunFirstRun([&](TSetupWizardFrm& w) {
+        auto& choices =
+            static_cast<TSetupInitialFrm&>(*w.Instances()->FindPage("TSetupInitialFrm"));
+        favorites = choices.IndexMyFavoritesCB.Checked();
+        history = choices.IndexMyHistoryCB.Checked();
+        w.NextBtn.Click();
+    }));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(favorites);
+    EXPECT_TRUE(history);
+    EXPECT_TRUE(GetAppConfig().UserSection().GetBoolean(UserKeys::IndexHistoryFirefox));
+    EXPECT_EQ(GetInitialIndexHistory(), history);
 }
 
 TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsChoiceIsStored) {

@@ -2,6 +2,7 @@
 # The notification-area icon with a host there: under Xvfb, on a private session bus (run under
 # dbus-run-session) with a status-notifier host of the tests'. A "/tray" start shows only the
 # icon, which registers with the host; the window comes and goes through the automation calls.
+# A host that starts after the program gets the icon as well.
 # Usage: TrayTest.sh <program> <fake tray host>. Waits are bounded polls.
 set -u
 program="$1"
@@ -34,8 +35,20 @@ until_holds "(false,)" call GetVisible || fail "the window did not go to the tra
 call Quit > /dev/null
 wait "$pid"; rc=$?
 [ $rc -eq 0 ] || fail "the program ended with $rc"
+
+# A host that comes after the program (a desktop's panel starting late) still gets the icon.
+kill "$host_pid"; wait "$host_pid" 2>/dev/null
+"$program" /tray > "$work/late.log" 2>&1 &
+pid=$!
+until_holds "(" call GetStatus || fail "the program does not answer without a host"
+"$host" > "$work/host.log" 2>&1 &
+host_pid=$!
+until_holds registered cat "$work/host.log" || fail "the icon did not register with a later host"
+call Quit > /dev/null
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc after a later host"
 if [ $failures -ne 0 ]; then
-    cat "$work/program.log" "$work/host.log"
+    cat "$work/program.log" "$work/host.log" "$work/late.log" 2>/dev/null
     exit 1
 fi
 echo "tray test passed"

@@ -230,6 +230,11 @@ void TOptionFilesFrm::ResetIndexedFolders() {
     SaveIndexLocalFolders({});
 }
 
+bool TOptionFilesFrm::IsUnseenDefaultExclusion(const std::string& folder) {
+    const std::string temporary = Zem::GetTempFolder();
+    return (!temporary.empty() && folder == WithSlash(temporary)) || folder == CacheFolder();
+}
+
 void TOptionFilesFrm::BuildDefaultIndexedFolders(bool force, bool onlyOneMask, std::int32_t mask) {
     TFolderLines stored;
     LoadIndexLocalFolders(stored);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,25 @@ constexpr char kQuor[] = "\\SOFTWARE\\Talvoren\\ZoderizEderer\\Quor";
 
 class ExportsTest : public App::testing::ConfigTest {
 protected:
+    // The entries called in a home with the browser's program on the path and the extension
+    // package beside the library.
+    void CallWithBrowser(const std::string& home, const std::vector<std::string>& entries) {
+        std::filesystem::create_directories(m_root + "path");
+        std::ofstream(m_root + "path/firefox") << "#!/bin/sh\n";
+        std::filesystem::permissions(m_root + "path/firefox", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(VREL_EXTENSION_PACKAGE,
+                                   m_root + "bin/TalvorenDesktopSearchToolbar.xpi",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string oldHome = ::getenv("HOME") != nullptr ? ::getenv("HOME") : "";
+        const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("PATH", (m_root + "path").c_str(), 1);
+        for (const std::string& entry : entries) {
+            Call(entry.c_str());
+        }
+        ::setenv("HOME", oldHome.c_str(), 1);
+        ::setenv("PATH", oldPath.c_str(), 1);
+    }
     void SetUp() override {
         ConfigTest::SetUp();
         // The library's store: its settings folder under the test's own configuration home.
@@ -262,19 +282,7 @@ TEST_F(ExportsTest, TheBrowserExtensionGoesIntoTheProfileInUse) {
                                                 "second\n\n[Profile0]\nName=first\nIsRelative=1\n"
                                                 "Path=aaaa.first\nDefault=1\n\n[Profile1]\nName="
                                                 "second\nIsRelative=1\nPath=bbbb.second\n";
-    std::filesystem::create_directories(m_root + "path");
-    std::ofstream(m_root + "path/firefox") << "#!/bin/sh\n";
-    std::filesystem::permissions(m_root + "path/firefox", std::filesystem::perms::owner_all);
-    std::filesystem::copy_file(VREL_EXTENSION_PACKAGE,
-                               m_root + "bin/TalvorenDesktopSearchToolbar.xpi");
-    const std::string oldHome = ::getenv("HOME") != nullptr ? ::getenv("HOME") : "";
-    const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("PATH", (m_root + "path").c_str(), 1);
-    Call("InstallFirefoxToolbar");
-    Call("InstallFirefoxToolbar");
-    ::setenv("HOME", oldHome.c_str(), 1);
-    ::setenv("PATH", oldPath.c_str(), 1);
+    CallWithBrowser(home, {"InstallFirefoxToolbar", "InstallFirefoxToolbar"});
 
     const std::string id = "{6EBAFF22-799C-4A89-B3DF-020A50B7D348}";
     const std::string package = "/extensions/temp/" + id + "/" + id + ".xpi";
@@ -288,6 +296,29 @@ TEST_F(ExportsTest, TheBrowserExtensionGoesIntoTheProfileInUse) {
     ASSERT_NE(text.find(entry), std::string::npos);
     EXPECT_EQ(text.find(entry), text.rfind(entry));
     EXPECT_TRUE(std::filesystem::exists(profiles + "bbbb.second/compatibility.ini"));
+    EXPECT_FALSE(std::filesystem::exists(profiles + "bbbb.second/compatibility.ini.lock"));
+}
+
+// A profile of a current browser, which reads no such package: nothing is written into it.
+TEST_F(ExportsTest, NothingGoesIntoAProfileWhoseBrowserCannotLoadTheExtension) {
+    const std::string home = m_root + "home/";
+    const std::string profile = home + ".mozilla/firefox/cccc.current/";
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile + "compatibility.ini")
+        << "[Compatibility]\nLastVersion=128.0_20240701000000/20240701000000\n";
+    std::ofstream(profile + "extensions.json") << "{}";
+    std::ofstream(home + ".mozilla/firefox/profiles.ini")
+        << "[Profile0]\nName=current\nIsRelative=1\nPath=cccc.current\nDefault=1\n";
+    CallWithBrowser(home, {"InstallFirefoxToolbar", "UninstallFirefoxToolbar"});
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(profile)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"compatibility.ini", "extensions.json"}));
+    std::ifstream file(profile + "compatibility.ini");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("ComponentListChanged"), std::string::npos);
 }
 
 TEST_F(ExportsTest, ClassServerEntriesAnswer) {

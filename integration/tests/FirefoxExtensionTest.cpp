@@ -98,6 +98,49 @@ TEST(FirefoxExtensionTest, TheCompatibilityFlagKeepsTheOtherKeys) {
     text << file.rdbuf();
     EXPECT_NE(text.str().find("LastVersion=1.0"), std::string::npos);
     EXPECT_NE(text.str().find("ComponentListChanged=1"), std::string::npos);
+    // Nothing else is left in the profile.
+    EXPECT_FALSE(std::filesystem::exists(folder + "compatibility.ini.lock"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FirefoxExtensionTest, OnlyTheBrowserVersionsOfThePackagesRangeLoadIt) {
+    const struct {
+        const char* lastVersion;
+        bool loads;
+    } cases[] = {
+        {"1.0", true},
+        {"1.0.7_20051001/20051001", true},
+        {"1.0.8", false},
+        {"1.5.0.12", false},
+        {"115.0_20230701000000/20230701000000", false},
+        {"10.0", false},
+        {"", false},
+        {"garbage", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BrowserVersionLoadsThePackage(c.lastVersion), c.loads) << c.lastVersion;
+    }
+}
+
+TEST(FirefoxExtensionTest, AProfileLoadsThePackageOnlyWithTheOlderListAndAVersionInRange) {
+    const std::string folder =
+        ::testing::TempDir() + "ff-profile-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder + "extensions");
+    // A current profile: its extension list is another file.
+    std::ofstream(folder + "extensions.json") << "{}";
+    EXPECT_FALSE(ProfileLoadsThePackage(folder));
+    std::ofstream(folder + "extensions/Extensions.rdf") << "<?xml version=\"1.0\"?>\n";
+    // Never opened by a browser: the list decides.
+    EXPECT_TRUE(ProfileLoadsThePackage(folder));
+    std::ofstream(folder + "compatibility.ini")
+        << "[Compatibility]\nLastVersion=128.0_20240701/20240701\n";
+    EXPECT_FALSE(ProfileLoadsThePackage(folder));
+    std::ofstream(folder + "compatibility.ini") << "[Other]\nLastVersion=128.0\n"
+                                                   "[Compatibility]\nlastversion=1.0.4\n";
+    EXPECT_TRUE(ProfileLoadsThePackage(folder));
     std::filesystem::remove_all(folder);
 }
 

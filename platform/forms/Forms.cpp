@@ -30,8 +30,11 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "gui/Screen.h"
 
 namespace platform::forms {
 
@@ -1160,6 +1163,13 @@ std::int32_t TForm::ShowModal() {
         dialog->modal_ = false;
         return dialog->result_ == mrNone ? mrCancel : dialog->result_;
     }
+    if (!g_driver && !closesItself && gui::DisplayUnseen()) {
+        // Nobody would ever close it: the form is not shown and takes its Cancel.
+        std::fprintf(stderr, "Not shown on a display nobody sees (cancelled): %s\n",
+                     W(m_widget)->windowTitle().toUtf8().constData());
+        dialog->modal_ = false;
+        return mrCancel;
+    }
     dialog->Place();
     if (g_driver) {
         dialog->setModal(true);
@@ -1326,16 +1336,7 @@ void WaitForEvents() {
 }
 
 bool DisplayAvailable() {
-    if (QApplication::instance() == nullptr) {
-        return false;
-    }
-    // A display that a script started for the program alone (an Xvfb nobody looks at).
-    const char* unseen = std::getenv("VREL_DISPLAY_UNSEEN");
-    if (unseen != nullptr && std::string_view(unseen) == "1") {
-        return false;
-    }
-    const QString name = QGuiApplication::platformName();
-    return name != "offscreen" && name != "minimal";
+    return gui::BoxesSeen();
 }
 
 }  // namespace platform::forms

@@ -15,6 +15,7 @@ namespace gui {
 namespace {
 
 std::int32_t g_bitsOverride = 0;
+bool g_displayUnseen = false;
 TCursor g_cursor = TCursor::crDefault;
 
 QScreen* PrimaryScreen() {
@@ -30,12 +31,30 @@ void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
+    // Read only before the application exists (the embedded browser shares its context).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static int argc = 1;
     static char name[] = "TalvorenDesktopSearch";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     detail::InstallSystemColorsWatch();
+}
+
+void SetDisplayUnseen(bool unseen) {
+    g_displayUnseen = unseen;
+}
+
+bool DisplayUnseen() {
+    return g_displayUnseen;
+}
+
+bool BoxesSeen() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || g_displayUnseen) {
+        return false;
+    }
+    const QString name = QGuiApplication::platformName();
+    return name != "offscreen" && name != "minimal";
 }
 
 bool AddFontFile(const std::string& path) {

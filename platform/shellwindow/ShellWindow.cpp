@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -53,6 +56,7 @@
 #include <string_view>
 
 #include "ShellQt.h"
+#include "gui/Screen.h"
 #include "platform/MainLoop.h"
 
 namespace platform::shell {
@@ -186,7 +190,9 @@ void InitApplication(int argc, char** argv) {
     }
     static int count = argc;
     // The embedded browser's shared graphics context is made when its engine first loads
-    // (platform/webview): made here, it would load the graphics drivers at every start.
+    // (platform/webview): made here, it would load the graphics drivers at every start. Its
+    // sharing is asked for here, since Qt reads it only before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }
@@ -196,7 +202,7 @@ bool ApplicationExists() {
 }
 
 bool DialogsShown() {
-    return ApplicationExists() && !Offscreen();
+    return ApplicationExists() && !Offscreen() && !gui::DisplayUnseen();
 }
 
 int RunEventLoop() {
@@ -1474,9 +1480,53 @@ bool TShellMainWindow::SaveImage(const std::string& path) {
 
 // ---- The notification-area icon ---------------------------------------------------------------
 
+// The desktop's notification-area host on the session bus (a status-notifier watcher).
+constexpr char kTrayWatcher[] = "org.kde.StatusNotifierWatcher";
+
+// Whether the icon must wait for a host that is not there yet: Qt chooses how an icon is shown
+// once, when the first one is made, and never looks for a host that comes later; so on a
+// session bus without a host the icon is made only when the host's name appears.
+bool TrayWaitsForHost() {
+    if (!ApplicationExists() || Offscreen()) {
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr &&
+           !bus.interface()->isServiceRegistered(QString::fromLatin1(kTrayWatcher)).value();
+}
+
+bool g_trayWaiting = false;
+
 class TTrayIcon::Impl {
 public:
-    explicit Impl(TTrayEvents& events) : m_events(events), m_icon(new QSystemTrayIcon()) {
+    explicit Impl(TTrayEvents& events) : m_events(events) {
+        SetState(TTrayState::kIdle);
+        if (!TrayWaitsForHost()) {
+            Create();
+            return;
+        }
+        g_trayWaiting = true;
+        m_hostWatch = std::make_unique<QDBusServiceWatcher>(
+            QString::fromLatin1(kTrayWatcher), QDBusConnection::sessionBus(),
+            QDBusServiceWatcher::WatchForRegistration);
+        QObject::connect(m_hostWatch.get(), &QDBusServiceWatcher::serviceRegistered,
+                         [this](const QString&) {
+                             if (m_icon == nullptr) {
+                                 g_trayWaiting = false;
+                                 Create();
+                             }
+                         });
+    }
+    ~Impl() {
+        delete m_icon;
+        if (m_hostWatch) {
+            g_trayWaiting = false;
+        }
+    }
+
+    // The icon itself, with what was asked of it so far.
+    void Create() {
+        m_icon = new QSystemTrayIcon();
         m_icon->setContextMenu(&m_menu);
         QObject::connect(
             m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -1484,14 +1534,31 @@ public:
                     m_events.TrayActivated();
                 }
             });
-        SetState(TTrayState::kIdle);
+        m_icon->setIcon(m_shown);
+        m_icon->setToolTip(m_tip);
+        m_icon->setVisible(m_wanted);
     }
-    ~Impl() { delete m_icon; }
+
+    void SetTip(const QString& tip) {
+        m_tip = tip;
+        if (m_icon != nullptr) {
+            m_icon->setToolTip(tip);
+        }
+    }
+    void SetVisible(bool visible) {
+        m_wanted = visible;
+        if (m_icon != nullptr) {
+            m_icon->setVisible(visible);
+        }
+    }
 
     void SetState(TTrayState state) {
         m_state = state;
         auto given = m_given.find(state);
-        m_icon->setIcon(given != m_given.end() ? QIcon(given->second) : QIcon(OwnMark(state)));
+        m_shown = given != m_given.end() ? QIcon(given->second) : QIcon(OwnMark(state));
+        if (m_icon != nullptr) {
+            m_icon->setIcon(m_shown);
+        }
     }
 
     // The program's mark: a magnifying glass over the notification area's background, its lens
@@ -1521,14 +1588,19 @@ public:
     std::map<TTrayState, QPixmap> m_given;
 
     TTrayEvents& m_events;
-    QSystemTrayIcon* m_icon;
+    QSystemTrayIcon* m_icon = nullptr;  // null while it waits for a host
+    QIcon m_shown;
+    QString m_tip;
     QMenu m_menu;
     std::map<std::int32_t, QAction*> m_actions;
     bool m_wanted = false;
+    std::unique_ptr<QDBusServiceWatcher> m_hostWatch;
 };
 
 bool TTrayIcon::HostAvailable() {
-    return ApplicationExists() && QSystemTrayIcon::isSystemTrayAvailable();
+    // Asked of Qt while no host is there, the answer would fix how icons show for good.
+    return ApplicationExists() && !g_trayWaiting && !TrayWaitsForHost() &&
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 TTrayIcon::TTrayIcon(TTrayEvents& events) : m_impl(std::make_unique<Impl>(events)) {}
@@ -1551,7 +1623,7 @@ void TTrayIcon::SetMenuItemChecked(std::int32_t id, bool checked) {
 }
 
 void TTrayIcon::SetTip(const std::string& tip) {
-    m_impl->m_icon->setToolTip(Text(tip).left(127));
+    m_impl->SetTip(Text(tip).left(127));
 }
 
 bool TTrayIcon::IsMenuItemChecked(std::int32_t id) const {
@@ -1560,7 +1632,7 @@ bool TTrayIcon::IsMenuItemChecked(std::int32_t id) const {
 }
 
 std::string TTrayIcon::Tip() const {
-    return Utf8(m_impl->m_icon->toolTip());
+    return Utf8(m_impl->m_tip);
 }
 
 void TTrayIcon::SetState(TTrayState state) {
@@ -1582,7 +1654,7 @@ void TTrayIcon::SetStateIcon(TTrayState state, const TPicture& icon) {
 TPicture TTrayIcon::ShownIcon() const {
     TPicture picture;
     const QImage image =
-        m_impl->m_icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        m_impl->m_shown.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull()) {
         return picture;
     }
@@ -1596,8 +1668,7 @@ TPicture TTrayIcon::ShownIcon() const {
 }
 
 void TTrayIcon::SetVisible(bool visible) {
-    m_impl->m_wanted = visible;
-    m_impl->m_icon->setVisible(visible);
+    m_impl->SetVisible(visible);
 }
 
 bool TTrayIcon::IsVisible() const {

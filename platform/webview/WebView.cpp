@@ -50,7 +50,11 @@ void EnsureSharedGraphicsContext() {
         return context;
     }();
     qt_gl_set_global_share_context(shared);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program asks for the sharing before its application exists; asked for later, Qt
+    // warns, so only an application made without it is told now.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
 }
 
 // Schemes declared before the module is loaded: it declares them when it loads, before its

@@ -414,6 +414,85 @@ TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
     fs::remove_all(folder);
 }
 
+// A hostile page names local files outside its folder (directly, by "..", and through a link
+// inside its folder): none is shown, each refusal is told, and its own pictures still show. The
+// program's own pages show no local file but from the folder named for them.
+TEST_F(WebBrowserFrameTest, APreviewShowsNoLocalFileFromOutsideItsFolder) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/web-frame-hostile-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    const std::string outside = root + "/private/";
+    const std::string inside = root + "/previewed/";
+    fs::create_directories(outside);
+    fs::create_directories(inside + "pictures");
+    static const unsigned char kGif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff, 0xff,
+        0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    for (const std::string& file : {outside + "secret.gif", inside + "pictures/own.gif"}) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
+    }
+    std::ofstream(outside + "red.css") << "body { background: #ff0000; }";
+    fs::create_symlink(outside + "secret.gif", inside + "linked.gif");
+    const std::string secret = "file://" + outside + "secret.gif";
+    std::ofstream(inside + "page.html")
+        << "<html><head><link rel='stylesheet' href='file://" << outside << "red.css'></head>"
+        << "<body><img id='direct' src='" << secret << "'><img id='up' src='../private/secret.gif'>"
+        << "<img id='linked' src='linked.gif'><img id='own' src='pictures/own.gif'></body></html>";
+    const auto width = [&](TWebBrowserFrm& frame, const std::string& id) {
+        return Eval(frame, "String(document.getElementById('" + id + "').naturalWidth)");
+    };
+    {
+        TWebBrowserFrm frame;
+        auto& view = frame.Browser().View();
+        view.Resize(320, 200);
+        view.Show();
+        std::vector<std::string> refused;
+        frame.Browser().OnRequestRefused = [&](const std::string& url) { refused.push_back(url); };
+        frame.Navigate("file://" + inside + "page.html");
+        const auto wasRefused = [&](const std::string& url) {
+            return std::find(refused.begin(), refused.end(), url) != refused.end();
+        };
+        // The direct and the ".." address are one address: the engine asks for it once.
+        const std::string linked = "file://" + inside + "linked.gif";
+        const std::string css = "file://" + outside + "red.css";
+        ASSERT_TRUE(platform::RunWebEventsUntil(
+            [&] {
+                return width(frame, "own") == "1" && wasRefused(secret) && wasRefused(linked) &&
+                       wasRefused(css);
+            },
+            kWait))
+            << "own " << width(frame, "own") << ", " << refused.size() << " refused";
+        for (const char* id : {"direct", "up", "linked"}) {
+            EXPECT_EQ(width(frame, id), "0") << id;
+        }
+        EXPECT_FALSE(view.ShowsColour(0xFF0000));
+    }
+    // A page of the program's own: no local file, then only those of the folder named for it.
+    const std::string page = "<html><body><img id='direct' src='" + secret + "'></body></html>";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "folder named" : "no folder");
+        TWebBrowserFrm frame;
+        frame.Browser().View().Resize(320, 200);
+        frame.Browser().View().Show();
+        std::vector<std::string> refused;
+        frame.Browser().OnRequestRefused = [&](const std::string& url) { refused.push_back(url); };
+        if (named) {
+            frame.SetLocalFolder(outside);
+        }
+        Show(frame, page);
+        if (named) {
+            EXPECT_TRUE(
+                platform::RunWebEventsUntil([&] { return width(frame, "direct") == "1"; }, kWait));
+        } else {
+            ASSERT_TRUE(platform::RunWebEventsUntil([&] { return !refused.empty(); }, kWait));
+            EXPECT_EQ(width(frame, "direct"), "0");
+        }
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace Services
 

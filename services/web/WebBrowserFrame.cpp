@@ -433,6 +433,12 @@ void TWebBrowserFrm::SetConfinedToDocument(bool confined) {
     m_browser->View().Apply(settings);
 }
 
+void TWebBrowserFrm::SetLocalFolder(const std::string& folder) {
+    platform::WebViewSettings settings = m_browser->View().Settings();
+    settings.LocalFolder = folder;
+    m_browser->View().Apply(settings);
+}
+
 void TWebBrowserFrm::DoNavigate(const std::string& url) {
     m_highlighted = 0;
     m_browser->Navigate(url);

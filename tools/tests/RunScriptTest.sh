@@ -33,6 +33,14 @@ await() {
 
 alive() { kill -0 "$1" 2>/dev/null; }
 
+# An xvfb-run stand-in that reports what the program would get.
+mkdir "$work/bin"
+cat >"$work/bin/xvfb-run" <<'EOT'
+#!/bin/sh
+echo "xvfb-run $* unseen=${VREL_DISPLAY_UNSEEN:-}" >>"$FAKE_PROGRAM_LOG"
+EOT
+chmod +x "$work/bin/xvfb-run"
+
 # An address that a bus gone long ago left behind.
 printf 'unix:path=%s/gone-bus\n1\n' "$work" >"$bus_file"
 
@@ -52,6 +60,17 @@ for signal in TERM HUP INT; do
     grep -q "Using the session bus of the program that runs already" "$work/second.out" ||
         fail "the second run started a bus of its own"
     grep -q "^handed files word$" "$log" || fail "the words were not handed over: $(cat "$log")"
+    # Only the words: none of a first start's messages.
+    ! grep -q "Search the running program" "$work/second.out" ||
+        fail "the second run printed a first start's messages"
+    # Without a display it starts no Xvfb for a program that runs already.
+    timeout 60 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
+        PATH="$work/bin:$PATH" XDG_RUNTIME_DIR="$work/run" \
+        VREL_RUN_PROGRAM="$root/tools/tests/FakeProgram.py" FAKE_PROGRAM_LOG="$log" \
+        "$root/tools/run.sh" music tune >"$work/third.out" 2>&1 ||
+        fail "the run without a display failed: $(cat "$work/third.out")"
+    grep -q "^handed music tune$" "$log" || fail "not handed over without a display: $(cat "$log")"
+    ! grep -q "xvfb-run" "$log" || fail "an Xvfb was started to hand words over"
     alive "$first" || fail "the first run ended"
 
     # A signal to the first run ends its program and its bus and forgets the address.
@@ -62,16 +81,11 @@ for signal in TERM HUP INT; do
     wait "$first" 2>/dev/null || true
 done
 # No display: xvfb-run (a stand-in that reports what the program would get) with the mark.
-mkdir "$work/bin"
-cat >"$work/bin/xvfb-run" <<'EOT'
-#!/bin/sh
-echo "xvfb-run $* unseen=${VREL_DISPLAY_UNSEEN:-}" >"$FAKE_PROGRAM_LOG"
-EOT
-chmod +x "$work/bin/xvfb-run"
+: >"$log"
 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" \
     XDG_RUNTIME_DIR="$work/run" VREL_RUN_PROGRAM="$root/tools/tests/FakeProgram.py" \
     FAKE_PROGRAM_LOG="$log" "$root/tools/run.sh" word >"$work/xvfb.out" 2>&1 ||
     fail "the run without a display failed: $(cat "$work/xvfb.out")"
 grep -q "^xvfb-run -a $root/tools/tests/FakeProgram.py word unseen=1$" "$log" ||
     fail "no unseen Xvfb display: $(cat "$log")"
-echo "run.sh shares its bus and ends it on TERM, HUP and INT, and marks its own Xvfb unseen"
+echo "run.sh shares its bus and ends it on TERM, HUP and INT, hands words to a running program at once, and marks its own Xvfb unseen"

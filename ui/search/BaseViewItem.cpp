@@ -396,7 +396,8 @@ int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
 }
 
 std::string ShortenFolderPath(const std::string& path) {
-    static const char* const kKinds[] = {"PICTURES", "MUSIC", "VIDEOS", "DOCUMENTS", "DESKTOP"};
+    static const char* const kKinds[] = {"PICTURES",  "MUSIC",   "VIDEOS",
+                                         "DOCUMENTS", "DESKTOP", "DOWNLOAD"};
     const std::string lowered = LowerCaseUtf8(path);
     for (const char* kind : kKinds) {
         std::string folder = platform::XdgUserFolder(kind);
@@ -407,7 +408,9 @@ std::string ShortenFolderPath(const std::string& path) {
             continue;
         }
         const std::string lowerFolder = LowerCaseUtf8(folder);
-        if (lowered.compare(0, lowerFolder.size(), lowerFolder) != 0) {
+        // The folder itself or one inside it ("Documents2" is another folder).
+        if (lowered.compare(0, lowerFolder.size(), lowerFolder) != 0 ||
+            (lowered.size() > lowerFolder.size() && lowered[lowerFolder.size()] != '/')) {
             continue;
         }
         const std::size_t slash = folder.rfind('/');

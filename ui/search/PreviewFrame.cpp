@@ -67,6 +67,7 @@ public:
         m_frame.LoadFromStream(stream, mimeType, count);
     }
     void LoadHtml(const std::string& html) override { m_frame.LoadHtml(html); }
+    void SetLocalFolder(const std::string& folder) override { m_frame.SetLocalFolder(folder); }
     void Navigate(const std::string& url) override {
         m_lastUrl = url;
         m_frame.Navigate(url);
@@ -302,6 +303,8 @@ TPreviewStatus TPreviewMediaFrm::ShowMediaFile(const std::string& path) {
     if (!CanStartPreview()) {
         return kPreviewFailed;
     }
+    // The player page may play the file from its folder, and no other local file.
+    Browser().SetLocalFolder(path.substr(0, path.find_last_of('/') + 1));
     Browser().LoadHtml(MediaPlayerPage(path, ShowsVideo() || ExtensionInList(ext, ".MOV;.QT;"),
                                        toolkit::ColorToHtml(gui::clWindow)));
     return kPreviewShown;

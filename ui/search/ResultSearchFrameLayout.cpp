@@ -488,8 +488,9 @@ void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {
             GetItemsCaption(m_resultCaption);
         }
     } else {
+        // One result takes the singular, every other count the plural.
         std::string format;
-        if (count > 1) {
+        if (count != 1) {
             GetMatchCountFormat2(format);
         } else {
             GetMatchCountFormat(format);

@@ -78,6 +78,9 @@ public:
     platform::HRESULT GetVisible(bool& visible);
     platform::HRESULT SetVisible(bool visible);
     platform::HRESULT GetActiveFrameSearchComboHandle(std::int32_t& handle);
+    // Why the last call failed, for its caller to read (an invalid query's error text); empty
+    // when it did not fail or has nothing to say beyond its HRESULT.
+    const std::string& LastErrorText() const { return m_errorText; }
 
     // The state sink the main window calls.
     void NotifyQuit();
@@ -100,6 +103,7 @@ private:
     std::string m_programFile;
     TFire m_fire;
     std::int32_t m_lastStatus = statusIdle;
+    std::string m_errorText;
 };
 
 // The interface's methods and signals on the bus.

@@ -26,7 +26,8 @@ public:
     // always cleared and the answer is true.
     bool OnHelp(std::uint16_t command, std::int32_t data, bool& callHelp);
 
-    // Tests: what the last request did ("open <target>", "skipped", "no help viewer").
+    // Tests: what the last request did ("open <target>", "skipped", "no help viewer", "no help
+    // address": without a brand's help address the user is told there is no help).
     const std::string& LastAction() const { return m_lastAction; }
 
 private:

@@ -20,6 +20,8 @@ void UnregisterAppPaths(const std::string& programFile);
 // AppUninstalled set (the next start re-installs the integrations), an install id made, the
 // autostart entry ("<program>" /tray) when RunAtStartup is on.
 void RegisterInstallation(const std::string& programFile);
+// The autostart entry ("<program>" /tray) written when RunAtStartup is on, else removed.
+void ApplyAutostartChoice(const std::string& programFile);
 // AppUninstalled set and the autostart entry removed.
 void MarkUninstalled();
 // The index, the logs, the queue files, then the data folder and its parent when empty. Never

@@ -209,8 +209,8 @@ public:
     void Quit() override;
     void ShowMainWindow(bool force) override;
     void ExecuteCommandLineText(const std::string& text) override;
-    bool SearchInCategory(const std::string& identifier, const std::string& query,
-                          bool activate) override;
+    bool SearchInCategory(const std::string& identifier, const std::string& query, bool activate,
+                          std::string* error = nullptr) override;
     bool SearchWeb(std::int32_t webTabIndex, const std::string& query) override;
     void OpenOptionsLater(std::int32_t page) override;
     void ShowAboutLater() override;
@@ -371,6 +371,10 @@ private:
     bool m_closing = false;
     bool m_destroying = false;
     bool m_pausedByUser = false;
+    // A new index's first indexing was queued in this run and has not run to its end yet
+    // (m_firstPassStarted: the queue has run since): until then the index is not up to date.
+    bool m_firstPassWaiting = false;
+    bool m_firstPassStarted = false;
     std::string m_keptMessage;
     // The active category (-1: none, after a while in the notification area).
     std::int32_t m_activeCategory = -1;

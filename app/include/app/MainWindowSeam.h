@@ -40,8 +40,10 @@ public:
     virtual void Quit() = 0;
     virtual void ShowMainWindow(bool force) = 0;
     virtual void ExecuteCommandLineText(const std::string& text) = 0;
+    // False when there is no such category or its search failed (error, when given, then
+    // says why: the query's error text; never a box that waits).
     virtual bool SearchInCategory(const std::string& identifier, const std::string& query,
-                                  bool activate) = 0;
+                                  bool activate, std::string* error = nullptr) = 0;
     virtual bool SearchWeb(std::int32_t webTabIndex, const std::string& query) = 0;
     virtual void OpenOptionsLater(std::int32_t page) = 0;
     virtual void ShowAboutLater() = 0;

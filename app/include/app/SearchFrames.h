@@ -36,8 +36,12 @@ public:
     // The query to search now (set-encoded-query-text): the command line's quoted form.
     virtual void SetEncodedQueryText(const std::string& query) = 0;
     // The query as text to search now, whole (the automation's and the other tabs' requests).
-    // By default the frame's own set-query-text, which schedules its search.
-    virtual void SearchQueryText(const std::string& query) { SetQueryText(query); }
+    // By default the frame's own set-query-text, which schedules its search. Nothing waits on
+    // a box: why the search failed (the query's error text) is the answer, empty when it ran.
+    virtual std::string SearchQueryText(const std::string& query) {
+        SetQueryText(query);
+        return std::string();
+    }
     virtual std::string QueryText() const = 0;
     // The lines the frame shows for its results.
     virtual std::vector<std::string> ResultLines() = 0;

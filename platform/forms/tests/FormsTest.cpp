@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/Screen.h"
+
 namespace platform::forms {
 namespace {
 
@@ -106,6 +108,21 @@ TEST_F(FormsTest, ModalRunsEndByTheDriverTheCloseQueryAndEscape) {
         EXPECT_TRUE(shown) << c.what;
         EXPECT_FALSE(form.IsModal()) << c.what;
     }
+}
+
+// Nobody would close a form on a display that nobody sees: it is not shown and takes Cancel at
+// once (without the mark, a modal run with no driver would wait for ever).
+TEST_F(FormsTest, AModalFormOnAnUnseenDisplayTakesCancelAtOnce) {
+    gui::SetDisplayUnseen(true);
+    TForm form;
+    form.SetCaption("Options");
+    bool shown = false;
+    form.onShow = [&] { shown = true; };
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_FALSE(form.IsModal());
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(DisplayAvailable());
+    gui::SetDisplayUnseen(false);
 }
 
 TEST_F(FormsTest, TabsEditsAndButtons) {

@@ -20,6 +20,10 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <QCoreApplication>
+
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -86,13 +90,52 @@ WebViewHost::NavigationKind KindOf(QWebEnginePage::NavigationType type) {
     }
 }
 
-// What a confined view (a preview) keeps to: the document the program opened.
+// A path with its links and "." and ".." resolved; empty when it names nothing.
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The real path of a folder, with a trailing "/"; empty when there is none.
+std::string RealFolder(const std::string& folder) {
+    std::string real = RealPath(folder);
+    if (!real.empty() && real.back() != '/') {
+        real += '/';
+    }
+    return real;
+}
+
+// What a confined view (a preview) keeps to: the document the program opened, and the local
+// files it may show: those inside its own folder.
 struct Confinement {
     bool on = false;
-    std::string document;  // the program's last address, without its fragment, as text
+    std::string document;    // the program's last address, without its fragment, as text
+    std::string folder;      // the real folder whose files the document may load; empty: none
+    std::string pageFolder;  // the folder named for the program's own pages (LocalFolder)
 
     static std::string Key(const QUrl& url) { return UrlText(url.adjusted(QUrl::RemoveFragment)); }
     bool IsDocument(const QUrl& url) const { return !document.empty() && Key(url) == document; }
+    // A file document's folder; the named one for the program's own pages.
+    void Opened(const QUrl& url) {
+        document = Key(url);
+        if (url.isLocalFile()) {
+            const std::string path = url.toLocalFile().toStdString();
+            folder = RealFolder(path.substr(0, path.find_last_of('/') + 1));
+        } else {
+            folder = pageFolder.empty() ? std::string() : RealFolder(pageFolder);
+        }
+    }
+    // Whether a local file lies inside the document's folder or the program's own.
+    bool MayLoad(const QUrl& url) const {
+        const std::string path = RealPath(url.toLocalFile().toStdString());
+        if (path.empty()) {
+            return false;
+        }
+        static const std::string program =
+            RealFolder(QCoreApplication::applicationDirPath().toStdString());
+        return (!folder.empty() && path.rfind(folder, 0) == 0) ||
+               (!program.empty() && path.rfind(program, 0) == 0);
+    }
 };
 
 // A host of the machine itself or of a private network (loopback, link-local, private ranges,
@@ -144,7 +187,9 @@ bool RefusedRequest(const Confinement& confinement, const QUrl& url,
         case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
         case QWebEngineUrlRequestInfo::ResourceTypeMedia:
         case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-            return false;  // shown as what they are, never as the page's text
+            // Shown as what they are, never as the page's text, and only from the document's
+            // own folder: no page shows a file from anywhere else.
+            return !confinement.MayLoad(url);
         default:
             return true;  // a frame, an object, a navigation, a script's request
     }
@@ -432,6 +477,7 @@ void EngineView::Apply(const WebViewSettings& settings) {
                     settings.LocalContentCanReachRemote);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.Scripts);
     m_impl->confinement.on = settings.ConfineToDocument;
+    m_impl->confinement.pageFolder = settings.LocalFolder;
     m_impl->view->setContextMenuPolicy(settings.ContextMenu ? Qt::CustomContextMenu
                                                             : Qt::NoContextMenu);
 }
@@ -443,13 +489,13 @@ const WebViewSettings& EngineView::Settings() const {
 void EngineView::Navigate(const std::string& url) {
     m_impl->loading = true;
     const QUrl address(QString::fromStdString(url));
-    m_impl->confinement.document = Confinement::Key(address);
+    m_impl->confinement.Opened(address);
     m_impl->view->load(address);
 }
 
 void EngineView::SetHtml(const std::string& utf8Html, const std::string& baseUrl) {
     m_impl->loading = true;
-    m_impl->confinement.document = Confinement::Key(QUrl(QString::fromStdString(baseUrl)));
+    m_impl->confinement.Opened(QUrl(QString::fromStdString(baseUrl)));
     m_impl->view->setHtml(
         QString::fromUtf8(utf8Html.data(), static_cast<qsizetype>(utf8Html.size())),
         QUrl(QString::fromStdString(baseUrl)));

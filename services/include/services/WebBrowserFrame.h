@@ -94,6 +94,10 @@ public:
     // its own pictures and styles): on from creation, for previews; off for a view of web
     // pages, which follow their own links and redirects.
     void SetConfinedToDocument(bool confined);
+    // The one folder whose files the program's own pages (LoadHtml, the status pages) may show
+    // as pictures, styles and media while confined; empty (the start): none. A file shown by
+    // its own address may show those of its own folder.
+    void SetLocalFolder(const std::string& folder);
 
     // The keywords to highlight and their background colours (0xRRGGBB; none: yellow),
     // applied once the page is complete. A keyword given with a leading "=" is marked: it must

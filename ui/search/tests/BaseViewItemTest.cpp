@@ -124,6 +124,9 @@ TEST(ViewGroupTest, FolderGroupsShowTheFolderFromTheUsersOwnFolderOn) {
     EXPECT_EQ(static_cast<TViewGroupItem&>(*group).ShortGroupIdentifier(),
               std::string(texts::kFolderGroupPrefix) + "My Documents/Work");
     EXPECT_EQ(ShortenFolderPath("/srv/data/Work"), "/srv/data/Work");
+    // The download folder as the others; a folder that only begins like one is not it.
+    EXPECT_EQ(ShortenFolderPath(home + "/Downloads/"), "Downloads/");
+    EXPECT_EQ(ShortenFolderPath(home + "/Downloads2/x"), home + "/Downloads2/x");
     item.SetGroupIdentifier("Today");
     auto plain = definition.CreateGroupItem(&item, nullptr);
     EXPECT_EQ(static_cast<TViewGroupItem&>(*plain).ShortGroupIdentifier(), "Today");

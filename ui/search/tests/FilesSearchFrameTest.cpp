@@ -337,7 +337,7 @@ TEST_F(FilesSearchFrameTest, ClearSearchEmptiesQueryCriteriaAndListAndRefreshesT
         frame->FileSizeSearchFrm().SetSizeKind(1);
         SearchNow("gamma");
         ASSERT_EQ(ListedNames(), std::set<std::string>{"a.txt"});
-        ASSERT_EQ(frame->ResultCaption(), "1 matching files");
+        ASSERT_EQ(frame->ResultCaption(), "1 matching file");
         const std::size_t usage = environment.usage.size();
         NotificationRecorder recorder;
         frame->ClearSearch();

@@ -503,7 +503,7 @@ TEST_F(ResultSearchLayoutTest, CaptionsAndTheEmptyListTextFollowTheSearch) {
     }
     fixture.index->Commit();
     SearchNow("singular");
-    EXPECT_EQ(frame->ResultCaption(), "1 matching files");
+    EXPECT_EQ(frame->ResultCaption(), "1 matching file");
     frame->GetStatusText(status);
     EXPECT_EQ(status, "1 item");
     SearchNow("plural");

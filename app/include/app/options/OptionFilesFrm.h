@@ -94,6 +94,8 @@ private:
     std::int32_t AddUserRow(const std::string& folder, std::int32_t mask);
 
     std::vector<TRow> m_rows;
+    // Stored lines that the list does not show (unseen default exclusions), saved as they are.
+    std::vector<std::string> m_unseenLines;
 };
 
 // The text of a row's file types.

@@ -68,6 +68,8 @@ public:
 
 private:
     void UpdateOptionPages();
+    // Whether the page was shown: the choices are read again then (see BeforeShow).
+    bool m_shown = false;
 };
 
 class TSetupFilesOptionsFrm : public TOptionBasedSetupBasePageFrm {

@@ -309,7 +309,8 @@ public:
     TForm();
     ~TForm() override;
     void SetClientSize(std::int32_t width, std::int32_t height);
-    // Shows the form modally until EndModal (or its close button: mrCancel); the result.
+    // Shows the form modally until EndModal (or its close button: mrCancel); the result. On a
+    // display marked unseen (gui::SetDisplayUnseen) the form is not shown: logged, mrCancel.
     std::int32_t ShowModal();
     bool IsModal() const;
     void EndModal(std::int32_t result);
@@ -332,6 +333,9 @@ public:
     // Asked before the window closes (its close button, Escape): false keeps it open.
     std::function<bool()> onCloseQuery;
     std::function<void()> onShow;
+    // A form that ends by itself, with no answer of the user (a progress window): it is shown
+    // even on a display nobody sees, where a form that waits for a click is not.
+    bool closesItself = false;
     // A key (Qt's key code of Escape is mapped to 27, Tab to 9) with Ctrl and Shift: true when
     // the form took it.
     std::function<bool(std::int32_t key, bool ctrl, bool shift)> onKey;
@@ -368,7 +372,7 @@ void ProcessEvents();
 // Waits for the next events and runs them (a test waiting for a thread's report).
 void WaitForEvents();
 // Whether windows are shown to a user (false offscreen, without a display, and on a display
-// marked unseen by VREL_DISPLAY_UNSEEN=1, as tools/run.sh marks the Xvfb it starts).
+// marked unseen, gui::SetDisplayUnseen, as the program marks the Xvfb that tools/run.sh starts).
 bool DisplayAvailable();
 
 }  // namespace platform::forms

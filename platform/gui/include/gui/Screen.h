@@ -17,6 +17,15 @@ void EnsureApplication();
 bool AddFontFile(const std::string& path);
 void ProcessEvents();
 
+// A display that nobody looks at (an Xvfb that a script started for the program alone): the
+// program marks it so at its start. No modal box waits for a click there: it is logged and
+// takes its default answer.
+void SetDisplayUnseen(bool unseen);
+bool DisplayUnseen();
+// Whether a box shown now is seen by a user: an application exists, its platform shows windows
+// (not offscreen) and the display is not marked unseen.
+bool BoxesSeen();
+
 std::int32_t ScreenWidth();
 std::int32_t ScreenHeight();
 // The desktop's work area; false when there is no screen (then 0, 0, width, height).

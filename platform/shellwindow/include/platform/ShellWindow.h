@@ -41,7 +41,8 @@ bool EndedBySignal();
 void DriveMainLoop(TMainLoop& loop);
 
 enum class TBoxKind { kError, kRetryCancel, kInformation, kQuestion };
-// 1 for OK, Retry or Yes, 0 for Cancel or No. Offscreen (tests, no display) the box is not
+// 1 for OK, Retry or Yes, 0 for Cancel or No. Offscreen (tests, no display) and on a display
+// marked unseen (gui::SetDisplayUnseen: nobody would answer) the box is not
 // shown: the text goes to standard error and the answer is 0 (Cancel, No) for a Retry or a
 // question box, else 1.
 std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind);

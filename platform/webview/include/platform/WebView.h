@@ -45,9 +45,13 @@ struct WebViewSettings {
     // A preview: the view shows the document the program opened and nothing else it names.
     // Frames, objects and navigations the program did not ask for are refused unless they are
     // that document itself (a link the user clicks goes to the host as before); a file: address
-    // is loaded only as the document or as its pictures, style sheets, fonts and media; no
-    // request reaches a loopback or private network address.
+    // is loaded only as the document or as its pictures, style sheets, fonts and media from the
+    // document's own folder (and below it) or the program's folder; no request reaches a
+    // loopback or private network address.
     bool ConfineToDocument = false;
+    // For a confined view's pages that are no file (the program's own pages): the one folder
+    // whose files they may load as pictures, style sheets, fonts and media; empty: none.
+    std::string LocalFolder;
 };
 
 // The host's side of a view. Every answer has the default given here when not overridden.

@@ -230,6 +230,10 @@ bool TFavoritesSearchFrm::BookmarkWording() const {
 }
 
 void TFavoritesSearchFrm::GetMatchCountFormat(std::string& format) {
+    format = Worded("%.0n matching favorite", "%.0n matching bookmark");
+}
+
+void TFavoritesSearchFrm::GetMatchCountFormat2(std::string& format) {
     format = Worded("%.0n matching favorites", "%.0n matching bookmarks");
 }
 

@@ -29,6 +29,8 @@ public:
     virtual void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
                                 std::int64_t count) = 0;
     virtual void LoadHtml(const std::string& html) = 0;
+    // The folder whose files the pages of LoadHtml may show (pictures, media); empty: none.
+    virtual void SetLocalFolder(const std::string&) {}
     virtual void Navigate(const std::string& url) = 0;
     virtual void ShowMessagePage(std::uint8_t kind) = 0;
     virtual void Clear() = 0;

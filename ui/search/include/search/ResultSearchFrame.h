@@ -249,6 +249,7 @@ public:
     // Texts of the category.
     virtual void GetAllItemsCaption(std::string& text);
     virtual void GetItemsCaption(std::string& text);
+    // The caption's format for one result (GetMatchCountFormat) and for any other count.
     virtual void GetMatchCountFormat2(std::string& format) { GetMatchCountFormat(format); }
     virtual bool IsIndexingDisabled() { return false; }
     virtual void GetIndexingDisabledText(std::string& text);

@@ -45,6 +45,10 @@ public:
     // download folders found, the temporary and cache folders excluded; then the folder rules
     // of the filter are rebuilt. The file system's fixed mounts are never added whole.
     static void BuildDefaultIndexedFolders(bool force, bool onlyOneMask, std::int32_t mask);
+    // The folders that the default list leaves out without the user's choosing, which no file
+    // manager shows (the program's temporary folder, the user's cache folder): the folder lists
+    // keep them out of sight. With a trailing "/".
+    static bool IsUnseenDefaultExclusion(const std::string& folder);
 };
 
 }  // namespace Crawlers

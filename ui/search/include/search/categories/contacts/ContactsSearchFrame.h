@@ -132,7 +132,8 @@ public:
         return true;
     }
     void GetDefaultSortField(std::string& name) override { name = "Contact"; }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contacts"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contact"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching contacts"; }
     void GetAllItemsCaption(std::string& text) override { text = "All contacts"; }
     void GetItemsCaption(std::string& text) override { text = "Contacts"; }
     void GetIndexingDisabledText(std::string& text) override {

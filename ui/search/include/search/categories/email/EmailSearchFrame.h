@@ -170,7 +170,8 @@ public:
         topic = kEmailsTopic;
         return true;
     }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching e-mails"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching e-mail"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching e-mails"; }
     void GetAllItemsCaption(std::string& text) override { text = "All e-mails"; }
     void GetItemsCaption(std::string& text) override { text = "E-mails"; }
     void GetIndexingDisabledText(std::string& text) override {

@@ -94,6 +94,7 @@ public:
     bool BookmarkWording() const;
     void GetDefaultSortField(std::string& name) override { name = "FavoriteName"; }
     void GetMatchCountFormat(std::string& format) override;
+    void GetMatchCountFormat2(std::string& format) override;
     void GetAllItemsCaption(std::string& text) override;
     void GetItemsCaption(std::string& text) override;
     void GetIndexingDisabledText(std::string& text) override;

@@ -141,7 +141,8 @@ public:
         return true;
     }
     void GetDefaultSortField(std::string& name) override { name = "FileName"; }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching files"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching file"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching files"; }
     // Presentation of the tab (FilesSearchFrameTexts.cpp): its captions and arrange-by entries.
     void GetAllItemsCaption(std::string& text) override;
     void GetItemsCaption(std::string& text) override;

@@ -120,6 +120,9 @@ public:
         return true;
     }
     void GetMatchCountFormat(std::string& format) override {
+        format = "%.0n matching history item";
+    }
+    void GetMatchCountFormat2(std::string& format) override {
         format = "%.0n matching history items";
     }
     void GetAllItemsCaption(std::string& text) override { text = "All history items"; }

@@ -115,7 +115,10 @@ public:
         return true;
     }
     void GetDefaultSortField(std::string& name) override { name = "Song"; }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music files"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music file"; }
+    void GetMatchCountFormat2(std::string& format) override {
+        format = "%.0n matching music files";
+    }
     void GetAllItemsCaption(std::string& text) override { text = "All music"; }
     void GetItemsCaption(std::string& text) override { text = "Music"; }
     void GetIndexingDisabledText(std::string& text) override {

@@ -127,7 +127,8 @@ public:
         return true;
     }
     void GetDefaultSortField(std::string& name) override { name = "PictureName"; }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching pictures"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching picture"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching pictures"; }
     void GetAllItemsCaption(std::string& text) override { text = "All pictures"; }
     void GetItemsCaption(std::string& text) override { text = "Pictures"; }
     void GetIndexingDisabledText(std::string& text) override {

@@ -104,7 +104,8 @@ public:
         return true;
     }
     void GetDefaultSortField(std::string& name) override { name = "VideoName"; }
-    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching videos"; }
+    void GetMatchCountFormat(std::string& format) override { format = "%.0n matching video"; }
+    void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching videos"; }
     void GetAllItemsCaption(std::string& text) override { text = "All videos"; }
     void GetItemsCaption(std::string& text) override { text = "Videos"; }
     void GetIndexingDisabledText(std::string& text) override {

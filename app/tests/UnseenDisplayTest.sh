@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The program on a display that nobody sees, as tools/run.sh starts it (under Xvfb, marked
+# unseen), on a private session bus (run under dbus-run-session): an automation search with a
+# query that does not parse answers at once with the query's error text, nothing waits on a box,
+# and the next call is answered. A modal form asked for there is not shown, and is logged.
+# Usage: UnseenDisplayTest.sh <program> (under xvfb-run). Waits are bounded polls; the one
+# bound on time is that each invalid query is answered within a second.
+set -u
+program="$1"
+suppressions=lsan-tray.supp
+source "$(dirname "$0")/ProgramTestLib.sh"
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=xcb VREL_DISPLAY_UNSEEN=1
+# The C locale: the query language's code page is 1252, where Japanese text is no query.
+export LC_ALL=C.UTF-8
+
+mkdir -p "$HOME/Documents"
+printf 'quokka\n' > "$HOME/Documents/quokka.txt"
+"$program" > "$work/program.log" 2>&1 &
+pid=$!
+until_holds "(" call GetStatus || fail "the program does not answer"
+search_quokka() { call ExecuteSearch 2 quokka > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "quokka.txt" search_quokka || fail "the file was not indexed"
+
+# Each answered within a second (gdbus gives up after it), with the query's error where it is
+# one; an unclosed quote is none (the phrase runs to the end of the text) and is searched.
+while IFS=$'\t' read -r query want; do
+    answer="$(gdbus call --timeout 1 "${dest[@]}" --method "$iface.ExecuteSearch" 2 "$query" 2>&1)"
+    case "$want:$answer" in
+        error:*Error.E_FAIL*"query is not valid"*) ;;
+        searched:"()") ;;
+        *) fail "ExecuteSearch 2 '$query' answered: $answer" ;;
+    esac
+    # The program answers the next call, and a valid search still finds the file.
+    [ "$(gdbus call --timeout 1 "${dest[@]}" --method "$iface.GetVisible" 2>&1)" = "(true,)" ] \
+        || fail "no answer after '$query'"
+    search_quokka | grep -qF "quokka.txt" || fail "a search after '$query' found nothing"
+done <<'QUERIES'
+"unbalanced	searched
+a AND (	error
+表示の設定	error
+QUERIES
+# A modal form (the options) asked for on the unseen display is cancelled, not left waiting.
+call ShowOptionsDialog 1 > /dev/null
+until_holds "Not shown on a display nobody sees" cat "$work/program.log" \
+    || fail "the options dialog was not turned away"
+[ "$(gdbus call --timeout 1 "${dest[@]}" --method "$iface.GetVisible" 2>&1)" = "(true,)" ] \
+    || fail "no answer after the options dialog"
+
+call Quit > /dev/null
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+if [ $failures -ne 0 ]; then
+    cat "$work/program.log"
+    exit 1
+fi
+echo "unseen display test passed"
