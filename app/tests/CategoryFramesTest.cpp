@@ -124,6 +124,7 @@ TEST_F(CategoryFramesTest, AFilesSearchIsCountedOnceWhereTheBrandAsksForIt) {
         EXPECT_EQ(collected, c.collected) << c.brand;
     }
     Services::Reports::FreeClientSideReporting();
+}
 
 // A query that does not parse: the automation call answers with its error at once (the
 // message hook would be asked for any box), and the window's status bar shows the error until
