@@ -1154,6 +1154,13 @@ std::int32_t TForm::ShowModal() {
     dialog->result_ = mrNone;
     dialog->closing_ = false;
     dialog->modal_ = true;
+    if (!g_driver && !closesItself && gui::DisplayUnseen()) {
+        // Nobody would ever close it: the form is not shown and takes its Cancel.
+        std::fprintf(stderr, "Not shown on a display nobody sees (cancelled): %s\n",
+                     W(m_widget)->windowTitle().toUtf8().constData());
+        dialog->modal_ = false;
+        return mrCancel;
+    }
     // The form sizes itself before it shows, so that it is placed at its final size.
     if (onShow) {
         onShow();
@@ -1162,13 +1169,6 @@ std::int32_t TForm::ShowModal() {
         // Ended while it made itself ready.
         dialog->modal_ = false;
         return dialog->result_ == mrNone ? mrCancel : dialog->result_;
-    }
-    if (!g_driver && !closesItself && gui::DisplayUnseen()) {
-        // Nobody would ever close it: the form is not shown and takes its Cancel.
-        std::fprintf(stderr, "Not shown on a display nobody sees (cancelled): %s\n",
-                     W(m_widget)->windowTitle().toUtf8().constData());
-        dialog->modal_ = false;
-        return mrCancel;
     }
     dialog->Place();
     if (g_driver) {
