@@ -363,33 +363,7 @@ TEST_F(EmailSearchFrameTest, TheFolderPickerLimitsTheSearchToTheChosenFolderOrCl
     const std::vector<std::string> all = Subjects();
     // Messages only: the attached invitation is an attachment.
     ASSERT_EQ(all.size(), 5u) << ::testing::PrintToString(all);
-    struct TCase {
-        const char* folder;
-        std::vector<std::string> subjects;
-    };
-    // A folder holds its own messages, not those of its sub-folders.
-    const TCase cases[] = {
-        {"Local Folders\\Work", {"Budget meeting"}},
-        {"Local Folders\\Work\\Projects", {"Project zeppelin"}},
-        {"Local Folders\\Inbox", {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
-        {"Local Folders\\Trash", {}},
-        // A whole client or any folder: everything.
-        {kThunderbirdCaption, all},
-        {kAnyFolderCaption, all},
-    };
-    for (const TCase& c : cases) {
-        // The user opens the picker and clicks the folder: it is chosen and the tree closes.
-        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
-        ASSERT_TRUE(picker.ListVisible()) << c.folder;
-        toolkit::TTreeNode* node = picker.TreeView().FindByValue(c.folder);
-        ASSERT_NE(node, nullptr) << c.folder;
-        picker.TreeView().Tree().View().PressForTesting(node->view);
-        EXPECT_FALSE(picker.ListVisible()) << c.folder;
-        EXPECT_EQ(picker.Text(), c.folder);
-        Settle();
-        EXPECT_EQ(Subjects(), c.subjects) << c.folder;
-        EXPECT_EQ(frame->SearchControlsAreEmpty(), std::string(c.folder) == kAnyFolderCaption);
-    }
+    // Choosing each folder: EmailFolderChoiceTest.
     // The client's root searches by its type, a folder by its location.
     std::string query;
     picker.SetSelectedFolder(kThunderbirdCaption);
@@ -1188,45 +1162,7 @@ TEST_F(OutlookExpressCommanderTest, TheFolderPickerListsTheIdentitysFoldersAndLi
                                         "@Main Identity\\Local Folders\\Inbox\\Projects/2006",
                                         "@Main Identity\\Local Folders\\Sent Items",
                                         "@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6"}));
-    frame->SetSearchInAttachments(false);
-    struct TCase {
-        const char* value;
-        const char* text;
-        std::vector<std::string> subjects;
-    };
-    // A folder of the identity: its own messages, the name read like an Outlook path.
-    const TCase cases[] = {
-        {"@Main Identity\\Local Folders\\Sent Items",
-         "\\\\Main Identity\\Local Folders\\Sent Items",
-         {"Sent reply"}},
-        {"@Main Identity\\Local Folders\\Inbox\\Projects/2006",
-         "\\\\Main Identity\\Local Folders\\Inbox\\Projects/2006",
-         {"Budget"}},
-        // A name written to break out of its clause finds its own folder only.
-        {"@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
-         "\\\\Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
-         {"Evil one"}},
-    };
-    for (const TCase& c : cases) {
-        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
-        toolkit::TTreeNode* node = tree.FindByValue(c.value);
-        ASSERT_NE(node, nullptr) << c.value;
-        tree.Tree().View().PressForTesting(node->view);
-        EXPECT_EQ(picker.Text(), c.text);
-        EXPECT_EQ(picker.IdentityName(), "Main Identity");
-        environment.Advance(4000);
-        environment.Advance(125 * 20);
-        std::vector<std::string> subjects;
-        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            if (auto* item =
-                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
-                subjects.push_back(Zem::Trim(item->Subject()));
-            }
-        }
-        std::sort(subjects.begin(), subjects.end());
-        EXPECT_EQ(subjects, c.subjects) << c.value;
-    }
+    // Choosing each folder: EmailFolderChoiceTest.
 }
 
 // The messages that the initial identity's store held before identities were recorded carry
@@ -1430,44 +1366,7 @@ TEST_F(EudoraCommanderTest, ThePickerListsTheMailFolderTreeAndAFolderLimitsTheSe
     // location and not by the client. The messages alone: the attached "Hello" stays out.
     frame->SetSearchInAttachments(false);
     frame->QuerySearchListFrm().SetText("");
-    struct TCase {
-        const char* value;
-        std::vector<std::string> subjects;
-    };
-    const TCase cases[] = {
-        {"Eudora\\Work\\Projects", {"Projects"}},
-        {"Eudora\\Work", {}},
-        // Not indexed: the trash is left out by default.
-        {"Eudora\\Trash", {}},
-        {"Eudora\\Say \"hi\"", {"Quoted"}},
-        {"Eudora\\In", {"Budget plans", "Fwd: Hello", "Party", "Report attached"}},
-    };
-    for (const TCase& c : cases) {
-        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
-        toolkit::TTreeNode* node = tree.FindByValue(c.value);
-        ASSERT_NE(node, nullptr) << c.value;
-        tree.Tree().View().PressForTesting(node->view);
-        EXPECT_FALSE(picker.ListVisible());
-        EXPECT_EQ(picker.Text(), c.value);
-        EXPECT_EQ(picker.FolderPath(), std::string("Eudora:") + c.value);
-        EXPECT_EQ(picker.IdentityName(), "");
-        std::string query;
-        frame->BuildIndexQuery(query);
-        EXPECT_NE(query.find("@DocLocation=\"eudora:"), std::string::npos) << query;
-        EXPECT_EQ(query.find("@EmailType=\"4\""), std::string::npos) << query;
-        environment.Advance(4000);
-        environment.Advance(125 * 20);
-        std::vector<std::string> subjects;
-        toolkit::TCustomViewGroupedObjectList& list = frame->ResultFrm().List();
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            if (auto* item =
-                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
-                subjects.push_back(item->Subject());
-            }
-        }
-        std::sort(subjects.begin(), subjects.end());
-        EXPECT_EQ(subjects, c.subjects) << c.value;
-    }
+    // Choosing each folder: EmailFolderChoiceTest.
     // The client's node: the client's type, no folder.
     gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
     tree.Tree().View().PressForTesting(eudora->view);
@@ -1500,6 +1399,190 @@ TEST_F(EudoraCommanderTest, PartsOfAttachedMessagesAreFoundAsTheCrawlerFoundThem
                   fs::copy_options::overwrite_existing);
     SetModified(m_mail + "In.mbx", 1146475000);
     EXPECT_EQ(Run(inner, 1007), "");
+}
+
+// ---- choosing a folder, for every client whose folders the picker lists ----
+
+// One choice in the picker: the node's value, what the combo then shows, the folder path
+// (null: not told) and identity it gives, the start of the location clause the search then goes
+// by instead of the client's type clause (null: not told), and the subjects then listed
+// (sorted, trimmed).
+struct TFolderChoice {
+    const char* value;
+    const char* text;
+    const char* folderPath;
+    const char* identity;
+    const char* location;
+    std::vector<std::string> subjects;
+};
+
+// The Thunderbird profile: a folder holds its own messages, not those of its sub-folders; a
+// whole client or any folder gives everything (messages only: the attached invitation is an
+// attachment).
+class ThunderbirdFolders : public EmailSearchFrameTest {
+public:
+    static constexpr char kClient[] = "Thunderbird";
+    static constexpr char kClientType[] = "@EmailType=\"3\"";
+
+protected:
+    void PrepareFolderSearch() {
+        MakeFrame();
+        frame->SetSearchInAttachments(false);
+        SearchNow("@EmailType=\"3\"");
+    }
+    static std::vector<TFolderChoice> FolderChoices() {
+        const std::vector<std::string> all = {"Budget meeting", "Fwd: invitation", "Harbour report",
+                                              "Project zeppelin", "Quarterly figures"};
+        return {
+            {"Local Folders\\Work",
+             "Local Folders\\Work",
+             nullptr,
+             "",
+             nullptr,
+             {"Budget meeting"}},
+            {"Local Folders\\Work\\Projects",
+             "Local Folders\\Work\\Projects",
+             nullptr,
+             "",
+             nullptr,
+             {"Project zeppelin"}},
+            {"Local Folders\\Inbox",
+             "Local Folders\\Inbox",
+             nullptr,
+             "",
+             nullptr,
+             {"Fwd: invitation", "Harbour report", "Quarterly figures"}},
+            {"Local Folders\\Trash", "Local Folders\\Trash", nullptr, "", nullptr, {}},
+            {kThunderbirdCaption, kThunderbirdCaption, nullptr, "", nullptr, all},
+            {kAnyFolderCaption, kAnyFolderCaption, nullptr, "", nullptr, all},
+        };
+    }
+};
+
+// The Outlook Express identity: a folder's own messages, its name read like an Outlook path;
+// a name written to break out of its clause finds its own folder only.
+class OutlookExpressFolders : public OutlookExpressCommanderTest {
+public:
+    static constexpr char kClient[] = "OutlookExpress";
+    static constexpr char kClientType[] = "@EmailType=\"1\"";
+
+protected:
+    void PrepareFolderSearch() { frame->SetSearchInAttachments(false); }
+    static std::vector<TFolderChoice> FolderChoices() {
+        return {
+            {"@Main Identity\\Local Folders\\Sent Items",
+             "\\\\Main Identity\\Local Folders\\Sent Items",
+             nullptr,
+             "Main Identity",
+             nullptr,
+             {"Sent reply"}},
+            {"@Main Identity\\Local Folders\\Inbox\\Projects/2006",
+             "\\\\Main Identity\\Local Folders\\Inbox\\Projects/2006",
+             nullptr,
+             "Main Identity",
+             nullptr,
+             {"Budget"}},
+            {"@Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
+             "\\\\Main Identity\\Local Folders\\Evil\") OR (@Topic=\"6",
+             nullptr,
+             "Main Identity",
+             nullptr,
+             {"Evil one"}},
+        };
+    }
+};
+
+// The Eudora mail folder: a folder's messages only (not those of its sub-folders), found by
+// their location and not by the client; the messages alone (the attached "Hello" stays out);
+// the trash is not indexed by default.
+class EudoraFolders : public EudoraCommanderTest {
+public:
+    static constexpr char kClient[] = "Eudora";
+    static constexpr char kClientType[] = "@EmailType=\"4\"";
+
+protected:
+    void PrepareFolderSearch() {
+        frame->SetSearchInAttachments(false);
+        frame->QuerySearchListFrm().SetText("");
+    }
+    static std::vector<TFolderChoice> FolderChoices() {
+        static constexpr char kEudoraLocation[] = "@DocLocation=\"eudora:";
+        return {
+            {"Eudora\\Work\\Projects",
+             "Eudora\\Work\\Projects",
+             "Eudora:Eudora\\Work\\Projects",
+             "",
+             kEudoraLocation,
+             {"Projects"}},
+            {"Eudora\\Work", "Eudora\\Work", "Eudora:Eudora\\Work", "", kEudoraLocation, {}},
+            {"Eudora\\Trash", "Eudora\\Trash", "Eudora:Eudora\\Trash", "", kEudoraLocation, {}},
+            {"Eudora\\Say \"hi\"",
+             "Eudora\\Say \"hi\"",
+             "Eudora:Eudora\\Say \"hi\"",
+             "",
+             kEudoraLocation,
+             {"Quoted"}},
+            {"Eudora\\In",
+             "Eudora\\In",
+             "Eudora:Eudora\\In",
+             "",
+             kEudoraLocation,
+             {"Budget plans", "Fwd: Hello", "Party", "Report attached"}},
+        };
+    }
+};
+
+template <class Client>
+class EmailFolderChoiceTest : public Client {};
+
+struct TClientName {
+    template <class Client>
+    static std::string GetName(int) {
+        return Client::kClient;
+    }
+};
+
+using TFolderClients = ::testing::Types<ThunderbirdFolders, OutlookExpressFolders, EudoraFolders>;
+TYPED_TEST_SUITE(EmailFolderChoiceTest, TFolderClients, TClientName);
+
+// The user opens the picker and clicks the folder: it is chosen, the tree closes, and the
+// search lists that folder's messages.
+TYPED_TEST(EmailFolderChoiceTest, AClickedFolderIsChosenAndLimitsTheSearch) {
+    this->PrepareFolderSearch();
+    TZemOutlookFoldersComboBox& picker = this->frame->FolderPicker();
+    for (const TFolderChoice& c : TypeParam::FolderChoices()) {
+        gui::SendKeyForTesting(picker.Control(), gui::VK_F4);
+        ASSERT_TRUE(picker.ListVisible()) << c.value;
+        toolkit::TTreeNode* node = picker.TreeView().FindByValue(c.value);
+        ASSERT_NE(node, nullptr) << c.value;
+        picker.TreeView().Tree().View().PressForTesting(node->view);
+        EXPECT_FALSE(picker.ListVisible()) << c.value;
+        EXPECT_EQ(picker.Text(), c.text);
+        EXPECT_EQ(picker.IdentityName(), c.identity) << c.value;
+        if (c.folderPath != nullptr) {
+            EXPECT_EQ(picker.FolderPath(), c.folderPath);
+        }
+        if (c.location != nullptr) {
+            std::string query;
+            this->frame->BuildIndexQuery(query);
+            EXPECT_NE(query.find(c.location), std::string::npos) << query;
+            EXPECT_EQ(query.find(TypeParam::kClientType), std::string::npos) << query;
+        }
+        this->environment.Advance(4000);
+        this->environment.Advance(125 * 20);
+        std::vector<std::string> subjects;
+        toolkit::TCustomViewGroupedObjectList& list = this->frame->ResultFrm().List();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            if (auto* item =
+                    list.IsGroup(i) ? nullptr : dynamic_cast<TEmailViewItem*>(list.GetItem(i))) {
+                subjects.push_back(Zem::Trim(item->Subject()));
+            }
+        }
+        std::sort(subjects.begin(), subjects.end());
+        EXPECT_EQ(subjects, c.subjects) << c.value;
+        EXPECT_EQ(this->frame->SearchControlsAreEmpty(), std::string(c.value) == kAnyFolderCaption)
+            << c.value;
+    }
 }
 
 }  // namespace

@@ -628,7 +628,8 @@ void TEmailSearchFrm::SetQueryText(const std::string& text) {
     IndexEngine::TTokenList tokens;
     if (IndexEngine::TokenizeQuery(text, tokens) && tokens.size() == 1) {
         auto* field = dynamic_cast<const IndexEngine::TCustomFieldToken*>(tokens.front().get());
-        if (field != nullptr && field->FieldName() == "EmailFrom" && !field->Value().empty()) {
+        if (field != nullptr && field->FieldName() == FieldNames::kEmailFrom &&
+            !field->Value().empty()) {
             QuerySearchListFrm().SetText(std::string());
             m_fromSearchListFrm.SetText(field->Value());
             // The sender narrows the search: it shows (no criterion filters unseen), for this
