@@ -122,6 +122,11 @@ TEST_F(FormsTest, AModalFormOnAnUnseenDisplayTakesCancelAtOnce) {
     EXPECT_FALSE(form.IsModal());
     EXPECT_FALSE(shown);
     EXPECT_FALSE(DisplayAvailable());
+    // A form that ends by itself (a progress window) needs nobody: it still runs there.
+    TForm progress;
+    progress.closesItself = true;
+    progress.onShow = [&progress] { progress.EndModal(mrOk); };
+    EXPECT_EQ(progress.ShowModal(), mrOk);
     gui::SetDisplayUnseen(false);
 }
 
