@@ -18,15 +18,6 @@
 
 namespace platform::shell {
 
-namespace {
-
-std::string Utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-}  // namespace
-
 bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     if (!DialogsShown()) {
         TErrorReportChoices choices;

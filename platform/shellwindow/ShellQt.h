@@ -17,5 +17,8 @@ QString Text(const std::string& text);
 QPixmap PixmapOf(const TPicture& picture);
 // A widget application runs on a display (not offscreen), so dialogs can be shown.
 bool DialogsShown();
+// The application runs on Qt's offscreen or minimal platform.
+bool Offscreen();
+std::string Utf8(const QString& text);
 
 }  // namespace platform::shell

@@ -1,3 +1,5 @@
+// The shell's main window: categories with their screens and criteria, the toolbar and its
+// buttons, the status bar, keys and menus. UI thread only.
 #include "platform/ShellWindow.h"
 
 #include <QAbstractSpinBox>
@@ -5,9 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,39 +18,24 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <map>
 #include <string_view>
 
@@ -126,34 +110,7 @@ private:
 
 }  // namespace
 
-QString Text(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QPixmap PixmapOf(const TPicture& picture) {
-    if (picture.Empty() || picture.pixels.size() < static_cast<std::size_t>(picture.width) *
-                                                       static_cast<std::size_t>(picture.height)) {
-        return QPixmap();
-    }
-    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < picture.width; ++x) {
-            line[x] =
-                picture
-                    .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                            static_cast<std::size_t>(x)];
-        }
-    }
-    return QPixmap::fromImage(image);
-}
-
 namespace {
-
-std::string Utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 // The toolbar's pictures are drawn at this size.
 constexpr int kToolbarIconSize = 24;
@@ -175,148 +132,9 @@ protected:
     }
 };
 
-bool Offscreen() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == "offscreen" || platform == "minimal";
-}
-
 std::int32_t g_nextHandle = 0x10000;
 
 }  // namespace
-
-void InitApplication(int argc, char** argv) {
-    if (QCoreApplication::instance() != nullptr) {
-        return;
-    }
-    static int count = argc;
-    // The embedded browser's shared graphics context is made when its engine first loads
-    // (platform/webview): made here, it would load the graphics drivers at every start. Its
-    // sharing is asked for here, since Qt reads it only before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static QApplication* app = new QApplication(count, argv);
-    app->setQuitOnLastWindowClosed(false);
-}
-
-bool ApplicationExists() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-bool DialogsShown() {
-    return ApplicationExists() && !Offscreen() && !gui::DisplayUnseen();
-}
-
-int RunEventLoop() {
-    return QCoreApplication::exec();
-}
-
-void QuitEventLoop(int code) {
-    QCoreApplication::exit(code);
-}
-
-void Post(std::function<void()> fn, std::int32_t delayMs) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        return;
-    }
-    if (delayMs > 0) {
-        QMetaObject::invokeMethod(
-            app,
-            [fn = std::move(fn), delayMs]() {
-                QTimer::singleShot(delayMs, QCoreApplication::instance(), fn);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
-
-namespace {
-
-int g_signalSocket[2] = {-1, -1};
-bool g_endedBySignal = false;
-
-void OnTerminationSignal(int) {
-    const char byte = 1;
-    // Only the write is safe in a signal handler; the loop ends from the notifier.
-    if (::write(g_signalSocket[0], &byte, 1) < 0) {
-        return;
-    }
-}
-
-}  // namespace
-
-void QuitOnTerminationSignals() {
-    if (g_signalSocket[0] >= 0 || QCoreApplication::instance() == nullptr ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0) {
-        return;
-    }
-    auto* notifier =
-        new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        if (::read(g_signalSocket[1], &byte, 1) == 1) {
-            g_endedBySignal = true;
-            QuitEventLoop(0);
-        }
-    });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
-}
-
-bool EndedBySignal() {
-    return g_endedBySignal;
-}
-
-void ProcessEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
-}
-
-void WaitForEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-void DriveMainLoop(TMainLoop& loop) {
-    loop.BindToCurrentThread();
-    auto* timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&loop] { loop.ProcessPending(); });
-    timer->start();
-}
-
-std::int32_t ShowMessageBox(const std::string& caption, const std::string& text, TBoxKind kind) {
-    if (!DialogsShown()) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return kind == TBoxKind::kRetryCancel || kind == TBoxKind::kQuestion ? 0 : 1;
-    }
-    switch (kind) {
-        case TBoxKind::kError:
-            QMessageBox::critical(nullptr, Text(caption), Text(text));
-            return 1;
-        case TBoxKind::kInformation:
-            QMessageBox::information(nullptr, Text(caption), Text(text));
-            return 1;
-        case TBoxKind::kQuestion:
-            return QMessageBox::question(nullptr, Text(caption), Text(text)) == QMessageBox::Yes
-                       ? 1
-                       : 0;
-        case TBoxKind::kRetryCancel:
-            return QMessageBox::critical(nullptr, Text(caption), Text(text),
-                                         QMessageBox::Retry | QMessageBox::Cancel) ==
-                           QMessageBox::Retry
-                       ? 1
-                       : 0;
-    }
-    return 1;
-}
 
 // ---- The main window --------------------------------------------------------------------------
 
@@ -1476,355 +1294,6 @@ std::int32_t TShellMainWindow::SearchControlHandle() const {
 
 bool TShellMainWindow::SaveImage(const std::string& path) {
     return m_impl->grab().save(Text(path), "PNG");
-}
-
-// ---- The notification-area icon ---------------------------------------------------------------
-
-// The desktop's notification-area host on the session bus (a status-notifier watcher).
-constexpr char kTrayWatcher[] = "org.kde.StatusNotifierWatcher";
-
-// Whether the icon must wait for a host that is not there yet: Qt chooses how an icon is shown
-// once, when the first one is made, and never looks for a host that comes later; so on a
-// session bus without a host the icon is made only when the host's name appears.
-bool TrayWaitsForHost() {
-    if (!ApplicationExists() || Offscreen()) {
-        return false;
-    }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() != nullptr &&
-           !bus.interface()->isServiceRegistered(QString::fromLatin1(kTrayWatcher)).value();
-}
-
-bool g_trayWaiting = false;
-
-class TTrayIcon::Impl {
-public:
-    explicit Impl(TTrayEvents& events) : m_events(events) {
-        SetState(TTrayState::kIdle);
-        if (!TrayWaitsForHost()) {
-            Create();
-            return;
-        }
-        g_trayWaiting = true;
-        m_hostWatch = std::make_unique<QDBusServiceWatcher>(
-            QString::fromLatin1(kTrayWatcher), QDBusConnection::sessionBus(),
-            QDBusServiceWatcher::WatchForRegistration);
-        QObject::connect(m_hostWatch.get(), &QDBusServiceWatcher::serviceRegistered,
-                         [this](const QString&) {
-                             if (m_icon == nullptr) {
-                                 g_trayWaiting = false;
-                                 Create();
-                             }
-                         });
-    }
-    ~Impl() {
-        delete m_icon;
-        if (m_hostWatch) {
-            g_trayWaiting = false;
-        }
-    }
-
-    // The icon itself, with what was asked of it so far.
-    void Create() {
-        m_icon = new QSystemTrayIcon();
-        m_icon->setContextMenu(&m_menu);
-        QObject::connect(
-            m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) {
-                    m_events.TrayActivated();
-                }
-            });
-        m_icon->setIcon(m_shown);
-        m_icon->setToolTip(m_tip);
-        m_icon->setVisible(m_wanted);
-    }
-
-    void SetTip(const QString& tip) {
-        m_tip = tip;
-        if (m_icon != nullptr) {
-            m_icon->setToolTip(tip);
-        }
-    }
-    void SetVisible(bool visible) {
-        m_wanted = visible;
-        if (m_icon != nullptr) {
-            m_icon->setVisible(visible);
-        }
-    }
-
-    void SetState(TTrayState state) {
-        m_state = state;
-        auto given = m_given.find(state);
-        m_shown = given != m_given.end() ? QIcon(given->second) : QIcon(OwnMark(state));
-        if (m_icon != nullptr) {
-            m_icon->setIcon(m_shown);
-        }
-    }
-
-    // The program's mark: a magnifying glass over the notification area's background, its lens
-    // filled with the state's colour.
-    static QPixmap OwnMark(TTrayState state) {
-        static const std::map<TTrayState, QColor> colours = {
-            {TTrayState::kRunning, QColor(0x2E, 0x8B, 0x57)},
-            {TTrayState::kIdle, QColor(0x46, 0x82, 0xB4)},
-            {TTrayState::kPaused, QColor(0xB0, 0x80, 0x20)}};
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(19.5, 19.5), QPointF(28.5, 28.5));
-        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 3));
-        painter.setBrush(colours.at(state));
-        painter.drawEllipse(QPointF(12.5, 12.5), 9.5, 9.5);
-        painter.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(7, 7, 11, 11), 100 * 16, 70 * 16);
-        painter.end();
-        return pixmap;
-    }
-
-    TTrayState m_state = TTrayState::kIdle;
-    std::map<TTrayState, QPixmap> m_given;
-
-    TTrayEvents& m_events;
-    QSystemTrayIcon* m_icon = nullptr;  // null while it waits for a host
-    QIcon m_shown;
-    QString m_tip;
-    QMenu m_menu;
-    std::map<std::int32_t, QAction*> m_actions;
-    bool m_wanted = false;
-    std::unique_ptr<QDBusServiceWatcher> m_hostWatch;
-};
-
-bool TTrayIcon::HostAvailable() {
-    // Asked of Qt while no host is there, the answer would fix how icons show for good.
-    return ApplicationExists() && !g_trayWaiting && !TrayWaitsForHost() &&
-           QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-TTrayIcon::TTrayIcon(TTrayEvents& events) : m_impl(std::make_unique<Impl>(events)) {}
-
-TTrayIcon::~TTrayIcon() = default;
-
-void TTrayIcon::AddMenuItem(std::int32_t id, const std::string& caption, bool checkable) {
-    QAction* action = m_impl->m_menu.addAction(Text(caption));
-    action->setCheckable(checkable);
-    TTrayEvents* events = &m_impl->m_events;
-    QObject::connect(action, &QAction::triggered, [events, id] { events->TrayCommand(id); });
-    m_impl->m_actions[id] = action;
-}
-
-void TTrayIcon::SetMenuItemChecked(std::int32_t id, bool checked) {
-    auto at = m_impl->m_actions.find(id);
-    if (at != m_impl->m_actions.end()) {
-        at->second->setChecked(checked);
-    }
-}
-
-void TTrayIcon::SetTip(const std::string& tip) {
-    m_impl->SetTip(Text(tip).left(127));
-}
-
-bool TTrayIcon::IsMenuItemChecked(std::int32_t id) const {
-    auto at = m_impl->m_actions.find(id);
-    return at != m_impl->m_actions.end() && at->second->isChecked();
-}
-
-std::string TTrayIcon::Tip() const {
-    return Utf8(m_impl->m_tip);
-}
-
-void TTrayIcon::SetState(TTrayState state) {
-    m_impl->SetState(state);
-}
-
-void TTrayIcon::SetStateIcon(TTrayState state, const TPicture& icon) {
-    const QPixmap pixmap = PixmapOf(icon);
-    if (pixmap.isNull()) {
-        m_impl->m_given.erase(state);
-    } else {
-        m_impl->m_given[state] = pixmap;
-    }
-    if (state == m_impl->m_state) {
-        m_impl->SetState(state);
-    }
-}
-
-TPicture TTrayIcon::ShownIcon() const {
-    TPicture picture;
-    const QImage image =
-        m_impl->m_shown.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) {
-        return picture;
-    }
-    picture.width = image.width();
-    picture.height = image.height();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        picture.pixels.insert(picture.pixels.end(), line, line + image.width());
-    }
-    return picture;
-}
-
-void TTrayIcon::SetVisible(bool visible) {
-    m_impl->SetVisible(visible);
-}
-
-bool TTrayIcon::IsVisible() const {
-    return m_impl->m_wanted && HostAvailable();
-}
-
-bool TTrayIcon::IsWanted() const {
-    return m_impl->m_wanted;
-}
-
-// ---- The index status window ------------------------------------------------------------------
-
-class TStatusWindow::Impl : public QWidget {
-public:
-    explicit Impl(TStatusWindow& owner) : m_owner(owner) {
-        setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-        auto* layout = new QVBoxLayout(this);
-        auto* header = new QHBoxLayout();
-        m_status = new QLabel(this);
-        m_status->setWordWrap(true);
-        m_status->setTextFormat(Qt::PlainText);
-        QFont bold = m_status->font();
-        bold.setBold(true);
-        m_status->setFont(bold);
-        header->addWidget(m_status, 1);
-        auto* buttons = new QVBoxLayout();
-        m_hide = new QPushButton("Hide", this);
-        m_details = new QPushButton(this);
-        buttons->addWidget(m_hide);
-        buttons->addWidget(m_details);
-        buttons->addStretch(1);
-        header->addLayout(buttons);
-        layout->addLayout(header);
-        m_panel = new QWidget(this);
-        auto* panel = new QVBoxLayout(m_panel);
-        panel->setContentsMargins(0, 0, 0, 0);
-        m_log = new QPlainTextEdit(m_panel);
-        m_log->setReadOnly(true);
-        m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m_log->setMaximumBlockCount(static_cast<int>(kMaxLines));
-        m_counts = new QLabel(m_panel);
-        panel->addWidget(m_log, 1);
-        panel->addWidget(m_counts);
-        layout->addWidget(m_panel, 1);
-        QObject::connect(m_hide, &QPushButton::clicked, [this] { AskHide(); });
-        QObject::connect(m_details, &QPushButton::clicked,
-                         [this] { SetDetails(!m_panel->isVisibleTo(this)); });
-        SetDetails(false);
-    }
-    void SetDetails(bool shown) {
-        m_panel->setVisible(shown);
-        m_details->setText(shown ? "<< Details" : "Details >>");
-        if (shown) {
-            setMinimumHeight(404);
-            setMaximumHeight(QWIDGETSIZE_MAX);
-            resize(std::max(width(), 485), std::max(height(), 404));
-            if (m_owner.onDetailsShown) {
-                m_owner.onDetailsShown();
-            }
-        } else {
-            setMinimumHeight(130);
-            setMaximumHeight(130);
-        }
-        setMinimumWidth(485);
-    }
-    void AskHide() {
-        if (m_owner.onHide) {
-            m_owner.onHide();
-        } else {
-            hide();
-        }
-    }
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        AskHide();
-    }
-
-    TStatusWindow& m_owner;
-    QLabel* m_status = nullptr;
-    QPushButton* m_hide = nullptr;
-    QPushButton* m_details = nullptr;
-    QWidget* m_panel = nullptr;
-    QPlainTextEdit* m_log = nullptr;
-    QLabel* m_counts = nullptr;
-    std::deque<std::string> m_lines;
-};
-
-TStatusWindow::TStatusWindow() : m_impl(std::make_unique<Impl>(*this)) {}
-
-TStatusWindow::~TStatusWindow() = default;
-
-void TStatusWindow::SetTitle(const std::string& title) {
-    m_impl->setWindowTitle(Text(title));
-}
-
-void TStatusWindow::SetStatusText(const std::string& text) {
-    m_impl->m_status->setText(Text(text));
-}
-
-std::string TStatusWindow::StatusText() const {
-    return Utf8(m_impl->m_status->text());
-}
-
-void TStatusWindow::AppendLine(const std::string& line) {
-    if (m_impl->m_lines.size() >= kMaxLines) {
-        m_impl->m_lines.pop_front();
-    }
-    m_impl->m_lines.push_back(line);
-    m_impl->m_log->appendPlainText(Text(line));
-}
-
-void TStatusWindow::ClearLines() {
-    m_impl->m_lines.clear();
-    m_impl->m_log->clear();
-}
-
-std::vector<std::string> TStatusWindow::Lines() const {
-    return std::vector<std::string>(m_impl->m_lines.begin(), m_impl->m_lines.end());
-}
-
-void TStatusWindow::SetCounts(const std::string& text, const std::string& hint) {
-    m_impl->m_counts->setText(Text(text));
-    m_impl->m_counts->setToolTip(Text(hint));
-}
-
-std::string TStatusWindow::CountsText() const {
-    return Utf8(m_impl->m_counts->text());
-}
-
-void TStatusWindow::SetDetailsShown(bool shown) {
-    m_impl->SetDetails(shown);
-}
-
-bool TStatusWindow::DetailsShown() const {
-    return m_impl->m_panel->isVisibleTo(m_impl.get());
-}
-
-void TStatusWindow::Show() {
-    m_impl->show();
-    m_impl->raise();
-}
-
-void TStatusWindow::Hide() {
-    m_impl->hide();
-}
-
-bool TStatusWindow::IsShown() const {
-    return m_impl->isVisible();
-}
-
-void TStatusWindow::ClickHide() {
-    m_impl->m_hide->click();
-}
-
-void TStatusWindow::ClickDetails() {
-    m_impl->m_details->click();
 }
 
 }  // namespace platform::shell
