@@ -17,12 +17,14 @@ namespace DudovOduvuzaruvNS {
 
 class HTMLGenerator {
 public:
+    // clang-format off
     enum MARKUP_NAME : unsigned {
         A = 0, B, BODY, BR, DIV, DOCTYPE, HEAD, HTML, I, LINK, META, NOBR, SPAN, STYLE, TABLE,
         TITLE, TD, TR, U, PRE, HR, NAMELESS, ALIGN, CELLPADDING, CELLSPACING, CLASS, COLSPAN,
         CONTENT, HEIGHT, HREF, HTTP_EQUIV, NAME, REL, ROWSPAN, STYLE_ATTR, TYPE, VALIGN, WIDTH,
         XMLNS
     };
+    // clang-format on
     enum TAG_KIND { START_TAG = 0, END_TAG = 1, EMPTY_TAG = 2 };
     using Attribute = std::pair<MARKUP_NAME, std::string>;
     using AttributeList = std::vector<Attribute>;

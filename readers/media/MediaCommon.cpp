@@ -140,7 +140,9 @@ std::int32_t RoundHalfEven(double value) {
     return static_cast<std::int32_t>(std::nearbyint(value));
 }
 
-std::string DecimalText(std::int64_t value) { return std::to_string(value); }
+std::string DecimalText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 bool TryDecimal(const std::string& text, std::int32_t& value) {
     std::size_t i = 0;
@@ -191,6 +193,7 @@ std::string AnsiFromUtf8(const std::string& text) {
 }
 
 const std::vector<std::string>& GenreNames() {
+    // clang-format off
     static const std::vector<std::string> names = {
         "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
         "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
@@ -214,6 +217,7 @@ const std::vector<std::string>& GenreNames() {
         "Christian Gangsta Rap", "Heavy Metal", "Black Metal", "Crossover",
         "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Trash Metal", "Anime",
         "JPop", "Synthpop"};
+    // clang-format on
     return names;
 }
 

@@ -74,9 +74,28 @@ TEST(WavReader, SampleCountComesFromFactElseFromData) {
         const char* duration;
     } cases[] = {
         {"data only", data, "3"},
-        {"LIST then data", [&] { Bytes b = info; b.insert(b.end(), data.begin(), data.end()); return b; }(), "3"},
-        {"LIST, fact, data", [&] { Bytes b = info; b.insert(b.end(), fact.begin(), fact.end()); b.insert(b.end(), data.begin(), data.end()); return b; }(), "7"},
-        {"fact then data", [&] { Bytes b = fact; b.insert(b.end(), data.begin(), data.end()); return b; }(), "7"},
+        {"LIST then data",
+         [&] {
+             Bytes b = info;
+             b.insert(b.end(), data.begin(), data.end());
+             return b;
+         }(),
+         "3"},
+        {"LIST, fact, data",
+         [&] {
+             Bytes b = info;
+             b.insert(b.end(), fact.begin(), fact.end());
+             b.insert(b.end(), data.begin(), data.end());
+             return b;
+         }(),
+         "7"},
+        {"fact then data",
+         [&] {
+             Bytes b = fact;
+             b.insert(b.end(), data.begin(), data.end());
+             return b;
+         }(),
+         "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,9 +114,23 @@ TEST(WavReader, RefusesWhatIsNotAWav) {
         Bytes bytes;
     } cases[] = {{"three channels", Wav(3, data)},
                  {"no channel", Wav(0, data)},
-                 {"too short", [&] { Bytes b = Wav(1, data); b.resize(35); return b; }()},
-                 {"not RIFF", [&] { Bytes b = Wav(1, data); b[0] = 'X'; return b; }()},
-                 {"not fmt", [&] { Bytes b = Wav(1, data); b[12] = 'X'; return b; }()}};
+                 {"too short",
+                  [&] {
+                      Bytes b = Wav(1, data);
+                      b.resize(35);
+                      return b;
+                  }()},
+                 {"not RIFF",
+                  [&] {
+                      Bytes b = Wav(1, data);
+                      b[0] = 'X';
+                      return b;
+                  }()},
+                 {"not fmt", [&] {
+                      Bytes b = Wav(1, data);
+                      b[12] = 'X';
+                      return b;
+                  }()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TZemFileInfoAudioWav reader;
