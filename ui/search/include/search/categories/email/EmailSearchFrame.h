@@ -170,6 +170,7 @@ public:
         topic = kEmailsTopic;
         return true;
     }
+    void GetDefaultSortField(std::string& name) override { name = "Subject"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching e-mail"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching e-mails"; }
     void GetAllItemsCaption(std::string& text) override { text = "All e-mails"; }
