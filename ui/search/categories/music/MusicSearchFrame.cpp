@@ -5,6 +5,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "index/QueryTokenizer.h"
 #include "platform/Utf16.h"
@@ -15,12 +16,12 @@
 namespace search::music {
 namespace {
 
-constexpr std::int32_t kDisplayFolderField = 0;
-constexpr std::int32_t kTitleField = 1000;
-constexpr std::int32_t kArtistField = 1001;
-constexpr std::int32_t kAlbumField = 1002;
-constexpr std::int32_t kGenreField = 1003;
-constexpr std::int32_t kDurationField = 1004;
+constexpr std::int32_t kDisplayFolderField = IndexEngine::Fields::kDisplayFolder;
+constexpr std::int32_t kTitleField = IndexEngine::Fields::kMusicTitle;
+constexpr std::int32_t kArtistField = IndexEngine::Fields::kMusicArtist;
+constexpr std::int32_t kAlbumField = IndexEngine::Fields::kMusicAlbum;
+constexpr std::int32_t kGenreField = IndexEngine::Fields::kMusicGenre;
+constexpr std::int32_t kDurationField = IndexEngine::Fields::kMusicDuration;
 constexpr std::int32_t kMusicIcon = 1;
 constexpr std::int32_t kMusicFoldersMask = 1;
 
@@ -250,7 +251,9 @@ void TMusicSearchFrm::InitializeFrame() {
     m_dateSearchFrm.SetRange(2, 2958446, now, now);
     ArrangeGroupBoxes();
     m_optionsLink.ShowAsStored();
-    SetHighlightCustomFieldNames({"MusicTitle", "MusicArtist", "MusicAlbum", "MusicGenre"});
+    SetHighlightCustomFieldNames(
+        {IndexEngine::FieldNames::kMusicTitle, IndexEngine::FieldNames::kMusicArtist,
+         IndexEngine::FieldNames::kMusicAlbum, IndexEngine::FieldNames::kMusicGenre});
     FillGenres();
 }
 
@@ -266,13 +269,18 @@ bool TMusicSearchFrm::RefreshResults() {
 
 void TMusicSearchFrm::BuildIndexQuery(std::string& query) {
     std::vector<IndexEngine::TQueryCriterion> criteria;
-    criteria.push_back({"Topic", std::to_string(kMusicTopic), false, false, false});
-    criteria.push_back({"MusicTitle", m_titleSearchListFrm.GetText(), true, true, false});
-    criteria.push_back({"MusicArtist", m_artistSearchListFrm.GetText(), true, true, false});
-    criteria.push_back({"MusicAlbum", m_albumSearchListFrm.GetText(), true, true, false});
-    criteria.push_back({"MusicGenre", m_genreSearchListFrm.GetText(), true, true, false});
+    criteria.push_back(
+        {IndexEngine::FieldNames::kTopic, std::to_string(kMusicTopic), false, false, false});
+    criteria.push_back(
+        {IndexEngine::FieldNames::kMusicTitle, m_titleSearchListFrm.GetText(), true, true, false});
+    criteria.push_back({IndexEngine::FieldNames::kMusicArtist, m_artistSearchListFrm.GetText(),
+                        true, true, false});
+    criteria.push_back(
+        {IndexEngine::FieldNames::kMusicAlbum, m_albumSearchListFrm.GetText(), true, true, false});
+    criteria.push_back(
+        {IndexEngine::FieldNames::kMusicGenre, m_genreSearchListFrm.GetText(), true, true, false});
     query = IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(), criteria);
-    query = m_dateSearchFrm.AppendClause(query, "FileDate");
+    query = m_dateSearchFrm.AppendClause(query, IndexEngine::FieldNames::kFileDate);
 }
 
 void TMusicSearchFrm::GetLayoutTableDefinition(std::string& text) {

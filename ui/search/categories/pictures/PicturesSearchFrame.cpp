@@ -7,6 +7,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
 #include "search/categories/pictures/PicturePreviewFrame.h"
@@ -16,9 +17,9 @@
 namespace search::pictures {
 namespace {
 
-constexpr std::int32_t kWidthField = 2000;
-constexpr std::int32_t kHeightField = 2001;
-constexpr std::int32_t kDateTakenField = 2002;
+constexpr std::int32_t kWidthField = IndexEngine::Fields::kPictureWidth;
+constexpr std::int32_t kHeightField = IndexEngine::Fields::kPictureHeight;
+constexpr std::int32_t kDateTakenField = IndexEngine::Fields::kPictureDate;
 constexpr std::int32_t kDescriptionField = 2003;
 constexpr std::int32_t kPicturesIcon = 2;
 constexpr std::int32_t kPictureFoldersMask = 2;
@@ -375,10 +376,10 @@ bool TPicturesSearchFrm::RefreshResults() {
 }
 
 void TPicturesSearchFrm::BuildIndexQuery(std::string& query) {
-    query =
-        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                  {{"Topic", std::to_string(kPicturesTopic), false, false, false}});
-    query = m_dateSearchFrm.AppendClause(query, "FileDate");
+    query = IndexEngine::ComposeQuery(
+        QuerySearchListFrm().GetText(),
+        {{IndexEngine::FieldNames::kTopic, std::to_string(kPicturesTopic), false, false, false}});
+    query = m_dateSearchFrm.AppendClause(query, IndexEngine::FieldNames::kFileDate);
     query = AddSizeClause(query, m_sizeIndex);
 }
 

@@ -6,6 +6,7 @@
 #include "Zem/DateTimeHelpers.h"
 #include "Zem/FileHelpers.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "index/QueryComposer.h"
 #include "platform/Utf16.h"
 #include "toolkit/images/ShellIcons.h"
@@ -13,9 +14,9 @@
 namespace search::videos {
 namespace {
 
-constexpr std::int32_t kWidthField = 3000;
-constexpr std::int32_t kHeightField = 3001;
-constexpr std::int32_t kDurationField = 3002;
+constexpr std::int32_t kWidthField = IndexEngine::Fields::kVideoWidth;
+constexpr std::int32_t kHeightField = IndexEngine::Fields::kVideoHeight;
+constexpr std::int32_t kDurationField = IndexEngine::Fields::kVideoDuration;
 constexpr std::int32_t kVideosIcon = 3;
 constexpr std::int32_t kVideoFoldersMask = 4;
 const char kNotAvailable[] = "n/a";
@@ -241,11 +242,11 @@ bool TVideosSearchFrm::RefreshResults() {
 }
 
 void TVideosSearchFrm::BuildIndexQuery(std::string& query) {
-    query =
-        IndexEngine::ComposeQuery(QuerySearchListFrm().GetText(),
-                                  {{"Topic", std::to_string(kVideosTopic), false, false, false}});
-    query = m_dateSearchFrm.AppendClause(query, "FileDate");
-    query = m_fileSizeSearchFrm.AppendClause(query, "FileSize");
+    query = IndexEngine::ComposeQuery(
+        QuerySearchListFrm().GetText(),
+        {{IndexEngine::FieldNames::kTopic, std::to_string(kVideosTopic), false, false, false}});
+    query = m_dateSearchFrm.AppendClause(query, IndexEngine::FieldNames::kFileDate);
+    query = m_fileSizeSearchFrm.AppendClause(query, IndexEngine::FieldNames::kFileSize);
 }
 
 void TVideosSearchFrm::GetLayoutTableDefinition(std::string& text) {
