@@ -29,7 +29,7 @@
 #include <ctime>
 #include "vcl/StringCompare.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

@@ -7,7 +7,7 @@
 #include "appconfig/AppConfig.h"
 #include "queue/PauseConditions.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

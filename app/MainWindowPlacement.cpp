@@ -4,7 +4,7 @@
 #include "appconfig/AppConfig.h"
 #include "toolkit/render/FormPlacement.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

@@ -7,7 +7,7 @@
 #include "crawlers/mail/RefreshRequests.h"
 #include "queue/IndexRefresh.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

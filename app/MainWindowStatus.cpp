@@ -9,7 +9,7 @@
 #include "queue/PauseConditions.h"
 #include "search/MoreResultsBox.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

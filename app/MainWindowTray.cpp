@@ -8,7 +8,7 @@
 #include "appconfig/BrandedResources.h"
 #include "queue/PauseConditions.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

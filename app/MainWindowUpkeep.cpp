@@ -10,7 +10,7 @@
 #include "platform/RegistryStore.h"
 #include "queue/PauseConditions.h"
 
-#include "MainWindowParts.h"
+#include "MainWindowBrand.h"
 
 namespace App {
 

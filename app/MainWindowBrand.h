@@ -1,4 +1,4 @@
-// What the main window's files share: the brand's titles, the do-not-show-again text of its
+// The brand as the main window's files show it: its titles, the do-not-show-again text of its
 // notices and the brand's notification-area icons.
 // UI thread only.
 #pragma once
