@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/LazySearchFrame.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
@@ -462,7 +463,11 @@ std::unique_ptr<ISearchFrame> MakeAdapter(const std::string& identifier, const c
                                           const search::TSearchFrameClass& frameClass,
                                           IndexEngine::TDesktopIndex& index) {
     EnsureRegistered(frameClass);
-    return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, index);
+    // Made when its tab first shows or a call reaches it.
+    return std::make_unique<TLazySearchFrame>(
+        identifier, caption, [identifier, caption = std::string(caption), &index] {
+            return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, index);
+        });
 }
 
 }  // namespace

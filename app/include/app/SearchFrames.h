@@ -33,6 +33,14 @@ public:
     virtual std::string Caption() const = 0;
     // True for the frames that list results of the index (never the web).
     virtual bool ListsResults() const = 0;
+    // Whether the frame's screen and controls are made: a frame made on first use (a tab not
+    // shown yet) calls the host given here once it is; made at once, it calls it at once.
+    virtual bool Built() const { return true; }
+    virtual void SetBuiltHost(std::function<void()> host) {
+        if (host) {
+            host();
+        }
+    }
     // The query as text to search later (the frame's set-query-text).
     virtual void SetQueryText(const std::string& query) = 0;
     // The query to search now (set-encoded-query-text): the command line's quoted form.
