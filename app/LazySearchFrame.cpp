@@ -68,6 +68,18 @@ void TLazySearchFrame::Deactivate() {
     }
 }
 
+void TLazySearchFrame::WindowHidden() {
+    if (m_frame) {
+        m_frame->WindowHidden();
+    }
+}
+
+void TLazySearchFrame::WindowShown() {
+    if (m_frame) {
+        m_frame->WindowShown();
+    }
+}
+
 void TLazySearchFrame::SetPreviewHost(std::function<void(void*)> host) {
     if (m_frame) {
         m_frame->SetPreviewHost(std::move(host));

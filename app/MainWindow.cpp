@@ -833,7 +833,13 @@ void TMainFrm::ShowMainWindow(bool) {
         return;
     }
     StopMinimizedViewClearTimer();
+    const bool wasHidden = !IsFormVisible();
     m_window->Show();
+    if (wasHidden) {
+        for (const std::unique_ptr<ISearchFrame>& frame : m_frames) {
+            frame->WindowShown();
+        }
+    }
     FormShown();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "app/AfterFirstCall.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AppUpdates.h"
 #include "app/AutomationKernel.h"
@@ -57,6 +58,9 @@ namespace shell = platform::shell;
 using namespace IndexEngine;
 
 namespace {
+
+// The start's update check waits this long for a first automation call to answer.
+constexpr std::int32_t kUpdateCheckFallbackMs = 2000;
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -396,12 +400,15 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
     if (!tray) {
-        StartupUpdateCheck();
+        // Once the first client is answered (or a while after the start without one).
+        RunAfterFirstCall(StartupUpdateCheck, kUpdateCheckFallbackMs);
     }
     (void)programFile;
 
     shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
+    // A check that has not started does not start on the way out.
+    DropWorkAfterFirstCall();
     // The session ends (a termination signal): the window's placement is kept, as on exit.
     if (shell::EndedBySignal()) {
         window->StoreWindowPlacement();

@@ -33,6 +33,8 @@ public:
     std::string QueryText() const override;
     void ResetSearch() override;
     void Deactivate() override;
+    void WindowHidden() override;
+    void WindowShown() override;
     void SetPreviewHost(std::function<void(void* preview)> host) override;
     void SetOptionsHost(std::function<void(std::int32_t page)> host) override;
     void SetFrameHost(TSearchFrameHost host) override;

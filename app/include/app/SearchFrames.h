@@ -99,6 +99,10 @@ public:
     // Empties the query, the criteria and the results (the window goes to the notification
     // area); a frame that lists no results has none.
     virtual void ResetSearch() {}
+    // The window went to the notification area: the frame lets its previews' pages go, so that
+    // the browser engine's helper processes end; shown again, it makes them again.
+    virtual void WindowHidden() {}
+    virtual void WindowShown() {}
     // Forgets the words the user searched for in the category (the options' clear-history link).
     virtual void ClearSearchHistory() {}
     // The number of the category's help page (the help controller's context); 0: none of its
