@@ -59,8 +59,17 @@ using namespace IndexEngine;
 
 namespace {
 
-// The start's update check waits this long for a first automation call to answer.
-constexpr std::int32_t kUpdateCheckFallbackMs = 2000;
+// The start's work after the first answered automation call waits this long for one.
+constexpr std::int32_t kStartWorkFallbackMs = 2000;
+
+// The plug-ins' component registrar follows the bridge option; failures are swallowed.
+void UpdatePlugInRegistrar() {
+    try {
+        crawlers::plugins::UpdateComponentRegistrar(
+            GetAppConfig().UserSection().GetBoolean(UserKeys::UseGDSPluginBridge));
+    } catch (...) {
+    }
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -399,10 +408,16 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
-    if (!tray) {
-        // Once the first client is answered (or a while after the start without one).
-        RunAfterFirstCall(StartupUpdateCheck, kUpdateCheckFallbackMs);
-    }
+    // Once the first client is answered (or a while after the start without one): the
+    // plug-ins' component registrar, which loads the integration library, and the update check.
+    RunAfterFirstCall(
+        [tray] {
+            UpdatePlugInRegistrar();
+            if (!tray) {
+                StartupUpdateCheck();
+            }
+        },
+        kStartWorkFallbackMs);
     (void)programFile;
 
     shell::QuitOnTerminationSignals();
@@ -530,12 +545,6 @@ int RunProgram(int argc, char** argv) {
         }
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {
             user.SetBoolean(UserKeys::DoSilentSetup, false);
-        }
-        // The plug-ins' component registrar follows the bridge option; failures are swallowed.
-        try {
-            crawlers::plugins::UpdateComponentRegistrar(
-                user.GetBoolean(UserKeys::UseGDSPluginBridge));
-        } catch (...) {
         }
         user.SetInteger(UserKeys::LastVersionRun, current);
         config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);
