@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/AppUpdates.h"
+#include "app/LazySearchFrame.h"
 #include "appconfig/Branding.h"
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
@@ -183,56 +184,117 @@ void AddCriteria(search::contacts::TContactsSearchFrm& frame,
     criteria.push_back(TextCriterion("Company", frame.CompanySearchListFrm()));
 }
 
-// A preview's browser that tells the host when it shows something and when it is cleared.
+// A preview's browser that tells the host when it shows something and when it is cleared. Its
+// page can be let go (the window went to the notification area: the browser engine's helper
+// processes end) and is made again when the window shows or the preview is next used.
 class THostedPreviewBrowser : public search::IPreviewBrowser {
 public:
-    THostedPreviewBrowser(std::unique_ptr<search::IPreviewBrowser> inner,
-                          const std::function<void(void*)>& host)
-        : m_inner(std::move(inner)), m_host(host) {}
-    bool IsReady() override { return m_inner->IsReady(); }
+    using TMake = std::function<std::unique_ptr<search::IPreviewBrowser>()>;
+    THostedPreviewBrowser(std::unique_ptr<search::IPreviewBrowser> inner, TMake make,
+                          const std::function<void(void*)>& host,
+                          std::function<void(THostedPreviewBrowser*)> gone)
+        : m_inner(std::move(inner)),
+          m_make(std::move(make)),
+          m_host(host),
+          m_gone(std::move(gone)) {}
+    ~THostedPreviewBrowser() override {
+        if (m_gone) {
+            m_gone(this);
+        }
+    }
+    bool IsReady() override { return Inner().IsReady(); }
     void LoadFromStream(vcl::TStream& stream, const std::string& mimeType,
                         std::int64_t count) override {
         Shown();
-        m_inner->LoadFromStream(stream, mimeType, count);
+        Inner().LoadFromStream(stream, mimeType, count);
     }
     void LoadHtml(const std::string& html) override {
         Shown();
-        m_inner->LoadHtml(html);
+        Inner().LoadHtml(html);
     }
     void Navigate(const std::string& url) override {
         Shown();
-        m_inner->Navigate(url);
+        Inner().Navigate(url);
     }
     void ShowMessagePage(std::uint8_t kind) override {
         Shown();
-        m_inner->ShowMessagePage(kind);
+        Inner().ShowMessagePage(kind);
     }
     void Clear() override {
-        m_inner->Clear();
+        if (m_inner) {
+            m_inner->Clear();
+        }
         if (m_host) {
             m_host(nullptr);
         }
     }
-    void* NativeWidget() override { return m_inner->NativeWidget(); }
-    void SetLocalFolder(const std::string& folder) override { m_inner->SetLocalFolder(folder); }
-    // The query's words are marked in the page shown, and the keyword buttons step through them.
-    search::IKeywordHighlight* KeywordHighlight() override { return m_inner->KeywordHighlight(); }
-    bool HasSelection() override { return m_inner->HasSelection(); }
-    bool HasDocument() override { return m_inner->HasDocument(); }
-    void CopySelection() override { m_inner->CopySelection(); }
-    void SelectAll() override { m_inner->SelectAll(); }
-    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
-        m_inner->SetPopupMenu(std::move(popup));
+    void* NativeWidget() override { return Inner().NativeWidget(); }
+    void SetLocalFolder(const std::string& folder) override {
+        m_localFolder = folder;
+        if (m_inner) {
+            m_inner->SetLocalFolder(folder);
+        }
     }
+    // The query's words are marked in the page shown, and the keyword buttons step through them.
+    search::IKeywordHighlight* KeywordHighlight() override { return Inner().KeywordHighlight(); }
+    bool HasSelection() override { return m_inner && m_inner->HasSelection(); }
+    bool HasDocument() override { return m_inner && m_inner->HasDocument(); }
+    void CopySelection() override {
+        if (m_inner) {
+            m_inner->CopySelection();
+        }
+    }
+    void SelectAll() override {
+        if (m_inner) {
+            m_inner->SelectAll();
+        }
+    }
+    void SetPopupMenu(std::function<void(gui::TPoint)> popup) override {
+        m_popup = std::move(popup);
+        if (m_inner) {
+            m_inner->SetPopupMenu(m_popup);
+        }
+    }
+    // The page and its view go: the host shows no preview any more.
+    void Release() {
+        if (!m_inner) {
+            return;
+        }
+        if (m_host) {
+            m_host(nullptr);
+        }
+        m_inner.reset();
+    }
+    bool Released() const { return !m_inner; }
+    // The environment that made it goes first.
+    void Forget() { m_gone = nullptr; }
+    // Made again (a view that shows nothing yet).
+    void Remake() { Inner(); }
 
 private:
+    search::IPreviewBrowser& Inner() {
+        if (!m_inner) {
+            m_inner = m_make();
+            if (m_popup) {
+                m_inner->SetPopupMenu(m_popup);
+            }
+            if (!m_localFolder.empty()) {
+                m_inner->SetLocalFolder(m_localFolder);
+            }
+        }
+        return *m_inner;
+    }
     void Shown() {
         if (m_host) {
-            m_host(m_inner->NativeWidget());
+            m_host(Inner().NativeWidget());
         }
     }
     std::unique_ptr<search::IPreviewBrowser> m_inner;
+    TMake m_make;
     const std::function<void(void*)>& m_host;
+    std::function<void(THostedPreviewBrowser*)> m_gone;
+    std::function<void(gui::TPoint)> m_popup;
+    std::string m_localFolder;
 };
 
 }  // namespace
@@ -241,14 +303,48 @@ private:
 class TCategoryFrames::THostedEnvironment : public search::TGuiSearchEnvironment {
 public:
     using search::TGuiSearchEnvironment::TGuiSearchEnvironment;
+    ~THostedEnvironment() override {
+        for (THostedPreviewBrowser* preview : m_previews) {
+            preview->Forget();
+        }
+    }
     std::unique_ptr<search::IPreviewBrowser> CreatePreviewBrowser(
         bool allowActiveContent) override {
         auto inner = search::TGuiSearchEnvironment::CreatePreviewBrowser(allowActiveContent);
         if (!inner) {
             return inner;
         }
-        return std::make_unique<THostedPreviewBrowser>(std::move(inner), previewHost);
+        auto preview = std::make_unique<THostedPreviewBrowser>(
+            std::move(inner),
+            [this, allowActiveContent] {
+                return search::TGuiSearchEnvironment::CreatePreviewBrowser(allowActiveContent);
+            },
+            previewHost,
+            [this](THostedPreviewBrowser* gone) {
+                m_previews.erase(std::remove(m_previews.begin(), m_previews.end(), gone),
+                                 m_previews.end());
+            });
+        m_previews.push_back(preview.get());
+        return preview;
     }
+    // The previews' pages go while the window is in the notification area.
+    void ReleasePreviews() {
+        for (THostedPreviewBrowser* preview : m_previews) {
+            preview->Release();
+        }
+    }
+    void RemakePreviews() {
+        for (THostedPreviewBrowser* preview : m_previews) {
+            preview->Remake();
+        }
+    }
+    // The previews this environment made that are let go (tests).
+    std::size_t ReleasedPreviews() const {
+        return static_cast<std::size_t>(std::count_if(
+            m_previews.begin(), m_previews.end(),
+            [](const THostedPreviewBrowser* preview) { return preview->Released(); }));
+    }
+    std::size_t PreviewCount() const { return m_previews.size(); }
     // A preview that draws itself shows its own window where previews show.
     void ShowPreviewControl(void* nativeWidget) override {
         if (previewHost) {
@@ -299,6 +395,9 @@ public:
     TSearchFrameHost frameHost;
     // Where the errors go while set (null: a box shows them).
     std::vector<std::string>* quietErrors = nullptr;
+
+private:
+    std::vector<THostedPreviewBrowser*> m_previews;
 };
 
 namespace {
@@ -358,6 +457,8 @@ public:
         m_searchError.clear();
         m_frame.ClearSearch();
     }
+    void WindowHidden() override { m_environment->ReleasePreviews(); }
+    void WindowShown() override { m_environment->RemakePreviews(); }
     void ClearSearchHistory() override { m_frame.ClearSearchHistory(); }
     bool Screen(shell::TCategoryScreen& screen) override {
         // The frame's own control: result box and preview pane with the list inside.
@@ -504,7 +605,11 @@ std::unique_ptr<ISearchFrame> MakeAdapter(const std::string& identifier, const c
                                           const search::TSearchFrameClass& frameClass,
                                           IndexEngine::TDesktopIndex& index) {
     EnsureRegistered(frameClass);
-    return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, index);
+    // Made when its tab first shows or a call reaches it.
+    return std::make_unique<TLazySearchFrame>(
+        identifier, caption, [identifier, caption = std::string(caption), &index] {
+            return std::make_unique<TSearchFrameAdapter<Frame>>(identifier, caption, index);
+        });
 }
 
 }  // namespace

@@ -515,15 +515,20 @@ void TMainFrm::RegisterSearchFrames(const std::vector<std::string>& identifiers)
         }
         for (auto& frame : frames) {
             const std::int32_t index = m_window->AddCategory(frame->Caption());
-            shell::TCategoryScreen screen;
-            if (frame->Screen(screen)) {
+            // The frame's own screen goes into its tab as soon as the frame is made: at once,
+            // or when its tab first shows or a call first reaches it.
+            frame->SetBuiltHost([this, index, built = frame.get()] {
+                shell::TCategoryScreen screen;
+                if (m_destroying || !built->Screen(screen)) {
+                    return;
+                }
                 m_window->SetCategoryScreen(index, screen);
-                frame->SetPreviewHost([this, index](void* preview) {
+                built->SetPreviewHost([this, index](void* preview) {
                     if (!m_destroying) {
                         m_window->SetCategoryPreview(index, preview);
                     }
                 });
-            }
+            });
             // A frame's options link opens the dialog once its own click has returned.
             frame->SetOptionsHost([this](std::int32_t page) {
                 if (!m_destroying) {
@@ -784,7 +789,8 @@ bool TMainFrm::IsFormVisible() const {
 void TMainFrm::ResetIndexSearches() {
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
         ISearchFrame& frame = *m_frames[i];
-        if (!frame.ListsResults()) {
+        // A frame not made yet has searched nothing.
+        if (!frame.ListsResults() || !frame.Built()) {
             continue;
         }
         frame.ResetSearch();
@@ -820,7 +826,13 @@ void TMainFrm::ShowMainWindow(bool) {
         return;
     }
     StopMinimizedViewClearTimer();
+    const bool wasHidden = !IsFormVisible();
     m_window->Show();
+    if (wasHidden) {
+        for (const std::unique_ptr<ISearchFrame>& frame : m_frames) {
+            frame->WindowShown();
+        }
+    }
     FormShown();
 }
 

@@ -74,6 +74,9 @@ void TMainFrm::MinimizeToTray(bool silent) {
     }
     HideIndexStatusWindow();
     ResetIndexSearches();
+    for (const std::unique_ptr<ISearchFrame>& frame : m_frames) {
+        frame->WindowHidden();
+    }
     // The minimise notice and the animation need a notification area; without an icon there
     // (no host, or the icon hidden by the user) the window is minimised and stays reachable.
     if (TrayShown()) {

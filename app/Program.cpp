@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Zem/FileHelpers.h"
+#include "app/AfterFirstCall.h"
 #include "app/AppIndexingSettings.h"
 #include "app/AppUpdates.h"
 #include "app/AutomationKernel.h"
@@ -59,6 +60,18 @@ namespace shell = platform::shell;
 using namespace IndexEngine;
 
 namespace {
+
+// The start's work after the first answered automation call waits this long for one.
+constexpr std::int32_t kStartWorkFallbackMs = 2000;
+
+// The plug-ins' component registrar follows the bridge option; failures are swallowed.
+void UpdatePlugInRegistrar() {
+    try {
+        crawlers::plugins::UpdateComponentRegistrar(
+            GetAppConfig().UserSection().GetBoolean(UserKeys::UseGDSPluginBridge));
+    } catch (...) {
+    }
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -370,13 +383,22 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
-    if (!tray) {
-        StartupUpdateCheck();
-    }
+    // Once the first client is answered (or a while after the start without one): the
+    // plug-ins' component registrar, which loads the integration library, and the update check.
+    RunAfterFirstCall(
+        [tray] {
+            UpdatePlugInRegistrar();
+            if (!tray) {
+                StartupUpdateCheck();
+            }
+        },
+        kStartWorkFallbackMs);
     (void)programFile;
 
     shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
+    // A check that has not started does not start on the way out.
+    DropWorkAfterFirstCall();
     // The session ends (a termination signal): the window's placement is kept, as on exit.
     if (shell::EndedBySignal()) {
         window->StoreWindowPlacement();
@@ -502,12 +524,6 @@ int RunProgram(int argc, char** argv) {
         }
         if (user.GetBoolean(UserKeys::DoSilentSetup)) {
             user.SetBoolean(UserKeys::DoSilentSetup, false);
-        }
-        // The plug-ins' component registrar follows the bridge option; failures are swallowed.
-        try {
-            crawlers::plugins::UpdateComponentRegistrar(
-                user.GetBoolean(UserKeys::UseGDSPluginBridge));
-        } catch (...) {
         }
         user.SetInteger(UserKeys::LastVersionRun, current);
         config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/AfterFirstCall.h"
 #include "app/AutomationKernel.h"
 #include "app/CommandWords.h"
 #include "appconfig/ToolbarNotices.h"
@@ -33,7 +34,9 @@ TInstanceCheck CheckSingleInstance(const std::vector<std::string>& parameters,
     g_service = bus::TBusService::Claim(
         AutomationBusName(), kAutomationObjectPath, AutomationBusInterface(),
         [&kernel](const std::string& method, const std::vector<bus::TValue>& args) {
-            return kernel.HandleBusCall(method, args);
+            bus::TReply reply = kernel.HandleBusCall(method, args);
+            AutomationCallAnswered();
+            return reply;
         },
         outcome);
     if (outcome == bus::TClaim::kOwned) {

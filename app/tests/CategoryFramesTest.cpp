@@ -62,6 +62,54 @@ TEST_F(CategoryFramesTest, EveryCategoryButTheWebHasAFrameOfItsOwn) {
     }
 }
 
+// The start makes the frame of the tab it shows; another tab's frame is made when the tab first
+// shows, or when a call of the automation reaches its category.
+TEST_F(CategoryFramesTest, ATabsFrameIsMadeWhenItFirstShowsOrACallReachesIt) {
+    const auto frameOf = [this](const char* identifier) {
+        return dynamic_cast<ISearchFrame*>(m_frm->FindResultFrame(identifier));
+    };
+    ASSERT_EQ(m_frm->ActiveCategory(), "files");
+    ASSERT_NE(frameOf("files"), nullptr);
+    EXPECT_TRUE(frameOf("files")->Built());
+    for (const char* other :
+         {"music", "pictures", "videos", "emails", "contacts", "favorites", "history"}) {
+        ASSERT_NE(frameOf(other), nullptr) << other;
+        EXPECT_FALSE(frameOf(other)->Built()) << other;
+    }
+    // Going to the notification area and back makes none.
+    m_frm->MinimizeToTray(true);
+    m_frm->ShowMainWindow(true);
+    EXPECT_FALSE(frameOf("music")->Built());
+
+    // Every category answers the automation: its frame is made for the call.
+    TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    const struct {
+        std::int32_t tab;
+        const char* identifier;
+    } categories[] = {{tabMusic, "music"},       {tabPictures, "pictures"},
+                      {tabVideos, "videos"},     {tabEmails, "emails"},
+                      {tabContacts, "contacts"}, {tabFavorites, "favorites"}};
+    for (const auto& category : categories) {
+        std::string xml;
+        ASSERT_EQ(kernel.RetrieveXMLResults(category.tab, 10, xml), platform::S_OK)
+            << category.identifier;
+        EXPECT_TRUE(frameOf(category.identifier)->Built()) << category.identifier;
+        EXPECT_EQ(kernel.ExecuteSearch(category.tab, "zebra"), platform::S_OK)
+            << category.identifier;
+        // Its screen went into its tab as it was made.
+        EXPECT_TRUE(m_frm->Window().HasCategoryScreen(m_frm->IndexOfCategory(category.identifier)))
+            << category.identifier;
+    }
+    // The history tab's frame is made when its tab shows, with its screen.
+    EXPECT_FALSE(frameOf("history")->Built());
+    const std::int32_t history = m_frm->IndexOfCategory("history");
+    m_frm->CategoryChanged(history);
+    EXPECT_EQ(m_frm->ActiveCategory(), "history");
+    EXPECT_TRUE(frameOf("history")->Built());
+    EXPECT_TRUE(m_frm->Window().HasCategoryScreen(history));
+    EXPECT_EQ(kernel.ExecuteSearch(tabHistory, "zebra"), platform::S_OK);
+}
+
 TEST_F(CategoryFramesTest, ASearchInTheFilesTabListsTheMatchingFixtureFile) {
     // No placeholder search is installed: whatever the tab lists comes from the files frame.
     m_frm->ExecuteCommandLine({"files", "zebra"});

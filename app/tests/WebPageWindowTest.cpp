@@ -3,13 +3,16 @@
 // preview's menu over a real view. An executable of its own: the engine's web application must
 // exist before the window's.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,29 @@ protected:
         m_server.reset();
         SetSearchFrameFactory(nullptr);
         ConfigTest::TearDown();
+    }
+
+    // The window over the files frame of an index of one text file ("striped zebra plans"),
+    // searched with the first result selected (so that it is previewed); body runs with it.
+    void WithZebraIndex(const std::function<void()>& body) {
+        std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const std::string root = pattern;
+        Readers::RegisterDocumentExtractors();
+        GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, true);
+        {
+            search::testing::FileIndexFixture fixture;
+            fixture.Open(root);
+            fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
+            fixture.index->Commit();
+            auto frames = std::make_unique<TCategoryFrames>(*fixture.index);
+            Make();
+            body();
+            m_frm.reset();
+            frames.reset();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 
     // The window with its default web page view; only the user's browser is a test's hook.
@@ -340,18 +366,7 @@ TEST_F(WebPageWindowTest, AMediaFileThePreviewCannotPlayShowsAMessage) {
 }
 
 TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
-    std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string root = pattern;
-    Readers::RegisterDocumentExtractors();
-    GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, true);
-    {
-        search::testing::FileIndexFixture fixture;
-        fixture.Open(root);
-        fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
-        fixture.index->Commit();
-        auto frames = std::make_unique<TCategoryFrames>(*fixture.index);
-        Make();
+    WithZebraIndex([&] {
         m_frm->ExecuteCommandLine({"files", "zebra"});
         ASSERT_EQ(m_frm->ActiveCategory(), "files");
         const std::int32_t files = m_frm->ActiveCategoryIndex();
@@ -405,11 +420,87 @@ TEST_F(WebPageWindowTest, TheFilesTabsPreviewInTheWindowCopiesItsText) {
             kWait))
             << clipboard;
         gui::SetPopupTrackerForTesting(nullptr);
-        m_frm.reset();
-        frames.reset();
+    });
+}
+
+// A file of /proc, empty when its process has gone meanwhile.
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    return text;
+}
+
+// The browser engine's page processes below this process: those its zygote forked (they keep
+// the zygote's command line).
+int RendererProcesses() {
+    const auto parentOf = [](const std::string& pid) {
+        const std::string text = ReadProcFile("/proc/" + pid + "/stat");
+        const std::size_t close = text.rfind(')');
+        std::string state;
+        std::string parent;
+        if (close != std::string::npos) {
+            std::istringstream fields(text.substr(close + 2));
+            fields >> state >> parent;
+        }
+        return parent;
+    };
+    const auto isZygote = [](const std::string& pid) {
+        return ReadProcFile("/proc/" + pid + "/cmdline").find("--type=zygote") != std::string::npos;
+    };
+    const std::string self = std::to_string(::getpid());
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+            !isZygote(name)) {
+            continue;
+        }
+        // A zygote's child below a zygote that this process started.
+        const std::string parent = parentOf(name);
+        if (isZygote(parent) && parentOf(parent) == self) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// In the notification area the preview's page goes and the engine's page process with it;
+// shown again, the preview is made again and shows the next result.
+TEST_F(WebPageWindowTest, ThePreviewsPageGoesWhileTheWindowIsInTheNotificationArea) {
+    WithZebraIndex([&] {
+        const auto previewShows = [this](const std::string& text) {
+            return platform::RunWebEventsUntil(
+                [&] {
+                    const std::int32_t files = m_frm->ActiveCategoryIndex();
+                    platform::WebView* view =
+                        platform::WebView::FromNativeWidget(m_frm->Window().CategoryPreview(files));
+                    return view != nullptr && !view->IsLoading() &&
+                           Eval(*view, "document.body ? document.body.innerText : ''").find(text) !=
+                               std::string::npos;
+                },
+                kWait);
+        };
+        m_frm->ExecuteCommandLine({"files", "zebra"});
+        ASSERT_EQ(m_frm->ActiveCategory(), "files");
+        ASSERT_TRUE(previewShows("striped zebra plans"));
+        ASSERT_TRUE(platform::RunWebEventsUntil([] { return RendererProcesses() > 0; }, kWait));
+
+        m_frm->MinimizeToTray(true);
+        EXPECT_EQ(m_frm->Window().CategoryPreview(m_frm->ActiveCategoryIndex()), nullptr);
+        EXPECT_TRUE(platform::RunWebEventsUntil([] { return RendererProcesses() == 0; }, kWait))
+            << RendererProcesses() << " page processes left";
+
+        m_frm->ShowMainWindow(true);
+        m_frm->ExecuteCommandLine({"files", "plans"});
+        EXPECT_TRUE(previewShows("striped zebra plans"));
+    });
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // once indexed. Runs the real program, offscreen, on the session bus of DBUS_SESSION_BUS_ADDRESS
 // (run the benchmark under dbus-run-session). Fails when the search over the full index finds
 // nothing.
-// With --peer, another build of the program (main's, say) starts over the empty index in the
-// same rounds, and a second table gives each figure of ours beside the peer's.
+// With --peer, another build of the program (main's, say, or bench_bare_window, a bare Qt
+// window with the bus name) starts over the empty index in the same rounds, and a second table
+// gives each figure of ours beside the peer's.
 // Usage: app_startup_bench <program> [documents = 100000] [runs = 5] [--peer <program>]
 #include <spawn.h>
 #include <sys/wait.h>

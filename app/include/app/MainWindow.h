@@ -302,6 +302,10 @@ public:
     const TIndexStatusLog& StatusLog() const { return m_log; }
     std::int32_t ActiveCategoryIndex() const;
     std::string ActiveCategory() const;
+    // The tab of a category (-1: none).
+    std::int32_t IndexOfCategory(const std::string& identifier) const {
+        return IndexOf(identifier);
+    }
     bool TrayShown() const;
     // The look the icon was last given.
     platform::shell::TTrayState TrayState() const { return m_trayState; }

@@ -31,6 +31,14 @@ public:
     virtual std::string Caption() const = 0;
     // True for the frames that list results of the index (never the web).
     virtual bool ListsResults() const = 0;
+    // Whether the frame's screen and controls are made: a frame made on first use (a tab not
+    // shown yet) calls the host given here once it is; made at once, it calls it at once.
+    virtual bool Built() const { return true; }
+    virtual void SetBuiltHost(std::function<void()> host) {
+        if (host) {
+            host();
+        }
+    }
     // The query as text to search later (the frame's set-query-text).
     virtual void SetQueryText(const std::string& query) = 0;
     // The query to search now (set-encoded-query-text): the command line's quoted form.
@@ -93,6 +101,10 @@ public:
     // Empties the query, the criteria and the results (the window goes to the notification
     // area); a frame that lists no results has none.
     virtual void ResetSearch() {}
+    // The window went to the notification area: the frame lets its previews' pages go, so that
+    // the browser engine's helper processes end; shown again, it makes them again.
+    virtual void WindowHidden() {}
+    virtual void WindowShown() {}
     // Forgets the words the user searched for in the category (the options' clear-history link).
     virtual void ClearSearchHistory() {}
     // The number of the category's help page (the help controller's context); 0: none of its
