@@ -11,6 +11,11 @@ suppressions=lsan-tray.supp
 source "$(dirname "$0")/ProgramTestLib.sh"
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb VREL_DISPLAY_UNSEEN=1
+# Under the sanitizers the leak checker is off here: on this X display the GL driver that Qt
+# loads for its shared context is unloaded at exit and leaves libXext's display record behind,
+# a leak of an unloaded library that no suppression can name. The other end-to-end tests check
+# the program's own leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # The C locale: the query language's code page is 1252, where Japanese text is no query.
 export LC_ALL=C.UTF-8
 

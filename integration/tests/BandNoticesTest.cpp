@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "BandTestFixture.h"
@@ -171,6 +172,12 @@ TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {
     // The child reads the settings of this test's folder and shows no window anywhere.
     ::setenv("XDG_CONFIG_HOME", (m_root + "config/").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The runner is no test program: under the sanitizers its leak checker is told what the test
+    // programs' own defaults tell theirs (the font and window libraries keep caches to the end).
+    const std::string suppressions = m_root + "lsan.supp";
+    std::ofstream(suppressions) << "leak:libQt6\nleak:libfontconfig\nleak:libfreetype\n"
+                                   "leak:libglib\nleak:libgobject\nleak:libdbus\n";
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     std::vector<std::string> argv = {VREL_RUNNER_PROGRAM, VREL_INTEGRATION_LIBRARY,
                                      "RunSearchBand"};
     std::vector<char*> args;
