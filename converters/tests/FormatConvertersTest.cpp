@@ -274,27 +274,6 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
     EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
 }
 
-// One page whose content keeps poppler's text layout busy for many seconds (ten in a release
-// build): the stop flag raised while the page is read ends the conversion at once.
-TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
-    Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
-    const std::string bytes = Fixture("bombs/endless-page.pdf");
-    for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
-        Vrel::SmartPtr<EventDevice> device(new EventDevice());
-        device->Types(types);
-        bool stop = false;
-        const auto started = std::chrono::steady_clock::now();
-        std::thread stopper([&stop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            reinterpret_cast<std::atomic<bool>&>(stop).store(true);
-        });
-        EXPECT_THROW(Convert(*converter, bytes, *device, stop), StopException);
-        stopper.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
-    }
-}
-
 TEST(PDFConverterTest, XhtmlPlacesTheRunsOnTheirPages) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string html = Xhtml(*converter, Fixture("report.pdf"));

@@ -33,9 +33,8 @@ void SilencePoppler() {
     std::call_once(once, [] { poppler::set_debug_error_function(QuietErrors, nullptr); });
 }
 
-// poppler reads the document in a child process (ReaderChild.h): a page whose content never
-// ends (a stream that inflates to hundreds of megabytes of text) is ended with the child when
-// the stop flag is raised or its text outgrows what the input could hold. The child writes:
+// The reading of the document is written as records (ReaderChild.h's format) and then read back
+// as the conversion's events, so that the reading could run apart from the writing:
 //   'X' code            no document: 1 damaged, 2 encrypted
 //   'I' texts... dates  title, author, subject, keywords, creator, producer (texts); creation
 //                       and modification times (texts of decimal seconds, empty when absent);
@@ -57,7 +56,10 @@ std::string TimeText(std::time_t value) {
     return value == static_cast<std::time_t>(-1) ? std::string() : std::to_string(value);
 }
 
-bool ReadPdf(const std::string& bytes, bool placed, ChildOutput& out) {
+// In this process (stop and data given), the reading stops between pages when the stop flag
+// rises or the records outgrow `limit`; the pages read whole so far are kept.
+bool ReadPdf(const std::string& bytes, bool placed, ChildOutput& out, const bool* stop = nullptr,
+             const std::string* data = nullptr, std::size_t limit = 0) {
     SilencePoppler();
     std::unique_ptr<poppler::document> document(
         poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
@@ -78,6 +80,12 @@ bool ReadPdf(const std::string& bytes, bool placed, ChildOutput& out) {
     out.Count(static_cast<std::uint32_t>(std::max(pages, 0)));
     out.Byte(document->has_permission(poppler::perm_copy) ? 1 : 0);
     for (int index = 0; index < pages; ++index) {
+        if (stop != nullptr && __atomic_load_n(stop, __ATOMIC_ACQUIRE)) {
+            break;
+        }
+        if (data != nullptr && limit > 0 && data->size() > limit) {
+            break;
+        }
         std::unique_ptr<poppler::page> page(document->create_page(index));
         if (!page) {
             continue;
@@ -323,9 +331,11 @@ PDFConverter::PDFConverter(const std::string& temporaryFolder)
     : BaseConverter(CONVERTER_PDF, u"pdf", temporaryFolder,
                     {true, true, true, true, true, true, true}) {}
 
-void PDFConverter::ReadDocument(const std::string& bytes, bool placed, std::string& data) {
+void PDFConverter::ReadDocument(const std::string& bytes, bool placed, std::string& data,
+                                const bool* stop) {
     ChildOutput out(data);
-    ReadPdf(bytes, placed, out);
+    ReadPdf(bytes, placed, out, stop, &data,
+            kFreeTextBytes + kTextBytesPerInputByte * bytes.size());
 }
 
 void PDFConverter::vConvert(const ConvertParams& params) const {
@@ -336,17 +346,11 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
     // The text alone (indexing) comes in poppler's own reading order, a page at a time; with
     // the XHTML form the words are placed runs (the text device then orders them itself).
     const bool placed = (params.device.GetOutputTypes() & OutputDevice::kHtmlOutput) != 0;
+    // Read in this process: a reading in a child process of its own (as the workbooks are
+    // read) lost the text of every PDF when the program ran it from its indexing thread, so the
+    // reading stops between pages at the stop flag and at the output bound instead.
     std::string data;
-    const ChildOutcome outcome = RunReaderChild(
-        [&](ChildOutput& out) {
-            ForbidWritingFiles();
-            return ReadPdf(bytes, placed, out);
-        },
-        params.stop, kFreeTextBytes + kTextBytesPerInputByte * bytes.size(), data);
-    if (outcome == ChildOutcome::kStopped) {
-        return;
-    }
-    // What the child wrote before it failed or outgrew its bound is kept, whole pages only.
+    ReadDocument(bytes, placed, data, &params.stop);
     WriteDocument(data, params);
 }
 

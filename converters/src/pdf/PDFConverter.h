@@ -15,9 +15,11 @@ class PDFConverter : public BaseConverter {
 public:
     explicit PDFConverter(const std::string& temporaryFolder);
 
-    // The reading that the reader's child does, in this process: what it writes for the
-    // document (its words placed or its pages' text), as WriteDocument reads it back.
-    static void ReadDocument(const std::string& bytes, bool placed, std::string& data);
+    // The reading of the document: what it gives (its words placed or its pages' text), as
+    // WriteDocument reads it back; it stops between pages at the stop flag (when given) and
+    // once the records outgrow their bound (16 MB and 64 bytes a byte of the document).
+    static void ReadDocument(const std::string& bytes, bool placed, std::string& data,
+                             const bool* stop = nullptr);
     // Writes what ReadDocument made as the conversion's events.
     static void WriteDocument(const std::string& data, const ConvertParams& params);
 

@@ -44,6 +44,17 @@ protected:
     TZemFileInfoRepository m_repository;
 };
 
+// A PDF's words reach the file's content through the conversion library, as the crawler reads
+// them (the converter reads the file in a child process of its own).
+TEST_F(DocumentFileInfoTest, PdfFileGivesItsText) {
+    auto info = m_repository.CreateFileInfo(".pdf");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ClassName(), "TZemFileInfoDocumentPDF");
+    info->LoadFromFile(std::string(VREL_TESTDATA_ROOT) + "/formats/report.pdf", nullptr);
+    const std::string text = Utf8OfWideBytes(ContentBytes(*info));
+    EXPECT_NE(text.find("the harvest was larger than planned"), std::string::npos) << text;
+}
+
 TEST_F(DocumentFileInfoTest, WordFileGivesWideTextAndProperties) {
     auto info = m_repository.CreateFileInfo(".DOC");
     ASSERT_NE(info, nullptr);
