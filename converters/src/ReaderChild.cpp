@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -47,6 +48,22 @@ bool AtomicLoad(const bool& flag) {
 }
 
 // The child's start: never returns.
+// The child holds none of the caller's open files, so that no lock the caller takes on a file
+// (the share mode of the index's files) outlives the caller in the child, and it ends with its
+// caller: a killed program leaves no reader behind that keeps its index locked.
+void KeepOnlyThePipe(int pipe, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(3);
+    }
+    const unsigned first = 3;
+    const auto last = static_cast<unsigned>(pipe);
+    if (static_cast<unsigned>(pipe) > first) {
+        syscall(SYS_close_range, first, last - 1, 0u);
+    }
+    syscall(SYS_close_range, std::max(first, last + 1), ~0u, 0u);
+}
+
 [[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
 #define VREL_LIMIT_CHILD_MEMORY 1
@@ -251,6 +268,7 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
         throw FatalException(u"cannot make a pipe");
     }
     const std::int64_t before = ResidentBytes();
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
@@ -259,6 +277,7 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
     }
     if (child == 0) {
         close(ends[0]);
+        KeepOnlyThePipe(ends[1], parent);
         ChildMain(work, ends[1]);
     }
     close(ends[1]);

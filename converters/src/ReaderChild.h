@@ -1,7 +1,9 @@
-// A library that reads outside files (FreeXL, poppler) runs in a child process of its own: a
+// A library that reads outside files (FreeXL) runs in a child process of its own: a
 // damaged or hostile file that makes it crash, grow or run without end ends that process, not
 // the caller's, and the caller's stop flag ends it at once. The child may not create or write
-// files, and writes its result as records to a pipe, which the caller gathers up to a limit.
+// files, holds none of the caller's open files, ends with the caller, and writes its result as
+// records to a pipe, which the caller gathers up to a limit. The records' format serves the PDF
+// converter too, which reads in the caller's process.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,9 @@
-// The child process that the PDF and Excel converters read in: its output gathered, its end
-// at the stop flag, its output bounded, a crash contained, and no file written by it.
+// The child process that the Excel converter reads in: its output gathered, its end at the stop
+// flag, its output bounded, a crash contained, no file written by it, and none of the caller's
+// open files (nor their locks) kept by it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +126,31 @@ TEST(ReaderChildTest, ChildWritesNoFile) {
     EXPECT_EQ(info.st_size, 4);
     unlink(existing.c_str());
     rmdir(folder.c_str());
+}
+
+// A file the caller holds open (and locked, as the index's files are) is not open in the child:
+// a killed caller leaves no reader that keeps its lock.
+TEST(ReaderChildTest, ChildHoldsNoneOfTheCallersFiles) {
+    const std::string path =
+        ::testing::TempDir() + "/reader-child-lock-" + std::to_string(getpid());
+    const int held = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    const bool stop = false;
+    std::string output;
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            out.Byte(fcntl(held, F_GETFD) == -1 ? 'c' : 'o');
+            return true;
+        },
+        stop, 1024, output);
+    EXPECT_EQ(outcome, ChildOutcome::kDone);
+    EXPECT_EQ(output, "c");
+    close(held);
+    unlink(path.c_str());
 }
 
 }  // namespace
