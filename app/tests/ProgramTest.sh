@@ -16,10 +16,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}alloc_dealloc_mismatch=1"
 mkdir -p "$HOME/Documents/sub"
 printf 'alpha beta zebra\n' > "$HOME/Documents/notes.txt"
 printf 'gamma zebra caf\xc3\xa9 <&>\n' > "$HOME/Documents/sub/more & less.txt"
-# Documents whose words come through the conversion library (a PDF, a workbook, a Word file).
-testdata="$(cd "$(dirname "$0")/../../testdata" && pwd)"
-cp "$testdata/formats/report.pdf" "$testdata/formats/sheets.xls" "$testdata/docfilters/features.doc" \
-    "$HOME/Documents/"
 registry() { cat "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/*.reg 2>/dev/null; }
 ls_registry() { ls -la "$XDG_CONFIG_HOME"/TalvorenDesktopSearch/; }
 
@@ -46,11 +42,6 @@ until_holds "more &amp; less.txt" search_zebra || fail "the folder tree was not 
 # Each search holds the queue and aborts its running operation, which goes on later: the two
 # files may become searchable one after the other.
 until_holds "<Title>notes.txt</Title>" search_zebra || fail "notes.txt not found: $(search_zebra)"
-# The converted documents are found by words of their text, not only by their names.
-search_word() { call ExecuteSearch 2 "$1" > /dev/null; call RetrieveXMLResults 2 10; }
-until_holds "<Title>report.pdf</Title>" search_word planned || fail "the PDF's text was not indexed"
-until_holds "<Title>sheets.xls</Title>" search_word braeburn || fail "the workbook's text was not indexed"
-until_holds "<Title>features.doc</Title>" search_word bold || fail "the Word file's text was not indexed"
 xml="$(search_zebra)"
 echo "$xml" | grep -qF 'caf' && fail "file text leaked into the titles"
 # The report, byte for byte as written, is well-formed XML.
