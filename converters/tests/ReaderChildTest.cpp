@@ -70,17 +70,29 @@ TEST(ReaderChildTest, OutcomesOfTheChild) {
     }
 }
 
-// A child that would run for ever ends when the stop flag is raised.
+// A child that would run for ever ends when the stop flag is raised once it runs: the child
+// says so through a FIFO, and the flag rises then (no fixed wait).
 TEST(ReaderChildTest, StopFlagEndsTheChild) {
+    const std::string fifo =
+        ::testing::TempDir() + "/reader-child-fifo-" + std::to_string(getpid());
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     bool stop = false;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread stopper([&stop, &fifo] {
+        const int running = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);  // until the child opens it
+        char byte = 0;
+        if (running >= 0) {
+            [[maybe_unused]] const ssize_t got = read(running, &byte, 1);
+            close(running);
+        }
         reinterpret_cast<std::atomic<bool>&>(stop).store(true);
     });
     std::string output;
     const auto started = std::chrono::steady_clock::now();
     const ChildOutcome outcome = RunReaderChild(
-        [](ChildOutput&) {
+        [&fifo](ChildOutput&) {
+            const int running = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            [[maybe_unused]] const ssize_t put = write(running, "r", 1);
             for (;;) {
                 pause();
             }
@@ -88,6 +100,7 @@ TEST(ReaderChildTest, StopFlagEndsTheChild) {
         },
         stop, 1024, output);
     stopper.join();
+    unlink(fifo.c_str());
     EXPECT_EQ(outcome, ChildOutcome::kStopped);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }

@@ -8,12 +8,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "BandTestFixture.h"
 #include "appconfig/AutomationNames.h"
@@ -29,12 +28,12 @@ namespace {
 
 namespace bus = platform::bus;
 
-// Runs the bus's events until done holds (bounded).
+// Runs the bus's events until done holds (bounded): each round waits for the next event, or for
+// wakeFd (a child's pidfd) to become readable, never for a fixed time.
 template <typename Done>
-bool PumpUntil(Done done) {
-    for (int round = 0; round < 500 && !done(); ++round) {
-        bus::ProcessBusEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool PumpUntil(Done done, int wakeFd = -1) {
+    for (int round = 0; round < 2000 && !done(); ++round) {
+        bus::WaitForBusEvents(wakeFd);
     }
     return done();
 }
@@ -193,7 +192,8 @@ TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {
         gone = gone || ::waitpid(child, &status, WNOHANG) == child;
         return gone;
     };
-    const bool shown = PumpUntil([&] { return App::SearchBandShown() || exited(); });
+    const int childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    const bool shown = PumpUntil([&] { return App::SearchBandShown() || exited(); }, childFd);
     if (!shown || gone) {
         if (!gone) {
             ::kill(child, SIGKILL);
@@ -202,7 +202,10 @@ TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {
         FAIL() << "the runner's band host did not show the band";
     }
     ASSERT_TRUE(App::SendToolbarNotice(App::kNoticeCloseBand, App::kNoticeTaskband));
-    const bool ended = PumpUntil(exited);
+    const bool ended = PumpUntil(exited, childFd);
+    if (childFd >= 0) {
+        ::close(childFd);
+    }
     if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
