@@ -141,6 +141,18 @@ protected:
         return index.AddDocument(doc.uri, "blob", doc.date, 4, &fields, &source, nullptr);
     }
     static bool ExpectBeforeOrAfterTheCommit(TDesktopIndex& index, int cutAt);
+    // The index before the shrink tests' shrink: documents 0 to 3 with 1 deleted, committed.
+    void CommitTheShrinksDocuments() {
+        auto index = Open();
+        for (int i = 0; i < 4; ++i) {
+            AddDoc(*index, kDocs[i]);
+        }
+        index->DeleteDocument(1);
+        index->Commit();
+    }
+    // After a shrink cut off at cutAt: the same live documents, whole, under their old IDs or
+    // renumbered; true for renumbered.
+    static bool ExpectTheShrinksLiveDocuments(TDesktopIndex& index, int cutAt);
     // The index before the crash tests' commit: documents 0 and 1, committed; the folder of a
     // copy of it.
     std::string CommitTheFirstTwoDocuments() {
@@ -945,6 +957,18 @@ bool DesktopIndexTest::ExpectBeforeOrAfterTheCommit(TDesktopIndex& index, int cu
     return after;
 }
 
+bool DesktopIndexTest::ExpectTheShrinksLiveDocuments(TDesktopIndex& index, int cutAt) {
+    EXPECT_EQ(index.GetDocumentCount(), 3) << cutAt;
+    const std::int32_t idCount = index.GetDocumentIDCount();
+    EXPECT_TRUE(idCount == 4 || idCount == 3) << cutAt << " " << idCount;
+    EXPECT_EQ(index.FindDocument(kDocs[1].uri), -1) << cutAt;
+    for (int i : {0, 2, 3}) {
+        ExpectDocument(index, kDocs[i], cutAt);
+    }
+    EXPECT_EQ(Ids(index, u"@all"), idCount == 4 ? "[0,2,3]" : "[0,1,2]") << cutAt;
+    return idCount == 3;
+}
+
 // The power-loss file system in place of the default one, in the index and in the copy of the
 // file library that the program's lexicon writes through, for as long as it lives.
 class PowerLossFileEnvs {
@@ -1065,14 +1089,7 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the folder logic is the same with either lexicon";
     }
-    {
-        auto index = Open();
-        for (int i = 0; i < 4; ++i) {
-            AddDoc(*index, kDocs[i]);
-        }
-        index->DeleteDocument(1);
-        index->Commit();
-    }
+    CommitTheShrinksDocuments();
     const std::string folder = m_dir.Path() + "/Index";
     const std::string pristine = m_dir.Path() + "/pristine";
     std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
@@ -1096,19 +1113,12 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
             });
         }
         auto index = Open();
-        EXPECT_EQ(index->GetDocumentCount(), 3) << killAt;
-        const std::int32_t idCount = index->GetDocumentIDCount();
-        EXPECT_TRUE(idCount == 4 || idCount == 3) << killAt << " " << idCount;
-        (idCount == 4 ? sawOld : sawNew) = true;
-        EXPECT_EQ(index->FindDocument(kDocs[1].uri), -1) << killAt;
-        for (int i : {0, 2, 3}) {
-            ExpectDocument(*index, kDocs[i], killAt);
-        }
-        EXPECT_EQ(Ids(*index, u"@all"), idCount == 4 ? "[0,2,3]" : "[0,1,2]") << killAt;
+        const bool renumbered = ExpectTheShrinksLiveDocuments(*index, killAt);
+        (renumbered ? sawNew : sawOld) = true;
         EXPECT_FALSE(std::filesystem::exists(folder + "/TempChunk")) << killAt;
         EXPECT_FALSE(std::filesystem::exists(folder + "/TransitChunk")) << killAt;
         if (!killed) {
-            EXPECT_EQ(idCount, 3);
+            EXPECT_TRUE(renumbered);
             break;
         }
     }
@@ -1123,14 +1133,7 @@ TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
     }
-    {
-        auto index = Open();
-        for (int i = 0; i < 4; ++i) {
-            AddDoc(*index, kDocs[i]);
-        }
-        index->DeleteDocument(1);
-        index->Commit();
-    }
+    CommitTheShrinksDocuments();
     const std::string folder = m_dir.Path() + "/Index";
     const std::string pristine = m_dir.Path() + "/pristine";
     std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
@@ -1168,15 +1171,7 @@ TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
                         WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
                 << cutAt;
             auto index = Open();
-            EXPECT_EQ(index->GetDocumentCount(), 3) << cutAt;
-            const std::int32_t idCount = index->GetDocumentIDCount();
-            EXPECT_TRUE(idCount == 4 || idCount == 3) << cutAt << " " << idCount;
-            (idCount == 4 ? sawOld : sawNew) = true;
-            EXPECT_EQ(index->FindDocument(kDocs[1].uri), -1) << cutAt;
-            for (int i : {0, 2, 3}) {
-                ExpectDocument(*index, kDocs[i], cutAt);
-            }
-            EXPECT_EQ(Ids(*index, u"@all"), idCount == 4 ? "[0,2,3]" : "[0,1,2]") << cutAt;
+            (ExpectTheShrinksLiveDocuments(*index, cutAt) ? sawNew : sawOld) = true;
         }
     }
     EXPECT_TRUE(sawOld);
