@@ -64,7 +64,6 @@ void KeepOnlyThePipe(int pipe, pid_t parent) {
     syscall(SYS_close_range, std::max(first, last + 1), ~0u, 0u);
 }
 
-[[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
 #define VREL_LIMIT_CHILD_MEMORY 1
 #elif defined(__has_feature)
@@ -72,9 +71,23 @@ void KeepOnlyThePipe(int pipe, pid_t parent) {
 #define VREL_LIMIT_CHILD_MEMORY 1
 #endif
 #endif
+
+// The size of this process's address space, in bytes.
+std::uint64_t AddressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    statm >> size;
+    return size * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+[[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd,
+                            std::uint64_t inherited) {
 #ifdef VREL_LIMIT_CHILD_MEMORY
-    // (The address sanitizer reserves far more address space than this.)
-    const rlimit memory{kChildMemory, kChildMemory};
+    // The budget comes on top of what the fork inherited: a caller holding large reserves of
+    // address space (a browser engine's, a display driver's) would otherwise leave the child
+    // none at all, and every allocation of the library would fail.
+    const rlim_t limit = static_cast<rlim_t>(inherited) + kChildMemory;
+    const rlimit memory{limit, limit};
     setrlimit(RLIMIT_AS, &memory);
 #endif
     // What the library or a sanitizer might say about a damaged file is not the caller's, nor
@@ -101,6 +114,14 @@ void KeepOnlyThePipe(int pipe, pid_t parent) {
 }
 
 }  // namespace
+
+bool ReaderChildMemoryIsLimited() {
+#ifdef VREL_LIMIT_CHILD_MEMORY
+    return true;
+#else
+    return false;
+#endif
+}
 
 void ChildOutput::Count(std::uint32_t count) {
     m_buffer.append(reinterpret_cast<const char*>(&count), 4);
@@ -268,6 +289,7 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
         throw FatalException(u"cannot make a pipe");
     }
     const std::int64_t before = ResidentBytes();
+    const std::uint64_t addressSpace = AddressSpaceBytes();
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -278,7 +300,7 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
     if (child == 0) {
         close(ends[0]);
         KeepOnlyThePipe(ends[1], parent);
-        ChildMain(work, ends[1]);
+        ChildMain(work, ends[1], addressSpace);
     }
     close(ends[1]);
     bool stopped = false;

@@ -64,11 +64,15 @@ enum class ChildOutcome {
 
 // Forks a child that runs `work` with its output over the pipe (`work` answers whether it
 // wrote everything) and gathers what it writes, up to `limit` bytes. The child's address space
-// is limited (except under the address sanitizer, whose reserve is larger), its error output
+// is limited (see ReaderChildMemoryIsLimited), its error output
 // goes nowhere, and it may not write files once `work` calls ForbidWritingFiles (a reader may
 // need to read its own files first).
 ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const bool& stop,
                             std::size_t limit, std::string& output);
+
+// Whether the child's address space is limited: it is, by the caller's own address space plus
+// a budget, except under the address sanitizer, whose reserve is far larger.
+bool ReaderChildMemoryIsLimited();
 
 // In the child: from now on files may be read, not created or written.
 void ForbidWritingFiles();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ReaderChild.h"
 
@@ -68,6 +70,33 @@ TEST(ReaderChildTest, OutcomesOfTheChild) {
             EXPECT_EQ(output, c.output) << c.what;
         }
     }
+}
+
+// The child's memory bound is counted from what the caller already holds: a caller with a
+// large address space (a browser engine's reserves, a display's drivers) still leaves the child
+// its whole budget, and the budget still ends a child that outgrows it.
+TEST(ReaderChildTest, TheChildsBudgetIsCountedFromTheCallersAddressSpace) {
+    const std::size_t reserve = std::size_t{3} << 30;
+    void* const reserved =
+        mmap(nullptr, reserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    const bool stop = false;
+    std::string output;
+    const auto allocate = [](std::size_t bytes) {
+        return [bytes](ChildOutput& out) {
+            std::vector<char> block(bytes, 'x');
+            out.Byte(block[bytes / 2]);
+            return true;
+        };
+    };
+    EXPECT_EQ(RunReaderChild(allocate(std::size_t{64} << 20), stop, 16, output),
+              ChildOutcome::kDone);
+    EXPECT_EQ(output, "x");
+    if (ReaderChildMemoryIsLimited()) {
+        EXPECT_EQ(RunReaderChild(allocate(std::size_t{2} << 30), stop, 16, output),
+                  ChildOutcome::kFailed);
+    }
+    munmap(reserved, reserve);
 }
 
 // A child that would run for ever ends when the stop flag is raised once it runs: the child
@@ -152,11 +181,17 @@ TEST(ReaderChildTest, ChildHoldsNoneOfTheCallersFiles) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    struct stat file {};
+    ASSERT_EQ(fstat(held, &file), 0);
     const bool stop = false;
     std::string output;
     const ChildOutcome outcome = RunReaderChild(
         [&](ChildOutput& out) {
-            out.Byte(fcntl(held, F_GETFD) == -1 ? 'c' : 'o');
+            // The child opens files of its own, which may take the same number.
+            struct stat info {};
+            const bool same = fstat(held, &info) == 0 && info.st_dev == file.st_dev &&
+                              info.st_ino == file.st_ino;
+            out.Byte(same ? 'o' : 'c');
             return true;
         },
         stop, 1024, output);
