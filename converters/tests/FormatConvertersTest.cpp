@@ -3,10 +3,13 @@
 // a device that records the events it receives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -272,6 +275,74 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
     const bool stop = true;
     EXPECT_THROW(Convert(*converter, Fixture("long.pdf"), *device, stop), StopException);
     EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
+}
+
+// The CPU time (in clock ticks) that the children of this process have used so far, the
+// youngest child's only: the reader's child is the one the conversion started last.
+long YoungestChildTicks() {
+    long ticks = -1;
+    long youngest = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent != getpid()) {
+            continue;
+        }
+        std::string skip;
+        for (int field = 5; field < 14; ++field) {
+            fields >> skip;
+        }
+        long user = 0;
+        long system = 0;
+        fields >> user >> system;
+        const long pid = std::stol(name);
+        if (pid > youngest) {
+            youngest = pid;
+            ticks = user + system;
+        }
+    }
+    return ticks;
+}
+
+// One page whose content keeps poppler's text layout busy for many seconds (ten in a release
+// build) inside one call that cannot be stopped: the stop flag raised once the reader has spent
+// a fifth of a second of its own time in it ends the conversion at once, in both forms.
+TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
+    Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
+    const std::string bytes = Fixture("bombs/endless-page.pdf");
+    const long busy = sysconf(_SC_CLK_TCK) / 5;
+    for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        device->Types(types);
+        bool stop = false;
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            while (!ended.load() && YoungestChildTicks() < busy) {
+                std::this_thread::yield();
+            }
+            reinterpret_cast<std::atomic<bool>&>(stop).store(true);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(Convert(*converter, bytes, *device, stop), StopException);
+        ended.store(true);
+        stopper.join();
+        // Generous: the page alone would take many seconds more.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
+    }
 }
 
 TEST(PDFConverterTest, XhtmlPlacesTheRunsOnTheirPages) {

@@ -33,8 +33,8 @@ void SilencePoppler() {
     std::call_once(once, [] { poppler::set_debug_error_function(QuietErrors, nullptr); });
 }
 
-// The reading of the document is written as records (ReaderChild.h's format) and then read back
-// as the conversion's events, so that the reading could run apart from the writing:
+// The reading of the document is written as records (ReaderChild.h's format), in the reader's
+// child process, and read back in the caller as the conversion's events:
 //   'X' code            no document: 1 damaged, 2 encrypted
 //   'I' texts... dates  title, author, subject, keywords, creator, producer (texts); creation
 //                       and modification times (texts of decimal seconds, empty when absent);
@@ -378,11 +378,21 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
     // The text alone (indexing) comes in poppler's own reading order, a page at a time; with
     // the XHTML form the words are placed runs (the text device then orders them itself).
     const bool placed = (params.device.GetOutputTypes() & OutputDevice::kHtmlOutput) != 0;
-    // Read in this process: a reading in a child process of its own (as the workbooks are
-    // read) lost the text of every PDF when the program ran it from its indexing thread, so the
-    // reading stops between pages at the stop flag and at the output bound instead.
+    // poppler reads the document in a child process (ReaderChild.h): a page whose content never
+    // ends (a stream that inflates to hundreds of megabytes of text) cannot be stopped inside
+    // poppler's text call, so it ends with the child when the stop flag rises or the text
+    // outgrows what the input could hold. What the child wrote before it failed or outgrew its
+    // bound is kept, whole pages only.
     std::string data;
-    ReadDocument(bytes, placed, data, &params.stop);
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            ForbidWritingFiles();
+            return ReadPdf(bytes, placed, out);
+        },
+        params.stop, kFreeTextBytes + kTextBytesPerInputByte * bytes.size(), data);
+    if (outcome == ChildOutcome::kStopped) {
+        return;
+    }
     WriteDocument(data, params);
 }
 

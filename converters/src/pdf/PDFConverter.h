@@ -15,9 +15,10 @@ class PDFConverter : public BaseConverter {
 public:
     explicit PDFConverter(const std::string& temporaryFolder);
 
-    // The reading of the document: what it gives (its words placed or its pages' text), as
-    // WriteDocument reads it back; it stops between pages at the stop flag (when given) and
-    // once the records outgrow their bound (16 MB and 64 bytes a byte of the document).
+    // The reading that the reader's child does, here in this process (for fuzzing): what it
+    // gives (its words placed or its pages' text), as WriteDocument reads it back; it stops
+    // between pages at the stop flag (when given) and once the records outgrow their bound
+    // (16 MB and 64 bytes a byte of the document).
     static void ReadDocument(const std::string& bytes, bool placed, std::string& data,
                              const bool* stop = nullptr);
     // Writes what ReadDocument made as the conversion's events.
