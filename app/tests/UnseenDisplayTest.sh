@@ -21,9 +21,11 @@ export LC_ALL=C.UTF-8
 
 mkdir -p "$HOME/Documents"
 printf 'quokka\n' > "$HOME/Documents/quokka.txt"
-# A PDF's words, read by the conversion library from the indexing thread of a program on an X
-# display (a reading in a forked child lost them there, though not offscreen).
-cp "$(dirname "$0")/../../testdata/formats/report.pdf" "$HOME/Documents/"
+# A PDF's and a workbook's words, read by the conversion library in its reader's child from the
+# indexing thread of a program on an X display, whose libraries hold far more address space than
+# offscreen (the child's memory budget comes on top of it).
+cp "$(dirname "$0")/../../testdata/formats/report.pdf" "$(dirname "$0")/../../testdata/formats/sheets.xls" \
+    "$HOME/Documents/"
 "$program" > "$work/program.log" 2>&1 &
 pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"
@@ -31,6 +33,8 @@ search_quokka() { call ExecuteSearch 2 quokka > /dev/null; call RetrieveXMLResul
 until_holds "quokka.txt" search_quokka || fail "the file was not indexed"
 search_planned() { call ExecuteSearch 2 planned > /dev/null; call RetrieveXMLResults 2 10; }
 until_holds "report.pdf" search_planned || fail "the PDF's text was not indexed"
+search_braeburn() { call ExecuteSearch 2 braeburn > /dev/null; call RetrieveXMLResults 2 10; }
+until_holds "sheets.xls" search_braeburn || fail "the workbook's text was not indexed"
 
 # Each answered within a second (gdbus gives up after it), with the query's error where it is
 # one; an unclosed quote is none (the phrase runs to the end of the text) and is searched.
