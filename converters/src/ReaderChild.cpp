@@ -81,7 +81,7 @@ std::uint64_t AddressSpaceBytes() {
 }
 
 [[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd,
-                            std::uint64_t inherited) {
+                            [[maybe_unused]] std::uint64_t inherited) {
 #ifdef VREL_LIMIT_CHILD_MEMORY
     // The budget comes on top of what the fork inherited: a caller holding large reserves of
     // address space (a browser engine's, a display driver's) would otherwise leave the child

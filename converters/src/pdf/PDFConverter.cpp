@@ -1,9 +1,5 @@
 #include "pdf/PDFConverter.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,18 +16,11 @@
 #include "InputBytes.h"
 #include "ReaderChild.h"
 #include "Vrel/Services.h"
+#include "pdf/PdfReading.h"
 
 namespace DudovOduvuzaruvNS {
 
 namespace {
-
-// poppler's complaints about a damaged file go nowhere: the conversion reports the damage.
-void QuietErrors(const std::string&, void*) {}
-
-void SilencePoppler() {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function(QuietErrors, nullptr); });
-}
 
 // The reading of the document is written as records (ReaderChild.h's format), in the reader's
 // child process, and read back in the caller as the conversion's events:
@@ -47,111 +36,30 @@ void SilencePoppler() {
 constexpr std::size_t kTextBytesPerInputByte = 64;
 constexpr std::size_t kFreeTextBytes = 16u << 20;
 
-// poppler's text (UTF-16 units) as UTF-8, encoded here: the byte array that poppler's own
-// to_utf8 returns is allocated by poppler and would be freed by this library's allocator.
-std::string Utf8(const poppler::ustring& text) {
-    std::string out;
-    out.reserve(text.size());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        std::uint32_t code = static_cast<std::uint16_t>(text[i]);
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size) {
-            const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;  // a lone surrogate
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::string TimeText(std::time_t value) {
-    return value == static_cast<std::time_t>(-1) ? std::string() : std::to_string(value);
-}
-
-// In this process (stop and data given), the reading stops between pages when the stop flag
-// rises or the records outgrow `limit`; the pages read whole so far are kept.
-bool ReadPdf(const std::string& bytes, bool placed, ChildOutput& out, const bool* stop = nullptr,
-             const std::string* data = nullptr, std::size_t limit = 0) {
-    SilencePoppler();
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-    if (!document || document->is_locked()) {
-        out.Byte('X');
-        out.Byte(document ? 2 : 1);
-        return out.Flush();
-    }
-    out.Byte('I');
-    for (const poppler::ustring& text :
-         {document->get_title(), document->get_author(), document->get_subject(),
-          document->get_keywords(), document->get_creator(), document->get_producer()}) {
-        out.Text(Utf8(text));
-    }
-    out.Text(TimeText(document->get_creation_date_t()));
-    out.Text(TimeText(document->get_modification_date_t()));
-    const int pages = document->pages();
-    out.Count(static_cast<std::uint32_t>(std::max(pages, 0)));
-    out.Byte(document->has_permission(poppler::perm_copy) ? 1 : 0);
-    for (int index = 0; index < pages; ++index) {
-        if (stop != nullptr && __atomic_load_n(stop, __ATOMIC_ACQUIRE)) {
-            break;
-        }
-        if (data != nullptr && limit > 0 && data->size() > limit) {
-            break;
-        }
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page) {
-            continue;
-        }
-        const poppler::rectf box = page->page_rect();
-        out.Byte('P');
-        out.Float(static_cast<float>(box.height()));
-        out.Float(static_cast<float>(box.width()));
-        if (placed) {
-            for (const poppler::text_box& word :
-                 page->text_list(poppler::page::text_list_include_font)) {
-                const poppler::rectf r = word.bbox();
-                out.Byte('W');
-                out.Text(Utf8(word.text()));
-                out.Float(static_cast<float>(r.left()));
-                out.Float(static_cast<float>(r.right()));
-                out.Float(static_cast<float>(r.bottom()));
-                out.Float(static_cast<float>(word.get_font_size()));
-                out.Text(word.has_font_info() ? word.get_font_name() : std::string());
-                out.Byte(word.has_space_after() ? 1 : 0);
-            }
-        } else {
-            out.Byte('T');
-            out.Text(
-                Utf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout)));
-        }
-        out.Byte('E');
-        if (!out.Flush()) {
+// The records of the reading, over the child's output; in this process (stop and data given)
+// the reading ends between pages when the stop flag rises or the records outgrow `limit`.
+class RecordsOut final : public PdfRecords {
+public:
+    RecordsOut(ChildOutput& out, const bool* stop, const std::string* data, std::size_t limit)
+        : m_out(out), m_stop(stop), m_data(data), m_limit(limit) {}
+    void Byte(char c) override { m_out.Byte(c); }
+    void Count(std::uint32_t count) override { m_out.Count(count); }
+    void Float(float value) override { m_out.Float(value); }
+    void Text(const char* text, std::size_t size) override { m_out.Text(text, size); }
+    bool Flush() override { return m_out.Flush(); }
+    bool NextPage() override {
+        if (m_stop != nullptr && __atomic_load_n(m_stop, __ATOMIC_ACQUIRE)) {
             return false;
         }
+        return m_data == nullptr || m_limit == 0 || m_data->size() <= m_limit;
     }
-    out.Byte('Z');
-    return out.Flush();
-}
+
+private:
+    ChildOutput& m_out;
+    const bool* const m_stop;
+    const std::string* const m_data;
+    const std::size_t m_limit;
+};
 
 // A time stamp of the document information as a date of the library (a signed 32-bit count of
 // seconds); false when the document has none or it does not fit.
@@ -366,8 +274,8 @@ PDFConverter::PDFConverter(const std::string& temporaryFolder)
 void PDFConverter::ReadDocument(const std::string& bytes, bool placed, std::string& data,
                                 const bool* stop) {
     ChildOutput out(data);
-    ReadPdf(bytes, placed, out, stop, &data,
-            kFreeTextBytes + kTextBytesPerInputByte * bytes.size());
+    RecordsOut records(out, stop, &data, kFreeTextBytes + kTextBytesPerInputByte * bytes.size());
+    ReadPdfRecords(bytes.data(), bytes.size(), placed, records);
 }
 
 void PDFConverter::vConvert(const ConvertParams& params) const {
@@ -387,7 +295,8 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
     const ChildOutcome outcome = RunReaderChild(
         [&](ChildOutput& out) {
             ForbidWritingFiles();
-            return ReadPdf(bytes, placed, out);
+            RecordsOut records(out, nullptr, nullptr, 0);
+            return ReadPdfRecords(bytes.data(), bytes.size(), placed, records);
         },
         params.stop, kFreeTextBytes + kTextBytesPerInputByte * bytes.size(), data);
     if (outcome == ChildOutcome::kStopped) {
