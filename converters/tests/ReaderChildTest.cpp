@@ -189,8 +189,8 @@ TEST(ReaderChildTest, ChildHoldsNoneOfTheCallersFiles) {
         [&](ChildOutput& out) {
             // The child opens files of its own, which may take the same number.
             struct stat info {};
-            const bool same = fstat(held, &info) == 0 && info.st_dev == file.st_dev &&
-                              info.st_ino == file.st_ino;
+            const bool same =
+                fstat(held, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
             out.Byte(same ? 'o' : 'c');
             return true;
         },
