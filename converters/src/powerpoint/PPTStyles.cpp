@@ -1,6 +1,7 @@
 // Text styles (master text style atoms and the style text property atoms of texts), the font
 // table and the shape property tables of a presentation.
 #include <algorithm>
+#include <stdexcept>
 
 #include "powerpoint/PPTDocument.h"
 #include "word/DOCStream.h"
@@ -376,18 +377,72 @@ void PPTDocument::ReadFontCollection(std::uint32_t bodyOffset, std::uint32_t len
     }
 }
 
+PPTDocument::ShapeProperties::iterator PPTDocument::ShapeProperties::LowerBound(std::uint16_t id) {
+    // Tables are read in the order of their ids: most entries go at the end.
+    if (m_entries.empty() || m_entries.back().first < id) {
+        return m_entries.end();
+    }
+    return std::lower_bound(
+        m_entries.begin(), m_entries.end(), id,
+        [](const value_type& entry, std::uint16_t key) { return entry.first < key; });
+}
+
+PPTDocument::ShapeProperties::iterator PPTDocument::ShapeProperties::find(std::uint16_t id) {
+    const iterator found = LowerBound(id);
+    return found != m_entries.end() && found->first == id ? found : m_entries.end();
+}
+
+PPTDocument::ShapeProperties::const_iterator PPTDocument::ShapeProperties::find(
+    std::uint16_t id) const {
+    return const_cast<ShapeProperties*>(this)->find(id);
+}
+
+const PPTDocument::ShapeProperty& PPTDocument::ShapeProperties::at(std::uint16_t id) const {
+    const const_iterator found = find(id);
+    if (found == end()) {
+        throw std::out_of_range("no such shape property");
+    }
+    return found->second;
+}
+
+PPTDocument::ShapeProperty& PPTDocument::ShapeProperties::operator[](std::uint16_t id) {
+    iterator found = LowerBound(id);
+    if (found == m_entries.end() || found->first != id) {
+        found = m_entries.emplace(found, id, ShapeProperty());
+    }
+    return found->second;
+}
+
+void PPTDocument::ShapeProperties::emplace(std::uint16_t id, const ShapeProperty& property) {
+    const iterator found = LowerBound(id);
+    if (found == m_entries.end() || found->first != id) {
+        m_entries.emplace(found, id, property);
+    }
+}
+
 void PPTDocument::DefaultProperties(ShapeProperties& table) {
     static const std::pair<std::uint16_t, std::uint32_t> kDefaults[] = {
         {0x07F, 0},    {0x0BF, 0x10},     {0x0FF, 0},    {0x13F, 0},    {0x37F, 0x10},
         {0x17F, 0x39}, {0x181, 0xFFFFFF}, {0x1BF, 0x1C}, {0x1FF, 0x1E}, {0x3BF, 1},
         {0x27F, 0},    {0x2BF, 1},        {0x2FF, 0x16}, {0x33F, 0},    {0x23F, 0},
     };
-    for (const auto& [id, value] : kDefaults) {
-        ShapeProperty& property = table[id];
-        property = ShapeProperty();
-        property.value = value;
-        property.present = true;
-        property.isDefault = true;
+    // The same table for every shape, made once.
+    static const ShapeProperties kTable = [] {
+        ShapeProperties made;
+        for (const auto& [id, value] : kDefaults) {
+            ShapeProperty& property = made[id];
+            property.value = value;
+            property.present = true;
+            property.isDefault = true;
+        }
+        return made;
+    }();
+    if (table.empty()) {
+        table = kTable;
+        return;
+    }
+    for (const auto& [id, property] : kTable) {
+        table[id] = property;
     }
 }
 
