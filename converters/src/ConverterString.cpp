@@ -28,6 +28,9 @@ void ConverterString::Clean() {
     const std::size_t size = m_string.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t unit = m_string[i];
+        if (unit >= 0x20 && unit < 0xD800) {
+            continue;  // most text: no surrogate and nothing to replace
+        }
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size && m_string[i + 1] >= 0xDC00 &&
             m_string[i + 1] <= 0xDFFF) {
             ++i;

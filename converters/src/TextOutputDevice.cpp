@@ -48,7 +48,7 @@ void TextOutputDevice::EndRow() {
 void TextOutputDevice::vWriteString(ConverterString& run, const Vrel::WString&,
                                     const Vrel::WString&) {
     if (DocumentParams().positionedText) {
-        m_pageRuns.push_back(std::make_unique<ConverterString>(run));
+        m_pageRuns.push_back(run);
         return;
     }
     WriteText(run.String());
@@ -74,18 +74,23 @@ void TextOutputDevice::WriteText(const Vrel::WString& text) {
     const bool pendingAlone = m_pendingCR && (close || text.front() != u'\n');
     Vrel::WString lines;
     const Vrel::WString* out = &text;
-    if (pendingAlone || text.find(u'\r') != Vrel::WString::npos) {
+    std::size_t cr = text.find(u'\r');
+    if (pendingAlone || cr != Vrel::WString::npos) {
         lines.reserve(text.size() + 8);
         if (pendingAlone) {
             lines += u'\n';
         }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            lines += c;
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] != u'\n') {
+        // Whole stretches up to and including each CR; an LF after a CR that has none.
+        std::size_t from = 0;
+        while (cr != Vrel::WString::npos) {
+            lines.append(text, from, cr + 1 - from);
+            from = cr + 1;
+            if (from < text.size() && text[from] != u'\n') {
                 lines += u'\n';
             }
+            cr = text.find(u'\r', from);
         }
+        lines.append(text, from, Vrel::WString::npos);
         out = &lines;
     }
     m_pendingCR = !close && text.back() == u'\r';
@@ -103,12 +108,16 @@ void TextOutputDevice::FlushPage() {
     }
     std::vector<StringSorter::Group> groups;
     groups.reserve(m_pageRuns.size());
-    for (auto& run : m_pageRuns) {
-        groups.push_back({run.get()});
+    std::size_t units = 0;
+    for (ConverterString& run : m_pageRuns) {
+        groups.push_back({&run});
+        units += run.String().size();
     }
     std::vector<StringSorter::Line> lines;
     StringSorter::SortPage(groups, GetOutputFlags(), lines);
     Vrel::WString text;
+    // Room for the runs, the blanks and LFs that joining may add, and the line ends.
+    text.reserve(units + 2 * m_pageRuns.size() + 2 * lines.size());
     for (const auto& line : lines) {
         for (const ConverterString* run : line) {
             text += run->String();

@@ -39,7 +39,7 @@ private:
     void WriteText(const Vrel::WString& text);
     void FlushPage();
 
-    std::vector<std::unique_ptr<ConverterString>> m_pageRuns;
+    std::vector<ConverterString> m_pageRuns;
     // The last unit written was a CR whose LF is still to come (or to be added).
     bool m_pendingCR = false;
 };
