@@ -106,15 +106,15 @@ void TextOutputDevice::FlushPage() {
     if (m_pageRuns.empty()) {
         return;
     }
-    std::vector<StringSorter::Group> groups;
-    groups.reserve(m_pageRuns.size());
+    // One group per run, kept from page to page with their memory.
+    m_groups.resize(m_pageRuns.size());
     std::size_t units = 0;
-    for (ConverterString& run : m_pageRuns) {
-        groups.push_back({&run});
-        units += run.String().size();
+    for (std::size_t i = 0; i < m_pageRuns.size(); ++i) {
+        m_groups[i].assign(1, &m_pageRuns[i]);
+        units += m_pageRuns[i].String().size();
     }
     std::vector<StringSorter::Line> lines;
-    StringSorter::SortPage(groups, GetOutputFlags(), lines);
+    StringSorter::SortPage(m_groups, GetOutputFlags(), lines);
     Vrel::WString text;
     // Room for the runs, the blanks and LFs that joining may add, and the line ends.
     text.reserve(units + 2 * m_pageRuns.size() + 2 * lines.size());

@@ -40,6 +40,7 @@ private:
     void FlushPage();
 
     std::vector<ConverterString> m_pageRuns;
+    std::vector<std::vector<ConverterString*>> m_groups;  // the layout's groups of the runs
     // The last unit written was a CR whose LF is still to come (or to be added).
     bool m_pendingCR = false;
 };

@@ -49,7 +49,17 @@ public:
         }
     }
     // The next `count` bytes (at least one), valid until the next read; moves on past them.
-    const std::uint8_t* Take(std::uint32_t count);
+    const std::uint8_t* Take(std::uint32_t count) {
+        if (m_position > m_size || count > m_size - m_position) {
+            ThrowPastEnd();
+        }
+        // A file whose records name the same bytes over and over again is refused once it made
+        // the conversion read far more than the stream holds.
+        Charge(count);
+        const std::uint32_t at = m_position;
+        m_position += count;
+        return m_data != nullptr ? m_data + at : TakeFromBuffer(at, count);
+    }
     // Counts work that reads nothing (text written again, tables copied) against the budget.
     void Charge(std::uint64_t units) {
         if (units > m_budget) {
@@ -73,6 +83,7 @@ public:
     std::uint32_t ReadUpTo(void* out, std::uint32_t count);
 
 private:
+    const std::uint8_t* TakeFromBuffer(std::uint32_t at, std::uint32_t count);
     [[noreturn]] static void ThrowOverBudget();
     [[noreturn]] static void ThrowPastEnd();
 
@@ -151,6 +162,7 @@ public:
         std::size_t size() const { return m_entries.size(); }
         bool empty() const { return m_entries.empty(); }
         void clear() { m_entries.clear(); }
+        void reserve(std::size_t count) { m_entries.reserve(count); }
         const_iterator find(std::uint16_t id) const;
         iterator find(std::uint16_t id);
         std::size_t count(std::uint16_t id) const { return find(id) != end() ? 1 : 0; }

@@ -98,18 +98,7 @@ void PPTStream::Skip(std::uint32_t count) {
     m_position = count > 0xFFFFFFFFu - m_position ? 0xFFFFFFFFu : m_position + count;
 }
 
-const std::uint8_t* PPTStream::Take(std::uint32_t count) {
-    if (m_position > m_size || count > m_size - m_position) {
-        ThrowPastEnd();
-    }
-    // A file whose records name the same bytes over and over again is refused once it made
-    // the conversion read far more than the stream holds.
-    Charge(count);
-    const std::uint32_t at = m_position;
-    m_position += count;
-    if (m_data != nullptr) {
-        return m_data + at;
-    }
+const std::uint8_t* PPTStream::TakeFromBuffer(std::uint32_t at, std::uint32_t count) {
     if (m_scratch.size() < count) {
         m_scratch.resize(count);
     }
@@ -147,11 +136,12 @@ bool PPTDocument::Stopped() const {
 PPTRecordHeader PPTDocument::ReadHeader() {
     PPTRecordHeader header;
     header.offset = m_stream->Tell();
-    const std::uint16_t word = m_stream->U16();
+    const std::uint8_t* bytes = m_stream->Take(8);
+    const std::uint16_t word = GetU16(bytes);
     header.version = word & 0x0F;
     header.instance = word >> 4;
-    header.type = m_stream->U16();
-    header.length = m_stream->U32();
+    header.type = GetU16(bytes + 2);
+    header.length = GetU32(bytes + 4);
     return header;
 }
 

@@ -438,7 +438,11 @@ void PPTDocument::DefaultProperties(ShapeProperties& table) {
         return made;
     }();
     if (table.empty()) {
-        table = kTable;
+        // Room for the entries of most shapes' own tables besides.
+        table.reserve(kTable.size() + 24);
+        for (const auto& [id, property] : kTable) {
+            table.emplace(id, property);
+        }
         return;
     }
     for (const auto& [id, property] : kTable) {
