@@ -171,6 +171,13 @@ public:
         ShapeProperty& operator[](std::uint16_t id);
         // Adds the entry unless the table has one of `id`.
         void emplace(std::uint16_t id, const ShapeProperty& property);
+        // Filling a table out of order: entries added at the end, then put in id order.
+        value_type& EntryAt(std::size_t index) { return m_entries[index]; }
+        std::size_t Append(std::uint16_t id);
+        // The first `ordered` entries are in id order already; `scratch` is working room.
+        void SortById(std::size_t ordered, std::vector<value_type>& scratch);
+        // The entries of `from`, with room for `more`.
+        void Assign(const ShapeProperties& from, std::size_t more);
 
     private:
         iterator LowerBound(std::uint16_t id);
@@ -402,6 +409,12 @@ private:
     // Notes containers by the slide id of their notes atom, the first in persist order; made
     // on first use.
     std::unique_ptr<std::map<std::uint32_t, std::uint32_t>> m_notesBySlideId;
+    // While a shape property table is read: the place of each property id's entry in it.
+    std::vector<std::uint16_t> m_propertySlots;
+    std::vector<ShapeProperties::value_type> m_propertyScratch;
+    // The font name of each font index written so far (whether the index has a face, and the
+    // device's id for it).
+    std::map<std::uint16_t, std::pair<bool, unsigned>> m_fontNameIds;
 };
 
 }  // namespace DudovOduvuzaruvNS

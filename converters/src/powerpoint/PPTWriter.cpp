@@ -202,12 +202,21 @@ unsigned PPTDocument::FontNameId(OutputDevice& device, const ResolvedFont& font)
 
 void PPTDocument::WriteRun(OutputDevice& device, const Vrel::WString& text, unsigned attributes,
                            std::uint16_t fontIndex, unsigned size) {
-    const ResolvedFont font = ResolveFont(fontIndex, size);
-    const bool withFont = !font.face.empty();
+    // The face of an index and its name's id stay the same through the conversion.
+    auto known = m_fontNameIds.find(fontIndex);
+    if (known == m_fontNameIds.end()) {
+        const ResolvedFont font = ResolveFont(fontIndex, size);
+        const bool hasFace = !font.face.empty();
+        known = m_fontNameIds
+                    .emplace(fontIndex,
+                             std::make_pair(hasFace, hasFace ? FontNameId(device, font) : 0u))
+                    .first;
+    }
+    const bool withFont = known->second.first;
     if (withFont) {
         OutputDevice::DefineFontParams params;
-        params.fontName = FontNameId(device, font);
-        params.size = std::max(1u, font.size);
+        params.fontName = known->second.second;
+        params.size = std::max(1u, size != 0 ? size : 12u);
         device.StartFont(device.DefineFont(params));
     }
     Write(device, text, attributes);
