@@ -1,9 +1,20 @@
 #include "ConverterString.h"
 
+#include <utility>
+
 namespace DudovOduvuzaruvNS {
 
 ConverterString::ConverterString(const Vrel::WString& text)
     : ConverterString(text, 0, kNotPlaced, kNotPlaced, 0.0f, 0.0f) {}
+
+ConverterString::ConverterString(Vrel::WString&& text)
+    : m_string(std::move(text)),
+      m_attributes(0),
+      m_x(kNotPlaced),
+      m_y(kNotPlaced),
+      m_fontSize(0.0f),
+      m_length(0.0f),
+      m_cleaned(false) {}
 
 ConverterString::ConverterString(const Vrel::WString& text, unsigned attributes, float x, float y,
                                  float fontSize, float length)

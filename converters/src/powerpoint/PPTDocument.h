@@ -354,7 +354,7 @@ private:
                     bool inline_, unsigned attributes);
     void WriteParagraph(OutputDevice& device, const Paragraph& paragraph, bool inline_,
                         unsigned attributes);
-    void WriteRun(OutputDevice& device, const Vrel::WString& text, unsigned attributes,
+    void WriteRun(OutputDevice& device, Vrel::WString text, unsigned attributes,
                   std::uint16_t fontIndex, unsigned size);
     void PrepareHeaderFooter(const Placeholder& placeholder, HeaderFooterText& out);
     void WriteHeaderFooter(OutputDevice& device, const HeaderFooterText& text,

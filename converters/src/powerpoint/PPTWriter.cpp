@@ -2,6 +2,7 @@
 // frame table whose cell holds each shape as a positioned table of paragraphs, the header and
 // footer boxes of the slide, then the slide's notes.
 #include <algorithm>
+#include <utility>
 
 #include "HTMLStyleSheet.h"
 #include "VrelCharset/Charset.h"
@@ -54,8 +55,8 @@ OutputDevice::StartCellParams Cell(unsigned width, unsigned verticalAlignment) {
     return cell;
 }
 
-void Write(OutputDevice& device, const Vrel::WString& text, unsigned attributes) {
-    ConverterString run(text);
+void Write(OutputDevice& device, Vrel::WString text, unsigned attributes) {
+    ConverterString run(std::move(text));
     run.StringAttributes() = attributes;
     device.WriteString(run, Vrel::WString(), Vrel::WString());
 }
@@ -200,7 +201,7 @@ unsigned PPTDocument::FontNameId(OutputDevice& device, const ResolvedFont& font)
     return id;
 }
 
-void PPTDocument::WriteRun(OutputDevice& device, const Vrel::WString& text, unsigned attributes,
+void PPTDocument::WriteRun(OutputDevice& device, Vrel::WString text, unsigned attributes,
                            std::uint16_t fontIndex, unsigned size) {
     // The face of an index and its name's id stay the same through the conversion.
     auto known = m_fontNameIds.find(fontIndex);
@@ -219,7 +220,7 @@ void PPTDocument::WriteRun(OutputDevice& device, const Vrel::WString& text, unsi
         params.size = std::max(1u, size != 0 ? size : 12u);
         device.StartFont(device.DefineFont(params));
     }
-    Write(device, text, attributes);
+    Write(device, std::move(text), attributes);
     if (withFont) {
         device.EndFont();
     }
@@ -335,7 +336,7 @@ void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape,
         if (OpenText(shape.textPosition, type, position, end)) {
             ReadText(position, end, end - position, false, text, type);
         }
-        Write(device, text, attributes);
+        Write(device, std::move(text), attributes);
     } else {
         std::vector<Paragraph> paragraphs;
         ReadParagraphs(shape.textPosition, shape.characterRuns, shape.paragraphRuns, paragraphs);
