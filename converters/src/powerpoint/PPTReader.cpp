@@ -34,9 +34,10 @@ std::uint32_t StreamSize(const VrelFile::OLE::Storage& storage, const Vrel::WStr
     return 0xFFFFFFFFu;
 }
 
-// Runs `read`, turning the storage's and the buffers' failures into a damaged document.
+// Runs `read`, turning the compound-file reader's and the buffers' failures into a damaged
+// document.
 template <class Read>
-void ReadStreamOf(Read read) {
+void ReadStorage(Read read) {
     try {
         read();
     } catch (const VrelFile::OLE::OLEException&) {
@@ -52,7 +53,7 @@ std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& 
                                                   const std::string& folder,
                                                   const Vrel::WString& name) {
     std::unique_ptr<Vrel::BinaryStreamBuf> buffer;
-    ReadStreamOf([&] {
+    ReadStorage([&] {
         if (StreamSize(storage, name) <= kInMemoryStream) {
             buffer = std::make_unique<VrelFile::MemoryBuffer>(65536);
         } else {
@@ -72,7 +73,7 @@ bool ReadStreamIntoMemory(const VrelFile::OLE::Storage& storage, const Vrel::WSt
     if (size > kInMemoryStream) {
         return false;
     }
-    ReadStreamOf([&] {
+    ReadStorage([&] {
         bytes.assign(size, 0);
         VrelFile::StaticMemoryBuffer buffer(bytes.data(), size);
         storage.ReadStream(name, buffer);
@@ -177,17 +178,13 @@ void PPTDocument::Convert(const Vrel::WString& uri, const std::string& tempFolde
     m_stop = &stop;
     input.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
     Vrel::SmartPtr<VrelFile::OLE::Storage> storage;
-    try {
-        storage = new VrelFile::OLE::Storage(tempFolder, input);
-    } catch (const VrelFile::OLE::NotAStorageOLEException&) {
-        throw UnsupportedVersionException();
-    } catch (const VrelFile::OLE::OLEException&) {
-        throw CorruptedDocumentException();
-    } catch (const Vrel::BinaryStreamOperationStopped&) {
-        throw;
-    } catch (const Vrel::BinaryStreamException&) {
-        throw CorruptedDocumentException();
-    }
+    ReadStorage([&] {
+        try {
+            storage = new VrelFile::OLE::Storage(tempFolder, input);
+        } catch (const VrelFile::OLE::NotAStorageOLEException&) {
+            throw UnsupportedVersionException();
+        }
+    });
     device.GetDocumentInfo()->ExtractOLEFields(*storage);
     const std::uint32_t currentEdit = ReadCurrentUser(*storage, tempFolder);
     if (ReadStreamIntoMemory(*storage, u"PowerPoint Document", m_bytes)) {
