@@ -389,7 +389,7 @@ private:
                      std::uint64_t start, std::vector<std::uint8_t>& scratch);
 
     const bool* m_stop = nullptr;
-    std::vector<std::uint8_t> m_bytes;  // the document stream, when it is held in memory
+    std::unique_ptr<std::uint8_t[]> m_bytes;  // the document stream, when it is held in memory
     std::unique_ptr<Vrel::BinaryStreamBuf> m_buffer;  // otherwise
     std::unique_ptr<PPTStream> m_stream;
     std::map<std::uint32_t, std::uint32_t> m_persist;

@@ -65,20 +65,21 @@ std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& 
     return buffer;
 }
 
-// Reads the named stream into `bytes` in one piece; false (and nothing read) when it is
-// larger than what is held in memory.
+// Reads the named stream into `bytes` in one piece and sets `size` to what it holds; false
+// (and nothing read) when it is larger than what is held in memory.
 bool ReadStreamIntoMemory(const VrelFile::OLE::Storage& storage, const Vrel::WString& name,
-                          std::vector<std::uint8_t>& bytes) {
-    const std::uint32_t size = StreamSize(storage, name);
-    if (size > kInMemoryStream) {
+                          std::unique_ptr<std::uint8_t[]>& bytes, std::uint32_t& size) {
+    const std::uint32_t declared = StreamSize(storage, name);
+    if (declared > kInMemoryStream) {
         return false;
     }
     ReadStorage([&] {
-        bytes.assign(size, 0);
-        VrelFile::StaticMemoryBuffer buffer(bytes.data(), size);
+        // Not cleared first: only the bytes the stream fills are used.
+        bytes.reset(new std::uint8_t[declared == 0 ? 1 : declared]);
+        VrelFile::StaticMemoryBuffer buffer(bytes.get(), declared);
         storage.ReadStream(name, buffer);
         // A chain of sectors that ends early gives a shorter stream.
-        bytes.resize(buffer.TellP());
+        size = buffer.TellP();
     });
     return true;
 }
@@ -187,9 +188,9 @@ void PPTDocument::Convert(const Vrel::WString& uri, const std::string& tempFolde
     });
     device.GetDocumentInfo()->ExtractOLEFields(*storage);
     const std::uint32_t currentEdit = ReadCurrentUser(*storage, tempFolder);
-    if (ReadStreamIntoMemory(*storage, u"PowerPoint Document", m_bytes)) {
-        m_stream =
-            std::make_unique<PPTStream>(m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size()));
+    std::uint32_t held = 0;
+    if (ReadStreamIntoMemory(*storage, u"PowerPoint Document", m_bytes, held)) {
+        m_stream = std::make_unique<PPTStream>(m_bytes.get(), held);
     } else {
         m_buffer = CopyStream(*storage, tempFolder, u"PowerPoint Document");
         m_stream = std::make_unique<PPTStream>(*m_buffer);
