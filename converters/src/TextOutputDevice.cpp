@@ -74,8 +74,14 @@ void TextOutputDevice::WriteText(const Vrel::WString& text) {
     const bool pendingAlone = m_pendingCR && (close || text.front() != u'\n');
     Vrel::WString lines;
     const Vrel::WString* out = &text;
-    std::size_t cr = text.find(u'\r');
-    if (pendingAlone || cr != Vrel::WString::npos) {
+    // Copied only where an LF is to be added.
+    bool addLF = pendingAlone;
+    for (std::size_t at = text.find(u'\r'); !addLF && at != Vrel::WString::npos;
+         at = text.find(u'\r', at + 1)) {
+        addLF = at + 1 < text.size() && text[at + 1] != u'\n';
+    }
+    if (addLF) {
+        std::size_t cr = text.find(u'\r');
         lines.reserve(text.size() + 8);
         if (pendingAlone) {
             lines += u'\n';
