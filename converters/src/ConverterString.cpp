@@ -1,9 +1,20 @@
 #include "ConverterString.h"
 
+#include <utility>
+
 namespace DudovOduvuzaruvNS {
 
 ConverterString::ConverterString(const Vrel::WString& text)
     : ConverterString(text, 0, kNotPlaced, kNotPlaced, 0.0f, 0.0f) {}
+
+ConverterString::ConverterString(Vrel::WString&& text)
+    : m_string(std::move(text)),
+      m_attributes(0),
+      m_x(kNotPlaced),
+      m_y(kNotPlaced),
+      m_fontSize(0.0f),
+      m_length(0.0f),
+      m_cleaned(false) {}
 
 ConverterString::ConverterString(const Vrel::WString& text, unsigned attributes, float x, float y,
                                  float fontSize, float length)
@@ -28,6 +39,9 @@ void ConverterString::Clean() {
     const std::size_t size = m_string.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t unit = m_string[i];
+        if (unit >= 0x20 && unit < 0xD800) {
+            continue;  // most text: no surrogate and nothing to replace
+        }
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size && m_string[i + 1] >= 0xDC00 &&
             m_string[i + 1] <= 0xDFFF) {
             ++i;

@@ -24,6 +24,7 @@ public:
 
     ConverterString() : ConverterString(Vrel::WString()) {}
     explicit ConverterString(const Vrel::WString& text);
+    explicit ConverterString(Vrel::WString&& text);
     ConverterString(const Vrel::WString& text, unsigned attributes, float x, float y,
                     float fontSize, float length);
 

@@ -78,7 +78,9 @@ void StringSorter::BuildColumns(const std::vector<Group>& groups, std::vector<Co
         }
         const ConverterString& first = *group.front();
         const ConverterString& last = *group.back();
-        auto candidate = std::make_unique<Column>();
+        // Made on the stack: most runs join a column already made.
+        Column made{};
+        Column* candidate = &made;
         candidate->index = nextIndex++;
         candidate->fontSize = first.FontSize();
         candidate->left = first.X();
@@ -104,7 +106,8 @@ void StringSorter::BuildColumns(const std::vector<Group>& groups, std::vector<Co
             placements.push_back({&group, match->index});
         } else {
             placements.push_back({&group, candidate->index});
-            columns.push_back(candidate.release());
+            auto column = std::make_unique<Column>(std::move(made));
+            columns.push_back(column.release());
         }
     }
     MergeColumns(columns, placements);
@@ -223,16 +226,13 @@ std::vector<StringSorter::Column*> StringSorter::OrderColumns(std::vector<Column
 void StringSorter::BuildLines(std::vector<Column*>& columns,
                               const std::vector<Placement>& placements, bool keepAll,
                               std::vector<Line>& lines) {
-    std::vector<int> lineColumns;
-    auto append = [&](const Placement& placement) {
-        lines.emplace_back(placement.group->begin(), placement.group->end());
-        lineColumns.push_back(placement.column);
-    };
-    const std::size_t firstLine = lines.size();
+    // The groups in reading order with their columns, then joined into lines.
+    std::vector<Placement> ordered;
+    ordered.reserve(placements.size());
     if (columns.size() < 2) {
         for (const Placement& placement : placements) {
             if (keepAll || !LeftOut(*placement.group)) {
-                append(placement);
+                ordered.push_back(placement);
             }
         }
     } else {
@@ -263,24 +263,25 @@ void StringSorter::BuildLines(std::vector<Column*>& columns,
                 const float size = placement.group->front()->FontSize();
                 if (std::fabs(size - previousSize) > kSameSize) {
                     previousSize = size;
-                    if (lines.size() > firstLine) {
-                        lines.back().back()->String() += u'\n';
+                    if (!ordered.empty()) {
+                        ordered.back().group->back()->String() += u'\n';
                     }
                 }
-                append(placement);
+                ordered.push_back(placement);
             }
         }
     }
     // Join the runs that lie on one line of one column.
-    std::vector<Line> joined;
-    std::size_t i = firstLine;
-    while (i < lines.size()) {
-        Line line = std::move(lines[i]);
-        const int column = lineColumns[i - firstLine];
+    std::size_t i = 0;
+    while (i < ordered.size()) {
+        const Group& first = *ordered[i].group;
+        Line line(first.begin(), first.end());
+        const int column = ordered[i].column;
         std::size_t j = i + 1;
-        while (j < lines.size() && lineColumns[j - firstLine] == column &&
-               SameSize(line.front()->FontSize(), lines[j].front()->FontSize()) &&
-               std::fabs(line.front()->Y() - lines[j].front()->Y()) < 0.1f) {
+        while (j < ordered.size() && ordered[j].column == column &&
+               SameSize(line.front()->FontSize(), ordered[j].group->front()->FontSize()) &&
+               std::fabs(line.front()->Y() - ordered[j].group->front()->Y()) < 0.1f) {
+            const Group& group = *ordered[j].group;
             ConverterString* tail = nullptr;
             for (auto it = line.rbegin(); it != line.rend(); ++it) {
                 if (!(*it)->String().empty()) {
@@ -288,20 +289,16 @@ void StringSorter::BuildLines(std::vector<Column*>& columns,
                     break;
                 }
             }
-            const Vrel::WString& next = lines[j].back()->String();
+            const Vrel::WString& next = group.back()->String();
             if (tail != nullptr && tail->String().back() != u' ' &&
                 (next.empty() || next.front() != u' ')) {
                 tail->String() += u' ';
             }
-            line.insert(line.end(), lines[j].begin(), lines[j].end());
+            line.insert(line.end(), group.begin(), group.end());
             ++j;
         }
-        joined.push_back(std::move(line));
-        i = j;
-    }
-    lines.resize(firstLine);
-    for (Line& line : joined) {
         lines.push_back(std::move(line));
+        i = j;
     }
 }
 

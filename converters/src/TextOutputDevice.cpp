@@ -48,7 +48,7 @@ void TextOutputDevice::EndRow() {
 void TextOutputDevice::vWriteString(ConverterString& run, const Vrel::WString&,
                                     const Vrel::WString&) {
     if (DocumentParams().positionedText) {
-        m_pageRuns.push_back(std::make_unique<ConverterString>(run));
+        m_pageRuns.push_back(run);
         return;
     }
     WriteText(run.String());
@@ -74,18 +74,29 @@ void TextOutputDevice::WriteText(const Vrel::WString& text) {
     const bool pendingAlone = m_pendingCR && (close || text.front() != u'\n');
     Vrel::WString lines;
     const Vrel::WString* out = &text;
-    if (pendingAlone || text.find(u'\r') != Vrel::WString::npos) {
+    // Copied only where an LF is to be added.
+    bool addLF = pendingAlone;
+    for (std::size_t at = text.find(u'\r'); !addLF && at != Vrel::WString::npos;
+         at = text.find(u'\r', at + 1)) {
+        addLF = at + 1 < text.size() && text[at + 1] != u'\n';
+    }
+    if (addLF) {
+        std::size_t cr = text.find(u'\r');
         lines.reserve(text.size() + 8);
         if (pendingAlone) {
             lines += u'\n';
         }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            lines += c;
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] != u'\n') {
+        // Whole stretches up to and including each CR; an LF after a CR that has none.
+        std::size_t from = 0;
+        while (cr != Vrel::WString::npos) {
+            lines.append(text, from, cr + 1 - from);
+            from = cr + 1;
+            if (from < text.size() && text[from] != u'\n') {
                 lines += u'\n';
             }
+            cr = text.find(u'\r', from);
         }
+        lines.append(text, from, Vrel::WString::npos);
         out = &lines;
     }
     m_pendingCR = !close && text.back() == u'\r';
@@ -101,14 +112,18 @@ void TextOutputDevice::FlushPage() {
     if (m_pageRuns.empty()) {
         return;
     }
-    std::vector<StringSorter::Group> groups;
-    groups.reserve(m_pageRuns.size());
-    for (auto& run : m_pageRuns) {
-        groups.push_back({run.get()});
+    // One group per run, kept from page to page with their memory.
+    m_groups.resize(m_pageRuns.size());
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < m_pageRuns.size(); ++i) {
+        m_groups[i].assign(1, &m_pageRuns[i]);
+        units += m_pageRuns[i].String().size();
     }
     std::vector<StringSorter::Line> lines;
-    StringSorter::SortPage(groups, GetOutputFlags(), lines);
+    StringSorter::SortPage(m_groups, GetOutputFlags(), lines);
     Vrel::WString text;
+    // Room for the runs, the blanks and LFs that joining may add, and the line ends.
+    text.reserve(units + 2 * m_pageRuns.size() + 2 * lines.size());
     for (const auto& line : lines) {
         for (const ConverterString* run : line) {
             text += run->String();

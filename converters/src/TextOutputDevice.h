@@ -39,7 +39,8 @@ private:
     void WriteText(const Vrel::WString& text);
     void FlushPage();
 
-    std::vector<std::unique_ptr<ConverterString>> m_pageRuns;
+    std::vector<ConverterString> m_pageRuns;
+    std::vector<std::vector<ConverterString*>> m_groups;  // the layout's groups of the runs
     // The last unit written was a CR whose LF is still to come (or to be added).
     bool m_pendingCR = false;
 };

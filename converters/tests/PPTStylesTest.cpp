@@ -2,6 +2,8 @@
 // style text properties, shape property tables and their merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PPTTestFiles.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "powerpoint/PPTDocument.h"
@@ -144,6 +146,28 @@ TEST(PPTStylesTest, ShapePropertyTables) {
             EXPECT_EQ(property->value, c.value) << c.name;
         }
         EXPECT_GE(table.size(), 15u) << c.name;
+    }
+}
+
+TEST(PPTStylesTest, ShapePropertyTablesInAnyOrderComeOutInIdOrder) {
+    // Out of id order, one id twice (the later entry wins), the line group twice (its explicit
+    // bits add up), and a table read again into the same object.
+    const std::string entries = U16(0x300) + U32(3) + U16(0x004) + U32(1) + U16(0x1FF) +
+                                U32(0x00080000) + U16(0x004) + U32(2) + U16(0x002) + U32(5) +
+                                U16(0x1FF) + U32(0x00010001);
+    Reader reader(entries);
+    D::ShapeProperties table;
+    for (int pass = 0; pass < 2; ++pass) {
+        reader.document.ReadShapeProperties(0, 6, static_cast<std::uint32_t>(entries.size()),
+                                            table);
+        EXPECT_EQ(table.size(), 18u);  // the 15 defaults and 0x002, 0x004, 0x300
+        EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
+                                   [](const auto& a, const auto& b) { return a.first < b.first; }));
+        EXPECT_EQ(D::FindProperty(table, 0x002)->value, 5u);
+        EXPECT_EQ(D::FindProperty(table, 0x004)->value, 2u);
+        EXPECT_EQ(D::FindProperty(table, 0x300)->value, 3u);
+        EXPECT_EQ(D::FindProperty(table, 0x1FF)->value, 0x00090017u);
+        EXPECT_EQ(D::FindProperty(table, 0x181)->value, 0xFFFFFFu);
     }
 }
 

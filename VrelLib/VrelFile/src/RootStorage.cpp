@@ -319,10 +319,27 @@ void Storage::RootStorage::ReadMiniStream() const {
     }
 }
 
+bool Storage::RootStorage::SectorSet::Insert(std::uint32_t sector) {
+    constexpr std::uint32_t kBitLimit = 1u << 22;
+    if (sector >= kBitLimit) {
+        return m_beyond.insert(sector).second;
+    }
+    const std::size_t word = sector >> 6;
+    if (word >= m_bits.size()) {
+        m_bits.resize(std::max<std::size_t>(word + 1, 2 * m_bits.size()), 0);
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (sector & 63);
+    if ((m_bits[word] & bit) != 0) {
+        return false;
+    }
+    m_bits[word] |= bit;
+    return true;
+}
+
 unsigned Storage::RootStorage::GetContigousSectCount(const Table& table, std::uint32_t sector,
-                                                     std::set<std::uint32_t>& visited) const {
+                                                     SectorSet& visited) const {
     unsigned count = 0;
-    while (sector != END_OF_CHAIN && visited.insert(sector).second && sector < table.Size()) {
+    while (sector != END_OF_CHAIN && visited.Insert(sector) && sector < table.Size()) {
         const std::uint32_t next = table[sector];
         ++count;
         if (next != sector + 1) {
@@ -343,9 +360,8 @@ void Storage::RootStorage::ReadStreamInternal(std::uint32_t first, unsigned size
     const Table& table = small ? m_miniFat : m_fat;
     const unsigned unit = small ? m_miniSectorSize : m_sectorSize;
     unsigned remaining = size;
-    std::set<std::uint32_t> own;
-    std::set<std::uint32_t>& visited =
-        walk == nullptr ? own : (small ? walk->miniSectors : walk->sectors);
+    SectorSet own;
+    SectorSet& visited = walk == nullptr ? own : (small ? walk->miniSectors : walk->sectors);
     std::uint32_t sector = first;
     try {
         while (sector != END_OF_CHAIN && sector < table.Size()) {

@@ -2,10 +2,12 @@
 #include "VrelFile/Storage.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "VrelBase/StringCompare.h"
 #include "VrelFile/DiskBuffer.h"
+#include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/RootStorage.h"
 
 namespace VrelFile::OLE {
@@ -69,7 +71,11 @@ void Storage::ReadStream(const Vrel::WString& name, Vrel::BinaryStreamBuf& out) 
 
 void Storage::Properties(PropertyStorage::NumberedMap& numbered,
                          PropertyStorage::NamedMap& named) const {
-    DiskBuffer buffer(m_root->TempPath(), 32768, 262144);
+    // A property stream is parsed from memory unless it is larger than this (a thumbnail may
+    // make one of several hundred kilobytes); larger ones go through a disk buffer.
+    constexpr unsigned kInMemoryStream = 16u << 20;
+    MemoryBuffer memory(65536);
+    std::unique_ptr<DiskBuffer> disk;
     // One walk over this storage and every storage below it: each directory entry is listed
     // by one storage only and each sector is read once, so storages of a damaged document
     // that contain one another, or share members or stream chains, end the walk instead of
@@ -91,6 +97,11 @@ void Storage::Properties(PropertyStorage::NumberedMap& numbered,
                 !Vrel::WNoCase::IsEqual(item.name, u"CONTENTS")) {
                 continue;
             }
+            if (item.size > kInMemoryStream && !disk) {
+                disk = std::make_unique<DiskBuffer>(m_root->TempPath(), 32768, 262144);
+            }
+            Vrel::BinaryStreamBuf& buffer =
+                item.size <= kInMemoryStream ? static_cast<Vrel::BinaryStreamBuf&>(memory) : *disk;
             try {
                 m_root->ReadStream(item.entry, buffer, &walk);
                 if (buffer.Size() != 0) {

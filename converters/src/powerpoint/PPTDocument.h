@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,26 +31,65 @@ namespace DudovOduvuzaruvNS {
 
 // Positioned little-endian reads from the document stream. A read past the end throws the
 // stream's end-of-data exception; so does a conversion that has read more than its budget.
+// The stream is read from one block of memory where it is held in one (every stream of up to
+// 16 MiB), otherwise through its buffer.
 class PPTStream {
 public:
     explicit PPTStream(Vrel::BinaryStreamBuf& buffer);
+    // Over the `size` bytes at `data`, which outlive the stream.
+    PPTStream(const std::uint8_t* data, std::uint32_t size);
 
     std::uint32_t Size() const { return m_size; }
     std::uint32_t Tell() const { return m_position; }
     void Seek(std::uint32_t position) { m_position = position; }
     void Skip(std::uint32_t count);
-    void Read(void* out, std::uint32_t count);
+    void Read(void* out, std::uint32_t count) {
+        if (count != 0) {
+            std::memcpy(out, Take(count), count);
+        }
+    }
+    // The next `count` bytes (at least one), valid until the next read; moves on past them.
+    const std::uint8_t* Take(std::uint32_t count) {
+        if (m_position > m_size || count > m_size - m_position) {
+            ThrowPastEnd();
+        }
+        // A file whose records name the same bytes over and over again is refused once it made
+        // the conversion read far more than the stream holds.
+        Charge(count);
+        const std::uint32_t at = m_position;
+        m_position += count;
+        return m_data != nullptr ? m_data + at : TakeFromBuffer(at, count);
+    }
     // Counts work that reads nothing (text written again, tables copied) against the budget.
-    void Charge(std::uint64_t units);
-    std::uint16_t U16();
-    std::uint32_t U32();
+    void Charge(std::uint64_t units) {
+        if (units > m_budget) {
+            ThrowOverBudget();
+        }
+        m_budget -= units;
+    }
+    std::uint16_t U16() {
+        const std::uint8_t* bytes = Take(2);
+        return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    std::uint32_t U32() {
+        const std::uint8_t* bytes = Take(4);
+        return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+               (static_cast<std::uint32_t>(bytes[3]) << 24);
+    }
     std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     // Reads what the stream still holds of `count` bytes; the rest of `out` is zero.
     std::uint32_t ReadUpTo(void* out, std::uint32_t count);
 
 private:
-    Vrel::BinaryStreamBuf& m_buffer;
+    const std::uint8_t* TakeFromBuffer(std::uint32_t at, std::uint32_t count);
+    [[noreturn]] static void ThrowOverBudget();
+    [[noreturn]] static void ThrowPastEnd();
+
+    Vrel::BinaryStreamBuf* m_buffer = nullptr;
+    const std::uint8_t* m_data = nullptr;
+    std::vector<std::uint8_t> m_scratch;  // what a read through the buffer returns
     std::uint32_t m_size;
     std::uint32_t m_position = 0;
     std::uint64_t m_budget;
@@ -108,7 +148,41 @@ public:
         bool isDefault = false;
         std::uint32_t complexPosition = 0xFFFF0000u;
     };
-    using ShapeProperties = std::map<std::uint16_t, ShapeProperty>;
+    // A shape's property table: its entries in the order of their ids.
+    class ShapeProperties {
+    public:
+        using value_type = std::pair<std::uint16_t, ShapeProperty>;
+        using const_iterator = std::vector<value_type>::const_iterator;
+        using iterator = std::vector<value_type>::iterator;
+
+        const_iterator begin() const { return m_entries.begin(); }
+        const_iterator end() const { return m_entries.end(); }
+        iterator begin() { return m_entries.begin(); }
+        iterator end() { return m_entries.end(); }
+        std::size_t size() const { return m_entries.size(); }
+        bool empty() const { return m_entries.empty(); }
+        void clear() { m_entries.clear(); }
+        void reserve(std::size_t count) { m_entries.reserve(count); }
+        const_iterator find(std::uint16_t id) const;
+        iterator find(std::uint16_t id);
+        std::size_t count(std::uint16_t id) const { return find(id) != end() ? 1 : 0; }
+        const ShapeProperty& at(std::uint16_t id) const;
+        // The entry of `id`, added empty when the table has none.
+        ShapeProperty& operator[](std::uint16_t id);
+        // Adds the entry unless the table has one of `id`.
+        void emplace(std::uint16_t id, const ShapeProperty& property);
+        // Filling a table out of order: entries added at the end, then put in id order.
+        value_type& EntryAt(std::size_t index) { return m_entries[index]; }
+        std::size_t Append(std::uint16_t id);
+        // The first `ordered` entries are in id order already; `scratch` is working room.
+        void SortById(std::size_t ordered, std::vector<value_type>& scratch);
+        // The entries of `from`, with room for `more`.
+        void Assign(const ShapeProperties& from, std::size_t more);
+
+    private:
+        iterator LowerBound(std::uint16_t id);
+        std::vector<value_type> m_entries;
+    };
 
     struct Shape {
         std::int32_t left = 0, right = 0, top = 0, bottom = 0;
@@ -276,10 +350,11 @@ private:
     // Writing.
     void WriteDocument(OutputDevice& device,
                        const Vrel::SmartPtr<Vrel::LogEntryCallInterface>& progress);
-    void WriteShape(OutputDevice& device, const Shape& shape, bool inline_, unsigned attributes);
+    void WriteShape(OutputDevice& device, const Shape& shape, const ShapeProperties& properties,
+                    bool inline_, unsigned attributes);
     void WriteParagraph(OutputDevice& device, const Paragraph& paragraph, bool inline_,
                         unsigned attributes);
-    void WriteRun(OutputDevice& device, const Vrel::WString& text, unsigned attributes,
+    void WriteRun(OutputDevice& device, Vrel::WString text, unsigned attributes,
                   std::uint16_t fontIndex, unsigned size);
     void PrepareHeaderFooter(const Placeholder& placeholder, HeaderFooterText& out);
     void WriteHeaderFooter(OutputDevice& device, const HeaderFooterText& text,
@@ -314,7 +389,8 @@ private:
                      std::uint64_t start, std::vector<std::uint8_t>& scratch);
 
     const bool* m_stop = nullptr;
-    std::unique_ptr<Vrel::BinaryStreamBuf> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_bytes;  // the document stream, when it is held in memory
+    std::unique_ptr<Vrel::BinaryStreamBuf> m_buffer;  // otherwise
     std::unique_ptr<PPTStream> m_stream;
     std::map<std::uint32_t, std::uint32_t> m_persist;
     std::vector<std::shared_ptr<Page>> m_slides;
@@ -333,6 +409,12 @@ private:
     // Notes containers by the slide id of their notes atom, the first in persist order; made
     // on first use.
     std::unique_ptr<std::map<std::uint32_t, std::uint32_t>> m_notesBySlideId;
+    // While a shape property table is read: the place of each property id's entry in it.
+    std::vector<std::uint16_t> m_propertySlots;
+    std::vector<ShapeProperties::value_type> m_propertyScratch;
+    // The font name of each font index written so far (whether the index has a face, and the
+    // device's id for it).
+    std::map<std::uint16_t, std::pair<bool, unsigned>> m_fontNameIds;
 };
 
 }  // namespace DudovOduvuzaruvNS

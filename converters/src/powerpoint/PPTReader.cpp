@@ -22,26 +22,24 @@ constexpr std::uint32_t kEncryptedToken = 0xF3D1C4DFu;
 // window at each access outside it. Streams up to this size are held in memory instead.
 constexpr std::uint32_t kInMemoryStream = 16u << 20;
 
-std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& storage,
-                                                  const std::string& folder,
-                                                  const Vrel::WString& name) {
+constexpr std::uint8_t kNoBytes = 0;  // where an empty stream in memory points
+
+// The size of the named stream, or none when the storage has no such stream.
+std::uint32_t StreamSize(const VrelFile::OLE::Storage& storage, const Vrel::WString& name) {
+    for (const VrelFile::OLE::Storage::Item& item : storage.Streams()) {
+        if (item.name == name) {
+            return item.size;
+        }
+    }
+    return 0xFFFFFFFFu;
+}
+
+// Runs `read`, turning the compound-file reader's and the buffers' failures into a damaged
+// document.
+template <class Read>
+void ReadStorage(Read read) {
     try {
-        std::uint32_t size = 0xFFFFFFFFu;
-        for (const VrelFile::OLE::Storage::Item& item : storage.Streams()) {
-            if (item.name == name) {
-                size = item.size;
-                break;
-            }
-        }
-        std::unique_ptr<Vrel::BinaryStreamBuf> buffer;
-        if (size <= kInMemoryStream) {
-            buffer = std::make_unique<VrelFile::MemoryBuffer>(65536);
-        } else {
-            buffer = std::make_unique<VrelFile::DiskBuffer>(folder, 32768, 262144);
-        }
-        storage.ReadStream(name, *buffer);
-        buffer->ClearEnd();
-        return buffer;
+        read();
     } catch (const VrelFile::OLE::OLEException&) {
         throw CorruptedDocumentException();
     } catch (const Vrel::BinaryStreamOperationStopped&) {
@@ -51,49 +49,72 @@ std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& 
     }
 }
 
+std::unique_ptr<Vrel::BinaryStreamBuf> CopyStream(const VrelFile::OLE::Storage& storage,
+                                                  const std::string& folder,
+                                                  const Vrel::WString& name) {
+    std::unique_ptr<Vrel::BinaryStreamBuf> buffer;
+    ReadStorage([&] {
+        if (StreamSize(storage, name) <= kInMemoryStream) {
+            buffer = std::make_unique<VrelFile::MemoryBuffer>(65536);
+        } else {
+            buffer = std::make_unique<VrelFile::DiskBuffer>(folder, 32768, 262144);
+        }
+        storage.ReadStream(name, *buffer);
+        buffer->ClearEnd();
+    });
+    return buffer;
+}
+
+// Reads the named stream into `bytes` in one piece and sets `size` to what it holds; false
+// (and nothing read) when it is larger than what is held in memory.
+bool ReadStreamIntoMemory(const VrelFile::OLE::Storage& storage, const Vrel::WString& name,
+                          std::unique_ptr<std::uint8_t[]>& bytes, std::uint32_t& size) {
+    const std::uint32_t declared = StreamSize(storage, name);
+    if (declared > kInMemoryStream) {
+        return false;
+    }
+    ReadStorage([&] {
+        // Not cleared first: only the bytes the stream fills are used.
+        bytes.reset(new std::uint8_t[declared == 0 ? 1 : declared]);
+        VrelFile::StaticMemoryBuffer buffer(bytes.get(), declared);
+        storage.ReadStream(name, buffer);
+        // A chain of sectors that ends early gives a shorter stream.
+        size = buffer.TellP();
+    });
+    return true;
+}
+
 }  // namespace
 
 PPTStream::PPTStream(Vrel::BinaryStreamBuf& buffer)
-    : m_buffer(buffer),
+    : m_buffer(&buffer),
       m_size(buffer.Size()),
+      m_budget(static_cast<std::uint64_t>(m_size) * 16 + (4u << 20)) {}
+
+PPTStream::PPTStream(const std::uint8_t* data, std::uint32_t size)
+    : m_data(data != nullptr ? data : &kNoBytes),
+      m_size(size),
       m_budget(static_cast<std::uint64_t>(m_size) * 16 + (4u << 20)) {}
 
 void PPTStream::Skip(std::uint32_t count) {
     m_position = count > 0xFFFFFFFFu - m_position ? 0xFFFFFFFFu : m_position + count;
 }
 
-void PPTStream::Read(void* out, std::uint32_t count) {
-    if (count == 0) {
-        return;
+const std::uint8_t* PPTStream::TakeFromBuffer(std::uint32_t at, std::uint32_t count) {
+    if (m_scratch.size() < count) {
+        m_scratch.resize(count);
     }
-    if (m_position > m_size || count > m_size - m_position) {
-        throw Vrel::BinaryStreamGetEOFException();
-    }
-    // A file whose records name the same bytes over and over again is refused once it made
-    // the conversion read far more than the stream holds.
-    Charge(count);
-    m_buffer.SeekG(m_position, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
-    m_buffer.Read(out, count);
-    m_position += count;
+    m_buffer->SeekG(at, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+    m_buffer->Read(m_scratch.data(), count);
+    return m_scratch.data();
 }
 
-void PPTStream::Charge(std::uint64_t units) {
-    if (units > m_budget) {
-        throw CorruptedDocumentException();
-    }
-    m_budget -= units;
+void PPTStream::ThrowOverBudget() {
+    throw CorruptedDocumentException();
 }
 
-std::uint16_t PPTStream::U16() {
-    std::uint8_t bytes[2];
-    Read(bytes, 2);
-    return GetU16(bytes);
-}
-
-std::uint32_t PPTStream::U32() {
-    std::uint8_t bytes[4];
-    Read(bytes, 4);
-    return GetU32(bytes);
+void PPTStream::ThrowPastEnd() {
+    throw Vrel::BinaryStreamGetEOFException();
 }
 
 std::uint32_t PPTStream::ReadUpTo(void* out, std::uint32_t count) {
@@ -117,11 +138,12 @@ bool PPTDocument::Stopped() const {
 PPTRecordHeader PPTDocument::ReadHeader() {
     PPTRecordHeader header;
     header.offset = m_stream->Tell();
-    const std::uint16_t word = m_stream->U16();
+    const std::uint8_t* bytes = m_stream->Take(8);
+    const std::uint16_t word = GetU16(bytes);
     header.version = word & 0x0F;
     header.instance = word >> 4;
-    header.type = m_stream->U16();
-    header.length = m_stream->U32();
+    header.type = GetU16(bytes + 2);
+    header.length = GetU32(bytes + 4);
     return header;
 }
 
@@ -157,22 +179,23 @@ void PPTDocument::Convert(const Vrel::WString& uri, const std::string& tempFolde
     m_stop = &stop;
     input.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
     Vrel::SmartPtr<VrelFile::OLE::Storage> storage;
-    try {
-        storage = new VrelFile::OLE::Storage(tempFolder, input);
-    } catch (const VrelFile::OLE::NotAStorageOLEException&) {
-        throw UnsupportedVersionException();
-    } catch (const VrelFile::OLE::OLEException&) {
-        throw CorruptedDocumentException();
-    } catch (const Vrel::BinaryStreamOperationStopped&) {
-        throw;
-    } catch (const Vrel::BinaryStreamException&) {
-        throw CorruptedDocumentException();
-    }
+    ReadStorage([&] {
+        try {
+            storage = new VrelFile::OLE::Storage(tempFolder, input);
+        } catch (const VrelFile::OLE::NotAStorageOLEException&) {
+            throw UnsupportedVersionException();
+        }
+    });
     device.GetDocumentInfo()->ExtractOLEFields(*storage);
     const std::uint32_t currentEdit = ReadCurrentUser(*storage, tempFolder);
-    m_buffer = CopyStream(*storage, tempFolder, u"PowerPoint Document");
+    std::uint32_t held = 0;
+    if (ReadStreamIntoMemory(*storage, u"PowerPoint Document", m_bytes, held)) {
+        m_stream = std::make_unique<PPTStream>(m_bytes.get(), held);
+    } else {
+        m_buffer = CopyStream(*storage, tempFolder, u"PowerPoint Document");
+        m_stream = std::make_unique<PPTStream>(*m_buffer);
+    }
     storage = Vrel::SmartPtr<VrelFile::OLE::Storage>();
-    m_stream = std::make_unique<PPTStream>(*m_buffer);
     m_persist.clear();
     ReadUserEdits(currentEdit);
     if ((option & 0x10) != 0) {

@@ -1,6 +1,7 @@
 // Text styles (master text style atoms and the style text property atoms of texts), the font
 // table and the shape property tables of a presentation.
 #include <algorithm>
+#include <stdexcept>
 
 #include "powerpoint/PPTDocument.h"
 #include "word/DOCStream.h"
@@ -376,18 +377,95 @@ void PPTDocument::ReadFontCollection(std::uint32_t bodyOffset, std::uint32_t len
     }
 }
 
+PPTDocument::ShapeProperties::iterator PPTDocument::ShapeProperties::LowerBound(std::uint16_t id) {
+    // Tables are read in the order of their ids: most entries go at the end.
+    if (m_entries.empty() || m_entries.back().first < id) {
+        return m_entries.end();
+    }
+    return std::lower_bound(
+        m_entries.begin(), m_entries.end(), id,
+        [](const value_type& entry, std::uint16_t key) { return entry.first < key; });
+}
+
+PPTDocument::ShapeProperties::iterator PPTDocument::ShapeProperties::find(std::uint16_t id) {
+    const iterator found = LowerBound(id);
+    return found != m_entries.end() && found->first == id ? found : m_entries.end();
+}
+
+PPTDocument::ShapeProperties::const_iterator PPTDocument::ShapeProperties::find(
+    std::uint16_t id) const {
+    return const_cast<ShapeProperties*>(this)->find(id);
+}
+
+const PPTDocument::ShapeProperty& PPTDocument::ShapeProperties::at(std::uint16_t id) const {
+    const const_iterator found = find(id);
+    if (found == end()) {
+        throw std::out_of_range("no such shape property");
+    }
+    return found->second;
+}
+
+PPTDocument::ShapeProperty& PPTDocument::ShapeProperties::operator[](std::uint16_t id) {
+    iterator found = LowerBound(id);
+    if (found == m_entries.end() || found->first != id) {
+        found = m_entries.emplace(found, id, ShapeProperty());
+    }
+    return found->second;
+}
+
+void PPTDocument::ShapeProperties::emplace(std::uint16_t id, const ShapeProperty& property) {
+    const iterator found = LowerBound(id);
+    if (found == m_entries.end() || found->first != id) {
+        m_entries.emplace(found, id, property);
+    }
+}
+
+std::size_t PPTDocument::ShapeProperties::Append(std::uint16_t id) {
+    m_entries.emplace_back(id, ShapeProperty());
+    return m_entries.size() - 1;
+}
+
+void PPTDocument::ShapeProperties::SortById(std::size_t ordered, std::vector<value_type>& scratch) {
+    const auto byId = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    const auto middle = m_entries.begin() + static_cast<std::ptrdiff_t>(ordered);
+    if (!std::is_sorted(middle, m_entries.end(), byId)) {
+        std::sort(m_entries.begin(), m_entries.end(), byId);
+        return;
+    }
+    // Most tables list their properties in id order: two ordered runs to merge.
+    scratch.assign(m_entries.begin(), m_entries.end());
+    const auto split = scratch.begin() + static_cast<std::ptrdiff_t>(ordered);
+    std::merge(scratch.begin(), split, split, scratch.end(), m_entries.begin(), byId);
+}
+
+void PPTDocument::ShapeProperties::Assign(const ShapeProperties& from, std::size_t more) {
+    m_entries.reserve(from.size() + more);
+    m_entries.assign(from.m_entries.begin(), from.m_entries.end());
+}
+
 void PPTDocument::DefaultProperties(ShapeProperties& table) {
     static const std::pair<std::uint16_t, std::uint32_t> kDefaults[] = {
         {0x07F, 0},    {0x0BF, 0x10},     {0x0FF, 0},    {0x13F, 0},    {0x37F, 0x10},
         {0x17F, 0x39}, {0x181, 0xFFFFFF}, {0x1BF, 0x1C}, {0x1FF, 0x1E}, {0x3BF, 1},
         {0x27F, 0},    {0x2BF, 1},        {0x2FF, 0x16}, {0x33F, 0},    {0x23F, 0},
     };
-    for (const auto& [id, value] : kDefaults) {
-        ShapeProperty& property = table[id];
-        property = ShapeProperty();
-        property.value = value;
-        property.present = true;
-        property.isDefault = true;
+    // The same table for every shape, made once.
+    static const ShapeProperties kTable = [] {
+        ShapeProperties made;
+        for (const auto& [id, value] : kDefaults) {
+            ShapeProperty& property = made[id];
+            property.value = value;
+            property.present = true;
+            property.isDefault = true;
+        }
+        return made;
+    }();
+    if (table.empty()) {
+        table.Assign(kTable, 24);  // room for the entries of most shapes' own tables besides
+        return;
+    }
+    for (const auto& [id, property] : kTable) {
+        table[id] = property;
     }
 }
 
@@ -401,6 +479,27 @@ void PPTDocument::ReadShapeProperties(std::uint32_t bodyOffset, unsigned count,
                                       std::uint32_t length, ShapeProperties& table) {
     table.clear();
     DefaultProperties(table);
+    // Entries are found through their slots and added at the end; whatever ends the reading,
+    // the slots are emptied again and the table put in id order.
+    constexpr std::uint16_t kNoSlot = 0xFFFF;
+    if (m_propertySlots.empty()) {
+        m_propertySlots.assign(0x400, kNoSlot);
+    }
+    struct Finish {
+        std::vector<std::uint16_t>& slots;
+        std::vector<ShapeProperties::value_type>& scratch;
+        ShapeProperties& table;
+        std::size_t defaults;
+        ~Finish() {
+            for (const auto& entry : table) {
+                slots[entry.first] = kNoSlot;
+            }
+            table.SortById(defaults, scratch);
+        }
+    } finish{m_propertySlots, m_propertyScratch, table, table.size()};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        m_propertySlots[table.EntryAt(i).first] = static_cast<std::uint16_t>(i);
+    }
     const Walk walk = MakeWalk(bodyOffset, length);
     const std::uint64_t end = static_cast<std::uint64_t>(bodyOffset) + walk.length;
     std::uint64_t complex = static_cast<std::uint64_t>(bodyOffset) + 6ull * count;
@@ -412,7 +511,11 @@ void PPTDocument::ReadShapeProperties(std::uint32_t bodyOffset, unsigned count,
         if (id > 0x3FF) {
             break;
         }
-        ShapeProperty& property = table[id];
+        std::uint16_t& slot = m_propertySlots[id];
+        if (slot == kNoSlot) {
+            slot = static_cast<std::uint16_t>(table.Append(id));
+        }
+        ShapeProperty& property = table.EntryAt(slot).second;
         if (IsBooleanGroup(id)) {
             property.value = (property.value & ~(value >> 16)) | value;
             property.complexPosition = ((value >> 16) & value) | 0xFFFF0000u;

@@ -2,6 +2,7 @@
 // frame table whose cell holds each shape as a positioned table of paragraphs, the header and
 // footer boxes of the slide, then the slide's notes.
 #include <algorithm>
+#include <utility>
 
 #include "HTMLStyleSheet.h"
 #include "VrelCharset/Charset.h"
@@ -54,10 +55,21 @@ OutputDevice::StartCellParams Cell(unsigned width, unsigned verticalAlignment) {
     return cell;
 }
 
-void Write(OutputDevice& device, const Vrel::WString& text, unsigned attributes) {
-    ConverterString run(text);
+void Write(OutputDevice& device, Vrel::WString text, unsigned attributes) {
+    ConverterString run(std::move(text));
     run.StringAttributes() = attributes;
     device.WriteString(run, Vrel::WString(), Vrel::WString());
+}
+
+// The page's shapes sorted by `order`.
+template <class Order>
+void SortedShapes(const std::vector<std::shared_ptr<PPTDocument::Shape>>& page, Order order,
+                  std::vector<const PPTDocument::Shape*>& out) {
+    out.clear();
+    for (const std::shared_ptr<PPTDocument::Shape>& shape : page) {
+        out.push_back(shape.get());
+    }
+    std::sort(out.begin(), out.end(), order);
 }
 
 std::int32_t AtomI32(const std::array<std::uint8_t, 40>& atom, unsigned at) {
@@ -94,17 +106,20 @@ std::uint32_t PPTDocument::ReadText(std::uint32_t& position, std::uint32_t end, 
     if (bytes == 0) {
         return 0;
     }
-    std::string raw(static_cast<std::size_t>(bytes), '\0');
     m_stream->Seek(position);
-    m_stream->Read(raw.data(), static_cast<std::uint32_t>(bytes));
+    const std::uint8_t* raw = m_stream->Take(static_cast<std::uint32_t>(bytes));
     position += static_cast<std::uint32_t>(bytes);
     const std::size_t before = out.size();
     if (wide) {
-        for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-            out += static_cast<char16_t>(GetU16(reinterpret_cast<const std::uint8_t*>(&raw[i])));
+        out.resize(before + static_cast<std::size_t>(bytes / 2));
+        char16_t* to = out.data() + before;
+        for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+            *to++ = static_cast<char16_t>(GetU16(raw + i));
         }
     } else {
-        VrelCharset::Conv::ConvertString(Vrel::CHARSET_CP1252, Vrel::CHARSET_UCS2LE, raw, out);
+        VrelCharset::Conv::ConvertString(
+            Vrel::CHARSET_CP1252, Vrel::CHARSET_UCS2LE,
+            std::string(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(bytes)), out);
     }
     return static_cast<std::uint32_t>(out.size() - before);
 }
@@ -186,17 +201,26 @@ unsigned PPTDocument::FontNameId(OutputDevice& device, const ResolvedFont& font)
     return id;
 }
 
-void PPTDocument::WriteRun(OutputDevice& device, const Vrel::WString& text, unsigned attributes,
+void PPTDocument::WriteRun(OutputDevice& device, Vrel::WString text, unsigned attributes,
                            std::uint16_t fontIndex, unsigned size) {
-    const ResolvedFont font = ResolveFont(fontIndex, size);
-    const bool withFont = !font.face.empty();
+    // The face of an index and its name's id stay the same through the conversion.
+    auto known = m_fontNameIds.find(fontIndex);
+    if (known == m_fontNameIds.end()) {
+        const ResolvedFont font = ResolveFont(fontIndex, size);
+        const bool hasFace = !font.face.empty();
+        known = m_fontNameIds
+                    .emplace(fontIndex,
+                             std::make_pair(hasFace, hasFace ? FontNameId(device, font) : 0u))
+                    .first;
+    }
+    const bool withFont = known->second.first;
     if (withFont) {
         OutputDevice::DefineFontParams params;
-        params.fontName = FontNameId(device, font);
-        params.size = std::max(1u, font.size);
+        params.fontName = known->second.second;
+        params.size = std::max(1u, size != 0 ? size : 12u);
         device.StartFont(device.DefineFont(params));
     }
-    Write(device, text, attributes);
+    Write(device, std::move(text), attributes);
     if (withFont) {
         device.EndFont();
     }
@@ -259,11 +283,11 @@ void PPTDocument::ReadParagraphs(std::uint32_t textPosition,
     }
 }
 
-void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape, bool inline_,
-                             unsigned attributes) {
-    const ShapeProperty* line = FindProperty(shape.properties, 0x1FF);
+void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape,
+                             const ShapeProperties& properties, bool inline_, unsigned attributes) {
+    const ShapeProperty* line = FindProperty(properties, 0x1FF);
     const unsigned border = line != nullptr && (line->value & 0x08) != 0 ? 1 : kNotSet;
-    const ShapeProperty* wordArt = FindProperty(shape.properties, 0xC0);
+    const ShapeProperty* wordArt = FindProperty(properties, 0xC0);
     if (shape.textPosition == 0 && wordArt == nullptr && border == kNotSet) {
         return;
     }
@@ -289,7 +313,7 @@ void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape, bool inli
             const Vrel::WString text = ReadComplexText(wordArt->complexPosition, wordArt->value);
             if (!text.empty()) {
                 unsigned bits = 0;
-                if (const ShapeProperty* font = FindProperty(shape.properties, 0x0FF)) {
+                if (const ShapeProperty* font = FindProperty(properties, 0x0FF)) {
                     bits |= (font->value & 0x60) != 0 ? ConverterString::kBold : 0;
                     bits |= (font->value & 0x10) != 0 ? ConverterString::kItalic : 0;
                     bits |= (font->value & 0x08) != 0 ? ConverterString::kUnderline : 0;
@@ -297,7 +321,7 @@ void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape, bool inli
                 Write(device, text, bits);
             }
         }
-        const ShapeProperty* description = FindProperty(shape.properties, 0x381);
+        const ShapeProperty* description = FindProperty(properties, 0x381);
         if (description != nullptr && description->complex) {
             const Vrel::WString text =
                 ReadComplexText(description->complexPosition, description->value);
@@ -312,7 +336,7 @@ void PPTDocument::WriteShape(OutputDevice& device, const Shape& shape, bool inli
         if (OpenText(shape.textPosition, type, position, end)) {
             ReadText(position, end, end - position, false, text, type);
         }
-        Write(device, text, attributes);
+        Write(device, std::move(text), attributes);
     } else {
         std::vector<Paragraph> paragraphs;
         ReadParagraphs(shape.textPosition, shape.characterRuns, shape.paragraphRuns, paragraphs);
@@ -570,7 +594,7 @@ void PPTDocument::WriteDocument(OutputDevice& device,
     const unsigned notesWidth = Positive(AtomI32(m_documentAtom, 8));
     const unsigned halfNotes = notesWidth == kNotSet ? kNotSet : notesWidth / 2;
     const bool omitTitlePlaceholders = m_documentAtom[37] != 0;
-    auto byCentre = [](const std::shared_ptr<Shape>& a, const std::shared_ptr<Shape>& b) {
+    auto byCentre = [](const Shape* a, const Shape* b) {
         const std::int64_t ay = (static_cast<std::int64_t>(a->top) + a->bottom) / 2;
         const std::int64_t by = (static_cast<std::int64_t>(b->top) + b->bottom) / 2;
         if (ay != by) {
@@ -587,6 +611,8 @@ void PPTDocument::WriteDocument(OutputDevice& device,
     }
     bool titleSlide = m_hasTitleMaster;
     std::uint32_t number = 0;
+    ShapeProperties merged;  // a master's properties with a shape's own, kept between shapes
+    std::vector<const Shape*> shapes;  // a page's, in the order they are written
     for (const std::shared_ptr<Page>& page : m_slides) {
         ++number;
         OutputDevice::StartPageParams pageParams;
@@ -603,21 +629,19 @@ void PPTDocument::WriteDocument(OutputDevice& device,
         device.StartRow(frameRow);
         device.StartCell(OutputDevice::DEFAULT_START_CELL_PARAMS);
 
-        std::vector<std::shared_ptr<Shape>> shapes = page->shapes;
-        std::sort(shapes.begin(), shapes.end(), byCentre);
+        SortedShapes(page->shapes, byCentre, shapes);
         const std::map<unsigned, ShapeProperties>& masterTable =
             m_placeholderProperties[(titleSlide ? TITLE_MASTER : MAIN_MASTER) - TITLE_MASTER];
-        for (const std::shared_ptr<Shape>& shape : shapes) {
+        for (const Shape* shape : shapes) {
             const auto found = masterTable.find(shape->textType);
             if (found == masterTable.end()) {
-                WriteShape(device, *shape, false, 0);
+                WriteShape(device, *shape, shape->properties, false, 0);
                 continue;
             }
             m_stream->Charge(16 * static_cast<std::uint64_t>(found->second.size()));
-            Shape merged = *shape;
-            merged.properties = found->second;
-            MergeShapeProperties(merged.properties, shape->properties);
-            WriteShape(device, merged, false, 0);
+            merged = found->second;
+            MergeShapeProperties(merged, shape->properties);
+            WriteShape(device, *shape, merged, false, 0);
         }
         if (!titleSlide || !omitTitlePlaceholders) {
             const unsigned base = titleSlide ? TITLE_FOOTER : SLIDE_FOOTER;
@@ -684,11 +708,10 @@ void PPTDocument::WriteDocument(OutputDevice& device,
             };
             band(NOTES_HEADER, 0x10, notes->headerText, 0x10, NOTES_DATE, 0x01 | 0x04,
                  notes->dateText, 0x04);
-            std::vector<std::shared_ptr<Shape>> noteShapes = notes->shapes;
-            std::sort(noteShapes.begin(), noteShapes.end(), byCentre);
-            for (const std::shared_ptr<Shape>& shape : noteShapes) {
+            SortedShapes(notes->shapes, byCentre, shapes);
+            for (const Shape* shape : shapes) {
                 Write(device, u"\n", 0);
-                WriteShape(device, *shape, true, 0);
+                WriteShape(device, *shape, shape->properties, true, 0);
             }
             Write(device, u"\n", 0);
             band(NOTES_FOOTER, 0x20, notes->footerText, 0x20, NOTES_NUMBER, 0x08, number, 0x08);

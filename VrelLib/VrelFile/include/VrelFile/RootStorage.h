@@ -78,10 +78,21 @@ public:
     // storage that lists it, and a sector is read by the first stream whose chain reaches it,
     // so that a damaged file whose storages share entries or whose streams share chains costs
     // no more than its size.
+    // Sector numbers seen: one bit for each below 2^22 (a 2 GiB file of 512-byte sectors),
+    // a tree for the others, which only damaged chains name.
+    class SectorSet {
+    public:
+        // True when `sector` was not in the set yet.
+        bool Insert(std::uint32_t sector);
+
+    private:
+        std::vector<std::uint64_t> m_bits;
+        std::set<std::uint32_t> m_beyond;
+    };
     struct Walk {
         std::set<std::uint32_t> entries;
-        std::set<std::uint32_t> sectors;
-        std::set<std::uint32_t> miniSectors;
+        SectorSet sectors;
+        SectorSet miniSectors;
     };
 
     // Appends the storages and the streams that are direct members of storage `entry`; with
@@ -110,7 +121,7 @@ private:
     void ReadStreamInternal(std::uint32_t first, unsigned size, bool allowMini,
                             Vrel::BinaryStreamBuf& out, Walk* walk = nullptr) const;
     unsigned GetContigousSectCount(const Table& table, std::uint32_t sector,
-                                   std::set<std::uint32_t>& visited) const;
+                                   SectorSet& visited) const;
     void GetStorageEntries(std::uint32_t entry, std::map<std::uint32_t, DirectoryEntry>& members,
                            std::set<std::uint32_t>& visited) const;
     bool GetDirEntry(std::uint32_t entry, DirectoryEntry& out) const;
