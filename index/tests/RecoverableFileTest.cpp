@@ -22,7 +22,7 @@ using testing::WriteBytes;
 class TTextFile : public TDesktopIndexRecoverableFile {
 public:
     explicit TTextFile(const std::string& name)
-        : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+        : TDesktopIndexRecoverableFile(platform::PosixFileEnv(), name, kPlainStreamClass) {
         Open();
     }
     void LoadFromStream(vcl::TStream& stream) override {
@@ -101,7 +101,7 @@ TEST(RecoverableFileTest, OpeningFinishesOrLeavesAnInterruptedCommit) {
         EXPECT_EQ(file.text, "newer");
     }
     EXPECT_FALSE(Exists(dir.File("b.dif!")));
-    TDesktopIndexRecoverableFile::DeleteFiles(dir.File("b.dif"));
+    TDesktopIndexRecoverableFile::DeleteFiles(platform::PosixFileEnv(), dir.File("b.dif"));
     EXPECT_FALSE(Exists(dir.File("b.dif")));
 }
 
@@ -109,24 +109,34 @@ TEST(IndexFileStreamTest, CreationModesRefuseWhatTheyMust) {
     TempFolder dir;
     const std::string name = dir.File("s.bin");
     try {
-        TDesktopIndexFileStream stream(name, kAccessRead, kShareRead, kCreateNew);
+        TDesktopIndexFileStream stream(platform::PosixFileEnv(), name, kAccessRead, kShareRead,
+                                       kCreateNew);
         FAIL();
     } catch (const vcl::EFCreateError& e) {
         EXPECT_NE(e.Message().find("(not possible with TDesktopIndexFileStream)"),
                   std::string::npos);
     }
-    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kCreateAlways),
+    EXPECT_THROW(TDesktopIndexZemFileStream(platform::PosixFileEnv(), name, kAccessRead, kShareRead,
+                                            kCreateAlways),
                  vcl::EFCreateError);
-    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+    EXPECT_THROW(TDesktopIndexZemFileStream(platform::PosixFileEnv(), name, kAccessRead, kShareRead,
+                                            kOpenExisting),
                  vcl::EStreamError);
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), name, kAccessRead, kShareRead,
+                                         kOpenExisting),
                  vcl::EFOpenError);
-    { TDesktopIndexFileStream created(name, kAccessReadWrite, kShareNone, kCreateNew); }
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareNone, kCreateNew),
+    {
+        TDesktopIndexFileStream created(platform::PosixFileEnv(), name, kAccessReadWrite,
+                                        kShareNone, kCreateNew);
+    }
+    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), name, kAccessReadWrite,
+                                         kShareNone, kCreateNew),
                  vcl::EFCreateError);
     // A second writer is refused while the first lets nobody write.
-    TDesktopIndexFileStream writer(name, kAccessReadWrite, kShareRead, kOpenExisting);
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareRead, kOpenExisting),
+    TDesktopIndexFileStream writer(platform::PosixFileEnv(), name, kAccessReadWrite, kShareRead,
+                                   kOpenExisting);
+    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), name, kAccessReadWrite,
+                                         kShareRead, kOpenExisting),
                  vcl::EFOpenError);
 }
 
@@ -139,16 +149,16 @@ TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
     SetIndexFileHook([&](const char* op, const std::string& path) {
         events.push_back(std::string(op) + " " + path.substr(path.rfind('/') + 1));
     });
-    EXPECT_THROW(
-        TDesktopIndexFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
-        vcl::EFCreateError);
-    EXPECT_THROW(
-        TDesktopIndexZemFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
-        vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), dir.File("r.bin"), kAccessRead,
+                                         kShareRead, kCreateTemporary),
+                 vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexZemFileStream(platform::PosixFileEnv(), dir.File("r.bin"),
+                                            kAccessRead, kShareRead, kCreateTemporary),
+                 vcl::EFCreateError);
     WriteBytes(dir.File("t.bin"), "old content");
     for (TDesktopIndexStreamClass streamClass : {kPlainStreamClass, kMappedStreamClass}) {
-        auto stream =
-            streamClass(dir.File("t.bin"), kAccessReadWrite, kShareNone, kCreateTemporary);
+        auto stream = streamClass(platform::PosixFileEnv(), dir.File("t.bin"), kAccessReadWrite,
+                                  kShareNone, kCreateTemporary);
         EXPECT_EQ(stream->GetSize(), 0);
         stream->WriteBuffer("new", 3);
     }
