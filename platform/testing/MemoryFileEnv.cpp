@@ -125,6 +125,18 @@ bool MemoryFileEnv::HasChildren(const std::string& path) const {
     return next != m_entries.end() && IsUnder(next->first, path);
 }
 
+std::map<std::string, MemoryFileEnv::Entry>::iterator MemoryFileEnv::Existing(
+    const std::string& name) {
+    if (!ParentIsFolder(name)) {
+        return m_entries.end();
+    }
+    const auto found = m_entries.find(name);
+    if (found == m_entries.end()) {
+        platform::SetLastError(platform::kErrorFileNotFound);
+    }
+    return found;
+}
+
 MemoryFileEnv::Object* MemoryFileEnv::Find(HANDLE handle, bool mapping) const {
     const auto found = m_handles.find(handle);
     if (found == m_handles.end() || found->second->mapping != mapping) {
@@ -232,83 +244,59 @@ HANDLE MemoryFileEnv::OpenFile(const char* path, std::uint32_t access, std::uint
     return handle;
 }
 
-bool MemoryFileEnv::Read(HANDLE file, void* data, std::uint32_t size, std::uint32_t* done) {
-    std::lock_guard<std::mutex> hold(m_mutex);
+bool MemoryFileEnv::Transfer(HANDLE file, bool write, void* data, std::size_t size,
+                             std::uint64_t offset, std::size_t* done, bool atPosition) {
     *done = 0;
     Object* object = Find(file, false);
     if (object == nullptr) {
         return false;
     }
-    if (!object->reads) {
+    if (!(write ? object->writes : object->reads)) {
         return Fail(platform::kErrorAccessDenied);
     }
-    const ssize_t got =
-        ::pread(object->inode->fd, data, size, static_cast<off_t>(object->position));
-    if (got < 0) {
+    if (atPosition) {
+        offset = object->position;
+    }
+    const int fd = object->inode->fd;
+    const ssize_t moved = write ? ::pwrite(fd, data, size, static_cast<off_t>(offset))
+                                : ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (moved < 0) {
         platform::SetLastErrorFromErrno();
         return false;
     }
-    object->position += static_cast<std::uint64_t>(got);
-    *done = static_cast<std::uint32_t>(got);
-    return true;
+    *done = static_cast<std::size_t>(moved);
+    if (atPosition) {
+        object->position += *done;
+    }
+    return !write || *done == size || Fail(platform::kErrorDiskFull);
+}
+
+bool MemoryFileEnv::Read(HANDLE file, void* data, std::uint32_t size, std::uint32_t* done) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    std::size_t moved = 0;
+    const bool ok = Transfer(file, false, data, size, 0, &moved, true);
+    *done = static_cast<std::uint32_t>(moved);
+    return ok;
 }
 
 bool MemoryFileEnv::Write(HANDLE file, const void* data, std::uint32_t size, std::uint32_t* done) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    *done = 0;
-    Object* object = Find(file, false);
-    if (object == nullptr) {
-        return false;
-    }
-    if (!object->writes) {
-        return Fail(platform::kErrorAccessDenied);
-    }
-    const ssize_t put =
-        ::pwrite(object->inode->fd, data, size, static_cast<off_t>(object->position));
-    if (put < 0) {
-        platform::SetLastErrorFromErrno();
-        return false;
-    }
-    object->position += static_cast<std::uint64_t>(put);
-    *done = static_cast<std::uint32_t>(put);
-    return static_cast<std::uint32_t>(put) == size || Fail(platform::kErrorDiskFull);
+    std::size_t moved = 0;
+    const bool ok = Transfer(file, true, const_cast<void*>(data), size, 0, &moved, true);
+    *done = static_cast<std::uint32_t>(moved);
+    return ok;
 }
 
 bool MemoryFileEnv::ReadAt(HANDLE file, void* data, std::size_t size, std::uint64_t offset,
                            std::size_t* done) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    *done = 0;
-    Object* object = Find(file, false);
-    if (object == nullptr) {
-        return false;
-    }
-    if (!object->reads) {
-        return Fail(platform::kErrorAccessDenied);
-    }
-    const ssize_t got = ::pread(object->inode->fd, data, size, static_cast<off_t>(offset));
-    if (got < 0) {
-        platform::SetLastErrorFromErrno();
-        return false;
-    }
-    *done = static_cast<std::size_t>(got);
-    return true;
+    return Transfer(file, false, data, size, offset, done, false);
 }
 
 bool MemoryFileEnv::WriteAt(HANDLE file, const void* data, std::size_t size, std::uint64_t offset) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    Object* object = Find(file, false);
-    if (object == nullptr) {
-        return false;
-    }
-    if (!object->writes) {
-        return Fail(platform::kErrorAccessDenied);
-    }
-    const ssize_t put = ::pwrite(object->inode->fd, data, size, static_cast<off_t>(offset));
-    if (put < 0) {
-        platform::SetLastErrorFromErrno();
-        return false;
-    }
-    return static_cast<std::size_t>(put) == size || Fail(platform::kErrorDiskFull);
+    std::size_t done = 0;
+    return Transfer(file, true, const_cast<void*>(data), size, offset, &done, false);
 }
 
 bool MemoryFileEnv::Seek(HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
@@ -485,15 +473,11 @@ bool MemoryFileEnv::Unmap(const void* address) {
 std::uint32_t MemoryFileEnv::Attributes(const char* path) {
     std::lock_guard<std::mutex> hold(m_mutex);
     const std::string name = Normal(path);
-    if (!ParentIsFolder(name)) {
+    const auto found = Existing(name);
+    if (found == m_entries.end()) {
         return 0xFFFFFFFFu;
     }
-    const Entry* entry = Lookup(name);
-    if (entry == nullptr) {
-        platform::SetLastError(platform::kErrorFileNotFound);
-        return 0xFFFFFFFFu;
-    }
-    std::uint32_t attributes = entry->folder ? platform::FILE_ATTRIBUTE_DIRECTORY : 0;
+    std::uint32_t attributes = found->second.folder ? platform::FILE_ATTRIBUTE_DIRECTORY : 0;
     const std::string base = name.substr(name.rfind('/') + 1);
     if (base.size() > 1 && base[0] == '.' && base != "..") {
         attributes |= platform::FILE_ATTRIBUTE_HIDDEN;
@@ -533,13 +517,9 @@ bool MemoryFileEnv::Rename(const char* from, const char* to) {
 
 bool MemoryFileEnv::Delete(const char* path) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    const std::string name = Normal(path);
-    if (!ParentIsFolder(name)) {
-        return false;
-    }
-    const auto found = m_entries.find(name);
+    const auto found = Existing(Normal(path));
     if (found == m_entries.end()) {
-        return Fail(platform::kErrorFileNotFound);
+        return false;
     }
     if (found->second.folder) {
         return Fail(platform::kErrorAccessDenied);
@@ -565,12 +545,9 @@ bool MemoryFileEnv::CreateFolder(const char* path) {
 bool MemoryFileEnv::RemoveFolder(const char* path) {
     std::lock_guard<std::mutex> hold(m_mutex);
     const std::string name = Normal(path);
-    if (!ParentIsFolder(name)) {
-        return false;
-    }
-    const auto found = m_entries.find(name);
+    const auto found = Existing(name);
     if (found == m_entries.end()) {
-        return Fail(platform::kErrorFileNotFound);
+        return false;
     }
     if (!found->second.folder) {
         return Fail(platform::kErrorPathNotFound);
@@ -587,25 +564,17 @@ bool MemoryFileEnv::RemoveFolder(const char* path) {
 
 bool MemoryFileEnv::SyncFolder(const char* path) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    const std::string name = Normal(path);
-    if (!ParentIsFolder(name)) {
+    const auto found = Existing(Normal(path));
+    if (found == m_entries.end()) {
         return false;
     }
-    const Entry* entry = Lookup(name);
-    if (entry == nullptr) {
-        return Fail(platform::kErrorFileNotFound);
-    }
-    return entry->folder || Fail(platform::kErrorPathNotFound);
+    return found->second.folder || Fail(platform::kErrorPathNotFound);
 }
 
 bool MemoryFileEnv::FreeSpace(const char* path, std::uint64_t* available) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    const std::string name = Normal(path);
-    if (!ParentIsFolder(name)) {
+    if (Existing(Normal(path)) == m_entries.end()) {
         return false;
-    }
-    if (Lookup(name) == nullptr) {
-        return Fail(platform::kErrorFileNotFound);
     }
     *available = m_freeSpace;
     return true;

@@ -87,7 +87,13 @@ private:
     // Fails with the POSIX one's error when the parent of `path` is not a folder.
     bool ParentIsFolder(const std::string& path) const;
     bool HasChildren(const std::string& path) const;
+    // The entry of a path that is there; end() with the POSIX one's error when it is not.
+    std::map<std::string, Entry>::iterator Existing(const std::string& name);
     const View* ViewAt(const void* address) const;
+    // A read or write of the handle's file at `offset` or (atPosition) at its position, which
+    // it moves on.
+    bool Transfer(platform::HANDLE file, bool write, void* data, std::size_t size,
+                  std::uint64_t offset, std::size_t* done, bool atPosition);
 
     mutable std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;
