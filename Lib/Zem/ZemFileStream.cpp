@@ -19,12 +19,10 @@ std::string TZemFileStream::LastErrorText() {
     return platform::SystemErrorText(platform::GetLastError());
 }
 
-TZemFileStream::TZemFileStream(const std::string& fileName, std::uint8_t access, std::uint8_t share,
-                               std::uint8_t creationMode, std::int32_t growthStep)
-    : m_env(platform::DefaultFileEnv()),
-      m_access(access),
-      m_share(share),
-      m_granularity(GetAllocationGranularity()) {
+TZemFileStream::TZemFileStream(platform::FileEnv& env, const std::string& fileName,
+                               std::uint8_t access, std::uint8_t share, std::uint8_t creationMode,
+                               std::int32_t growthStep)
+    : m_env(env), m_access(access), m_share(share), m_granularity(GetAllocationGranularity()) {
     SetGrowthStep(growthStep);
     std::uint32_t desired = platform::GENERIC_READ;
     if (access == kAccessReadWrite) {

@@ -33,16 +33,17 @@ std::int32_t CheckedSize(std::int64_t size) {
 
 }  // namespace
 
-TDesktopIndexDataFile::TDesktopIndexDataFile(const std::string& fileName, std::int32_t access,
-                                             std::int32_t share, std::int32_t creation,
+TDesktopIndexDataFile::TDesktopIndexDataFile(platform::FileEnv& env, const std::string& fileName,
+                                             std::int32_t access, std::int32_t share,
+                                             std::int32_t creation,
                                              TDesktopIndexStreamClass streamClass)
     : m_fileName(fileName) {
-    if (!IndexFiles::ForceFolders(IndexFiles::ParentFolder(fileName))) {
+    if (!IndexFiles::ForceFolders(env, IndexFiles::ParentFolder(fileName))) {
         throw EDesktopIndexFolderError(
             vcl::FormatText("Error: cannot create folder for data file \"%s\"", fileName.c_str()));
     }
     try {
-        m_stream = streamClass(fileName, access, share, creation);
+        m_stream = streamClass(env, fileName, access, share, creation);
     } catch (const vcl::EStreamError& e) {
         throw EDesktopIndexFileError(e.Message());
     }

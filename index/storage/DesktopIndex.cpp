@@ -21,10 +21,11 @@ using WriteHold = TWriteHold<Zem::IZemReadWriteSyncEx>;
 
 }  // namespace
 
-TDesktopIndex::TDesktopIndex(const std::string& indexFolder,
+TDesktopIndex::TDesktopIndex(platform::FileEnv& env, const std::string& indexFolder,
                              std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> definitions,
                              std::int32_t schema)
-    : m_indexFolder(IndexFiles::IncludeTrailingDelimiter(indexFolder)),
+    : m_env(env),
+      m_indexFolder(IndexFiles::IncludeTrailingDelimiter(indexFolder)),
       m_mainFolder(m_indexFolder + "MainChunk"),
       m_tempFolder(m_indexFolder + "TempChunk"),
       m_transitFolder(m_indexFolder + "TransitChunk"),
@@ -32,14 +33,15 @@ TDesktopIndex::TDesktopIndex(const std::string& indexFolder,
       m_writerLock(new vcl::TSimpleRWSync()),
       m_schema(schema),
       m_definitions(std::move(definitions)) {
-    if (!IndexFiles::ForceFolders(m_indexFolder) || !IndexFiles::FolderExists(m_indexFolder)) {
+    if (!IndexFiles::ForceFolders(m_env, m_indexFolder) ||
+        !IndexFiles::FolderExists(m_env, m_indexFolder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot create folder \"%s\" for Desktop index", m_indexFolder.c_str()));
     }
-    DeleteChunkFolder(m_tempFolder);
-    if (IndexFiles::FolderExists(m_transitFolder)) {
-        DeleteChunkFolder(m_mainFolder);
-        if (!IndexFiles::RenameFile(m_transitFolder, m_mainFolder)) {
+    DeleteChunkFolder(m_env, m_tempFolder);
+    if (IndexFiles::FolderExists(m_env, m_transitFolder)) {
+        DeleteChunkFolder(m_env, m_mainFolder);
+        if (!IndexFiles::RenameFile(m_env, m_transitFolder, m_mainFolder)) {
             throw EDesktopIndexFolderError(vcl::FormatText(
                 "Error: cannot rename transit chunk folder \"%s\" to main chunk folder \"%s\" for "
                 "chunk in folder \"%s\"",
@@ -56,18 +58,18 @@ TDesktopIndex::~TDesktopIndex() {
 }
 
 std::unique_ptr<TDesktopIndexChunk> TDesktopIndex::OpenChunk(const std::string& folder) {
-    return std::make_unique<TDesktopIndexChunk>(m_schema, kMappedStreamClass, m_definitions.get(),
-                                                kKeywordsPrefix, kDocumentsPrefix, kChunkPrefix,
-                                                folder);
+    return std::make_unique<TDesktopIndexChunk>(m_env, m_schema, kMappedStreamClass,
+                                                m_definitions.get(), kKeywordsPrefix,
+                                                kDocumentsPrefix, kChunkPrefix, folder);
 }
 
-void TDesktopIndex::DeleteChunkFolder(const std::string& folder) {
-    if (!IndexFiles::FolderExists(folder)) {
+void TDesktopIndex::DeleteChunkFolder(platform::FileEnv& env, const std::string& folder) {
+    if (!IndexFiles::FolderExists(env, folder)) {
         return;
     }
-    TDesktopIndexChunk::DeleteChunkFiles(folder, kChunkPrefix, true, kKeywordsPrefix,
+    TDesktopIndexChunk::DeleteChunkFiles(env, folder, kChunkPrefix, true, kKeywordsPrefix,
                                          kDocumentsPrefix);
-    if (!IndexFiles::RemoveFolder(folder)) {
+    if (!IndexFiles::RemoveFolder(env, folder)) {
         const std::uint32_t code = platform::GetLastError();
         if (code != kErrorDirNotEmpty) {
             throw EDesktopIndexFolderError(
@@ -222,7 +224,7 @@ bool TDesktopIndex::Shrink(const IIndexingCancel* operation) {
     try {
         bool finished = false;
         try {
-            DeleteChunkFolder(m_tempFolder);
+            DeleteChunkFolder(m_env, m_tempFolder);
             {
                 std::unique_ptr<TDesktopIndexChunk> temp = OpenChunk(m_tempFolder);
                 try {
@@ -236,19 +238,19 @@ bool TDesktopIndex::Shrink(const IIndexingCancel* operation) {
                 }
             }
             if (finished) {
-                DeleteChunkFolder(m_transitFolder);
-                if (!IndexFiles::RenameFile(m_tempFolder, m_transitFolder)) {
+                DeleteChunkFolder(m_env, m_transitFolder);
+                if (!IndexFiles::RenameFile(m_env, m_tempFolder, m_transitFolder)) {
                     throw EDesktopIndexFolderError(vcl::FormatText(
                         "Error: cannot rename temp chunk folder \"%s\" to transit chunk folder "
                         "\"%s\" for index \"%s\"",
                         m_tempFolder.c_str(), m_transitFolder.c_str(), m_indexFolder.c_str()));
                 }
             } else {
-                DeleteChunkFolder(m_tempFolder);
+                DeleteChunkFolder(m_env, m_tempFolder);
             }
         } catch (...) {
             try {
-                DeleteChunkFolder(m_tempFolder);
+                DeleteChunkFolder(m_env, m_tempFolder);
             } catch (...) {
                 // The caught error travels on; the next creation deletes the folder.
             }
@@ -259,8 +261,8 @@ bool TDesktopIndex::Shrink(const IIndexingCancel* operation) {
             WriteHold write(*m_indexLock);
             m_mainChunk.reset();
             try {
-                DeleteChunkFolder(m_mainFolder);
-                if (!IndexFiles::RenameFile(m_transitFolder, m_mainFolder)) {
+                DeleteChunkFolder(m_env, m_mainFolder);
+                if (!IndexFiles::RenameFile(m_env, m_transitFolder, m_mainFolder)) {
                     throw EDesktopIndexFolderError(vcl::FormatText(
                         "Error: cannot rename transit chunk folder \"%s\" to main chunk folder "
                         "\"%s\" for index \"%s\"",
@@ -283,19 +285,19 @@ bool TDesktopIndex::Shrink(const IIndexingCancel* operation) {
     }
 }
 
-void TDesktopIndex::DeleteIndexFolder(const std::string& indexFolder) {
+void TDesktopIndex::DeleteIndexFolder(platform::FileEnv& env, const std::string& indexFolder) {
     const std::string folder = IndexFiles::IncludeTrailingDelimiter(indexFolder);
-    if (!IndexFiles::FolderExists(folder)) {
+    if (!IndexFiles::FolderExists(env, folder)) {
         return;
     }
     for (const char* chunk : {"TempChunk", "TransitChunk", "MainChunk"}) {
         try {
-            DeleteChunkFolder(folder + chunk);
+            DeleteChunkFolder(env, folder + chunk);
         } catch (...) {
             // Each chunk folder is removed as far as it can be.
         }
     }
-    if (!IndexFiles::RemoveFolder(folder)) {
+    if (!IndexFiles::RemoveFolder(env, folder)) {
         const std::uint32_t code = platform::GetLastError();
         if (code != kErrorDirNotEmpty) {
             throw EDesktopIndexFolderError(

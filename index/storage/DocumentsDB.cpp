@@ -31,8 +31,8 @@ std::int32_t CompareOrdinal(const std::u16string& a, const std::u16string& b) {
 
 // ---- small recoverable files ----
 
-TDesktopIndexDocURIMap::TDesktopIndexDocURIMap(const std::string& name)
-    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+TDesktopIndexDocURIMap::TDesktopIndexDocURIMap(platform::FileEnv& env, const std::string& name)
+    : TDesktopIndexRecoverableFile(env, name, kPlainStreamClass) {
     // Its size grows with the documents and only finding a location needs it: read on first use.
     Open(true);
 }
@@ -70,8 +70,8 @@ void TDesktopIndexDocURIMap::Clear() {
     TDesktopIndexRecoverableFile::Clear();
 }
 
-TDesktopIndexDeletedIDs::TDesktopIndexDeletedIDs(const std::string& name)
-    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+TDesktopIndexDeletedIDs::TDesktopIndexDeletedIDs(platform::FileEnv& env, const std::string& name)
+    : TDesktopIndexRecoverableFile(env, name, kPlainStreamClass) {
     Open();
 }
 
@@ -107,8 +107,9 @@ void TDesktopIndexDeletedIDs::MarkDeleted(std::int32_t id) {
     MarkChanged();
 }
 
-TDesktopIndexDocumentsDBInfoFile::TDesktopIndexDocumentsDBInfoFile(const std::string& name)
-    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+TDesktopIndexDocumentsDBInfoFile::TDesktopIndexDocumentsDBInfoFile(platform::FileEnv& env,
+                                                                   const std::string& name)
+    : TDesktopIndexRecoverableFile(env, name, kPlainStreamClass) {
     Open();
 }
 
@@ -142,22 +143,26 @@ void TDesktopIndexDocumentsDBInfoFile::Clear() {
 
 // ---- the database ----
 
-TDesktopIndexDocumentsDB::TDesktopIndexDocumentsDB(const std::string& folder,
+TDesktopIndexDocumentsDB::TDesktopIndexDocumentsDB(platform::FileEnv& env,
+                                                   const std::string& folder,
                                                    TDesktopIndexStreamClass streamClass,
                                                    const std::string& prefix)
-    : m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
+    : m_env(env),
+      m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
       m_lock(new Zem::TReadWriteSemaphore()) {
-    if (!IndexFiles::ForceFolders(folder)) {
+    if (!IndexFiles::ForceFolders(m_env, folder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for documents DB", folder.c_str()));
     }
-    m_info = std::make_unique<TDesktopIndexDocumentsDBInfoFile>(m_base + ".dif");
-    m_idMap = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".did", streamClass);
-    m_fast = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".dfd", streamClass);
-    m_slow =
-        std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".dsd", kPlainStreamClass);
-    m_uriMap = std::make_unique<TDesktopIndexDocURIMap>(m_base + ".dur");
-    m_deleted = std::make_unique<TDesktopIndexDeletedIDs>(m_base + ".ddi");
+    m_info = std::make_unique<TDesktopIndexDocumentsDBInfoFile>(m_env, m_base + ".dif");
+    m_idMap =
+        std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_env, m_base + ".did", streamClass);
+    m_fast =
+        std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_env, m_base + ".dfd", streamClass);
+    m_slow = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_env, m_base + ".dsd",
+                                                                   kPlainStreamClass);
+    m_uriMap = std::make_unique<TDesktopIndexDocURIMap>(m_env, m_base + ".dur");
+    m_deleted = std::make_unique<TDesktopIndexDeletedIDs>(m_env, m_base + ".ddi");
     if (m_idMap->State() == 1 && m_info->State() == 1) {
         m_state = 1;
         ReloadCounts();
@@ -1011,14 +1016,15 @@ void TDesktopIndexDocumentsDB::Rollback() {
     }
 }
 
-void TDesktopIndexDocumentsDB::DeleteDBFiles(const std::string& folder, const std::string& prefix) {
-    if (!IndexFiles::FolderExists(folder)) {
+void TDesktopIndexDocumentsDB::DeleteDBFiles(platform::FileEnv& env, const std::string& folder,
+                                             const std::string& prefix) {
+    if (!IndexFiles::FolderExists(env, folder)) {
         return;
     }
     const std::string base = IndexFiles::IncludeTrailingDelimiter(folder) + prefix;
     for (const char* ext : {".did", ".dfd", ".dsd"}) {
         const std::string name = base + ext;
-        if (IndexFiles::FileExists(name) && !IndexFiles::DeleteFile(name)) {
+        if (IndexFiles::FileExists(env, name) && !IndexFiles::DeleteFile(env, name)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot cleanup file \"%s\" for documents DB in folder \"%s\" with prefix "
                 "\"%s\"",
@@ -1026,7 +1032,7 @@ void TDesktopIndexDocumentsDB::DeleteDBFiles(const std::string& folder, const st
         }
     }
     for (const char* ext : {".dur", ".ddi", ".dif"}) {
-        TDesktopIndexRecoverableFile::DeleteFiles(base + ext);
+        TDesktopIndexRecoverableFile::DeleteFiles(env, base + ext);
     }
 }
 

@@ -16,8 +16,9 @@ namespace IndexEngine {
 
 // ---- version file and keyword table ----
 
-TDesktopIndexChunkVersionFile::TDesktopIndexChunkVersionFile(const std::string& name)
-    : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+TDesktopIndexChunkVersionFile::TDesktopIndexChunkVersionFile(platform::FileEnv& env,
+                                                             const std::string& name)
+    : TDesktopIndexRecoverableFile(env, name, kPlainStreamClass) {
     Open();
 }
 
@@ -99,28 +100,31 @@ void TDesktopIndexKeywordsWithPositions::Clear() {
 
 // ---- the chunk ----
 
-TDesktopIndexChunk::TDesktopIndexChunk(std::int32_t schema, TDesktopIndexStreamClass streamClass,
+TDesktopIndexChunk::TDesktopIndexChunk(platform::FileEnv& env, std::int32_t schema,
+                                       TDesktopIndexStreamClass streamClass,
                                        const TDesktopIndexCustomFieldsDefinitionsList* definitions,
                                        const std::string& keywordsPrefix,
                                        const std::string& documentsPrefix,
                                        const std::string& chunkPrefix, const std::string& folder)
     : m_schema(schema),
+      m_env(env),
       m_folder(folder),
       m_chunkBase(IndexFiles::IncludeTrailingDelimiter(folder) + chunkPrefix),
       m_definitions(definitions) {
-    const bool existed = IndexFiles::FolderExists(folder);
-    if (!IndexFiles::ForceFolders(folder) || !IndexFiles::FolderExists(folder)) {
+    const bool existed = IndexFiles::FolderExists(m_env, folder);
+    if (!IndexFiles::ForceFolders(m_env, folder) || !IndexFiles::FolderExists(m_env, folder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for chunk", folder.c_str()));
     }
     {
-        TDesktopIndexChunkVersionFile versionFile(m_chunkBase + ".cvf");
+        TDesktopIndexChunkVersionFile versionFile(m_env, m_chunkBase + ".cvf");
         if (versionFile.State() == 1) {
             versionFile.Commit();
         }
         if (versionFile.version != kChunkFormatVersion || versionFile.schema != schema) {
             if (existed) {
-                DeleteChunkFiles(folder, chunkPrefix, false, keywordsPrefix, documentsPrefix);
+                DeleteChunkFiles(m_env, folder, chunkPrefix, false, keywordsPrefix,
+                                 documentsPrefix);
                 m_wasReset = true;
             }
             versionFile.version = kChunkFormatVersion;
@@ -130,9 +134,11 @@ TDesktopIndexChunk::TDesktopIndexChunk(std::int32_t schema, TDesktopIndexStreamC
             versionFile.Commit();
         }
     }
-    m_documents = std::make_unique<TDesktopIndexDocumentsDB>(folder, streamClass, documentsPrefix);
-    m_keywords = std::make_unique<TDesktopIndexKeywordsDB>(folder, streamClass, keywordsPrefix);
-    m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_chunkBase + ".cif");
+    m_documents =
+        std::make_unique<TDesktopIndexDocumentsDB>(m_env, folder, streamClass, documentsPrefix);
+    m_keywords =
+        std::make_unique<TDesktopIndexKeywordsDB>(m_env, folder, streamClass, keywordsPrefix);
+    m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_env, m_chunkBase + ".cif");
     if (m_info->State() == 1) {
         Commit();  // a commit cut off after its commit point is finished
     } else {
@@ -502,18 +508,19 @@ bool TDesktopIndexChunk::QueryFieldWithPositions(std::int32_t fieldID, const std
     return true;
 }
 
-void TDesktopIndexChunk::DeleteChunkFiles(const std::string& folder, const std::string& chunkPrefix,
-                                          bool withVersionFile, const std::string& keywordsPrefix,
+void TDesktopIndexChunk::DeleteChunkFiles(platform::FileEnv& env, const std::string& folder,
+                                          const std::string& chunkPrefix, bool withVersionFile,
+                                          const std::string& keywordsPrefix,
                                           const std::string& documentsPrefix) {
-    if (!IndexFiles::FolderExists(folder)) {
+    if (!IndexFiles::FolderExists(env, folder)) {
         return;
     }
     const std::string base = IndexFiles::IncludeTrailingDelimiter(folder) + chunkPrefix;
-    TDesktopIndexDocumentsDB::DeleteDBFiles(folder, documentsPrefix);
-    TDesktopIndexKeywordsDB::DeleteDBFiles(folder, keywordsPrefix);
-    TDesktopIndexRecoverableFile::DeleteFiles(base + ".cif");
+    TDesktopIndexDocumentsDB::DeleteDBFiles(env, folder, documentsPrefix);
+    TDesktopIndexKeywordsDB::DeleteDBFiles(env, folder, keywordsPrefix);
+    TDesktopIndexRecoverableFile::DeleteFiles(env, base + ".cif");
     if (withVersionFile) {
-        TDesktopIndexRecoverableFile::DeleteFiles(base + ".cvf");
+        TDesktopIndexRecoverableFile::DeleteFiles(env, base + ".cvf");
     }
 }
 

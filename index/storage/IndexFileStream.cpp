@@ -15,15 +15,15 @@ namespace {
 }
 
 // The refusals that the index's creation rules make before any file is touched.
-void CheckCreation(const std::string& fileName, std::int32_t access, std::int32_t creation,
-                   const char* className) {
+void CheckCreation(platform::FileEnv& env, const std::string& fileName, std::int32_t access,
+                   std::int32_t creation, const char* className) {
     const bool readOnly = access == kAccessRead;
     if (creation == kCreateNew && readOnly) {
         RaiseCreate(vcl::FormatText(
             "Error: cannot create new file \"%s\" for reading only (not possible with %s)",
             fileName.c_str(), className));
     }
-    if (creation == kCreateNew && IndexFiles::FileExists(fileName)) {
+    if (creation == kCreateNew && IndexFiles::FileExists(env, fileName)) {
         RaiseCreate(vcl::FormatText(
             "Error: cannot create new file \"%s\" because it already exists", fileName.c_str()));
     }
@@ -40,10 +40,11 @@ void CheckCreation(const std::string& fileName, std::int32_t access, std::int32_
 
 }  // namespace
 
-TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, std::int32_t access,
+TDesktopIndexFileStream::TDesktopIndexFileStream(platform::FileEnv& env,
+                                                 const std::string& fileName, std::int32_t access,
                                                  std::int32_t share, std::int32_t creation)
-    : TDesktopIndexBaseFileStream(fileName), m_env(platform::DefaultFileEnv()) {
-    CheckCreation(fileName, access, creation, kClassName);
+    : TDesktopIndexBaseFileStream(fileName), m_env(env) {
+    CheckCreation(env, fileName, access, creation, kClassName);
     bool created =
         creation == kCreateNew || creation == kCreateAlways || creation == kCreateTemporary;
     std::uint32_t disposition = platform::OPEN_ALWAYS;
@@ -59,7 +60,7 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
             disposition = platform::OPEN_EXISTING;
             break;
         case kOpenAlways:
-            created = !IndexFiles::FileExists(fileName);
+            created = !IndexFiles::FileExists(env, fileName);
             disposition = platform::OPEN_ALWAYS;
             break;
         case kTruncateExisting:
@@ -92,7 +93,7 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(const std::string& fileName, st
             vcl::FormatText("Cannot open file \"%s\". %s", fileName.c_str(), text.c_str()));
     }
     if (created && creation != kCreateTemporary) {
-        IndexFiles::SyncFolderOf(fileName);
+        IndexFiles::SyncFolderOf(m_env, fileName);
     }
 }
 
@@ -160,11 +161,13 @@ void TDesktopIndexFileStream::Flush() {
     }
 }
 
-TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(const std::string& fileName,
+TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(platform::FileEnv& env,
+                                                       const std::string& fileName,
                                                        std::int32_t access, std::int32_t share,
                                                        std::int32_t creation)
     : TDesktopIndexBaseFileStream(fileName),
-      m_inner((CheckCreation(fileName, access, creation, kClassName),
+      m_inner(env,
+              (CheckCreation(env, fileName, access, creation, kClassName),
                NotifyIndexFileHook("write", fileName), fileName),
               static_cast<std::uint8_t>(access), static_cast<std::uint8_t>(share),
               static_cast<std::uint8_t>(creation == kCreateTemporary ? kCreateAlways : creation),

@@ -27,30 +27,30 @@ void NotifyIndexFileHook(const char* operation, const std::string& path) {
 
 namespace IndexFiles {
 
-bool FileExists(const std::string& path) {
-    const std::uint32_t attributes = platform::DefaultFileEnv().Attributes(path.c_str());
+bool FileExists(platform::FileEnv& env, const std::string& path) {
+    const std::uint32_t attributes = env.Attributes(path.c_str());
     return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool FolderExists(const std::string& path) {
-    const std::uint32_t attributes = platform::DefaultFileEnv().Attributes(path.c_str());
+bool FolderExists(platform::FileEnv& env, const std::string& path) {
+    const std::uint32_t attributes = env.Attributes(path.c_str());
     return attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool DeleteFile(const std::string& path, bool syncFolder) {
+bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder) {
     NotifyIndexFileHook("delete", path);
-    if (!platform::DefaultFileEnv().Delete(path.c_str())) {
+    if (!env.Delete(path.c_str())) {
         return false;
     }
-    return !syncFolder || SyncFolderOf(path);
+    return !syncFolder || SyncFolderOf(env, path);
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to) {
     NotifyIndexFileHook("rename", to);
-    if (!platform::DefaultFileEnv().Rename(from.c_str(), to.c_str())) {
+    if (!env.Rename(from.c_str(), to.c_str())) {
         return false;
     }
-    return SyncFolderOf(to);
+    return SyncFolderOf(env, to);
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -69,37 +69,36 @@ std::string IncludeTrailingDelimiter(const std::string& path) {
     return (!path.empty() && path.back() == '/') ? path : path + '/';
 }
 
-bool SyncFolderOf(const std::string& path) {
+bool SyncFolderOf(platform::FileEnv& env, const std::string& path) {
     const std::string folder = ParentFolder(path);
     NotifyIndexFileHook("sync", folder);
-    return platform::DefaultFileEnv().SyncFolder(folder.c_str());
+    return env.SyncFolder(folder.c_str());
 }
 
-bool ForceFolders(const std::string& path) {
+bool ForceFolders(platform::FileEnv& env, const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') {
         trimmed.pop_back();
     }
-    if (trimmed.empty() || FolderExists(trimmed)) {
+    if (trimmed.empty() || FolderExists(env, trimmed)) {
         return !trimmed.empty();
     }
     std::string parent = ParentFolder(trimmed);
-    if (parent != trimmed && !FolderExists(parent) && !ForceFolders(parent)) {
+    if (parent != trimmed && !FolderExists(env, parent) && !ForceFolders(env, parent)) {
         return false;
     }
-    if (!platform::DefaultFileEnv().CreateFolder(trimmed.c_str()) &&
-        platform::GetLastError() != kErrorFileExists) {
+    if (!env.CreateFolder(trimmed.c_str()) && platform::GetLastError() != kErrorFileExists) {
         return false;
     }
-    return SyncFolderOf(trimmed);
+    return SyncFolderOf(env, trimmed);
 }
 
-bool RemoveFolder(const std::string& path) {
+bool RemoveFolder(platform::FileEnv& env, const std::string& path) {
     NotifyIndexFileHook("delete", path);
-    if (!platform::DefaultFileEnv().RemoveFolder(path.c_str())) {
+    if (!env.RemoveFolder(path.c_str())) {
         return false;
     }
-    return SyncFolderOf(path);
+    return SyncFolderOf(env, path);
 }
 
 }  // namespace IndexFiles

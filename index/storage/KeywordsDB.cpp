@@ -159,14 +159,15 @@ std::int32_t TDesktopIndexLexiconValueList::Add(const void* value) {
     return 1;
 }
 
-TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
+TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(platform::FileEnv& env, const std::string& folder,
                                                  TDesktopIndexStreamClass streamClass,
                                                  const std::string& prefix)
-    : m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
+    : m_env(env),
+      m_base(IndexFiles::IncludeTrailingDelimiter(folder) + prefix),
       m_lock(new Zem::TReadWriteSemaphore()),
       m_lexiconSemaphore(std::make_unique<Zem::TZemSimpleSemaphore>(true)),
       m_docListsFills(kFillsGap, kFillsSpan) {
-    if (!IndexFiles::ForceFolders(folder)) {
+    if (!IndexFiles::ForceFolders(m_env, folder)) {
         throw EDesktopIndexFolderError(vcl::FormatText(
             "Error: cannot force folder \"%s\" to exist for keywords DB", folder.c_str()));
     }
@@ -174,12 +175,12 @@ TDesktopIndexKeywordsDB::TDesktopIndexKeywordsDB(const std::string& folder,
     m_lexicon = LexiconLibrary::Create(m_base + ".ksb", m_base + ".kib", m_base + ".kdb",
                                        kTextKeysCache, kOtherKeysCache, kOtherKeysCache);
     try {
-        m_docLists =
-            std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kdl", streamClass);
+        m_docLists = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_env, m_base + ".kdl",
+                                                                           streamClass);
         // Read through one mapping of the whole file: a phrase reads many short lists.
-        m_positions = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_base + ".kpf",
+        m_positions = std::make_unique<TOpenAlwaysFileDesktopIndexDataFile>(m_env, m_base + ".kpf",
                                                                             kMappedStreamClass);
-        m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_base + ".kif");
+        m_info = std::make_unique<TDesktopIndexEmptyRecoverableFile>(m_env, m_base + ".kif");
     } catch (...) {
         LexiconLibrary::Destroy(m_lexicon);
         throw;
@@ -1440,14 +1441,15 @@ void TDesktopIndexKeywordsDB::Rollback() {
     }
 }
 
-void TDesktopIndexKeywordsDB::DeleteDBFiles(const std::string& folder, const std::string& prefix) {
-    if (!IndexFiles::FolderExists(folder)) {
+void TDesktopIndexKeywordsDB::DeleteDBFiles(platform::FileEnv& env, const std::string& folder,
+                                            const std::string& prefix) {
+    if (!IndexFiles::FolderExists(env, folder)) {
         return;
     }
     const std::string base = IndexFiles::IncludeTrailingDelimiter(folder) + prefix;
     for (const char* ext : {".ksb", ".kib", ".kdb", ".kdl", ".kpf", ".kif", ".kdi"}) {
         const std::string name = base + ext;
-        if (IndexFiles::FileExists(name) && !IndexFiles::DeleteFile(name)) {
+        if (IndexFiles::FileExists(env, name) && !IndexFiles::DeleteFile(env, name)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot cleanup file \"%s\" for keywords DB in folder \"%s\" with prefix "
                 "\"%s\"",
@@ -1455,7 +1457,7 @@ void TDesktopIndexKeywordsDB::DeleteDBFiles(const std::string& folder, const std
         }
     }
     // The ".kif" marker's temporary and transit names.
-    TDesktopIndexRecoverableFile::DeleteFiles(base + ".kif");
+    TDesktopIndexRecoverableFile::DeleteFiles(env, base + ".kif");
 }
 
 }  // namespace IndexEngine

@@ -18,22 +18,25 @@ std::string Hex8(std::uint32_t code) {
 
 }  // namespace
 
-TDesktopIndexRecoverableFile::TDesktopIndexRecoverableFile(const std::string& validName,
+TDesktopIndexRecoverableFile::TDesktopIndexRecoverableFile(platform::FileEnv& env,
+                                                           const std::string& validName,
                                                            TDesktopIndexStreamClass streamClass)
-    : m_validName(validName),
+    : m_env(env),
+      m_validName(validName),
       m_temporaryName(validName + "~"),
       m_transitName(validName + "!"),
       m_streamClass(streamClass) {}
 
 void TDesktopIndexRecoverableFile::Open(bool deferLoad) {
     m_deferLoad = deferLoad;
-    if (IndexFiles::FileExists(m_temporaryName) && !IndexFiles::DeleteFile(m_temporaryName)) {
+    if (IndexFiles::FileExists(m_env, m_temporaryName) &&
+        !IndexFiles::DeleteFile(m_env, m_temporaryName)) {
         throw EDesktopIndexFileError(
             vcl::FormatText("Error: cannot delete old temp file \"%s\" (0x%s)",
                             m_temporaryName.c_str(), Hex8(platform::GetLastError()).c_str()));
     }
-    const bool valid = IndexFiles::FileExists(m_validName);
-    const bool transit = IndexFiles::FileExists(m_transitName);
+    const bool valid = IndexFiles::FileExists(m_env, m_validName);
+    const bool transit = IndexFiles::FileExists(m_env, m_transitName);
     if (!valid && transit) {
         m_state = 1;
         Commit();
@@ -56,7 +59,7 @@ void TDesktopIndexRecoverableFile::Open(bool deferLoad) {
 
 void TDesktopIndexRecoverableFile::Load() {
     {
-        auto stream = m_streamClass(m_validName, kAccessRead, kShareRead, kOpenAlways);
+        auto stream = m_streamClass(m_env, m_validName, kAccessRead, kShareRead, kOpenAlways);
         LoadFromStream(*stream);
     }
     m_loaded = true;
@@ -67,12 +70,12 @@ void TDesktopIndexRecoverableFile::PreCommit() {
     {
         // The rename to the transit name below syncs the folder for the new entry.
         auto stream =
-            m_streamClass(m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
+            m_streamClass(m_env, m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
         SaveToStream(*stream);
         stream->Flush();
     }
     m_memoryIsTransit = true;
-    if (!IndexFiles::RenameFile(m_temporaryName, m_transitName)) {
+    if (!IndexFiles::RenameFile(m_env, m_temporaryName, m_transitName)) {
         throw EDesktopIndexFileError(vcl::FormatText(
             "Error: cannot rename temp file \"%s\" to transit file \"%s\" in pre-commit process",
             m_temporaryName.c_str(), m_transitName.c_str()));
@@ -84,12 +87,13 @@ void TDesktopIndexRecoverableFile::Commit() {
     if (m_state == 1) {
         // The rename's folder sync makes the delete durable too; a crash between them leaves the
         // transit file, with or without the valid one: both are pre-committed states.
-        if (IndexFiles::FileExists(m_validName) && !IndexFiles::DeleteFile(m_validName, false)) {
+        if (IndexFiles::FileExists(m_env, m_validName) &&
+            !IndexFiles::DeleteFile(m_env, m_validName, false)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot delete file \"%s\" to rename transit file \"%s\" in commit process",
                 m_validName.c_str(), m_transitName.c_str()));
         }
-        if (!IndexFiles::RenameFile(m_transitName, m_validName)) {
+        if (!IndexFiles::RenameFile(m_env, m_transitName, m_validName)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot rename transit file \"%s\" to valid data file \"%s\" in commit "
                 "process",
@@ -111,12 +115,14 @@ void TDesktopIndexRecoverableFile::Rollback() {
     if (m_state != 1 && m_state != 2) {
         return;
     }
-    if (IndexFiles::FileExists(m_temporaryName) && !IndexFiles::DeleteFile(m_temporaryName)) {
+    if (IndexFiles::FileExists(m_env, m_temporaryName) &&
+        !IndexFiles::DeleteFile(m_env, m_temporaryName)) {
         throw EDesktopIndexFileError(
             vcl::FormatText("Error: cannot delete temp file \"%s\" in rollback process (0x%s)",
                             m_temporaryName.c_str(), Hex8(platform::GetLastError()).c_str()));
     }
-    if (IndexFiles::FileExists(m_transitName) && !IndexFiles::DeleteFile(m_transitName)) {
+    if (IndexFiles::FileExists(m_env, m_transitName) &&
+        !IndexFiles::DeleteFile(m_env, m_transitName)) {
         throw EDesktopIndexFileError(
             vcl::FormatText("Error: cannot delete transit file \"%s\" in rollback process (0x%s)",
                             m_transitName.c_str(), Hex8(platform::GetLastError()).c_str()));
@@ -131,17 +137,19 @@ void TDesktopIndexRecoverableFile::Rollback() {
     }
 }
 
-void TDesktopIndexRecoverableFile::DeleteFiles(const std::string& validName) {
+void TDesktopIndexRecoverableFile::DeleteFiles(platform::FileEnv& env,
+                                               const std::string& validName) {
     for (const std::string& name : {validName + "~", validName + "!", validName}) {
-        if (IndexFiles::FileExists(name) && !IndexFiles::DeleteFile(name)) {
+        if (IndexFiles::FileExists(env, name) && !IndexFiles::DeleteFile(env, name)) {
             throw EDesktopIndexFileError(
                 vcl::FormatText("Error: cannot cleanup file \"%s\"", name.c_str()));
         }
     }
 }
 
-TDesktopIndexEmptyRecoverableFile::TDesktopIndexEmptyRecoverableFile(const std::string& validName)
-    : TDesktopIndexRecoverableFile(validName, kPlainStreamClass) {
+TDesktopIndexEmptyRecoverableFile::TDesktopIndexEmptyRecoverableFile(platform::FileEnv& env,
+                                                                     const std::string& validName)
+    : TDesktopIndexRecoverableFile(env, validName, kPlainStreamClass) {
     Open();
 }
 

@@ -29,7 +29,8 @@ class DataFileTest : public ::testing::TestWithParam<TDesktopIndexStreamClass> {
 TEST_P(DataFileTest, ShortFileIsTakenAsNew) {
     TempFolder dir;
     WriteBytes(dir.File("d.did"), std::string(10, 'x'));
-    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.did"), GetParam());
+    TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), dir.File("d.did"),
+                                             GetParam());
     EXPECT_EQ(file.DataSize(), 0);
     EXPECT_EQ(ReadBytes(dir.File("d.did")), Header(0, 0, 0, 0, 0));
 }
@@ -37,7 +38,8 @@ TEST_P(DataFileTest, ShortFileIsTakenAsNew) {
 TEST_P(DataFileTest, UncommittedAppendsAreCutAtReopening) {
     TempFolder dir;
     {
-        TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.dfd"), GetParam());
+        TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), dir.File("d.dfd"),
+                                                 GetParam());
         file.WriteBuffer("abc", 3);
         file.PreCommit();
         file.Commit();
@@ -46,7 +48,8 @@ TEST_P(DataFileTest, UncommittedAppendsAreCutAtReopening) {
         EXPECT_EQ(file.State(), 2);
         EXPECT_EQ(file.Write("x", 0), 0);
     }
-    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.dfd"), GetParam());
+    TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), dir.File("d.dfd"),
+                                             GetParam());
     EXPECT_EQ(file.DataSize(), 3);
     char back[3];
     file.ReadAt(back, 0, 3);
@@ -56,7 +59,8 @@ TEST_P(DataFileTest, UncommittedAppendsAreCutAtReopening) {
 
 TEST_P(DataFileTest, ReserveAndRollback) {
     TempFolder dir;
-    TOpenAlwaysFileDesktopIndexDataFile file(dir.File("d.kdl"), GetParam());
+    TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), dir.File("d.kdl"),
+                                             GetParam());
     file.WriteBuffer("12345", 5);
     file.PreCommit();
     file.Commit();
@@ -75,14 +79,14 @@ TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
         TempFolder dir;
         const std::string name = dir.File("d.kpf");
         {
-            TOpenAlwaysFileDesktopIndexDataFile file(name, GetParam());
+            TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), name, GetParam());
             file.WriteBuffer("old", 3);
             file.PreCommit();
             file.Commit();
         }
         bool cutOff = false;
         {
-            TOpenAlwaysFileDesktopIndexDataFile file(name, GetParam());
+            TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), name, GetParam());
             file.Seek(0, vcl::TSeekOrigin::soEnd);
             file.WriteBuffer("+new", 4);
             int writes = 0;
@@ -100,7 +104,7 @@ TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
             }
             SetIndexFileHook({});
         }
-        TOpenAlwaysFileDesktopIndexDataFile reopened(name, GetParam());
+        TOpenAlwaysFileDesktopIndexDataFile reopened(platform::PosixFileEnv(), name, GetParam());
         if (reopened.State() == 1) {
             reopened.Commit();
         }
@@ -115,10 +119,12 @@ TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
 TEST_P(DataFileTest, DamagedHeaderIsRefused) {
     TempFolder dir;
     WriteBytes(dir.File("d.dsd"), Header(1000, 0, 0, 0, 0) + "short");
-    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(dir.File("d.dsd"), GetParam()),
+    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(platform::PosixFileEnv(), dir.File("d.dsd"),
+                                                     GetParam()),
                  EDesktopIndexFileError);
     WriteBytes(dir.File("e.dsd"), Header(0, 7, 0, 0, 0));
-    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(dir.File("e.dsd"), GetParam()),
+    EXPECT_THROW(TOpenAlwaysFileDesktopIndexDataFile(platform::PosixFileEnv(), dir.File("e.dsd"),
+                                                     GetParam()),
                  EDesktopIndexFileError);
 }
 

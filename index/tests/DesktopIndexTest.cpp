@@ -25,7 +25,9 @@
 #include "index/IndexFileSystem.h"
 #include "index/QueryComposer.h"
 #include "index/WordSeparators.h"
+#include "platform/File.h"
 #include "platform/Utf16.h"
+#include "vreltest/MemoryFileEnv.h"
 #include "vreltest/PowerLossFileEnv.h"
 
 namespace IndexEngine {
@@ -102,11 +104,30 @@ const TestDoc kDocs[] = {
     {u"/docs/e-mail.txt", u"e-mail black-cat", 0, 38050, {}, u""},
 };
 
-// Every test body runs against the tests' lexicon (with its fault controls and hooks) and the
-// program's lexicon library.
-class DesktopIndexTest : public ::testing::TestWithParam<bool> {
+// The copy of the file library that the program's lexicon writes through, reached by its C
+// exports.
+void* LexiconFiles() {
+    return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
+}
+platform::FileEnv& LexiconPosix() {
+    auto posix = reinterpret_cast<VrelFilePosixFileSystemFn>(
+        ::dlsym(LexiconFiles(), "VrelFilePosixFileSystem"));
+    return *static_cast<platform::FileEnv*>(posix());
+}
+void SetLexiconFileSystem(platform::FileEnv* files) {
+    reinterpret_cast<VrelFileSetDefaultFileSystemFn>(
+        ::dlsym(LexiconFiles(), "VrelFileSetDefaultFileSystem"))(files);
+}
+
+// Where a test's index lives: on disk with the tests' lexicon (with its fault controls and
+// hooks) or with the program's lexicon library, or in memory with the program's lexicon (the
+// tests' lexicon writes its files past any file system object).
+enum class TIndexPlace { kTestLexicon, kProgramLexicon, kMemoryFiles };
+
+class DesktopIndexTest : public ::testing::TestWithParam<TIndexPlace> {
 protected:
-    static bool ProgramLexicon() { return GetParam(); }
+    static bool ProgramLexicon() { return GetParam() != TIndexPlace::kTestLexicon; }
+    static bool InMemory() { return GetParam() == TIndexPlace::kMemoryFiles; }
     static void UseLexicon() {
         if (ProgramLexicon()) {
             testing::UseProgramLexicon();
@@ -114,16 +135,50 @@ protected:
             testing::UseTestLexicon();
         }
     }
-    void SetUp() override { UseLexicon(); }
+    void SetUp() override {
+        UseLexicon();
+        if (InMemory()) {
+            // The index and its lexicon on one tree in memory, under a path that is the test's
+            // folder on disk, which must stay empty.
+            m_memory = std::make_unique<platformtest::MemoryFileEnv>();
+            SetLexiconFileSystem(m_memory.get());
+        }
+    }
     void TearDown() override {
         SetIndexFileHook({});
         if (!ProgramLexicon()) {
             testing::FailLexiconCommitAtMap(0, 0);
         }
+        if (InMemory()) {
+            SetLexiconFileSystem(nullptr);
+            EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path()));
+            EXPECT_EQ(m_memory->OpenHandles(), 0u);
+            EXPECT_EQ(m_memory->OpenViews(), 0u);
+        }
     }
-    std::unique_ptr<TDesktopIndex> Open() {
-        return std::make_unique<TDesktopIndex>(m_dir.Path() + "/Index", Schema(), 0);
+    platform::FileEnv& Env() { return InMemory() ? *m_memory : platform::PosixFileEnv(); }
+    std::unique_ptr<TDesktopIndex> Open() { return Open(Env()); }
+    std::unique_ptr<TDesktopIndex> Open(platform::FileEnv& env) {
+        return std::make_unique<TDesktopIndex>(env, m_dir.Path() + "/Index", Schema(), 0);
     }
+    // The test's files, wherever its index lives.
+    bool Exists(const std::string& path) { return Env().Attributes(path.c_str()) != 0xFFFFFFFFu; }
+    void WriteFile(const std::string& path, const std::string& bytes) {
+        if (!InMemory()) {
+            testing::WriteBytes(path, bytes);
+            return;
+        }
+        const platform::HANDLE file =
+            m_memory->OpenFile(path.c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE, 0,
+                               platform::CREATE_ALWAYS, platform::FILE_ATTRIBUTE_NORMAL);
+        ASSERT_NE(file, platform::INVALID_HANDLE_VALUE) << path;
+        EXPECT_TRUE(m_memory->WriteAt(file, bytes.data(), bytes.size(), 0)) << path;
+        m_memory->Close(file);
+    }
+    std::string ReadFile(const std::string& path) {
+        return InMemory() ? m_memory->Contents(path) : testing::ReadBytes(path);
+    }
+
     static std::int32_t AddDoc(TDesktopIndex& index, const TestDoc& doc) {
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(1, kIntegerKind, std::int32_t{3});
@@ -185,6 +240,7 @@ protected:
         index.Commit();
     }
     TempFolder m_dir;
+    std::unique_ptr<platformtest::MemoryFileEnv> m_memory;
 };
 
 struct QueryCase {
@@ -656,7 +712,7 @@ TEST_P(DesktopIndexTest, ShrinkRenumbersLiveDocuments) {
     } cancelled;
     EXPECT_FALSE(index->Shrink(&cancelled));
     EXPECT_EQ(index->GetDocumentIDCount(), 6);
-    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() + "/Index/TempChunk"));
+    EXPECT_FALSE(Exists(m_dir.Path() + "/Index/TempChunk"));
     EXPECT_TRUE(index->Shrink(nullptr));
     EXPECT_EQ(index->GetDocumentIDCount(), 4);
     EXPECT_EQ(index->FindDocument(u"/docs/dog.txt"), 0);
@@ -677,29 +733,32 @@ TEST_P(DesktopIndexTest, FolderStatesAtCreation) {
     }
     // A shrink cut off after deleting MainChunk: the transit chunk becomes the main chunk.
     const std::string folder = m_dir.Path() + "/Index/";
-    std::filesystem::rename(folder + "MainChunk", folder + "TransitChunk");
-    std::filesystem::create_directory(folder + "TempChunk");
+    ASSERT_TRUE(Env().Rename((folder + "MainChunk").c_str(), (folder + "TransitChunk").c_str()));
+    ASSERT_TRUE(Env().CreateFolder((folder + "TempChunk").c_str()));
     {
         auto index = Open();
         EXPECT_EQ(index->GetDocumentCount(), 1);
-        EXPECT_FALSE(std::filesystem::exists(folder + "TransitChunk"));
-        EXPECT_FALSE(std::filesystem::exists(folder + "TempChunk"));
+        EXPECT_FALSE(Exists(folder + "TransitChunk"));
+        EXPECT_FALSE(Exists(folder + "TempChunk"));
     }
     // Another format version resets the chunk.
-    testing::WriteBytes(folder + "MainChunk/Chunk.cvf", std::string("\x0a\0\0\0\0\0\0\0", 8));
+    WriteFile(folder + "MainChunk/Chunk.cvf", std::string("\x0a\0\0\0\0\0\0\0", 8));
     {
         auto index = Open();
         EXPECT_TRUE(index->IndexWasReset());
         EXPECT_EQ(index->GetDocumentIDCount(), 0);
     }
-    testing::WriteBytes(folder + "other.txt", "x");
-    TDesktopIndex::DeleteIndexFolder(folder);
-    EXPECT_TRUE(std::filesystem::exists(folder + "other.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "MainChunk"));
+    WriteFile(folder + "other.txt", "x");
+    TDesktopIndex::DeleteIndexFolder(Env(), folder);
+    EXPECT_TRUE(Exists(folder + "other.txt"));
+    EXPECT_FALSE(Exists(folder + "MainChunk"));
 }
 
 // The index's files were created 0666 less the umask: readable by every user of the machine.
 TEST_P(DesktopIndexTest, IndexFilesAreTheUsersAlone) {
+    if (InMemory()) {
+        GTEST_SKIP() << "the modes of files on disk";
+    }
     const mode_t saved = ::umask(022);
     {
         auto index = Open();
@@ -728,10 +787,10 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
     }
     const std::string chunk = m_dir.Path() + "/Index/MainChunk/";
     for (const char* name : {"Documents.did", "Documents.dur", "Keywords.kdl", "Keywords.kpf"}) {
-        const std::string original = testing::ReadBytes(chunk + name);
+        const std::string original = ReadFile(chunk + name);
         for (const std::string& damage :
              {std::string(), original.substr(0, original.size() / 2), std::string(64, '\xff')}) {
-            testing::WriteBytes(chunk + name, damage);
+            WriteFile(chunk + name, damage);
             try {
                 auto index = Open();
                 // Opened: every search either answers or raises an index error.
@@ -750,7 +809,7 @@ TEST_P(DesktopIndexTest, DamagedFilesAreRefusedNotCrashed) {
             } catch (const vcl::EStreamError&) {
             }
         }
-        testing::WriteBytes(chunk + name, original);
+        WriteFile(chunk + name, original);
     }
     auto index = Open();
     EXPECT_EQ(Ids(*index, u"cat"), "[0,1,2,5]");
@@ -771,7 +830,7 @@ TEST_P(DesktopIndexTest, LiveCountComesFromTheDeletedIDsAtOpening) {
         for (int i = 0; i < 4; ++i) {
             bytes[4 + i] = static_cast<char>(static_cast<std::uint32_t>(stored) >> (8 * i));
         }
-        testing::WriteBytes(info, bytes);
+        WriteFile(info, bytes);
         auto index = Open();
         EXPECT_EQ(index->GetDocumentCount(), 5) << stored;
         EXPECT_EQ(index->GetDocumentIDCount(), 6) << stored;
@@ -786,7 +845,7 @@ TEST_P(DesktopIndexTest, LiveCountComesFromTheDeletedIDsAtOpening) {
         index->DeleteDocument(0);
         index->Commit();
     }
-    EXPECT_EQ(testing::ReadBytes(info), std::string("\0\0\0\0\x04\0\0\0", 8));
+    EXPECT_EQ(ReadFile(info), std::string("\0\0\0\0\x04\0\0\0", 8));
 }
 
 // Arbitrary query text is answered (true or false) and never raises or crashes.
@@ -969,36 +1028,27 @@ bool DesktopIndexTest::ExpectTheShrinksLiveDocuments(TDesktopIndex& index, int c
     return idCount == 3;
 }
 
-// The power-loss file system in place of the default one, in the index and in the copy of the
-// file library that the program's lexicon writes through, for as long as it lives.
+// The power-loss file system for the index (opened on Index()) and in place of the POSIX one in
+// the copy of the file library that the program's lexicon writes through, for as long as it
+// lives.
 class PowerLossFileEnvs {
 public:
     explicit PowerLossFileEnvs(platformtest::PowerLossState& state)
         : m_index(platform::PosixFileEnv(), state), m_lexicon(LexiconPosix(), state) {
-        platform::SetDefaultFileEnv(&m_index);
-        LexiconSetDefault()(static_cast<platform::FileEnv*>(&m_lexicon));
+        SetLexiconFileSystem(&m_lexicon);
     }
-    ~PowerLossFileEnvs() {
-        platform::SetDefaultFileEnv(nullptr);
-        LexiconSetDefault()(nullptr);
-    }
+    ~PowerLossFileEnvs() { SetLexiconFileSystem(nullptr); }
+    platform::FileEnv& Index() { return m_index; }
 
 private:
-    static void* Files() { return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD); }
-    static platform::FileEnv& LexiconPosix() {
-        auto posix = reinterpret_cast<VrelFilePosixFileSystemFn>(
-            ::dlsym(Files(), "VrelFilePosixFileSystem"));
-        return *static_cast<platform::FileEnv*>(posix());
-    }
-    static VrelFileSetDefaultFileSystemFn LexiconSetDefault() {
-        return reinterpret_cast<VrelFileSetDefaultFileSystemFn>(
-            ::dlsym(Files(), "VrelFileSetDefaultFileSystem"));
-    }
     platformtest::PowerLossFileEnv m_index;
     platformtest::PowerLossFileEnv m_lexicon;
 };
 
 TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
+    if (InMemory()) {
+        GTEST_SKIP() << "kills and power cuts of the index on disk";
+    }
     const std::string folder = m_dir.Path() + "/Index";
     const std::string pristine = CommitTheFirstTwoDocuments();
     bool sawBefore = false;
@@ -1031,6 +1081,9 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
 // and at every fifth write: unlike after a kill, what was written but not synced is gone (or torn
 // at a sector boundary); the reopened index shows the state before or after, as after a kill.
 TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter) {
+    if (InMemory()) {
+        GTEST_SKIP() << "kills and power cuts of the index on disk";
+    }
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
     }
@@ -1045,7 +1098,7 @@ TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter
         UseLexicon();
         platformtest::PowerLossState state(folder);
         PowerLossFileEnvs envs(state);
-        auto index = Open();
+        auto index = Open(envs.Index());
         index->DeleteDocument(0);
         AddDoc(*index, kDocs[2]);
         AddDoc(*index, kDocs[3]);
@@ -1086,6 +1139,9 @@ TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter
 // A shrink cut off at any of its file calls, and the opening that recovers from it cut off in
 // turn, leaves the same live documents, whole, under their old IDs or renumbered.
 TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
+    if (InMemory()) {
+        GTEST_SKIP() << "kills and power cuts of the index on disk";
+    }
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the folder logic is the same with either lexicon";
     }
@@ -1130,6 +1186,9 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
 // deletes (and at every fifth write), its unsynced data dropped or torn: the next opening finds
 // the same live documents, whole, under their old IDs or renumbered.
 TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
+    if (InMemory()) {
+        GTEST_SKIP() << "kills and power cuts of the index on disk";
+    }
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
     }
@@ -1145,7 +1204,7 @@ TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
         UseLexicon();
         platformtest::PowerLossState state(folder);
         PowerLossFileEnvs envs(state);
-        auto index = Open();
+        auto index = Open(envs.Index());
         state.CutAt(cutAt, mode);
         index->Shrink(nullptr);
         return state.Calls();
@@ -1189,7 +1248,7 @@ TEST_P(DesktopIndexTest, DoubleByteDocumentsAreFoundByQueriesInTheirWords) {
     for (const testing::LocaleWords& l : testing::kDoubleByteLocales) {
         testing::LocaleCodePage pinned(l.locale);
         TempFolder folder;
-        TDesktopIndex index(folder.Path() + "/Index", Schema(), 0);
+        TDesktopIndex index(Env(), folder.Path() + "/Index", Schema(), 0);
         const std::u16string& a = l.first;
         const std::u16string& b = l.second;
         const std::u16string& s = l.subject;
@@ -1237,9 +1296,13 @@ TEST_P(DesktopIndexTest, DoubleByteDocumentsAreFoundByQueriesInTheirWords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ProgramLexicon" : "TestLexicon";
+INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest,
+                         ::testing::Values(TIndexPlace::kTestLexicon, TIndexPlace::kProgramLexicon,
+                                           TIndexPlace::kMemoryFiles),
+                         [](const ::testing::TestParamInfo<TIndexPlace>& info) {
+                             return info.param == TIndexPlace::kTestLexicon      ? "TestLexicon"
+                                    : info.param == TIndexPlace::kProgramLexicon ? "ProgramLexicon"
+                                                                                 : "MemoryFiles";
                          });
 
 }  // namespace

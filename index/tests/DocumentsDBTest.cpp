@@ -20,8 +20,8 @@ using testing::WriteBytes;
 class DocumentsDBTest : public ::testing::Test {
 protected:
     std::unique_ptr<TDesktopIndexDocumentsDB> Open() {
-        return std::make_unique<TDesktopIndexDocumentsDB>(m_dir.Path(), kMappedStreamClass,
-                                                          "Documents");
+        return std::make_unique<TDesktopIndexDocumentsDB>(platform::PosixFileEnv(), m_dir.Path(),
+                                                          kMappedStreamClass, "Documents");
     }
     static std::int32_t Add(TDesktopIndexDocumentsDB& db, const std::u16string& uri,
                             const std::string& blob = {},
@@ -157,7 +157,8 @@ TEST_F(DocumentsDBTest, CopyKeepsLiveDocumentsInOrder) {
     Add(*db, u"/c");
     db->DeleteDocument(1);
     TempFolder other;
-    TDesktopIndexDocumentsDB target(other.Path(), kMappedStreamClass, "Documents");
+    TDesktopIndexDocumentsDB target(platform::PosixFileEnv(), other.Path(), kMappedStreamClass,
+                                    "Documents");
     std::vector<std::pair<std::int32_t, std::int32_t>> map;
     EXPECT_TRUE(target.AddDocumentsOfDB(*db, map, nullptr, false));
     EXPECT_EQ(map, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {2, 1}}));

@@ -22,8 +22,8 @@ class KeywordsDBTest : public ::testing::Test {
 protected:
     void SetUp() override { testing::UseTestLexicon(); }
     std::unique_ptr<TDesktopIndexKeywordsDB> Open() {
-        return std::make_unique<TDesktopIndexKeywordsDB>(m_dir.Path(), kMappedStreamClass,
-                                                         "Keywords");
+        return std::make_unique<TDesktopIndexKeywordsDB>(platform::PosixFileEnv(), m_dir.Path(),
+                                                         kMappedStreamClass, "Keywords");
     }
     static std::vector<std::int32_t> Find(TDesktopIndexKeywordsDB& db, std::int32_t field,
                                           const TLexiconKey& key, std::int32_t op = 0) {
@@ -162,7 +162,8 @@ TEST_F(KeywordsDBTest, GatheredDocumentsAreFoundAsWrittenOnes) {
     };
     // The reference: every document written as it is added.
     TempFolder referenceFolder;
-    TDesktopIndexKeywordsDB reference(referenceFolder.Path(), kMappedStreamClass, "Keywords");
+    TDesktopIndexKeywordsDB reference(platform::PosixFileEnv(), referenceFolder.Path(),
+                                      kMappedStreamClass, "Keywords");
     reference.SetPendingBudget(0);
     addAll(reference, 0, 20);
     reference.PreCommit();
@@ -172,7 +173,8 @@ TEST_F(KeywordsDBTest, GatheredDocumentsAreFoundAsWrittenOnes) {
 
     for (std::size_t budget : {std::size_t{32} << 20, std::size_t{4096}}) {
         TempFolder folder;
-        TDesktopIndexKeywordsDB db(folder.Path(), kMappedStreamClass, "Keywords");
+        TDesktopIndexKeywordsDB db(platform::PosixFileEnv(), folder.Path(), kMappedStreamClass,
+                                   "Keywords");
         db.SetPendingBudget(budget);
         addAll(db, 0, 20);
         db.PreCommit();
@@ -348,7 +350,8 @@ TEST_F(KeywordsDBTest, RollbackAndCopyThroughAnIDMap) {
     EXPECT_EQ(Find(*db, -2, std::string("x")), (std::vector<std::int32_t>{0}));
 
     TempFolder other;
-    TDesktopIndexKeywordsDB target(other.Path(), kMappedStreamClass, "Keywords");
+    TDesktopIndexKeywordsDB target(platform::PosixFileEnv(), other.Path(), kMappedStreamClass,
+                                   "Keywords");
     TDocIDMap map{{2, 0}};
     EXPECT_TRUE(target.AddKeywordsOfDB(*db, &map, nullptr));
     EXPECT_EQ(Find(target, -2, std::string("x")), (std::vector<std::int32_t>{}));

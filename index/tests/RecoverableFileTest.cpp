@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "IndexTestFolder.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "vreltest/MemoryFileEnv.h"
 
 namespace IndexEngine {
 namespace {
@@ -22,7 +24,7 @@ using testing::WriteBytes;
 class TTextFile : public TDesktopIndexRecoverableFile {
 public:
     explicit TTextFile(const std::string& name)
-        : TDesktopIndexRecoverableFile(name, kPlainStreamClass) {
+        : TDesktopIndexRecoverableFile(platform::PosixFileEnv(), name, kPlainStreamClass) {
         Open();
     }
     void LoadFromStream(vcl::TStream& stream) override {
@@ -101,34 +103,49 @@ TEST(RecoverableFileTest, OpeningFinishesOrLeavesAnInterruptedCommit) {
         EXPECT_EQ(file.text, "newer");
     }
     EXPECT_FALSE(Exists(dir.File("b.dif!")));
-    TDesktopIndexRecoverableFile::DeleteFiles(dir.File("b.dif"));
+    TDesktopIndexRecoverableFile::DeleteFiles(platform::PosixFileEnv(), dir.File("b.dif"));
     EXPECT_FALSE(Exists(dir.File("b.dif")));
 }
 
-TEST(IndexFileStreamTest, CreationModesRefuseWhatTheyMust) {
+// On disk and in memory alike: the index's creation rules and share modes.
+class IndexFileStreamOnBothTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IndexFileStreamOnBothTest, CreationModesRefuseWhatTheyMust) {
     TempFolder dir;
+    platformtest::MemoryFileEnv memory;
+    platform::FileEnv& env =
+        GetParam() ? static_cast<platform::FileEnv&>(memory) : platform::PosixFileEnv();
+    ASSERT_TRUE(IndexFiles::ForceFolders(env, dir.Path()));
     const std::string name = dir.File("s.bin");
     try {
-        TDesktopIndexFileStream stream(name, kAccessRead, kShareRead, kCreateNew);
+        TDesktopIndexFileStream stream(env, name, kAccessRead, kShareRead, kCreateNew);
         FAIL();
     } catch (const vcl::EFCreateError& e) {
         EXPECT_NE(e.Message().find("(not possible with TDesktopIndexFileStream)"),
                   std::string::npos);
     }
-    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kCreateAlways),
+    EXPECT_THROW(TDesktopIndexZemFileStream(env, name, kAccessRead, kShareRead, kCreateAlways),
                  vcl::EFCreateError);
-    EXPECT_THROW(TDesktopIndexZemFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+    EXPECT_THROW(TDesktopIndexZemFileStream(env, name, kAccessRead, kShareRead, kOpenExisting),
                  vcl::EStreamError);
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessRead, kShareRead, kOpenExisting),
+    EXPECT_THROW(TDesktopIndexFileStream(env, name, kAccessRead, kShareRead, kOpenExisting),
                  vcl::EFOpenError);
-    { TDesktopIndexFileStream created(name, kAccessReadWrite, kShareNone, kCreateNew); }
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareNone, kCreateNew),
+    { TDesktopIndexFileStream created(env, name, kAccessReadWrite, kShareNone, kCreateNew); }
+    EXPECT_THROW(TDesktopIndexFileStream(env, name, kAccessReadWrite, kShareNone, kCreateNew),
                  vcl::EFCreateError);
     // A second writer is refused while the first lets nobody write.
-    TDesktopIndexFileStream writer(name, kAccessReadWrite, kShareRead, kOpenExisting);
-    EXPECT_THROW(TDesktopIndexFileStream(name, kAccessReadWrite, kShareRead, kOpenExisting),
+    TDesktopIndexFileStream writer(env, name, kAccessReadWrite, kShareRead, kOpenExisting);
+    EXPECT_THROW(TDesktopIndexFileStream(env, name, kAccessReadWrite, kShareRead, kOpenExisting),
                  vcl::EFOpenError);
+    if (GetParam()) {
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, IndexFileStreamOnBothTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Memory" : "Posix";
+                         });
 
 // A temporary file is created like kCreateAlways (truncated, refused read-only) but leaves the
 // folder's sync to the rename that publishes it; a recoverable file's commit still syncs the
@@ -139,16 +156,16 @@ TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
     SetIndexFileHook([&](const char* op, const std::string& path) {
         events.push_back(std::string(op) + " " + path.substr(path.rfind('/') + 1));
     });
-    EXPECT_THROW(
-        TDesktopIndexFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
-        vcl::EFCreateError);
-    EXPECT_THROW(
-        TDesktopIndexZemFileStream(dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
-        vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), dir.File("r.bin"), kAccessRead,
+                                         kShareRead, kCreateTemporary),
+                 vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexZemFileStream(platform::PosixFileEnv(), dir.File("r.bin"),
+                                            kAccessRead, kShareRead, kCreateTemporary),
+                 vcl::EFCreateError);
     WriteBytes(dir.File("t.bin"), "old content");
     for (TDesktopIndexStreamClass streamClass : {kPlainStreamClass, kMappedStreamClass}) {
-        auto stream =
-            streamClass(dir.File("t.bin"), kAccessReadWrite, kShareNone, kCreateTemporary);
+        auto stream = streamClass(platform::PosixFileEnv(), dir.File("t.bin"), kAccessReadWrite,
+                                  kShareNone, kCreateTemporary);
         EXPECT_EQ(stream->GetSize(), 0);
         stream->WriteBuffer("new", 3);
     }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/FileEnv.h"
+
 namespace lexicon {
 namespace {
 
@@ -80,11 +82,15 @@ struct Lexicon::Iteration {
     DateMap::iterator dates;
 };
 
+// The lexicon's interface carries no file system: its trees are on the library's own.
 Lexicon::Lexicon(const std::string& strings, const std::string& integers, const std::string& dates,
                  std::uint32_t stringsCache, std::uint32_t integersCache, std::uint32_t datesCache)
-    : m_strings(new StringMap(strings, false, true, kPageSize, stringsCache, false, false)),
-      m_integers(new IntegerMap(integers, true, true, kPageSize, integersCache, false, false)),
-      m_dates(new DateMap(dates, true, true, kPageSize, datesCache, false, false)) {}
+    : m_strings(new StringMap(strings, false, true, kPageSize, stringsCache, false, false,
+                              platform::DefaultFileEnv())),
+      m_integers(new IntegerMap(integers, true, true, kPageSize, integersCache, false, false,
+                                platform::DefaultFileEnv())),
+      m_dates(new DateMap(dates, true, true, kPageSize, datesCache, false, false,
+                          platform::DefaultFileEnv())) {}
 
 Lexicon::~Lexicon() = default;
 

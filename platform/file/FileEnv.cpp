@@ -75,6 +75,9 @@ public:
         return Failed();
     }
     bool SyncFolder(const char* path) override { return FlushFolder(path); }
+    bool FreeSpace(const char* path, std::uint64_t* available) override {
+        return GetDiskFreeSpaceEx(path, available, nullptr, nullptr);
+    }
 };
 
 std::atomic<FileEnv*> g_default{nullptr};

@@ -26,7 +26,7 @@ constexpr std::uint32_t kReservePages = 20;
 
 BTree::BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength, bool hasValues,
              bool fixedValueLength, std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly,
-             bool deleteOnDestroy)
+             bool deleteOnDestroy, platform::FileEnv& env)
     : m_allowDuplicates(allowDuplicates),
       m_fixedKey(fixedKeyLength),
       m_hasValues(hasValues),
@@ -39,7 +39,7 @@ BTree::BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength,
       m_entriesPerIndexBlock(0),
       m_underflowThreshold(0),
       m_readOnly(readOnly),
-      m_file(path),
+      m_file(env, path),
       m_free(~0ull, 0),
       m_end(kNone, 0, this),
       m_constEnd(kNone, 0, this) {
@@ -147,20 +147,27 @@ void BTree::FlushInfo(std::uint32_t bytes) const {
 }
 
 bool BTree::Exist() const {
-    try {
-        VrelFile::PathT<char> path(m_file.GetFilename());
-        if (!path.IsFile() || path.Size() < kFixedInfoSize + 1) {
-            return false;
-        }
-        VrelFile::CFileT<unsigned> file(m_file.GetFilename(), VrelFile::CFileT<unsigned>::NORMAL,
-                                        true, false);
-        file.Open(VrelFile::CFileT<unsigned>::READ_ONLY);
-        unsigned char head[kFixedInfoSize];
-        file.Read(head, 1, kFixedInfoSize, true);
-        return head[kCreated] != 0;
-    } catch (const VrelFile::FileException&) {
+    platform::FileEnv& env = m_file.Env();
+    const std::string& name = m_file.GetFilename();
+    const std::uint32_t attributes = env.Attributes(name.c_str());
+    if (attributes == 0xFFFFFFFFu || (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return false;
     }
+    const platform::HANDLE file =
+        env.OpenFile(name.c_str(), platform::GENERIC_READ,
+                     platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE,
+                     platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
+    if (file == platform::INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    std::uint64_t size = 0;
+    unsigned char head[kFixedInfoSize];
+    std::size_t done = 0;
+    const bool created = env.Size(file, &size) && size >= kFixedInfoSize + 1 &&
+                         env.ReadAt(file, head, kFixedInfoSize, 0, &done) &&
+                         done == kFixedInfoSize && head[kCreated] != 0;
+    env.Close(file);
+    return created;
 }
 
 void BTree::Init() const {
@@ -205,7 +212,7 @@ void BTree::Create() {
     FlushInfo(kFixedInfoSize);
     // The new file's name is durable only once its folder is.
     const std::string folder = VrelFile::PathT<char>(m_file.GetFilename()).Directory();
-    if (!platform::DefaultFileEnv().SyncFolder(folder.empty() ? "." : folder.c_str())) {
+    if (!m_file.Env().SyncFolder(folder.empty() ? "." : folder.c_str())) {
         m_failed = true;
         ThrowMessage(VrelBTreeMsg::INVALID_FILE);
     }
@@ -684,8 +691,12 @@ void BTree::CheckEnoughDiskSpace() const {
     if (m_checkInterval != 0 && m_recordCount % m_checkInterval != 0) {
         return;
     }
-    VrelFile::PathT<char> folder(VrelFile::PathT<char>(m_file.GetFilename()).Directory());
-    if (folder.GetAvailableDiskSpace() < kMinimumFreeDisk) {
+    // The space on the file system of the tree's folder.
+    const std::string folder =
+        VrelFile::PathT<char>(VrelFile::PathT<char>(m_file.GetFilename()).Directory()).Directory();
+    std::uint64_t available = 0;
+    if (!m_file.Env().FreeSpace(folder.empty() ? "." : folder.c_str(), &available) ||
+        available < kMinimumFreeDisk) {
         ThrowMessage(VrelBTreeMsg::NOT_ENOUGH_DISK_SPACE);
     }
 }

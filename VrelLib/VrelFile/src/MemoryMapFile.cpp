@@ -1,4 +1,4 @@
-// Mapped files over the mappings and views of the default file system object (platform/FileEnv.h).
+// Mapped files over the mappings and views of a file system object (platform/FileEnv.h).
 #include "VrelFile/MemoryMapFile.h"
 
 #include "VrelBase/MessageInfo.h"
@@ -12,8 +12,8 @@
 
 namespace VrelFile {
 
-MemoryMapFile::MemoryMapFile(const std::string& path)
-    : m_env(platform::DefaultFileEnv()),
+MemoryMapFile::MemoryMapFile(platform::FileEnv& env, const std::string& path)
+    : m_env(env),
       m_path(path),
       m_mode(READ),
       m_size(0),
@@ -21,6 +21,13 @@ MemoryMapFile::MemoryMapFile(const std::string& path)
 
 MemoryMapFile::~MemoryMapFile() {
     Close();
+}
+
+void MemoryMapFile::CloseHandle(platform::HANDLE& handle) {
+    if (IsValid(handle)) {
+        m_env.Close(handle);
+    }
+    handle = platform::INVALID_HANDLE_VALUE;
 }
 
 void MemoryMapFile::Throw(Action action) const {
@@ -78,17 +85,17 @@ void MemoryMapFile::Open(OpenMode mode) {
     try {
         CreateMapping();
     } catch (...) {
-        m_file.Close();
+        CloseHandle(m_file);
         throw;
     }
 }
 
 void MemoryMapFile::CreateMapping() {
-    if (m_mapping.IsValid() || m_size == 0) {
+    if (IsValid(m_mapping) || m_size == 0) {
         return;
     }
     const platform::HANDLE mapping = m_env.Map(
-        m_file.Ref(), m_mode == READ ? platform::PAGE_READONLY : platform::PAGE_READWRITE, m_size);
+        m_file, m_mode == READ ? platform::PAGE_READONLY : platform::PAGE_READWRITE, m_size);
     if (mapping == nullptr) {
         Throw(m_mode == READ ? OPEN_READ : OPEN_WRITE);
     }
@@ -104,7 +111,7 @@ void* MemoryMapFile::GetView(std::uint64_t offset, unsigned length) {
     if (found != m_views.end()) {
         return found->second;
     }
-    if (!m_mapping.IsValid()) {
+    if (!IsValid(m_mapping)) {
         platform::SetLastError(platform::kErrorInvalidHandle);
         Throw(GET_VIEW);
     }
@@ -112,7 +119,7 @@ void* MemoryMapFile::GetView(std::uint64_t offset, unsigned length) {
     if (bytes == 0) {
         bytes = m_size - offset < m_granularity ? m_size - offset : m_granularity;
     }
-    void* view = m_env.MapView(m_mapping.Ref(),
+    void* view = m_env.MapView(m_mapping,
                                m_mode == READ ? platform::FILE_MAP_READ : platform::FILE_MAP_WRITE,
                                offset, static_cast<std::size_t>(bytes));
     if (view == nullptr) {
@@ -169,22 +176,22 @@ void MemoryMapFile::UnmapAll(bool flush) {
 }
 
 void MemoryMapFile::Flush() {
-    if (m_mapping.IsValid()) {
+    if (IsValid(m_mapping)) {
         UnmapAll(false);
     }
-    if (m_file.IsValid() && m_mode != READ) {
-        CheckFlushed(m_env.Sync(m_file.Ref()));
+    if (IsValid(m_file) && m_mode != READ) {
+        CheckFlushed(m_env.Sync(m_file));
     }
 }
 
 void MemoryMapFile::Resize(std::uint64_t newSize) {
-    if (m_mapping.IsValid()) {
+    if (IsValid(m_mapping)) {
         UnmapAll(false);
-        m_mapping.Close();
+        CloseHandle(m_mapping);
     }
     if (newSize < m_size) {
-        m_env.Seek(m_file.Ref(), static_cast<std::int64_t>(newSize), nullptr, platform::FILE_BEGIN);
-        m_env.Truncate(m_file.Ref());
+        m_env.Seek(m_file, static_cast<std::int64_t>(newSize), nullptr, platform::FILE_BEGIN);
+        m_env.Truncate(m_file);
     }
     m_size = newSize;
     CreateMapping();
@@ -195,20 +202,18 @@ void MemoryMapFile::Close() {
 }
 
 void MemoryMapFile::Close(bool flushViews) {
-    if (m_mapping.IsValid()) {
+    if (IsValid(m_mapping)) {
         UnmapAll(flushViews);
-        m_mapping.Close();
+        CloseHandle(m_mapping);
     }
-    if (m_file.IsValid()) {
-        m_file.Close();
-    }
+    CloseHandle(m_file);
     m_flushError = 0;
 }
 
 void MemoryMapFile::Delete() {
     Close();
-    PathT<char> path(m_path);
-    if (path.IsFile()) {
+    const std::uint32_t attributes = m_env.Attributes(m_path.c_str());
+    if (attributes != 0xFFFFFFFFu && (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0) {
         if (!m_env.Delete(m_path.c_str())) {
             Throw(DELETE_FILE);
         }

@@ -28,9 +28,11 @@ constexpr std::int32_t kDataFileHeaderSize = 24;
 
 class TDesktopIndexDataFile : public vcl::TStream {
 public:
-    // Opens the stream through the stream class (creating the file's folder) and the header.
-    TDesktopIndexDataFile(const std::string& fileName, std::int32_t access, std::int32_t share,
-                          std::int32_t creation, TDesktopIndexStreamClass streamClass);
+    // Opens the stream through the stream class on `env` (creating the file's folder) and the
+    // header.
+    TDesktopIndexDataFile(platform::FileEnv& env, const std::string& fileName, std::int32_t access,
+                          std::int32_t share, std::int32_t creation,
+                          TDesktopIndexStreamClass streamClass);
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;
@@ -71,9 +73,10 @@ private:
 // Opened for reading and writing, without sharing, open always.
 class TOpenAlwaysFileDesktopIndexDataFile : public TDesktopIndexDataFile {
 public:
-    TOpenAlwaysFileDesktopIndexDataFile(const std::string& fileName,
+    TOpenAlwaysFileDesktopIndexDataFile(platform::FileEnv& env, const std::string& fileName,
                                         TDesktopIndexStreamClass streamClass)
-        : TDesktopIndexDataFile(fileName, kAccessReadWrite, kShareNone, kOpenAlways, streamClass) {}
+        : TDesktopIndexDataFile(env, fileName, kAccessReadWrite, kShareNone, kOpenAlways,
+                                streamClass) {}
 };
 
 }  // namespace IndexEngine

@@ -22,6 +22,7 @@
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
 #include "index/QuerySyntaxTree.h"
+#include "platform/FileEnv.h"
 #include "vcl/SimpleRWSync.h"
 
 namespace IndexEngine {
@@ -29,9 +30,16 @@ namespace IndexEngine {
 class TDesktopIndex {
 public:
     // Takes the definitions over. Raises EDesktopIndexFolderError, file and lexicon errors.
-    TDesktopIndex(const std::string& indexFolder,
+    // The index's files and folders are on `env`, which outlives the index (the lexicon's files
+    // are on the lexicon library's file system).
+    TDesktopIndex(platform::FileEnv& env, const std::string& indexFolder,
                   std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> definitions,
                   std::int32_t schema);
+    // On the POSIX file system.
+    TDesktopIndex(const std::string& indexFolder,
+                  std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> definitions,
+                  std::int32_t schema)
+        : TDesktopIndex(platform::PosixFileEnv(), indexFolder, std::move(definitions), schema) {}
     ~TDesktopIndex();
 
     bool IndexWasReset() const { return m_indexWasReset; }
@@ -74,14 +82,18 @@ public:
     // False when cancelled (nothing changes then).
     bool Shrink(const IIndexingCancel* operation);
 
-    static void DeleteIndexFolder(const std::string& indexFolder);
+    static void DeleteIndexFolder(platform::FileEnv& env, const std::string& indexFolder);
+    static void DeleteIndexFolder(const std::string& indexFolder) {
+        DeleteIndexFolder(platform::PosixFileEnv(), indexFolder);
+    }
 
 private:
     std::unique_ptr<TDesktopIndexChunk> OpenChunk(const std::string& folder);
     template <typename Change>
     auto RunChange(const char* operation, Change&& change) -> decltype(change());
-    static void DeleteChunkFolder(const std::string& folder);
+    static void DeleteChunkFolder(platform::FileEnv& env, const std::string& folder);
 
+    platform::FileEnv& m_env;
     std::string m_indexFolder;
     std::string m_mainFolder;
     std::string m_tempFolder;

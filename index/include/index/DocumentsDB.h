@@ -50,7 +50,7 @@ struct TDocURIMapEntry {
 
 class TDesktopIndexDocURIMap : public TDesktopIndexRecoverableFile {
 public:
-    explicit TDesktopIndexDocURIMap(const std::string& name);
+    TDesktopIndexDocURIMap(platform::FileEnv& env, const std::string& name);
     void LoadFromStream(vcl::TStream& stream) override;
     void SaveToStream(vcl::TStream& stream) override;
     void Clear() override;
@@ -59,7 +59,7 @@ public:
 
 class TDesktopIndexDeletedIDs : public TDesktopIndexRecoverableFile {
 public:
-    explicit TDesktopIndexDeletedIDs(const std::string& name);
+    TDesktopIndexDeletedIDs(platform::FileEnv& env, const std::string& name);
     void LoadFromStream(vcl::TStream& stream) override;
     void SaveToStream(vcl::TStream& stream) override;
     void Clear() override;
@@ -70,7 +70,7 @@ public:
 
 class TDesktopIndexDocumentsDBInfoFile : public TDesktopIndexRecoverableFile {
 public:
-    explicit TDesktopIndexDocumentsDBInfoFile(const std::string& name);
+    TDesktopIndexDocumentsDBInfoFile(platform::FileEnv& env, const std::string& name);
     void LoadFromStream(vcl::TStream& stream) override;
     void SaveToStream(vcl::TStream& stream) override;
     void Clear() override;
@@ -97,8 +97,9 @@ struct TDesktopIndexDocumentLocations {
 
 class TDesktopIndexDocumentsDB {
 public:
-    TDesktopIndexDocumentsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
-                             const std::string& prefix);
+    // Its files are on `env`, which outlives the database.
+    TDesktopIndexDocumentsDB(platform::FileEnv& env, const std::string& folder,
+                             TDesktopIndexStreamClass streamClass, const std::string& prefix);
     ~TDesktopIndexDocumentsDB();
 
     void BeginRead() { m_lock->BeginRead(); }
@@ -141,7 +142,8 @@ public:
     std::int32_t GetIDCount() const { return m_idCount; }
     std::int32_t GetLiveCount() const { return m_liveCount; }
 
-    static void DeleteDBFiles(const std::string& folder, const std::string& prefix);
+    static void DeleteDBFiles(platform::FileEnv& env, const std::string& folder,
+                              const std::string& prefix);
 
 private:
     struct Record {
@@ -187,6 +189,7 @@ private:
     void NoteURIMapState();
     [[noreturn]] void Damaged(const std::string& file, const char* what) const;
 
+    platform::FileEnv& m_env;
     std::string m_base;
     vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
     std::unique_ptr<TDesktopIndexDocumentsDBInfoFile> m_info;

@@ -42,7 +42,7 @@ void FoldIndexWord(std::u16string& word, std::uint32_t flags);
 
 class TDesktopIndexChunkVersionFile : public TDesktopIndexRecoverableFile {
 public:
-    explicit TDesktopIndexChunkVersionFile(const std::string& name);
+    TDesktopIndexChunkVersionFile(platform::FileEnv& env, const std::string& name);
     void LoadFromStream(vcl::TStream& stream) override;
     void SaveToStream(vcl::TStream& stream) override;
     std::int32_t version = -1;
@@ -77,7 +77,9 @@ private:
 
 class TDesktopIndexChunk {
 public:
-    TDesktopIndexChunk(std::int32_t schema, TDesktopIndexStreamClass streamClass,
+    // Its files are on `env`, which outlives the chunk.
+    TDesktopIndexChunk(platform::FileEnv& env, std::int32_t schema,
+                       TDesktopIndexStreamClass streamClass,
                        const TDesktopIndexCustomFieldsDefinitionsList* definitions,
                        const std::string& keywordsPrefix, const std::string& documentsPrefix,
                        const std::string& chunkPrefix, const std::string& folder);
@@ -160,8 +162,9 @@ public:
     void RemoveDeleted(std::vector<std::int32_t>& ids) { m_documents->RemoveDeleted(ids); }
     const TDesktopIndexCustomFieldsDefinitionsList& Definitions() const { return *m_definitions; }
 
-    static void DeleteChunkFiles(const std::string& folder, const std::string& chunkPrefix,
-                                 bool withVersionFile, const std::string& keywordsPrefix,
+    static void DeleteChunkFiles(platform::FileEnv& env, const std::string& folder,
+                                 const std::string& chunkPrefix, bool withVersionFile,
+                                 const std::string& keywordsPrefix,
                                  const std::string& documentsPrefix);
 
 private:
@@ -174,6 +177,7 @@ private:
     void CheckWritable() const;
 
     std::int32_t m_schema;
+    platform::FileEnv& m_env;
     std::string m_folder;
     std::string m_chunkBase;
     const TDesktopIndexCustomFieldsDefinitionsList* m_definitions;

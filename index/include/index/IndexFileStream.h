@@ -48,13 +48,13 @@ private:
     std::string m_fileName;
 };
 
-// A stream over a file of the default file system object, opened by the creation rules
+// A stream over a file of the file system `env` (which outlives it), opened by the creation rules
 // (EFCreateError or EFOpenError on failure); Flush syncs the file.
 class TDesktopIndexFileStream : public TDesktopIndexBaseFileStream {
 public:
     static constexpr char kClassName[] = "TDesktopIndexFileStream";
-    TDesktopIndexFileStream(const std::string& fileName, std::int32_t access, std::int32_t share,
-                            std::int32_t creation);
+    TDesktopIndexFileStream(platform::FileEnv& env, const std::string& fileName,
+                            std::int32_t access, std::int32_t share, std::int32_t creation);
     ~TDesktopIndexFileStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
@@ -74,8 +74,8 @@ private:
 class TDesktopIndexZemFileStream : public TDesktopIndexBaseFileStream {
 public:
     static constexpr char kClassName[] = "TDesktopIndexZemFileStream";
-    TDesktopIndexZemFileStream(const std::string& fileName, std::int32_t access, std::int32_t share,
-                               std::int32_t creation);
+    TDesktopIndexZemFileStream(platform::FileEnv& env, const std::string& fileName,
+                               std::int32_t access, std::int32_t share, std::int32_t creation);
 
     std::int32_t Read(void* buffer, std::int32_t count) override {
         return m_inner.Read(buffer, count);
@@ -92,16 +92,18 @@ private:
     Zem::TZemFileStream m_inner;
 };
 
-// A class reference to one of the two stream classes.
+// A class reference to one of the two stream classes; the stream opens its file on `env`.
 using TDesktopIndexStreamClass = std::unique_ptr<TDesktopIndexBaseFileStream> (*)(
-    const std::string& fileName, std::int32_t access, std::int32_t share, std::int32_t creation);
+    platform::FileEnv& env, const std::string& fileName, std::int32_t access, std::int32_t share,
+    std::int32_t creation);
 
 template <typename Stream>
-std::unique_ptr<TDesktopIndexBaseFileStream> MakeIndexStream(const std::string& fileName,
+std::unique_ptr<TDesktopIndexBaseFileStream> MakeIndexStream(platform::FileEnv& env,
+                                                             const std::string& fileName,
                                                              std::int32_t access,
                                                              std::int32_t share,
                                                              std::int32_t creation) {
-    return std::make_unique<Stream>(fileName, access, share, creation);
+    return std::make_unique<Stream>(env, fileName, access, share, creation);
 }
 
 constexpr TDesktopIndexStreamClass kPlainStreamClass = &MakeIndexStream<TDesktopIndexFileStream>;

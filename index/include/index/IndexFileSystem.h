@@ -1,5 +1,6 @@
 // The index engine's access to files and folders: existence, rename with a sync of the folder,
-// delete, folders, through the platform's default file system object (platform/FileEnv.h); also
+// delete, folders, through the file system object that the index was opened on
+// (platform/FileEnv.h); also
 // the one place where tests observe every write, sync, rename and delete of an index file (the
 // fault hook).
 // Thread-safe: the functions keep no state; the hook is set before use and only read.
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/FileEnv.h"
 
 namespace IndexEngine {
 
@@ -28,19 +31,19 @@ void NotifyIndexFileHook(const char* operation, const std::string& path);
 
 namespace IndexFiles {
 
-// Each sets the calling thread's last error on failure.
-bool FileExists(const std::string& path);
-bool FolderExists(const std::string& path);
+// Each works on the file system `env` and sets the calling thread's last error on failure.
+bool FileExists(platform::FileEnv& env, const std::string& path);
+bool FolderExists(platform::FileEnv& env, const std::string& path);
 // The folder is synced afterwards, unless syncFolder is false: for a delete that a rename in the
 // same folder follows at once, whose sync makes both durable.
-bool DeleteFile(const std::string& path, bool syncFolder = true);
+bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder = true);
 // Replaces nothing: fails when the target exists. The folder is synced afterwards.
-bool RenameFile(const std::string& from, const std::string& to);
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to);
 // Creates the folder with all missing parents.
-bool ForceFolders(const std::string& path);
+bool ForceFolders(platform::FileEnv& env, const std::string& path);
 // Fails with kErrorDirNotEmpty when the folder holds files.
-bool RemoveFolder(const std::string& path);
-bool SyncFolderOf(const std::string& path);
+bool RemoveFolder(platform::FileEnv& env, const std::string& path);
+bool SyncFolderOf(platform::FileEnv& env, const std::string& path);
 std::string ParentFolder(const std::string& path);
 std::string IncludeTrailingDelimiter(const std::string& path);
 

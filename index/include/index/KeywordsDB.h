@@ -83,8 +83,10 @@ class TPositionsPrefetch {
 
 class TDesktopIndexKeywordsDB {
 public:
-    TDesktopIndexKeywordsDB(const std::string& folder, TDesktopIndexStreamClass streamClass,
-                            const std::string& prefix);
+    // Its own files are on `env`, which outlives the database; the lexicon's files are on the
+    // file system of the lexicon library (its interface carries none).
+    TDesktopIndexKeywordsDB(platform::FileEnv& env, const std::string& folder,
+                            TDesktopIndexStreamClass streamClass, const std::string& prefix);
     ~TDesktopIndexKeywordsDB();
 
     void BeginRead() { m_lock->BeginRead(); }
@@ -164,7 +166,8 @@ public:
     void Rollback();
     bool IsPreCommitted() const { return m_info->State() == 1; }
 
-    static void DeleteDBFiles(const std::string& folder, const std::string& prefix);
+    static void DeleteDBFiles(platform::FileEnv& env, const std::string& folder,
+                              const std::string& prefix);
 
     // Holds the write hold across the adds of one document's keys (on the writer's thread).
     class TAddBatch {
@@ -252,6 +255,7 @@ private:
     bool DecodePositions(const std::uint8_t* bytes, std::size_t size, std::int64_t availableBytes,
                          TDesktopIndexPositionsList& positions) const;
 
+    platform::FileEnv& m_env;
     std::string m_base;
     vcl::IPtr<Zem::IZemReadWriteSyncEx> m_lock;
     std::unique_ptr<Zem::TZemSimpleSemaphore> m_lexiconSemaphore;

@@ -32,7 +32,7 @@ public:
     const std::string& TransitName() const { return m_transitName; }
 
     // Deletes the temporary, the transit and the valid file, each when present.
-    static void DeleteFiles(const std::string& validName);
+    static void DeleteFiles(platform::FileEnv& env, const std::string& validName);
 
     // A file opened with its load deferred reads its content here, on first use.
     bool IsLoaded() const { return m_loaded; }
@@ -43,8 +43,10 @@ public:
     }
 
 protected:
-    TDesktopIndexRecoverableFile(const std::string& validName,
+    // The files are on `env`, which outlives the object.
+    TDesktopIndexRecoverableFile(platform::FileEnv& env, const std::string& validName,
                                  TDesktopIndexStreamClass streamClass);
+    platform::FileEnv& Env() const { return m_env; }
     // Recovers and loads; called by the most derived constructor, once its content can load.
     // With deferLoad, the committed content is read by EnsureLoaded only (the recovery renames
     // are done at once all the same), after opening and after a commit or rollback that leaves
@@ -53,6 +55,7 @@ protected:
     void Load();
 
 private:
+    platform::FileEnv& m_env;
     std::string m_validName;
     std::string m_temporaryName;
     std::string m_transitName;
@@ -67,7 +70,7 @@ private:
 // Always empty: its names carry a commit state (the chunk's and the keywords database's info).
 class TDesktopIndexEmptyRecoverableFile : public TDesktopIndexRecoverableFile {
 public:
-    explicit TDesktopIndexEmptyRecoverableFile(const std::string& validName);
+    TDesktopIndexEmptyRecoverableFile(platform::FileEnv& env, const std::string& validName);
     void LoadFromStream(vcl::TStream&) override {}
     void SaveToStream(vcl::TStream&) override {}
 };

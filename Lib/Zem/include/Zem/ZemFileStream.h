@@ -48,8 +48,14 @@ public:
     };
 
     // growthStep -1: the allocation granularity; 0 or less: the file follows the logical size.
+    // The file is opened on `env`, which outlives the stream.
+    TZemFileStream(platform::FileEnv& env, const std::string& fileName, std::uint8_t access,
+                   std::uint8_t share, std::uint8_t creationMode, std::int32_t growthStep = -1);
+    // On the POSIX file system.
     TZemFileStream(const std::string& fileName, std::uint8_t access, std::uint8_t share,
-                   std::uint8_t creationMode, std::int32_t growthStep = -1);
+                   std::uint8_t creationMode, std::int32_t growthStep = -1)
+        : TZemFileStream(platform::PosixFileEnv(), fileName, access, share, creationMode,
+                         growthStep) {}
     // Flushes, unmaps and closes; errors on the way are swallowed.
     ~TZemFileStream() override;
 
@@ -82,7 +88,7 @@ private:
     static std::string LastErrorText();
     void WriteThroughPageCache(const void* buffer, std::int32_t count);
 
-    // The file system that the stream was opened on: the default one at its opening.
+    // The file system that the stream was opened on.
     platform::FileEnv& m_env;
     std::uint8_t m_access;
     std::uint8_t m_share;

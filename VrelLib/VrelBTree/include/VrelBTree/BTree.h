@@ -70,9 +70,10 @@ public:
     void ValidateTree();
 
 protected:
+    // The tree's file is on `env` (which outlives the tree), by default on the POSIX file system.
     BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength, bool hasValues,
           bool fixedValueLength, std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly,
-          bool deleteOnDestroy);
+          bool deleteOnDestroy, platform::FileEnv& env = platform::PosixFileEnv());
     virtual ~BTree();
     BTree(const BTree&) = delete;
     BTree& operator=(const BTree&) = delete;

@@ -246,10 +246,12 @@ public:
     using iterator = Position<BTreeIterator>;
     using const_iterator = Position<BTreeConstIterator>;
 
+    // The file is on `env` (which outlives the map), by default on the POSIX file system.
     BTreeMap(const std::string& path, bool fixedKeyLength, bool fixedValueLength,
-             std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly, bool deleteOnDestroy)
+             std::uint32_t pageSize, std::uint32_t cacheSize, bool readOnly, bool deleteOnDestroy,
+             platform::FileEnv& env = platform::PosixFileEnv())
         : BTree(path, allowDuplicates, fixedKeyLength, true, fixedValueLength, pageSize, cacheSize,
-                readOnly, deleteOnDestroy) {
+                readOnly, deleteOnDestroy, env) {
         if (fixedKeyLength) {
             m_fixedKeyLength = KeyTraits::kFixedLength;
         }

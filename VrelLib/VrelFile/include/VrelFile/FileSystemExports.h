@@ -10,8 +10,9 @@ extern "C" {
 
 // The library's POSIX file system.
 void* VrelFilePosixFileSystem();
-// Puts a file system in place of the library's default one (null: back to the POSIX one);
-// returns the one before.
+// Puts a file system in place of the library's default one (null: back to the POSIX one), the
+// one that the lexicon library opens its B-trees on (its C interface carries none); returns the
+// one before.
 void* VrelFileSetDefaultFileSystem(void* fileSystem);
 // A function called at every sync of a file or a view (null: none).
 void VrelFileSetSyncHook(void (*hook)());

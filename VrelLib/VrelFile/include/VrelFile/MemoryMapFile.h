@@ -19,7 +19,10 @@ public:
     // FLUSH: the file's writes could not be made durable.
     enum Action { OPEN_READ = 0, OPEN_WRITE = 1, DELETE_FILE = 3, GET_VIEW = 4, FLUSH = 5 };
 
-    explicit MemoryMapFile(const std::string& path);
+    // The file is on `env`, which outlives the object; without one, on the POSIX file system.
+    MemoryMapFile(platform::FileEnv& env, const std::string& path);
+    explicit MemoryMapFile(const std::string& path)
+        : MemoryMapFile(platform::PosixFileEnv(), path) {}
     MemoryMapFile(const MemoryMapFile&) = delete;
     MemoryMapFile& operator=(const MemoryMapFile&) = delete;
     virtual ~MemoryMapFile();
@@ -41,24 +44,30 @@ public:
     // so they are unmapped without a sync.
     void Close(bool flushViews);
     void Delete();
-    bool IsOpen() const { return m_file.IsValid(); }
+    bool IsOpen() const { return IsValid(m_file); }
     std::uint64_t Size() const { return m_size; }
     unsigned NbrView() const { return static_cast<unsigned>(m_views.size()); }
     const std::string& GetFilename() const { return m_path; }
     unsigned Granularity() const { return m_granularity; }
+    platform::FileEnv& Env() const { return m_env; }
 
 private:
     [[noreturn]] void Throw(Action action) const;
     void CreateMapping();
     void UnmapAll(bool flush);
     void CheckFlushed(bool flushed);
+    static bool IsValid(platform::HANDLE handle) {
+        return handle != nullptr && handle != platform::INVALID_HANDLE_VALUE;
+    }
+    // Closes a valid handle through the file system and marks it closed.
+    void CloseHandle(platform::HANDLE& handle);
 
-    // The file system of the file: the default one when the object was made.
+    // The file system of the file; its handles are closed through it.
     platform::FileEnv& m_env;
     std::string m_path;
-    Vrel::Handle m_file;
+    platform::HANDLE m_file = platform::INVALID_HANDLE_VALUE;
     OpenMode m_mode;
-    Vrel::Handle m_mapping;
+    platform::HANDLE m_mapping = platform::INVALID_HANDLE_VALUE;
     std::map<std::uint64_t, void*> m_views;
     std::uint64_t m_size;
     unsigned m_granularity;

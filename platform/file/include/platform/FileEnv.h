@@ -1,9 +1,10 @@
 // The file system as an object, for the storage engines (the index and the B-tree): opening,
 // reading and writing files, their size and syncs, mapped views, names (attributes, renames,
-// deletes) and folders. The POSIX implementation makes the calls of this module; a test may put
-// another one in its place (one that keeps what was not synced apart and loses it on demand).
-// Thread-safe: the POSIX implementation keeps no state; the default instance is set before the
-// storage is opened and only read afterwards.
+// deletes), folders and free space. The POSIX implementation makes the calls of this module; the
+// storage is opened on one (as an option of its owner), and a test may give it another (one that
+// keeps what was not synced apart and loses it on demand, or one that holds every file in memory).
+// Thread-safe: the POSIX implementation keeps no state; the lexicon library's instance is set
+// before the storage is opened and only read afterwards.
 #pragma once
 
 #include <cstddef>
@@ -56,13 +57,18 @@ public:
     virtual bool RemoveFolder(const char* path) = 0;
     // Makes the entries of a folder durable.
     virtual bool SyncFolder(const char* path) = 0;
+    // The bytes free to the user on the file system that holds `path`.
+    virtual bool FreeSpace(const char* path, std::uint64_t* available) = 0;
 };
 
 // Today's calls of the platform's file module, one for one.
 FileEnv& PosixFileEnv();
 
-// The file system that storage opened without one of its own uses: PosixFileEnv() unless a test
-// set another. SetDefaultFileEnv(nullptr) goes back to it; returns the one before.
+// The file system of the lexicon library, whose fixed C interface carries none: its lexicons
+// open their B-trees on this one, PosixFileEnv() unless a test set another through the file
+// library's C export (VrelFile/FileSystemExports.h). Every other storage (the index, the B-tree,
+// the mapped and core-library file streams) takes its file system from its owner.
+// SetDefaultFileEnv(nullptr) goes back to the POSIX one; returns the one before.
 FileEnv& DefaultFileEnv();
 FileEnv* SetDefaultFileEnv(FileEnv* env);
 

@@ -136,6 +136,9 @@ public:
     bool CreateFolder(const char* path) override;
     bool RemoveFolder(const char* path) override;
     bool SyncFolder(const char* path) override;
+    bool FreeSpace(const char* path, std::uint64_t* available) override {
+        return m_base.FreeSpace(path, available);
+    }
 
 private:
     struct View {
