@@ -1,11 +1,13 @@
 #include "excel/BIFF8Reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace DudovOduvuzaruvNS {
@@ -924,14 +926,29 @@ bool Reader::WriteTable(std::string& table) {
 
 }  // namespace
 
+// As printf's "%.0f" and "%.*g" write them, without their cost: integers by their digits,
+// others by the shortest text of that precision (std::to_chars writes what printf would).
 std::size_t FormatCellNumber(double value, unsigned precision, char (&text)[64]) {
-    int written = 0;
     if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        written = std::snprintf(text, sizeof text, "%.0f", value);
-    } else {
-        const int digits = static_cast<int>(std::clamp(precision, 1u, 17u));
-        written = std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (value == 0 && std::signbit(value)) {
+            std::memcpy(text, "-0", 3);
+            return 2;
+        }
+        const auto written =
+            std::to_chars(text, text + sizeof text - 1, static_cast<long long>(value));
+        *written.ptr = '\0';
+        return static_cast<std::size_t>(written.ptr - text);
     }
+    const int digits = static_cast<int>(std::clamp(precision, 1u, 17u));
+    if (std::isfinite(value)) {
+        const auto written = std::to_chars(text, text + sizeof text - 1, value,
+                                           std::chars_format::general, digits);
+        if (written.ec == std::errc()) {
+            *written.ptr = '\0';
+            return static_cast<std::size_t>(written.ptr - text);
+        }
+    }
+    const int written = std::snprintf(text, sizeof text, "%.*g", digits, value);
     return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
