@@ -1,6 +1,7 @@
 #include "excel/BIFF8Reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -270,12 +271,14 @@ constexpr NumberKind kDate = NumberKind::kDate;
 constexpr NumberKind kDateTime = NumberKind::kDateTime;
 constexpr NumberKind kTime = NumberKind::kTime;
 
-// A format text is of a date when it holds the letters of years and months or of months and
-// days, of a date and time with years, months, days and hours, of a time with hours and
-// minutes or minutes and seconds (in any case, wherever they stand).
+// A format text is of a date when its codes hold years and months or months and days, of a
+// date and time with years, months, days and hours, of a time with hours and minutes or
+// minutes and seconds. Codes are the letters outside quoted texts, escaped and padding
+// characters, "AM/PM" and "A/P" and bracketed parts (colours, conditions, currencies), but for
+// the elapsed times "[h]", "[mm]" and "[ss]".
 NumberKind KindOfFormat(const std::string& text) {
     int y = 0, m = 0, d = 0, h = 0, s = 0;
-    for (const char c : text) {
+    const auto count = [&](char c) {
         switch (c) {
             case 'Y':
             case 'y':
@@ -299,6 +302,43 @@ NumberKind KindOfFormat(const std::string& text) {
                 break;
             default:
                 break;
+        }
+    };
+    const auto startsWith = [&](std::size_t at, const char* word) {
+        const std::size_t length = std::strlen(word);
+        if (text.size() - at < length) {
+            return false;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            if (std::toupper(static_cast<unsigned char>(text[at + i])) != word[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            i = close == std::string::npos ? text.size() : close;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const std::size_t close = text.find(']', i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close;
+            const std::string inside = text.substr(i + 1, end - i - 1);
+            if (!inside.empty() &&
+                inside.find_first_not_of(inside[0]) == std::string::npos &&
+                std::strchr("hHmMsS", inside[0]) != nullptr) {
+                count(inside[0]);
+            }
+            i = end;
+        } else if (startsWith(i, "AM/PM")) {
+            i += 4;
+        } else if (startsWith(i, "A/P")) {
+            i += 2;
+        } else {
+            count(c);
         }
     }
     if (y && m && d && h) {
