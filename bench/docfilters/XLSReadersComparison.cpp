@@ -4,10 +4,10 @@
 // CPU time of each reading. Differences are printed as the first differing row.
 //   bench_xls_readers [--rounds N] file.xls ...
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
         }
         const double ownTime = CpuSeconds() - start;
         const std::vector<std::string> a = Lines(freexl);
-        const std::vector<std::string> b =
-            outcome == BIFF8Outcome::kDone      ? Lines(own)
-            : outcome == BIFF8Outcome::kDamaged ? std::vector<std::string>{"X damaged"}
-                                                : a;
+        const std::vector<std::string> b = outcome == BIFF8Outcome::kDone ? Lines(own)
+                                           : outcome == BIFF8Outcome::kDamaged
+                                               ? std::vector<std::string>{"X damaged"}
+                                               : a;
         const bool same = a == b;
         if (outcome == BIFF8Outcome::kDone) {
             freexlSeconds += freexlTime;
@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
                 if (i < a.size() && i < b.size() && a[i] == b[i]) {
                     continue;
                 }
-                std::printf("    line %zu of %zu/%zu\n    FreeXL: %.300s\n    own:    %.300s\n",
-                            i, a.size(), b.size(), i < a.size() ? a[i].c_str() : "(end)",
+                std::printf("    line %zu of %zu/%zu\n    FreeXL: %.300s\n    own:    %.300s\n", i,
+                            a.size(), b.size(), i < a.size() ? a[i].c_str() : "(end)",
                             i < b.size() ? b[i].c_str() : "(end)");
                 ++shown;
                 if (a.size() != b.size()) {

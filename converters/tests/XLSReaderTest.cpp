@@ -23,6 +23,14 @@
 #include "excel/BIFF8Reader.h"
 #include "excel/XLSConverter.h"
 
+// FreeXL, read in this process here as its child reads, keeps blocks of some workbooks (about
+// 1 KB a file: its own fault, which the child's end sweeps away); the rest is the test
+// environment's list.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfreexl.so\nleak:libQt6\nleak:libfontconfig\nleak:libfreetype\nleak:libglib\n"
+           "leak:libgobject\nleak:libnss\nleak:libdbus\n";
+}
+
 namespace DudovOduvuzaruvNS {
 namespace {
 
@@ -108,8 +116,8 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         {"office/properties.xls", {}},
         {"formats/debian/Chart1.xls", {}},
         // and the number whose format's quoted text "m/s" FreeXL takes for a time's codes
-        {"formats/features.xls", {"R\tspeed\t12.5", "R\tSum\t42.5", "R\tJoined\tpear-tree",
-                                  "R\tCompare\t1"}},
+        {"formats/features.xls",
+         {"R\tspeed\t12.5", "R\tSum\t42.5", "R\tJoined\tpear-tree", "R\tCompare\t1"}},
         {"formats/debian/Test97.xls", {"R\tFormula\t1.24691e+06"}},
     };
     for (const Case& c : cases) {
@@ -174,8 +182,7 @@ TEST(XLSReaderTest, ReaderOfEachKindOfFile) {
     // FreeXL reads the BIFF5 book, 1904 dates and all.
     const std::string biff5 = PlainText(Workbook("formats/debian/Test1904_95.xls"));
     EXPECT_NE(biff5.find("Sheet1-ASC\r\n"), std::string::npos) << biff5;
-    EXPECT_NE(biff5.find("Date\t1964-03-23\t\r\nINTEGER\t12345\t\r\n"), std::string::npos)
-        << biff5;
+    EXPECT_NE(biff5.find("Date\t1964-03-23\t\r\nINTEGER\t12345\t\r\n"), std::string::npos) << biff5;
     const bool stopped = true;
     std::string table;
     EXPECT_EQ(XLSConverter::ReadOwnTable(Workbook("formats/long.xls"), "", 6, stopped, table),
@@ -315,8 +322,8 @@ TEST(XLSReaderTest, NumbersAsPrintfWritesThem) {
     for (int i = 0; i < 20000; ++i) {
         const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
         const int exponent = std::uniform_int_distribution<int>(-30, 30)(random);
-        values.push_back(i % 3 == 0 ? std::round(mantissa * 1e6) : mantissa *
-                                                                       std::pow(10.0, exponent));
+        values.push_back(i % 3 == 0 ? std::round(mantissa * 1e6)
+                                    : mantissa * std::pow(10.0, exponent));
     }
     for (const double value : values) {
         for (const unsigned precision : {0u, 1u, 2u, 6u, 12u, 15u, 17u, 40u}) {
@@ -378,8 +385,7 @@ std::string LabelSST(std::uint32_t row, std::uint32_t column, std::uint32_t inde
     return Rec(0x00FD, Cell(row, column) + Long(index));
 }
 
-std::string Number(std::uint32_t row, std::uint32_t column, double value,
-                   std::uint16_t xf = 15) {
+std::string Number(std::uint32_t row, std::uint32_t column, double value, std::uint16_t xf = 15) {
     return Rec(0x0203, Cell(row, column, xf) + Double(value));
 }
 
@@ -456,12 +462,14 @@ TEST(XLSReaderTest, SharedStringsAcrossContinueRecords) {
                                std::string(5, 'R');
     const std::string third = std::string(3, 'R') + std::string(6, 'P') + Narrow("end");
     const std::string globals = Rec(0x00FC, first) + Rec(0x003C, second) + Rec(0x003C, third);
-    const std::string body = Dimensions(3, 1) + LabelSST(0, 0, 0) + LabelSST(1, 0, 1) +
-                             LabelSST(2, 0, 2);
+    const std::string body =
+        Dimensions(3, 1) + LabelSST(0, 0, 0) + LabelSST(1, 0, 1) + LabelSST(2, 0, 2);
     const Outcome read = Read(Book(globals, {{"Strings", body}}));
     ASSERT_EQ(read.outcome, BIFF8Outcome::kDone);
-    EXPECT_EQ(read.lines, (std::vector<std::string>{"S Strings", "R\tabcd\xCE\xA9" "f", "R\trich",
-                                                    "R\tend", "Z"}));
+    EXPECT_EQ(read.lines, (std::vector<std::string>{"S Strings",
+                                                    "R\tabcd\xCE\xA9"
+                                                    "f",
+                                                    "R\trich", "R\tend", "Z"}));
 }
 
 // Numbers of every record kind, dates and times by their formats (built-in and own ones;
@@ -470,14 +478,13 @@ TEST(XLSReaderTest, SharedStringsAcrossContinueRecords) {
 // a chart inside the sheet, sheets in the book's order whatever the order of their records,
 // and of two cells at one place the later.
 TEST(XLSReaderTest, CellsOfEachKind) {
-    const std::string rk = Rec(0x027E, Cell(0, 0) + Long((1234u << 2) | 0x02)) +        // 1234
-                           Rec(0x027E, Cell(0, 1) + Long((1234u << 2) | 0x03)) +        // 12.34
-                           Rec(0x027E, Cell(0, 2) + Long(0x3FF80000u)) +                // 1.5
-                           Rec(0x027E, Cell(0, 3) + Long(0x3FF80000u | 0x01)) +         // 0.015
-                           Rec(0x027E, Cell(0, 4, 16) + Long((45351u << 2) | 0x02));    // a date
-    const std::string mulrk = Rec(0x00BD, Word(1) + Word(1) + Word(15) +
-                                              Long((7u << 2) | 0x02) + Word(17) +
-                                              Long((-1 * 4) | 0x02) + Word(2));
+    const std::string rk = Rec(0x027E, Cell(0, 0) + Long((1234u << 2) | 0x02)) +      // 1234
+                           Rec(0x027E, Cell(0, 1) + Long((1234u << 2) | 0x03)) +      // 12.34
+                           Rec(0x027E, Cell(0, 2) + Long(0x3FF80000u)) +              // 1.5
+                           Rec(0x027E, Cell(0, 3) + Long(0x3FF80000u | 0x01)) +       // 0.015
+                           Rec(0x027E, Cell(0, 4, 16) + Long((45351u << 2) | 0x02));  // a date
+    const std::string mulrk = Rec(0x00BD, Word(1) + Word(1) + Word(15) + Long((7u << 2) | 0x02) +
+                                              Word(17) + Long((-1 * 4) | 0x02) + Word(2));
     const std::string numbers = Number(2, 0, 45121.78125, 18) + Number(2, 1, 0.5, 17) +
                                 Number(2, 2, 45351, 20) + Number(2, 3, 12.5, 21) +
                                 Number(2, 4, 1.25, 22) + Number(2, 5, 0.75, 19);
@@ -496,22 +503,23 @@ TEST(XLSReaderTest, CellsOfEachKind) {
     const std::string first = Dimensions(6, 8) + rk + mulrk + numbers + formulas + chart +
                               Number(4, 0, 1) + Number(5, 0, 2) + Number(5, 0, 3);
     const std::string second = Dimensions(1, 1) + Number(0, 0, 9);
-    std::string book = Book(Rec(0x0022, Word(1)) + Formats(),
-                            {{"First", first}, {"Second", second}});
+    std::string book =
+        Book(Rec(0x0022, Word(1)) + Formats(), {{"First", first}, {"Second", second}});
     const Outcome read = Read(book);
     ASSERT_EQ(read.outcome, BIFF8Outcome::kDone);
-    EXPECT_EQ(read.lines, (std::vector<std::string>{
-                              "S First",
-                              "R\t1234\t12.34\t1.5\t0.015\t2028-03-01",
-                              "R\t\t7\t00:00:00",
-                              "R\t2027-07-15 18:45:00\t12:00:00\t2028-03-01\t12.5\t06:00:00\t18:00:00",
-                              "R\t42.5\tpear-tree\t1\t\t1\tlabel",
-                              "R\t1",
-                              "R\t3",
-                              "S Second",
-                              "R\t9",
-                              "Z",
-                          }));
+    EXPECT_EQ(read.lines,
+              (std::vector<std::string>{
+                  "S First",
+                  "R\t1234\t12.34\t1.5\t0.015\t2028-03-01",
+                  "R\t\t7\t00:00:00",
+                  "R\t2027-07-15 18:45:00\t12:00:00\t2028-03-01\t12.5\t06:00:00\t18:00:00",
+                  "R\t42.5\tpear-tree\t1\t\t1\tlabel",
+                  "R\t1",
+                  "R\t3",
+                  "S Second",
+                  "R\t9",
+                  "Z",
+              }));
 }
 
 // What a damaged or hostile stream gets: the damaged-file answer, within its bounds.

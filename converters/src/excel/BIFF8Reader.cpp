@@ -49,7 +49,9 @@ constexpr double kMaxDeclaredCells = 256.0 * 1024.0 * 1024.0 / 16.0;
 constexpr std::size_t kMaxCellFormats = 8192;
 constexpr std::size_t kMaxDateFormats = 2048;
 
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 std::uint32_t U32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -327,8 +329,7 @@ NumberKind KindOfFormat(const std::string& text) {
             const std::size_t close = text.find(']', i + 1);
             const std::size_t end = close == std::string::npos ? text.size() : close;
             const std::string inside = text.substr(i + 1, end - i - 1);
-            if (!inside.empty() &&
-                inside.find_first_not_of(inside[0]) == std::string::npos &&
+            if (!inside.empty() && inside.find_first_not_of(inside[0]) == std::string::npos &&
                 std::strchr("hHmMsS", inside[0]) != nullptr) {
                 count(inside[0]);
             }
@@ -560,7 +561,8 @@ NumberKind Reader::KindOfCellFormat(std::uint16_t xf) {
 
 void Reader::NumberText(double value, std::uint16_t xf) {
     char text[64];
-    const std::size_t size = FormatCellValue(value, KindOfCellFormat(xf), m_1904, m_precision, text);
+    const std::size_t size =
+        FormatCellValue(value, KindOfCellFormat(xf), m_1904, m_precision, text);
     m_own.append(text, size);
 }
 
@@ -655,8 +657,8 @@ BIFF8Outcome Reader::Globals(const Record& record) {
             }
             m_units.clear();
             for (std::uint32_t i = 0; i < count; ++i) {
-                m_units += static_cast<char16_t>(wide ? U16(record.data + 8 + 2 * i)
-                                                      : record.data[8 + i]);
+                m_units +=
+                    static_cast<char16_t>(wide ? U16(record.data + 8 + 2 * i) : record.data[8 + i]);
             }
             AppendUtf8(m_units, sheet.name);
             m_sheets.push_back(std::move(sheet));
@@ -981,8 +983,8 @@ std::size_t FormatCellNumber(double value, unsigned precision, char (&text)[64])
     }
     const int digits = static_cast<int>(std::clamp(precision, 1u, 17u));
     if (std::isfinite(value)) {
-        const auto written = std::to_chars(text, text + sizeof text - 1, value,
-                                           std::chars_format::general, digits);
+        const auto written =
+            std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, digits);
         if (written.ec == std::errc()) {
             *written.ptr = '\0';
             return static_cast<std::size_t>(written.ptr - text);
@@ -992,8 +994,8 @@ std::size_t FormatCellNumber(double value, unsigned precision, char (&text)[64])
     return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
-std::size_t FormatCellValue(double value, CellNumberKind kind, bool system1904,
-                            unsigned precision, char (&text)[64]) {
+std::size_t FormatCellValue(double value, CellNumberKind kind, bool system1904, unsigned precision,
+                            char (&text)[64]) {
     int size = 0;
     switch (kind) {
         case CellNumberKind::kDate:

@@ -21,8 +21,8 @@ enum class CellNumberKind { kNumber, kDate, kDateTime, kTime };
 // "YYYY-MM-DD" (day 1 is 1900-01-01, or 1904-01-02 in the 1904 date system, and earlier days
 // stand for the first; 1900, like every year divisible by four, has a 29 February), a time of
 // day as "HH:MM:SS" (to the nearest second), a date and time as both. Answers the length.
-std::size_t FormatCellValue(double value, CellNumberKind kind, bool system1904,
-                            unsigned precision, char (&text)[64]);
+std::size_t FormatCellValue(double value, CellNumberKind kind, bool system1904, unsigned precision,
+                            char (&text)[64]);
 
 enum class BIFF8Outcome {
     kDone,     // the table is complete

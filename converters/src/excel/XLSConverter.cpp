@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ConverterExceptions.h"
-#include "excel/BIFF8Reader.h"
 #include "HTMLStyleSheet.h"
 #include "InputBytes.h"
 #include "ReaderChild.h"
@@ -18,6 +17,7 @@
 #include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "excel/BIFF8Reader.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -385,8 +385,7 @@ Vrel::WString XLSConverter::FormatNumber(double value, unsigned precision) {
 }
 
 BIFF8Outcome XLSConverter::ReadOwnTable(const std::string& bytes, const std::string& tempFolder,
-                                        unsigned precision, const bool& stop,
-                                        std::string& table) {
+                                        unsigned precision, const bool& stop, std::string& table) {
     if (!HeaderFits(bytes)) {
         return BIFF8Outcome::kOther;
     }
