@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace DudovOduvuzaruvNS {
@@ -465,6 +466,7 @@ private:
 
     bool m_1904 = false;
     std::vector<Sheet> m_sheets;
+    std::unordered_map<std::uint32_t, int> m_sheetAt;  // by offset: the first sheet there
     int m_active = -1;
     std::string m_shared;  // the shared strings' texts, one after the other
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_sharedAt;  // start, size
@@ -661,6 +663,7 @@ BIFF8Outcome Reader::Globals(const Record& record) {
                     static_cast<char16_t>(wide ? U16(record.data + 8 + 2 * i) : record.data[8 + i]);
             }
             AppendUtf8(m_units, sheet.name);
+            m_sheetAt.emplace(sheet.offset, static_cast<int>(m_sheets.size()));
             m_sheets.push_back(std::move(sheet));
             return BIFF8Outcome::kDone;
         }
@@ -693,7 +696,9 @@ BIFF8Outcome Reader::Globals(const Record& record) {
             }
             if (m_cellFormats.size() < kMaxCellFormats) {
                 m_cellFormats.push_back(U16(record.data + 2));
-                m_kinds.clear();
+                if (!m_kinds.empty()) {
+                    m_kinds.push_back(-1);
+                }
             }
             return BIFF8Outcome::kDone;
         default:
@@ -829,14 +834,9 @@ BIFF8Outcome Reader::Read(std::string& table) {
                 return BIFF8Outcome::kDamaged;
             }
             depth = 1;
-            m_active = -1;
             m_pendingString = false;
-            for (std::size_t i = 0; i < m_sheets.size(); ++i) {
-                if (m_sheets[i].offset == record.offset) {
-                    m_active = static_cast<int>(i);
-                    break;
-                }
-            }
+            const auto sheet = m_sheetAt.find(record.offset);
+            m_active = sheet != m_sheetAt.end() ? sheet->second : -1;
             continue;
         }
         if (record.type == kBOF) {
@@ -909,6 +909,9 @@ bool Reader::WriteTable(std::string& table) {
     for (Sheet& sheet : m_sheets) {
         table += 'S';
         PutText(table, sheet.name.data(), sheet.name.size());
+        if (table.size() - base > m_limit) {
+            return false;
+        }
         std::vector<Cell>& cells = sheet.cells;
         const auto before = [](const Cell& a, const Cell& b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
