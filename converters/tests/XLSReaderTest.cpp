@@ -576,5 +576,32 @@ TEST(XLSReaderTest, InconsistentStreamsAreRefused) {
     }
 }
 
+// A stream of 30 KB whose table would take 32 MB (one shared string of 8,000 characters in
+// 4,000 cells) is refused at the converter's limit for its size, and its reading (in a child
+// here, to measure it) takes memory in proportion: about the limit, not what it declares.
+TEST(XLSReaderTest, HostileStreamStaysWithinItsLimit) {
+    std::string cells = Dimensions(4000, 1);
+    for (int row = 0; row < 4000; ++row) {
+        cells += LabelSST(row, 0, 0);
+    }
+    const std::string book =
+        Book(Rec(0x00FC, Long(1) + Long(1) + Narrow(std::string(8000, 'w'))), {{"S", cells}});
+    ASSERT_LT(book.size(), 80000u);
+    const std::size_t limit = (std::size_t{16} << 20) + 64 * book.size();
+    const bool stop = false;
+    std::string answer;
+    const ChildOutcome outcome = RunReaderChild(
+        [&](ChildOutput& out) {
+            std::string table;
+            const BIFF8Outcome read = ReadBIFF8Table(book, 6, stop, limit, table);
+            out.Byte(read == BIFF8Outcome::kDamaged ? 'D' : 'O');
+            return out.Flush();
+        },
+        stop, 16, answer);
+    ASSERT_EQ(outcome, ChildOutcome::kDone);
+    EXPECT_EQ(answer, "D");
+    EXPECT_LT(LastReaderChildGrowth(), std::int64_t{64} << 20);
+}
+
 }  // namespace
 }  // namespace DudovOduvuzaruvNS
