@@ -1,7 +1,8 @@
 // libFuzzer target for the reading that the PDF and Excel converters do in a child process
 // (ReaderChild.h), run here in the fuzzer's own process so that its coverage reaches the
-// fuzzer: poppler's or FreeXL's reading into the converter's records, and those records read
-// back as events to a text and an XHTML device. The build makes one target per reader, naming
+// fuzzer: poppler's or the Excel converter's reading (its own reader, and FreeXL for the books
+// that it leaves) into the converter's records, and those records read back as events to a
+// text and an XHTML device. The build makes one target per reader, naming
 // it in FUZZ_READER (1 PDF, 2 Excel).
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PDFConverter::ReadDocument(bytes, placed, records);
         PDFConverter::WriteDocument(records, params);
 #else
+        // As the converter reads: its own reader first, FreeXL for the books it leaves.
+        switch (XLSConverter::ReadOwnTable(bytes, "", 6, stop, records)) {
+            case BIFF8Outcome::kDone:
+                XLSConverter::WriteTable(records, params);
+                return 0;
+            case BIFF8Outcome::kOther:
+                records.clear();
+                break;
+            default:
+                return 0;
+        }
         const std::string& path = WorkbookPath();
         const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(size)) {

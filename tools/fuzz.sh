@@ -114,6 +114,8 @@ run_target PDFDocumentFuzzer 65536 dict=fuzz/dict/pdf.dict "testdata/formats/*.p
     "fuzz/corpus-pdf/*"
 run_target XLSDocumentFuzzer 65536 "testdata/formats/*.xls" "testdata/office/*.xls" \
     "fuzz/corpus-xls/*"
+# The Excel converter's own reader of BIFF8 streams, on the streams of the workbook fixtures.
+run_target BIFF8ReaderFuzzer 65536 dict=fuzz/dict/biff8.dict "fuzz/corpus-biff8/*"
 run_target WordPerfectDocumentFuzzer 16384 "testdata/formats/*.wpd" "fuzz/corpus-wordperfect/*"
 run_target RTFDocumentFuzzer 65536 dict=fuzz/dict/rtf.dict "testdata/formats/*.rtf" \
     "testdata/rtf/*.rtf" "fuzz/corpus-rtf/*"

@@ -204,11 +204,22 @@ bool ChildInput::Text(std::string& text) {
 }
 
 bool ChildInput::Text(Vrel::WString& text) {
-    std::string bytes;
-    if (!Text(bytes)) {
+    std::uint32_t length = 0;
+    if (!Count(length) || m_data.size() - m_at < length) {
         return false;
     }
-    text = Vrel::FromUtf8(bytes);
+    const char* bytes = m_data.data() + m_at;
+    m_at += length;
+    // Most texts are plain ASCII, which widens as it stands.
+    std::uint32_t ascii = 0;
+    while (ascii < length && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+        ++ascii;
+    }
+    if (ascii == length) {
+        text.assign(bytes, bytes + length);
+    } else {
+        text = Vrel::FromUtf8(std::string(bytes, length));
+    }
     return true;
 }
 

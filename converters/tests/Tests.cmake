@@ -20,6 +20,7 @@ vrel_add_test(converters_tests
         tests/PPTStylesTest.cpp
         tests/FormatConvertersTest.cpp
         tests/ReaderChildTest.cpp
+        tests/XLSReaderTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
 target_compile_definitions(converters_tests PRIVATE

@@ -17,6 +17,7 @@
 #include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "excel/BIFF8Reader.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -63,14 +64,19 @@ std::uint16_t U16(const std::string& data, std::size_t at) {
     return value;
 }
 
-// The workbook stream of an Excel 97-2003 file, empty when there is none.
-std::string WorkbookStream(const std::string& bytes, const std::string& tempFolder) {
+// The workbook stream of an Excel 97-2003 file ("Workbook"; "Book" in the earlier formats),
+// empty when there is none; `found` tells which.
+std::string WorkbookStream(const std::string& bytes, const std::string& tempFolder,
+                           const char16_t** found = nullptr) {
     VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
     Vrel::SmartPtr<VrelFile::OLE::Storage> storage(new VrelFile::OLE::Storage(tempFolder, input));
     VrelFile::MemoryBuffer stream(65536);
     for (const char16_t* name : {u"Workbook", u"Book"}) {
         try {
             storage->ReadStream(Vrel::WString(name), stream);
+            if (found != nullptr) {
+                *found = name;
+            }
             break;
         } catch (const VrelFile::OLE::OLEException&) {
         }
@@ -83,11 +89,11 @@ std::string WorkbookStream(const std::string& bytes, const std::string& tempFold
 
 }  // namespace
 
-// FreeXL sizes a sheet's cells by its DIMENSION record before it reads them: the declared
-// cells of all sheets are held to what the file's bytes could describe. The counts of the
-// compound file's sector tables and of the shared strings are held to what the file could
-// hold too (a file that declares more is damaged).
-bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string& tempFolder) {
+namespace {
+
+// The compound file's header: its sector size, and counts of the sector tables that the file
+// could hold.
+bool HeaderFits(const std::string& bytes) {
     constexpr std::size_t kHeader = 512;
     if (bytes.size() < kHeader) {
         return false;
@@ -104,12 +110,12 @@ bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string&
             return false;
         }
     }
-    std::string book;
-    try {
-        book = WorkbookStream(bytes, tempFolder);
-    } catch (...) {
-        return false;
-    }
+    return true;
+}
+
+// The declared cells of all sheets of the workbook stream are held to what a file of
+// `fileSize` bytes could describe, and its shared strings to what the stream could hold.
+bool StreamSizesFit(const std::string& book, std::size_t fileSize) {
     std::uint64_t cells = 0;
     for (std::size_t at = 0; at + 4 <= book.size();) {
         const std::uint16_t type = U16(book, at);
@@ -131,7 +137,26 @@ bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string&
         }
         at = data + length;
     }
-    return cells <= kFreeCells + kCellsPerByte * bytes.size();
+    return cells <= kFreeCells + kCellsPerByte * fileSize;
+}
+
+}  // namespace
+
+// FreeXL sizes a sheet's cells by its DIMENSION record before it reads them: the declared
+// cells of all sheets are held to what the file's bytes could describe. The counts of the
+// compound file's sector tables and of the shared strings are held to what the file could
+// hold too (a file that declares more is damaged).
+bool XLSConverter::DeclaredSizesFit(const std::string& bytes, const std::string& tempFolder) {
+    if (!HeaderFits(bytes)) {
+        return false;
+    }
+    std::string book;
+    try {
+        book = WorkbookStream(bytes, tempFolder);
+    } catch (...) {
+        return false;
+    }
+    return StreamSizesFit(book, bytes.size());
 }
 
 namespace {
@@ -355,13 +380,30 @@ XLSConverter::XLSConverter(const std::string& temporaryFolder, unsigned floating
 
 Vrel::WString XLSConverter::FormatNumber(double value, unsigned precision) {
     char text[64];
-    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-    } else {
-        const int digits = static_cast<int>(std::clamp(precision, 1u, 17u));
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
+    const std::size_t size = FormatCellNumber(value, precision, text);
+    return Vrel::WString(text, text + size);
+}
+
+BIFF8Outcome XLSConverter::ReadOwnTable(const std::string& bytes, const std::string& tempFolder,
+                                        unsigned precision, const bool& stop, std::string& table) {
+    if (!HeaderFits(bytes)) {
+        return BIFF8Outcome::kOther;
     }
-    return Vrel::WString(text, text + std::char_traits<char>::length(text));
+    std::string book;
+    const char16_t* name = nullptr;
+    try {
+        book = WorkbookStream(bytes, tempFolder, &name);
+    } catch (...) {
+        return BIFF8Outcome::kOther;
+    }
+    if (name == nullptr || Vrel::WString(name) != u"Workbook") {
+        return BIFF8Outcome::kOther;
+    }
+    if (!StreamSizesFit(book, bytes.size())) {
+        return BIFF8Outcome::kDamaged;
+    }
+    return ReadBIFF8Table(book, precision, stop,
+                          kFreeTableBytes + kTableBytesPerInputByte * bytes.size(), table);
 }
 
 void XLSConverter::vConvert(const ConvertParams& params) const {
@@ -369,13 +411,27 @@ void XLSConverter::vConvert(const ConvertParams& params) const {
     if (bytes.empty()) {
         return;
     }
+    // Excel 97-2003 workbooks are read here; the earlier formats, encrypted books and files
+    // that are no compound document go to FreeXL.
+    std::string table;
+    switch (ReadOwnTable(bytes, TempFolder(), m_precision, params.stop, table)) {
+        case BIFF8Outcome::kDone:
+            WriteTable(table, params);
+            return;
+        case BIFF8Outcome::kDamaged:
+            throw CorruptedDocumentException();
+        case BIFF8Outcome::kStopped:
+            return;
+        case BIFF8Outcome::kOther:
+            table.clear();
+            break;
+    }
     std::unique_ptr<TemporaryCopy> copy;
     try {
         copy = std::make_unique<TemporaryCopy>(TempFolder(), bytes);
     } catch (const std::runtime_error& e) {
         throw FatalException(Vrel::FromUtf8(e.what()));
     }
-    std::string table;
     switch (ReadInChild(bytes, copy->Path(), TempFolder(), m_precision, params, table)) {
         case ChildResult::kStopped:
             return;

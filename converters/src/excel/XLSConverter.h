@@ -1,11 +1,13 @@
-// The converter of Excel 97-2003 workbooks, over FreeXL: one page per worksheet, headed by the
-// sheet's name, holding one table with a row per non-empty sheet row and a cell per column up
-// to the row's last value; numbers are written with the converter's precision. FreeXL reads
-// the workbook in a child process with its own memory limit (ReaderChild.h), so that a hostile
-// file cannot harm the caller's process.
+// The converter of Excel workbooks: one page per worksheet, headed by the sheet's name, holding
+// one table with a row per non-empty sheet row and a cell per column up to the row's last
+// value; numbers are written with the converter's precision. Excel 97-2003 workbooks are read
+// by the converter's own bounded reader (BIFF8Reader.h) in the caller's process; the earlier
+// formats and encrypted books by FreeXL, in a child process with its own memory limit
+// (ReaderChild.h), so that a hostile file cannot harm the caller's process.
 #pragma once
 
 #include "ConvertersFactory.h"
+#include "excel/BIFF8Reader.h"
 
 namespace DudovOduvuzaruvNS {
 
@@ -24,7 +26,11 @@ public:
     // at path): the table it writes, as the converter reads it back.
     static void ReadTable(const std::string& bytes, const std::string& path,
                           const std::string& tempFolder, unsigned precision, std::string& table);
-    // Writes a table that ReadTable made as the conversion's events.
+    // The reading of an Excel 97-2003 (BIFF8) workbook by the converter's own reader, in this
+    // process, into the same table; kOther for a file that FreeXL reads instead.
+    static BIFF8Outcome ReadOwnTable(const std::string& bytes, const std::string& tempFolder,
+                                     unsigned precision, const bool& stop, std::string& table);
+    // Writes a table that ReadTable or ReadOwnTable made as the conversion's events.
     static void WriteTable(const std::string& table, const ConvertParams& params);
 
 protected:
