@@ -571,9 +571,15 @@ void TDesktopIndexDocumentsDB::ReadLocationsFromViews(const std::vector<std::int
                                                       TDesktopIndexDocumentLocations& out) {
     // The fields before the blob's: ID, date, URI offset and length.
     constexpr std::int32_t kLocationBytes = 20;
+    // Records and URIs lie pages apart: each is fetched this many documents ahead of its read,
+    // so that the waits for memory overlap.
+    constexpr std::size_t kAhead = 16;
     std::vector<std::int32_t> uriOffsets(ids.size(), 0);
     std::size_t units = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + kAhead < ids.size()) {
+            records.Prefetch(static_cast<std::int64_t>(ids[i + kAhead]) * kIDMapRecordSize);
+        }
         const std::int32_t id = ids[i];
         if (id < 0 || id >= m_idCount || m_deleted->bits.GetBit(id)) {
             continue;
@@ -597,28 +603,30 @@ void TDesktopIndexDocumentsDB::ReadLocationsFromViews(const std::vector<std::int
         units += entry.uriLength;
         uriOffsets[i] = uriOffset;
     }
-    out.uris.resize(units);
+    // Appended in the order the entries were given their places, each copied out of the view
+    // first (where a file cut short fails the copy, not the process).
+    out.uris.reserve(units);
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + kAhead < ids.size() && out.entries[i + kAhead].live) {
+            uris.Prefetch(uriOffsets[i + kAhead]);
+            uris.Prefetch(static_cast<std::int64_t>(uriOffsets[i + kAhead]) + 64);
+        }
         const TDesktopIndexDocumentLocations::Entry& entry = out.entries[i];
         if (!entry.live) {
             continue;
         }
-        char16_t* to = out.uris.data() + entry.uriStart;
-        const auto length = static_cast<std::int32_t>(entry.uriLength * 2);
-        bool read = false;
+        bytes.resize(entry.uriLength * 2);
+        if (!uris.Read(bytes.data(), uriOffsets[i], static_cast<std::int32_t>(bytes.size()))) {
+            Damaged(m_fast->FileName(), "a URI lies outside the file");
+        }
         if constexpr (std::endian::native == std::endian::little) {
             // UTF-16LE is the text's own layout here.
-            read = uris.Read(to, uriOffsets[i], length);
+            out.uris.append(reinterpret_cast<const char16_t*>(bytes.data()), entry.uriLength);
         } else {
-            bytes.resize(static_cast<std::size_t>(length));
-            read = uris.Read(bytes.data(), uriOffsets[i], length);
-            for (std::size_t c = 0; read && c < entry.uriLength; ++c) {
-                to[c] = static_cast<char16_t>(bytes[2 * c] | (bytes[2 * c + 1] << 8));
+            for (std::size_t c = 0; c < entry.uriLength; ++c) {
+                out.uris.push_back(static_cast<char16_t>(bytes[2 * c] | (bytes[2 * c + 1] << 8)));
             }
-        }
-        if (!read) {
-            Damaged(m_fast->FileName(), "a URI lies outside the file");
         }
     }
 }

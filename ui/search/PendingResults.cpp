@@ -1,12 +1,44 @@
 #include "search/PendingResults.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "search/BaseViewItem.h"
 #include "search/ResultIdsDiff.h"
 
 namespace search {
+
+namespace {
+
+// The sign of a.compare(b), code unit by code unit, four units a step: sort texts share long
+// beginnings (a folder's path), which a unit a step walks slowly.
+int CompareUnits(std::u16string_view a, std::u16string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= common; i += 4) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            if (x != y) {
+                // The lowest differing bits belong to the first differing unit.
+                i += static_cast<std::size_t>(std::countr_zero(x ^ y) / 16);
+                return a[i] < b[i] ? -1 : 1;
+            }
+        }
+    }
+    for (; i < common; ++i) {
+        if (a[i] != b[i]) {
+            return a[i] < b[i] ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
 
 void TPendingResults::Assign(const TResultIdsDiff& diff, std::int32_t arrangeBy,
                              const TCachedItem& cachedItem, const TKeyReader& readKeys,
@@ -67,34 +99,36 @@ void TPendingResults::SortFront(std::size_t count) {
     // keys are ordered by document id.
     struct TSortEntry {
         std::int32_t first;
-        std::u16string_view text;
         std::int32_t second;
-        TResult result;
+        std::u16string_view text;
+        std::int32_t id;
+        std::uint32_t at;  // in m_results
     };
     std::vector<TSortEntry> entries;
     entries.reserve(m_results.size() - m_sorted);
     for (std::size_t i = m_sorted; i < m_results.size(); ++i) {
         const TResult& result = m_results[i];
+        const auto at = static_cast<std::uint32_t>(i);
         if (const TViewItem* item = result.item) {
-            entries.push_back(TSortEntry{item->sortedFieldInt, item->SortTextKey(),
-                                         item->sortedFieldInt2, result});
+            entries.push_back(TSortEntry{item->sortedFieldInt, item->sortedFieldInt2,
+                                         item->SortTextKey(), result.id, at});
         } else {
             const std::u16string_view text =
                 std::u16string_view(m_texts).substr(result.key.textAt, result.key.textLength);
-            entries.push_back(TSortEntry{result.key.first, text, result.key.second, result});
+            entries.push_back(TSortEntry{result.key.first, result.key.second, text, result.id, at});
         }
     }
     auto less = [](const TSortEntry& a, const TSortEntry& b) {
         if (a.first != b.first) {
             return a.first > b.first;
         }
-        if (const int c = a.text.compare(b.text); c != 0) {
+        if (const int c = CompareUnits(a.text, b.text); c != 0) {
             return c < 0;
         }
         if (a.second != b.second) {
             return a.second > b.second;
         }
-        return a.result.id < b.result.id;
+        return a.id < b.id;
     };
     // Only the front that is asked for is put in order; the rest follows when it is needed. The
     // front is kept in a heap that most entries pass with one comparison: the results come in
@@ -107,9 +141,13 @@ void TPendingResults::SortFront(std::size_t count) {
     } else {
         std::sort(entries.begin(), entries.end(), less);
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        m_results[m_sorted + i] = entries[i].result;
+    std::vector<TResult> ordered;
+    ordered.reserve(entries.size());
+    for (const TSortEntry& entry : entries) {
+        ordered.push_back(m_results[entry.at]);
     }
+    std::copy(ordered.begin(), ordered.end(),
+              m_results.begin() + static_cast<std::ptrdiff_t>(m_sorted));
     m_sorted = needed < entries.size() ? count : m_results.size();
 }
 

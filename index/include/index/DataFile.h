@@ -41,6 +41,14 @@ public:
     std::int64_t Size() const { return m_dataSize; }
     // Exactly count bytes at a data position; false where the view does not hold them.
     bool Read(void* buffer, std::int64_t position, std::int32_t count) const;
+    // Asks the processor to fetch the bytes at a data position ahead of a read (nothing happens
+    // for a position outside the view; a fetch never faults).
+    void Prefetch(std::int64_t position) const {
+        if (position >= 0 && position < m_dataSize) {
+            __builtin_prefetch(static_cast<const char*>(m_address) + kDataFileHeaderSize +
+                               position);
+        }
+    }
 
 private:
     platform::FileEnv& m_env;

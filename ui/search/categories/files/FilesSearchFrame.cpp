@@ -940,21 +940,19 @@ bool AppendAsciiFolderSortKey(std::u16string_view uri, std::u16string& texts) {
                                            : uri.substr(0, slash);
     const bool closed = folder.back() == u'/';
     const std::size_t at = texts.size();
-    texts.resize(at + folder.size() + (closed ? 1 : 2) + name.size());
-    char16_t* to = texts.data() + at;
-    char16_t seen = 0;
-    auto lower = [&](std::u16string_view part) {
-        for (const char16_t c : part) {
-            seen |= c;
-            *to++ = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-        }
-    };
-    lower(folder);
+    texts.append(folder);
     if (!closed) {
-        *to++ = u'/';
+        texts += u'/';
     }
-    *to++ = u' ';
-    lower(name);
+    texts += u' ';
+    texts.append(name);
+    char16_t seen = 0;
+    for (auto c = texts.begin() + static_cast<std::ptrdiff_t>(at); c != texts.end(); ++c) {
+        seen |= *c;
+        if (*c >= u'A' && *c <= u'Z') {
+            *c = static_cast<char16_t>(*c - u'A' + u'a');
+        }
+    }
     if (seen >= 0x80) {
         texts.resize(at);
         return false;
