@@ -62,7 +62,32 @@ struct TTimes {
     double coldCpu = 0;
     double warmCpu = 0;
     std::size_t hits = 0;
+    // FNV-1a over the first screen's rows in list order (group identifiers, and each result's
+    // document id with its sort keys), so that two builds can be seen to list the same rows.
+    std::uint64_t rows = 0;
 };
+
+std::uint64_t RowsDigest(toolkit::TCustomViewGroupedObjectList& list) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&](const std::string& text) {
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        hash = (hash ^ 0xFFu) * 1099511628211ull;
+    };
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        vcl::TObject* row = list.GetItem(i);
+        if (list.IsGroup(i)) {
+            add("[" + static_cast<search::TViewGroupItem*>(row)->GetGroupIdentifier() + "]");
+        } else {
+            const auto* item = static_cast<search::TViewItem*>(row);
+            add(std::to_string(item->DocumentId()) + " " + item->GetSortedFieldText() + " " +
+                std::to_string(item->GetSortedFieldInt()) + " " +
+                std::to_string(item->GetSortedFieldInt2()));
+        }
+    }
+    return hash;
+}
 
 // A search of the word and the first painted screen, with new items (cold) and again with the
 // items the tab keeps (warm), medians of the rounds.
@@ -85,6 +110,7 @@ TTimes MeasureFirstScreen(Frame& frame, const char* word, long rounds) {
         coldCpu.push_back(ThreadCpuMs() - cpu);
         // Counted without putting the pending results in order, which the first screen has not
         // done yet.
+        times.rows = RowsDigest(frame.ResultFrm().List());
         times.hits = frame.PendingCount();
         for ([[maybe_unused]] vcl::TObject* shown :
              frame.ResultFrm().List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
@@ -264,16 +290,17 @@ int main(int argc, char** argv) {
         documents, indexSeconds, present != 0 ? ", opened as it was" : "");
     std::printf(
         "| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold "
-        "CPU ms | warm CPU ms |\n",
+        "CPU ms | warm CPU ms | first screen rows |\n",
         rounds);
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const char* word : {"scarce", "uncommon", "rare", "medium", "common"}) {
         if (!only.empty() && only != word) {
             continue;
         }
         const TTimes t = MeasureFirstScreen(*frame, word, rounds);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", word, t.hits,
-                    t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu);
+        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %016llx |\n", word,
+                    t.hits, t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu,
+                    static_cast<unsigned long long>(t.rows));
     }
     frame.reset();
     fixture.index.reset();

@@ -4,6 +4,7 @@
 
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
+#include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
 namespace IndexEngine {
@@ -32,6 +33,23 @@ std::int32_t CheckedSize(std::int64_t size) {
 }
 
 }  // namespace
+
+TDesktopIndexDataView::TDesktopIndexDataView(platform::FileEnv& env, const void* address,
+                                             std::int64_t dataSize)
+    : m_env(env), m_address(address), m_dataSize(dataSize) {}
+
+TDesktopIndexDataView::~TDesktopIndexDataView() {
+    m_env.Unmap(m_address);
+}
+
+bool TDesktopIndexDataView::Read(void* buffer, std::int64_t position, std::int32_t count) const {
+    if (position < 0 || count < 0 || position > m_dataSize - count) {
+        return false;
+    }
+    return platform::CopyFromView(
+        buffer, static_cast<const std::uint8_t*>(m_address) + kDataFileHeaderSize + position,
+        static_cast<std::size_t>(count));
+}
 
 TDesktopIndexDataFile::TDesktopIndexDataFile(platform::FileEnv& env, const std::string& fileName,
                                              std::int32_t access, std::int32_t share,
@@ -72,6 +90,7 @@ void TDesktopIndexDataFile::ReadHeader(std::int32_t words[6]) {
 }
 
 void TDesktopIndexDataFile::Initialize() {
+    m_view.reset();
     m_stream->SetSize(0);
     m_stream->SetPosition(0);
     const std::int32_t words[6] = {1, 0, 0, 0, 0, 0};
@@ -155,6 +174,9 @@ std::int64_t TDesktopIndexDataFile::Seek(std::int64_t offset, vcl::TSeekOrigin o
 void TDesktopIndexDataFile::SetSize(std::int64_t newSize) {
     std::lock_guard lock(m_mutex);
     m_dataSize = CheckedSize(newSize);
+    if (m_view && m_view->Size() > m_dataSize) {
+        m_view.reset();
+    }
     m_stream->SetSize(newSize + kDataFileHeaderSize);
     m_state = 2;
 }
@@ -172,6 +194,33 @@ void TDesktopIndexDataFile::WriteAt(const void* buffer, std::int64_t position, s
     std::lock_guard lock(m_mutex);
     Seek(position, vcl::TSeekOrigin::soBeginning);
     WriteBuffer(buffer, count);
+}
+
+std::shared_ptr<const TDesktopIndexDataView> TDesktopIndexDataFile::View() {
+    std::lock_guard lock(m_mutex);
+    if (m_view && m_view->Size() == m_dataSize) {
+        return m_view;
+    }
+    // Made again for the data as it is now; readers of the one before keep it until they let
+    // it go.
+    m_view.reset();
+    platform::FileEnv* env = nullptr;
+    platform::HANDLE file = nullptr;
+    if (m_dataSize == 0 || !m_stream->GetFile(env, file)) {
+        return nullptr;
+    }
+    const std::uint64_t length = static_cast<std::uint64_t>(m_dataSize) + kDataFileHeaderSize;
+    const platform::HANDLE mapping = env->Map(file, platform::PAGE_READONLY, length);
+    if (mapping == nullptr) {
+        return nullptr;
+    }
+    const void* address = env->MapView(mapping, platform::FILE_MAP_READ, 0, length);
+    env->Close(mapping);
+    if (address == nullptr) {
+        return nullptr;
+    }
+    m_view = std::make_shared<const TDesktopIndexDataView>(*env, address, m_dataSize);
+    return m_view;
 }
 
 void TDesktopIndexDataFile::PreCommit() {
@@ -220,6 +269,9 @@ void TDesktopIndexDataFile::Rollback() {
     std::int32_t words[6];
     ReadHeader(words);
     m_dataSize = words[4] == -1 ? words[5] : words[1];
+    if (m_view && m_view->Size() > m_dataSize) {
+        m_view.reset();
+    }
     m_state = 2;
     PreCommit();
     Commit();

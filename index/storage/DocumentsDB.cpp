@@ -558,6 +558,86 @@ void TDesktopIndexDocumentsDB::GetDocumentLocations(const std::vector<std::int32
     out.entries.assign(ids.size(), TDesktopIndexDocumentLocations::Entry{});
     out.uris.clear();
     ReadHold hold(*m_lock);
+    // Through views of the two files where they can be mapped: a batch of many documents then
+    // copies only the records' first fields and the URIs, where joined reads would copy the
+    // whole span between them.
+    const std::shared_ptr<const TDesktopIndexDataView> records = m_idMap->View();
+    const std::shared_ptr<const TDesktopIndexDataView> uris = records ? m_fast->View() : nullptr;
+    if (records && uris) {
+        ReadLocationsFromViews(ids, *records, *uris, out);
+        return;
+    }
+    ReadLocationsJoined(ids, out);
+}
+
+void TDesktopIndexDocumentsDB::ReadLocationsFromViews(const std::vector<std::int32_t>& ids,
+                                                      const TDesktopIndexDataView& records,
+                                                      const TDesktopIndexDataView& uris,
+                                                      TDesktopIndexDocumentLocations& out) {
+    // The fields before the blob's: ID, date, URI offset and length.
+    constexpr std::int32_t kLocationBytes = 20;
+    // Records and URIs lie pages apart: each is fetched this many documents ahead of its read,
+    // so that the waits for memory overlap.
+    constexpr std::size_t kAhead = 16;
+    std::vector<std::int32_t> uriOffsets(ids.size(), 0);
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + kAhead < ids.size()) {
+            records.Prefetch(static_cast<std::int64_t>(ids[i + kAhead]) * kIDMapRecordSize);
+        }
+        const std::int32_t id = ids[i];
+        if (id < 0 || id >= m_idCount || m_deleted->bits.GetBit(id)) {
+            continue;
+        }
+        std::uint8_t record[kLocationBytes];
+        if (!records.Read(record, static_cast<std::int64_t>(id) * kIDMapRecordSize,
+                          kLocationBytes)) {
+            Damaged(m_idMap->FileName(), "a record lies outside the file");
+        }
+        if (GetInt32(record) != id) {
+            Damaged(m_idMap->FileName(), "a record carries another ID");
+        }
+        const std::int32_t uriOffset = GetInt32(record + 12);
+        const std::int32_t uriLength = GetInt32(record + 16);
+        CheckURI(uriOffset, uriLength);
+        TDesktopIndexDocumentLocations::Entry& entry = out.entries[i];
+        entry.live = true;
+        entry.date = GetDouble(record + 4);
+        entry.uriStart = units;
+        entry.uriLength = static_cast<std::size_t>(uriLength / 2);
+        units += entry.uriLength;
+        uriOffsets[i] = uriOffset;
+    }
+    // Appended in the order the entries were given their places, each copied out of the view
+    // first (where a file cut short fails the copy, not the process).
+    out.uris.reserve(units);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + kAhead < ids.size() && out.entries[i + kAhead].live) {
+            uris.Prefetch(uriOffsets[i + kAhead]);
+            uris.Prefetch(static_cast<std::int64_t>(uriOffsets[i + kAhead]) + 64);
+        }
+        const TDesktopIndexDocumentLocations::Entry& entry = out.entries[i];
+        if (!entry.live) {
+            continue;
+        }
+        bytes.resize(entry.uriLength * 2);
+        if (!uris.Read(bytes.data(), uriOffsets[i], static_cast<std::int32_t>(bytes.size()))) {
+            Damaged(m_fast->FileName(), "a URI lies outside the file");
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            // UTF-16LE is the text's own layout here.
+            out.uris.append(reinterpret_cast<const char16_t*>(bytes.data()), entry.uriLength);
+        } else {
+            for (std::size_t c = 0; c < entry.uriLength; ++c) {
+                out.uris.push_back(static_cast<char16_t>(bytes[2 * c] | (bytes[2 * c + 1] << 8)));
+            }
+        }
+    }
+}
+
+void TDesktopIndexDocumentsDB::ReadLocationsJoined(const std::vector<std::int32_t>& ids,
+                                                   TDesktopIndexDocumentLocations& out) {
     std::vector<TFilePiece> records;
     records.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -128,6 +128,55 @@ TEST_P(DataFileTest, DamagedHeaderIsRefused) {
                  EDesktopIndexFileError);
 }
 
+TEST_P(DataFileTest, AViewIsSharedUntilTheDataGrowsOrIsCutBack) {
+    TempFolder dir;
+    TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), dir.File("d.dfd"),
+                                             GetParam());
+    EXPECT_EQ(file.View(), nullptr);  // no data, nothing to map
+    file.WriteBuffer("abcdef", 6);
+    const auto first = file.View();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Size(), 6);
+    EXPECT_EQ(file.View(), first);
+    char back[8] = {};
+    ASSERT_TRUE(first->Read(back, 2, 3));
+    EXPECT_EQ(std::string(back, 3), "cde");
+    EXPECT_TRUE(first->Read(back, 6, 0));
+    EXPECT_FALSE(first->Read(back, 4, 3));
+    EXPECT_FALSE(first->Read(back, -1, 2));
+    EXPECT_FALSE(first->Read(back, 0, -1));
+    // A write inside the data shows in the view; data beyond it gives a new one, and the
+    // holder of the old one still reads it.
+    file.WriteAt("X", 0, 1);
+    ASSERT_TRUE(first->Read(back, 0, 2));
+    EXPECT_EQ(std::string(back, 2), "Xb");
+    file.Seek(0, vcl::TSeekOrigin::soEnd);
+    file.WriteBuffer("gh", 2);
+    const auto grown = file.View();
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, first);
+    ASSERT_TRUE(grown->Read(back, 0, 8));
+    EXPECT_EQ(std::string(back, 8), "Xbcdefgh");
+    ASSERT_TRUE(first->Read(back, 3, 3));
+    EXPECT_EQ(std::string(back, 3), "def");
+    // Committed, then room reserved and rolled back: the view goes with the data.
+    file.PreCommit();
+    file.Commit();
+    EXPECT_EQ(file.View(), grown);
+    file.SetSize(8 + 4);
+    file.WriteAt("more", 8, 4);
+    const auto reserved = file.View();
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(reserved->Size(), 12);
+    file.Rollback();
+    const auto back8 = file.View();
+    ASSERT_NE(back8, nullptr);
+    EXPECT_EQ(back8->Size(), 8);
+    EXPECT_FALSE(back8->Read(back, 6, 4));
+    ASSERT_TRUE(back8->Read(back, 6, 2));
+    EXPECT_EQ(std::string(back, 2), "gh");
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, DataFileTest,
                          ::testing::Values(kPlainStreamClass, kMappedStreamClass));
 

@@ -17,11 +17,21 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
+// A stream that offers no view of its file: the documents database reads locations by joined
+// reads then.
+class TViewlessStream : public TDesktopIndexFileStream {
+public:
+    using TDesktopIndexFileStream::TDesktopIndexFileStream;
+    bool GetFile(platform::FileEnv*&, platform::HANDLE&) override { return false; }
+};
+constexpr TDesktopIndexStreamClass kViewlessStreamClass = &MakeIndexStream<TViewlessStream>;
+
 class DocumentsDBTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TDesktopIndexDocumentsDB> Open() {
+    std::unique_ptr<TDesktopIndexDocumentsDB> Open(
+        TDesktopIndexStreamClass streamClass = kMappedStreamClass) {
         return std::make_unique<TDesktopIndexDocumentsDB>(platform::PosixFileEnv(), m_dir.Path(),
-                                                          kMappedStreamClass, "Documents");
+                                                          streamClass, "Documents");
     }
     static std::int32_t Add(TDesktopIndexDocumentsDB& db, const std::u16string& uri,
                             const std::string& blob = {},
@@ -328,14 +338,16 @@ TEST_F(DocumentsDBTest, LocationsReadTogetherAreTheOnesReadOneByOne) {
         {"deleted, negative and unknown",
          {5, -1, 6, kCount, 4, 1500, INT32_MAX, INT32_MIN, 2998, 2999}},
     };
-    for (int pass = 0; pass < 2; ++pass) {
+    // Through views of the files, then again after a commit, then by joined reads.
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(Together(*db, c.ids), OneByOne(*db, c.ids));
         }
         Commit(*db);
         db.reset();
-        db = Open();
+        db = Open(pass == 0 ? kMappedStreamClass : kViewlessStreamClass);
     }
     EXPECT_EQ(Together(*db, {1, 5})[1], "(not live)");
 }
@@ -365,16 +377,18 @@ TEST_F(DocumentsDBTest, DamagedRecordsAreRefusedWhenReadTogether) {
         std::string damaged = did;
         damaged[c.at] = c.value;
         WriteBytes(m_dir.File("Documents.did"), damaged);
-        auto db = Open();
-        std::string data;
-        double date = 0;
-        std::u16string uri;
-        EXPECT_THROW(db->GetDocument(1, true, nullptr, data, false, date, uri),
-                     EDesktopIndexFileError);
-        TDesktopIndexDocumentLocations locations;
-        EXPECT_THROW(db->GetDocumentLocations({0, 1, 2}, locations), EDesktopIndexFileError);
-        // The records around it still read.
-        EXPECT_EQ(Together(*db, {0, 2}), OneByOne(*db, {0, 2}));
+        for (TDesktopIndexStreamClass streamClass : {kMappedStreamClass, kViewlessStreamClass}) {
+            auto db = Open(streamClass);
+            std::string data;
+            double date = 0;
+            std::u16string uri;
+            EXPECT_THROW(db->GetDocument(1, true, nullptr, data, false, date, uri),
+                         EDesktopIndexFileError);
+            TDesktopIndexDocumentLocations locations;
+            EXPECT_THROW(db->GetDocumentLocations({0, 1, 2}, locations), EDesktopIndexFileError);
+            // The records around it still read.
+            EXPECT_EQ(Together(*db, {0, 2}), OneByOne(*db, {0, 2}));
+        }
     }
 }
 

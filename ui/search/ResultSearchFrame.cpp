@@ -175,7 +175,7 @@ TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     m_presentationNotifier.Reset();
     FreePresentationFrames();
     m_resultFrm.DetachView();
-    ClearPending();
+    m_pending.Clear();
     m_resultFrm.ClearList();
     while (!m_itemCache.empty()) {
         m_itemCache.erase(std::prev(m_itemCache.end()));
@@ -515,7 +515,7 @@ void TBaseResultSearchFrm::RunQuery(bool update, bool onlyIfChanged, bool noUsag
             if (!update) {
                 gui::SetScreenCursor(gui::TCursor::crDefault);
             }
-            if (!m_pendingItems.empty()) {
+            if (!m_pending.Empty()) {
                 m_resultLoadTimer->SetEnabled(true);
             }
         };
@@ -573,7 +573,7 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             ok = index->Search(platform::Utf8ToUtf16(query), &ids);
         }
         if (ok) {
-            ClearPending();
+            m_pending.Clear();
             if (!update && onlyIfChanged) {
                 m_resultFrm.ClearList();
             }
@@ -592,55 +592,17 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             // Ids without an item wait with their sort keys, read together in one read of the
             // index, until they are listed; where the category cannot read the keys alone, they
             // are made into items at once, together.
-            const std::vector<std::int32_t>& added = diff.Added();
-            m_pendingItems.reserve(added.size());
-            for (std::size_t i = 0; i < added.size(); ++i) {
-                TViewItem* item = nullptr;
-                if (diff.IsCached(i)) {
-                    item = m_itemCache.find(added[i])->second.get();
+            m_pending.Assign(
+                diff, m_arrangeBy,
+                [this](std::int32_t id) {
+                    TViewItem* item = m_itemCache.find(id)->second.get();
                     item->Refresh();
-                }
-                m_pendingItems.push_back(TPendingResult{item, added[i], {}});
-            }
-            if (m_keyCacheArrangeBy != m_arrangeBy) {
-                ClearKeyCache();
-                m_keyCacheArrangeBy = m_arrangeBy;
-            }
-            std::vector<std::int32_t> fresh;
-            std::vector<std::size_t> freshAt;
-            for (std::size_t i = 0; i < diff.Fresh().size(); ++i) {
-                const std::int32_t id = diff.Fresh()[i];
-                if (auto known = m_keyCache.find(id); known != m_keyCache.end()) {
-                    m_pendingItems[diff.FreshAt()[i]].key = known->second;
-                } else {
-                    fresh.push_back(id);
-                    freshAt.push_back(diff.FreshAt()[i]);
-                }
-            }
-            std::vector<TResultSortKey> keys;
-            if (!fresh.empty() && ReadResultSortKeys(fresh, keys, m_keyCacheTexts)) {
-                m_keyCache.reserve(m_keyCache.size() + fresh.size());
-                for (std::size_t i = 0; i < fresh.size(); ++i) {
-                    m_pendingItems[freshAt[i]].key = keys[i];
-                    m_keyCache.emplace(fresh[i], keys[i]);
-                }
-            } else if (!fresh.empty()) {
-                try {
-                    std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(fresh);
-                    for (std::size_t i = 0; i < made.size(); ++i) {
-                        auto placed = m_itemCache.emplace_hint(m_itemCache.end(), fresh[i],
-                                                               std::move(made[i]));
-                        m_pendingItems[freshAt[i]].item = placed->second.get();
-                    }
-                } catch (...) {
-                    m_pendingItems.erase(
-                        std::remove_if(m_pendingItems.begin(), m_pendingItems.end(),
-                                       [](const TPendingResult& p) { return p.item == nullptr; }),
-                        m_pendingItems.end());
-                    throw;
-                }
-            }
-            m_pendingSorted = 0;
+                    return item;
+                },
+                [this](const std::vector<std::int32_t>& fresh,
+                       std::vector<TPendingResults::TSortKey>& keys,
+                       std::u16string& texts) { return ReadResultSortKeys(fresh, keys, texts); },
+                [this](const std::vector<std::int32_t>& fresh) { return MakeCachedItems(fresh); });
             if (diff.AnyGone()) {
                 std::vector<vcl::TObject*> gone;
                 for (vcl::TObject* object :
@@ -657,10 +619,10 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
                 AfterQuery();
             }
         } else if (!update && !onlyIfChanged) {
-            ClearPending();
+            m_pending.Clear();
             m_environment.ShowError(kInvalidQueryText);
         }
-        if (!m_pendingItems.empty()) {
+        if (!m_pending.Empty()) {
             MovePendingToList(update ? 300 : 75);
             selectFirst =
                 !update && UserSettings().GetBoolean(App::UserKeys::AutoSelectFirstResultOnSearch);
@@ -735,115 +697,35 @@ int TBaseResultSearchFrm::CompareViewItems(TViewItem* a, TViewItem* b) {
     return TResultFrm::CompareItems(a, b);
 }
 
-void TBaseResultSearchFrm::SortPendingFront(std::size_t count) {
-    count = std::min(count, m_pendingItems.size());
-    if (m_pendingSorted >= count) {
-        return;
-    }
-    // The keys of the unsorted part read once, then compared as CompareViewItems does; equal
-    // keys are ordered by document id.
-    struct TSortEntry {
-        std::int32_t first;
-        std::u16string_view text;
-        std::int32_t second;
-        TPendingResult pending;
-    };
-    std::vector<TSortEntry> entries;
-    entries.reserve(m_pendingItems.size() - m_pendingSorted);
-    for (std::size_t i = m_pendingSorted; i < m_pendingItems.size(); ++i) {
-        const TPendingResult& pending = m_pendingItems[i];
-        if (const TViewItem* item = pending.item) {
-            entries.push_back(TSortEntry{item->sortedFieldInt, item->SortTextKey(),
-                                         item->sortedFieldInt2, pending});
-        } else {
-            const std::u16string_view text =
-                std::u16string_view(m_keyCacheTexts)
-                    .substr(pending.key.textAt, pending.key.textLength);
-            entries.push_back(TSortEntry{pending.key.first, text, pending.key.second, pending});
-        }
-    }
-    auto less = [](const TSortEntry& a, const TSortEntry& b) {
-        if (a.first != b.first) {
-            return a.first > b.first;
-        }
-        if (const int c = a.text.compare(b.text); c != 0) {
-            return c < 0;
-        }
-        if (a.second != b.second) {
-            return a.second > b.second;
-        }
-        return a.pending.id < b.pending.id;
-    };
-    // Only the front that is asked for is put in order; the rest follows when it is needed. The
-    // front is kept in a heap that most entries pass with one comparison: the results come in
-    // the index's order, whose repeating patterns (folders taking turns) drive a partition's
-    // pivots badly enough to cost it many passes over the whole list.
-    const std::size_t needed = count - m_pendingSorted;
-    if (needed < entries.size()) {
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(needed),
-                          entries.end(), less);
-    } else {
-        std::sort(entries.begin(), entries.end(), less);
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        m_pendingItems[m_pendingSorted + i] = entries[i].pending;
-    }
-    m_pendingSorted = needed < entries.size() ? count : m_pendingItems.size();
-}
-
-void TBaseResultSearchFrm::MakePendingItems(std::size_t count) {
-    count = std::min(count, m_pendingItems.size());
-    std::vector<std::int32_t> ids;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (m_pendingItems[i].item == nullptr) {
-            ids.push_back(m_pendingItems[i].id);
-        }
-    }
-    if (ids.empty()) {
-        return;
-    }
+std::vector<TViewItem*> TBaseResultSearchFrm::MakeCachedItems(
+    const std::vector<std::int32_t>& ids) {
     std::vector<std::unique_ptr<TViewItem>> made = CreateViewItems(ids);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        TPendingResult& pending = m_pendingItems[i];
-        if (pending.item == nullptr) {
-            auto placed = m_itemCache.emplace(pending.id, std::move(made[next++]));
-            pending.item = placed.first->second.get();
-        }
+    std::vector<TViewItem*> items;
+    items.reserve(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        auto placed = m_itemCache.emplace_hint(m_itemCache.end(), ids[i], std::move(made[i]));
+        items.push_back(placed->second.get());
     }
-}
-
-void TBaseResultSearchFrm::ClearPending() {
-    m_pendingItems.clear();
-    m_pendingSorted = 0;
-}
-
-void TBaseResultSearchFrm::ClearKeyCache() {
-    m_keyCache.clear();
-    m_keyCacheTexts.clear();
-    m_keyCacheArrangeBy = -1;
+    return items;
 }
 
 void TBaseResultSearchFrm::MovePendingToList(std::size_t count) {
     toolkit::TCustomViewGroupedObjectList& list = m_resultFrm.List();
-    const std::size_t n = std::min(count, m_pendingItems.size());
-    SortPendingFront(n);
-    MakePendingItems(n);
+    const std::size_t n = std::min(count, m_pending.Size());
+    m_pending.SortFront(n);
+    m_pending.MakeItems(
+        n, [this](const std::vector<std::int32_t>& ids) { return MakeCachedItems(ids); });
     list.BeginUpdate();
     try {
         for (std::size_t i = 0; i < n; ++i) {
-            list.Add(m_pendingItems[i].item);
+            list.Add(m_pending[i].item);
         }
     } catch (...) {
-        m_pendingItems.erase(m_pendingItems.begin(),
-                             m_pendingItems.begin() + static_cast<std::ptrdiff_t>(n));
-        m_pendingSorted -= n;
+        m_pending.DropFront(n);
         list.EndUpdate();
         throw;
     }
-    m_pendingItems.erase(m_pendingItems.begin(),
-                         m_pendingItems.begin() + static_cast<std::ptrdiff_t>(n));
-    m_pendingSorted -= n;
+    m_pending.DropFront(n);
     list.EndUpdate();
 }
 
@@ -856,16 +738,16 @@ void TBaseResultSearchFrm::ResultLoadTimerTick() {
     }
     m_resultLoadTimer->SetEnabled(false);
     // After the first screen the rest is put in order at once.
-    SortPendingFront(m_pendingItems.size());
+    m_pending.SortFront(m_pending.Size());
     MovePendingToList(300);
-    if (!m_pendingItems.empty()) {
+    if (!m_pending.Empty()) {
         m_resultLoadTimer->SetEnabled(true);
     }
 }
 
 void TBaseResultSearchFrm::UpdateRefreshInterval() {
-    const std::size_t n = static_cast<std::size_t>(std::max(0, m_resultFrm.List().GetCount())) +
-                          m_pendingItems.size();
+    const std::size_t n =
+        static_cast<std::size_t>(std::max(0, m_resultFrm.List().GetCount())) + m_pending.Size();
     std::int32_t interval = 20000;
     if (n == 0) {
         interval = 250;
@@ -906,8 +788,8 @@ void TBaseResultSearchFrm::ClearResults(bool recalcRefreshInterval) {
     }
     ForgetSelection();
     m_resultFrm.ClearList();
-    ClearPending();
-    ClearKeyCache();
+    m_pending.Clear();
+    m_pending.ForgetKeys();
     while (!m_itemCache.empty()) {
         m_itemCache.erase(std::prev(m_itemCache.end()));
     }
@@ -948,10 +830,12 @@ std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
          m_resultFrm.List().GetIterator(toolkit::TGroupedIteratorKind::ikItems)) {
         items.push_back(static_cast<TViewItem*>(object));
     }
-    SortPendingFront(m_pendingItems.size());
-    MakePendingItems(m_pendingItems.size());
-    for (const TPendingResult& pending : m_pendingItems) {
-        items.push_back(pending.item);
+    m_pending.SortFront(m_pending.Size());
+    m_pending.MakeItems(m_pending.Size(), [this](const std::vector<std::int32_t>& ids) {
+        return MakeCachedItems(ids);
+    });
+    for (std::size_t i = 0; i < m_pending.Size(); ++i) {
+        items.push_back(m_pending[i].item);
     }
     return items;
 }

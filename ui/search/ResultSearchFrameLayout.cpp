@@ -472,7 +472,7 @@ std::int32_t TBaseResultSearchFrm::ResultCount() {
     const std::size_t shown = m_resultFrm.Grouped()
                                   ? list.GetIterator(toolkit::TGroupedIteratorKind::ikItems).size()
                                   : static_cast<std::size_t>(list.GetCount());
-    return static_cast<std::int32_t>(shown + m_pendingItems.size());
+    return static_cast<std::int32_t>(shown + m_pending.Size());
 }
 
 void TBaseResultSearchFrm::UpdateResultCaption(bool noQueryForced) {

@@ -26,6 +26,36 @@ namespace IndexEngine {
 
 constexpr std::int32_t kDataFileHeaderSize = 24;
 
+// A read-only view of a data file's data as far as it reached when the view was made. Reads
+// copy out of it through the platform's guarded copy, so that a file cut short by another
+// program fails the read instead of ending the process.
+// Thread-safe: it does not change once made.
+class TDesktopIndexDataView {
+public:
+    TDesktopIndexDataView(platform::FileEnv& env, const void* address, std::int64_t dataSize);
+    ~TDesktopIndexDataView();
+    TDesktopIndexDataView(const TDesktopIndexDataView&) = delete;
+    TDesktopIndexDataView& operator=(const TDesktopIndexDataView&) = delete;
+
+    // The data bytes it covers.
+    std::int64_t Size() const { return m_dataSize; }
+    // Exactly count bytes at a data position; false where the view does not hold them.
+    bool Read(void* buffer, std::int64_t position, std::int32_t count) const;
+    // Asks the processor to fetch the bytes at a data position ahead of a read (nothing happens
+    // for a position outside the view; a fetch never faults).
+    void Prefetch(std::int64_t position) const {
+        if (position >= 0 && position < m_dataSize) {
+            __builtin_prefetch(static_cast<const char*>(m_address) + kDataFileHeaderSize +
+                               position);
+        }
+    }
+
+private:
+    platform::FileEnv& m_env;
+    const void* m_address;
+    std::int64_t m_dataSize;
+};
+
 class TDesktopIndexDataFile : public vcl::TStream {
 public:
     // Opens the stream through the stream class on `env` (creating the file's folder) and the
@@ -45,6 +75,12 @@ public:
     // Exactly count bytes at a data position (EReadError / a write error otherwise).
     void ReadAt(void* buffer, std::int64_t position, std::int32_t count);
     void WriteAt(const void* buffer, std::int64_t position, std::int32_t count);
+    // A view of the data as it is now, for readers that read many small pieces all over the
+    // file: one view is kept and shared between them until the data grows past it or is cut
+    // back, so that a read touches only the pages it copies and maps each of them once. Null
+    // where the file's stream cannot be mapped (ReadAt reads it then). The owner's read hold
+    // keeps the data a reader was told of inside the view it got.
+    std::shared_ptr<const TDesktopIndexDataView> View();
 
     void PreCommit();
     void Commit();
@@ -68,6 +104,7 @@ private:
     std::recursive_mutex m_mutex;
     std::int32_t m_dataSize = 0;
     std::int32_t m_state = 0;
+    std::shared_ptr<const TDesktopIndexDataView> m_view;  // guarded by m_mutex
 };
 
 // Opened for reading and writing, without sharing, open always.

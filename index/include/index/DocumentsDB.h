@@ -182,6 +182,14 @@ private:
                       const std::vector<std::int32_t>* fieldIDs, std::string& data, bool withData,
                       double& date, std::u16string& uri);
     void ReloadCounts();
+    // GetDocumentLocations under its read hold: through views of the ID map and the fast data,
+    // or by joined reads of both.
+    void ReadLocationsFromViews(const std::vector<std::int32_t>& ids,
+                                const TDesktopIndexDataView& records,
+                                const TDesktopIndexDataView& uris,
+                                TDesktopIndexDocumentLocations& out);
+    void ReadLocationsJoined(const std::vector<std::int32_t>& ids,
+                             TDesktopIndexDocumentLocations& out);
     // The URI map's entries, read from its file and checked on first use (damaged: an
     // EDesktopIndexFileError); callers hold the read or the write hold.
     std::vector<TDocURIMapEntry>& URIMapEntries();

@@ -40,6 +40,13 @@ class TDesktopIndexBaseFileStream : public vcl::TStream {
 public:
     virtual void Flush() {}
     const std::string& FileName() const { return m_fileName; }
+    // The file system and open file under the stream, for read-only views of the file; false
+    // for a stream without one.
+    virtual bool GetFile(platform::FileEnv*& env, platform::HANDLE& file) {
+        (void)env;
+        (void)file;
+        return false;
+    }
 
 protected:
     explicit TDesktopIndexBaseFileStream(std::string fileName) : m_fileName(std::move(fileName)) {}
@@ -63,6 +70,11 @@ public:
     std::int64_t GetSize() override;
     void SetSize(std::int64_t newSize) override;
     void Flush() override;
+    bool GetFile(platform::FileEnv*& env, platform::HANDLE& file) override {
+        env = &m_env;
+        file = m_file;
+        return true;
+    }
 
 private:
     platform::FileEnv& m_env;
@@ -87,6 +99,11 @@ public:
     std::int64_t GetSize() override { return m_inner.GetSize(); }
     void SetSize(std::int64_t newSize) override;
     void Flush() override;
+    bool GetFile(platform::FileEnv*& env, platform::HANDLE& file) override {
+        env = &m_inner.Env();
+        file = m_inner.Handle();
+        return true;
+    }
 
 private:
     Zem::TZemFileStream m_inner;

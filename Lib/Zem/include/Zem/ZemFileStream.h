@@ -77,6 +77,9 @@ public:
     void* MapRegion(std::int64_t count, std::int64_t position);
 
     std::int64_t DiskSize() const { return m_diskSize; }
+    // The file system and the open file under the stream.
+    platform::FileEnv& Env() const { return m_env; }
+    platform::HANDLE Handle() const { return m_file; }
     std::int64_t ViewOffset() const { return m_viewOffset; }
     std::int64_t ViewSize() const { return m_viewSize; }
 

@@ -926,6 +926,42 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
     }
 }
 
+namespace {
+
+// The folder arrangement's sort text of an ASCII location, as ArrangeFile and AppendSortTextKey
+// make it ("<folder>/ <name>" lower-cased), appended straight from the location's code units;
+// false, with nothing appended, for a location with other characters.
+bool AppendAsciiFolderSortKey(std::u16string_view uri, std::u16string& texts) {
+    const std::size_t slash = uri.rfind(u'/');
+    const std::u16string_view name =
+        slash == std::u16string_view::npos ? uri : uri.substr(slash + 1);
+    const std::u16string_view folder = slash == std::u16string_view::npos || slash == 0
+                                           ? std::u16string_view(u"/")
+                                           : uri.substr(0, slash);
+    const bool closed = folder.back() == u'/';
+    const std::size_t at = texts.size();
+    texts.append(folder);
+    if (!closed) {
+        texts += u'/';
+    }
+    texts += u' ';
+    texts.append(name);
+    char16_t seen = 0;
+    for (auto c = texts.begin() + static_cast<std::ptrdiff_t>(at); c != texts.end(); ++c) {
+        seen |= *c;
+        if (*c >= u'A' && *c <= u'Z') {
+            *c = static_cast<char16_t>(*c - u'A' + u'a');
+        }
+    }
+    if (seen >= 0x80) {
+        texts.resize(at);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool TFilesSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>& ids,
                                          std::vector<TResultSortKey>& keys, std::u16string& texts) {
     IndexEngine::TDesktopIndex* index = Environment().Index();
@@ -935,8 +971,11 @@ bool TFilesSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>& ids,
     }
     // A new item's keys before it is arranged: none set.
     keys.assign(ids.size(), TResultSortKey{});
+    if (ids.empty()) {
+        return true;
+    }
     TFileArrangement arrangement;
-    ForEachLocation(*index, ids, [&](std::size_t i, const std::string& uri, double date) {
+    auto arrange = [&](std::size_t i, const std::string& uri, double date) {
         ArrangeFile(arrangeBy, uri, date, 0, false, arrangement);
         TResultSortKey& key = keys[i];
         if (arrangement.setsFirst) {
@@ -947,7 +986,30 @@ bool TFilesSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>& ids,
             TViewItem::AppendSortTextKey(arrangement.text, texts);
             key.textLength = texts.size() - key.textAt;
         }
-    });
+    };
+    if (arrangeBy != kArrangeByFolder) {
+        ForEachLocation(*index, ids, arrange);
+        return true;
+    }
+    // By folder, the key is the location's text alone: made from the location as the index
+    // gives it, where it is ASCII (most are), without narrowing it first.
+    IndexEngine::TDesktopIndexDocumentLocations locations;
+    index->GetDocumentLocations(ids, locations);
+    texts.reserve(texts.size() + locations.uris.size() + 2 * ids.size());
+    std::string narrow;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!locations.entries[i].live) {
+            continue;
+        }
+        TResultSortKey& key = keys[i];
+        key.textAt = texts.size();
+        if (AppendAsciiFolderSortKey(locations.URI(i), texts)) {
+            key.textLength = texts.size() - key.textAt;
+        } else {
+            narrow = platform::Utf16ToPath(locations.URI(i));
+            arrange(i, narrow, locations.entries[i].date);
+        }
+    }
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Zem/NotificationCtrl.h"
@@ -25,6 +24,7 @@
 #include "search/KeywordButtons.h"
 #include "search/KeywordHighlight.h"
 #include "search/MoreResultsBox.h"
+#include "search/PendingResults.h"
 #include "search/PreviewFrame.h"
 #include "search/ResultFrame.h"
 #include "search/ResultSearchFrameControl.h"
@@ -135,12 +135,7 @@ public:
     // are made when their results are about to be listed): first and second as sortedFieldInt
     // and sortedFieldInt2, the text as SortTextKey makes it, appended to texts. False (the items
     // are then made at once) where the keys need the items; true with every key set otherwise.
-    struct TResultSortKey {
-        std::int32_t first = 0;
-        std::int32_t second = 0;
-        std::size_t textAt = 0;
-        std::size_t textLength = 0;
-    };
+    using TResultSortKey = TPendingResults::TSortKey;
     virtual bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
                                     std::vector<TResultSortKey>& keys, std::u16string& texts);
     virtual bool GetTopic(std::int32_t& topic) const = 0;
@@ -184,7 +179,7 @@ public:
     TSearchListFrm& QuerySearchListFrm() { return m_querySearchListFrm; }
     const std::string& LastQuery() const { return m_lastQuery; }
     bool Searching() const { return m_searching; }
-    std::size_t PendingCount() const { return m_pendingItems.size(); }
+    std::size_t PendingCount() const { return m_pending.Size(); }
     std::size_t CachedCount() const { return m_itemCache.size(); }
     ISearchTimer& SearchTimer() { return *m_searchTimer; }
     ISearchTimer& RefreshTimer() { return *m_refreshTimer; }
@@ -359,12 +354,8 @@ protected:
     // Steps of a run between its timers: the list bracket, the index, the items.
     void SearchIndex(bool update, bool onlyIfChanged, const std::string& query);
     void MovePendingToList(std::size_t count);
-    // Makes the items of the first count pending results that have none (one read of the index).
-    void MakePendingItems(std::size_t count);
-    void ClearPending();
-    void ClearKeyCache();
-    // Puts the first count pending items in display order (each before every later one).
-    void SortPendingFront(std::size_t count);
+    // CreateViewItems' items, kept in the item cache (one read of the index).
+    std::vector<TViewItem*> MakeCachedItems(const std::vector<std::int32_t>& ids);
     void UpdateRefreshInterval();
     void SearchTimerTick();
     void RefreshTimerTick();
@@ -387,21 +378,8 @@ private:
     std::int32_t m_lastDocumentIdCount = -1;
     // Shared: a preview job keeps its item alive until its result is delivered.
     std::map<std::int32_t, std::shared_ptr<TViewItem>> m_itemCache;
-    // A result found but not listed yet: its item, or (null) the id and sort keys from which
-    // its item is made when it is listed.
-    struct TPendingResult {
-        TViewItem* item = nullptr;
-        std::int32_t id = -1;
-        TResultSortKey key;
-    };
-    std::vector<TPendingResult> m_pendingItems;
-    // The sort keys read for results without items, kept as the item cache is (a document's id
-    // keeps its location), for the arrangement they were read for; their texts.
-    std::unordered_map<std::int32_t, TResultSortKey> m_keyCache;
-    std::u16string m_keyCacheTexts;
-    std::int32_t m_keyCacheArrangeBy = -1;
-    // m_pendingItems[0, m_pendingSorted) is in display order and precedes the rest.
-    std::size_t m_pendingSorted = 0;
+    // The results found but not listed yet, with the sort keys of those without items.
+    TPendingResults m_pending;
     bool m_searching = false;
     bool m_scheduledOnlyIfChanged = false;
     bool m_scheduledNoUsageReport = false;
