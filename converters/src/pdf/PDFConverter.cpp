@@ -1,5 +1,7 @@
 #include "pdf/PDFConverter.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -267,6 +269,20 @@ unsigned Points(float value) {
 
 }  // namespace
 
+ReadPdfFunction PdfReading() {
+    static const ReadPdfFunction function = [] {
+        // Found through the conversion library's own run path (the folder it lies in).
+        void* const library =
+            ::dlopen("libDocFiltersPdf110.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* const found = library != nullptr ? ::dlsym(library, "DocFiltersReadPdf") : nullptr;
+        return reinterpret_cast<ReadPdfFunction>(found);
+    }();
+    if (function == nullptr) {
+        throw FatalException(u"the PDF reading library (libDocFiltersPdf110.so) cannot be loaded");
+    }
+    return function;
+}
+
 PDFConverter::PDFConverter(const std::string& temporaryFolder)
     : BaseConverter(CONVERTER_PDF, u"pdf", temporaryFolder,
                     {true, true, true, true, true, true, true}) {}
@@ -275,7 +291,7 @@ void PDFConverter::ReadDocument(const std::string& bytes, bool placed, std::stri
                                 const bool* stop) {
     ChildOutput out(data);
     RecordsOut records(out, stop, &data, kFreeTextBytes + kTextBytesPerInputByte * bytes.size());
-    ReadPdfRecords(bytes.data(), bytes.size(), placed, records);
+    PdfReading()(bytes.data(), bytes.size(), placed, records);
 }
 
 void PDFConverter::vConvert(const ConvertParams& params) const {
@@ -291,12 +307,14 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
     // poppler's text call, so it ends with the child when the stop flag rises or the text
     // outgrows what the input could hold. What the child wrote before it failed or outgrew its
     // bound is kept, whole pages only.
+    // Loaded here, before the child starts, so that each child finds it in place.
+    const ReadPdfFunction read = PdfReading();
     std::string data;
     const ChildOutcome outcome = RunReaderChild(
         [&](ChildOutput& out) {
             ForbidWritingFiles();
             RecordsOut records(out, nullptr, nullptr, 0);
-            return ReadPdfRecords(bytes.data(), bytes.size(), placed, records);
+            return read(bytes.data(), bytes.size(), placed, records);
         },
         params.stop, kFreeTextBytes + kTextBytesPerInputByte * bytes.size(), data);
     if (outcome == ChildOutcome::kStopped) {

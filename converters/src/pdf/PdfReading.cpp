@@ -69,7 +69,11 @@ void Text(PdfRecords& out, const std::string& text) {
 
 }  // namespace
 
-bool ReadPdfRecords(const char* bytes, std::size_t size, bool placed, PdfRecords& out) {
+}  // namespace DudovOduvuzaruvNS
+
+extern "C" bool DocFiltersReadPdf(const char* bytes, std::size_t size, bool placed,
+                                  DudovOduvuzaruvNS::PdfRecords& out) {
+    using namespace DudovOduvuzaruvNS;
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         out.Byte('X');
         out.Byte(1);
@@ -132,5 +136,3 @@ bool ReadPdfRecords(const char* bytes, std::size_t size, bool placed, PdfRecords
     out.Byte('Z');
     return out.Flush();
 }
-
-}  // namespace DudovOduvuzaruvNS
