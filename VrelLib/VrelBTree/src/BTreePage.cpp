@@ -1,7 +1,9 @@
 // Records inside one page of the B-tree: reading, inserting, deleting, moving and replacing
 // records (leaves) and keys with child links (inner pages), compaction, split point and the
-// search within a page. Callers make sure that a page has room; every length read from a page is
-// checked against the page before it is used.
+// search within a page. Callers make sure that a page has room. A page read from the file has
+// every record checked against the page once, when it is first read (CheckRecords); the pages a
+// transaction writes are made from such pages by the functions here, which keep them sound, so
+// records are then read with no check of their own.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -37,6 +39,40 @@ void BTree::CheckPage(const PageHeader* page, std::uint64_t number) const {
         Get32(page, kLive) > end - kHeaderSize) {
         ThrowInvalid();
     }
+}
+
+void BTree::CheckRecords(const PageHeader* page) const {
+    const std::uint32_t n = Get32(page, kCount);
+    const bool withValue = m_hasValues && IsLeaf(page);
+    const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+    // Records never share bytes in a sound page: together they fit in its data area, which
+    // bounds what a reader of every record takes by the page's size.
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        GetKeyInfo(page, i, offset, length);
+        if (withValue) {
+            ValueAfterKey(page, offset + length, offset, length);
+        }
+        total += offset + length - Get32(page, m_pageSize - slotSize * i);
+    }
+    if (total > Get32(page, kEndOfData) - kHeaderSize) {
+        ThrowInvalid();
+    }
+}
+
+void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(page);
+    std::uint32_t at =
+        Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i);
+    if (m_fixedKey) {
+        record.keyLength = m_fixedKeyLength;
+    } else {
+        record.keyLength = Get32(page, at);
+        at += 4;
+    }
+    record.key = bytes + at;
 }
 
 void BTree::GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
@@ -88,18 +124,19 @@ void BTree::ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint
 
 BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
     if (i == 0 || i > Get32(page, kCount)) {
-        ThrowInvalid();
+        ThrowInvalid();  // a position that the page no longer has
     }
     Record record;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    GetKeyInfo(page, i, offset, length);
-    record.key = Bytes(page) + offset;
-    record.keyLength = length;
+    KeyAt(page, i, record);
     if (m_hasValues && IsLeaf(page)) {
-        ValueAfterKey(page, offset + length, offset, length);
-        record.value = Bytes(page) + offset;
-        record.valueLength = length;
+        const unsigned char* at = static_cast<const unsigned char*>(record.key) + record.keyLength;
+        if (m_fixedValue) {
+            record.valueLength = m_fixedValueLength;
+        } else {
+            record.valueLength = Get32(at, 0);
+            at += 4;
+        }
+        record.value = at;
     }
     return record;
 }
@@ -164,6 +201,9 @@ void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i
     const std::uint32_t n = Get32(page, kCount);
     if (Get32(page, kEndOfData) + encoding + kLeafSlot > m_pageSize - Get32(page, kSlotBytes)) {
         ShrinkPage(page);
+        if (Get32(page, kEndOfData) + encoding + kLeafSlot > m_pageSize - Get32(page, kSlotBytes)) {
+            ThrowInvalid();  // the page's count of live bytes was wrong
+        }
     }
     const std::uint32_t end = Get32(page, kEndOfData);
     AppendEncoding(page, record, m_hasValues);
@@ -207,6 +247,10 @@ void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) c
     const std::uint32_t n = Get32(page, kCount);
     if (Get32(page, kEndOfData) + encoding + kInnerSlot > m_pageSize - Get32(page, kSlotBytes)) {
         ShrinkPage(page);
+        if (Get32(page, kEndOfData) + encoding + kInnerSlot >
+            m_pageSize - Get32(page, kSlotBytes)) {
+            ThrowInvalid();  // the page's count of live bytes was wrong
+        }
     }
     const std::uint32_t end = Get32(page, kEndOfData);
     AppendEncoding(page, record, false);
@@ -366,9 +410,7 @@ std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less
     while (low < high) {
         const std::uint32_t mid = low + (high - low) / 2;
         Record entry;
-        std::uint32_t offset = 0;
-        GetKeyInfo(page, mid + 1, offset, entry.keyLength);
-        entry.key = Bytes(page) + offset;
+        KeyAt(page, mid + 1, entry);
         if (less(entry, key)) {
             low = mid + 1;
         } else {
@@ -425,9 +467,7 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
         prefixes.resize(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             Record entry;
-            std::uint32_t offset = 0;
-            GetKeyInfo(page, i + 1, offset, entry.keyLength);
-            entry.key = Bytes(page) + offset;
+            KeyAt(page, i + 1, entry);
             prefixes[i] = KeyPrefix(entry);
         }
     }
@@ -461,9 +501,7 @@ std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) cons
             return GetRecord(page, i);  // an order of the derived class may read the value
         }
         Record record;
-        std::uint32_t offset = 0;
-        GetKeyInfo(page, i, offset, record.keyLength);
-        record.key = Bytes(page) + offset;
+        KeyAt(page, i, record);
         return record;
     };
     // The number of entries that order before the key.

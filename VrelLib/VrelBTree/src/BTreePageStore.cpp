@@ -189,7 +189,7 @@ void BTree::Create() {
     CreateSystemBlock();
     std::uint64_t* entry = GetStablePageOffset(0);
     *entry = kNone;
-    PageHeader* root = LoadPage(0);
+    PageHeader* root = LoadFreshPage(0);
     std::memset(root, 0, kHeaderSize);
     Set64(root, kPageNumber, 0);
     Set64(root, kLeft, kNone);
@@ -466,6 +466,7 @@ void BTree::EmptyViewCache() const {
     ForgetLastPage();
     m_views.clear();
     m_viewTable.clear();
+    m_checkedCopies.clear();
 }
 
 BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
@@ -476,35 +477,56 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
         ThrowInvalid();
     }
     const auto changed = m_changed.find(page);
-    std::uint64_t offset = changed != m_changed.end() ? changed->second : kNone;
-    bool fresh = false;
-    if (changed == m_changed.end()) {
+    std::uint64_t offset = kNone;
+    if (changed != m_changed.end()) {
+        offset = changed->second;
+    } else {
         std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
         if (offset == kNone) {
-            offset = GetFreeDataSpace(m_pageSize);
-            m_changed[page] = offset;
-            fresh = true;
+            ThrowInvalid();  // a link to a free page number: only NewPage makes such a page
         }
     }
     CachedView& view = MapView(offset - offset % m_granularity);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
                                                  offset % m_granularity);
-    if (changed != m_changed.end() || fresh || m_pageSize != m_granularity) {
+    if (changed != m_changed.end() || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
         view.Forget(kNone);
-        if (!fresh) {
-            CheckPage(header, page);
-        }
+        CheckPage(header, page);
         m_lastView = nullptr;
     } else {
         if (view.checkedPage != page) {
-            // A committed copy does not change while it is mapped: checked once.
+            // A committed copy does not change while it is mapped: checked once, with its
+            // records, when it is first read.
             view.Forget(kNone);
-            CheckPage(header, page);
+            if (page >= m_checkedCopies.size()) {
+                m_checkedCopies.resize(static_cast<std::size_t>(m_pageCount), kNone);
+            }
+            if (m_checkedCopies[page] != offset) {
+                CheckPage(header, page);
+                CheckRecords(header);
+                m_checkedCopies[page] = offset;
+            }
             view.checkedPage = page;
         }
         m_lastView = &view;
     }
+    m_lastPage = page;
+    m_lastAddress = header;
+    return header;
+}
+
+BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
+    if (page >= m_pageCount || m_changed.count(page) != 0) {
+        ThrowInvalid();
+    }
+    const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
+    m_changed[page] = offset;
+    CachedView& view = MapView(offset - offset % m_granularity);
+    view.Forget(kNone);
+    auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
+                                                 offset % m_granularity);
+    m_lastView = nullptr;
     m_lastPage = page;
     m_lastAddress = header;
     return header;
@@ -536,7 +558,7 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
         ++m_pageCount;
         *entry = kNone;
     }
-    PageHeader* header = LoadPage(page);
+    PageHeader* header = LoadFreshPage(page);
     std::memset(header, 0, kHeaderSize);
     Set64(header, kPageNumber, page);
     Set64(header, kLeft, left);
