@@ -43,26 +43,44 @@ void BTree::CheckPage(const PageHeader* page, std::uint64_t number) const {
 
 void BTree::CheckRecords(const PageHeader* page) const {
     const std::uint32_t n = Get32(page, kCount);
-    const bool withValue = m_hasValues && IsLeaf(page);
-    const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+    const std::uint32_t end = Get32(page, kEndOfData);  // CheckPage: 48 <= end <= page size
+    const bool leaf = IsLeaf(page);
+    const bool withValue = m_hasValues && leaf;
+    const std::uint32_t slotSize = leaf ? kLeafSlot : kInnerSlot;
     // Records never share bytes in a sound page: together they fit in its data area, which
     // bounds what a reader of every record takes by the page's size.
     std::uint64_t total = 0;
-    for (std::uint32_t i = 1; i <= n; ++i) {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        GetKeyInfo(page, i, offset, length);
-        if (withValue) {
-            ValueAfterKey(page, offset + length, offset, length);
+    // A length field of 4 bytes, or a fixed length, at `at`: the end of what follows it, or
+    // past `end` when it does not fit (64-bit sums, so nothing wraps).
+    auto field = [&](std::uint64_t at, bool fixed, std::uint32_t fixedLength) -> std::uint64_t {
+        if (fixed) {
+            return at + fixedLength;
         }
-        total += offset + length - Get32(page, m_pageSize - slotSize * i);
+        if (at + 4 > end) {
+            return std::uint64_t{end} + 1;
+        }
+        return at + 4 + Get32(page, static_cast<std::size_t>(at));
+    };
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const std::uint32_t start = Get32(page, m_pageSize - slotSize * i);
+        if (start < kHeaderSize) {
+            ThrowInvalid();
+        }
+        std::uint64_t after = field(start, m_fixedKey, m_fixedKeyLength);
+        if (withValue && after <= end) {
+            after = field(after, m_fixedValue, m_fixedValueLength);
+        }
+        if (after > end) {
+            ThrowInvalid();
+        }
+        total += after - start;
     }
-    if (total > Get32(page, kEndOfData) - kHeaderSize) {
+    if (total > end - kHeaderSize) {
         ThrowInvalid();
     }
 }
 
-void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
+inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(page);
     std::uint32_t at =
         Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i);
@@ -154,15 +172,21 @@ std::uint32_t BTree::RecordEncodingLength(const Record& record) const {
 }
 
 std::uint32_t BTree::EncodingLength(const PageHeader* page, std::uint32_t i) const {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    if (m_hasValues && IsLeaf(page)) {
-        GetValueInfo(page, i, offset, length);
-        const std::uint32_t slot = m_pageSize - kLeafSlot * i;
-        return offset + length - Get32(page, slot);
+    if (i == 0 || i > Get32(page, kCount)) {
+        ThrowInvalid();
     }
-    GetKeyInfo(page, i, offset, length);
-    return KeyEncodingLength(length);
+    Record record;
+    KeyAt(page, i, record);
+    if (m_hasValues && IsLeaf(page)) {
+        const std::uint32_t valueOffset =
+            static_cast<std::uint32_t>(static_cast<const unsigned char*>(record.key) -
+                                       reinterpret_cast<const unsigned char*>(page)) +
+            record.keyLength;
+        const std::uint32_t valueLength =
+            m_fixedValue ? m_fixedValueLength : 4 + Get32(page, valueOffset);
+        return valueOffset + valueLength - Get32(page, m_pageSize - kLeafSlot * i);
+    }
+    return KeyEncodingLength(record.keyLength);
 }
 
 std::uint32_t BTree::GetRequiredRecordSpace(const PageHeader* page, const Record& record) const {
@@ -386,13 +410,12 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
     std::uint32_t sum = 0;
     std::uint32_t m = 1;
     while (sum < half) {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        GetKeyInfo(page, m, offset, length);
-        sum += length;
+        Record record;
+        KeyAt(page, m, record);
+        sum += record.keyLength;
         if (withValue) {
-            GetValueInfo(page, m, offset, length);
-            sum += length;
+            const auto* at = static_cast<const unsigned char*>(record.key) + record.keyLength;
+            sum += m_fixedValue ? m_fixedValueLength : Get32(at, 0);
         }
         ++m;
         if (m >= n - 2) {
@@ -407,8 +430,21 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
 template <class Order>
 std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                                  std::uint32_t high) const {
+    const unsigned char* bytes = Bytes(page);
+    const std::uint32_t slots = m_pageSize - (IsLeaf(page) ? kLeafSlot : kInnerSlot);
+    const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+    // The record that the search reads next if it goes into [from, to): asked for early, so
+    // that the two possible next reads wait for memory together with this one.
+    auto ahead = [&](std::uint32_t from, std::uint32_t to) {
+        if (from < to) {
+            const std::uint32_t next = from + (to - from) / 2;
+            __builtin_prefetch(bytes + Get32(page, slots - slotSize * next));
+        }
+    };
     while (low < high) {
         const std::uint32_t mid = low + (high - low) / 2;
+        ahead(low, mid);
+        ahead(mid + 1, high);
         Record entry;
         KeyAt(page, mid + 1, entry);
         if (less(entry, key)) {
