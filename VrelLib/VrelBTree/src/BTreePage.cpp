@@ -239,6 +239,7 @@ void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kLeafSlot);
     Set32(page, kCount, n + 1);
+    PrefixInserted(page, i);
 }
 
 void BTree::InsertRecord(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) {
@@ -254,6 +255,7 @@ void BTree::DeleteRecord(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kLeafSlot);
+    PrefixErased(page, i);
 }
 
 void BTree::MoveRecords(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -287,6 +289,7 @@ void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) c
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kInnerSlot);
     Set32(page, kCount, n + 1);
+    PrefixInserted(page, i);
 }
 
 void BTree::InsertKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const {
@@ -309,6 +312,7 @@ void BTree::DeleteKey(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - KeyEncodingLength(length));
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kInnerSlot);
+    PrefixErased(page, i);
 }
 
 void BTree::MoveKeys(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -345,6 +349,10 @@ void BTree::ReplaceKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::u
         Set32(dst, oldOffset - 4, newLength);
     }
     Set32(dst, kLive, Get32(dst, kLive) - (oldLength - newLength));
+    Record key;
+    key.key = Bytes(dst) + oldOffset;
+    key.keyLength = newLength;
+    PrefixReplaced(dst, i, key);
 }
 
 std::uint64_t BTree::GetChild(const PageHeader* page, std::uint32_t i) const {
@@ -494,24 +502,86 @@ constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) const {
     using Order = FastLess<std::pair<std::int32_t, std::string>>;
     const std::uint32_t n = Get32(page, kCount);
-    CachedView* view = m_lastView != nullptr && m_lastAddress == page ? m_lastView : nullptr;
-    if (view == nullptr || (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes)) {
-        return CountBefore(page, key, Order(), 0, n);
+    std::vector<std::uint64_t>* prefixes = nullptr;
+    if (m_lastView != nullptr && m_lastAddress == page) {
+        CachedView* view = m_lastView;
+        if (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes) {
+            return CountBefore(page, key, Order(), 0, n);
+        }
+        prefixes = &view->prefixes;
+    } else {
+        // A copy of this transaction (the searches reach no other pages but committed copies
+        // checked in the view mapped last): its prefixes follow its changes once gathered.
+        ChangedPrefixes& changed = m_changedPrefixes[Get64(page, kPageNumber)];
+        if (!changed.built && ++changed.searches < kSearchesBeforePrefixes) {
+            return CountBefore(page, key, Order(), 0, n);
+        }
+        changed.built = true;
+        prefixes = &changed.prefixes;
     }
-    std::vector<std::uint64_t>& prefixes = view->prefixes;
-    if (prefixes.size() != n) {
-        prefixes.resize(n);
+    if (prefixes->size() != n) {
+        prefixes->resize(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             Record entry;
             KeyAt(page, i + 1, entry);
-            prefixes[i] = KeyPrefix(entry);
+            (*prefixes)[i] = KeyPrefix(entry);
         }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const auto first = std::lower_bound(prefixes.begin(), prefixes.end(), prefix);
-    const auto last = std::upper_bound(first, prefixes.end(), prefix);
-    return CountBefore(page, key, Order(), static_cast<std::uint32_t>(first - prefixes.begin()),
-                       static_cast<std::uint32_t>(last - prefixes.begin()));
+    const auto first = std::lower_bound(prefixes->begin(), prefixes->end(), prefix);
+    const auto last = std::upper_bound(first, prefixes->end(), prefix);
+    return CountBefore(page, key, Order(), static_cast<std::uint32_t>(first - prefixes->begin()),
+                       static_cast<std::uint32_t>(last - prefixes->begin()));
+}
+
+void BTree::PrefixInserted(const PageHeader* page, std::uint32_t i) const {
+    if (m_changedPrefixes.empty()) {
+        return;
+    }
+    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
+    if (found == m_changedPrefixes.end() || !found->second.built) {
+        return;
+    }
+    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    if (i == 0 || i - 1 > prefixes.size()) {
+        m_changedPrefixes.erase(found);  // out of step: gathered again when searched
+        return;
+    }
+    Record key;
+    KeyAt(page, i, key);
+    prefixes.insert(prefixes.begin() + (i - 1), KeyPrefix(key));
+}
+
+void BTree::PrefixErased(const PageHeader* page, std::uint32_t i) const {
+    if (m_changedPrefixes.empty()) {
+        return;
+    }
+    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
+    if (found == m_changedPrefixes.end() || !found->second.built) {
+        return;
+    }
+    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    if (i == 0 || i > prefixes.size()) {
+        m_changedPrefixes.erase(found);
+        return;
+    }
+    prefixes.erase(prefixes.begin() + (i - 1));
+}
+
+void BTree::PrefixReplaced(const PageHeader* page, std::uint32_t i, const Record& key) const {
+    if (m_changedPrefixes.empty()) {
+        return;
+    }
+    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
+    if (found == m_changedPrefixes.end() || !found->second.built) {
+        return;
+    }
+    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    if (i == 0 || i > prefixes.size()) {
+        m_changedPrefixes.erase(found);
+        return;
+    }
+    prefixes[i - 1] = KeyPrefix(key);
 }
 
 std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {

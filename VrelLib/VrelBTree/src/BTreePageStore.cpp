@@ -467,6 +467,7 @@ void BTree::EmptyViewCache() const {
     m_views.clear();
     m_viewTable.clear();
     m_checkedCopies.clear();
+    m_changedPrefixes.clear();
 }
 
 BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
@@ -538,6 +539,7 @@ BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
     }
     PageHeader* old = LoadPage(page);
     ForgetLastPage();
+    ForgetPrefixes(page);
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
     m_changed[page] = offset;
     auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
@@ -559,6 +561,7 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
         *entry = kNone;
     }
     PageHeader* header = LoadFreshPage(page);
+    ForgetPrefixes(page);
     std::memset(header, 0, kHeaderSize);
     Set64(header, kPageNumber, page);
     Set64(header, kLeft, left);
@@ -573,6 +576,7 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
 void BTree::FreePage(PageHeader* page) {
     ForgetLastPage();
     const std::uint64_t number = Get64(page, kPageNumber);
+    ForgetPrefixes(number);
     m_freed.PushBack(number);
     auto found = m_changed.find(number);
     if (found != m_changed.end()) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -210,6 +211,13 @@ private:
     std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                               std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
+    // Keep the key prefixes of a page of this transaction in step with a key inserted at,
+    // erased from or replaced at position i.
+    void PrefixInserted(const PageHeader* page, std::uint32_t i) const;
+    void PrefixErased(const PageHeader* page, std::uint32_t i) const;
+    void PrefixReplaced(const PageHeader* page, std::uint32_t i, const Record& key) const;
+    // Forgets the prefixes of a page of this transaction.
+    void ForgetPrefixes(std::uint64_t page) const { m_changedPrefixes.erase(page); }
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
@@ -279,6 +287,15 @@ private:
     // yet). A committed copy stays as it is until a commit, a rollback or a growth empties the
     // view cache, which forgets these too; a view released in between needs no new check.
     mutable std::vector<std::uint64_t> m_checkedCopies;
+    // The key prefixes of the pages of this transaction, by page number, as CachedView keeps
+    // them for committed copies: kept in step with every change of the page's keys, forgotten
+    // with the view cache, and when the page is freed or made anew.
+    struct ChangedPrefixes {
+        std::uint32_t searches = 0;
+        bool built = false;
+        std::vector<std::uint64_t> prefixes;
+    };
+    mutable std::unordered_map<std::uint64_t, ChangedPrefixes> m_changedPrefixes;
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
