@@ -492,6 +492,24 @@ std::uint64_t KeyPrefix(const BTree::Record& key) {
            head[9];
 }
 
+// The number of the n ordered values that are below `value`: a binary search without branches
+// that asks for both halves it may look at next while it compares.
+std::uint32_t LowerBoundAhead(const std::uint64_t* values, std::uint32_t n, std::uint64_t value) {
+    if (n == 0) {
+        return 0;
+    }
+    const std::uint64_t* base = values;
+    std::uint32_t length = n;
+    while (length > 1) {
+        const std::uint32_t half = length / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half] < value ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::uint32_t>(base - values) + (*base < value ? 1 : 0);
+}
+
 // Searches of one mapped page after which its prefixes are worth gathering.
 constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 
@@ -528,10 +546,18 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
         }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const auto first = std::lower_bound(prefixes->begin(), prefixes->end(), prefix);
-    const auto last = std::upper_bound(first, prefixes->end(), prefix);
-    return CountBefore(page, key, Order(), static_cast<std::uint32_t>(first - prefixes->begin()),
-                       static_cast<std::uint32_t>(last - prefixes->begin()));
+    const std::uint32_t first = LowerBoundAhead(prefixes->data(), n, prefix);
+    // The prefixes equal to the key's: a few as a rule, found by looking on.
+    std::uint32_t last = first;
+    while (last < n && last - first < 8 && (*prefixes)[last] == prefix) {
+        ++last;
+    }
+    if (last < n && (*prefixes)[last] == prefix) {
+        last = static_cast<std::uint32_t>(
+            std::upper_bound(prefixes->begin() + last, prefixes->end(), prefix) -
+            prefixes->begin());
+    }
+    return CountBefore(page, key, Order(), first, last);
 }
 
 void BTree::PrefixInserted(const PageHeader* page, std::uint32_t i) const {
