@@ -239,7 +239,7 @@ void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kLeafSlot);
     Set32(page, kCount, n + 1);
-    PrefixInserted(page, i);
+    PrefixesFollow(page, i, KeyChange::kInserted);
 }
 
 void BTree::InsertRecord(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) {
@@ -255,7 +255,7 @@ void BTree::DeleteRecord(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kLeafSlot);
-    PrefixErased(page, i);
+    PrefixesFollow(page, i, KeyChange::kErased);
 }
 
 void BTree::MoveRecords(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -289,7 +289,7 @@ void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) c
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kInnerSlot);
     Set32(page, kCount, n + 1);
-    PrefixInserted(page, i);
+    PrefixesFollow(page, i, KeyChange::kInserted);
 }
 
 void BTree::InsertKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const {
@@ -312,7 +312,7 @@ void BTree::DeleteKey(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - KeyEncodingLength(length));
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kInnerSlot);
-    PrefixErased(page, i);
+    PrefixesFollow(page, i, KeyChange::kErased);
 }
 
 void BTree::MoveKeys(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -349,10 +349,7 @@ void BTree::ReplaceKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::u
         Set32(dst, oldOffset - 4, newLength);
     }
     Set32(dst, kLive, Get32(dst, kLive) - (oldLength - newLength));
-    Record key;
-    key.key = Bytes(dst) + oldOffset;
-    key.keyLength = newLength;
-    PrefixReplaced(dst, i, key);
+    PrefixesFollow(dst, i, KeyChange::kReplaced);
 }
 
 std::uint64_t BTree::GetChild(const PageHeader* page, std::uint32_t i) const {
@@ -560,7 +557,7 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
     return CountBefore(page, key, Order(), first, last);
 }
 
-void BTree::PrefixInserted(const PageHeader* page, std::uint32_t i) const {
+void BTree::PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const {
     if (m_changedPrefixes.empty()) {
         return;
     }
@@ -569,45 +566,22 @@ void BTree::PrefixInserted(const PageHeader* page, std::uint32_t i) const {
         return;
     }
     std::vector<std::uint64_t>& prefixes = found->second.prefixes;
-    if (i == 0 || i - 1 > prefixes.size()) {
+    const std::size_t positions = prefixes.size() + (change == KeyChange::kInserted ? 1 : 0);
+    if (i == 0 || i > positions) {
         m_changedPrefixes.erase(found);  // out of step: gathered again when searched
+        return;
+    }
+    if (change == KeyChange::kErased) {
+        prefixes.erase(prefixes.begin() + (i - 1));
         return;
     }
     Record key;
     KeyAt(page, i, key);
-    prefixes.insert(prefixes.begin() + (i - 1), KeyPrefix(key));
-}
-
-void BTree::PrefixErased(const PageHeader* page, std::uint32_t i) const {
-    if (m_changedPrefixes.empty()) {
-        return;
+    if (change == KeyChange::kInserted) {
+        prefixes.insert(prefixes.begin() + (i - 1), KeyPrefix(key));
+    } else {
+        prefixes[i - 1] = KeyPrefix(key);
     }
-    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
-    if (found == m_changedPrefixes.end() || !found->second.built) {
-        return;
-    }
-    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
-    if (i == 0 || i > prefixes.size()) {
-        m_changedPrefixes.erase(found);
-        return;
-    }
-    prefixes.erase(prefixes.begin() + (i - 1));
-}
-
-void BTree::PrefixReplaced(const PageHeader* page, std::uint32_t i, const Record& key) const {
-    if (m_changedPrefixes.empty()) {
-        return;
-    }
-    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
-    if (found == m_changedPrefixes.end() || !found->second.built) {
-        return;
-    }
-    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
-    if (i == 0 || i > prefixes.size()) {
-        m_changedPrefixes.erase(found);
-        return;
-    }
-    prefixes[i - 1] = KeyPrefix(key);
 }
 
 std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {

@@ -211,11 +211,10 @@ private:
     std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                               std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
-    // Keep the key prefixes of a page of this transaction in step with a key inserted at,
-    // erased from or replaced at position i.
-    void PrefixInserted(const PageHeader* page, std::uint32_t i) const;
-    void PrefixErased(const PageHeader* page, std::uint32_t i) const;
-    void PrefixReplaced(const PageHeader* page, std::uint32_t i, const Record& key) const;
+    // Keeps the key prefixes of a page of this transaction in step with a key inserted at,
+    // erased from or replaced at position i (the page already changed).
+    enum class KeyChange : std::uint8_t { kInserted, kErased, kReplaced };
+    void PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const;
     // Forgets the prefixes of a page of this transaction.
     void ForgetPrefixes(std::uint64_t page) const { m_changedPrefixes.erase(page); }
     // Less through the known order when there is one.
