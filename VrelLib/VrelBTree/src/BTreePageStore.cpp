@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -689,7 +692,13 @@ void BTree::Grow() const {
     units = std::max<std::uint64_t>(units, 10);
     const std::uint64_t added = units * m_granularity;
     const std::uint64_t newLength = usable > kNone - added ? kNone : usable + added;
+    // Growth maps the file anew but changes no page: what is known of the pages stays.
+    std::vector<std::uint64_t> checkedCopies = std::move(m_checkedCopies);
+    std::unordered_map<std::uint64_t, ChangedPrefixes> changedPrefixes =
+        std::move(m_changedPrefixes);
     EmptyViewCache();
+    m_checkedCopies = std::move(checkedCopies);
+    m_changedPrefixes = std::move(changedPrefixes);
     m_mappedIndexBlock = kNone;
     try {
         m_file.Resize(newLength);
