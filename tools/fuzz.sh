@@ -141,9 +141,8 @@ run_target MozillaProfilesFuzzer 8192 "testdata/browsers/firefox-profiles.ini" \
     "testdata/thunderbird/profiles.ini" "fuzz/seeds/mozilla-profiles/*"
 run_target MailFolderTreesFuzzer 16384 "testdata/thunderbird/profile/prefs.js" \
     "fuzz/seeds/mail-folder-trees/*"
-# BTreePagesFuzzer (B-tree pages read back from a damaged file) is built but not run here yet:
-# its first long run outgrew the 512 MB limit while the harness listed a damaged tree's entries
-# (an iteration that does not end on some damage), which is still to be mended.
+# The B-tree's pages read back from a damaged file (an input patches a tree the target makes).
+run_target BTreePagesFuzzer 4096 "fuzz/seeds/btree-pages/*"
 # Text of the double-byte code pages: the first byte picks the code page.
 run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"
 

@@ -76,6 +76,8 @@ void Sink::operator()(const Payload& payload) {
     m_called = true;
 }
 
+// The maps' positions say themselves whether they are at the end (cheaper, on every step, than
+// a comparison with a new end position).
 struct Lexicon::Iteration {
     StringMap::iterator strings;
     IntegerMap::iterator integers;
@@ -103,14 +105,13 @@ void Lexicon::IterationStart() {
     m_iteration = std::make_unique<Iteration>();
     m_iteration->strings = m_strings->begin();
     m_iterationMap = LEXICON_KEY_STRING;
-    if (m_iteration->strings == m_strings->end()) {
+    if (m_iteration->strings.IsEnd()) {
         IterationNext();
     }
 }
 
 bool Lexicon::IterationAtEnd() const {
-    return m_iterationMap == LEXICON_KEY_DATE && m_iteration &&
-           m_iteration->dates == m_dates->end();
+    return m_iterationMap == LEXICON_KEY_DATE && m_iteration && m_iteration->dates.IsEnd();
 }
 
 void Lexicon::IterationNext() {
@@ -119,15 +120,15 @@ void Lexicon::IterationNext() {
     }
     Iteration& it = *m_iteration;
     if (m_iterationMap == LEXICON_KEY_STRING) {
-        if (it.strings != m_strings->end()) {
+        if (!it.strings.IsEnd()) {
             ++it.strings;
         }
-        if (it.strings != m_strings->end()) {
+        if (!it.strings.IsEnd()) {
             return;
         }
         it.integers = m_integers->begin();
         m_iterationMap = LEXICON_KEY_INTEGER;
-        if (it.integers != m_integers->end()) {
+        if (!it.integers.IsEnd()) {
             return;
         }
         it.dates = m_dates->begin();
@@ -135,16 +136,16 @@ void Lexicon::IterationNext() {
         return;
     }
     if (m_iterationMap == LEXICON_KEY_INTEGER) {
-        if (it.integers != m_integers->end()) {
+        if (!it.integers.IsEnd()) {
             ++it.integers;
         }
-        if (it.integers == m_integers->end()) {
+        if (it.integers.IsEnd()) {
             it.dates = m_dates->begin();
             m_iterationMap = LEXICON_KEY_DATE;
         }
         return;
     }
-    if (it.dates != m_dates->end()) {
+    if (!it.dates.IsEnd()) {
         ++it.dates;
     }
 }
@@ -170,7 +171,7 @@ void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* 
         key->value.integer = it.integers->first.second;
         value = &it.integers->second;
     } else {
-        if (it.dates == m_dates->end()) {
+        if (it.dates.IsEnd()) {
             throw std::out_of_range("no current entry");
         }
         *field = it.dates->first.first;
@@ -313,7 +314,7 @@ bool Lexicon::FindPrefix(std::int32_t field, const LexiconKeyValue& key, void* s
         return false;
     }
     StringMap::iterator it = m_strings->lower_bound(StringKey(field, prefix));
-    for (; it != m_strings->end(); ++it) {
+    for (; !it.IsEnd(); ++it) {
         const StringKey& entry = it->first;
         if (entry.first != field || entry.second.compare(0, prefix.size(), prefix) != 0) {
             break;

@@ -1,4 +1,6 @@
 // Moves of B-tree positions along the leaf level.
+#include <cstddef>
+
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
 
@@ -8,7 +10,25 @@ using namespace Format;
 
 // The moves of both iterator kinds, over the tree's private page access.
 struct IteratorMoves {
-    static void Next(const BTree* tree, std::uint64_t& page, std::uint32_t& record) {
+    // A move onto a sibling: counted, and the sibling must link back to the page it was
+    // reached from.
+    static const BTree::PageHeader* Cross(const BTree* tree, std::uint64_t from, std::uint64_t to,
+                                          std::size_t backLink, std::int64_t& crossed,
+                                          std::int64_t step) {
+        crossed += step;
+        const auto limit = static_cast<std::int64_t>(tree->m_pageCount);
+        if (crossed > limit || crossed < -limit) {
+            tree->ThrowInvalid();
+        }
+        const BTree::PageHeader* page = tree->LoadPage(to);
+        if (Get64(page, backLink) != from) {
+            tree->ThrowInvalid();
+        }
+        return page;
+    }
+
+    static void Next(const BTree* tree, std::uint64_t& page, std::uint32_t& record,
+                     std::int64_t& crossed) {
         if (page == BTree::kNone) {
             return;  // the end stays the end
         }
@@ -19,25 +39,27 @@ struct IteratorMoves {
         CacheOperation operation(tree);
         std::uint64_t number = page;
         std::uint32_t next = record + 1;
-        for (std::uint64_t steps = 0; steps <= tree->m_pageCount; ++steps) {
-            const BTree::PageHeader* current = tree->LoadPage(number);
+        const BTree::PageHeader* current = tree->LoadPage(number);
+        for (;;) {
             if (next <= Get32(current, kCount)) {
                 page = number;
                 record = next;
                 return;
             }
-            number = Get64(current, kRight);
-            next = 1;
-            if (number == BTree::kNone) {
+            const std::uint64_t right = Get64(current, kRight);
+            if (right == BTree::kNone) {
                 page = BTree::kNone;
                 record = 0;
                 return;
             }
+            current = Cross(tree, number, right, kLeft, crossed, 1);
+            number = right;
+            next = 1;
         }
-        tree->ThrowInvalid();
     }
 
-    static void Previous(const BTree* tree, std::uint64_t& page, std::uint32_t& record) {
+    static void Previous(const BTree* tree, std::uint64_t& page, std::uint32_t& record,
+                         std::int64_t& crossed) {
         CacheOperation operation(tree);
         if (page == BTree::kNone) {
             if (tree->m_recordCount == 0) {
@@ -51,7 +73,7 @@ struct IteratorMoves {
                     page = number;
                     record = count;
                     if (count == 0) {
-                        Previous(tree, page, record);
+                        Previous(tree, page, record, crossed);
                     }
                     return;
                 }
@@ -69,12 +91,14 @@ struct IteratorMoves {
             return;
         }
         std::uint64_t number = page;
-        for (std::uint64_t steps = 0; steps <= tree->m_pageCount; ++steps) {
-            const std::uint64_t left = Get64(tree->LoadPage(number), kLeft);
+        const BTree::PageHeader* current = tree->LoadPage(number);
+        for (;;) {
+            const std::uint64_t left = Get64(current, kLeft);
             if (left == BTree::kNone) {
                 return;  // the first record of the tree: the position stays
             }
-            const std::uint32_t count = Get32(tree->LoadPage(left), kCount);
+            current = Cross(tree, number, left, kRight, crossed, -1);
+            const std::uint32_t count = Get32(current, kCount);
             if (count != 0) {
                 page = left;
                 record = count;
@@ -82,14 +106,14 @@ struct IteratorMoves {
             }
             number = left;
         }
-        tree->ThrowInvalid();
     }
 
     static unsigned int Difference(const BTree* tree, std::uint64_t page, std::uint32_t record,
                                    std::uint64_t otherPage, std::uint32_t otherRecord) {
         unsigned int count = 0;
         if (page == BTree::kNone) {
-            Previous(tree, page, record);
+            std::int64_t crossed = 0;
+            Previous(tree, page, record, crossed);
             if (page == BTree::kNone) {
                 return 0;
             }
@@ -116,13 +140,13 @@ struct IteratorMoves {
 };
 
 BTreeIterator& BTreeIterator::operator++() {
-    IteratorMoves::Next(m_tree, m_page, m_record);
+    IteratorMoves::Next(m_tree, m_page, m_record, m_crossed);
     m_changed = true;
     return *this;
 }
 
 BTreeIterator& BTreeIterator::operator--() {
-    IteratorMoves::Previous(m_tree, m_page, m_record);
+    IteratorMoves::Previous(m_tree, m_page, m_record, m_crossed);
     m_changed = true;
     return *this;
 }
@@ -132,13 +156,13 @@ unsigned int BTreeIterator::operator-(const BTreeIterator& other) const {
 }
 
 BTreeConstIterator& BTreeConstIterator::operator++() {
-    IteratorMoves::Next(m_tree, m_page, m_record);
+    IteratorMoves::Next(m_tree, m_page, m_record, m_crossed);
     m_changed = true;
     return *this;
 }
 
 BTreeConstIterator& BTreeConstIterator::operator--() {
-    IteratorMoves::Previous(m_tree, m_page, m_record);
+    IteratorMoves::Previous(m_tree, m_page, m_record, m_crossed);
     m_changed = true;
     return *this;
 }

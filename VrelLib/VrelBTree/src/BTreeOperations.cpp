@@ -1,6 +1,7 @@
 // Search, insertion with splits on the way down, update in place, and erasure with borrowing and
 // merging. Records live in leaves; inner pages hold copies of the keys that separate children.
 #include <cstring>
+#include <set>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -430,14 +431,16 @@ void BTree::GetPath(PageHeader* page, Vrel::FastVector<std::uint64_t>& path) {
         path.Clear();
     }
     // An empty page, or equal keys across pages: search the inner pages for the parent.
-    if (!FindPathTo(m_root, target, 0, path)) {
+    std::set<std::uint64_t> visited;
+    if (!FindPathTo(m_root, target, 0, path, visited)) {
         ThrowInvalid();
     }
 }
 
 bool BTree::FindPathTo(std::uint64_t from, std::uint64_t target, int depth,
-                       Vrel::FastVector<std::uint64_t>& path) {
-    if (depth == kMaxDepth) {
+                       Vrel::FastVector<std::uint64_t>& path, std::set<std::uint64_t>& visited) {
+    // Each inner page once: a page that two links reach is damage.
+    if (depth == kMaxDepth || !visited.insert(from).second) {
         ThrowInvalid();
     }
     PageHeader* page = LoadPage(from);
@@ -452,7 +455,7 @@ bool BTree::FindPathTo(std::uint64_t from, std::uint64_t target, int depth,
         }
     }
     for (std::uint32_t i = 0; i <= n; ++i) {
-        if (FindPathTo(GetChild(LoadPage(from), i), target, depth + 1, path)) {
+        if (FindPathTo(GetChild(LoadPage(from), i), target, depth + 1, path, visited)) {
             return true;
         }
     }

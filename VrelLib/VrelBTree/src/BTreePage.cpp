@@ -1,7 +1,9 @@
 // Records inside one page of the B-tree: reading, inserting, deleting, moving and replacing
 // records (leaves) and keys with child links (inner pages), compaction, split point and the
-// search within a page. Callers make sure that a page has room; every length read from a page is
-// checked against the page before it is used.
+// search within a page. Callers make sure that a page has room. A page read from the file has
+// every record checked against the page once, when it is first read (CheckRecords); the pages a
+// transaction writes are made from such pages by the functions here, which keep them sound, so
+// records are then read with no check of their own.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -37,6 +39,58 @@ void BTree::CheckPage(const PageHeader* page, std::uint64_t number) const {
         Get32(page, kLive) > end - kHeaderSize) {
         ThrowInvalid();
     }
+}
+
+void BTree::CheckRecords(const PageHeader* page) const {
+    const std::uint32_t n = Get32(page, kCount);
+    const std::uint32_t end = Get32(page, kEndOfData);  // CheckPage: 48 <= end <= page size
+    const bool leaf = IsLeaf(page);
+    const bool withValue = m_hasValues && leaf;
+    const std::uint32_t slotSize = leaf ? kLeafSlot : kInnerSlot;
+    // Records never share bytes in a sound page: together they fit in its data area, which
+    // bounds what a reader of every record takes by the page's size.
+    std::uint64_t total = 0;
+    // A length field of 4 bytes, or a fixed length, at `at`: the end of what follows it, or
+    // past `end` when it does not fit (64-bit sums, so nothing wraps).
+    auto field = [&](std::uint64_t at, bool fixed, std::uint32_t fixedLength) -> std::uint64_t {
+        if (fixed) {
+            return at + fixedLength;
+        }
+        if (at + 4 > end) {
+            return std::uint64_t{end} + 1;
+        }
+        return at + 4 + Get32(page, static_cast<std::size_t>(at));
+    };
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const std::uint32_t start = Get32(page, m_pageSize - slotSize * i);
+        if (start < kHeaderSize) {
+            ThrowInvalid();
+        }
+        std::uint64_t after = field(start, m_fixedKey, m_fixedKeyLength);
+        if (withValue && after <= end) {
+            after = field(after, m_fixedValue, m_fixedValueLength);
+        }
+        if (after > end) {
+            ThrowInvalid();
+        }
+        total += after - start;
+    }
+    if (total > end - kHeaderSize) {
+        ThrowInvalid();
+    }
+}
+
+inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(page);
+    std::uint32_t at =
+        Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i);
+    if (m_fixedKey) {
+        record.keyLength = m_fixedKeyLength;
+    } else {
+        record.keyLength = Get32(page, at);
+        at += 4;
+    }
+    record.key = bytes + at;
 }
 
 void BTree::GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
@@ -88,18 +142,19 @@ void BTree::ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint
 
 BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
     if (i == 0 || i > Get32(page, kCount)) {
-        ThrowInvalid();
+        ThrowInvalid();  // a position that the page no longer has
     }
     Record record;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    GetKeyInfo(page, i, offset, length);
-    record.key = Bytes(page) + offset;
-    record.keyLength = length;
+    KeyAt(page, i, record);
     if (m_hasValues && IsLeaf(page)) {
-        ValueAfterKey(page, offset + length, offset, length);
-        record.value = Bytes(page) + offset;
-        record.valueLength = length;
+        const unsigned char* at = static_cast<const unsigned char*>(record.key) + record.keyLength;
+        if (m_fixedValue) {
+            record.valueLength = m_fixedValueLength;
+        } else {
+            record.valueLength = Get32(at, 0);
+            at += 4;
+        }
+        record.value = at;
     }
     return record;
 }
@@ -117,15 +172,21 @@ std::uint32_t BTree::RecordEncodingLength(const Record& record) const {
 }
 
 std::uint32_t BTree::EncodingLength(const PageHeader* page, std::uint32_t i) const {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    if (m_hasValues && IsLeaf(page)) {
-        GetValueInfo(page, i, offset, length);
-        const std::uint32_t slot = m_pageSize - kLeafSlot * i;
-        return offset + length - Get32(page, slot);
+    if (i == 0 || i > Get32(page, kCount)) {
+        ThrowInvalid();
     }
-    GetKeyInfo(page, i, offset, length);
-    return KeyEncodingLength(length);
+    Record record;
+    KeyAt(page, i, record);
+    if (m_hasValues && IsLeaf(page)) {
+        const std::uint32_t valueOffset =
+            static_cast<std::uint32_t>(static_cast<const unsigned char*>(record.key) -
+                                       reinterpret_cast<const unsigned char*>(page)) +
+            record.keyLength;
+        const std::uint32_t valueLength =
+            m_fixedValue ? m_fixedValueLength : 4 + Get32(page, valueOffset);
+        return valueOffset + valueLength - Get32(page, m_pageSize - kLeafSlot * i);
+    }
+    return KeyEncodingLength(record.keyLength);
 }
 
 std::uint32_t BTree::GetRequiredRecordSpace(const PageHeader* page, const Record& record) const {
@@ -164,6 +225,9 @@ void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i
     const std::uint32_t n = Get32(page, kCount);
     if (Get32(page, kEndOfData) + encoding + kLeafSlot > m_pageSize - Get32(page, kSlotBytes)) {
         ShrinkPage(page);
+        if (Get32(page, kEndOfData) + encoding + kLeafSlot > m_pageSize - Get32(page, kSlotBytes)) {
+            ThrowInvalid();  // the page's count of live bytes was wrong
+        }
     }
     const std::uint32_t end = Get32(page, kEndOfData);
     AppendEncoding(page, record, m_hasValues);
@@ -175,6 +239,7 @@ void BTree::InsertRecord(const Record& record, PageHeader* page, std::uint32_t i
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kLeafSlot);
     Set32(page, kCount, n + 1);
+    PrefixesFollow(page, i, KeyChange::kInserted);
 }
 
 void BTree::InsertRecord(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) {
@@ -190,6 +255,7 @@ void BTree::DeleteRecord(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kLeafSlot);
+    PrefixesFollow(page, i, KeyChange::kErased);
 }
 
 void BTree::MoveRecords(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -207,6 +273,10 @@ void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) c
     const std::uint32_t n = Get32(page, kCount);
     if (Get32(page, kEndOfData) + encoding + kInnerSlot > m_pageSize - Get32(page, kSlotBytes)) {
         ShrinkPage(page);
+        if (Get32(page, kEndOfData) + encoding + kInnerSlot >
+            m_pageSize - Get32(page, kSlotBytes)) {
+            ThrowInvalid();  // the page's count of live bytes was wrong
+        }
     }
     const std::uint32_t end = Get32(page, kEndOfData);
     AppendEncoding(page, record, false);
@@ -219,6 +289,7 @@ void BTree::InsertKey(const Record& record, PageHeader* page, std::uint32_t i) c
     Set32(page, kEndOfData, end + encoding);
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) + kInnerSlot);
     Set32(page, kCount, n + 1);
+    PrefixesFollow(page, i, KeyChange::kInserted);
 }
 
 void BTree::InsertKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::uint32_t i) const {
@@ -241,6 +312,7 @@ void BTree::DeleteKey(PageHeader* page, std::uint32_t i) const {
     Set32(page, kCount, n - 1);
     Set32(page, kLive, Get32(page, kLive) - KeyEncodingLength(length));
     Set32(page, kSlotBytes, Get32(page, kSlotBytes) - kInnerSlot);
+    PrefixesFollow(page, i, KeyChange::kErased);
 }
 
 void BTree::MoveKeys(PageHeader* src, std::uint32_t first, std::uint32_t last, PageHeader* dst,
@@ -277,6 +349,7 @@ void BTree::ReplaceKey(PageHeader* src, std::uint32_t j, PageHeader* dst, std::u
         Set32(dst, oldOffset - 4, newLength);
     }
     Set32(dst, kLive, Get32(dst, kLive) - (oldLength - newLength));
+    PrefixesFollow(dst, i, KeyChange::kReplaced);
 }
 
 std::uint64_t BTree::GetChild(const PageHeader* page, std::uint32_t i) const {
@@ -342,13 +415,12 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
     std::uint32_t sum = 0;
     std::uint32_t m = 1;
     while (sum < half) {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        GetKeyInfo(page, m, offset, length);
-        sum += length;
+        Record record;
+        KeyAt(page, m, record);
+        sum += record.keyLength;
         if (withValue) {
-            GetValueInfo(page, m, offset, length);
-            sum += length;
+            const auto* at = static_cast<const unsigned char*>(record.key) + record.keyLength;
+            sum += m_fixedValue ? m_fixedValueLength : Get32(at, 0);
         }
         ++m;
         if (m >= n - 2) {
@@ -363,12 +435,23 @@ std::uint32_t BTree::FindMedianRecord(const PageHeader* page) const {
 template <class Order>
 std::uint32_t BTree::CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                                  std::uint32_t high) const {
+    const unsigned char* bytes = Bytes(page);
+    const std::uint32_t slots = m_pageSize - (IsLeaf(page) ? kLeafSlot : kInnerSlot);
+    const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+    // The record that the search reads next if it goes into [from, to): asked for early, so
+    // that the two possible next reads wait for memory together with this one.
+    auto ahead = [&](std::uint32_t from, std::uint32_t to) {
+        if (from < to) {
+            const std::uint32_t next = from + (to - from) / 2;
+            __builtin_prefetch(bytes + Get32(page, slots - slotSize * next));
+        }
+    };
     while (low < high) {
         const std::uint32_t mid = low + (high - low) / 2;
+        ahead(low, mid);
+        ahead(mid + 1, high);
         Record entry;
-        std::uint32_t offset = 0;
-        GetKeyInfo(page, mid + 1, offset, entry.keyLength);
-        entry.key = Bytes(page) + offset;
+        KeyAt(page, mid + 1, entry);
         if (less(entry, key)) {
             low = mid + 1;
         } else {
@@ -406,6 +489,24 @@ std::uint64_t KeyPrefix(const BTree::Record& key) {
            head[9];
 }
 
+// The number of the n ordered values that are below `value`: a binary search without branches
+// that asks for both halves it may look at next while it compares.
+std::uint32_t LowerBoundAhead(const std::uint64_t* values, std::uint32_t n, std::uint64_t value) {
+    if (n == 0) {
+        return 0;
+    }
+    const std::uint64_t* base = values;
+    std::uint32_t length = n;
+    while (length > 1) {
+        const std::uint32_t half = length / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half] < value ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::uint32_t>(base - values) + (*base < value ? 1 : 0);
+}
+
 // Searches of one mapped page after which its prefixes are worth gathering.
 constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 
@@ -416,26 +517,71 @@ constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) const {
     using Order = FastLess<std::pair<std::int32_t, std::string>>;
     const std::uint32_t n = Get32(page, kCount);
-    CachedView* view = m_lastView != nullptr && m_lastAddress == page ? m_lastView : nullptr;
-    if (view == nullptr || (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes)) {
-        return CountBefore(page, key, Order(), 0, n);
+    std::vector<std::uint64_t>* prefixes = nullptr;
+    if (m_lastView != nullptr && m_lastAddress == page) {
+        CachedView* view = m_lastView;
+        if (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes) {
+            return CountBefore(page, key, Order(), 0, n);
+        }
+        prefixes = &view->prefixes;
+    } else {
+        // A copy of this transaction (the searches reach no other pages but committed copies
+        // checked in the view mapped last): its prefixes follow its changes once gathered.
+        ChangedPrefixes& changed = m_changedPrefixes[Get64(page, kPageNumber)];
+        if (!changed.built && ++changed.searches < kSearchesBeforePrefixes) {
+            return CountBefore(page, key, Order(), 0, n);
+        }
+        changed.built = true;
+        prefixes = &changed.prefixes;
     }
-    std::vector<std::uint64_t>& prefixes = view->prefixes;
-    if (prefixes.size() != n) {
-        prefixes.resize(n);
+    if (prefixes->size() != n) {
+        prefixes->resize(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             Record entry;
-            std::uint32_t offset = 0;
-            GetKeyInfo(page, i + 1, offset, entry.keyLength);
-            entry.key = Bytes(page) + offset;
-            prefixes[i] = KeyPrefix(entry);
+            KeyAt(page, i + 1, entry);
+            (*prefixes)[i] = KeyPrefix(entry);
         }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const auto first = std::lower_bound(prefixes.begin(), prefixes.end(), prefix);
-    const auto last = std::upper_bound(first, prefixes.end(), prefix);
-    return CountBefore(page, key, Order(), static_cast<std::uint32_t>(first - prefixes.begin()),
-                       static_cast<std::uint32_t>(last - prefixes.begin()));
+    const std::uint32_t first = LowerBoundAhead(prefixes->data(), n, prefix);
+    // The prefixes equal to the key's: a few as a rule, found by looking on.
+    std::uint32_t last = first;
+    while (last < n && last - first < 8 && (*prefixes)[last] == prefix) {
+        ++last;
+    }
+    if (last < n && (*prefixes)[last] == prefix) {
+        last = static_cast<std::uint32_t>(
+            std::upper_bound(prefixes->begin() + last, prefixes->end(), prefix) -
+            prefixes->begin());
+    }
+    return CountBefore(page, key, Order(), first, last);
+}
+
+void BTree::PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const {
+    if (m_changedPrefixes.empty()) {
+        return;
+    }
+    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
+    if (found == m_changedPrefixes.end() || !found->second.built) {
+        return;
+    }
+    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    const std::size_t positions = prefixes.size() + (change == KeyChange::kInserted ? 1 : 0);
+    if (i == 0 || i > positions) {
+        m_changedPrefixes.erase(found);  // out of step: gathered again when searched
+        return;
+    }
+    if (change == KeyChange::kErased) {
+        prefixes.erase(prefixes.begin() + (i - 1));
+        return;
+    }
+    Record key;
+    KeyAt(page, i, key);
+    if (change == KeyChange::kInserted) {
+        prefixes.insert(prefixes.begin() + (i - 1), KeyPrefix(key));
+    } else {
+        prefixes[i - 1] = KeyPrefix(key);
+    }
 }
 
 std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) const {
@@ -461,9 +607,7 @@ std::uint32_t BTree::FindLargestRecord(PageHeader* page, const Record& key) cons
             return GetRecord(page, i);  // an order of the derived class may read the value
         }
         Record record;
-        std::uint32_t offset = 0;
-        GetKeyInfo(page, i, offset, record.keyLength);
-        record.key = Bytes(page) + offset;
+        KeyAt(page, i, record);
         return record;
     };
     // The number of entries that order before the key.

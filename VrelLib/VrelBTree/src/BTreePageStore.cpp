@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -196,7 +199,7 @@ void BTree::Create() {
     CreateSystemBlock();
     std::uint64_t* entry = GetStablePageOffset(0);
     *entry = kNone;
-    PageHeader* root = LoadPage(0);
+    PageHeader* root = LoadFreshPage(0);
     std::memset(root, 0, kHeaderSize);
     Set64(root, kPageNumber, 0);
     Set64(root, kLeft, kNone);
@@ -473,6 +476,8 @@ void BTree::EmptyViewCache() const {
     ForgetLastPage();
     m_views.clear();
     m_viewTable.clear();
+    m_checkedCopies.clear();
+    m_changedPrefixes.clear();
 }
 
 BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
@@ -483,35 +488,56 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
         ThrowInvalid();
     }
     const auto changed = m_changed.find(page);
-    std::uint64_t offset = changed != m_changed.end() ? changed->second : kNone;
-    bool fresh = false;
-    if (changed == m_changed.end()) {
+    std::uint64_t offset = kNone;
+    if (changed != m_changed.end()) {
+        offset = changed->second;
+    } else {
         std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
         if (offset == kNone) {
-            offset = GetFreeDataSpace(m_pageSize);
-            m_changed[page] = offset;
-            fresh = true;
+            ThrowInvalid();  // a link to a free page number: only NewPage makes such a page
         }
     }
     CachedView& view = MapView(offset - offset % m_granularity);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
                                                  offset % m_granularity);
-    if (changed != m_changed.end() || fresh || m_pageSize != m_granularity) {
+    if (changed != m_changed.end() || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
         view.Forget(kNone);
-        if (!fresh) {
-            CheckPage(header, page);
-        }
+        CheckPage(header, page);
         m_lastView = nullptr;
     } else {
         if (view.checkedPage != page) {
-            // A committed copy does not change while it is mapped: checked once.
+            // A committed copy does not change while it is mapped: checked once, with its
+            // records, when it is first read.
             view.Forget(kNone);
-            CheckPage(header, page);
+            if (page >= m_checkedCopies.size()) {
+                m_checkedCopies.resize(static_cast<std::size_t>(m_pageCount), kNone);
+            }
+            if (m_checkedCopies[page] != offset) {
+                CheckPage(header, page);
+                CheckRecords(header);
+                m_checkedCopies[page] = offset;
+            }
             view.checkedPage = page;
         }
         m_lastView = &view;
     }
+    m_lastPage = page;
+    m_lastAddress = header;
+    return header;
+}
+
+BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
+    if (page >= m_pageCount || m_changed.count(page) != 0) {
+        ThrowInvalid();
+    }
+    const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
+    m_changed[page] = offset;
+    CachedView& view = MapView(offset - offset % m_granularity);
+    view.Forget(kNone);
+    auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
+                                                 offset % m_granularity);
+    m_lastView = nullptr;
     m_lastPage = page;
     m_lastAddress = header;
     return header;
@@ -523,6 +549,7 @@ BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
     }
     PageHeader* old = LoadPage(page);
     ForgetLastPage();
+    ForgetPrefixes(page);
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
     m_changed[page] = offset;
     auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
@@ -543,7 +570,8 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
         ++m_pageCount;
         *entry = kNone;
     }
-    PageHeader* header = LoadPage(page);
+    PageHeader* header = LoadFreshPage(page);
+    ForgetPrefixes(page);
     std::memset(header, 0, kHeaderSize);
     Set64(header, kPageNumber, page);
     Set64(header, kLeft, left);
@@ -558,6 +586,7 @@ BTree::PageHeader* BTree::NewPage(std::uint64_t left, std::uint64_t right, bool 
 void BTree::FreePage(PageHeader* page) {
     ForgetLastPage();
     const std::uint64_t number = Get64(page, kPageNumber);
+    ForgetPrefixes(number);
     m_freed.PushBack(number);
     auto found = m_changed.find(number);
     if (found != m_changed.end()) {
@@ -670,7 +699,13 @@ void BTree::Grow() const {
     units = std::max<std::uint64_t>(units, 10);
     const std::uint64_t added = units * m_granularity;
     const std::uint64_t newLength = usable > kNone - added ? kNone : usable + added;
+    // Growth maps the file anew but changes no page: what is known of the pages stays.
+    std::vector<std::uint64_t> checkedCopies = std::move(m_checkedCopies);
+    std::unordered_map<std::uint64_t, ChangedPrefixes> changedPrefixes =
+        std::move(m_changedPrefixes);
     EmptyViewCache();
+    m_checkedCopies = std::move(checkedCopies);
+    m_changedPrefixes = std::move(changedPrefixes);
     m_mappedIndexBlock = kNone;
     try {
         m_file.Resize(newLength);

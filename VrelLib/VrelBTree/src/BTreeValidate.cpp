@@ -71,7 +71,10 @@ void BTree::ValidateTree() {
     if (count != m_recordCount) {
         Finding(u"The B-Tree is invalid. Bad size!");
     }
-    ValidatePage(m_root, 0);
+    // Each page once: a page that two links reach (a cycle, or children shared) is damage,
+    // found before the walk could grow with the number of paths rather than of pages.
+    std::set<std::uint64_t> visited;
+    ValidatePage(m_root, 0, visited);
 }
 
 void BTree::ValidateOffset() const {
@@ -133,8 +136,8 @@ void BTree::ValidateOffset() const {
     }
 }
 
-void BTree::ValidatePage(std::uint64_t number, int depth) const {
-    if (depth > 64) {
+void BTree::ValidatePage(std::uint64_t number, int depth, std::set<std::uint64_t>& visited) const {
+    if (depth > 64 || !visited.insert(number).second) {
         ThrowInvalid();
     }
     CacheOperation operation(this);
@@ -188,7 +191,7 @@ void BTree::ValidatePage(std::uint64_t number, int depth) const {
         }
     }
     for (std::uint32_t i = 0; i <= n; ++i) {
-        ValidatePage(GetChild(page, i), depth + 1);
+        ValidatePage(GetChild(page, i), depth + 1, visited);
     }
 }
 

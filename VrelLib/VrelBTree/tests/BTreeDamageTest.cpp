@@ -255,5 +255,133 @@ TEST(BTreeDamageTest, GarbagePagesNeverCrash) {
     }
 }
 
+// The file offsets of the leaves in their order, along the right links from page 0.
+std::vector<std::uint64_t> Leaves(const std::string& path) {
+    std::vector<std::uint64_t> leaves;
+    for (std::uint64_t page = 0; page != ~0ull && leaves.size() < 1000;) {
+        leaves.push_back(PageAt(path, page));
+        page = ReadU64(path, leaves.back() + 16);
+    }
+    return leaves;
+}
+
+std::uint64_t RootAt(const std::string& path) {
+    return PageAt(path, ReadU64(path, 16));
+}
+
+// The page number of the copy at `offset`.
+std::uint64_t NumberOf(const std::string& path, std::uint64_t offset) {
+    return ReadU64(path, offset);
+}
+
+// Walks from the position for `key` forwards (or backwards) at most `limit` steps; true when the
+// walk was refused as damaged, false when it ended or ran out of steps.
+bool WalkIsRefused(TestTree& tree, const std::string& key, bool forwards, unsigned int limit) {
+    try {
+        VrelBTree::CacheOperation operation(&tree);
+        VrelBTree::BTreeIterator it = tree.Find(TestTree::Make(key));
+        for (unsigned int n = 0; n < limit && !it.IsEnd(); ++n) {
+            if (forwards) {
+                ++it;
+            } else {
+                --it;
+            }
+        }
+        return false;
+    } catch (const VrelBTree::BTreeException&) {
+        return true;
+    }
+}
+
+// Sibling links that go round (the fuzzer's first finding: the first leaf's right link naming
+// itself) end a walk with the damaged-file error, in steps bounded by the file's pages, never in
+// a walk that does not end.
+TEST(BTreeDamageTest, SiblingLinksThatGoRoundAreRefused) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "r.bt";
+    MakeTree(path);
+    const std::vector<std::uint64_t> leaves = Leaves(path);
+    ASSERT_GE(leaves.size(), 4u);
+    {
+        // The first leaf's right link names itself.
+        const std::string copy = folder / "self.bt";
+        fs::copy_file(path, copy);
+        Patch(copy, leaves[0] + 16, U64(0));
+        TestTree tree(copy);
+        EXPECT_THROW(tree.All(), VrelBTree::BTreeException);
+        EXPECT_THROW(tree.ValidateTree(), VrelBTree::BTreeException);
+    }
+    {
+        // Two leaves in the middle linked both ways into a ring: a walk from page 0 meets a left
+        // link that does not lead back; walks that start inside the ring go round it in both
+        // directions until they have crossed more leaves than the tree has pages.
+        const std::string copy = folder / "ring.bt";
+        fs::copy_file(path, copy);
+        const std::uint64_t first = leaves[1];
+        const std::uint64_t second = leaves[2];
+        Patch(copy, second + 16, U64(NumberOf(copy, first)));
+        Patch(copy, first + 8, U64(NumberOf(copy, second)));
+        TestTree tree(copy);
+        EXPECT_THROW(tree.All(), VrelBTree::BTreeException);
+        std::string key;
+        {
+            VrelBTree::CacheOperation operation(&tree);
+            const VrelBTree::BTree::Record record = tree.GetRecord(NumberOf(copy, first), 1);
+            key.assign(static_cast<const char*>(record.key), record.keyLength);
+        }
+        EXPECT_TRUE(WalkIsRefused(tree, key, true, 1000000));
+        EXPECT_TRUE(WalkIsRefused(tree, key, false, 1000000));
+    }
+}
+
+// A child link to a page number that the committed tree does not use is refused: such a page
+// has no copy in the file to read.
+TEST(BTreeDamageTest, LinkToAFreePageNumberIsRefused) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "f.bt";
+    {
+        MakeTree(path);
+        TestTree tree(path);
+        for (int i = 500; i < 2500; ++i) {
+            tree.Remove(Key(i));
+        }
+        tree.PreCommit();
+        tree.Commit();
+    }
+    std::uint64_t free = ~0ull;
+    for (std::uint64_t page = 0; page < ReadU64(path, 24) && free == ~0ull; ++page) {
+        if (PageAt(path, page) == ~0ull) {
+            free = page;
+        }
+    }
+    ASSERT_NE(free, ~0ull) << "the merges left a free page number";
+    Patch(path, RootAt(path) + kPage - 8, U64(free));  // child 0 of the root
+    TestTree tree(path);
+    std::string value;
+    EXPECT_THROW(tree.Get(Key(0), &value), VrelBTree::BTreeException);
+    EXPECT_THROW(tree.Put(Key(1), "v"), VrelBTree::BTreeException);
+}
+
+// Records that share their bytes, so that reading each would take more than the page holds, are
+// refused when the page is first read.
+TEST(BTreeDamageTest, RecordsLargerTogetherThanThePageAreRefused) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "s.bt";
+    MakeTree(path);
+    const std::uint64_t page = Leaves(path)[0];
+    const std::uint32_t count = ReadU32(path, page + 24);
+    const std::uint32_t end = ReadU32(path, page + 32);
+    const std::uint32_t start = ReadU32(path, Slot(path, page, 1));
+    // Record 1 stretched over the whole data area (its value left empty), every slot on it.
+    const std::uint32_t keyLength = end - start - 8;
+    Patch(path, page + start, U32(keyLength));
+    Patch(path, page + start + 4 + keyLength, U32(0));
+    for (std::uint32_t i = 2; i <= count; ++i) {
+        Patch(path, Slot(path, page, i), U32(start));
+    }
+    TestTree tree(path);
+    EXPECT_THROW(tree.All(), VrelBTree::BTreeException);
+}
+
 }  // namespace
 }  // namespace btreetest

@@ -1,6 +1,7 @@
 // Random inserts, updates and erasures against a std::map model, validating the tree and
 // comparing its content as it goes, across commits, a rollback and reopening.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TestTree.h"
+#include "VrelBTree/BTreeMap.h"
 #include "vreltest/TempFolder.h"
 
 namespace btreetest {
@@ -330,6 +332,103 @@ TEST(BTreeRandomTest, LongSeparatorsSplitFullParents) {
     ASSERT_EQ(all.size(), model.size());
     EXPECT_TRUE(std::equal(all.begin(), all.end(), model.begin(),
                            [](const auto& a, const auto& b) { return a.first == b.first; }));
+}
+
+// The lexicon's kind of map: (field, text) keys, searched through key prefixes that each page
+// keeps, for committed pages and for the pages a transaction changes alike.
+using FieldText = std::pair<std::int32_t, std::string>;
+using FieldTextBase = VrelBTree::BTreeMap<FieldText, VrelBTree::BTreeValue>;
+
+class FieldTextMap : public FieldTextBase {
+public:
+    explicit FieldTextMap(const std::string& path)
+        : FieldTextBase(path, false, true, 65536, 4 * 65536, false, false) {}
+    unsigned int Remove(const FieldText& key) {
+        std::vector<unsigned char> bytes(
+            static_cast<std::size_t>(VrelBTree::BTreeTraitsT<FieldText>::Length(key)));
+        VrelBTree::BTreeTraitsT<FieldText>::Encode(key, bytes.data());
+        Record record;
+        record.key = bytes.data();
+        record.keyLength = static_cast<std::uint32_t>(bytes.size());
+        return Erase(record);
+    }
+};
+
+VrelBTree::BTreeValue Payload(int number) {
+    VrelBTree::BTreeValue value{};
+    std::memcpy(value.bytes, &number, sizeof number);
+    return value;
+}
+
+TEST(BTreeRandomTest, FieldTextMapMatchesAMapWhileItsPagesChange) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "fields.bt";
+    std::mt19937 random(51);
+    std::map<FieldText, int> model;
+    std::map<FieldText, int> committed;
+    auto map = std::make_unique<FieldTextMap>(path);
+    // Texts that share their first bytes (equal prefixes), of many lengths.
+    auto randomKey = [&]() {
+        const int field = static_cast<int>(random() % 3) - 1;
+        std::string text = random() % 4 == 0 ? "same" : std::string(1, 'a' + random() % 3);
+        const std::size_t letters = random() % 12;
+        for (std::size_t i = 0; i < letters; ++i) {
+            text += static_cast<char>('a' + random() % 4);
+        }
+        return FieldText(field, text);
+    };
+    auto check = [&]() {
+        map->ValidateTree();
+        ASSERT_EQ(map->size(), model.size());
+        auto expected = model.begin();
+        for (auto it = map->begin(); !it.IsEnd(); ++it, ++expected) {
+            ASSERT_TRUE(it->first == expected->first);
+            int number = 0;
+            std::memcpy(&number, it->second.bytes, sizeof number);
+            ASSERT_EQ(number, expected->second);
+        }
+    };
+    const int operations = kOperations / 2;
+    for (int step = 1; step <= operations; ++step) {
+        const FieldText key = randomKey();
+        const unsigned kind = random() % 10;
+        const bool shrinking = (step / (operations / 4)) % 2 == 1;
+        if (kind < (shrinking ? 3u : 6u)) {
+            const bool inserted = map->insert({key, Payload(step)}).second;
+            ASSERT_EQ(inserted, model.count(key) == 0) << step;
+            model.emplace(key, step);
+        } else if (kind < 8u) {
+            // A search, of a key that may be absent, answered as the model does.
+            auto it = map->find(key);
+            const auto expected = model.find(key);
+            ASSERT_EQ(it.IsEnd(), expected == model.end()) << step;
+            auto bound = map->lower_bound(key);
+            const auto expectedBound = model.lower_bound(key);
+            ASSERT_EQ(bound.IsEnd(), expectedBound == model.end()) << step;
+            if (!bound.IsEnd()) {
+                ASSERT_TRUE(bound->first == expectedBound->first) << step;
+            }
+        } else {
+            ASSERT_EQ(map->Remove(key), model.erase(key)) << step;
+        }
+        if (step % (operations / 8) == 0) {
+            check();
+        }
+        if (step % (operations / 4) == 0) {
+            map->PreCommit();
+            map->Commit();
+            committed = model;
+        }
+        if (step == operations / 2 + 31) {
+            map->Rollback();
+            model = committed;
+            check();
+        }
+    }
+    map.reset();
+    map = std::make_unique<FieldTextMap>(path);
+    model = committed;
+    check();
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,8 @@ private:
     std::uint64_t* GetStablePageOffset(std::uint64_t page) const;
     std::uint64_t GetPageOffset(std::uint64_t page) const;
     PageHeader* LoadPage(std::uint64_t page) const;
+    // Maps a new copy for a page number that has none (a new page), unchecked and unwritten.
+    PageHeader* LoadFreshPage(std::uint64_t page) const;
     PageHeader* LoadPageForUpdate(std::uint64_t page);
     PageHeader* NewPage(std::uint64_t left, std::uint64_t right, bool leaf, std::uint64_t* number);
     void FreePage(PageHeader* page);
@@ -208,9 +212,20 @@ private:
     std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                               std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
+    // Keeps the key prefixes of a page of this transaction in step with a key inserted at,
+    // erased from or replaced at position i (the page already changed).
+    enum class KeyChange : std::uint8_t { kInserted, kErased, kReplaced };
+    void PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const;
+    // Forgets the prefixes of a page of this transaction.
+    void ForgetPrefixes(std::uint64_t page) const { m_changedPrefixes.erase(page); }
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
+    // Checks every record (or key) of a page read from the file against the page: after it, the
+    // records are read with no check of their own.
+    void CheckRecords(const PageHeader* page) const;
+    // Where the key (and the value) of record i of a sound page stands.
+    void KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const;
     void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
 
     // Tree operations.
@@ -221,7 +236,7 @@ private:
     void SplitChildPage(std::uint64_t page, std::uint32_t m, Vrel::FastVector<std::uint64_t>& path);
     void GetPath(PageHeader* page, Vrel::FastVector<std::uint64_t>& path);
     bool FindPathTo(std::uint64_t from, std::uint64_t target, int depth,
-                    Vrel::FastVector<std::uint64_t>& path);
+                    Vrel::FastVector<std::uint64_t>& path, std::set<std::uint64_t>& visited);
     void BalanceSubTree(PageHeader* page, Vrel::FastVector<std::uint64_t>& path, bool mayRetry);
     void MergePage(PageHeader* src, PageHeader* dst, Vrel::FastVector<std::uint64_t>& path);
     std::uint64_t Descend(const Record& key, std::uint32_t* position) const;
@@ -230,7 +245,7 @@ private:
 
     // Validation.
     void ValidateOffset() const;
-    void ValidatePage(std::uint64_t page, int depth) const;
+    void ValidatePage(std::uint64_t page, int depth, std::set<std::uint64_t>& visited) const;
 
     // Constant after construction.
     bool m_allowDuplicates;
@@ -268,6 +283,19 @@ private:
     mutable PageHeader* m_lastAddress = nullptr;
     // The view of that page when it is a committed copy checked in it, else null.
     mutable CachedView* m_lastView = nullptr;
+    // By page number, the offset of the committed copy whose records were checked (kNone: not
+    // yet). A committed copy stays as it is until a commit, a rollback or a growth empties the
+    // view cache, which forgets these too; a view released in between needs no new check.
+    mutable std::vector<std::uint64_t> m_checkedCopies;
+    // The key prefixes of the pages of this transaction, by page number, as CachedView keeps
+    // them for committed copies: kept in step with every change of the page's keys, forgotten
+    // with the view cache, and when the page is freed or made anew.
+    struct ChangedPrefixes {
+        std::uint32_t searches = 0;
+        bool built = false;
+        std::vector<std::uint64_t> prefixes;
+    };
+    mutable std::unordered_map<std::uint64_t, ChangedPrefixes> m_changedPrefixes;
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.

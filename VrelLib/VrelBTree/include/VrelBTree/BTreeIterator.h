@@ -1,5 +1,7 @@
 // Positions in a B-tree: a leaf page number and a record number in it, moving along the leaf
-// level through the sibling links. A position is valid until the tree changes.
+// level through the sibling links. A position is valid until the tree changes. Each position
+// counts the leaves it moved over (right less left): a sound leaf level has fewer leaves than the
+// tree has pages, so a count beyond that is a damaged file whose sibling links go round.
 // Not synchronised: an iterator belongs to the thread that owns its tree.
 #pragma once
 
@@ -8,6 +10,7 @@
 namespace VrelBTree {
 
 class BTree;
+class BTreeConstIterator;
 
 class BTreeIterator {
 public:
@@ -19,6 +22,7 @@ public:
         m_tree = other.m_tree;
         m_page = other.m_page;
         m_record = other.m_record;
+        m_crossed = other.m_crossed;
         m_changed = true;
         return *this;
     }
@@ -49,10 +53,13 @@ public:
     bool IsEnd() const { return m_page == ~0ull; }
 
 protected:
+    friend class BTreeConstIterator;
+
     BTree* m_tree = nullptr;
     std::uint64_t m_page = 0;
     std::uint32_t m_record = 0;
     bool m_changed = true;
+    std::int64_t m_crossed = 0;
 };
 
 class BTreeConstIterator {
@@ -64,11 +71,13 @@ public:
     BTreeConstIterator(const BTreeIterator& other)  // NOLINT: positions convert to const
         : m_tree(other.GetBTree()),
           m_page(other.GetCurrentPage()),
-          m_record(other.GetCurrentRecord()) {}
+          m_record(other.GetCurrentRecord()),
+          m_crossed(other.m_crossed) {}
     BTreeConstIterator& operator=(const BTreeConstIterator& other) {
         m_tree = other.m_tree;
         m_page = other.m_page;
         m_record = other.m_record;
+        m_crossed = other.m_crossed;
         m_changed = true;
         return *this;
     }
@@ -102,6 +111,7 @@ protected:
     std::uint64_t m_page = 0;
     std::uint32_t m_record = 0;
     bool m_changed = true;
+    std::int64_t m_crossed = 0;
 };
 
 }  // namespace VrelBTree

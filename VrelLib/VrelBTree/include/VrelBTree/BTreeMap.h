@@ -4,6 +4,7 @@
 // Not synchronised: a map and its iterators belong to one thread at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +31,15 @@ inline void Put32(unsigned char* at, std::uint32_t value) {
 inline std::uint32_t Take32(const unsigned char* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+// Eight bytes as a big-endian number, whose order is that of the bytes.
+inline std::uint64_t Take64BigEndian(const unsigned char* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) {
+        value = __builtin_bswap64(value);
+    }
+    return value;
 }
 inline std::uint32_t Take32Of(const void* at) {
     return Take32(static_cast<const unsigned char*>(at));
@@ -73,7 +83,10 @@ struct BTreeTraitsT<std::pair<std::int32_t, std::string>> {
         MapCoding::Head(bytes, length, head, 6);
         key.first = static_cast<std::int32_t>(MapCoding::Take32(head));
         const std::uint32_t stored = length < 6 ? 0 : length - 6;
-        key.second.assign(static_cast<const char*>(bytes) + (length < 6 ? length : 6), stored);
+        // Cleared and appended: the decoded text never overlaps the stored one, which spares
+        // assign's check for that on every step of a walk.
+        key.second.clear();
+        key.second.append(static_cast<const char*>(bytes) + (length < 6 ? length : 6), stored);
     }
 };
 
@@ -157,11 +170,20 @@ struct FastLess<std::pair<std::int32_t, std::string>> {
         const std::uint32_t la = a.keyLength < 6 ? 0 : a.keyLength - 6;
         const std::uint32_t lb = b.keyLength < 6 ? 0 : b.keyLength - 6;
         const std::uint32_t common = la < lb ? la : lb;
-        if (common != 0) {
-            const int order = std::memcmp(static_cast<const unsigned char*>(a.key) + 6,
-                                          static_cast<const unsigned char*>(b.key) + 6, common);
-            if (order != 0) {
-                return order < 0;
+        const auto* ta = static_cast<const unsigned char*>(a.key) + 6;
+        const auto* tb = static_cast<const unsigned char*>(b.key) + 6;
+        // Eight bytes at a time, as big-endian numbers: the texts are short.
+        std::uint32_t i = 0;
+        for (; i + 8 <= common; i += 8) {
+            const std::uint64_t wa = MapCoding::Take64BigEndian(ta + i);
+            const std::uint64_t wb = MapCoding::Take64BigEndian(tb + i);
+            if (wa != wb) {
+                return wa < wb;
+            }
+        }
+        for (; i < common; ++i) {
+            if (ta[i] != tb[i]) {
+                return ta[i] < tb[i];
             }
         }
         return la < lb;
