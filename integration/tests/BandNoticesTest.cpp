@@ -184,6 +184,12 @@ TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {
         args.push_back(arg.data());
     }
     args.push_back(nullptr);
+    // Whether the band shows is asked of the bus, and its name's claim is the bus daemon's signal:
+    // watched from before the child starts, it wakes the pump when the child claims the name.
+    const auto ownerChanges = bus::TSignalWatch::Watch(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        [](const std::vector<bus::TValue>&) {});
+    ASSERT_NE(ownerChanges, nullptr);
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, args[0], nullptr, nullptr, args.data(), environ), 0);
     int status = 0;
