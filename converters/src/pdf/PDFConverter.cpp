@@ -271,9 +271,24 @@ unsigned Points(float value) {
 
 ReadPdfFunction PdfReading() {
     static const ReadPdfFunction function = [] {
-        // Found through the conversion library's own run path (the folder it lies in).
-        void* const library =
-            ::dlopen("libDocFiltersPdf110.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        // Beside the conversion library, by its full name: a name alone is looked up through
+        // the caller's run path, and the sanitizers' own dlopen makes them the caller. Then by
+        // the name alone, for programs that carry the conversion classes themselves.
+        constexpr char kName[] = "libDocFiltersPdf110.so";
+        constexpr int kMode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+        void* library = nullptr;
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void*>(&PdfReading), &self) != 0 &&
+            self.dli_fname != nullptr) {
+            const std::string path = self.dli_fname;
+            const std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos) {
+                library = ::dlopen((path.substr(0, slash + 1) + kName).c_str(), kMode);
+            }
+        }
+        if (library == nullptr) {
+            library = ::dlopen(kName, kMode);
+        }
         void* const found = library != nullptr ? ::dlsym(library, "DocFiltersReadPdf") : nullptr;
         return reinterpret_cast<ReadPdfFunction>(found);
     }();
