@@ -187,8 +187,14 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
     std::int32_t live = m_idCount;
     const std::vector<std::uint32_t>& words = deleted.Words();
     const std::int32_t counted = std::min(m_idCount, deleted.Size());
-    const std::size_t whole = static_cast<std::size_t>(counted / 32);
-    for (std::size_t w = 0; w < whole && w < words.size(); ++w) {
+    const std::size_t whole = std::min(static_cast<std::size_t>(counted / 32), words.size());
+    // Two words a count: without a count instruction of the processor's own each count is a call.
+    std::size_t w = 0;
+    for (; w + 1 < whole; w += 2) {
+        live -= std::popcount(static_cast<std::uint64_t>(words[w]) |
+                              (static_cast<std::uint64_t>(words[w + 1]) << 32));
+    }
+    if (w < whole) {
         live -= std::popcount(words[w]);
     }
     if (counted % 32 != 0 && whole < words.size()) {
@@ -247,23 +253,25 @@ std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32
 namespace {
 
 // Binary searches over a million URIs take 20 steps; the first 12 (4,095 places of the map) are
-// kept, the rest read from the file.
+// kept in slots of their own. The deeper steps share a few slots: the adds of one folder, and
+// the duplicate check and the insertion of one add, walk the same deep places one after the
+// other, while searches far apart only replace each other there.
 constexpr std::int32_t kCachedURISteps = 12;
 constexpr std::size_t kURICacheSlots = 8192;
+constexpr std::size_t kDeepURICacheSlots = 512;
 
 }  // namespace
 
 std::int32_t TDesktopIndexDocumentsDB::CompareURI(const TDocURIMapEntry& entry,
                                                   const std::u16string& uri, std::int32_t depth) {
-    if (depth >= kCachedURISteps) {
-        return CompareOrdinal(ReadURI(entry.uriOffset, entry.uriLength), uri);
-    }
     std::lock_guard lock(m_uriCacheMutex);
     if (m_uriCache.empty()) {
-        m_uriCache.resize(kURICacheSlots);
+        m_uriCache.resize(kURICacheSlots + kDeepURICacheSlots);
     }
-    CachedURI& slot = m_uriCache[(static_cast<std::uint32_t>(entry.uriOffset) * 2654435761u >> 19) %
-                                 kURICacheSlots];
+    const std::uint32_t mixed = static_cast<std::uint32_t>(entry.uriOffset) * 2654435761u >> 19;
+    CachedURI& slot = depth < kCachedURISteps
+                          ? m_uriCache[mixed % kURICacheSlots]
+                          : m_uriCache[kURICacheSlots + mixed % kDeepURICacheSlots];
     if (slot.offset != entry.uriOffset || slot.length != entry.uriLength) {
         slot.offset = -1;
         slot.uri = ReadURI(entry.uriOffset, entry.uriLength);
