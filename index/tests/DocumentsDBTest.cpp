@@ -141,6 +141,61 @@ TEST_F(DocumentsDBTest, LocationFoundBeforeARollbackIsNotFoundAfterIt) {
     }
 }
 
+// The live count of an opening comes from the deleted bits: deletions at the edges of their
+// words, and a last word that is only partly used.
+TEST_F(DocumentsDBTest, OpeningCountsTheLiveDocumentsFromTheDeletedBits) {
+    auto db = Open();
+    const std::vector<std::int32_t> deleted = {0, 31, 32, 63, 64, 65, 100, 127, 128, 149};
+    for (std::int32_t i = 0; i < 150; ++i) {
+        ASSERT_EQ(Add(*db, u"/home/u/" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                               platform::Utf8ToUtf16(std::to_string(i))),
+                  i);
+    }
+    for (std::int32_t id : deleted) {
+        ASSERT_TRUE(db->DeleteDocument(id));
+    }
+    Commit(*db);
+    db.reset();
+    db = Open();
+    EXPECT_EQ(db->GetIDCount(), 150);
+    EXPECT_EQ(db->GetLiveCount(), 150 - static_cast<std::int32_t>(deleted.size()));
+    EXPECT_FALSE(db->IsLive(149));
+    EXPECT_TRUE(db->IsLive(148));
+}
+
+// Over 4,095 locations the search's deeper steps are kept too: locations rolled back and others
+// written where they lay are told apart, and every location is found where it is.
+TEST_F(DocumentsDBTest, DeepLocationSearchesFollowARollback) {
+    auto db = Open();
+    const auto uri = [](char16_t folder, std::int32_t i) {
+        std::u16string number = platform::Utf8ToUtf16(std::to_string(100000 + i));
+        return u"/home/" + std::u16string(1, folder) + u"/" + number + u".txt";
+    };
+    constexpr std::int32_t kCount = 5000;
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'm', i)), i);
+    }
+    Commit(*db);
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'n', i)), kCount + i);
+    }
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(db->FindDocument(uri(u'n', i)), kCount + i);
+    }
+    db->Rollback();
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'a', i)), kCount + i);  // the same lengths, at the same places
+    }
+    for (std::int32_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(db->FindDocument(uri(u'n', i)), -1) << i;
+        EXPECT_EQ(db->FindDocument(uri(u'a', i)), kCount + i) << i;
+    }
+    for (std::int32_t i = 0; i < kCount; i += 7) {
+        ASSERT_EQ(db->FindDocument(uri(u'm', i)), i) << i;
+    }
+    EXPECT_THROW(Add(*db, uri(u'm', 4321)), EDesktopIndexWriteError);
+}
+
 TEST_F(DocumentsDBTest, NewDeletedIDSetIsWrittenWithItsSize) {
     auto db = Open();
     Commit(*db);
