@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "BTreeFormat.h"
 #include "VrelBTree/BTree.h"
@@ -362,6 +363,11 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
     // Free page numbers already known (a roll forward may have added some): a set, so that a
     // tree with thousands of free numbers opens in n log n.
     std::set<std::uint64_t> reusable(m_reusable.begin(), m_reusable.end());
+    // The pages' offsets, taken out of the free space at the end in runs of neighbours: a tree's
+    // pages mostly lie side by side, and one removal per run costs far less than one per page.
+    // The free space keeps its blocks merged, so that the result is the same in any order.
+    std::vector<std::uint64_t> used;
+    used.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_pageCount, 1u << 20)));
     for (std::size_t b = 0; b < m_indexBlocks.Size(); ++b) {
         const std::uint64_t first = b * m_entriesPerIndexBlock;
         if (first >= m_pageCount) {
@@ -383,9 +389,21 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
                 m_file.ReleaseView(m_indexBlocks[b], false);
                 ThrowInvalid();
             }
-            m_free.RemoveBlock(m_pageSize, offset);
+            used.push_back(offset);
         }
         m_file.ReleaseView(m_indexBlocks[b], false);
+    }
+    std::sort(used.begin(), used.end());
+    for (std::size_t i = 0; i < used.size();) {
+        std::size_t end = i + 1;
+        while (end < used.size() && used[end] == used[end - 1] + m_pageSize) {
+            ++end;
+        }
+        if (end < used.size() && used[end] == used[end - 1]) {
+            throw VrelFile::EmptyListInvalidBlock();  // two pages at one place
+        }
+        m_free.RemoveBlock(static_cast<std::uint64_t>(end - i) * m_pageSize, used[i]);
+        i = end;
     }
 }
 
