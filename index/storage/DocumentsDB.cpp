@@ -191,8 +191,11 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
     // Two words a count: without a count instruction of the processor's own each count is a call.
     std::size_t w = 0;
     for (; w + 1 < whole; w += 2) {
-        live -= std::popcount(static_cast<std::uint64_t>(words[w]) |
-                              (static_cast<std::uint64_t>(words[w + 1]) << 32));
+        const std::uint64_t pair =
+            static_cast<std::uint64_t>(words[w]) | (static_cast<std::uint64_t>(words[w + 1]) << 32);
+        if (pair != 0) {  // most documents live
+            live -= std::popcount(pair);
+        }
     }
     if (w < whole) {
         live -= std::popcount(words[w]);
