@@ -66,7 +66,30 @@ BTree::BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength,
     m_keyBuffer = new unsigned char[m_scratchSize];
     m_valueBuffer = new unsigned char[m_scratchSize];
     try {
-        if (Exist()) {
+        bool existing = false;
+        if (m_readOnly) {
+            existing = Exist();
+        } else {
+            // The probe and the load share one opening for writing (a file that is not there is
+            // made empty by it, and anew by Create). A file too short for the load to map is
+            // probed as it always was: Load refuses it when it says it was created.
+            try {
+                OpenFile();
+                if (m_file.Size() >= 3ull * m_granularity) {
+                    existing = Get8(Info(), kCreated) != 0;
+                } else {
+                    m_file.Close();
+                    existing = Exist();
+                }
+            } catch (const VrelFile::FileException&) {
+                m_file.Close();
+                existing = Exist();
+            }
+            if (!existing) {
+                m_file.Close();
+            }
+        }
+        if (existing) {
             Load();
         } else {
             Create();
@@ -258,7 +281,9 @@ void BTree::Load() {
             Init();
         }
     }
-    OpenFile();
+    if (!m_file.IsOpen()) {
+        OpenFile();
+    }
     try {
         const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
         if (usable < 3ull * m_granularity) {
