@@ -114,8 +114,8 @@ void TZemFastBits::ReadBitBytes(std::int32_t n, vcl::TStream& stream, bool skipB
         stream.ReadBuffer(words.data(), static_cast<std::int32_t>(count));
         if constexpr (std::endian::native == std::endian::big) {
             for (std::uint32_t& word : words) {
-                word = ((word & 0xFFu) << 24) | ((word & 0xFF00u) << 8) |
-                       ((word >> 8) & 0xFF00u) | (word >> 24);
+                word = ((word & 0xFFu) << 24) | ((word & 0xFF00u) << 8) | ((word >> 8) & 0xFF00u) |
+                       (word >> 24);
             }
         }
     }
