@@ -728,10 +728,14 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     const std::int64_t slowRoom = static_cast<std::int64_t>(blobSize) + slowBytes.size();
 
     ReadHold read(*m_lock);
-    // A location that is already in the map is refused before anything is written.
+    // A location that is already in the map is refused before anything is written. Its place is
+    // kept for the insertion: while this thread holds the read hold, only a writer let in
+    // while one of the write holds below waits can change the map, and that hold then says so.
+    std::int32_t uriAt = 0;
+    bool mapUnchanged = true;
     {
         bool found = false;
-        LocateURI(uri, found);
+        uriAt = LocateURI(uri, found);
         if (found) {
             throw EDesktopIndexMemoryWriteError(
                 vcl::FormatText("Error: memory error occured while adding URI map item for "
@@ -745,6 +749,7 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     std::int32_t slowStart = 0;
     {
         WriteHold write(*m_lock);
+        mapUnchanged = write.Fresh();
         {
             FileLock lock(*m_fast);
             fastStart = m_fast->DataSize();
@@ -782,6 +787,7 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     }
     // 4. Publish the record and the URI map entry.
     WriteHold write(*m_lock);
+    mapUnchanged = mapUnchanged && write.Fresh();
     const std::int32_t id = m_idCount;
     try {
         std::uint8_t record[kIDMapRecordSize] = {};
@@ -806,13 +812,15 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
             false);
     }
     try {
-        bool found = false;
-        std::int32_t at = LocateURI(uri, found);
-        if (found) {
-            throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
+        if (!mapUnchanged) {
+            bool found = false;
+            uriAt = LocateURI(uri, found);
+            if (found) {
+                throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
+            }
         }
         std::vector<TDocURIMapEntry>& entries = URIMapEntries();
-        entries.insert(entries.begin() + at, {fastStart, uriLength, id});
+        entries.insert(entries.begin() + uriAt, {fastStart, uriLength, id});
         m_uriMap->MarkChanged();
         ++m_liveCount;
         m_state = 2;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <map>
 #include <thread>
 
 #include "IndexTestFolder.h"
@@ -194,6 +195,48 @@ TEST_F(DocumentsDBTest, DeepLocationSearchesFollowARollback) {
         ASSERT_EQ(db->FindDocument(uri(u'm', i)), i) << i;
     }
     EXPECT_THROW(Add(*db, uri(u'm', 4321)), EDesktopIndexWriteError);
+}
+
+// Two writers add at once, their locations side by side in the map, and both try the same
+// locations: each location is taken once, and every location is found under the ID its add gave.
+TEST_F(DocumentsDBTest, WritersAddingAtOnceKeepTheLocationMapWhole) {
+    auto db = Open();
+    const auto uriOf = [](const char* kind, std::int32_t i) {
+        return platform::Utf8ToUtf16("/home/u/" + std::to_string(100000 + i) + kind);
+    };
+    constexpr std::int32_t kEach = 300;
+    constexpr std::int32_t kShared = 50;
+    std::vector<std::pair<std::u16string, std::int32_t>> added[2];
+    const auto writer = [&](int side) {
+        for (std::int32_t i = 0; i < kEach; ++i) {
+            const std::u16string uri = uriOf(side == 0 ? "a" : "b", i);
+            added[side].emplace_back(uri, db->AddDocument(uri, nullptr, i, 0, nullptr));
+            if (i < kShared) {
+                const std::u16string shared = uriOf("s", i);
+                try {
+                    added[side].emplace_back(shared,
+                                             db->AddDocument(shared, nullptr, i, 0, nullptr));
+                } catch (const EDesktopIndexWriteError&) {
+                    // the other writer took it first
+                }
+            }
+        }
+    };
+    std::thread other(writer, 1);
+    writer(0);
+    other.join();
+    std::map<std::u16string, std::int32_t> ids;
+    for (const auto& side : added) {
+        for (const auto& [uri, id] : side) {
+            ASSERT_GE(id, 0);
+            EXPECT_TRUE(ids.emplace(uri, id).second);  // each location once
+        }
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(2 * kEach + kShared));
+    EXPECT_EQ(db->GetLiveCount(), static_cast<std::int32_t>(ids.size()));
+    for (const auto& [uri, id] : ids) {
+        EXPECT_EQ(db->FindDocument(uri), id);
+    }
 }
 
 TEST_F(DocumentsDBTest, NewDeletedIDSetIsWrittenWithItsSize) {
