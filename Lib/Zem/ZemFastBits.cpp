@@ -102,23 +102,28 @@ std::int32_t TZemFastBits::WriteBitBytes(vcl::TStream& stream, bool skipBits) co
 }
 
 void TZemFastBits::ReadBitBytes(std::int32_t n, vcl::TStream& stream, bool skipBits) {
-    std::vector<std::uint8_t> bytes;
+    // The bytes go straight into the words that they make (the low byte first), read whole
+    // before anything changes: a failed read leaves the bits as they were.
+    std::vector<std::uint32_t> words;
     if (n > 0 && !skipBits) {
         std::int64_t count = ByteCount(n);
         if (count > stream.GetSize() - stream.GetPosition()) {
             throw vcl::EReadError(std::string("Stream read error"));
         }
-        bytes.resize(static_cast<std::size_t>(count));
-        stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(count));
+        words.assign(static_cast<std::size_t>((n - 1) / 32 + 1), 0u);
+        stream.ReadBuffer(words.data(), static_cast<std::int32_t>(count));
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::uint32_t& word : words) {
+                word = ((word & 0xFFu) << 24) | ((word & 0xFF00u) << 8) | ((word >> 8) & 0xFF00u) |
+                       (word >> 24);
+            }
+        }
     }
     SetSize(n);
-    if (bytes.empty()) {
+    if (words.empty()) {
         return;
     }
-    std::fill(m_words.begin(), m_words.end(), 0u);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        m_words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
-    }
+    m_words.swap(words);
     ClearTail();
 }
 

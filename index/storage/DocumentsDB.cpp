@@ -192,8 +192,17 @@ void TDesktopIndexDocumentsDB::ReloadCounts() {
     std::int32_t live = m_idCount;
     const std::vector<std::uint32_t>& words = deleted.Words();
     const std::int32_t counted = std::min(m_idCount, deleted.Size());
-    const std::size_t whole = static_cast<std::size_t>(counted / 32);
-    for (std::size_t w = 0; w < whole && w < words.size(); ++w) {
+    const std::size_t whole = std::min(static_cast<std::size_t>(counted / 32), words.size());
+    // Two words a count: without a count instruction of the processor's own each count is a call.
+    std::size_t w = 0;
+    for (; w + 1 < whole; w += 2) {
+        const std::uint64_t pair =
+            static_cast<std::uint64_t>(words[w]) | (static_cast<std::uint64_t>(words[w + 1]) << 32);
+        if (pair != 0) {  // most documents live
+            live -= std::popcount(pair);
+        }
+    }
+    if (w < whole) {
         live -= std::popcount(words[w]);
     }
     if (counted % 32 != 0 && whole < words.size()) {
@@ -252,23 +261,25 @@ std::u16string TDesktopIndexDocumentsDB::ReadURI(std::int32_t offset, std::int32
 namespace {
 
 // Binary searches over a million URIs take 20 steps; the first 12 (4,095 places of the map) are
-// kept, the rest read from the file.
+// kept in slots of their own. The deeper steps share a few slots: the adds of one folder, and
+// the duplicate check and the insertion of one add, walk the same deep places one after the
+// other, while searches far apart only replace each other there.
 constexpr std::int32_t kCachedURISteps = 12;
 constexpr std::size_t kURICacheSlots = 8192;
+constexpr std::size_t kDeepURICacheSlots = 512;
 
 }  // namespace
 
 std::int32_t TDesktopIndexDocumentsDB::CompareURI(const TDocURIMapEntry& entry,
                                                   const std::u16string& uri, std::int32_t depth) {
-    if (depth >= kCachedURISteps) {
-        return CompareOrdinal(ReadURI(entry.uriOffset, entry.uriLength), uri);
-    }
     std::lock_guard lock(m_uriCacheMutex);
     if (m_uriCache.empty()) {
-        m_uriCache.resize(kURICacheSlots);
+        m_uriCache.resize(kURICacheSlots + kDeepURICacheSlots);
     }
-    CachedURI& slot = m_uriCache[(static_cast<std::uint32_t>(entry.uriOffset) * 2654435761u >> 19) %
-                                 kURICacheSlots];
+    const std::uint32_t mixed = static_cast<std::uint32_t>(entry.uriOffset) * 2654435761u >> 19;
+    CachedURI& slot = depth < kCachedURISteps
+                          ? m_uriCache[mixed % kURICacheSlots]
+                          : m_uriCache[kURICacheSlots + mixed % kDeepURICacheSlots];
     if (slot.offset != entry.uriOffset || slot.length != entry.uriLength) {
         slot.offset = -1;
         slot.uri = ReadURI(entry.uriOffset, entry.uriLength);
@@ -802,10 +813,14 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     const std::int64_t slowRoom = static_cast<std::int64_t>(blobSize) + slowBytes.size();
 
     ReadHold read(*m_lock);
-    // A location that is already in the map is refused before anything is written.
+    // A location that is already in the map is refused before anything is written. Its place is
+    // kept for the insertion: while this thread holds the read hold, only a writer let in
+    // while one of the write holds below waits can change the map, and that hold then says so.
+    std::int32_t uriAt = 0;
+    bool mapUnchanged = true;
     {
         bool found = false;
-        LocateURI(uri, found);
+        uriAt = LocateURI(uri, found);
         if (found) {
             throw EDesktopIndexMemoryWriteError(
                 vcl::FormatText("Error: memory error occured while adding URI map item for "
@@ -819,6 +834,7 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     std::int32_t slowStart = 0;
     {
         WriteHold write(*m_lock);
+        mapUnchanged = write.Fresh();
         {
             FileLock lock(*m_fast);
             fastStart = m_fast->DataSize();
@@ -856,6 +872,7 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
     }
     // 4. Publish the record and the URI map entry.
     WriteHold write(*m_lock);
+    mapUnchanged = mapUnchanged && write.Fresh();
     const std::int32_t id = m_idCount;
     try {
         std::uint8_t record[kIDMapRecordSize] = {};
@@ -880,13 +897,15 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
             false);
     }
     try {
-        bool found = false;
-        std::int32_t at = LocateURI(uri, found);
-        if (found) {
-            throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
+        if (!mapUnchanged) {
+            bool found = false;
+            uriAt = LocateURI(uri, found);
+            if (found) {
+                throw Zem::EZemListDuplicateError(std::string("List does not allow duplicates"));
+            }
         }
         std::vector<TDocURIMapEntry>& entries = URIMapEntries();
-        entries.insert(entries.begin() + at, {fastStart, uriLength, id});
+        entries.insert(entries.begin() + uriAt, {fastStart, uriLength, id});
         m_uriMap->MarkChanged();
         ++m_liveCount;
         m_state = 2;

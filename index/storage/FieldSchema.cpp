@@ -104,12 +104,16 @@ const FieldSchemaRow* FieldSchemaRows(std::size_t& count) {
 }
 
 std::unique_ptr<TDesktopIndexCustomFieldsDefinitionsList> CreateFieldSchema() {
-    auto definitions = std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>();
-    definitions->SetFlags(kWords);
-    for (const FieldSchemaRow& row : kSchema) {
-        definitions->AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
-    }
-    return definitions;
+    // Built once, row by row (each add keeps its lists sorted), and copied for every opening.
+    static const TDesktopIndexCustomFieldsDefinitionsList schema = [] {
+        TDesktopIndexCustomFieldsDefinitionsList built;
+        built.SetFlags(kWords);
+        for (const FieldSchemaRow& row : kSchema) {
+            built.AddDefinition(row.id, row.name, row.kind, row.flags, true, true, row.fast);
+        }
+        return built;
+    }();
+    return std::make_unique<TDesktopIndexCustomFieldsDefinitionsList>(schema);
 }
 
 }  // namespace IndexEngine

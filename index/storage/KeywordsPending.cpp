@@ -263,8 +263,20 @@ void TDesktopIndexKeywordsDB::FlushPending() {
     });
     try {
         std::vector<Entry> entries;
-        for (const SortKey& sorted : order) {
-            const PendingItem* item = sorted.item;
+        // The items lie in the order of their first add, far apart in key order: each item is
+        // fetched some keys ahead, the start of its entries a few keys later.
+        constexpr std::size_t kItemsAhead = 8;
+        constexpr std::size_t kEntriesAhead = 4;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i + kItemsAhead < order.size()) {
+                const char* ahead = reinterpret_cast<const char*>(order[i + kItemsAhead].item);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(PendingItem) - 1);
+            }
+            if (i + kEntriesAhead < order.size()) {
+                __builtin_prefetch(order[i + kEntriesAhead].item->list.entries.data());
+            }
+            const PendingItem* item = order[i].item;
             const PendingKey* key = &item->key;
             const PendingList& list = item->list;
             entries.clear();

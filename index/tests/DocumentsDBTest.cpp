@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <map>
 #include <thread>
 
 #include "IndexTestFolder.h"
@@ -148,6 +149,103 @@ TEST_F(DocumentsDBTest, LocationFoundBeforeARollbackIsNotFoundAfterIt) {
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(
             db->FindDocument(u"/home/u/kept-" + platform::Utf8ToUtf16(std::to_string(100 + i))), i);
+    }
+}
+
+// The live count of an opening comes from the deleted bits: deletions at the edges of their
+// words, and a last word that is only partly used.
+TEST_F(DocumentsDBTest, OpeningCountsTheLiveDocumentsFromTheDeletedBits) {
+    auto db = Open();
+    const std::vector<std::int32_t> deleted = {0, 31, 32, 63, 64, 65, 100, 127, 128, 149};
+    for (std::int32_t i = 0; i < 150; ++i) {
+        ASSERT_EQ(Add(*db, u"/home/u/" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                               platform::Utf8ToUtf16(std::to_string(i))),
+                  i);
+    }
+    for (std::int32_t id : deleted) {
+        ASSERT_TRUE(db->DeleteDocument(id));
+    }
+    Commit(*db);
+    db.reset();
+    db = Open();
+    EXPECT_EQ(db->GetIDCount(), 150);
+    EXPECT_EQ(db->GetLiveCount(), 150 - static_cast<std::int32_t>(deleted.size()));
+    EXPECT_FALSE(db->IsLive(149));
+    EXPECT_TRUE(db->IsLive(148));
+}
+
+// Over 4,095 locations the search's deeper steps are kept too: locations rolled back and others
+// written where they lay are told apart, and every location is found where it is.
+TEST_F(DocumentsDBTest, DeepLocationSearchesFollowARollback) {
+    auto db = Open();
+    const auto uri = [](char16_t folder, std::int32_t i) {
+        std::u16string number = platform::Utf8ToUtf16(std::to_string(100000 + i));
+        return u"/home/" + std::u16string(1, folder) + u"/" + number + u".txt";
+    };
+    constexpr std::int32_t kCount = 5000;
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'm', i)), i);
+    }
+    Commit(*db);
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'n', i)), kCount + i);
+    }
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(db->FindDocument(uri(u'n', i)), kCount + i);
+    }
+    db->Rollback();
+    for (std::int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(Add(*db, uri(u'a', i)), kCount + i);  // the same lengths, at the same places
+    }
+    for (std::int32_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(db->FindDocument(uri(u'n', i)), -1) << i;
+        EXPECT_EQ(db->FindDocument(uri(u'a', i)), kCount + i) << i;
+    }
+    for (std::int32_t i = 0; i < kCount; i += 7) {
+        ASSERT_EQ(db->FindDocument(uri(u'm', i)), i) << i;
+    }
+    EXPECT_THROW(Add(*db, uri(u'm', 4321)), EDesktopIndexWriteError);
+}
+
+// Two writers add at once, their locations side by side in the map, and both try the same
+// locations: each location is taken once, and every location is found under the ID its add gave.
+TEST_F(DocumentsDBTest, WritersAddingAtOnceKeepTheLocationMapWhole) {
+    auto db = Open();
+    const auto uriOf = [](const char* kind, std::int32_t i) {
+        return platform::Utf8ToUtf16("/home/u/" + std::to_string(100000 + i) + kind);
+    };
+    constexpr std::int32_t kEach = 300;
+    constexpr std::int32_t kShared = 50;
+    std::vector<std::pair<std::u16string, std::int32_t>> added[2];
+    const auto writer = [&](int side) {
+        for (std::int32_t i = 0; i < kEach; ++i) {
+            const std::u16string uri = uriOf(side == 0 ? "a" : "b", i);
+            added[side].emplace_back(uri, db->AddDocument(uri, nullptr, i, 0, nullptr));
+            if (i < kShared) {
+                const std::u16string shared = uriOf("s", i);
+                try {
+                    added[side].emplace_back(shared,
+                                             db->AddDocument(shared, nullptr, i, 0, nullptr));
+                } catch (const EDesktopIndexWriteError&) {
+                    // the other writer took it first
+                }
+            }
+        }
+    };
+    std::thread other(writer, 1);
+    writer(0);
+    other.join();
+    std::map<std::u16string, std::int32_t> ids;
+    for (const auto& side : added) {
+        for (const auto& [uri, id] : side) {
+            ASSERT_GE(id, 0);
+            EXPECT_TRUE(ids.emplace(uri, id).second);  // each location once
+        }
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(2 * kEach + kShared));
+    EXPECT_EQ(db->GetLiveCount(), static_cast<std::int32_t>(ids.size()));
+    for (const auto& [uri, id] : ids) {
+        EXPECT_EQ(db->FindDocument(uri), id);
     }
 }
 

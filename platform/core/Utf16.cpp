@@ -112,9 +112,21 @@ std::u16string DecodeUtf8(std::string_view text, bool escapedBytes) {
 
 // A lone surrogate becomes U+FFFD, or with escapedBytes one of U+DC80..U+DCFF its byte.
 std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
+    // A leading run of ASCII (often the whole text) is its own bytes, copied without a check
+    // per byte of the string's room.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80) {
+        ++ascii;
+    }
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    if (ascii < text.size()) {
+        out.reserve(text.size() + (text.size() - ascii) * 2);
+    }
+    out.resize(ascii);
+    for (std::size_t i = 0; i < ascii; ++i) {
+        out[i] = static_cast<char>(text[i]);
+    }
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             const char32_t code =

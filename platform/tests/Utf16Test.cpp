@@ -80,4 +80,31 @@ TEST(Utf16, PathsMapLosslesslyToLocations) {
               "b\xEF\xBF\xBD");
 }
 
+// ASCII before, after and around other characters, each encoded as it stands.
+TEST(Utf16, AsciiRunsAroundOtherCharacters) {
+    const struct {
+        std::u16string text;
+        std::string utf8;
+        std::u16string back;  // the decoded bytes
+    } cases[] = {
+        {u"", "", u""},
+        {u"plain words", "plain words", u"plain words"},
+        {u"caf\u00e9", "caf\xC3\xA9", u"caf\u00e9"},
+        {u"\u00e9t\u00e9 end", "\xC3\xA9t\xC3\xA9 end", u"\u00e9t\u00e9 end"},
+        {u"ab\u20ACcd",
+         "ab\xE2\x82\xAC"
+         "cd",
+         u"ab\u20ACcd"},
+        {u"x\U0001F600y", "x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
+        {std::u16string(u"ab") + static_cast<char16_t>(0xD800) + u"c",
+         "ab\xEF\xBF\xBD"
+         "c",
+         u"ab\uFFFDc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.utf8);
+        EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.back);
+    }
+}
+
 }  // namespace

@@ -116,6 +116,35 @@ TEST(FastBitsTest, StreamForm) {
     EXPECT_EQ(loaded.Size(), 41);
 }
 
+// Sizes around the byte and word edges: every bit comes back where it was, and bits that a file
+// carries beyond its size in the last byte are not taken.
+TEST(FastBitsTest, StreamFormAtByteAndWordEdges) {
+    for (std::int32_t size : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 1000}) {
+        TZemFastBits bits;
+        bits.SetSize(size);
+        for (std::int32_t i = 0; i < size; ++i) {
+            bits.SetBit(i, i % 3 == 0 || i == size - 1 || i % 32 == 31);
+        }
+        vcl::TMemoryStream stream;
+        bits.SaveToStream(stream, false);
+        const std::int32_t byteCount = (size + 7) / 8;
+        ASSERT_EQ(stream.GetSize(), byteCount + 4) << size;
+        if (size % 8 != 0) {
+            // Set the bits past the end in the last byte.
+            auto* bytes = static_cast<std::uint8_t*>(stream.Memory());
+            bytes[byteCount - 1] |= static_cast<std::uint8_t>(0xFF << (size % 8));
+        }
+        TZemFastBits loaded;
+        loaded.SetBit(2000, true);
+        loaded.LoadFromStream(stream, false);
+        ASSERT_EQ(loaded.Size(), size);
+        EXPECT_EQ(loaded.CountSetBits(), bits.CountSetBits()) << size;
+        for (std::int32_t i = 0; i < size; ++i) {
+            ASSERT_EQ(loaded.GetBit(i), bits.GetBit(i)) << size << " " << i;
+        }
+    }
+}
+
 TEST(FastBitsTest, DamagedCountIsRefusedAndLosesNothing) {
     TZemFastBits bits;
     bits.SetBit(3, true);

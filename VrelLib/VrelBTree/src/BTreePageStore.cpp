@@ -68,7 +68,30 @@ BTree::BTree(const std::string& path, bool allowDuplicates, bool fixedKeyLength,
     m_keyBuffer = new unsigned char[m_scratchSize];
     m_valueBuffer = new unsigned char[m_scratchSize];
     try {
-        if (Exist()) {
+        bool existing = false;
+        if (m_readOnly) {
+            existing = Exist();
+        } else {
+            // The probe and the load share one opening for writing (a file that is not there is
+            // made empty by it, and anew by Create). A file too short for the load to map is
+            // probed as it always was: Load refuses it when it says it was created.
+            try {
+                OpenFile();
+                if (m_file.Size() >= 3ull * m_granularity) {
+                    existing = Get8(Info(), kCreated) != 0;
+                } else {
+                    m_file.Close();
+                    existing = Exist();
+                }
+            } catch (const VrelFile::FileException&) {
+                m_file.Close();
+                existing = Exist();
+            }
+            if (!existing) {
+                m_file.Close();
+            }
+        }
+        if (existing) {
             Load();
         } else {
             Create();
@@ -267,7 +290,9 @@ void BTree::Load() {
             Init();
         }
     }
-    OpenFile();
+    if (!m_file.IsOpen()) {
+        OpenFile();
+    }
     try {
         const std::uint64_t usable = m_file.Size() - m_file.Size() % m_granularity;
         if (usable < 3ull * m_granularity) {
@@ -372,6 +397,11 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
     // Free page numbers already known (a roll forward may have added some): a set, so that a
     // tree with thousands of free numbers opens in n log n.
     std::set<std::uint64_t> reusable(m_reusable.begin(), m_reusable.end());
+    // The pages' offsets, taken out of the free space at the end in runs of neighbours: a tree's
+    // pages mostly lie side by side, and one removal per run costs far less than one per page.
+    // The free space keeps its blocks merged, so that the result is the same in any order.
+    std::vector<std::uint64_t> used;
+    used.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_pageCount, 1u << 20)));
     for (std::size_t b = 0; b < m_indexBlocks.Size(); ++b) {
         const std::uint64_t first = b * m_entriesPerIndexBlock;
         if (first >= m_pageCount) {
@@ -393,9 +423,21 @@ void BTree::LoadPageIndexBlock(const unsigned char* /*info*/) const {
                 m_file.ReleaseView(m_indexBlocks[b], false);
                 ThrowInvalid();
             }
-            m_free.RemoveBlock(m_pageSize, offset);
+            used.push_back(offset);
         }
         m_file.ReleaseView(m_indexBlocks[b], false);
+    }
+    std::sort(used.begin(), used.end());
+    for (std::size_t i = 0; i < used.size();) {
+        std::size_t end = i + 1;
+        while (end < used.size() && used[end] == used[end - 1] + m_pageSize) {
+            ++end;
+        }
+        if (end < used.size() && used[end] == used[end - 1]) {
+            throw VrelFile::EmptyListInvalidBlock();  // two pages at one place
+        }
+        m_free.RemoveBlock(static_cast<std::uint64_t>(end - i) * m_pageSize, used[i]);
+        i = end;
     }
 }
 

@@ -78,6 +78,54 @@ TEST(BTreeDamageTest, UnfinishedCreationStartsAnew) {
     EXPECT_EQ(tree.Size(), 0u);
 }
 
+// Files too short to be a tree: made anew unless their head says that they were created, in
+// which case they are refused.
+TEST(BTreeDamageTest, ShortFilesStartAnewUnlessTheySayTheyWereCreated) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool created;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"empty", 0, false, false},
+        {"shorter than the head", 50, false, false},
+        {"a created head alone", 81, true, true},
+        {"two granules, created", 2 * 65536, true, true},
+        {"two granules, not created", 2 * 65536, false, false},
+    };
+    for (const Case& c : cases) {
+        platformtest::TempFolder folder;
+        const std::string path = folder / "s.bt";
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << std::string(c.size, '\0');
+        }
+        if (c.created) {
+            Patch(path, 74, std::string(1, '\x01'));
+        }
+        if (c.refused) {
+            EXPECT_THROW(TestTree tree(path), VrelBTree::BTreeException) << c.name;
+            continue;
+        }
+        {
+            TestTree tree(path);
+            EXPECT_EQ(tree.Size(), 0u) << c.name;
+            tree.Put("k", "v");
+            tree.PreCommit();
+            tree.Commit();
+        }
+        EXPECT_TRUE(OpensAndReads(path)) << c.name;
+    }
+    platformtest::TempFolder folder;
+    const std::string missing = folder / "missing.bt";
+    {
+        TestTree tree(missing);
+        EXPECT_EQ(tree.Size(), 0u);
+    }
+    EXPECT_TRUE(fs::exists(missing));
+}
+
 struct Damage {
     const char* name;
     std::size_t offset;  // 0: truncate the file instead

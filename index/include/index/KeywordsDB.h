@@ -270,7 +270,12 @@ private:
     // Raised by every change of the keys or their documents (an add, a flush, a commit, a
     // rollback): a kept set of another generation is stale.
     std::atomic<std::uint64_t> m_generation{0};
-    void Changed() { m_generation.fetch_add(1, std::memory_order_relaxed); }
+    // Only a writer, under the write hold, changes the generation: a plain increment (no locked
+    // instruction, which every add of a key would pay); readers see it through the lock.
+    void Changed() {
+        m_generation.store(m_generation.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_relaxed);
+    }
     void DecodePostingBits(const TKeywordPostings& postings, TDesktopIndexBits& bits);
     struct KeptPostingBits {
         std::uint64_t generation = ~0ull;
