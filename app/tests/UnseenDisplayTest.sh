@@ -31,10 +31,16 @@ pid=$!
 until_holds "(" call GetStatus || fail "the program does not answer"
 search_quokka() { call ExecuteSearch 2 quokka > /dev/null; call RetrieveXMLResults 2 10; }
 until_holds "quokka.txt" search_quokka || fail "the file was not indexed"
-search_planned() { call ExecuteSearch 2 planned > /dev/null; call RetrieveXMLResults 2 10; }
-until_holds "report.pdf" search_planned || fail "the PDF's text was not indexed"
-search_braeburn() { call ExecuteSearch 2 braeburn > /dev/null; call RetrieveXMLResults 2 10; }
-until_holds "sheets.xls" search_braeburn || fail "the workbook's text was not indexed"
+# A search holds the queue and ends the conversion that runs (it is made again later), so the
+# converted documents are searched for only while the queue is idle: polled searches would
+# otherwise end every conversion that takes longer than a round (under the sanitizers, a PDF's).
+search_when_idle() {
+    until_holds "(0," call GetStatus || return 1
+    call ExecuteSearch 2 "$1" > /dev/null
+    call RetrieveXMLResults 2 10
+}
+until_holds "report.pdf" search_when_idle planned || fail "the PDF's text was not indexed"
+until_holds "sheets.xls" search_when_idle braeburn || fail "the workbook's text was not indexed"
 
 # Each answered within a second (gdbus gives up after it), with the query's error where it is
 # one; an unclosed quote is none (the phrase runs to the end of the text) and is searched.
