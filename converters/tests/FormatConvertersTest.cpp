@@ -319,7 +319,8 @@ long YoungestChildTicks() {
 
 // One page whose content keeps poppler's text layout busy for many seconds (ten in a release
 // build) inside one call that cannot be stopped: the stop flag raised once the reader has spent
-// a fifth of a second of its own time in it ends the conversion at once, in both forms.
+// a fifth of a second of its own time in it (or two seconds have passed) ends the conversion at
+// once, in both forms.
 TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string bytes = Fixture("bombs/endless-page.pdf");
@@ -329,9 +330,13 @@ TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
         device->Types(types);
         bool stop = false;
         std::atomic<bool> ended{false};
+        // At the latest after two seconds: a child forked while this thread allocated can
+        // stand still under the address sanitizer, whose allocator does not prepare for forks.
         std::thread stopper([&] {
-            while (!ended.load() && YoungestChildTicks() < busy) {
-                std::this_thread::yield();
+            const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!ended.load() && YoungestChildTicks() < busy &&
+                   std::chrono::steady_clock::now() < latest) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             reinterpret_cast<std::atomic<bool>&>(stop).store(true);
         });
