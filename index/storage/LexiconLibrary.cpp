@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
@@ -204,12 +208,41 @@ void Unload() {
     }
 }
 
+namespace {
+std::mutex g_pauseMutex;
+std::function<void()> g_openRetryPause;
+
+std::function<void()> OpenRetryPause() {
+    std::lock_guard lock(g_pauseMutex);
+    return g_openRetryPause;
+}
+}  // namespace
+
+void SetOpenRetryPauseForTests(std::function<void()> pause) {
+    std::lock_guard lock(g_pauseMutex);
+    g_openRetryPause = std::move(pause);
+}
+
 LexiconHandle* Create(const std::string& textPath, const std::string& integerPath,
                       const std::string& datePath, std::uint32_t textCache,
                       std::uint32_t integerCache, std::uint32_t dateCache) {
-    LexiconHandle* handle = Loaded().create(
-        textPath.c_str(), integerPath.c_str(), datePath.c_str(), static_cast<int>(textCache),
-        static_cast<int>(integerCache), static_cast<int>(dateCache));
+    // A program started again at once after it was killed can find its files still held for a
+    // moment, which refuses the opening: it is tried again for about two seconds before it
+    // counts as failed.
+    LexiconHandle* handle = nullptr;
+    for (int attempt = 0; attempt < 20 && handle == nullptr; ++attempt) {
+        if (attempt > 0) {
+            const std::function<void()> pause = OpenRetryPause();
+            if (pause) {
+                pause();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        handle = Loaded().create(textPath.c_str(), integerPath.c_str(), datePath.c_str(),
+                                 static_cast<int>(textCache), static_cast<int>(integerCache),
+                                 static_cast<int>(dateCache));
+    }
     if (handle == nullptr) {
         throw EDesktopIndexLexiconDLLError(std::string("Error during LexiconCreate"));
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -54,9 +55,14 @@ void EnsureLoaded();
 // Clears the binding and frees the module (the end of the process, and tests).
 void Unload();
 
+// Opens (or creates) the lexicon's three trees. A refused opening is tried again, 20 times in
+// all with a pause between (a program started again at once after it was killed can find its
+// files still held for a moment); then EDesktopIndexLexiconDLLError.
 LexiconHandle* Create(const std::string& textPath, const std::string& integerPath,
                       const std::string& datePath, std::uint32_t textCache,
                       std::uint32_t integerCache, std::uint32_t dateCache);
+// The pause between two openings (tests; empty: a tenth of a second).
+void SetOpenRetryPauseForTests(std::function<void()> pause);
 void Destroy(LexiconHandle* handle);
 std::int32_t GetCount(LexiconHandle* handle);
 void IterationStart(LexiconHandle* handle);
