@@ -18,6 +18,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ConverterExceptions.h"
@@ -114,6 +116,21 @@ std::uint64_t AddressSpaceBytes() {
 }
 
 }  // namespace
+
+namespace {
+std::mutex g_hookMutex;
+std::function<void(const std::string&)> g_outputHook;
+
+std::function<void(const std::string&)> OutputHook() {
+    std::lock_guard lock(g_hookMutex);
+    return g_outputHook;
+}
+}  // namespace
+
+void SetReaderOutputHookForTests(std::function<void(const std::string& output)> hook) {
+    std::lock_guard lock(g_hookMutex);
+    g_outputHook = std::move(hook);
+}
 
 bool ReaderChildMemoryIsLimited() {
 #ifdef VREL_LIMIT_CHILD_MEMORY
@@ -341,6 +358,9 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
             break;
         }
         output.append(block.data(), static_cast<std::size_t>(got));
+        if (const std::function<void(const std::string&)> hook = OutputHook()) {
+            hook(output);
+        }
         if (output.size() > limit) {
             tooLarge = true;
             break;

@@ -74,6 +74,10 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
 // a budget, except under the address sanitizer, whose reserve is far larger.
 bool ReaderChildMemoryIsLimited();
 
+// Called in the caller with what a child has written so far, each time more arrives (tests;
+// empty: none).
+void SetReaderOutputHookForTests(std::function<void(const std::string& output)> hook);
+
 // In the child: from now on files may be read, not created or written.
 void ForbidWritingFiles();
 

@@ -9,11 +9,9 @@
 
 #include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "ConverterExceptions.h"
 #include "HTMLOutputDevice.h"
@@ -277,73 +275,28 @@ TEST(PDFConverterTest, StopFlagEndsTheConversion) {
     EXPECT_EQ(device->Log().find("[page]"), std::string::npos);
 }
 
-// The CPU time (in clock ticks) that the children of this process have used so far, the
-// youngest child's only: the reader's child is the one the conversion started last.
-long YoungestChildTicks() {
-    long ticks = -1;
-    long youngest = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(line.substr(close + 2));
-        std::string state;
-        long parent = 0;
-        fields >> state >> parent;
-        if (parent != getpid()) {
-            continue;
-        }
-        std::string skip;
-        for (int field = 5; field < 14; ++field) {
-            fields >> skip;
-        }
-        long user = 0;
-        long system = 0;
-        fields >> user >> system;
-        const long pid = std::stol(name);
-        if (pid > youngest) {
-            youngest = pid;
-            ticks = user + system;
-        }
-    }
-    return ticks;
-}
-
 // One page whose content keeps poppler's text layout busy for many seconds (ten in a release
-// build) inside one call that cannot be stopped: the stop flag raised once the reader has spent
-// a fifth of a second of its own time in it (or two seconds have passed) ends the conversion at
+// build) inside one call that cannot be stopped: the stop flag raised as soon as the reader's
+// child has sent the document's information (it reads the page next) ends the conversion at
 // once, in both forms.
 TEST(PDFConverterTest, StopFlagEndsAPageThatNeverEnds) {
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const std::string bytes = Fixture("bombs/endless-page.pdf");
-    const long busy = sysconf(_SC_CLK_TCK) / 5;
     for (const unsigned types : {unsigned{OUTPUT_TEXT}, unsigned{OUTPUT_TEXT | OUTPUT_HTML}}) {
         Vrel::SmartPtr<EventDevice> device(new EventDevice());
         device->Types(types);
         bool stop = false;
-        std::atomic<bool> ended{false};
-        // At the latest after two seconds: a child forked while this thread allocated can
-        // stand still under the address sanitizer, whose allocator does not prepare for forks.
-        std::thread stopper([&] {
-            const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (!ended.load() && YoungestChildTicks() < busy &&
-                   std::chrono::steady_clock::now() < latest) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bool informed = false;
+        SetReaderOutputHookForTests([&](const std::string& output) {
+            informed = informed || (!output.empty() && output[0] == 'I');
+            if (informed) {
+                reinterpret_cast<std::atomic<bool>&>(stop).store(true);
             }
-            reinterpret_cast<std::atomic<bool>&>(stop).store(true);
         });
         const auto started = std::chrono::steady_clock::now();
         EXPECT_THROW(Convert(*converter, bytes, *device, stop), StopException);
-        ended.store(true);
-        stopper.join();
+        SetReaderOutputHookForTests({});
+        EXPECT_TRUE(informed);
         // Generous: the page alone would take many seconds more.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_EQ(device->Log().find("[page]"), std::string::npos);

@@ -98,6 +98,10 @@ extern "C" bool DocFiltersReadPdf(const char* bytes, std::size_t size, bool plac
     const int pages = document->pages();
     out.Count(static_cast<std::uint32_t>(std::max(pages, 0)));
     out.Byte(document->has_permission(poppler::perm_copy) ? 1 : 0);
+    // The document's information reaches the caller before the first page is read.
+    if (!out.Flush()) {
+        return false;
+    }
     for (int index = 0; index < pages; ++index) {
         if (!out.NextPage()) {
             break;
