@@ -306,6 +306,43 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     }
 }
 
+void StripHtmlTags(std::u16string& html) {
+    // What is written never passes what is read, and the stripper only looks ahead of the
+    // read position, so the page is its own output.
+    TagStripper<char16_t> stripper{true};
+    char16_t* const begin = html.data();
+    const char16_t* const end = begin + html.size();
+    char16_t* out = begin;
+    const char16_t* unit = begin;
+    while (unit < end) {
+        if (*unit != u'<') {
+            const char16_t* next =
+                std::char_traits<char16_t>::find(unit, static_cast<std::size_t>(end - unit), u'<');
+            if (next == nullptr) {
+                next = end;
+            }
+            const auto kept = static_cast<std::size_t>(next - unit);
+            if (out != unit) {
+                std::char_traits<char16_t>::move(out, unit, kept);
+            }
+            out += kept;
+            unit = next;
+            continue;
+        }
+        const char16_t* removed = stripper.Strip(unit, end);
+        if (removed == nullptr) {
+            *out++ = *unit++;  // kept
+            continue;
+        }
+        const bool separates = SeparatesWords(TagName(unit, end));
+        unit = removed;
+        if (separates) {
+            *out++ = u' ';
+        }
+    }
+    html.resize(static_cast<std::size_t>(out - begin));
+}
+
 std::u16string DecodeCharacterReferences(const std::u16string& text) {
     Vrel::WString decoded;
     if (!VrelParser::HtmlEntities::GetInstance()->Unescape(text, decoded)) {
@@ -315,7 +352,9 @@ std::u16string DecodeCharacterReferences(const std::u16string& text) {
 }
 
 std::u16string HtmlToText(const std::u16string& html) {
-    return DecodeCharacterReferences(EscapeWideText<TEscapeWideStringHTMLToText>(html));
+    std::u16string text = html;
+    StripHtmlTags(text);
+    return DecodeCharacterReferences(text);
 }
 
 void TEscapeStringURLToIso::EscapeUnit(const std::uint8_t* src, std::int32_t remaining,

@@ -2,10 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/Utf16.h"
 #include "platform/Variant.h"
 #include "readers/extractors/StreamHelpers.h"
+#include "vcl/Exception.h"
 #include "vcl/Stream.h"
 
 namespace Readers {
@@ -35,6 +39,66 @@ constexpr std::int32_t kUtf8CodePage = 65001;
 constexpr std::uint32_t kHtmlMaximumOutputSize = 0x180000;
 // What the guess of an undetected code page looks at.
 constexpr std::uint32_t kGuessBytes = 65536;
+
+// A stream whose bytes are the units of a wide text, low byte first (this machine's order), so
+// that a converter writes UTF-16 straight into the text. A last odd byte is not kept in it.
+class TWideTextStream : public vcl::TStream {
+public:
+    explicit TWideTextStream(std::u16string& text) : m_text(text) {
+        m_text.clear();
+        static_assert(std::endian::native == std::endian::little);
+    }
+    ~TWideTextStream() override { m_text.resize(static_cast<std::size_t>(m_size / 2)); }
+
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        if (count <= 0 || m_position >= m_size) {
+            return 0;
+        }
+        const auto moved =
+            static_cast<std::int32_t>(std::min<std::int64_t>(count, m_size - m_position));
+        std::memcpy(buffer, Bytes() + m_position, static_cast<std::size_t>(moved));
+        m_position += moved;
+        return moved;
+    }
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
+        if (count <= 0) {
+            return 0;
+        }
+        const std::int64_t end = m_position + count;
+        if (end > m_size) {
+            SetSize(end);
+        }
+        std::memcpy(Bytes() + m_position, buffer, static_cast<std::size_t>(count));
+        m_position = end;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t offset, vcl::TSeekOrigin origin) override {
+        const std::int64_t base = origin == vcl::TSeekOrigin::soBeginning ? 0
+                                  : origin == vcl::TSeekOrigin::soCurrent ? m_position
+                                                                          : m_size;
+        m_position = std::max<std::int64_t>(base + offset, 0);
+        return m_position;
+    }
+    std::int64_t GetSize() override { return m_size; }
+    void SetSize(std::int64_t newSize) override {
+        if (newSize < 0 || newSize > std::numeric_limits<std::int32_t>::max()) {
+            throw vcl::EOutOfMemory();
+        }
+        try {
+            m_text.resize(static_cast<std::size_t>((newSize + 1) / 2));
+        } catch (const std::bad_alloc&) {
+            throw vcl::EOutOfMemory();
+        }
+        m_size = newSize;
+    }
+
+private:
+    char* Bytes() { return reinterpret_cast<char*>(m_text.data()); }
+
+    std::u16string& m_text;
+    std::int64_t m_size = 0;
+    std::int64_t m_position = 0;
+};
 
 bool NotDetected(std::int32_t codePage) {
     // The detection library answers 0 ("unsure") where the conversion expects -1.
@@ -425,30 +489,28 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
     }
     HRESULT result = platform::S_OK;
     if (textOut != nullptr) {
-        vcl::TMemoryStream page;
+        // The page is converted straight into one wide text and its tags are removed in
+        // place: a large page is held once while it is stripped, not in two or three copies.
+        std::u16string page;
         // The page's room is set aside at once (every source byte gives at most one UTF-16
         // unit), so that a large page is not copied while it grows.
         if (size < (std::uint64_t{1} << 29)) {
-            page.SetSize(static_cast<std::int64_t>(size) * 2 + 2);
-            page.SetSize(0);
+            page.reserve(static_cast<std::size_t>(size) + 1);
         }
-        TStreamInterface pageStream(page);
-        result = ToWide(codePage, size, source, pageStream.Get());
+        {
+            TWideTextStream pageBytes(page);
+            TStreamInterface pageStream(pageBytes);
+            result = ToWide(codePage, size, source, pageStream.Get());
+        }
         if (result != platform::S_OK && result != platform::S_FALSE) {
             return result;
         }
         result = platform::S_OK;
-        Zem::TEscapeWideStringHTMLToText toText;
-        toText.ProcessBuffer(page.Memory(), static_cast<std::int32_t>(page.GetSize() & ~1LL));
-        page.Clear();
-        // The output is UTF-16 units, low byte first: the text's own bytes on this machine.
+        Zem::StripHtmlTags(page);
         // Character references are decoded once the tags are gone.
-        static_assert(std::endian::native == std::endian::little);
-        std::u16string stripped(toText.Output().size() / 2, u'\0');
-        std::memcpy(stripped.data(), toText.Output().data(), stripped.size() * 2);
-        const std::u16string text = Zem::DecodeCharacterReferences(stripped);
-        stripped.clear();
-        stripped.shrink_to_fit();
+        const std::u16string text = Zem::DecodeCharacterReferences(page);
+        page.clear();
+        page.shrink_to_fit();
         if (!text.empty() &&
             !WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
             return platform::E_FAIL;

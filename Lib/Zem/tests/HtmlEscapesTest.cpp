@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace Zem {
 namespace {
@@ -121,6 +123,43 @@ TEST(HtmlEscapesTest, InlineTagNamesAreMatchedWhole) {
     for (const std::u16string& tag : separating) {
         EXPECT_EQ(EscapeWideText<TEscapeWideStringHTMLToText>(u"x" + tag + u"y"), u"x y")
             << std::string(tag.begin(), tag.end());
+    }
+}
+
+// The in-place stripper gives what the escaper gives: hand-picked pages, and pages mixed from
+// fragments (unclosed tags and blocks, a "<" inside a tag, long runs) by a fixed seed.
+TEST(HtmlEscapesTest, InPlaceStrippingMatchesTheEscaper) {
+    std::vector<std::u16string> pages = {
+        u"",
+        u"<",
+        u"plain text",
+        u"<p>a</p><b>b</b>c<br/>d",
+        u"a<script>x</sc<b>ript>y</script>z",
+        u"a<style>p{}</style>b<script>never closed",
+        u"x<<<p>y<<",
+        u"\u65e5<span>\u00e9</span><td>&amp;</td>",
+        std::u16string(70000, u'x') + u"<p>" + std::u16string(70000, u'y'),
+        std::u16string(5000, u'<') + u">",
+    };
+    const std::u16string fragments[] = {
+        u"<p>",     u"</p>",         u"<b>",   u"</b>", u"text ", u"<script>",   u"</script>",
+        u"<style>", u"</style>",     u"<",     u">",    u"&amp;", u"<!-- c -->", u"<a href=\"x\">",
+        u"</a>",    u"\u00e9\u65e5", u"<br/>", u"<td>", u"</sc",  u"ript>"};
+    std::uint32_t state = 12345;
+    for (int page = 0; page < 300; ++page) {
+        std::u16string html;
+        const int parts = 1 + page % 40;
+        for (int i = 0; i < parts; ++i) {
+            state = state * 1103515245u + 12345u;
+            html += fragments[(state >> 16) % std::size(fragments)];
+        }
+        pages.push_back(html);
+    }
+    for (const std::u16string& html : pages) {
+        std::u16string inPlace = html;
+        StripHtmlTags(inPlace);
+        EXPECT_EQ(inPlace, EscapeWideText<TEscapeWideStringHTMLToText>(html))
+            << std::string(html.begin(), html.end());
     }
 }
 

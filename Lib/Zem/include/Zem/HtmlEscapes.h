@@ -79,6 +79,9 @@ private:
     std::unique_ptr<Run> m_run;
 };
 
+// The tags of a wide HTML page removed in place, as TEscapeWideStringHTMLToText removes them
+// (character references stay as written): a large page needs no second buffer.
+void StripHtmlTags(std::u16string& html);
 // The text of an HTML page as it is indexed: tags removed as the wide stripper does, then
 // character references (named, decimal, hexadecimal) decoded.
 std::u16string HtmlToText(const std::u16string& html);
