@@ -306,12 +306,12 @@ void TEscapeWideStringHTMLToText::EscapeUnit(const std::uint8_t* src, std::int32
     }
 }
 
-void StripHtmlTags(std::u16string& html) {
+std::size_t StripHtmlTags(char16_t* html, std::size_t size) {
     // What is written never passes what is read, and the stripper only looks ahead of the
     // read position, so the page is its own output.
     TagStripper<char16_t> stripper{true};
-    char16_t* const begin = html.data();
-    const char16_t* const end = begin + html.size();
+    char16_t* const begin = html;
+    const char16_t* const end = begin + size;
     char16_t* out = begin;
     const char16_t* unit = begin;
     while (unit < end) {
@@ -340,7 +340,11 @@ void StripHtmlTags(std::u16string& html) {
             *out++ = u' ';
         }
     }
-    html.resize(static_cast<std::size_t>(out - begin));
+    return static_cast<std::size_t>(out - begin);
+}
+
+void StripHtmlTags(std::u16string& html) {
+    html.resize(StripHtmlTags(html.data(), html.size()));
 }
 
 std::u16string DecodeCharacterReferences(const std::u16string& text) {

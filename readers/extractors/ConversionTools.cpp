@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -40,15 +41,72 @@ constexpr std::uint32_t kHtmlMaximumOutputSize = 0x180000;
 // What the guess of an undetected code page looks at.
 constexpr std::uint32_t kGuessBytes = 65536;
 
+// A wide text in memory of its own, which can be cut back to its length without a copy (the
+// allocator gives the end of a large block back in place).
+class TWideTextBuffer {
+public:
+    TWideTextBuffer() = default;
+    TWideTextBuffer(const TWideTextBuffer&) = delete;
+    TWideTextBuffer& operator=(const TWideTextBuffer&) = delete;
+    ~TWideTextBuffer() { std::free(m_units); }
+
+    char16_t* Units() const { return m_units; }
+    std::size_t Size() const { return m_size; }
+    void Reserve(std::size_t units) {
+        if (units > m_capacity) {
+            Reallocate(units);
+        }
+    }
+    // Units beyond the old size are zero.
+    void Resize(std::size_t units) {
+        if (units > m_capacity) {
+            Reallocate(std::max(units, m_capacity + m_capacity / 2));
+        }
+        if (units > m_size) {
+            std::memset(m_units + m_size, 0, (units - m_size) * sizeof(char16_t));
+        }
+        m_size = units;
+    }
+    void ShrinkToFit() {
+        if (m_size < m_capacity) {
+            Reallocate(m_size);
+        }
+    }
+    void Clear() {
+        std::free(m_units);
+        m_units = nullptr;
+        m_size = 0;
+        m_capacity = 0;
+    }
+
+private:
+    void Reallocate(std::size_t units) {
+        if (units == 0) {
+            Clear();
+            return;
+        }
+        void* moved = std::realloc(m_units, units * sizeof(char16_t));
+        if (moved == nullptr) {
+            throw vcl::EOutOfMemory();
+        }
+        m_units = static_cast<char16_t*>(moved);
+        m_capacity = units;
+    }
+
+    char16_t* m_units = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // A stream whose bytes are the units of a wide text, low byte first (this machine's order), so
 // that a converter writes UTF-16 straight into the text. A last odd byte is not kept in it.
 class TWideTextStream : public vcl::TStream {
 public:
-    explicit TWideTextStream(std::u16string& text) : m_text(text) {
-        m_text.clear();
+    explicit TWideTextStream(TWideTextBuffer& text) : m_text(text) {
+        m_text.Resize(0);
         static_assert(std::endian::native == std::endian::little);
     }
-    ~TWideTextStream() override { m_text.resize(static_cast<std::size_t>(m_size / 2)); }
+    ~TWideTextStream() override { m_text.Resize(static_cast<std::size_t>(m_size / 2)); }
 
     std::int32_t Read(void* buffer, std::int32_t count) override {
         if (count <= 0 || m_position >= m_size) {
@@ -84,18 +142,14 @@ public:
         if (newSize < 0 || newSize > std::numeric_limits<std::int32_t>::max()) {
             throw vcl::EOutOfMemory();
         }
-        try {
-            m_text.resize(static_cast<std::size_t>((newSize + 1) / 2));
-        } catch (const std::bad_alloc&) {
-            throw vcl::EOutOfMemory();
-        }
+        m_text.Resize(static_cast<std::size_t>((newSize + 1) / 2));
         m_size = newSize;
     }
 
 private:
-    char* Bytes() { return reinterpret_cast<char*>(m_text.data()); }
+    char* Bytes() { return reinterpret_cast<char*>(m_text.Units()); }
 
-    std::u16string& m_text;
+    TWideTextBuffer& m_text;
     std::int64_t m_size = 0;
     std::int64_t m_position = 0;
 };
@@ -491,11 +545,11 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
     if (textOut != nullptr) {
         // The page is converted straight into one wide text and its tags are removed in
         // place: a large page is held once while it is stripped, not in two or three copies.
-        std::u16string page;
+        TWideTextBuffer page;
         // The page's room is set aside at once (every source byte gives at most one UTF-16
         // unit), so that a large page is not copied while it grows.
         if (size < (std::uint64_t{1} << 29)) {
-            page.reserve(static_cast<std::size_t>(size) + 1);
+            page.Reserve(static_cast<std::size_t>(size) + 1);
         }
         {
             TWideTextStream pageBytes(page);
@@ -506,11 +560,14 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
             return result;
         }
         result = platform::S_OK;
-        Zem::StripHtmlTags(page);
+        page.Resize(Zem::StripHtmlTags(page.Units(), page.Size()));
+        page.ShrinkToFit();
+        std::u16string stripped(page.Units(), page.Size());
+        page.Clear();
         // Character references are decoded once the tags are gone.
-        const std::u16string text = Zem::DecodeCharacterReferences(page);
-        page.clear();
-        page.shrink_to_fit();
+        const std::u16string text = Zem::DecodeCharacterReferences(stripped);
+        stripped.clear();
+        stripped.shrink_to_fit();
         if (!text.empty() &&
             !WriteAll(textOut, text.data(), static_cast<std::uint64_t>(text.size()) * 2)) {
             return platform::E_FAIL;

@@ -82,6 +82,8 @@ private:
 // The tags of a wide HTML page removed in place, as TEscapeWideStringHTMLToText removes them
 // (character references stay as written): a large page needs no second buffer.
 void StripHtmlTags(std::u16string& html);
+// The same over size units at html; returns the length of the text left at html.
+std::size_t StripHtmlTags(char16_t* html, std::size_t size);
 // The text of an HTML page as it is indexed: tags removed as the wide stripper does, then
 // character references (named, decimal, hexadecimal) decoded.
 std::u16string HtmlToText(const std::u16string& html);
