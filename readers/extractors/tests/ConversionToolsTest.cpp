@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ExtractorsTestSupport.h"
+#include "Zem/HtmlEscapes.h"
 #include "Zem/RTFParser.h"
 #include "converters/DocFilters.h"
 #include "platform/Locale.h"
+#include "platform/Utf16.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace {
@@ -147,6 +149,34 @@ TEST_F(ConversionToolsTest, HtmlTextHoldsOnlyTheWordsOutsideTagsScriptAndStyle) 
     const std::string page = Utf8OfWideBytes(html);
     EXPECT_NE(page.find("<script>var hidden"), std::string::npos);
     EXPECT_NE(page.find("l'\xC3\xA9glise"), std::string::npos);
+}
+
+// A page's text is the page with its tags removed and its references decoded, whatever its
+// charset and size: UTF-8, UTF-16 with its byte-order mark (which stays) and with an odd last
+// byte (which goes), and a page of a few megabytes.
+TEST_F(ConversionToolsTest, HtmlTextIsThePageWithoutTagsInEveryCharset) {
+    const std::string block =
+        "<html><head><title>Caf\xC3\xA9 &amp; th\xC3\xA9</title><style>p{}</style></head>"
+        "<body><p>Le <b>c\xC5\x93</b>ur &eacute;<script>var x = '<p>';</script> &#x41;"
+        "<br>\xE6\x97\xA5\xE6\x9C\xAC < 3</p></body></html>\n";
+    std::string large;
+    while (large.size() < (3 << 20)) {
+        large += block;
+    }
+    for (const std::string& utf8 : {block, large}) {
+        const std::u16string page = platform::Utf8ToUtf16(utf8);
+        const std::u16string expected = Zem::HtmlToText(page);
+        std::string text;
+        ASSERT_EQ(Convert(u"text/html", utf8, &text, nullptr), platform::S_OK);
+        EXPECT_EQ(platform::Utf8ToUtf16(Utf8OfWideBytes(text)), expected);
+
+        const std::string wide = "\xFF\xFE" + WideBytes(utf8);
+        const std::u16string withMark = Zem::HtmlToText(u"\uFEFF" + page);
+        for (const std::string& source : {wide, wide + "z"}) {
+            ASSERT_EQ(Convert(u"text/html", source, &text, nullptr), platform::S_OK);
+            EXPECT_EQ(platform::Utf8ToUtf16(Utf8OfWideBytes(text)), withMark);
+        }
+    }
 }
 
 TEST_F(ConversionToolsTest, WordDocumentGivesTextAndProperties) {
