@@ -560,9 +560,14 @@ HRESULT TVrelConversionTools::ConvertHtml(platform::IStream* source, platform::I
             return result;
         }
         result = platform::S_OK;
+        // The page is cut back to its text in place before the references are decoded beside
+        // it.
         page.Resize(Zem::StripHtmlTags(page.Units(), page.Size()));
         page.ShrinkToFit();
-        std::u16string stripped(page.Units(), page.Size());
+        std::u16string stripped;
+        if (page.Size() > 0) {
+            stripped.assign(page.Units(), page.Size());
+        }
         page.Clear();
         // Character references are decoded once the tags are gone.
         const std::u16string text = Zem::DecodeCharacterReferences(stripped);
