@@ -461,6 +461,17 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    for (int mode = 0; mode < 3; ++mode) {
+        const auto& shown = columns[static_cast<std::size_t>(mode)][7];
+        const auto& gone = columns[static_cast<std::size_t>(mode)][8];
+        if (!shown.empty()) {
+            std::printf("  each %s run, Pss shown / gone (MB):", kModeNames[mode]);
+            for (std::size_t run = 0; run < shown.size(); ++run) {
+                std::printf(" %.1f/%.1f", shown[run], gone[run]);
+            }
+            std::printf("\n");
+        }
+    }
     if (displayed && !columns[1][7].empty() && !columns[2][7].empty()) {
         std::printf("  display Pss with the last preview, software / OpenGL compositing: %.2f\n",
                     Median(columns[1][7]) / Median(columns[2][7]));
