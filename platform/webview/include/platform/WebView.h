@@ -17,10 +17,12 @@ namespace platform {
 void PrepareWebEngine();
 
 // How the views put their pages on the screen. Software, the default: the engine draws and
-// composites on the processor, and neither the engine nor the application opens a graphics
-// context, so no graphics driver is loaded (on a display without a GPU that driver is a whole
-// software renderer with its compiler, tens of megabytes, for pages that are mostly still).
-// OpenGL: through a context shared with the application's, and the engine's GPU thread.
+// composites on the processor (Qt Quick's software renderer, the engine without its GPU), and
+// neither the engine nor the application opens a graphics context, so no graphics driver is
+// loaded (on a display without a GPU that driver is a whole software renderer with its
+// compiler, tens of megabytes, for pages that are mostly still). The X display's OpenGL is then
+// off for the whole process from the engine's first use. OpenGL: through a graphics context
+// shared with the application's, and the engine's GPU thread.
 enum class WebCompositing { Software, OpenGL };
 
 // Chooses the views' compositing; before the engine is first used (the first view, scheme
