@@ -31,8 +31,8 @@ void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
-    // Read only before the application exists (the embedded browser shares its context).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Without a shared graphics context, which would load the graphics driver as the
+    // application starts (see platform/shellwindow).
     static int argc = 1;
     static char name[] = "TalvorenDesktopSearch";
     static char* argv[] = {name, nullptr};

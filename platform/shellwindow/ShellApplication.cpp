@@ -58,10 +58,10 @@ void InitApplication(int argc, char** argv) {
         return;
     }
     static int count = argc;
-    // The embedded browser's shared graphics context is made when its engine first loads
-    // (platform/webview): made here, it would load the graphics drivers at every start. Its
-    // sharing is asked for here, since Qt reads it only before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No graphics context is shared: an application asked for one makes it as it starts, which
+    // loads the graphics driver (on a display without a GPU a software renderer of tens of
+    // megabytes) at every start. The embedded browser composites in software
+    // (platform/webview), and makes the context itself when it is told to use OpenGL.
     static QApplication* app = new QApplication(count, argv);
     app->setQuitOnLastWindowClosed(false);
 }

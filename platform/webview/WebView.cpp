@@ -35,9 +35,9 @@ void PrepareWebEngine() {
 
 namespace {
 
-// The engine draws through a graphics context shared with the application's. When it loads
-// before the application exists, it asks for one itself; loaded later (the program's first
-// page), the shared context is made here, before the engine's first view.
+// Composited through OpenGL, the engine draws through a graphics context shared with the
+// application's. When it loads before the application exists, it asks for one itself; loaded
+// later (the program's first page), the shared context is made here, before its first view.
 void EnsureSharedGraphicsContext() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
         QOpenGLContext::globalShareContext() != nullptr) {
@@ -50,12 +50,42 @@ void EnsureSharedGraphicsContext() {
         return context;
     }();
     qt_gl_set_global_share_context(shared);
-    // The program asks for the sharing before its application exists; asked for later, Qt
-    // warns, so only an application made without it is told now.
+    // An application made here for OpenGL asked for the sharing before it existed; asked for
+    // later, Qt warns, so only an application made without it is told now.
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
 }
+
+// Composited in software, the engine still reads the shared context's format as it starts: it
+// is given a context that is never created, which loads no driver.
+void EnsureUncreatedGraphicsContext() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
+        QOpenGLContext::globalShareContext() != nullptr) {
+        return;
+    }
+    static QOpenGLContext* uncreated = new QOpenGLContext();
+    qt_gl_set_global_share_context(uncreated);
+}
+
+// Composited in software, the process uses no OpenGL at all: the X display's OpenGL
+// integration is turned off before the engine loads (the engine asks it, as it starts, whether
+// contexts may be used from threads, and that question alone loads the driver). Qt reads the
+// variable once, when it first needs the integration, which the question here makes it do; the
+// variable is then put back, so that the programs started from here do not inherit it. A choice
+// of the user's own in the variable stands.
+void TurnOffDisplayOpenGL() {
+    constexpr const char* kIntegration = "QT_XCB_GL_INTEGRATION";
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
+        std::getenv(kIntegration) != nullptr) {
+        return;
+    }
+    ::setenv(kIntegration, "none", 1);
+    (void)QOpenGLContext::supportsThreadedOpenGL();
+    ::unsetenv(kIntegration);
+}
+
+WebCompositing g_compositing = WebCompositing::Software;
 
 // Schemes declared before the module is loaded: it declares them when it loads, before its
 // first profile exists (declaring one loads nothing at start).
@@ -70,12 +100,18 @@ bool g_moduleLoaded = false;
 webmodule::Module& EngineModule() {
     static webmodule::Module* module = [] {
         PrepareWebEngine();
-        EnsureSharedGraphicsContext();
+        if (g_compositing == WebCompositing::OpenGL) {
+            EnsureSharedGraphicsContext();
+        } else {
+            TurnOffDisplayOpenGL();
+            EnsureUncreatedGraphicsContext();
+        }
         std::string errors;
         auto entry = reinterpret_cast<webmodule::ModuleEntry>(platform::LoadProgramModuleEntry(
             webmodule::kModuleFileName, webmodule::kModuleEntryName, errors));
         if (entry != nullptr) {
             if (webmodule::Module* loaded = entry()) {
+                loaded->UseCompositing(g_compositing);
                 for (const std::string& scheme : PendingSchemes()) {
                     loaded->RegisterScheme(scheme);
                 }
@@ -98,6 +134,16 @@ std::map<const void*, WebView*>& LiveViews() {
 
 }  // namespace
 
+void ChooseWebCompositing(WebCompositing compositing) {
+    if (!g_moduleLoaded) {
+        g_compositing = compositing;
+    }
+}
+
+WebCompositing WebCompositingInUse() {
+    return g_compositing;
+}
+
 bool IsLocalNetworkAddress(const std::string& address) {
     return EngineModule().IsLocalNetworkAddress(address);
 }
@@ -117,7 +163,9 @@ void EnsureWebApplication(std::initializer_list<const char*> schemes) {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (g_compositing == WebCompositing::OpenGL) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     static int argc = 1;
     static char name[] = "TalvorenDesktopSearch";
     static char* argv[] = {name, nullptr};

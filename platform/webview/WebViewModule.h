@@ -44,6 +44,8 @@ public:
 class Module {
 public:
     virtual ~Module() = default;
+    // How the views composite; called once, first, before any scheme, profile or view.
+    virtual void UseCompositing(WebCompositing compositing) = 0;
     // Declares a scheme to the engine; before the engine's first profile or page.
     virtual void RegisterScheme(const std::string& scheme) = 0;
     virtual void SetSchemeServer(const std::string& scheme, WebSchemeServer server) = 0;

@@ -21,6 +21,8 @@
 #include <QWebEngineView>
 
 #include <QCoreApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <climits>
 #include <cstdlib>
@@ -568,8 +570,22 @@ void* EngineView::NativeWidget() const {
 
 namespace {
 
+// The engine's own switches for software compositing: no GPU thread, no graphics context.
+constexpr const char* kSoftwareSwitches = "--disable-gpu --disable-gpu-compositing";
+
+// The engine reads its switches from this variable once, when its context starts.
+constexpr const char* kSwitchesVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+
 class EngineModule final : public webmodule::Module {
 public:
+    void UseCompositing(WebCompositing compositing) override {
+        m_software = compositing == WebCompositing::Software;
+        if (m_software) {
+            // Read when the first view's window is made; no Qt Quick window exists before it.
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        }
+    }
+
     void RegisterScheme(const std::string& scheme) override {
         if (!m_registered.insert(scheme).second) {
             return;
@@ -582,7 +598,7 @@ public:
 
     void SetSchemeServer(const std::string& scheme, WebSchemeServer server) override {
         auto& handlers = Handlers();
-        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        QWebEngineProfile* profile = DefaultProfile();
         const QByteArray name = QByteArray::fromStdString(scheme);
         if (handlers.count(scheme) != 0) {
             profile->removeUrlScheme(name);
@@ -597,11 +613,36 @@ public:
     }
 
     std::unique_ptr<webmodule::ViewBackend> CreateView(WebViewHost* host) override {
+        DefaultProfile();
         return std::make_unique<EngineView>(host);
     }
 
 private:
+    // The profile of every view; its first use starts the engine. For software compositing the
+    // engine's switches say so while it starts, and the variable is put back as it was: the
+    // programs this one starts do not inherit it.
+    QWebEngineProfile* DefaultProfile() {
+        if (m_started || !m_software) {
+            m_started = true;
+            return QWebEngineProfile::defaultProfile();
+        }
+        const char* before = std::getenv(kSwitchesVariable);
+        const std::string kept = before != nullptr ? before : "";
+        ::setenv(kSwitchesVariable,
+                 (kept.empty() ? std::string() : kept + " ").append(kSoftwareSwitches).c_str(), 1);
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        if (before != nullptr) {
+            ::setenv(kSwitchesVariable, kept.c_str(), 1);
+        } else {
+            ::unsetenv(kSwitchesVariable);
+        }
+        m_started = true;
+        return profile;
+    }
+
     std::set<std::string> m_registered;
+    bool m_software = true;
+    bool m_started = false;
 };
 
 }  // namespace

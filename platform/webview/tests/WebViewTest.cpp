@@ -335,6 +335,82 @@ TEST(WebEngineStartTest, StartsWithoutTheCallersEnvironment) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The compositing probe's line for a choice, offscreen or on an Xvfb of its own.
+std::string CompositingProbeLine(bool onXvfb, const std::string& choice) {
+    std::vector<std::string> kept;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+            kept.push_back(text);
+        }
+    }
+    kept.push_back(onXvfb ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> env;
+    for (std::string& text : kept) {
+        env.push_back(text.data());
+    }
+    env.push_back(nullptr);
+    std::vector<std::string> words;
+    if (onXvfb) {
+        words = {VREL_XVFB_RUN, "-a", "-s", "-screen 0 640x480x24"};
+    }
+    words.insert(words.end(), {VREL_COMPOSITING_PROBE, choice});
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) {
+        return "no pipe";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return "probe failed, status " + std::to_string(status) + ": " + line;
+    }
+    return line;
+}
+
+// The views composite in software unless the program chooses otherwise: a shown view's page is
+// painted by Qt Quick's software renderer and no graphics driver is mapped, offscreen and on an
+// X display without a GPU (where the driver is a software renderer with its compiler, tens of
+// megabytes). The same probe told to use OpenGL there finds the driver, so its check sees one.
+TEST(WebCompositingTest, ViewsCompositeInSoftwareWithNoGraphicsDriver) {
+    EXPECT_EQ(WebCompositingInUse(), WebCompositing::Software);
+    const struct {
+        bool onXvfb;
+        const char* choice;
+        const char* line;
+    } rows[] = {
+        {false, "default", "api=software driver=none painted=yes\n"},
+        {true, "default", "api=software driver=none painted=yes\n"},
+        {true, "opengl", "api=opengl driver=mapped painted=yes\n"},
+    };
+    for (const auto& row : rows) {
+        if (row.onXvfb && std::string(VREL_XVFB_RUN).empty()) {
+            std::printf("no xvfb-run: the X display's case (%s) is not run\n", row.choice);
+            continue;
+        }
+        EXPECT_EQ(CompositingProbeLine(row.onXvfb, row.choice), row.line)
+            << (row.onXvfb ? "on Xvfb, " : "offscreen, ") << row.choice;
+    }
+}
+
 }  // namespace
 }  // namespace platform
 

@@ -16,6 +16,22 @@ namespace platform {
 // sandbox, which would refuse to start). Every entry point below calls it first.
 void PrepareWebEngine();
 
+// How the views put their pages on the screen. Software, the default: the engine draws and
+// composites on the processor (Qt Quick's software renderer, the engine without its GPU), and
+// neither the engine nor the application opens a graphics context, so no graphics driver is
+// loaded (on a display without a GPU that driver is a whole software renderer with its
+// compiler, tens of megabytes, for pages that are mostly still). The X display's OpenGL is then
+// off for the whole process from the engine's first use. OpenGL: through a graphics context
+// shared with the application's, and the engine's GPU thread.
+enum class WebCompositing { Software, OpenGL };
+
+// Chooses the views' compositing; before the engine is first used (the first view, scheme
+// server or address check), which reads the choice once for the process. Later calls change
+// nothing: WebCompositingInUse tells what the views use.
+void ChooseWebCompositing(WebCompositing compositing);
+// The compositing the views of this process use (or will use, before the engine loads).
+WebCompositing WebCompositingInUse();
+
 // Whether an address names the machine itself or a private network (loopback, link-local,
 // private and shared ranges, "localhost"): what a confined view never requests.
 bool IsLocalNetworkAddress(const std::string& address);
