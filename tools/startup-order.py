@@ -19,6 +19,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 NAME = "org.talvoren.DesktopSearch"
 PATH = "/org/talvoren/DesktopSearch"
 IFACE = "org.talvoren.ITalvorenDesktopSearch"
+# The objects of the build folder's bin/ whose lists are written, and their lists.
+LISTS = {
+    "TalvorenDesktopSearch": "app/startup-order.txt",
+    "libTalvorenDesktopSearchIntegration.so": "integration/startup-order.txt",
+    "libVrelBase170.so": "VrelLib/VrelBase/startup-order.txt",
+    "libVrel170.so": "VrelLib/Vrel/startup-order.txt",
+    "libVrelCharset170.so": "VrelLib/VrelCharset/startup-order.txt",
+    "libVrelFile170.so": "VrelLib/VrelFile/startup-order.txt",
+    "libVrelParser170.so": "VrelLib/VrelParser/startup-order.txt",
+}
 # How long the program stands idle after its first answered call, under valgrind.
 IDLE_SECONDS = 5
 
@@ -49,12 +59,12 @@ def run_until_idle(command, env):
     process.wait(timeout=60)
 
 
-def executed_functions(profile, program):
-    """The functions of the program's own object that the callgrind profile saw run."""
+def executed_functions(profile):
+    """The functions of each object that the callgrind profile saw run, by the object's path."""
     objects = {}
     names = {}
     current = None
-    found = set()
+    found = {}
     pattern = re.compile(r"(c?)(ob|fn)=\((\d+)\)(?: (.*))?$")
     with open(profile, errors="replace") as lines:
         for line in lines:
@@ -68,10 +78,33 @@ def executed_functions(profile, program):
             if called:
                 continue
             if kind == "ob":
-                current = objects[number]
-            elif current is not None and os.path.realpath(current) == program:
-                found.add(names[number].split("'")[0])
+                current = os.path.realpath(objects[number])
+            elif current is not None:
+                found.setdefault(current, set()).add(names[number].split("'")[0])
     return found
+
+
+def write_list(binary, found, target):
+    """Writes the list of one object: its functions that ran, in the order of its current code
+    (so that neighbours stay neighbours), with every name of each (a constructor's or
+    destructor's variants share their code, and its section is named after one of them)."""
+    symbols = subprocess.run(["nm", "--defined-only", "-n", binary], capture_output=True,
+                             text=True, check=True).stdout.splitlines()
+    by_address = {}
+    for line in symbols:
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tTwW":
+            by_address.setdefault(fields[0], []).append(fields[2])
+    ordered = []
+    for names in by_address.values():
+        if any(name in found for name in names):
+            ordered.extend(names)
+    with open(target, "w") as out:
+        out.write("# The functions that run up to the program's first answered call, a first\n"
+                  "# search and while it is idle (written by tools/startup-order.py; the link\n"
+                  "# places them first: cmake/VrelStartOrder.cmake).\n")
+        out.write("\n".join(ordered) + "\n")
+    print("%d functions in %s" % (len(ordered), target))
 
 
 def main():
@@ -89,30 +122,12 @@ def main():
         profile = scratch + "/callgrind.out"
         run_until_idle(["valgrind", "--tool=callgrind", "--demangle=no",
                         "--callgrind-out-file=" + profile, program], env)
-        found = executed_functions(profile, program)
+        found = executed_functions(profile)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    # In the order of the program's current code, so that neighbours stay neighbours. Every
-    # name of a function is listed (a constructor's or destructor's variants share their code,
-    # and its section is named after one of them).
-    symbols = subprocess.run(["nm", "--defined-only", "-n", program], capture_output=True,
-                             text=True, check=True).stdout.splitlines()
-    by_address = {}
-    for line in symbols:
-        fields = line.split()
-        if len(fields) == 3 and fields[1] in "tTwW":
-            by_address.setdefault(fields[0], []).append(fields[2])
-    ordered = []
-    for names in by_address.values():
-        if any(name in found for name in names):
-            ordered.extend(names)
-    target = os.path.join(ROOT, "app", "startup-order.txt")
-    with open(target, "w") as out:
-        out.write("# The functions the program runs up to its first answered call, a first search\n"
-                  "# and while idle\n"
-                  "# (written by tools/startup-order.py; app/CMakeLists.txt places them first).\n")
-        out.write("\n".join(ordered) + "\n")
-    print("%d functions in %s" % (len(ordered), target))
+    for name, target in LISTS.items():
+        binary = os.path.realpath(os.path.join(build, "bin", name))
+        write_list(binary, found.get(binary, set()), os.path.join(ROOT, target))
 
 
 if __name__ == "__main__":
