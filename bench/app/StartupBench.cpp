@@ -2,7 +2,9 @@
 // the session bus (the single-instance test), until it answers its first automation call (its
 // window exists and its loop runs), until a search's XML report comes back, the processor time
 // and page faults of the program up to its first answered call, and the peak and idle memory of
-// the idle program; each figure beside the same program over an empty index, in one run. The
+// the idle program; each figure beside the same program over an empty index, in one run (the
+// medians of the runs, and the slowest run's first answered call: the first run over each
+// configuration is a user's first start). The
 // documents are files of a scratch tree, indexed by the file crawler's own operation (so they
 // carry its fields); the files the benchmark's search finds stay on disk, the others are removed
 // once indexed. Runs the real program, offscreen, on the session bus of DBUS_SESSION_BUS_ADDRESS
@@ -409,6 +411,16 @@ int main(int argc, char** argv) {
         std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b, row.unit,
                     b > 0 ? a / b : 0.0);
     }
+    // The first answered call has a bound in every run, not only in the median.
+    const auto slowestCall = [](const std::vector<TRun>& measured) {
+        double slowest = 0;
+        for (const TRun& run : measured) {
+            slowest = std::max(slowest, run.toCall);
+        }
+        return slowest;
+    };
+    std::printf("  %-32s %9.1f ms %9.1f ms\n", "first call, slowest run", slowestCall(fullRuns),
+                slowestCall(emptyRuns));
     if (!peer.empty()) {
         std::printf("empty index, median of %d runs %12s %12s %8s   (peer: %s)\n", runs, "ours",
                     "peer", "ratio", peer.c_str());
@@ -418,6 +430,8 @@ int main(int argc, char** argv) {
             std::printf("  %-32s %9.1f %-2s %9.1f %-2s %8.2f\n", row.label, a, row.unit, b,
                         row.unit, b > 0 ? a / b : 0.0);
         }
+        std::printf("  %-32s %9.1f ms %9.1f ms\n", "first call, slowest run",
+                    slowestCall(emptyRuns), slowestCall(peerRuns));
     }
     if (!found) {
         std::fprintf(stderr,
