@@ -141,6 +141,8 @@ void BTree::ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint
 }
 
 BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
+    static_assert(kHeaderCountField == kCount && kHeaderLeafField == kLeaf && kLeafSlot == 4,
+                  "the inline readers of BTree.h read the header and slots of BTreeFormat.h");
     if (i == 0 || i > Get32(page, kCount)) {
         ThrowInvalid();  // a position that the page no longer has
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <set>
@@ -50,11 +51,15 @@ public:
     enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
 
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
-    // Whether the page is the one mapped last: its records are read in place, with no cache
-    // operation (nothing is mapped or released), by GetMappedRecord, valid until the tree next
-    // maps, releases or moves a page.
-    bool IsMappedLast(std::uint64_t page) const { return page != kNone && page == m_lastPage; }
-    Record GetMappedRecord(std::uint32_t record) const { return GetRecord(m_lastAddress, record); }
+    // Record `record` of leaf `page` when that leaf is the page mapped last, read in place with
+    // no call and no cache operation (nothing is mapped or released); its pointers stay valid
+    // until the tree next maps, releases or moves a page. False when the page is not the one
+    // mapped last or has no such record: GetRecord then reads it (or refuses it).
+    bool ReadMappedRecord(std::uint64_t page, std::uint32_t record, Record& out) const;
+    // Moves a position of this tree on by one record: along the leaf mapped last with no call,
+    // otherwise as the position's own step does.
+    void Advance(BTreeIterator& position) const;
+    void Advance(BTreeConstIterator& position) const;
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
     std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
     void SetEnoughSpaceCheckInterval(unsigned int records) { m_checkInterval = records; }
@@ -277,6 +282,23 @@ private:
     // The view of each unit by unit number (m_views.end(): not mapped).
     mutable std::vector<std::list<CachedView>::iterator> m_viewTable;
     mutable int m_depth = 0;
+    // Fields of the page header that the inline readers above use (BTreeFormat.h has them all).
+    static constexpr std::uint32_t kHeaderCountField = 24;
+    static constexpr std::uint32_t kHeaderLeafField = 40;
+    static std::uint32_t Load32(const unsigned char* at) {
+        std::uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    // The number of records of the page mapped last when `page` is that page and a leaf, else 0.
+    std::uint32_t MappedLeafCount(std::uint64_t page) const {
+        if (page == kNone || page != m_lastPage) {
+            return 0;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+        return bytes[kHeaderLeafField] != 0 ? Load32(bytes + kHeaderCountField) : 0;
+    }
+
     // The page that LoadPage gave last and where it is mapped; forgotten whenever a view is
     // released or a page moves (ForgetLastPage).
     mutable std::uint64_t m_lastPage = kNone;
@@ -309,6 +331,54 @@ private:
     BTreeIterator m_end;
     BTreeConstIterator m_constEnd;
 };
+
+// A record of a sound page is read with no check of its own (see BTreePage.cpp): pages read
+// from the file had all their records checked when first read, and the pages of a transaction
+// are kept sound by the functions that change them.
+inline bool BTree::ReadMappedRecord(std::uint64_t page, std::uint32_t record, Record& out) const {
+    if (record - 1 >= MappedLeafCount(page)) {  // record 0 wraps round
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+    std::uint32_t at = Load32(bytes + m_pageSize - 4 * static_cast<std::size_t>(record));
+    if (m_fixedKey) {
+        out.keyLength = m_fixedKeyLength;
+    } else {
+        out.keyLength = Load32(bytes + at);
+        at += 4;
+    }
+    out.key = bytes + at;
+    const unsigned char* value = bytes + at + out.keyLength;
+    if (!m_hasValues) {
+        out.value = nullptr;
+        out.valueLength = 0;
+    } else if (m_fixedValue) {
+        out.value = value;
+        out.valueLength = m_fixedValueLength;
+    } else {
+        out.valueLength = Load32(value);
+        out.value = value + 4;
+    }
+    return true;
+}
+
+inline void BTree::Advance(BTreeIterator& position) const {
+    if (position.m_record < MappedLeafCount(position.m_page)) {
+        ++position.m_record;
+        position.m_changed = true;
+        return;
+    }
+    ++position;
+}
+
+inline void BTree::Advance(BTreeConstIterator& position) const {
+    if (position.m_record < MappedLeafCount(position.m_page)) {
+        ++position.m_record;
+        position.m_changed = true;
+        return;
+    }
+    ++position;
+}
 
 // Keeps every record pointer of a tree valid while it lives.
 class CacheOperation {

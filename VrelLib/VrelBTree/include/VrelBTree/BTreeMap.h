@@ -239,6 +239,11 @@ public:
             return m_entry;
         }
         const value_type* operator->() const { return &**this; }
+        using Base::operator++;
+        Position& operator++() {
+            this->m_tree->Advance(*this);
+            return *this;
+        }
         // The decoded entry, to change before update().
         value_type& Entry() {
             **this;
@@ -247,9 +252,10 @@ public:
 
     private:
         void Refresh() const {
-            if (this->m_tree->IsMappedLast(this->m_page)) {
+            Record record;
+            if (this->m_tree->ReadMappedRecord(this->m_page, this->m_record, record)) {
                 // A walk along a leaf reads its records where they are mapped.
-                Decode(this->m_tree->GetMappedRecord(this->m_record));
+                Decode(record);
             } else {
                 CacheOperation operation(this->m_tree);
                 Decode(this->m_tree->GetRecord(this->m_page, this->m_record));
