@@ -741,22 +741,22 @@ void BTree::Grow() const {
     units = std::max<std::uint64_t>(units, 10);
     const std::uint64_t added = units * m_granularity;
     const std::uint64_t newLength = usable > kNone - added ? kNone : usable + added;
-    // Growth maps the file anew but changes no page: what is known of the pages stays.
-    std::vector<std::uint64_t> checkedCopies = std::move(m_checkedCopies);
-    std::unordered_map<std::uint64_t, ChangedPrefixes> changedPrefixes =
-        std::move(m_changedPrefixes);
-    EmptyViewCache();
-    m_checkedCopies = std::move(checkedCopies);
-    m_changedPrefixes = std::move(changedPrefixes);
-    m_mappedIndexBlock = kNone;
+    // A growth keeps the file's views, and changes no page: the view cache and what is known
+    // of the pages stay. A growth that fails unmaps the views.
     try {
         m_file.Resize(newLength);
     } catch (const VrelFile::FileException&) {
+        EmptyViewCache();
+        m_mappedIndexBlock = kNone;
         try {
             m_file.Resize(length);
         } catch (const VrelFile::FileException&) {
         }
         ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    } catch (...) {
+        EmptyViewCache();
+        m_mappedIndexBlock = kNone;
+        throw;
     }
     m_free.AddBlock(newLength - usable, usable);
     if ((newLength - usable) / m_pageSize < kReservePages) {
