@@ -204,7 +204,7 @@ void BTree::Init() const {
     m_reusable.Clear();
     m_free.Reset();
     m_indexBlocks.Clear();
-    m_changed.clear();
+    m_changed.Clear();
     m_freed.Clear();
     EmptyViewCache();
 }
@@ -229,10 +229,10 @@ void BTree::Create() {
     Set64(root, kRight, kNone);
     Set32(root, kEndOfData, kHeaderSize);
     Set8(root, kLeaf, 1);
-    const std::uint64_t offset = m_changed.at(0);
+    const std::uint64_t offset = m_changed.Find(0);
     m_file.FlushView(offset - offset % m_granularity, m_pageSize);
     *GetStablePageOffset(0) = offset;
-    m_changed.erase(0);
+    m_changed.Erase(0);
     m_file.FlushView(m_indexBlocks[0], 8);
     Set8(Info(), kCreated, 1);
     FlushInfo(kFixedInfoSize);
@@ -462,9 +462,9 @@ std::uint64_t* BTree::GetStablePageOffset(std::uint64_t page) const {
 }
 
 std::uint64_t BTree::GetPageOffset(std::uint64_t page) const {
-    auto found = m_changed.find(page);
-    if (found != m_changed.end()) {
-        return found->second;
+    const std::uint64_t changed = m_changed.Find(page);
+    if (changed != kNone) {
+        return changed;
     }
     std::uint64_t offset;
     std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
@@ -529,11 +529,9 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     if (page >= m_pageCount) {
         ThrowInvalid();
     }
-    const auto changed = m_changed.find(page);
-    std::uint64_t offset = kNone;
-    if (changed != m_changed.end()) {
-        offset = changed->second;
-    } else {
+    std::uint64_t offset = m_changed.Find(page);
+    const bool changed = offset != kNone;
+    if (!changed) {
         std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
         if (offset == kNone) {
             ThrowInvalid();  // a link to a free page number: only NewPage makes such a page
@@ -542,7 +540,7 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     CachedView& view = MapView(offset - offset % m_granularity);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
                                                  offset % m_granularity);
-    if (changed != m_changed.end() || m_pageSize != m_granularity) {
+    if (changed || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
         view.Forget(kNone);
         CheckPage(header, page);
@@ -570,11 +568,11 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
 }
 
 BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
-    if (page >= m_pageCount || m_changed.count(page) != 0) {
+    if (page >= m_pageCount || m_changed.Contains(page)) {
         ThrowInvalid();
     }
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
-    m_changed[page] = offset;
+    m_changed.Set(page, offset);
     CachedView& view = MapView(offset - offset % m_granularity);
     view.Forget(kNone);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
@@ -586,17 +584,29 @@ BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
 }
 
 BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
-    if (m_changed.count(page) != 0) {
+    if (m_changed.Contains(page)) {
         return LoadPage(page);
     }
     PageHeader* old = LoadPage(page);
+    // The key prefixes gathered for the committed copy hold for the new one, which starts as
+    // its copy; the committed copy is not read again in this transaction.
+    std::vector<std::uint64_t> prefixes;
+    if (m_lastView != nullptr && m_lastAddress == old) {
+        prefixes = std::move(m_lastView->prefixes);
+        m_lastView->prefixes.clear();
+    }
     ForgetLastPage();
     ForgetPrefixes(page);
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
-    m_changed[page] = offset;
+    m_changed.Set(page, offset);
     auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
                     offset % m_granularity;
     std::memcpy(address, old, m_pageSize);
+    if (!prefixes.empty() && m_keyOrder == KeyOrder::kFieldString) {
+        ChangedPrefixes& changed = m_changedPrefixes[page];
+        changed.built = true;
+        changed.prefixes = std::move(prefixes);
+    }
     return reinterpret_cast<PageHeader*>(address);
 }
 
@@ -630,10 +640,10 @@ void BTree::FreePage(PageHeader* page) {
     const std::uint64_t number = Get64(page, kPageNumber);
     ForgetPrefixes(number);
     m_freed.PushBack(number);
-    auto found = m_changed.find(number);
-    if (found != m_changed.end()) {
-        m_free.AddBlock(m_pageSize, found->second);
-        m_changed.erase(found);
+    const std::uint64_t copy = m_changed.Find(number);
+    if (copy != kNone) {
+        m_free.AddBlock(m_pageSize, copy);
+        m_changed.Erase(number);
     }
 }
 
@@ -682,7 +692,7 @@ int BTree::Add() const {
         const auto units = static_cast<std::int64_t>(m_file.Size() / m_pageSize);
         const std::int64_t spare = units - 1 - static_cast<std::int64_t>(m_indexBlocks.Size()) -
                                    static_cast<std::int64_t>(m_pageCount - m_reusable.Size()) -
-                                   static_cast<std::int64_t>(m_changed.size());
+                                   static_cast<std::int64_t>(m_changed.Size());
         if (spare < static_cast<std::int64_t>(kReservePages)) {
             m_changedSinceLoad = true;
             m_unflushed = true;

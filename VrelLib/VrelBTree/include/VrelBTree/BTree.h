@@ -275,7 +275,46 @@ private:
     mutable Vrel::FastVector<std::uint64_t> m_reusable;
     mutable Vrel::FastVector<std::uint64_t> m_indexBlocks;
     mutable std::uint64_t m_mappedIndexBlock = kNone;
-    mutable std::map<std::uint64_t, std::uint64_t> m_changed;
+    // The pages of this transaction: by page number, the offset of each one's new copy, in
+    // order for the committed block, and looked up by number in a table beside it.
+    class ChangedPages {
+    public:
+        // The offset of the page's new copy, or kNone.
+        std::uint64_t Find(std::uint64_t page) const {
+            return page < m_offsets.size() ? m_offsets[page] : kNone;
+        }
+        bool Contains(std::uint64_t page) const { return Find(page) != kNone; }
+        void Set(std::uint64_t page, std::uint64_t offset) {
+            m_ordered[page] = offset;
+            if (page >= m_offsets.size()) {
+                m_offsets.resize(static_cast<std::size_t>(page) + 1, kNone);
+            }
+            m_offsets[page] = offset;
+        }
+        void Erase(std::uint64_t page) {
+            m_ordered.erase(page);
+            if (page < m_offsets.size()) {
+                m_offsets[page] = kNone;
+            }
+        }
+        void Clear() {
+            m_ordered.clear();
+            m_offsets.clear();
+        }
+        std::size_t Size() const { return m_ordered.size(); }
+        bool Empty() const { return m_ordered.empty(); }
+        std::map<std::uint64_t, std::uint64_t>::const_iterator begin() const {
+            return m_ordered.begin();
+        }
+        std::map<std::uint64_t, std::uint64_t>::const_iterator end() const {
+            return m_ordered.end();
+        }
+
+    private:
+        std::map<std::uint64_t, std::uint64_t> m_ordered;
+        std::vector<std::uint64_t> m_offsets;
+    };
+    mutable ChangedPages m_changed;
     mutable Vrel::FastVector<std::uint64_t> m_freed;
     Vrel::FastVector<std::uint64_t> m_path;
     mutable std::list<CachedView> m_views;  // least recently used first
