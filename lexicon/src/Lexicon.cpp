@@ -354,13 +354,37 @@ bool Lexicon::FindPrefix(std::int32_t field, const LexiconKeyValue& key, void* s
     if (prefix.empty()) {
         return false;
     }
+    // The entries are read where they are mapped, with no text decoded: the field and the
+    // first bytes of the text are compared as the record holds them. The sink is called with
+    // no cache operation open.
+    auto take = [&](const VrelBTree::BTree::Record& record, Payload& payload) {
+        const auto* bytes = static_cast<const unsigned char*>(record.key);
+        if (record.keyLength < 6 || record.keyLength - 6 < prefix.size() ||
+            static_cast<std::int32_t>(VrelBTree::MapCoding::Take32(bytes)) != field ||
+            std::memcmp(bytes + 6, prefix.data(), prefix.size()) != 0) {
+            return false;
+        }
+        VrelBTree::BTreeTraitsT<Payload>::Decode(
+            record.value, record.value != nullptr ? record.valueLength : 0, payload);
+        return true;
+    };
     StringMap::iterator it = m_strings->lower_bound(StringKey(field, prefix));
-    for (; !it.IsEnd(); ++it) {
-        const StringKey& entry = it->first;
-        if (entry.first != field || entry.second.compare(0, prefix.size(), prefix) != 0) {
+    for (; !it.IsEnd(); m_strings->Advance(it)) {
+        const std::uint64_t page = it.GetCurrentPage();
+        const std::uint32_t number = it.GetCurrentRecord();
+        VrelBTree::BTree::Record record;
+        Payload payload;
+        bool found = false;
+        if (m_strings->ReadMappedRecord(page, number, record)) {
+            found = take(record, payload);
+        } else {
+            VrelBTree::CacheOperation operation(m_strings.get());
+            found = take(m_strings->GetRecord(page, number), payload);
+        }
+        if (!found) {
             break;
         }
-        sink(it->second);
+        sink(payload);
     }
     return sink.Called();
 }

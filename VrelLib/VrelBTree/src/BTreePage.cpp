@@ -509,6 +509,24 @@ std::uint32_t LowerBoundAhead(const std::uint64_t* values, std::uint32_t n, std:
     return static_cast<std::uint32_t>(base - values) + (*base < value ? 1 : 0);
 }
 
+// The length of the runs of key prefixes whose first prefixes a committed page's view keeps.
+constexpr std::uint32_t kPrefixRun = 16;
+
+// The number of the n ordered values that are below `value`, found over the first value of each
+// run of kPrefixRun (`runs`, ceil(n / kPrefixRun) of them) and then over one run.
+std::uint32_t LowerBoundByRuns(const std::uint64_t* values, std::uint32_t n,
+                               const std::uint64_t* runs, std::uint64_t value) {
+    const std::uint32_t count = (n + kPrefixRun - 1) / kPrefixRun;
+    const std::uint32_t below = LowerBoundAhead(runs, count, value);
+    if (below == 0) {
+        return 0;  // the first value is not below it
+    }
+    // The run below == its first value is below `value`, the next run's first value is not.
+    const std::uint32_t start = (below - 1) * kPrefixRun;
+    const std::uint32_t length = std::min(kPrefixRun, n - start);
+    return start + LowerBoundAhead(values + start, length, value);
+}
+
 // Searches of one mapped page after which its prefixes are worth gathering.
 constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 
@@ -520,12 +538,14 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
     using Order = FastLess<std::pair<std::int32_t, std::string>>;
     const std::uint32_t n = Get32(page, kCount);
     std::vector<std::uint64_t>* prefixes = nullptr;
+    std::vector<std::uint64_t>* runs = nullptr;
     if (m_lastView != nullptr && m_lastAddress == page) {
         CachedView* view = m_lastView;
         if (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes) {
             return CountBefore(page, key, Order(), 0, n);
         }
         prefixes = &view->prefixes;
+        runs = &view->runs;  // a committed copy does not change: its runs stay
     } else {
         // A copy of this transaction (the searches reach no other pages but committed copies
         // checked in the view mapped last): its prefixes follow its changes once gathered.
@@ -543,9 +563,17 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
             KeyAt(page, i + 1, entry);
             (*prefixes)[i] = KeyPrefix(entry);
         }
+        if (runs != nullptr) {
+            runs->clear();
+            for (std::uint32_t i = 0; i < n; i += kPrefixRun) {
+                runs->push_back((*prefixes)[i]);
+            }
+        }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const std::uint32_t first = LowerBoundAhead(prefixes->data(), n, prefix);
+    const std::uint32_t first = runs != nullptr && runs->size() == (n + kPrefixRun - 1) / kPrefixRun
+                                    ? LowerBoundByRuns(prefixes->data(), n, runs->data(), prefix)
+                                    : LowerBoundAhead(prefixes->data(), n, prefix);
     // The prefixes equal to the key's: a few as a rule, found by looking on.
     std::uint32_t last = first;
     while (last < n && last - first < 8 && (*prefixes)[last] == prefix) {

@@ -134,10 +134,14 @@ private:
         // its keys (KeyPrefix), searched before the keys themselves.
         std::uint32_t searches = 0;
         std::vector<std::uint64_t> prefixes;
+        // The first prefix of every run of 16 (kPrefixRun), searched before the run itself: a
+        // search reads a few cache lines where one over all the prefixes reads a dozen.
+        std::vector<std::uint64_t> runs;
         void Forget(std::uint64_t page) {
             checkedPage = page;
             searches = 0;
             prefixes.clear();
+            runs.clear();
         }
     };
 
