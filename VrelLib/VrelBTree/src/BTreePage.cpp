@@ -514,8 +514,10 @@ constexpr std::uint32_t kPrefixRun = 16;
 
 // The number of the n ordered values that are below `value`, found over the first value of each
 // run of kPrefixRun (`runs`, ceil(n / kPrefixRun) of them) and then over one run.
+// `beside`, the values' companions, is asked for over the run while it is searched.
 std::uint32_t LowerBoundByRuns(const std::uint64_t* values, std::uint32_t n,
-                               const std::uint64_t* runs, std::uint64_t value) {
+                               const std::uint64_t* runs, std::uint64_t value,
+                               const std::uint16_t* beside) {
     const std::uint32_t count = (n + kPrefixRun - 1) / kPrefixRun;
     const std::uint32_t below = LowerBoundAhead(runs, count, value);
     if (below == 0) {
@@ -523,6 +525,7 @@ std::uint32_t LowerBoundByRuns(const std::uint64_t* values, std::uint32_t n,
     }
     // The run below == its first value is below `value`, the next run's first value is not.
     const std::uint32_t start = (below - 1) * kPrefixRun;
+    __builtin_prefetch(beside + start);
     const std::uint32_t length = std::min(kPrefixRun, n - start);
     return start + LowerBoundAhead(values + start, length, value);
 }
@@ -568,12 +571,26 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
             for (std::uint32_t i = 0; i < n; i += kPrefixRun) {
                 runs->push_back((*prefixes)[i]);
             }
+            const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+            m_lastView->offsets.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                // Below the page size (CheckRecords), which is 65,536.
+                m_lastView->offsets[i] =
+                    static_cast<std::uint16_t>(Get32(page, m_pageSize - slotSize * (i + 1)));
+            }
         }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const std::uint32_t first = runs != nullptr && runs->size() == (n + kPrefixRun - 1) / kPrefixRun
-                                    ? LowerBoundByRuns(prefixes->data(), n, runs->data(), prefix)
-                                    : LowerBoundAhead(prefixes->data(), n, prefix);
+    const bool byRuns = runs != nullptr && runs->size() == (n + kPrefixRun - 1) / kPrefixRun &&
+                        m_lastView->offsets.size() == n;
+    const std::uint32_t first = byRuns ? LowerBoundByRuns(prefixes->data(), n, runs->data(), prefix,
+                                                          m_lastView->offsets.data())
+                                       : LowerBoundAhead(prefixes->data(), n, prefix);
+    if (first < n) {
+        // The slot that the caller reads next, most often.
+        __builtin_prefetch(Bytes(page) + m_pageSize -
+                           (IsLeaf(page) ? kLeafSlot : kInnerSlot) * (first + 1));
+    }
     // The prefixes equal to the key's: a few as a rule, found by looking on.
     std::uint32_t last = first;
     while (last < n && last - first < 8 && (*prefixes)[last] == prefix) {
@@ -584,7 +601,35 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
             std::upper_bound(prefixes->begin() + last, prefixes->end(), prefix) -
             prefixes->begin());
     }
+    if (byRuns) {
+        return CountBeforeAt(page, key, m_lastView->offsets.data(), first, last);
+    }
     return CountBefore(page, key, Order(), first, last);
+}
+
+std::uint32_t BTree::CountBeforeAt(PageHeader* page, const Record& key,
+                                   const std::uint16_t* offsets, std::uint32_t low,
+                                   std::uint32_t high) const {
+    using Order = FastLess<std::pair<std::int32_t, std::string>>;
+    const unsigned char* bytes = Bytes(page);
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        std::uint32_t at = offsets[mid];
+        Record entry;
+        if (m_fixedKey) {
+            entry.keyLength = m_fixedKeyLength;
+        } else {
+            entry.keyLength = Get32(page, at);
+            at += 4;
+        }
+        entry.key = bytes + at;
+        if (Order()(entry, key)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
 }
 
 void BTree::PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const {

@@ -479,7 +479,7 @@ BTree::CachedView& BTree::MapView(std::uint64_t unit) const {
         return *found;
     }
     void* address = m_file.GetView(unit, 0);
-    m_views.push_back(CachedView{unit, address, kNone, 0, {}, {}});
+    m_views.push_back(CachedView{unit, address, kNone, 0, {}, {}, {}});
     if (slot >= m_viewTable.size()) {
         m_viewTable.resize(static_cast<std::size_t>(slot) + 1, m_views.end());
     }
@@ -595,6 +595,7 @@ BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
         prefixes = std::move(m_lastView->prefixes);
         m_lastView->prefixes.clear();
         m_lastView->runs.clear();
+        m_lastView->offsets.clear();
     }
     ForgetLastPage();
     ForgetPrefixes(page);

@@ -137,11 +137,15 @@ private:
         // The first prefix of every run of 16 (kPrefixRun), searched before the run itself: a
         // search reads a few cache lines where one over all the prefixes reads a dozen.
         std::vector<std::uint64_t> runs;
+        // The offset of each key's record in the page, as its slot gives it: read beside the
+        // prefixes, where the slots would be one more wait for memory.
+        std::vector<std::uint16_t> offsets;
         void Forget(std::uint64_t page) {
             checkedPage = page;
             searches = 0;
             prefixes.clear();
             runs.clear();
+            offsets.clear();
         }
     };
 
@@ -221,6 +225,9 @@ private:
     std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                               std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
+    // CountBefore over keys whose records start at `offsets` (a checked committed page's).
+    std::uint32_t CountBeforeAt(PageHeader* page, const Record& key, const std::uint16_t* offsets,
+                                std::uint32_t low, std::uint32_t high) const;
     // Keeps the key prefixes of a page of this transaction in step with a key inserted at,
     // erased from or replaced at position i (the page already changed).
     enum class KeyChange : std::uint8_t { kInserted, kErased, kReplaced };
