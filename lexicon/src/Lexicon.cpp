@@ -267,8 +267,10 @@ void Lexicon::Add(std::int32_t field, const LexiconKeyValue& key, const BTreeVal
 
 PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& key,
                                     BTreeValue* current) {
-    auto copyOut = [&](const auto& it) {
-        std::memcpy(current->bytes, it->second.bytes, sizeof current->bytes);
+    auto copyOut = [&](const auto& map, const auto& it) {
+        // The payload alone is decoded.
+        const Payload value = map.value_at(it);
+        std::memcpy(current->bytes, value.bytes, sizeof current->bytes);
         auto update = std::make_unique<PendingUpdate>();
         update->type = key.type;
         update->field = field;
@@ -281,19 +283,19 @@ PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& k
     if (key.type == LEXICON_KEY_STRING) {
         auto it = m_strings->find(StringKey(field, StringOf(key)));
         if (it != m_strings->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_strings, it);
             update->string = StringOf(key);
         }
     } else if (key.type == LEXICON_KEY_INTEGER) {
         auto it = m_integers->find(IntegerKey(field, key.value.integer));
         if (it != m_integers->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_integers, it);
             update->integer = key.value.integer;
         }
     } else if (key.type == LEXICON_KEY_DATE) {
         auto it = m_dates->find(DateKey(field, key.value.date));
         if (it != m_dates->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_dates, it);
             update->date = key.value.date;
         }
     }
@@ -312,8 +314,7 @@ void Lexicon::EndUpdate(const PendingUpdate& update, const BTreeValue& payload) 
         if (it == map.end()) {
             throw std::out_of_range("the entry is gone");
         }
-        it.Entry().second = ToPayload(payload);
-        map.update(it);
+        map.update_value(it, ToPayload(payload));
     };
     if (update.type == LEXICON_KEY_STRING) {
         write(*m_strings, StringKey(update.field, update.string));
@@ -328,8 +329,8 @@ bool Lexicon::Find(std::int32_t field, const LexiconKeyValue& key, void* sinkObj
     Sink sink(sinkObject);
     auto give = [&](auto& map, const auto& mapKey) {
         auto it = map.find(mapKey);
-        if (it != map.end()) {
-            sink(it->second);
+        if (!it.IsEnd()) {
+            sink(map.value_at(it));  // the payload alone is decoded
         }
     };
     if (key.type == LEXICON_KEY_STRING) {
