@@ -80,17 +80,20 @@ void BTree::CheckRecords(const PageHeader* page) const {
     }
 }
 
-inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(page);
-    std::uint32_t at =
-        Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i);
+inline void BTree::KeyFrom(const PageHeader* page, std::uint32_t at, Record& record) const {
     if (m_fixedKey) {
         record.keyLength = m_fixedKeyLength;
     } else {
         record.keyLength = Get32(page, at);
         at += 4;
     }
-    record.key = bytes + at;
+    record.key = reinterpret_cast<const unsigned char*>(page) + at;
+}
+
+inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
+    KeyFrom(page,
+            Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i),
+            record);
 }
 
 void BTree::GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
@@ -611,18 +614,10 @@ std::uint32_t BTree::CountBeforeAt(PageHeader* page, const Record& key,
                                    const std::uint16_t* offsets, std::uint32_t low,
                                    std::uint32_t high) const {
     using Order = FastLess<std::pair<std::int32_t, std::string>>;
-    const unsigned char* bytes = Bytes(page);
     while (low < high) {
         const std::uint32_t mid = low + (high - low) / 2;
-        std::uint32_t at = offsets[mid];
         Record entry;
-        if (m_fixedKey) {
-            entry.keyLength = m_fixedKeyLength;
-        } else {
-            entry.keyLength = Get32(page, at);
-            at += 4;
-        }
-        entry.key = bytes + at;
+        KeyFrom(page, offsets[mid], entry);
         if (Order()(entry, key)) {
             low = mid + 1;
         } else {

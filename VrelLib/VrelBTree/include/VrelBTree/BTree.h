@@ -242,6 +242,8 @@ private:
     void CheckRecords(const PageHeader* page) const;
     // Where the key (and the value) of record i of a sound page stands.
     void KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const;
+    // The key of the record (or inner key) that starts at `at` in a sound page.
+    void KeyFrom(const PageHeader* page, std::uint32_t at, Record& record) const;
     void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
 
     // Tree operations.
@@ -340,6 +342,8 @@ private:
         std::memcpy(&value, at, sizeof value);
         return value;
     }
+    template <class Position>
+    void AdvanceAny(Position& position) const;
     // The number of records of the page mapped last when `page` is that page and a leaf, else 0.
     std::uint32_t MappedLeafCount(std::uint64_t page) const {
         if (page == kNone || page != m_lastPage) {
@@ -412,7 +416,8 @@ inline bool BTree::ReadMappedRecord(std::uint64_t page, std::uint32_t record, Re
     return true;
 }
 
-inline void BTree::Advance(BTreeIterator& position) const {
+template <class Position>
+void BTree::AdvanceAny(Position& position) const {
     if (position.m_record < MappedLeafCount(position.m_page)) {
         ++position.m_record;
         position.m_changed = true;
@@ -421,13 +426,12 @@ inline void BTree::Advance(BTreeIterator& position) const {
     ++position;
 }
 
+inline void BTree::Advance(BTreeIterator& position) const {
+    AdvanceAny(position);
+}
+
 inline void BTree::Advance(BTreeConstIterator& position) const {
-    if (position.m_record < MappedLeafCount(position.m_page)) {
-        ++position.m_record;
-        position.m_changed = true;
-        return;
-    }
-    ++position;
+    AdvanceAny(position);
 }
 
 // Keeps every record pointer of a tree valid while it lives.
