@@ -377,6 +377,7 @@ bool Lexicon::FindPrefix(std::int32_t field, const LexiconKeyValue& key, void* s
         Payload payload;
         bool found = false;
         if (m_strings->ReadMappedRecord(page, number, record)) {
+            m_strings->PrefetchMappedRecord(page, number + 1);
             found = take(record, payload);
         } else {
             VrelBTree::CacheOperation operation(m_strings.get());

@@ -118,19 +118,21 @@ private:
 inline bool Lexicon::ShortStringInPlace(int* field, LexiconKeyValue* key, BTreeValue* payload) {
     Iteration& it = *m_iteration;
     VrelBTree::BTree::Record record;
-    if (!m_strings->ReadMappedRecord(it.strings.GetCurrentPage(), it.strings.GetCurrentRecord(),
-                                     record)) {
+    const std::uint64_t page = it.strings.GetCurrentPage();
+    const std::uint32_t number = it.strings.GetCurrentRecord();
+    if (!m_strings->ReadMappedRecord(page, number, record)) {
         return false;
     }
+    m_strings->PrefetchMappedRecord(page, number + 2);  // the walk's next step reads number + 1
     const auto* bytes = static_cast<const char*>(record.key);
     const std::uint32_t length = record.keyLength;
     if (length < 6 || length - 6 > kShortText || record.value != bytes + length ||
         record.valueLength < sizeof payload->bytes) {
         return false;
     }
-    std::int32_t number;
-    std::memcpy(&number, bytes, sizeof number);
-    *field = number;
+    std::int32_t fieldNumber;
+    std::memcpy(&fieldNumber, bytes, sizeof fieldNumber);
+    *field = fieldNumber;
     // The text and the payload after it: at least 16 bytes from the text on.
     char* text = it.text.data();
     std::memcpy(text, bytes + 6, kShortText);

@@ -56,6 +56,15 @@ public:
     // until the tree next maps, releases or moves a page. False when the page is not the one
     // mapped last or has no such record: GetRecord then reads it (or refuses it).
     bool ReadMappedRecord(std::uint64_t page, std::uint32_t record, Record& out) const;
+    // Asks for record `record` of leaf `page` ahead of its read when that leaf is the page mapped
+    // last (a walk along a leaf reads records that lie anywhere in its page).
+    void PrefetchMappedRecord(std::uint64_t page, std::uint32_t record) const {
+        if (record - 1 < MappedLeafCount(page)) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+            __builtin_prefetch(bytes +
+                               Load32(bytes + m_pageSize - 4 * static_cast<std::size_t>(record)));
+        }
+    }
     // Moves a position of this tree on by one record: along the leaf mapped last with no call,
     // otherwise as the position's own step does.
     void Advance(BTreeIterator& position) const;
