@@ -555,7 +555,7 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
     } else {
         // A copy of this transaction (the searches reach no other pages but committed copies
         // checked in the view mapped last): its prefixes follow its changes once gathered.
-        ChangedPrefixes& changed = m_changedPrefixes[Get64(page, kPageNumber)];
+        ChangedPrefixes& changed = PrefixesOf(Get64(page, kPageNumber));
         if (!changed.built && ++changed.searches < kSearchesBeforePrefixes) {
             return CountBefore(page, key, Order(), 0, n);
         }
@@ -628,17 +628,14 @@ std::uint32_t BTree::CountBeforeAt(PageHeader* page, const Record& key,
 }
 
 void BTree::PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const {
-    if (m_changedPrefixes.empty()) {
+    const std::uint64_t number = Get64(page, kPageNumber);
+    if (number >= m_changedPrefixes.size() || !m_changedPrefixes[number].built) {
         return;
     }
-    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
-    if (found == m_changedPrefixes.end() || !found->second.built) {
-        return;
-    }
-    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    std::vector<std::uint64_t>& prefixes = m_changedPrefixes[number].prefixes;
     const std::size_t positions = prefixes.size() + (change == KeyChange::kInserted ? 1 : 0);
     if (i == 0 || i > positions) {
-        m_changedPrefixes.erase(found);  // out of step: gathered again when searched
+        ForgetPrefixes(number);  // out of step: gathered again when searched
         return;
     }
     if (change == KeyChange::kErased) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -605,7 +604,7 @@ BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
                     offset % m_granularity;
     std::memcpy(address, old, m_pageSize);
     if (!prefixes.empty() && m_keyOrder == KeyOrder::kFieldString) {
-        ChangedPrefixes& changed = m_changedPrefixes[page];
+        ChangedPrefixes& changed = PrefixesOf(page);
         changed.built = true;
         changed.prefixes = std::move(prefixes);
     }

@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -242,7 +241,11 @@ private:
     enum class KeyChange : std::uint8_t { kInserted, kErased, kReplaced };
     void PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const;
     // Forgets the prefixes of a page of this transaction.
-    void ForgetPrefixes(std::uint64_t page) const { m_changedPrefixes.erase(page); }
+    void ForgetPrefixes(std::uint64_t page) const {
+        if (page < m_changedPrefixes.size()) {
+            m_changedPrefixes[page] = ChangedPrefixes();
+        }
+    }
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
@@ -380,7 +383,14 @@ private:
         bool built = false;
         std::vector<std::uint64_t> prefixes;
     };
-    mutable std::unordered_map<std::uint64_t, ChangedPrefixes> m_changedPrefixes;
+    // By page number (a page number beyond the table has none).
+    mutable std::vector<ChangedPrefixes> m_changedPrefixes;
+    ChangedPrefixes& PrefixesOf(std::uint64_t page) const {
+        if (page >= m_changedPrefixes.size()) {
+            m_changedPrefixes.resize(static_cast<std::size_t>(page) + 1);
+        }
+        return m_changedPrefixes[page];
+    }
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
