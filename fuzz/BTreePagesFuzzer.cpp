@@ -2,8 +2,9 @@
 // of several pages, with free page numbers left by merges, is made once; each input is a list
 // of patches (a 32-bit offset, taken modulo the file's size, a length byte and that many bytes)
 // written over a copy of it, which is then opened, read whole forwards and backwards, checked,
-// searched and written to. Refusing the file as invalid is an answer like any other; reading
-// past a page, a crash, a hang or memory out of proportion to the file is not.
+// searched and written to, both as it is and as the lexicon's kind of map of (field, text) keys.
+// Refusing the file as invalid is an answer like any other; reading past a page, a crash, a hang
+// or memory out of proportion to the file is not.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 
 #include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
+#include "VrelBTree/BTreeMap.h"
 
 namespace {
 
@@ -77,6 +79,19 @@ const Files& Base() {
     return files;
 }
 
+// The field of a (field, text) key whose record is `key`: its first four bytes.
+std::int32_t FieldOf(const std::string& key) {
+    std::int32_t field = 0;
+    std::memcpy(&field, key.data(), sizeof field);
+    return field;
+}
+
+using FieldTextMap =
+    VrelBTree::BTreeMap<std::pair<std::int32_t, std::string>, VrelBTree::BTreeValue>;
+
+// What the reads add up to, so that they are not left out.
+volatile std::size_t g_sink = 0;
+
 // Runs one use of the tree; a refusal of the file ends that use only.
 template <class Use>
 void Try(Use use) {
@@ -124,6 +139,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tree.Remove(Key(1000));
         });
         tree.Rollback();
+    });
+    // The same file as the lexicon's kind of map reads it: a (field, text) key of the record's
+    // bytes, records read where their leaf is mapped, searches of a page many times over its
+    // key prefixes, and a payload written under a key as the record holds it.
+    Try([&] {
+        FieldTextMap map(base.tree, false, false, 65536, 4 * 65536, false, false);
+        Try([&] {
+            std::size_t n = 0;
+            for (auto it = map.begin(); !it.IsEnd() && n <= map.size(); ++it, ++n) {
+                g_sink = g_sink + it->first.second.size() + it->second.bytes[0];
+            }
+        });
+        Try([&] {
+            for (int round = 0; round < 12; ++round) {
+                for (int i = 0; i < 1200; i += 61) {
+                    const std::string key = Key(i);
+                    auto it = map.lower_bound({FieldOf(key), key.substr(6)});
+                    if (!it.IsEnd()) {
+                        g_sink = g_sink + map.value_at(it).bytes[1];
+                    }
+                }
+            }
+        });
+        Try([&] {
+            const std::string key = Key(200);
+            auto it = map.find({FieldOf(key), key.substr(6)});
+            if (!it.IsEnd()) {
+                VrelBTree::BTreeValue value{};
+                map.update_value(it, value);
+            }
+        });
+        map.Rollback();
     });
     return 0;
 }

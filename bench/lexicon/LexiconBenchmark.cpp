@@ -1,8 +1,9 @@
 // The lexicon library against LMDB on the same 1,000,000 string keys (field, word) with 20-byte
 // payloads, in one run and one transaction each: insert, commit, exact finds in random order,
 // prefix searches, full iteration, then payloads of a tenth of the keys read and rewritten (not
-// committed). Prints operations per second for both, their ratio and the file sizes.
-//   lexicon_benchmark [keys] [cache bytes per lexicon file] [folder]
+// committed). Each phase runs on both sides one after the other. Prints operations per second
+// for both, their ratio and the file sizes.
+//   lexicon_benchmark [--lmdb-first] [keys] [cache bytes per lexicon file] [folder]
 #include <dlfcn.h>
 #include <lmdb.h>
 #include <unistd.h>
@@ -96,138 +97,152 @@ void Bind(void* library, F& function, const char* name) {
     }
 }
 
-Figures RunLexicon(const std::vector<Key>& keys, const std::vector<std::size_t>& order,
-                   const std::vector<std::string>& prefixes,
-                   const std::vector<std::int32_t>& prefixFields, int cache,
-                   const fs::path& folder) {
-    void* library = ::dlopen(LEXICON_LIBRARY, RTLD_NOW);
-    if (library == nullptr) {
-        std::fprintf(stderr, "%s\n", ::dlerror());
-        std::exit(1);
-    }
-    LexiconCreateFunction create;
-    LexiconDestroyFunction destroy;
-    LexiconAddFunction add;
-    LexiconHandleFunction preCommit;
-    LexiconHandleFunction commit;
-    LexiconFindFunction find;
-    LexiconFindFunction findPrefix;
-    LexiconHandleFunction start;
-    LexiconAtEndFunction atEnd;
-    LexiconAtEndFunction next;
-    LexiconGetCurrentFunction current;
-    LexiconHandleFunction finish;
-    LexiconBeginUpdateFunction beginUpdate;
-    LexiconEndUpdateFunction endUpdate;
-    Bind(library, beginUpdate, "LexiconBeginUpdate");
-    Bind(library, endUpdate, "LexiconEndUpdate");
-    Bind(library, create, "LexiconCreate");
-    Bind(library, destroy, "LexiconDestroy");
-    Bind(library, add, "LexiconAdd");
-    Bind(library, preCommit, "LexiconPreCommit");
-    Bind(library, commit, "LexiconCommit");
-    Bind(library, find, "LexiconFind");
-    Bind(library, findPrefix, "LexiconFindPrefix");
-    Bind(library, start, "LexiconIterationStart");
-    Bind(library, atEnd, "LexiconIterationAtEnd");
-    Bind(library, next, "LexiconIterationNext");
-    Bind(library, current, "LexiconIterationGetCurrent");
-    Bind(library, finish, "LexiconIterationFinish");
+// The work both sides do, phase by phase: the keys, their insertion order and the prefixes.
+struct Work {
+    const std::vector<Key>& keys;
+    const std::vector<std::size_t>& order;
+    const std::vector<std::string>& prefixes;
+    const std::vector<std::int32_t>& prefixFields;
+};
 
-    const fs::path strings = folder / "bench.ksb";
-    LexiconHandle* handle = create(strings.c_str(), (folder / "bench.kib").c_str(),
-                                   (folder / "bench.kdb").c_str(), cache, cache, cache);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "LexiconCreate failed\n");
-        std::exit(1);
-    }
-    Figures figures;
-    BTreeValue payload;
-    std::memset(payload.bytes, 7, sizeof payload.bytes);
-    auto begin = std::chrono::steady_clock::now();
-    for (const std::size_t i : order) {
-        LexiconKeyValue key = {};
-        key.type = LEXICON_KEY_STRING;
-        key.value.string = keys[i].word.c_str();
-        if (add(handle, keys[i].field, &key, &payload) != 1) {
-            std::fprintf(stderr, "LexiconAdd failed\n");
+class LexiconSide {
+public:
+    LexiconSide(const Work& work, int cache, const fs::path& folder)
+        : m_work(work), m_folder(folder) {
+        void* library = ::dlopen(LEXICON_LIBRARY, RTLD_NOW);
+        if (library == nullptr) {
+            std::fprintf(stderr, "%s\n", ::dlerror());
+            std::exit(1);
+        }
+        Bind(library, m_beginUpdate, "LexiconBeginUpdate");
+        Bind(library, m_endUpdate, "LexiconEndUpdate");
+        Bind(library, m_create, "LexiconCreate");
+        Bind(library, m_destroy, "LexiconDestroy");
+        Bind(library, m_add, "LexiconAdd");
+        Bind(library, m_preCommit, "LexiconPreCommit");
+        Bind(library, m_commit, "LexiconCommit");
+        Bind(library, m_find, "LexiconFind");
+        Bind(library, m_findPrefix, "LexiconFindPrefix");
+        Bind(library, m_start, "LexiconIterationStart");
+        Bind(library, m_atEnd, "LexiconIterationAtEnd");
+        Bind(library, m_next, "LexiconIterationNext");
+        Bind(library, m_current, "LexiconIterationGetCurrent");
+        Bind(library, m_finish, "LexiconIterationFinish");
+        m_handle = m_create((folder / "bench.ksb").c_str(), (folder / "bench.kib").c_str(),
+                            (folder / "bench.kdb").c_str(), cache, cache, cache);
+        if (m_handle == nullptr) {
+            std::fprintf(stderr, "LexiconCreate failed\n");
             std::exit(1);
         }
     }
-    figures.insert = Seconds(begin);
-    begin = std::chrono::steady_clock::now();
-    if (preCommit(handle) != 1 || commit(handle) != 1) {
-        std::fprintf(stderr, "commit failed\n");
-        std::exit(1);
-    }
-    figures.commit = Seconds(begin);
-    CountingSink sink;
-    begin = std::chrono::steady_clock::now();
-    for (std::size_t n = order.size(); n-- > 0;) {
-        const Key& k = keys[order[n]];
-        LexiconKeyValue key = {};
-        key.type = LEXICON_KEY_STRING;
-        key.value.string = k.word.c_str();
-        int found = 0;
-        find(handle, k.field, &key, &found, &sink);
-    }
-    figures.find = Seconds(begin);
-    if (sink.count != keys.size()) {
-        std::fprintf(stderr, "lexicon found %zu of %zu\n", sink.count, keys.size());
-    }
-    CountingSink prefixSink;
-    begin = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < prefixes.size(); ++i) {
-        LexiconKeyValue key = {};
-        key.type = LEXICON_KEY_STRING;
-        key.value.string = prefixes[i].c_str();
-        int found = 0;
-        findPrefix(handle, prefixFields[i], &key, &found, &prefixSink);
-    }
-    figures.prefix = Seconds(begin);
-    figures.prefixHits = prefixSink.count;
-    begin = std::chrono::steady_clock::now();
-    std::size_t visited = 0;
-    int end = 0;
-    start(handle);
-    atEnd(handle, &end);
-    while (end == 0) {
-        int field = 0;
-        LexiconKeyValue key;
-        BTreeValue value;
-        current(handle, &field, &key, &value);
-        ++visited;
-        next(handle, &end);
-    }
-    finish(handle);
-    figures.iterate = Seconds(begin);
-    if (visited != keys.size()) {
-        std::fprintf(stderr, "lexicon iterated %zu of %zu\n", visited, keys.size());
-    }
-    // Read and rewrite the payloads of a tenth of the keys, as the index does with a keyword's.
-    begin = std::chrono::steady_clock::now();
-    std::size_t updated = 0;
-    for (std::size_t n = 0; n < order.size() / 10; ++n) {
-        const Key& k = keys[order[n * 10]];
-        LexiconKeyValue key = {};
-        key.type = LEXICON_KEY_STRING;
-        key.value.string = k.word.c_str();
-        void* update = nullptr;
-        BTreeValue current;
-        if (beginUpdate(handle, k.field, &key, &update, &current) == 1 && update != nullptr) {
-            current.bytes[0] = 8;
-            updated += endUpdate(handle, update, &current) == 1 ? 1 : 0;
+
+    void Insert() {
+        BTreeValue payload;
+        std::memset(payload.bytes, 7, sizeof payload.bytes);
+        for (const std::size_t i : m_work.order) {
+            const LexiconKeyValue key = StringKey(m_work.keys[i].word);
+            if (m_add(m_handle, m_work.keys[i].field, &key, &payload) != 1) {
+                std::fprintf(stderr, "LexiconAdd failed\n");
+                std::exit(1);
+            }
         }
     }
-    figures.update = Seconds(begin);
-    if (updated != order.size() / 10) {
-        std::fprintf(stderr, "lexicon updated %zu of %zu\n", updated, order.size() / 10);
+    void Commit() {
+        if (m_preCommit(m_handle) != 1 || m_commit(m_handle) != 1) {
+            std::fprintf(stderr, "commit failed\n");
+            std::exit(1);
+        }
     }
-    destroy(handle);
-    figures.bytes = fs::file_size(strings) + fs::file_size(folder / "bench.kib") +
-                    fs::file_size(folder / "bench.kdb");
-    return figures;
-}
+    void Find() {
+        CountingSink sink;
+        for (std::size_t n = m_work.order.size(); n-- > 0;) {
+            const Key& k = m_work.keys[m_work.order[n]];
+            const LexiconKeyValue key = StringKey(k.word);
+            int found = 0;
+            m_find(m_handle, k.field, &key, &found, &sink);
+        }
+        if (sink.count != m_work.keys.size()) {
+            std::fprintf(stderr, "lexicon found %zu of %zu\n", sink.count, m_work.keys.size());
+        }
+    }
+    std::size_t Prefix() {
+        CountingSink sink;
+        for (std::size_t i = 0; i < m_work.prefixes.size(); ++i) {
+            const LexiconKeyValue key = StringKey(m_work.prefixes[i]);
+            int found = 0;
+            m_findPrefix(m_handle, m_work.prefixFields[i], &key, &found, &sink);
+        }
+        return sink.count;
+    }
+    void Iterate() {
+        std::size_t visited = 0;
+        int end = 0;
+        m_start(m_handle);
+        m_atEnd(m_handle, &end);
+        while (end == 0) {
+            int field = 0;
+            LexiconKeyValue key;
+            BTreeValue value;
+            m_current(m_handle, &field, &key, &value);
+            ++visited;
+            m_next(m_handle, &end);
+        }
+        m_finish(m_handle);
+        if (visited != m_work.keys.size()) {
+            std::fprintf(stderr, "lexicon iterated %zu of %zu\n", visited, m_work.keys.size());
+        }
+    }
+    // Reads and rewrites the payloads of a tenth of the keys, as the index does with a keyword's.
+    void Update() {
+        const std::vector<std::size_t>& order = m_work.order;
+        std::size_t updated = 0;
+        for (std::size_t n = 0; n < order.size() / 10; ++n) {
+            const Key& k = m_work.keys[order[n * 10]];
+            const LexiconKeyValue key = StringKey(k.word);
+            void* update = nullptr;
+            BTreeValue current;
+            if (m_beginUpdate(m_handle, k.field, &key, &update, &current) == 1 &&
+                update != nullptr) {
+                current.bytes[0] = 8;
+                updated += m_endUpdate(m_handle, update, &current) == 1 ? 1 : 0;
+            }
+        }
+        if (updated != order.size() / 10) {
+            std::fprintf(stderr, "lexicon updated %zu of %zu\n", updated, order.size() / 10);
+        }
+    }
+    std::uint64_t Close() {
+        m_destroy(m_handle);
+        return fs::file_size(m_folder / "bench.ksb") + fs::file_size(m_folder / "bench.kib") +
+               fs::file_size(m_folder / "bench.kdb");
+    }
+
+private:
+    static LexiconKeyValue StringKey(const std::string& text) {
+        LexiconKeyValue key = {};
+        key.type = LEXICON_KEY_STRING;
+        key.value.string = text.c_str();
+        return key;
+    }
+
+    const Work& m_work;
+    fs::path m_folder;
+    LexiconHandle* m_handle = nullptr;
+    LexiconCreateFunction m_create;
+    LexiconDestroyFunction m_destroy;
+    LexiconAddFunction m_add;
+    LexiconHandleFunction m_preCommit;
+    LexiconHandleFunction m_commit;
+    LexiconFindFunction m_find;
+    LexiconFindFunction m_findPrefix;
+    LexiconHandleFunction m_start;
+    LexiconAtEndFunction m_atEnd;
+    LexiconAtEndFunction m_next;
+    LexiconGetCurrentFunction m_current;
+    LexiconHandleFunction m_finish;
+    LexiconBeginUpdateFunction m_beginUpdate;
+    LexiconEndUpdateFunction m_endUpdate;
+};
 
 void Check(int result, const char* what) {
     if (result != MDB_SUCCESS) {
@@ -236,106 +251,132 @@ void Check(int result, const char* what) {
     }
 }
 
-Figures RunLmdb(const std::vector<Key>& keys, const std::vector<std::size_t>& order,
-                const std::vector<std::string>& prefixes,
-                const std::vector<std::int32_t>& prefixFields, const fs::path& folder) {
-    const fs::path path = folder / "lmdb";
-    fs::create_directories(path);
-    MDB_env* env = nullptr;
-    Check(mdb_env_create(&env), "mdb_env_create");
-    Check(mdb_env_set_mapsize(env, 8ull << 30), "mdb_env_set_mapsize");
-    Check(mdb_env_open(env, path.c_str(), 0, 0644), "mdb_env_open");
-    Figures figures;
-    std::vector<std::string> encoded(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        encoded[i] = LmdbKey(keys[i]);
+// LMDB in one write transaction for the inserts, one read transaction for the searches and the
+// iteration, and a write transaction, aborted, for the updates.
+class LmdbSide {
+public:
+    LmdbSide(const Work& work, const fs::path& folder) : m_work(work), m_path(folder / "lmdb") {
+        fs::create_directories(m_path);
+        Check(mdb_env_create(&m_env), "mdb_env_create");
+        Check(mdb_env_set_mapsize(m_env, 8ull << 30), "mdb_env_set_mapsize");
+        Check(mdb_env_open(m_env, m_path.c_str(), 0, 0644), "mdb_env_open");
+        m_encoded.resize(work.keys.size());
+        for (std::size_t i = 0; i < work.keys.size(); ++i) {
+            m_encoded[i] = LmdbKey(work.keys[i]);
+        }
     }
-    unsigned char payload[20];
-    std::memset(payload, 7, sizeof payload);
-    MDB_txn* txn = nullptr;
-    MDB_dbi dbi = 0;
-    auto begin = std::chrono::steady_clock::now();
-    Check(mdb_txn_begin(env, nullptr, 0, &txn), "mdb_txn_begin");
-    Check(mdb_dbi_open(txn, nullptr, 0, &dbi), "mdb_dbi_open");
-    for (const std::size_t i : order) {
-        MDB_val key{encoded[i].size(), encoded[i].data()};
-        MDB_val value{sizeof payload, payload};
-        Check(mdb_put(txn, dbi, &key, &value, MDB_NOOVERWRITE), "mdb_put");
+
+    void Insert() {
+        unsigned char payload[20];
+        std::memset(payload, 7, sizeof payload);
+        Check(mdb_txn_begin(m_env, nullptr, 0, &m_txn), "mdb_txn_begin");
+        Check(mdb_dbi_open(m_txn, nullptr, 0, &m_dbi), "mdb_dbi_open");
+        for (const std::size_t i : m_work.order) {
+            MDB_val key{m_encoded[i].size(), m_encoded[i].data()};
+            MDB_val value{sizeof payload, payload};
+            Check(mdb_put(m_txn, m_dbi, &key, &value, MDB_NOOVERWRITE), "mdb_put");
+        }
     }
-    figures.insert = Seconds(begin);
-    begin = std::chrono::steady_clock::now();
-    Check(mdb_txn_commit(txn), "mdb_txn_commit");
-    figures.commit = Seconds(begin);
-    Check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "mdb_txn_begin");
-    std::size_t found = 0;
-    begin = std::chrono::steady_clock::now();
-    for (std::size_t n = order.size(); n-- > 0;) {
-        const std::string& k = encoded[order[n]];
-        MDB_val key{k.size(), const_cast<char*>(k.data())};
+    void Commit() {
+        Check(mdb_txn_commit(m_txn), "mdb_txn_commit");
+        Check(mdb_txn_begin(m_env, nullptr, MDB_RDONLY, &m_txn), "mdb_txn_begin");
+        Check(mdb_cursor_open(m_txn, m_dbi, &m_cursor), "mdb_cursor_open");
+    }
+    void Find() {
+        std::size_t found = 0;
+        for (std::size_t n = m_work.order.size(); n-- > 0;) {
+            const std::string& k = m_encoded[m_work.order[n]];
+            MDB_val key{k.size(), const_cast<char*>(k.data())};
+            MDB_val value;
+            if (mdb_get(m_txn, m_dbi, &key, &value) == MDB_SUCCESS) {
+                unsigned char copy[20];
+                std::memcpy(copy, value.mv_data, sizeof copy);
+                found += copy[0] == 7 ? 1 : 0;
+            }
+        }
+        if (found != m_work.keys.size()) {
+            std::fprintf(stderr, "lmdb found %zu of %zu\n", found, m_work.keys.size());
+        }
+    }
+    std::size_t Prefix() {
+        std::size_t hits = 0;
+        for (std::size_t i = 0; i < m_work.prefixes.size(); ++i) {
+            const std::string start = LmdbKey({m_work.prefixFields[i], m_work.prefixes[i]});
+            MDB_val key{start.size(), const_cast<char*>(start.data())};
+            MDB_val value;
+            int result = mdb_cursor_get(m_cursor, &key, &value, MDB_SET_RANGE);
+            while (result == MDB_SUCCESS && key.mv_size >= start.size() &&
+                   std::memcmp(key.mv_data, start.data(), start.size()) == 0) {
+                unsigned char copy[20];
+                std::memcpy(copy, value.mv_data, sizeof copy);
+                ++hits;
+                result = mdb_cursor_get(m_cursor, &key, &value, MDB_NEXT);
+            }
+        }
+        return hits;
+    }
+    void Iterate() {
+        std::size_t visited = 0;
+        MDB_val key;
         MDB_val value;
-        if (mdb_get(txn, dbi, &key, &value) == MDB_SUCCESS) {
-            unsigned char copy[20];
-            std::memcpy(copy, value.mv_data, sizeof copy);
-            found += copy[0] == 7 ? 1 : 0;
+        for (int result = mdb_cursor_get(m_cursor, &key, &value, MDB_FIRST); result == MDB_SUCCESS;
+             result = mdb_cursor_get(m_cursor, &key, &value, MDB_NEXT)) {
+            std::string copy(static_cast<const char*>(key.mv_data), key.mv_size);
+            ++visited;
+        }
+        if (visited != m_work.keys.size()) {
+            std::fprintf(stderr, "lmdb iterated %zu of %zu\n", visited, m_work.keys.size());
         }
     }
-    figures.find = Seconds(begin);
-    if (found != keys.size()) {
-        std::fprintf(stderr, "lmdb found %zu of %zu\n", found, keys.size());
-    }
-    MDB_cursor* cursor = nullptr;
-    Check(mdb_cursor_open(txn, dbi, &cursor), "mdb_cursor_open");
-    begin = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < prefixes.size(); ++i) {
-        const std::string start = LmdbKey({prefixFields[i], prefixes[i]});
-        MDB_val key{start.size(), const_cast<char*>(start.data())};
-        MDB_val value;
-        int result = mdb_cursor_get(cursor, &key, &value, MDB_SET_RANGE);
-        while (result == MDB_SUCCESS && key.mv_size >= start.size() &&
-               std::memcmp(key.mv_data, start.data(), start.size()) == 0) {
-            unsigned char copy[20];
-            std::memcpy(copy, value.mv_data, sizeof copy);
-            ++figures.prefixHits;
-            result = mdb_cursor_get(cursor, &key, &value, MDB_NEXT);
+    void Update() {
+        mdb_cursor_close(m_cursor);
+        mdb_txn_abort(m_txn);
+        const std::vector<std::size_t>& order = m_work.order;
+        Check(mdb_txn_begin(m_env, nullptr, 0, &m_txn), "mdb_txn_begin");
+        std::size_t updated = 0;
+        for (std::size_t n = 0; n < order.size() / 10; ++n) {
+            const std::string& k = m_encoded[order[n * 10]];
+            MDB_val mkey{k.size(), const_cast<char*>(k.data())};
+            MDB_val current;
+            if (mdb_get(m_txn, m_dbi, &mkey, &current) == MDB_SUCCESS) {
+                unsigned char copy[20];
+                std::memcpy(copy, current.mv_data, sizeof copy);
+                copy[0] = 8;
+                MDB_val replacement{sizeof copy, copy};
+                Check(mdb_put(m_txn, m_dbi, &mkey, &replacement, 0), "mdb_put");
+                ++updated;
+            }
+        }
+        mdb_txn_abort(m_txn);
+        if (updated != order.size() / 10) {
+            std::fprintf(stderr, "lmdb updated %zu of %zu\n", updated, order.size() / 10);
         }
     }
-    figures.prefix = Seconds(begin);
-    begin = std::chrono::steady_clock::now();
-    std::size_t visited = 0;
-    MDB_val key;
-    MDB_val value;
-    for (int result = mdb_cursor_get(cursor, &key, &value, MDB_FIRST); result == MDB_SUCCESS;
-         result = mdb_cursor_get(cursor, &key, &value, MDB_NEXT)) {
-        std::string copy(static_cast<const char*>(key.mv_data), key.mv_size);
-        ++visited;
+    std::uint64_t Close() {
+        mdb_env_close(m_env);
+        return fs::file_size(m_path / "data.mdb");
     }
-    figures.iterate = Seconds(begin);
-    mdb_cursor_close(cursor);
-    mdb_txn_abort(txn);
-    begin = std::chrono::steady_clock::now();
-    Check(mdb_txn_begin(env, nullptr, 0, &txn), "mdb_txn_begin");
-    std::size_t updated = 0;
-    for (std::size_t n = 0; n < order.size() / 10; ++n) {
-        const std::string& k = encoded[order[n * 10]];
-        MDB_val mkey{k.size(), const_cast<char*>(k.data())};
-        MDB_val current;
-        if (mdb_get(txn, dbi, &mkey, &current) == MDB_SUCCESS) {
-            unsigned char copy[20];
-            std::memcpy(copy, current.mv_data, sizeof copy);
-            copy[0] = 8;
-            MDB_val replacement{sizeof copy, copy};
-            Check(mdb_put(txn, dbi, &mkey, &replacement, 0), "mdb_put");
-            ++updated;
-        }
+
+private:
+    const Work& m_work;
+    fs::path m_path;
+    std::vector<std::string> m_encoded;
+    MDB_env* m_env = nullptr;
+    MDB_txn* m_txn = nullptr;
+    MDB_dbi m_dbi = 0;
+    MDB_cursor* m_cursor = nullptr;
+};
+
+// Times one phase on both sides, one right after the other (the machine's load changes less
+// between them than between whole runs), in the order asked for.
+template <class Phase>
+void Both(bool lmdbFirst, double& lexicon, double& lmdb, Phase phase) {
+    for (int side = 0; side < 2; ++side) {
+        const bool onLmdb = (side == 0) == lmdbFirst;
+        const auto begin = std::chrono::steady_clock::now();
+        phase(onLmdb);
+        (onLmdb ? lmdb : lexicon) = Seconds(begin);
     }
-    mdb_txn_abort(txn);
-    figures.update = Seconds(begin);
-    if (updated != order.size() / 10) {
-        std::fprintf(stderr, "lmdb updated %zu of %zu\n", updated, order.size() / 10);
-    }
-    mdb_env_close(env);
-    figures.bytes = fs::file_size(path / "data.mdb");
-    return figures;
 }
 
 void Row(const char* name, std::size_t operations, double lexicon, double lmdb) {
@@ -353,9 +394,10 @@ unsigned long long PositiveNumber(const char* text) {
 
 int Usage(const char* program, bool asked) {
     std::fprintf(asked ? stdout : stderr,
-                 "usage: %s [keys] [cache bytes per lexicon file] [folder]\n"
+                 "usage: %s [--lmdb-first] [keys] [cache bytes per lexicon file] [folder]\n"
                  "  keys: 1000000 unless given; cache: 67108864 unless given; the folder is a new\n"
-                 "  temporary one, removed at the end, unless given\n",
+                 "  temporary one, removed at the end, unless given. Each phase runs on both\n"
+                 "  sides one after the other, the lexicon first unless --lmdb-first.\n",
                  program);
     return asked ? 0 : 2;
 }
@@ -363,23 +405,31 @@ int Usage(const char* program, bool asked) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool lmdbFirst = false;
+    std::vector<const char*> args;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             return Usage(argv[0], true);
         }
-        if ((arg.size() > 1 && arg[0] == '-') || (i < 3 && PositiveNumber(argv[i]) == 0) || i > 3 ||
-            arg.empty()) {
+        if (arg == "--lmdb-first") {
+            lmdbFirst = true;
+            continue;
+        }
+        if ((arg.size() > 1 && arg[0] == '-') || arg.empty() || args.size() == 3 ||
+            (args.size() < 2 && PositiveNumber(argv[i]) == 0)) {
             return Usage(argv[0], false);
         }
+        args.push_back(argv[i]);
     }
-    if (argc > 2 && PositiveNumber(argv[2]) > 0x7FFFFFFF) {
+    if (args.size() > 1 && PositiveNumber(args[1]) > 0x7FFFFFFF) {
         return Usage(argv[0], false);
     }
-    const std::size_t count = argc > 1 ? PositiveNumber(argv[1]) : 1000000;
-    const int cache = argc > 2 ? static_cast<int>(PositiveNumber(argv[2])) : 64 << 20;
+    const std::size_t count = !args.empty() ? PositiveNumber(args[0]) : 1000000;
+    const int cache = args.size() > 1 ? static_cast<int>(PositiveNumber(args[1])) : 64 << 20;
     char pattern[] = "/tmp/lexicon-bench-XXXXXX";
-    const fs::path folder = argc > 3 ? fs::path(argv[3]) : fs::path(::mkdtemp(pattern));
+    const bool ownFolder = args.size() < 3;
+    const fs::path folder = ownFolder ? fs::path(::mkdtemp(pattern)) : fs::path(args[2]);
     fs::create_directories(folder);
     const std::vector<Key> keys = MakeKeys(count);
     std::vector<std::size_t> order(count);
@@ -394,9 +444,28 @@ int main(int argc, char** argv) {
         prefixes.push_back(key.word.substr(0, 3));
         prefixFields.push_back(key.field);
     }
-    const Figures lexicon = RunLexicon(keys, order, prefixes, prefixFields, cache, folder);
-    const Figures lmdb = RunLmdb(keys, order, prefixes, prefixFields, folder);
-    std::printf("%zu keys, lexicon cache %d bytes per file, in %s\n", count, cache, folder.c_str());
+    const Work work{keys, order, prefixes, prefixFields};
+    LexiconSide ours(work, cache, folder);
+    LmdbSide peer(work, folder);
+    Figures lexicon;
+    Figures lmdb;
+    Both(lmdbFirst, lexicon.insert, lmdb.insert,
+         [&](bool onLmdb) { onLmdb ? peer.Insert() : ours.Insert(); });
+    Both(lmdbFirst, lexicon.commit, lmdb.commit,
+         [&](bool onLmdb) { onLmdb ? peer.Commit() : ours.Commit(); });
+    Both(lmdbFirst, lexicon.find, lmdb.find,
+         [&](bool onLmdb) { onLmdb ? peer.Find() : ours.Find(); });
+    Both(lmdbFirst, lexicon.prefix, lmdb.prefix, [&](bool onLmdb) {
+        (onLmdb ? lmdb : lexicon).prefixHits = onLmdb ? peer.Prefix() : ours.Prefix();
+    });
+    Both(lmdbFirst, lexicon.iterate, lmdb.iterate,
+         [&](bool onLmdb) { onLmdb ? peer.Iterate() : ours.Iterate(); });
+    Both(lmdbFirst, lexicon.update, lmdb.update,
+         [&](bool onLmdb) { onLmdb ? peer.Update() : ours.Update(); });
+    lexicon.bytes = ours.Close();
+    lmdb.bytes = peer.Close();
+    std::printf("%zu keys, lexicon cache %d bytes per file, in %s%s\n", count, cache,
+                folder.c_str(), lmdbFirst ? ", LMDB first in each phase" : "");
     std::printf("%-22s %14s %14s %8s\n", "operations per second", "lexicon", "LMDB", "ratio");
     Row("insert", count, lexicon.insert, lmdb.insert);
     Row("commit (keys)", count, lexicon.commit, lmdb.commit);
@@ -410,7 +479,7 @@ int main(int argc, char** argv) {
     std::printf("file bytes: lexicon %llu, LMDB %llu\n",
                 static_cast<unsigned long long>(lexicon.bytes),
                 static_cast<unsigned long long>(lmdb.bytes));
-    if (argc <= 3) {
+    if (ownFolder) {
         fs::remove_all(folder);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "platform/FileEnv.h"
 
@@ -76,14 +77,6 @@ void Sink::operator()(const Payload& payload) {
     m_called = true;
 }
 
-// The maps' positions say themselves whether they are at the end (cheaper, on every step, than
-// a comparison with a new end position).
-struct Lexicon::Iteration {
-    StringMap::iterator strings;
-    IntegerMap::iterator integers;
-    DateMap::iterator dates;
-};
-
 // The lexicon's interface carries no file system: its trees are on the library's own.
 Lexicon::Lexicon(const std::string& strings, const std::string& integers, const std::string& dates,
                  std::uint32_t stringsCache, std::uint32_t integersCache, std::uint32_t datesCache)
@@ -92,7 +85,9 @@ Lexicon::Lexicon(const std::string& strings, const std::string& integers, const 
       m_integers(new IntegerMap(integers, true, true, kPageSize, integersCache, false, false,
                                 platform::DefaultFileEnv())),
       m_dates(new DateMap(dates, true, true, kPageSize, datesCache, false, false,
-                          platform::DefaultFileEnv())) {}
+                          platform::DefaultFileEnv())) {
+    tag = kLiveTag;
+}
 
 Lexicon::~Lexicon() = default;
 
@@ -110,11 +105,8 @@ void Lexicon::IterationStart() {
     }
 }
 
-bool Lexicon::IterationAtEnd() const {
-    return m_iterationMap == LEXICON_KEY_DATE && m_iteration && m_iteration->dates.IsEnd();
-}
-
-void Lexicon::IterationNext() {
+// The step past the end of the strings map, and every step of the integers and dates maps.
+void Lexicon::NextOutOfLine() {
     if (!m_iteration) {
         return;
     }
@@ -150,7 +142,7 @@ void Lexicon::IterationNext() {
     }
 }
 
-void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* payload) {
+void Lexicon::CurrentOutOfLine(int* field, LexiconKeyValue* key, BTreeValue* payload) {
     std::memset(key, 0, sizeof *key);
     if (!m_iteration) {
         key->type = LEXICON_KEY_NONE;
@@ -160,13 +152,21 @@ void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* 
     }
     Iteration& it = *m_iteration;
     key->type = m_iterationMap;
-    const Payload* value = nullptr;
     if (m_iterationMap == LEXICON_KEY_STRING) {
-        *field = it.strings->first.first;
-        // The decoded entry's text stays valid until the position moves.
-        key->value.string = it.strings->first.second.c_str();
-        value = &it.strings->second;
-    } else if (m_iterationMap == LEXICON_KEY_INTEGER) {
+        // The text stays valid until the position moves.
+        const std::uint64_t page = it.strings.GetCurrentPage();
+        const std::uint32_t number = it.strings.GetCurrentRecord();
+        VrelBTree::BTree::Record record;
+        if (m_strings->ReadMappedRecord(page, number, record)) {
+            CopyStringEntry(record, field, key, payload);
+        } else {
+            VrelBTree::CacheOperation operation(m_strings.get());
+            CopyStringEntry(m_strings->GetRecord(page, number), field, key, payload);
+        }
+        return;
+    }
+    const Payload* value = nullptr;
+    if (m_iterationMap == LEXICON_KEY_INTEGER) {
         *field = it.integers->first.first;
         key->value.integer = it.integers->first.second;
         value = &it.integers->second;
@@ -179,6 +179,47 @@ void Lexicon::IterationGetCurrent(int* field, LexiconKeyValue* key, BTreeValue* 
         value = &it.dates->second;
     }
     std::memcpy(payload->bytes, value->bytes, sizeof payload->bytes);
+}
+
+// An entry of the strings map as the record holds it: i32 field, u16 length, the text (a
+// record too short for the field reads as zeros and an empty text), then the payload.
+void Lexicon::CopyStringEntry(const VrelBTree::BTree::Record& record, int* field,
+                              LexiconKeyValue* key, BTreeValue* payload) {
+    std::vector<char>& text = m_iteration->text;
+    const auto* bytes = static_cast<const char*>(record.key);
+    const std::uint32_t length = record.keyLength;
+    const std::uint32_t stored = length < 6 ? 0 : length - 6;
+    if (length >= 4) {
+        std::int32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        *field = value;
+    } else {
+        unsigned char head[4] = {};
+        std::memcpy(head, bytes, length);
+        *field = static_cast<std::int32_t>(VrelBTree::MapCoding::Take32(head));
+    }
+    const char* start = bytes + (length < 6 ? length : 6);
+    if (stored <= kShortText && record.value == bytes + length &&
+        stored + record.valueLength >= kShortText) {
+        // A short text is copied in one piece of fixed size, which the payload after it in the
+        // page completes.
+        std::memcpy(text.data(), start, kShortText);
+    } else {
+        if (text.size() <= stored) {
+            text.resize(static_cast<std::size_t>(stored) + 1);
+        }
+        std::memcpy(text.data(), start, stored);
+    }
+    text[stored] = 0;
+    key->value.string = text.data();
+    if (record.value != nullptr && record.valueLength >= sizeof payload->bytes) {
+        std::memcpy(payload->bytes, record.value, sizeof payload->bytes);
+    } else {
+        Payload value;
+        VrelBTree::BTreeTraitsT<Payload>::Decode(
+            record.value, record.value != nullptr ? record.valueLength : 0, value);
+        std::memcpy(payload->bytes, value.bytes, sizeof payload->bytes);
+    }
 }
 
 void Lexicon::IterationFinish() {
@@ -226,8 +267,10 @@ void Lexicon::Add(std::int32_t field, const LexiconKeyValue& key, const BTreeVal
 
 PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& key,
                                     BTreeValue* current) {
-    auto copyOut = [&](const auto& it) {
-        std::memcpy(current->bytes, it->second.bytes, sizeof current->bytes);
+    auto copyOut = [&](const auto& map, const auto& it) {
+        // The payload alone is decoded.
+        const Payload value = map.value_at(it);
+        std::memcpy(current->bytes, value.bytes, sizeof current->bytes);
         auto update = std::make_unique<PendingUpdate>();
         update->type = key.type;
         update->field = field;
@@ -240,19 +283,19 @@ PendingUpdate* Lexicon::BeginUpdate(std::int32_t field, const LexiconKeyValue& k
     if (key.type == LEXICON_KEY_STRING) {
         auto it = m_strings->find(StringKey(field, StringOf(key)));
         if (it != m_strings->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_strings, it);
             update->string = StringOf(key);
         }
     } else if (key.type == LEXICON_KEY_INTEGER) {
         auto it = m_integers->find(IntegerKey(field, key.value.integer));
         if (it != m_integers->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_integers, it);
             update->integer = key.value.integer;
         }
     } else if (key.type == LEXICON_KEY_DATE) {
         auto it = m_dates->find(DateKey(field, key.value.date));
         if (it != m_dates->end()) {
-            update = copyOut(it);
+            update = copyOut(*m_dates, it);
             update->date = key.value.date;
         }
     }
@@ -271,8 +314,7 @@ void Lexicon::EndUpdate(const PendingUpdate& update, const BTreeValue& payload) 
         if (it == map.end()) {
             throw std::out_of_range("the entry is gone");
         }
-        it.Entry().second = ToPayload(payload);
-        map.update(it);
+        map.update_value(it, ToPayload(payload));
     };
     if (update.type == LEXICON_KEY_STRING) {
         write(*m_strings, StringKey(update.field, update.string));
@@ -287,8 +329,8 @@ bool Lexicon::Find(std::int32_t field, const LexiconKeyValue& key, void* sinkObj
     Sink sink(sinkObject);
     auto give = [&](auto& map, const auto& mapKey) {
         auto it = map.find(mapKey);
-        if (it != map.end()) {
-            sink(it->second);
+        if (!it.IsEnd()) {
+            sink(map.value_at(it));  // the payload alone is decoded
         }
     };
     if (key.type == LEXICON_KEY_STRING) {
@@ -313,13 +355,38 @@ bool Lexicon::FindPrefix(std::int32_t field, const LexiconKeyValue& key, void* s
     if (prefix.empty()) {
         return false;
     }
+    // The entries are read where they are mapped, with no text decoded: the field and the
+    // first bytes of the text are compared as the record holds them. The sink is called with
+    // no cache operation open.
+    auto take = [&](const VrelBTree::BTree::Record& record, Payload& payload) {
+        const auto* bytes = static_cast<const unsigned char*>(record.key);
+        if (record.keyLength < 6 || record.keyLength - 6 < prefix.size() ||
+            static_cast<std::int32_t>(VrelBTree::MapCoding::Take32(bytes)) != field ||
+            std::memcmp(bytes + 6, prefix.data(), prefix.size()) != 0) {
+            return false;
+        }
+        VrelBTree::BTreeTraitsT<Payload>::Decode(
+            record.value, record.value != nullptr ? record.valueLength : 0, payload);
+        return true;
+    };
     StringMap::iterator it = m_strings->lower_bound(StringKey(field, prefix));
-    for (; !it.IsEnd(); ++it) {
-        const StringKey& entry = it->first;
-        if (entry.first != field || entry.second.compare(0, prefix.size(), prefix) != 0) {
+    for (; !it.IsEnd(); m_strings->Advance(it)) {
+        const std::uint64_t page = it.GetCurrentPage();
+        const std::uint32_t number = it.GetCurrentRecord();
+        VrelBTree::BTree::Record record;
+        Payload payload;
+        bool found = false;
+        if (m_strings->ReadMappedRecord(page, number, record)) {
+            m_strings->PrefetchMappedRecord(page, number + 1);
+            found = take(record, payload);
+        } else {
+            VrelBTree::CacheOperation operation(m_strings.get());
+            found = take(m_strings->GetRecord(page, number), payload);
+        }
+        if (!found) {
             break;
         }
-        sink(it->second);
+        sink(payload);
     }
     return sink.Called();
 }

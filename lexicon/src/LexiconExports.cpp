@@ -3,15 +3,18 @@
 #include "Lexicon.h"
 
 #include <stdexcept>
-#include <typeinfo>
 
 namespace {
 
-// The lexicon behind a handle, told by its exact type (cheaper than a cast that searches the
-// class graph, on every call of an enumeration).
+[[noreturn]] void ThrowNoLexicon() {
+    throw std::invalid_argument("no lexicon");
+}
+
+// The lexicon behind a handle, told by the tag that only a live lexicon carries (cheaper than a
+// look at its type, on every call of an enumeration).
 lexicon::Lexicon* Get(LexiconHandle* handle) {
-    if (handle == nullptr || typeid(*handle) != typeid(lexicon::Lexicon)) {
-        throw std::invalid_argument("no lexicon");
+    if (handle == nullptr || handle->tag != LexiconHandle::kLiveTag) [[unlikely]] {
+        ThrowNoLexicon();
     }
     return static_cast<lexicon::Lexicon*>(handle);
 }

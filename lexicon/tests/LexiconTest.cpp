@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -364,6 +365,76 @@ TEST_F(LexiconTest, EnumerationVisitsStringsThenIntegersThenDates) {
                                         "7/1/3.500000/5"}));
     EXPECT_EQ(api.IterationFinish(handle), 1);
     EXPECT_EQ(Count(), 5);
+}
+
+// An enumeration reads the entries of a leaf where it is mapped while nothing else was mapped
+// since, and through the tree otherwise: over committed and changed pages, with texts around the
+// length copied in one piece, and searches between its steps that map other pages, each entry
+// comes out whole and in order.
+TEST_F(LexiconTest, EnumerationReadsEveryEntryWhileSearchesMapOtherPages) {
+    std::map<std::pair<int, std::string>, int> model;
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz\x80\xFF";
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int field = static_cast<int>(next() % 5) - 2;
+            // Lengths 1 to 40, many of them around 16.
+            const std::size_t length = next() % 2 == 0 ? 15 + next() % 3 : 1 + next() % 40;
+            std::string text;
+            for (std::size_t j = 0; j < length; ++j) {
+                text += letters[next() % letters.size()];
+            }
+            if (model.emplace(std::make_pair(field, text), i + 1).second) {
+                ASSERT_EQ(AddString(field, text, i + 1), 1);
+            }
+        }
+    };
+    add(6000);
+    ASSERT_EQ(api.PreCommit(handle), 1);
+    ASSERT_EQ(api.Commit(handle), 1);
+    add(3000);  // changed copies of committed leaves, and new leaves
+    const std::vector<std::pair<int, std::string>> keys = [&] {
+        std::vector<std::pair<int, std::string>> all;
+        for (const auto& entry : model) {
+            all.push_back(entry.first);
+        }
+        return all;
+    }();
+    auto searchElsewhere = [&](std::size_t step) {
+        const auto& other = keys[(step * 7919) % keys.size()];
+        const LexiconKeyValue key = StringKey(other.second.c_str());
+        EXPECT_EQ(Run(api.Find, other.first, key), (std::vector<int>{model.at(other)}));
+    };
+    ASSERT_EQ(api.IterationStart(handle), 1);
+    int atEnd = 0;
+    ASSERT_EQ(api.IterationAtEnd(handle, &atEnd), 1);
+    std::size_t step = 0;
+    for (auto it = model.begin(); it != model.end(); ++it, ++step) {
+        ASSERT_EQ(atEnd, 0) << step;
+        if (step % 5 == 1) {
+            searchElsewhere(step);
+        }
+        int field = 0;
+        LexiconKeyValue key;
+        BTreeValue payload;
+        ASSERT_EQ(api.IterationGetCurrent(handle, &field, &key, &payload), 1);
+        ASSERT_EQ(key.type, LEXICON_KEY_STRING);
+        ASSERT_EQ(std::make_pair(field, std::string(key.value.string)), it->first) << step;
+        const BTreeValue expected = Payload(it->second);
+        ASSERT_EQ(std::memcmp(payload.bytes, expected.bytes, sizeof payload.bytes), 0) << step;
+        if (step % 3 == 2) {
+            searchElsewhere(step);
+            // The text given before stays as it was until the position moves.
+            ASSERT_EQ(std::string(key.value.string), it->first.second) << step;
+        }
+        ASSERT_EQ(api.IterationNext(handle, &atEnd), 1);
+    }
+    EXPECT_EQ(atEnd, 1);
+    EXPECT_EQ(api.IterationFinish(handle), 1);
 }
 
 TEST_F(LexiconTest, CommitsSurviveReopeningAndRollbacksUndo) {

@@ -80,17 +80,20 @@ void BTree::CheckRecords(const PageHeader* page) const {
     }
 }
 
-inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(page);
-    std::uint32_t at =
-        Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i);
+inline void BTree::KeyFrom(const PageHeader* page, std::uint32_t at, Record& record) const {
     if (m_fixedKey) {
         record.keyLength = m_fixedKeyLength;
     } else {
         record.keyLength = Get32(page, at);
         at += 4;
     }
-    record.key = bytes + at;
+    record.key = reinterpret_cast<const unsigned char*>(page) + at;
+}
+
+inline void BTree::KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const {
+    KeyFrom(page,
+            Get32(page, IsLeaf(page) ? m_pageSize - kLeafSlot * i : m_pageSize - kInnerSlot * i),
+            record);
 }
 
 void BTree::GetKeyInfo(const PageHeader* page, std::uint32_t i, std::uint32_t& offset,
@@ -141,6 +144,8 @@ void BTree::ValueAfterKey(const PageHeader* page, std::uint32_t start, std::uint
 }
 
 BTree::Record BTree::GetRecord(PageHeader* page, std::uint32_t i) const {
+    static_assert(kHeaderCountField == kCount && kHeaderLeafField == kLeaf && kLeafSlot == 4,
+                  "the inline readers of BTree.h read the header and slots of BTreeFormat.h");
     if (i == 0 || i > Get32(page, kCount)) {
         ThrowInvalid();  // a position that the page no longer has
     }
@@ -507,6 +512,27 @@ std::uint32_t LowerBoundAhead(const std::uint64_t* values, std::uint32_t n, std:
     return static_cast<std::uint32_t>(base - values) + (*base < value ? 1 : 0);
 }
 
+// The length of the runs of key prefixes whose first prefixes a committed page's view keeps.
+constexpr std::uint32_t kPrefixRun = 16;
+
+// The number of the n ordered values that are below `value`, found over the first value of each
+// run of kPrefixRun (`runs`, ceil(n / kPrefixRun) of them) and then over one run.
+// `beside`, the values' companions, is asked for over the run while it is searched.
+std::uint32_t LowerBoundByRuns(const std::uint64_t* values, std::uint32_t n,
+                               const std::uint64_t* runs, std::uint64_t value,
+                               const std::uint16_t* beside) {
+    const std::uint32_t count = (n + kPrefixRun - 1) / kPrefixRun;
+    const std::uint32_t below = LowerBoundAhead(runs, count, value);
+    if (below == 0) {
+        return 0;  // the first value is not below it
+    }
+    // The run below == its first value is below `value`, the next run's first value is not.
+    const std::uint32_t start = (below - 1) * kPrefixRun;
+    __builtin_prefetch(beside + start);
+    const std::uint32_t length = std::min(kPrefixRun, n - start);
+    return start + LowerBoundAhead(values + start, length, value);
+}
+
 // Searches of one mapped page after which its prefixes are worth gathering.
 constexpr std::uint32_t kSearchesBeforePrefixes = 8;
 
@@ -518,16 +544,18 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
     using Order = FastLess<std::pair<std::int32_t, std::string>>;
     const std::uint32_t n = Get32(page, kCount);
     std::vector<std::uint64_t>* prefixes = nullptr;
+    std::vector<std::uint64_t>* runs = nullptr;
     if (m_lastView != nullptr && m_lastAddress == page) {
         CachedView* view = m_lastView;
         if (view->prefixes.empty() && ++view->searches < kSearchesBeforePrefixes) {
             return CountBefore(page, key, Order(), 0, n);
         }
         prefixes = &view->prefixes;
+        runs = &view->runs;  // a committed copy does not change: its runs stay
     } else {
         // A copy of this transaction (the searches reach no other pages but committed copies
         // checked in the view mapped last): its prefixes follow its changes once gathered.
-        ChangedPrefixes& changed = m_changedPrefixes[Get64(page, kPageNumber)];
+        ChangedPrefixes& changed = PrefixesOf(Get64(page, kPageNumber));
         if (!changed.built && ++changed.searches < kSearchesBeforePrefixes) {
             return CountBefore(page, key, Order(), 0, n);
         }
@@ -541,9 +569,31 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
             KeyAt(page, i + 1, entry);
             (*prefixes)[i] = KeyPrefix(entry);
         }
+        if (runs != nullptr) {
+            runs->clear();
+            for (std::uint32_t i = 0; i < n; i += kPrefixRun) {
+                runs->push_back((*prefixes)[i]);
+            }
+            const std::uint32_t slotSize = IsLeaf(page) ? kLeafSlot : kInnerSlot;
+            m_lastView->offsets.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                // Below the page size (CheckRecords), which is 65,536.
+                m_lastView->offsets[i] =
+                    static_cast<std::uint16_t>(Get32(page, m_pageSize - slotSize * (i + 1)));
+            }
+        }
     }
     const std::uint64_t prefix = KeyPrefix(key);
-    const std::uint32_t first = LowerBoundAhead(prefixes->data(), n, prefix);
+    const bool byRuns = runs != nullptr && runs->size() == (n + kPrefixRun - 1) / kPrefixRun &&
+                        m_lastView->offsets.size() == n;
+    const std::uint32_t first = byRuns ? LowerBoundByRuns(prefixes->data(), n, runs->data(), prefix,
+                                                          m_lastView->offsets.data())
+                                       : LowerBoundAhead(prefixes->data(), n, prefix);
+    if (first < n) {
+        // The slot that the caller reads next, most often.
+        __builtin_prefetch(Bytes(page) + m_pageSize -
+                           (IsLeaf(page) ? kLeafSlot : kInnerSlot) * (first + 1));
+    }
     // The prefixes equal to the key's: a few as a rule, found by looking on.
     std::uint32_t last = first;
     while (last < n && last - first < 8 && (*prefixes)[last] == prefix) {
@@ -554,21 +604,38 @@ std::uint32_t BTree::CountBeforeByPrefix(PageHeader* page, const Record& key) co
             std::upper_bound(prefixes->begin() + last, prefixes->end(), prefix) -
             prefixes->begin());
     }
+    if (byRuns) {
+        return CountBeforeAt(page, key, m_lastView->offsets.data(), first, last);
+    }
     return CountBefore(page, key, Order(), first, last);
 }
 
+std::uint32_t BTree::CountBeforeAt(PageHeader* page, const Record& key,
+                                   const std::uint16_t* offsets, std::uint32_t low,
+                                   std::uint32_t high) const {
+    using Order = FastLess<std::pair<std::int32_t, std::string>>;
+    while (low < high) {
+        const std::uint32_t mid = low + (high - low) / 2;
+        Record entry;
+        KeyFrom(page, offsets[mid], entry);
+        if (Order()(entry, key)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
 void BTree::PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const {
-    if (m_changedPrefixes.empty()) {
+    const std::uint64_t number = Get64(page, kPageNumber);
+    if (number >= m_changedPrefixes.size() || !m_changedPrefixes[number].built) {
         return;
     }
-    const auto found = m_changedPrefixes.find(Get64(page, kPageNumber));
-    if (found == m_changedPrefixes.end() || !found->second.built) {
-        return;
-    }
-    std::vector<std::uint64_t>& prefixes = found->second.prefixes;
+    std::vector<std::uint64_t>& prefixes = m_changedPrefixes[number].prefixes;
     const std::size_t positions = prefixes.size() + (change == KeyChange::kInserted ? 1 : 0);
     if (i == 0 || i > positions) {
-        m_changedPrefixes.erase(found);  // out of step: gathered again when searched
+        ForgetPrefixes(number);  // out of step: gathered again when searched
         return;
     }
     if (change == KeyChange::kErased) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -204,7 +203,7 @@ void BTree::Init() const {
     m_reusable.Clear();
     m_free.Reset();
     m_indexBlocks.Clear();
-    m_changed.clear();
+    m_changed.Clear();
     m_freed.Clear();
     EmptyViewCache();
 }
@@ -229,10 +228,10 @@ void BTree::Create() {
     Set64(root, kRight, kNone);
     Set32(root, kEndOfData, kHeaderSize);
     Set8(root, kLeaf, 1);
-    const std::uint64_t offset = m_changed.at(0);
+    const std::uint64_t offset = m_changed.Find(0);
     m_file.FlushView(offset - offset % m_granularity, m_pageSize);
     *GetStablePageOffset(0) = offset;
-    m_changed.erase(0);
+    m_changed.Erase(0);
     m_file.FlushView(m_indexBlocks[0], 8);
     Set8(Info(), kCreated, 1);
     FlushInfo(kFixedInfoSize);
@@ -462,9 +461,9 @@ std::uint64_t* BTree::GetStablePageOffset(std::uint64_t page) const {
 }
 
 std::uint64_t BTree::GetPageOffset(std::uint64_t page) const {
-    auto found = m_changed.find(page);
-    if (found != m_changed.end()) {
-        return found->second;
+    const std::uint64_t changed = m_changed.Find(page);
+    if (changed != kNone) {
+        return changed;
     }
     std::uint64_t offset;
     std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
@@ -479,7 +478,7 @@ BTree::CachedView& BTree::MapView(std::uint64_t unit) const {
         return *found;
     }
     void* address = m_file.GetView(unit, 0);
-    m_views.push_back(CachedView{unit, address, kNone, 0, {}});
+    m_views.push_back(CachedView{unit, address, kNone, 0, {}, {}, {}});
     if (slot >= m_viewTable.size()) {
         m_viewTable.resize(static_cast<std::size_t>(slot) + 1, m_views.end());
     }
@@ -529,11 +528,9 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     if (page >= m_pageCount) {
         ThrowInvalid();
     }
-    const auto changed = m_changed.find(page);
-    std::uint64_t offset = kNone;
-    if (changed != m_changed.end()) {
-        offset = changed->second;
-    } else {
+    std::uint64_t offset = m_changed.Find(page);
+    const bool changed = offset != kNone;
+    if (!changed) {
         std::memcpy(&offset, GetStablePageOffset(page), sizeof offset);
         if (offset == kNone) {
             ThrowInvalid();  // a link to a free page number: only NewPage makes such a page
@@ -542,7 +539,7 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
     CachedView& view = MapView(offset - offset % m_granularity);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
                                                  offset % m_granularity);
-    if (changed != m_changed.end() || m_pageSize != m_granularity) {
+    if (changed || m_pageSize != m_granularity) {
         // A copy of this transaction changes under its pointers: checked at every load.
         view.Forget(kNone);
         CheckPage(header, page);
@@ -570,11 +567,11 @@ BTree::PageHeader* BTree::LoadPage(std::uint64_t page) const {
 }
 
 BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
-    if (page >= m_pageCount || m_changed.count(page) != 0) {
+    if (page >= m_pageCount || m_changed.Contains(page)) {
         ThrowInvalid();
     }
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
-    m_changed[page] = offset;
+    m_changed.Set(page, offset);
     CachedView& view = MapView(offset - offset % m_granularity);
     view.Forget(kNone);
     auto* header = reinterpret_cast<PageHeader*>(static_cast<unsigned char*>(view.address) +
@@ -586,17 +583,31 @@ BTree::PageHeader* BTree::LoadFreshPage(std::uint64_t page) const {
 }
 
 BTree::PageHeader* BTree::LoadPageForUpdate(std::uint64_t page) {
-    if (m_changed.count(page) != 0) {
+    if (m_changed.Contains(page)) {
         return LoadPage(page);
     }
     PageHeader* old = LoadPage(page);
+    // The key prefixes gathered for the committed copy hold for the new one, which starts as
+    // its copy; the committed copy is not read again in this transaction.
+    std::vector<std::uint64_t> prefixes;
+    if (m_lastView != nullptr && m_lastAddress == old) {
+        prefixes = std::move(m_lastView->prefixes);
+        m_lastView->prefixes.clear();
+        m_lastView->runs.clear();
+        m_lastView->offsets.clear();
+    }
     ForgetLastPage();
     ForgetPrefixes(page);
     const std::uint64_t offset = GetFreeDataSpace(m_pageSize);
-    m_changed[page] = offset;
+    m_changed.Set(page, offset);
     auto* address = static_cast<unsigned char*>(MapUnit(offset - offset % m_granularity)) +
                     offset % m_granularity;
     std::memcpy(address, old, m_pageSize);
+    if (!prefixes.empty() && m_keyOrder == KeyOrder::kFieldString) {
+        ChangedPrefixes& changed = PrefixesOf(page);
+        changed.built = true;
+        changed.prefixes = std::move(prefixes);
+    }
     return reinterpret_cast<PageHeader*>(address);
 }
 
@@ -630,10 +641,10 @@ void BTree::FreePage(PageHeader* page) {
     const std::uint64_t number = Get64(page, kPageNumber);
     ForgetPrefixes(number);
     m_freed.PushBack(number);
-    auto found = m_changed.find(number);
-    if (found != m_changed.end()) {
-        m_free.AddBlock(m_pageSize, found->second);
-        m_changed.erase(found);
+    const std::uint64_t copy = m_changed.Find(number);
+    if (copy != kNone) {
+        m_free.AddBlock(m_pageSize, copy);
+        m_changed.Erase(number);
     }
 }
 
@@ -682,7 +693,7 @@ int BTree::Add() const {
         const auto units = static_cast<std::int64_t>(m_file.Size() / m_pageSize);
         const std::int64_t spare = units - 1 - static_cast<std::int64_t>(m_indexBlocks.Size()) -
                                    static_cast<std::int64_t>(m_pageCount - m_reusable.Size()) -
-                                   static_cast<std::int64_t>(m_changed.size());
+                                   static_cast<std::int64_t>(m_changed.Size());
         if (spare < static_cast<std::int64_t>(kReservePages)) {
             m_changedSinceLoad = true;
             m_unflushed = true;
@@ -741,22 +752,22 @@ void BTree::Grow() const {
     units = std::max<std::uint64_t>(units, 10);
     const std::uint64_t added = units * m_granularity;
     const std::uint64_t newLength = usable > kNone - added ? kNone : usable + added;
-    // Growth maps the file anew but changes no page: what is known of the pages stays.
-    std::vector<std::uint64_t> checkedCopies = std::move(m_checkedCopies);
-    std::unordered_map<std::uint64_t, ChangedPrefixes> changedPrefixes =
-        std::move(m_changedPrefixes);
-    EmptyViewCache();
-    m_checkedCopies = std::move(checkedCopies);
-    m_changedPrefixes = std::move(changedPrefixes);
-    m_mappedIndexBlock = kNone;
+    // A growth keeps the file's views, and changes no page: the view cache and what is known
+    // of the pages stay. A growth that fails unmaps the views.
     try {
         m_file.Resize(newLength);
     } catch (const VrelFile::FileException&) {
+        EmptyViewCache();
+        m_mappedIndexBlock = kNone;
         try {
             m_file.Resize(length);
         } catch (const VrelFile::FileException&) {
         }
         ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
+    } catch (...) {
+        EmptyViewCache();
+        m_mappedIndexBlock = kNone;
+        throw;
     }
     m_free.AddBlock(newLength - usable, usable);
     if ((newLength - usable) / m_pageSize < kReservePages) {

@@ -52,7 +52,7 @@ void BTree::CreateCommittedBlock() {
     Set64(info, kPendingRoot, m_root);
     Set64(info, kPendingPageCount, m_pageCount);
 
-    const std::uint64_t entries = m_changed.size() + m_freed.Size();
+    const std::uint64_t entries = m_changed.Size() + m_freed.Size();
     const std::uint64_t length = 4 + 16 * entries;
     if (length > 0xFFFFFFFFull) {
         ThrowMessage(VrelBTreeMsg::FILE_SIZE_LIMIT);
@@ -186,7 +186,7 @@ void BTree::ApplyCommittedBlock(bool freeOldCopies) {
                 m_freed.Erase(freed);
             }
         } else {
-            m_changed.erase(page);
+            m_changed.Erase(page);
             if (reusable != m_reusable.end()) {
                 m_reusable.Erase(reusable);
             }

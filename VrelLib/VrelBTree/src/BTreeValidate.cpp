@@ -106,7 +106,7 @@ void BTree::ValidateOffset() const {
     // The new copies of a transaction that was pre-committed before the file was opened (a
     // block already applied, opened read-only, lists the tree's own pages).
     const unsigned char* info = Info();
-    if (Get8(info, kPreCommitted) != 0 && m_changed.empty() && !IsCommittedBlockApplied(info)) {
+    if (Get8(info, kPreCommitted) != 0 && m_changed.Empty() && !IsCommittedBlockApplied(info)) {
         const std::uint64_t blockOffset = Get64(info, kCommittedBlock);
         const unsigned char* block = nullptr;
         const std::uint64_t entries = MapCommittedBlock(blockOffset, &block);

@@ -184,17 +184,28 @@ void MemoryMapFile::Flush() {
     }
 }
 
+// A growth keeps the views: the file's bytes under them stay where they are, and the new
+// mapping only adds to the file. A cut unmaps them all first (a view past the new end would
+// fault), and so does a growth that fails.
 void MemoryMapFile::Resize(std::uint64_t newSize) {
+    const bool grows = newSize >= m_size;
     if (IsValid(m_mapping)) {
-        UnmapAll(false);
+        if (!grows) {
+            UnmapAll(false);
+        }
         CloseHandle(m_mapping);
     }
-    if (newSize < m_size) {
+    if (!grows) {
         m_env.Seek(m_file, static_cast<std::int64_t>(newSize), nullptr, platform::FILE_BEGIN);
         m_env.Truncate(m_file);
     }
     m_size = newSize;
-    CreateMapping();
+    try {
+        CreateMapping();
+    } catch (...) {
+        UnmapAll(false);
+        throw;
+    }
 }
 
 void MemoryMapFile::Close() {

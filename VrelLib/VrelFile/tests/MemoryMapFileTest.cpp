@@ -46,6 +46,34 @@ TEST(MemoryMapFileTest, NewFileIsOneUnitAndViewsAreKept) {
     EXPECT_FALSE(file.IsOpen());
 }
 
+// A growth keeps the mapped views where they are, and what is written through them reaches the
+// file; a cut unmaps every view.
+TEST(MemoryMapFileTest, AGrowthKeepsTheViewsAndACutUnmapsThem) {
+    platformtest::TempFolder folder;
+    const std::string path = folder / "g.bin";
+    MemoryMapFile file(path);
+    file.Open(MemoryMapFile::CREATE);
+    file.Resize(2 * 65536);
+    auto* first = static_cast<char*>(file.GetView(0, 0));
+    auto* second = static_cast<char*>(file.GetView(65536, 0));
+    std::memcpy(second, "before", 6);
+    file.Resize(5 * 65536);
+    EXPECT_EQ(std::filesystem::file_size(path), 5u * 65536);
+    EXPECT_EQ(file.NbrView(), 2u);
+    EXPECT_EQ(file.GetView(0, 0), first);
+    EXPECT_EQ(file.GetView(65536, 0), second);
+    std::memcpy(second + 6, "after", 5);
+    std::memcpy(static_cast<char*>(file.GetView(4 * 65536, 0)), "new", 3);
+    file.Flush();
+    EXPECT_EQ(file.NbrView(), 0u);
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(file.GetView(65536, 0)), "beforeafter", 11), 0);
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(file.GetView(4 * 65536, 0)), "new", 3), 0);
+    file.Resize(3 * 65536);
+    EXPECT_EQ(file.NbrView(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u * 65536);
+    file.Close();
+}
+
 // A flush that fails is reported, and every later flush fails too until the file is closed:
 // the kernel would not report the lost pages again.
 TEST(MemoryMapFileTest, FailedFlushIsReportedAndSticky) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,11 +50,24 @@ public:
     enum class KeyOrder : std::uint8_t { kVirtual, kFieldString, kFieldInteger, kFieldDate };
 
     Record GetRecord(std::uint64_t page, std::uint32_t record) const;
-    // Whether the page is the one mapped last: its records are read in place, with no cache
-    // operation (nothing is mapped or released), by GetMappedRecord, valid until the tree next
-    // maps, releases or moves a page.
-    bool IsMappedLast(std::uint64_t page) const { return page != kNone && page == m_lastPage; }
-    Record GetMappedRecord(std::uint32_t record) const { return GetRecord(m_lastAddress, record); }
+    // Record `record` of leaf `page` when that leaf is the page mapped last, read in place with
+    // no call and no cache operation (nothing is mapped or released); its pointers stay valid
+    // until the tree next maps, releases or moves a page. False when the page is not the one
+    // mapped last or has no such record: GetRecord then reads it (or refuses it).
+    bool ReadMappedRecord(std::uint64_t page, std::uint32_t record, Record& out) const;
+    // Asks for record `record` of leaf `page` ahead of its read when that leaf is the page mapped
+    // last (a walk along a leaf reads records that lie anywhere in its page).
+    void PrefetchMappedRecord(std::uint64_t page, std::uint32_t record) const {
+        if (record - 1 < MappedLeafCount(page)) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+            __builtin_prefetch(bytes +
+                               Load32(bytes + m_pageSize - 4 * static_cast<std::size_t>(record)));
+        }
+    }
+    // Moves a position of this tree on by one record: along the leaf mapped last with no call,
+    // otherwise as the position's own step does.
+    void Advance(BTreeIterator& position) const;
+    void Advance(BTreeConstIterator& position) const;
     std::uint32_t GetMaxRecordSize() const { return m_maxRecordSize; }
     std::uint64_t GetDiskSpaceUsed() const { return m_file.Size(); }
     void SetEnoughSpaceCheckInterval(unsigned int records) { m_checkInterval = records; }
@@ -129,10 +142,18 @@ private:
         // its keys (KeyPrefix), searched before the keys themselves.
         std::uint32_t searches = 0;
         std::vector<std::uint64_t> prefixes;
+        // The first prefix of every run of 16 (kPrefixRun), searched before the run itself: a
+        // search reads a few cache lines where one over all the prefixes reads a dozen.
+        std::vector<std::uint64_t> runs;
+        // The offset of each key's record in the page, as its slot gives it: read beside the
+        // prefixes, where the slots would be one more wait for memory.
+        std::vector<std::uint16_t> offsets;
         void Forget(std::uint64_t page) {
             checkedPage = page;
             searches = 0;
             prefixes.clear();
+            runs.clear();
+            offsets.clear();
         }
     };
 
@@ -212,12 +233,19 @@ private:
     std::uint32_t CountBefore(PageHeader* page, const Record& key, Order less, std::uint32_t low,
                               std::uint32_t high) const;
     std::uint32_t CountBeforeByPrefix(PageHeader* page, const Record& key) const;
+    // CountBefore over keys whose records start at `offsets` (a checked committed page's).
+    std::uint32_t CountBeforeAt(PageHeader* page, const Record& key, const std::uint16_t* offsets,
+                                std::uint32_t low, std::uint32_t high) const;
     // Keeps the key prefixes of a page of this transaction in step with a key inserted at,
     // erased from or replaced at position i (the page already changed).
     enum class KeyChange : std::uint8_t { kInserted, kErased, kReplaced };
     void PrefixesFollow(const PageHeader* page, std::uint32_t i, KeyChange change) const;
     // Forgets the prefixes of a page of this transaction.
-    void ForgetPrefixes(std::uint64_t page) const { m_changedPrefixes.erase(page); }
+    void ForgetPrefixes(std::uint64_t page) const {
+        if (page < m_changedPrefixes.size()) {
+            m_changedPrefixes[page] = ChangedPrefixes();
+        }
+    }
     // Less through the known order when there is one.
     bool KeyLess(const Record& a, const Record& b) const;
     void CheckPage(const PageHeader* page, std::uint64_t number) const;
@@ -226,6 +254,8 @@ private:
     void CheckRecords(const PageHeader* page) const;
     // Where the key (and the value) of record i of a sound page stands.
     void KeyAt(const PageHeader* page, std::uint32_t i, Record& record) const;
+    // The key of the record (or inner key) that starts at `at` in a sound page.
+    void KeyFrom(const PageHeader* page, std::uint32_t at, Record& record) const;
     void AppendEncoding(PageHeader* page, const Record& record, bool withValue) const;
 
     // Tree operations.
@@ -270,13 +300,71 @@ private:
     mutable Vrel::FastVector<std::uint64_t> m_reusable;
     mutable Vrel::FastVector<std::uint64_t> m_indexBlocks;
     mutable std::uint64_t m_mappedIndexBlock = kNone;
-    mutable std::map<std::uint64_t, std::uint64_t> m_changed;
+    // The pages of this transaction: by page number, the offset of each one's new copy, in
+    // order for the committed block, and looked up by number in a table beside it.
+    class ChangedPages {
+    public:
+        // The offset of the page's new copy, or kNone.
+        std::uint64_t Find(std::uint64_t page) const {
+            return page < m_offsets.size() ? m_offsets[page] : kNone;
+        }
+        bool Contains(std::uint64_t page) const { return Find(page) != kNone; }
+        void Set(std::uint64_t page, std::uint64_t offset) {
+            m_ordered[page] = offset;
+            if (page >= m_offsets.size()) {
+                m_offsets.resize(static_cast<std::size_t>(page) + 1, kNone);
+            }
+            m_offsets[page] = offset;
+        }
+        void Erase(std::uint64_t page) {
+            m_ordered.erase(page);
+            if (page < m_offsets.size()) {
+                m_offsets[page] = kNone;
+            }
+        }
+        void Clear() {
+            m_ordered.clear();
+            m_offsets.clear();
+        }
+        std::size_t Size() const { return m_ordered.size(); }
+        bool Empty() const { return m_ordered.empty(); }
+        std::map<std::uint64_t, std::uint64_t>::const_iterator begin() const {
+            return m_ordered.begin();
+        }
+        std::map<std::uint64_t, std::uint64_t>::const_iterator end() const {
+            return m_ordered.end();
+        }
+
+    private:
+        std::map<std::uint64_t, std::uint64_t> m_ordered;
+        std::vector<std::uint64_t> m_offsets;
+    };
+    mutable ChangedPages m_changed;
     mutable Vrel::FastVector<std::uint64_t> m_freed;
     Vrel::FastVector<std::uint64_t> m_path;
     mutable std::list<CachedView> m_views;  // least recently used first
     // The view of each unit by unit number (m_views.end(): not mapped).
     mutable std::vector<std::list<CachedView>::iterator> m_viewTable;
     mutable int m_depth = 0;
+    // Fields of the page header that the inline readers above use (BTreeFormat.h has them all).
+    static constexpr std::uint32_t kHeaderCountField = 24;
+    static constexpr std::uint32_t kHeaderLeafField = 40;
+    static std::uint32_t Load32(const unsigned char* at) {
+        std::uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    template <class Position>
+    void AdvanceAny(Position& position) const;
+    // The number of records of the page mapped last when `page` is that page and a leaf, else 0.
+    std::uint32_t MappedLeafCount(std::uint64_t page) const {
+        if (page == kNone || page != m_lastPage) {
+            return 0;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+        return bytes[kHeaderLeafField] != 0 ? Load32(bytes + kHeaderCountField) : 0;
+    }
+
     // The page that LoadPage gave last and where it is mapped; forgotten whenever a view is
     // released or a page moves (ForgetLastPage).
     mutable std::uint64_t m_lastPage = kNone;
@@ -295,7 +383,14 @@ private:
         bool built = false;
         std::vector<std::uint64_t> prefixes;
     };
-    mutable std::unordered_map<std::uint64_t, ChangedPrefixes> m_changedPrefixes;
+    // By page number (a page number beyond the table has none).
+    mutable std::vector<ChangedPrefixes> m_changedPrefixes;
+    ChangedPrefixes& PrefixesOf(std::uint64_t page) const {
+        if (page >= m_changedPrefixes.size()) {
+            m_changedPrefixes.resize(static_cast<std::size_t>(page) + 1);
+        }
+        return m_changedPrefixes[page];
+    }
     mutable void* m_mappedIndexAddress = nullptr;
     mutable bool m_growthAllowed = true;
     // Set when a flush of a commit failed: nothing more is written until the file is reopened.
@@ -309,6 +404,54 @@ private:
     BTreeIterator m_end;
     BTreeConstIterator m_constEnd;
 };
+
+// A record of a sound page is read with no check of its own (see BTreePage.cpp): pages read
+// from the file had all their records checked when first read, and the pages of a transaction
+// are kept sound by the functions that change them.
+inline bool BTree::ReadMappedRecord(std::uint64_t page, std::uint32_t record, Record& out) const {
+    if (record - 1 >= MappedLeafCount(page)) {  // record 0 wraps round
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_lastAddress);
+    std::uint32_t at = Load32(bytes + m_pageSize - 4 * static_cast<std::size_t>(record));
+    if (m_fixedKey) {
+        out.keyLength = m_fixedKeyLength;
+    } else {
+        out.keyLength = Load32(bytes + at);
+        at += 4;
+    }
+    out.key = bytes + at;
+    const unsigned char* value = bytes + at + out.keyLength;
+    if (!m_hasValues) {
+        out.value = nullptr;
+        out.valueLength = 0;
+    } else if (m_fixedValue) {
+        out.value = value;
+        out.valueLength = m_fixedValueLength;
+    } else {
+        out.valueLength = Load32(value);
+        out.value = value + 4;
+    }
+    return true;
+}
+
+template <class Position>
+void BTree::AdvanceAny(Position& position) const {
+    if (position.m_record < MappedLeafCount(position.m_page)) {
+        ++position.m_record;
+        position.m_changed = true;
+        return;
+    }
+    ++position;
+}
+
+inline void BTree::Advance(BTreeIterator& position) const {
+    AdvanceAny(position);
+}
+
+inline void BTree::Advance(BTreeConstIterator& position) const {
+    AdvanceAny(position);
+}
 
 // Keeps every record pointer of a tree valid while it lives.
 class CacheOperation {

@@ -53,6 +53,7 @@ public:
     bool IsEnd() const { return m_page == ~0ull; }
 
 protected:
+    friend class BTree;
     friend class BTreeConstIterator;
 
     BTree* m_tree = nullptr;
@@ -107,6 +108,8 @@ public:
     bool IsEnd() const { return m_page == ~0ull; }
 
 protected:
+    friend class BTree;
+
     const BTree* m_tree = nullptr;
     std::uint64_t m_page = 0;
     std::uint32_t m_record = 0;

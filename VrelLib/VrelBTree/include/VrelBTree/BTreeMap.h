@@ -239,6 +239,11 @@ public:
             return m_entry;
         }
         const value_type* operator->() const { return &**this; }
+        using Base::operator++;
+        Position& operator++() {
+            this->m_tree->Advance(*this);
+            return *this;
+        }
         // The decoded entry, to change before update().
         value_type& Entry() {
             **this;
@@ -247,9 +252,10 @@ public:
 
     private:
         void Refresh() const {
-            if (this->m_tree->IsMappedLast(this->m_page)) {
+            Record record;
+            if (this->m_tree->ReadMappedRecord(this->m_page, this->m_record, record)) {
                 // A walk along a leaf reads its records where they are mapped.
-                Decode(this->m_tree->GetMappedRecord(this->m_record));
+                Decode(record);
             } else {
                 CacheOperation operation(this->m_tree);
                 Decode(this->m_tree->GetRecord(this->m_page, this->m_record));
@@ -320,10 +326,49 @@ public:
         position.Entry() = entry;
     }
 
+    // Writes a new value for the entry at `position`, its key as the record holds it; the
+    // iterator takes the entry's new position.
+    void update_value(iterator& position, const Value& value) {
+        std::uint32_t keyLength = 0;
+        {
+            CacheOperation operation(this);
+            const Record current =
+                GetRecord(position.GetCurrentPage(), position.GetCurrentRecord());
+            if (current.keyLength > m_scratchSize ||
+                current.keyLength + ValueTraits::Length(value) > GetMaxRecordSize()) {
+                ThrowRecordTooLargeException(GetFilename());
+            }
+            keyLength = current.keyLength;
+            std::memcpy(m_keyBuffer, current.key, keyLength);
+        }
+        ValueTraits::Encode(value, m_valueBuffer);
+        Record record;
+        record.key = m_keyBuffer;
+        record.keyLength = keyLength;
+        record.value = m_valueBuffer;
+        record.valueLength = static_cast<std::uint32_t>(ValueTraits::Length(value));
+        position = iterator(Update(position, record));
+    }
+    // The value of the entry at `position`, decoded alone (the key is not).
+    Value value_at(const iterator& position) const {
+        Value value;
+        Record record;
+        if (ReadMappedRecord(position.GetCurrentPage(), position.GetCurrentRecord(), record)) {
+            DecodeValue(record, value);
+        } else {
+            CacheOperation operation(this);
+            DecodeValue(GetRecord(position.GetCurrentPage(), position.GetCurrentRecord()), value);
+        }
+        return value;
+    }
+
 protected:
     bool Less(const Record& a, const Record& b) const override { return Order()(a, b); }
 
 private:
+    static void DecodeValue(const Record& record, Value& value) {
+        ValueTraits::Decode(record.value, record.value != nullptr ? record.valueLength : 0, value);
+    }
     void CheckLength(const value_type& entry) const {
         if (KeyTraits::Length(entry.first) + ValueTraits::Length(entry.second) >
             GetMaxRecordSize()) {

@@ -37,6 +37,7 @@ public:
     void ReleaseView(std::uint64_t offset, bool flush);
     // Unmaps every view and makes the file's writes durable; the mapping stays.
     void Flush();
+    // A growth keeps the views that are mapped; a cut, or a growth that fails, unmaps them.
     void Resize(std::uint64_t newSize);
     // Syncs every view as it unmaps it.
     void Close();
