@@ -1,8 +1,11 @@
 // The 20 exported functions: each catches every failure and answers 0 (null for
 // LexiconCreate), so that no exception leaves the library.
 #include "Lexicon.h"
+#include "Vrel/Services.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -53,6 +56,17 @@ std::uint32_t CacheBytes(int cache) {
     return cache > 0 ? static_cast<std::uint32_t>(cache) : 0;
 }
 
+// The interface answers a failed opening with null alone: why it failed goes to the error
+// stream, which is the program's log.
+template <class Reason>
+void SayWhyTheOpeningFailed(const char* path, Reason reason) noexcept {
+    try {
+        std::fprintf(stderr, "LexiconCreate: %s cannot be opened: %s\n", path, reason().c_str());
+    } catch (...) {
+        std::fprintf(stderr, "LexiconCreate: %s cannot be opened\n", path);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -66,6 +80,12 @@ LexiconHandle* LexiconCreate(const char* stringsPath, const char* integersPath,
         }
         return new lexicon::Lexicon(stringsPath, integersPath, datesPath, CacheBytes(stringsCache),
                                     CacheBytes(integersCache), CacheBytes(datesCache));
+    } catch (const Vrel::BaseException& error) {
+        SayWhyTheOpeningFailed(stringsPath, [&] { return Vrel::ToUtf8(error.What()); });
+        return nullptr;
+    } catch (const std::exception& error) {
+        SayWhyTheOpeningFailed(stringsPath, [&] { return std::string(error.what()); });
+        return nullptr;
     } catch (...) {
         return nullptr;
     }

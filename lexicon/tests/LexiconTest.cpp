@@ -89,6 +89,17 @@ TEST_F(LexiconTest, NewLexiconIsThreeEmptyTrees) {
               nullptr);
 }
 
+TEST_F(LexiconTest, AFailedOpeningSaysWhyOnTheErrorStream) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(api.Create((folder / "s.ksb").c_str(), (folder / "i2.kib").c_str(),
+                         (folder / "d2.kdb").c_str(), 65536, 65536, 65536),
+              nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string start = "LexiconCreate: " + (folder / "s.ksb") + " cannot be opened: ";
+    ASSERT_EQ(said.rfind(start, 0), 0u) << said;
+    EXPECT_GT(said.size(), start.size() + 1) << "no reason given: " << said;
+}
+
 TEST_F(LexiconTest, ANullHandleAnswersZero) {
     int count = -1;
     EXPECT_EQ(api.GetCount(nullptr, &count), 0);
