@@ -61,9 +61,9 @@ std::uint32_t CacheBytes(int cache) {
 template <class Reason>
 void SayWhyTheOpeningFailed(const char* path, Reason reason) noexcept {
     try {
-        std::fprintf(stderr, "LexiconCreate: %s cannot be opened: %s\n", path, reason().c_str());
+        std::fprintf(stderr, "LexiconCreate refused %s: %s\n", path, reason().c_str());
     } catch (...) {
-        std::fprintf(stderr, "LexiconCreate: %s cannot be opened\n", path);
+        std::fprintf(stderr, "LexiconCreate refused %s\n", path);
     }
 }
 

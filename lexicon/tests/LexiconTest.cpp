@@ -95,7 +95,7 @@ TEST_F(LexiconTest, AFailedOpeningSaysWhyOnTheErrorStream) {
                          (folder / "d2.kdb").c_str(), 65536, 65536, 65536),
               nullptr);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string start = "LexiconCreate: " + (folder / "s.ksb") + " cannot be opened: ";
+    const std::string start = "LexiconCreate refused " + (folder / "s.ksb") + ": ";
     ASSERT_EQ(said.rfind(start, 0), 0u) << said;
     EXPECT_GT(said.size(), start.size() + 1) << "no reason given: " << said;
 }
