@@ -56,6 +56,10 @@ struct RootState {
     int lockFile = -1;
     pid_t lockOwner = 0;
     std::string lockPath;
+    // Inside a write batch: the lock file is locked exclusively until the batch ends, and the
+    // tree holds changes that the file does not have yet.
+    bool batchLocked = false;
+    bool batchChanged = false;
 };
 
 void ForgetLockFile(RootState& state) {
@@ -82,6 +86,7 @@ struct Store {
     RootState roots[kRootCount];
     std::unordered_map<std::uintptr_t, OpenKeyEntry> handles;
     std::uintptr_t nextHandle = 0x1000;
+    int batchDepth = 0;  // write batches open on the thread that holds the mutex
 };
 
 std::atomic<std::uint64_t> g_localChanges{0};
@@ -165,7 +170,7 @@ public:
         m_error = Begin(write);
     }
     ~Transaction() {
-        if (m_lockFile >= 0) {
+        if (m_lockFile >= 0 && !m_store.roots[m_root].batchLocked) {
             ::flock(m_lockFile, LOCK_UN);
         }
     }
@@ -177,8 +182,17 @@ public:
 
     // Writes the root's file anew: temporary file, sync, rename, sync of the folder. When that
     // fails, the change is forgotten: the next call reads the file again.
+    // Inside a write batch the file is written when the batch ends.
     std::uint32_t Commit() {
         g_localChanges.fetch_add(1, std::memory_order_release);
+        if (m_store.batchDepth > 0) {
+            m_store.roots[m_root].batchChanged = true;
+            return kErrorSuccess;
+        }
+        return WriteOrForget();
+    }
+
+    std::uint32_t WriteOrForget() {
         const std::uint32_t error = Write();
         if (error != kErrorSuccess) {
             m_store.roots[m_root].loaded = false;
@@ -186,7 +200,26 @@ public:
         return error;
     }
 
+    // Writes the changes of a batch to the root's file and gives up the batch's lock.
+    static std::uint32_t EndBatch(Store& store, std::size_t root) {
+        RootState& state = store.roots[root];
+        std::uint32_t error = kErrorSuccess;
+        if (state.batchLocked) {
+            Transaction transaction(store, root, state.lockFile);
+            if (state.batchChanged && state.loaded) {
+                error = transaction.WriteOrForget();
+            }
+            state.batchLocked = false;
+            state.batchChanged = false;
+        }
+        return error;
+    }
+
 private:
+    // The root's file locked already (by a batch that is ending).
+    Transaction(Store& store, std::size_t root, int lockFile)
+        : m_store(store), m_lock(store.mutex), m_root(root), m_lockFile(lockFile) {}
+
     void Step(WriteStep step) {
         if (m_store.writeHook != nullptr) {
             m_store.writeHook(step);
@@ -312,6 +345,16 @@ private:
         const std::string folder = Folder();
         const std::string lockPath = folder + kRoots[m_root].name + ".lock";
         RootState& state = m_store.roots[m_root];
+        // A batch that holds the lock has the latest tree once read: no one else writes until
+        // the batch ends.
+        if (state.batchLocked) {
+            m_lockFile = state.lockFile;
+            if (state.loaded) {
+                return kErrorSuccess;
+            }
+        }
+        // A batch locks each root it uses exclusively, for its reads too, until it ends.
+        write = write || m_store.batchDepth > 0;
         // A kept lock file that has been removed since excludes no one: once more, opened anew.
         for (int attempt = 0; m_lockFile < 0; ++attempt) {
             const std::uint32_t error = OpenLockFile(state, folder, lockPath);
@@ -334,6 +377,7 @@ private:
                 m_store.folderMade = false;
             }
         }
+        state.batchLocked = m_store.batchDepth > 0;
         const std::string path = FilePath();
         const FileStamp stamp = StampOf(path);
         const std::uint64_t generation = ReadGeneration(m_lockFile);
@@ -734,9 +778,40 @@ std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info) {
     });
 }
 
+WriteBatch::WriteBatch() {
+    Store& store = TheStore();
+    store.mutex.lock();
+    ++store.batchDepth;
+}
+
+WriteBatch::~WriteBatch() {
+    Finish();
+}
+
+std::uint32_t WriteBatch::Finish() {
+    if (!m_open) {
+        return kErrorSuccess;
+    }
+    m_open = false;
+    Store& store = TheStore();
+    std::uint32_t error = kErrorSuccess;
+    if (--store.batchDepth == 0) {
+        for (std::size_t root = 0; root < kRootCount; ++root) {
+            const std::uint32_t written = Transaction::EndBatch(store, root);
+            error = error != kErrorSuccess ? error : written;
+        }
+    }
+    store.mutex.unlock();
+    return error;
+}
+
 void SetStoreFolder(const std::string& folder) {
     Store& store = TheStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    // What a batch changed goes to the folder it was read from.
+    for (std::size_t root = 0; root < kRootCount; ++root) {
+        Transaction::EndBatch(store, root);
+    }
     store.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     store.folderMade = false;
     for (RootState& root : store.roots) {

@@ -86,6 +86,29 @@ std::uint32_t EnumKey(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t EnumValue(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info);
 
+// Gathers the writes of a run of calls into one rewrite of each root's file. From the first
+// call of the batch on a root until the batch ends, this process holds that root's file lock
+// exclusively and the other threads of the process wait for the store; values set inside the
+// batch are read back from memory and written (temporary file, sync, rename: the generation
+// raised once) when the outermost batch ends, so that another process sees all of them at once
+// or none. A batch opened inside another joins it. An exception that leaves the scope still
+// writes what was set. The batch must end on the thread that opened it, and must not wait
+// for another thread or process that uses the store.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();  // Finish(), unless called already
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Ends the batch: the first error of the files' writes (0 inside an outer batch, which
+    // writes when it ends). A root whose write failed is read from its file again.
+    std::uint32_t Finish();
+
+private:
+    bool m_open = true;
+};
+
 // The folder of the store's files; by default the settings folder. Tests point it at a folder
 // of their own. Forgets what was read from the previous folder.
 void SetStoreFolder(const std::string& folder);
