@@ -86,8 +86,14 @@ struct Store {
     RootState roots[kRootCount];
     std::unordered_map<std::uintptr_t, OpenKeyEntry> handles;
     std::uintptr_t nextHandle = 0x1000;
-    int batchDepth = 0;  // write batches open on the thread that holds the mutex
+    int batchDepth = 0;  // write batches open in this process
+    pid_t batchOwner = 0;
 };
+
+// A child forked inside a batch has none: its calls read and write the files.
+bool InBatch(const Store& store) {
+    return store.batchDepth > 0 && store.batchOwner == ::getpid();
+}
 
 std::atomic<std::uint64_t> g_localChanges{0};
 
@@ -185,7 +191,7 @@ public:
     // Inside a write batch the file is written when the batch ends.
     std::uint32_t Commit() {
         g_localChanges.fetch_add(1, std::memory_order_release);
-        if (m_store.batchDepth > 0) {
+        if (InBatch(m_store)) {
             m_store.roots[m_root].batchChanged = true;
             return kErrorSuccess;
         }
@@ -204,14 +210,15 @@ public:
     static std::uint32_t EndBatch(Store& store, std::size_t root) {
         RootState& state = store.roots[root];
         std::uint32_t error = kErrorSuccess;
-        if (state.batchLocked) {
+        if (state.batchLocked && state.lockOwner == ::getpid()) {
             Transaction transaction(store, root, state.lockFile);
             if (state.batchChanged && state.loaded) {
                 error = transaction.WriteOrForget();
             }
-            state.batchLocked = false;
-            state.batchChanged = false;
+            state.batchLocked = false;  // the transaction's end unlocks the file
         }
+        state.batchLocked = false;
+        state.batchChanged = false;
         return error;
     }
 
@@ -345,6 +352,10 @@ private:
         const std::string folder = Folder();
         const std::string lockPath = folder + kRoots[m_root].name + ".lock";
         RootState& state = m_store.roots[m_root];
+        if (!InBatch(m_store)) {
+            state.batchLocked = false;
+            state.batchChanged = false;
+        }
         // A batch that holds the lock has the latest tree once read: no one else writes until
         // the batch ends.
         if (state.batchLocked) {
@@ -354,7 +365,7 @@ private:
             }
         }
         // A batch locks each root it uses exclusively, for its reads too, until it ends.
-        write = write || m_store.batchDepth > 0;
+        write = write || InBatch(m_store);
         // A kept lock file that has been removed since excludes no one: once more, opened anew.
         for (int attempt = 0; m_lockFile < 0; ++attempt) {
             const std::uint32_t error = OpenLockFile(state, folder, lockPath);
@@ -377,7 +388,7 @@ private:
                 m_store.folderMade = false;
             }
         }
-        state.batchLocked = m_store.batchDepth > 0;
+        state.batchLocked = InBatch(m_store);
         const std::string path = FilePath();
         const FileStamp stamp = StampOf(path);
         const std::uint64_t generation = ReadGeneration(m_lockFile);
@@ -780,7 +791,11 @@ std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info) {
 
 WriteBatch::WriteBatch() {
     Store& store = TheStore();
-    store.mutex.lock();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    if (!InBatch(store)) {
+        store.batchDepth = 0;
+        store.batchOwner = ::getpid();
+    }
     ++store.batchDepth;
 }
 
@@ -794,14 +809,17 @@ std::uint32_t WriteBatch::Finish() {
     }
     m_open = false;
     Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
     std::uint32_t error = kErrorSuccess;
+    if (!InBatch(store)) {
+        return error;  // opened by the parent of this forked process
+    }
     if (--store.batchDepth == 0) {
         for (std::size_t root = 0; root < kRootCount; ++root) {
             const std::uint32_t written = Transaction::EndBatch(store, root);
             error = error != kErrorSuccess ? error : written;
         }
     }
-    store.mutex.unlock();
     return error;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "RegistryTestFolder.h"
@@ -554,6 +555,34 @@ TEST_F(RegistryStoreTest, ABatchThatChangesNothingWritesNothing) {
     }
     SetWriteHookForTests(nullptr);
     EXPECT_EQ(g_renames, 0);
+    CloseKey(key);
+}
+
+// Another thread's calls while a batch is open join it: they neither wait for its end nor
+// write the file before it.
+TEST_F(RegistryStoreTest, AnotherThreadsWritesJoinAnOpenBatch) {
+    HKEY key = Create("Threads");
+    g_renames = 0;
+    SetWriteHookForTests(CountRenames);
+    {
+        WriteBatch batch;
+        const std::uint32_t one = 1;
+        ASSERT_EQ(SetValue(key, "Mine", REG_DWORD, &one, 4), 0u);
+        std::uint32_t result = 1;
+        std::thread other([&] {
+            const std::uint32_t two = 2;
+            result = SetValue(key, "Theirs", REG_DWORD, &two, 4);
+        });
+        other.join();
+        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(Query(key, "Theirs"), Dword(2));
+        EXPECT_EQ(g_renames, 0);
+    }
+    SetWriteHookForTests(nullptr);
+    EXPECT_EQ(g_renames, 1);
+    SetStoreFolder(m_folder);  // read from the file again
+    EXPECT_EQ(Query(key, "Mine"), Dword(1));
+    EXPECT_EQ(Query(key, "Theirs"), Dword(2));
     CloseKey(key);
 }
 

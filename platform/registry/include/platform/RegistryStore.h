@@ -86,14 +86,14 @@ std::uint32_t EnumKey(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t EnumValue(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info);
 
-// Gathers the writes of a run of calls into one rewrite of each root's file. From the first
-// call of the batch on a root until the batch ends, this process holds that root's file lock
-// exclusively and the other threads of the process wait for the store; values set inside the
-// batch are read back from memory and written (temporary file, sync, rename: the generation
-// raised once) when the outermost batch ends, so that another process sees all of them at once
-// or none. A batch opened inside another joins it. An exception that leaves the scope still
-// writes what was set. The batch must end on the thread that opened it, and must not wait
-// for another thread or process that uses the store.
+// Gathers the writes of a run of calls into one rewrite of each root's file. From a batch's
+// first call on a root until it ends, this process holds that root's file lock exclusively:
+// other processes wait for it. While a batch is open every call of the process, from any
+// thread, reads and writes the tree in memory; what was set is written (temporary file, sync,
+// rename, the generation raised once) when the last open batch ends, so that another process
+// sees all of it at once or none of it. A batch opened while another is open joins it; an
+// exception that leaves a batch's scope still writes what was set. A batch's scope must not
+// wait for another process that uses the store.
 class WriteBatch {
 public:
     WriteBatch();
