@@ -392,6 +392,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // plug-ins' component registrar, which loads the integration library, and the update check.
     RunAfterFirstCall(
         [tray] {
+            RunDeferredIntegrationActions();
             UpdatePlugInRegistrar();
             if (!tray) {
                 StartupUpdateCheck();
@@ -480,6 +481,12 @@ int RunProgram(int argc, char** argv) {
         // The settings that the start writes up to the index's opening (the updater's, the
         // upgrade steps', a first start's defaults) go to the store's files in one write each.
         platform::registry::WriteBatch startWrites;
+        // The integrations' runners start once the first call is answered (at the latest when
+        // this function ends).
+        DeferIntegrationActions();
+        struct TDeferredActions {
+            ~TDeferredActions() { RunDeferredIntegrationActions(); }
+        } deferredActions;
         if (LaunchPendingUpdateInstaller()) {
             startWrites.Finish();
             ReleaseRunningInstance();
