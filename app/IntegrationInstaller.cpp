@@ -75,7 +75,29 @@ std::vector<std::string> IntegrationActionCommand(TIntegrationAction action) {
     return {runner, library, IntegrationActionExport(action)};
 }
 
+namespace {
+bool g_deferActions = false;
+std::vector<TIntegrationAction> g_deferredActions;
+}  // namespace
+
+void DeferIntegrationActions() {
+    g_deferActions = true;
+}
+
+void RunDeferredIntegrationActions() {
+    g_deferActions = false;
+    const std::vector<TIntegrationAction> actions = std::move(g_deferredActions);
+    g_deferredActions.clear();
+    for (TIntegrationAction action : actions) {
+        RunIntegrationAction(action);
+    }
+}
+
 void RunIntegrationAction(TIntegrationAction action) {
+    if (g_deferActions) {
+        g_deferredActions.push_back(action);
+        return;
+    }
     try {
         const std::vector<std::string> command = IntegrationActionCommand(action);
         if (command.empty()) {

@@ -41,6 +41,7 @@
 #include "platform/HotKeys.h"
 #include "platform/MainLoop.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RegistryStore.h"
 #include "platform/ShellWindow.h"
 #include "platform/Utf16.h"
 #include "platform/WebView.h"
@@ -379,7 +380,11 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
 
     window->RegisterSearchFrames(SearchFramesInOrder());
     RegisterIndexRefreshOperations();
-    window->ConnectRefreshController(refresh);
+    {
+        // The schedules' next times, one write of the store's file.
+        platform::registry::WriteBatch scheduleWrites;
+        window->ConnectRefreshController(refresh);
+    }
     shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
     window->Start(tray);
     window->ExecuteCommandLine(parameters);
@@ -387,6 +392,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // plug-ins' component registrar, which loads the integration library, and the update check.
     RunAfterFirstCall(
         [tray] {
+            RunDeferredIntegrationActions();
             UpdatePlugInRegistrar();
             if (!tray) {
                 StartupUpdateCheck();
@@ -472,7 +478,17 @@ int RunProgram(int argc, char** argv) {
         if (check == TInstanceCheck::kHandedOver || check == TInstanceCheck::kNotReached) {
             return 0;
         }
+        // The settings that the start writes up to the index's opening (the updater's, the
+        // upgrade steps', a first start's defaults) go to the store's files in one write each.
+        platform::registry::WriteBatch startWrites;
+        // The integrations' runners start once the first call is answered (at the latest when
+        // this function ends).
+        DeferIntegrationActions();
+        struct TDeferredActions {
+            ~TDeferredActions() { RunDeferredIntegrationActions(); }
+        } deferredActions;
         if (LaunchPendingUpdateInstaller()) {
+            startWrites.Finish();
             ReleaseRunningInstance();
             return 0;
         }
@@ -485,6 +501,7 @@ int RunProgram(int argc, char** argv) {
             upgrade.refresh = refresh;
             RunUpgradeSteps(current, upgrade);
         });
+        startWrites.Finish();
         // A data folder chosen in the options moves before the index opens.
         TIndexFolderMoveHooks moveHooks;
         moveHooks.showError = [](const std::string& message) {
@@ -501,32 +518,35 @@ int RunProgram(int argc, char** argv) {
         // (files added or removed, an index folder deleted, a queue file that could not be read
         // back) is found then; the crawl passes over what is unchanged.
         const bool startIndexing = true;
-        if (!user.GetBoolean(UserKeys::AppConfigured)) {
-            // The first-run setup: the wizard where a user sees it, else its default choices.
-            if (platform::forms::DisplayAvailable()) {
-                const bool fresh = user.GetInteger(UserKeys::LastVersionRun) == 0;
-                if (!RunSetupWizard()) {
-                    ReleaseRunningInstance();
-                    FreeDesktopIndex();
-                    FreeAppConfig();
-                    return 0;
-                }
-                if (fresh) {
-                    WithRefreshSchedules(
-                        [](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
-                }
-            } else {
+        // The first-run setup: the wizard where a user sees it, else its default choices.
+        const bool configured = user.GetBoolean(UserKeys::AppConfigured);
+        const bool wizard = !configured && platform::forms::DisplayAvailable();
+        const bool fresh = wizard && user.GetInteger(UserKeys::LastVersionRun) == 0;
+        if (wizard && !RunSetupWizard()) {
+            ReleaseRunningInstance();
+            FreeDesktopIndex();
+            FreeAppConfig();
+            return 0;
+        }
+        {
+            // The set-up's choices and defaults go to the store's files in one write (not the
+            // wizard's: the store's files stay unlocked while it waits for the user).
+            platform::registry::WriteBatch settingsWrites;
+            if (fresh) {
+                WithRefreshSchedules(
+                    [](TIndexRefreshCtrl* refresh) { refresh->SetDefaultSchedule(); });
+            } else if (!configured && !wizard) {
                 WithRefreshSchedules(RunSilentSetup);
+            } else if (configured) {
+                // Configured by a build that never wrote the default lists: written now.
+                RepairEmptyDefaultLists();
             }
-        } else {
-            // Configured by a build that never wrote the default lists: written now.
-            RepairEmptyDefaultLists();
+            if (user.GetBoolean(UserKeys::DoSilentSetup)) {
+                user.SetBoolean(UserKeys::DoSilentSetup, false);
+            }
+            user.SetInteger(UserKeys::LastVersionRun, current);
+            config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);
         }
-        if (user.GetBoolean(UserKeys::DoSilentSetup)) {
-            user.SetBoolean(UserKeys::DoSilentSetup, false);
-        }
-        user.SetInteger(UserKeys::LastVersionRun, current);
-        config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);
         const bool tray = HasSwitch(parameters, "tray");
         const int code = RunMainWindow(parameters, programFile, kernel, tray, startIndexing);
         FreeAppConfig();

@@ -56,6 +56,10 @@ struct RootState {
     int lockFile = -1;
     pid_t lockOwner = 0;
     std::string lockPath;
+    // Inside a write batch: the lock file is locked exclusively until the batch ends, and the
+    // tree holds changes that the file does not have yet.
+    bool batchLocked = false;
+    bool batchChanged = false;
 };
 
 void ForgetLockFile(RootState& state) {
@@ -82,7 +86,14 @@ struct Store {
     RootState roots[kRootCount];
     std::unordered_map<std::uintptr_t, OpenKeyEntry> handles;
     std::uintptr_t nextHandle = 0x1000;
+    int batchDepth = 0;  // write batches open in this process
+    pid_t batchOwner = 0;
 };
+
+// A child forked inside a batch has none: its calls read and write the files.
+bool InBatch(const Store& store) {
+    return store.batchDepth > 0 && store.batchOwner == ::getpid();
+}
 
 std::atomic<std::uint64_t> g_localChanges{0};
 
@@ -165,7 +176,7 @@ public:
         m_error = Begin(write);
     }
     ~Transaction() {
-        if (m_lockFile >= 0) {
+        if (m_lockFile >= 0 && !m_store.roots[m_root].batchLocked) {
             ::flock(m_lockFile, LOCK_UN);
         }
     }
@@ -177,8 +188,17 @@ public:
 
     // Writes the root's file anew: temporary file, sync, rename, sync of the folder. When that
     // fails, the change is forgotten: the next call reads the file again.
+    // Inside a write batch the file is written when the batch ends.
     std::uint32_t Commit() {
         g_localChanges.fetch_add(1, std::memory_order_release);
+        if (InBatch(m_store)) {
+            m_store.roots[m_root].batchChanged = true;
+            return kErrorSuccess;
+        }
+        return WriteOrForget();
+    }
+
+    std::uint32_t WriteOrForget() {
         const std::uint32_t error = Write();
         if (error != kErrorSuccess) {
             m_store.roots[m_root].loaded = false;
@@ -186,7 +206,27 @@ public:
         return error;
     }
 
+    // Writes the changes of a batch to the root's file and gives up the batch's lock.
+    static std::uint32_t EndBatch(Store& store, std::size_t root) {
+        RootState& state = store.roots[root];
+        std::uint32_t error = kErrorSuccess;
+        if (state.batchLocked && state.lockOwner == ::getpid()) {
+            Transaction transaction(store, root, state.lockFile);
+            if (state.batchChanged && state.loaded) {
+                error = transaction.WriteOrForget();
+            }
+            state.batchLocked = false;  // the transaction's end unlocks the file
+        }
+        state.batchLocked = false;
+        state.batchChanged = false;
+        return error;
+    }
+
 private:
+    // The root's file locked already (by a batch that is ending).
+    Transaction(Store& store, std::size_t root, int lockFile)
+        : m_store(store), m_lock(store.mutex), m_root(root), m_lockFile(lockFile) {}
+
     void Step(WriteStep step) {
         if (m_store.writeHook != nullptr) {
             m_store.writeHook(step);
@@ -312,6 +352,20 @@ private:
         const std::string folder = Folder();
         const std::string lockPath = folder + kRoots[m_root].name + ".lock";
         RootState& state = m_store.roots[m_root];
+        if (!InBatch(m_store)) {
+            state.batchLocked = false;
+            state.batchChanged = false;
+        }
+        // A batch that holds the lock has the latest tree once read: no one else writes until
+        // the batch ends.
+        if (state.batchLocked) {
+            m_lockFile = state.lockFile;
+            if (state.loaded) {
+                return kErrorSuccess;
+            }
+        }
+        // A batch locks each root it uses exclusively, for its reads too, until it ends.
+        write = write || InBatch(m_store);
         // A kept lock file that has been removed since excludes no one: once more, opened anew.
         for (int attempt = 0; m_lockFile < 0; ++attempt) {
             const std::uint32_t error = OpenLockFile(state, folder, lockPath);
@@ -334,6 +388,7 @@ private:
                 m_store.folderMade = false;
             }
         }
+        state.batchLocked = InBatch(m_store);
         const std::string path = FilePath();
         const FileStamp stamp = StampOf(path);
         const std::uint64_t generation = ReadGeneration(m_lockFile);
@@ -734,9 +789,47 @@ std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info) {
     });
 }
 
+WriteBatch::WriteBatch() {
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    if (!InBatch(store)) {
+        store.batchDepth = 0;
+        store.batchOwner = ::getpid();
+    }
+    ++store.batchDepth;
+}
+
+WriteBatch::~WriteBatch() {
+    Finish();
+}
+
+std::uint32_t WriteBatch::Finish() {
+    if (!m_open) {
+        return kErrorSuccess;
+    }
+    m_open = false;
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    std::uint32_t error = kErrorSuccess;
+    if (!InBatch(store)) {
+        return error;  // opened by the parent of this forked process
+    }
+    if (--store.batchDepth == 0) {
+        for (std::size_t root = 0; root < kRootCount; ++root) {
+            const std::uint32_t written = Transaction::EndBatch(store, root);
+            error = error != kErrorSuccess ? error : written;
+        }
+    }
+    return error;
+}
+
 void SetStoreFolder(const std::string& folder) {
     Store& store = TheStore();
     std::lock_guard<std::recursive_mutex> lock(store.mutex);
+    // What a batch changed goes to the folder it was read from.
+    for (std::size_t root = 0; root < kRootCount; ++root) {
+        Transaction::EndBatch(store, root);
+    }
     store.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     store.folderMade = false;
     for (RootState& root : store.roots) {

@@ -32,6 +32,11 @@ std::string GetIntegrationLibraryName();
 // missing; RunIntegrationAction starts them.
 std::vector<std::string> IntegrationActionCommand(TIntegrationAction action);
 void RunIntegrationAction(TIntegrationAction action);
+// While the program starts: the actions asked for are kept, and started in their order by
+// RunDeferredIntegrationActions (their runners' settings writes would make the start wait for
+// the store's lock). Main thread only.
+void DeferIntegrationActions();
+void RunDeferredIntegrationActions();
 // HKCU "SOFTWARE\Talvoren\Quor" InstalledComponents (3 when unreadable), 0 without the key.
 std::int32_t GetQuorInstalledComponents();
 // Whether the taskbar search band of this brand is shown (its host owns its bus name).

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "RegistryTestFolder.h"
@@ -450,6 +453,203 @@ TEST_F(RegistryStoreTest, ASetThatChangesNothingWritesNothing) {
     EXPECT_EQ(g_writesBegun, 1);
     SetStoreFolder(m_folder);  // read from the file again
     EXPECT_EQ(Query(key, "V"), std::string("Same\0", 5));
+    CloseKey(key);
+}
+
+int g_renames = 0;
+void CountRenames(WriteStep step) {
+    if (step == WriteStep::kRenamed) {
+        ++g_renames;
+    }
+}
+
+std::uint64_t Generation(const std::string& folder, const char* root) {
+    const std::string bytes = ReadFile(folder + root + ".lock");
+    std::uint64_t generation = 0;
+    for (std::size_t i = std::min<std::size_t>(bytes.size(), 8); i-- > 0;) {
+        generation = generation << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return generation;
+}
+
+std::string Dword(std::uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+// Every kind of write inside a batch is read back from memory, and each root's file is
+// written once, with one new generation, when the batch ends; a batch inside it joins it.
+TEST_F(RegistryStoreTest, ABatchWritesEachFileOnceWhenItEnds) {
+    HKEY existing = Create("Batch\\Old");
+    const std::uint32_t one = 1;
+    ASSERT_EQ(SetValue(existing, "Gone", REG_DWORD, &one, 4), 0u);
+    CloseKey(existing);
+    const std::uint64_t userGeneration = Generation(m_folder, "HKEY_CURRENT_USER");
+    const std::uint64_t machineGeneration = Generation(m_folder, "HKEY_LOCAL_MACHINE");
+    const std::uint64_t changes = LocalChangeCount();
+    g_renames = 0;
+    SetWriteHookForTests(CountRenames);
+    {
+        WriteBatch batch;
+        HKEY key = Create("Batch\\New");
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            ASSERT_EQ(SetValue(key, "N" + std::to_string(i), REG_DWORD, &i, 4), 0u);
+        }
+        ASSERT_EQ(SetValue(key, "Text", REG_SZ, "first", 6), 0u);
+        {
+            WriteBatch inner;
+            ASSERT_EQ(SetValue(key, "Text", REG_SZ, "second", 7), 0u);
+            EXPECT_EQ(inner.Finish(), 0u);
+        }
+        HKEY old = nullptr;
+        ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Batch\\Old", KEY_ALL_ACCESS, &old), 0u);
+        ASSERT_EQ(DeleteValue(old, "Gone"), 0u);
+        CloseKey(old);
+        ASSERT_EQ(DeleteKey(HKEY_CURRENT_USER, "Batch\\Old"), 0u);
+        HKEY machine = nullptr;
+        ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, "Batch", KEY_ALL_ACCESS, &machine), 0u);
+        ASSERT_EQ(SetValue(machine, "M", REG_DWORD, &one, 4), 0u);
+        CloseKey(machine);
+
+        EXPECT_EQ(g_renames, 0);
+        EXPECT_GT(LocalChangeCount(), changes);
+        EXPECT_EQ(Query(key, "N7"), Dword(7));
+        EXPECT_EQ(Query(key, "Text"), std::string("second\0", 7));
+        HKEY gone = nullptr;
+        EXPECT_EQ(OpenKey(HKEY_CURRENT_USER, "Batch\\Old", KEY_READ, &gone), 2u);
+        CloseKey(key);
+        EXPECT_EQ(ReadFile(m_folder + "HKEY_CURRENT_USER.reg").find("New"), std::string::npos);
+        EXPECT_EQ(batch.Finish(), 0u);
+        EXPECT_EQ(g_renames, 2);        // one per root
+        EXPECT_EQ(batch.Finish(), 0u);  // once only
+    }
+    SetWriteHookForTests(nullptr);
+    EXPECT_EQ(g_renames, 2);
+    EXPECT_EQ(Generation(m_folder, "HKEY_CURRENT_USER"), userGeneration + 1);
+    EXPECT_EQ(Generation(m_folder, "HKEY_LOCAL_MACHINE"), machineGeneration + 1);
+
+    SetStoreFolder(m_folder);  // read from the files again
+    HKEY key = nullptr;
+    ASSERT_EQ(OpenKey(HKEY_CURRENT_USER, "Batch\\New", KEY_READ, &key), 0u);
+    EXPECT_EQ(Query(key, "N19"), Dword(19));
+    EXPECT_EQ(Query(key, "Text"), std::string("second\0", 7));
+    CloseKey(key);
+    HKEY gone = nullptr;
+    EXPECT_EQ(OpenKey(HKEY_CURRENT_USER, "Batch\\Old", KEY_READ, &gone), 2u);
+    HKEY machine = nullptr;
+    ASSERT_EQ(OpenKey(HKEY_LOCAL_MACHINE, "Batch", KEY_READ, &machine), 0u);
+    EXPECT_EQ(Query(machine, "M"), Dword(1));
+    CloseKey(machine);
+}
+
+// A batch that only reads, or sets values to what they hold, writes nothing.
+TEST_F(RegistryStoreTest, ABatchThatChangesNothingWritesNothing) {
+    HKEY key = Create("Quiet");
+    const std::uint32_t one = 1;
+    ASSERT_EQ(SetValue(key, "V", REG_DWORD, &one, 4), 0u);
+    g_renames = 0;
+    SetWriteHookForTests(CountRenames);
+    {
+        WriteBatch batch;
+        EXPECT_EQ(Query(key, "V"), Dword(1));
+        ASSERT_EQ(SetValue(key, "V", REG_DWORD, &one, 4), 0u);
+    }
+    SetWriteHookForTests(nullptr);
+    EXPECT_EQ(g_renames, 0);
+    CloseKey(key);
+}
+
+// Another thread's calls while a batch is open join it: they neither wait for its end nor
+// write the file before it.
+TEST_F(RegistryStoreTest, AnotherThreadsWritesJoinAnOpenBatch) {
+    HKEY key = Create("Threads");
+    g_renames = 0;
+    SetWriteHookForTests(CountRenames);
+    {
+        WriteBatch batch;
+        const std::uint32_t one = 1;
+        ASSERT_EQ(SetValue(key, "Mine", REG_DWORD, &one, 4), 0u);
+        std::uint32_t result = 1;
+        std::thread other([&] {
+            const std::uint32_t two = 2;
+            result = SetValue(key, "Theirs", REG_DWORD, &two, 4);
+        });
+        other.join();
+        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(Query(key, "Theirs"), Dword(2));
+        EXPECT_EQ(g_renames, 0);
+    }
+    SetWriteHookForTests(nullptr);
+    EXPECT_EQ(g_renames, 1);
+    SetStoreFolder(m_folder);  // read from the file again
+    EXPECT_EQ(Query(key, "Mine"), Dword(1));
+    EXPECT_EQ(Query(key, "Theirs"), Dword(2));
+    CloseKey(key);
+}
+
+// An exception that leaves the batch's scope still writes what was set before it.
+TEST_F(RegistryStoreTest, AnExceptionInsideABatchStillWritesWhatWasSet) {
+    HKEY key = Create("Thrown");
+    try {
+        WriteBatch batch;
+        const std::uint32_t two = 2;
+        ASSERT_EQ(SetValue(key, "Before", REG_DWORD, &two, 4), 0u);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    SetStoreFolder(m_folder);  // read from the file again
+    EXPECT_EQ(Query(key, "Before"), Dword(2));
+    CloseKey(key);
+}
+
+// Another process that reads while a batch is open finds none of its values in the file, and
+// its own reads wait for the batch's end, after which it sees every value of the batch.
+TEST_F(RegistryStoreTest, AnotherProcessSeesABatchWholeOrNotAtAll) {
+    HKEY key = Create("Seen");
+    const std::uint32_t zero = 0;
+    ASSERT_EQ(SetValue(key, "Before", REG_DWORD, &zero, 4), 0u);
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        if (read(toChild[0], &byte, 1) != 1) {
+            _exit(1);
+        }
+        // The batch is open: the file holds nothing of it.
+        const std::string text = ReadFile(m_folder + "HKEY_CURRENT_USER.reg");
+        const bool untouched = text.find("\"First\"") == std::string::npos &&
+                               text.find("\"Before\"") != std::string::npos;
+        if (write(toParent[1], &byte, 1) != 1) {
+            _exit(2);
+        }
+        // Waits for the batch's lock; then both values are there.
+        HKEY mine = nullptr;
+        if (OpenKey(HKEY_CURRENT_USER, "Seen", KEY_READ, &mine) != 0) {
+            _exit(3);
+        }
+        const bool whole = Query(mine, "First") == Dword(1) && Query(mine, "Second") == Dword(2);
+        _exit(!untouched ? 4 : !whole ? 5 : 0);
+    }
+    {
+        WriteBatch batch;
+        const std::uint32_t one = 1;
+        const std::uint32_t two = 2;
+        ASSERT_EQ(SetValue(key, "First", REG_DWORD, &one, 4), 0u);
+        char byte = 1;
+        ASSERT_EQ(write(toChild[1], &byte, 1), 1);
+        ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+        ASSERT_EQ(SetValue(key, "Second", REG_DWORD, &two, 4), 0u);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) {
+        close(fd);
+    }
     CloseKey(key);
 }
 

@@ -86,6 +86,29 @@ std::uint32_t EnumKey(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t EnumValue(HKEY key, std::uint32_t index, std::string* name);
 std::uint32_t QueryKeyInfo(HKEY key, KeyInfo* info);
 
+// Gathers the writes of a run of calls into one rewrite of each root's file. From a batch's
+// first call on a root until it ends, this process holds that root's file lock exclusively:
+// other processes wait for it. While a batch is open every call of the process, from any
+// thread, reads and writes the tree in memory; what was set is written (temporary file, sync,
+// rename, the generation raised once) when the last open batch ends, so that another process
+// sees all of it at once or none of it. A batch opened while another is open joins it; an
+// exception that leaves a batch's scope still writes what was set. A batch's scope must not
+// wait for another process that uses the store.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();  // Finish(), unless called already
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Ends the batch: the first error of the files' writes (0 inside an outer batch, which
+    // writes when it ends). A root whose write failed is read from its file again.
+    std::uint32_t Finish();
+
+private:
+    bool m_open = true;
+};
+
 // The folder of the store's files; by default the settings folder. Tests point it at a folder
 // of their own. Forgets what was read from the previous folder.
 void SetStoreFolder(const std::string& folder);
