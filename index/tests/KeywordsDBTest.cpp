@@ -11,6 +11,7 @@
 #include "Zem/BitsReaderWriter.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
+#include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 
 namespace IndexEngine {
@@ -431,7 +432,7 @@ TEST_F(KeywordsDBTest, BlocksGatheredInOneFlushReadBack) {
 // AddKeywordWithPositions use: one list per field and key, duplicates ignored.
 TEST_F(KeywordsDBTest, TextKeywordsJoinTheListsOfKeyObjects) {
     auto db = Open();
-    auto hashOf = [](std::string_view text) { return std::hash<std::string_view>()(text); };
+    auto hashOf = [](std::string_view text) { return KeyTextHash(text); };
     const TDesktopIndexPositionsList positions{2, 7};
     db->AddKeyword(1, -2, std::string("word"));
     db->AddTextKeyword(2, -2, "word", hashOf("word"), nullptr);
@@ -497,7 +498,7 @@ TEST(KeywordTableTest, SortedInByteOrderAndClearedBetweenDocuments) {
                 EXPECT_EQ(item->key, it->first);
                 EXPECT_EQ(item->positions, it->second) << it->first;
                 EXPECT_EQ(item->hasPositions, !it->second.empty()) << it->first;
-                EXPECT_EQ(item->hash, std::hash<std::string_view>()(it->first));
+                EXPECT_EQ(item->hash, KeyTextHash(it->first));
                 ++it;
             }
         }
