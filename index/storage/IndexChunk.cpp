@@ -240,23 +240,19 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                const IIndexingCancel* operation, bool& cancelled) {
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
     const std::vector<const TDesktopIndexKeywordsWithPositions::Item*> items = table.Sorted();
-    // The gathered table of the whole batch is far larger than the cache: each key's slot is
-    // fetched some keys ahead, then its item, so that the adds seldom wait for memory.
-    constexpr std::size_t kSlotsAhead = 16;
-    constexpr std::size_t kItemsAhead = 8;
-    for (std::size_t i = 0; i < std::min(kSlotsAhead, items.size()); ++i) {
-        m_keywords->PrefetchTextKeyword(fieldID, items[i]->hash, true);
+    // The gathered table of the whole batch is far larger than the cache: the slots of all the
+    // document's keys are read first, then the items they name, then the keys are added, so
+    // that the waits for memory overlap instead of each add waiting for its own.
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : items) {
+        m_keywords->LoadTextKeyword(fieldID, item->hash, true);
+    }
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : items) {
+        m_keywords->LoadTextKeyword(fieldID, item->hash, false);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;
             return;
-        }
-        if (i + kSlotsAhead < items.size()) {
-            m_keywords->PrefetchTextKeyword(fieldID, items[i + kSlotsAhead]->hash, true);
-        }
-        if (i + kItemsAhead < items.size()) {
-            m_keywords->PrefetchTextKeyword(fieldID, items[i + kItemsAhead]->hash, false);
         }
         const TDesktopIndexKeywordsWithPositions::Item* item = items[i];
         m_keywords->AddTextKeyword(documentID, fieldID, item->key, item->hash,

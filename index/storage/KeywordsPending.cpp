@@ -165,15 +165,15 @@ void TDesktopIndexKeywordsDB::AddTextKeyword(std::int32_t documentID, std::int32
         key.size(), positions);
 }
 
-void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash,
-                                                  bool slotOnly) const {
+void TDesktopIndexKeywordsDB::LoadTextKeyword(std::int32_t fieldID, std::size_t textHash,
+                                              bool slotOnly) const {
     const std::uint32_t hash = PendingTextHash(fieldID, textHash);
     if (slotOnly) {
-        m_pendingIndex.PrefetchSlot(hash);
+        m_pendingIndex.LoadSlot(hash);
         return;
     }
-    m_pendingIndex.PrefetchItems(
-        hash, [&](std::uint32_t number) { __builtin_prefetch(&m_pending[number]); });
+    m_pendingIndex.VisitItems(
+        hash, [&](std::uint32_t number) { LoadIntoCache(m_pending[number].key.fieldID); });
 }
 
 void TDesktopIndexKeywordsDB::AppendPendingEntries(const PendingList& list,

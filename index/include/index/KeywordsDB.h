@@ -101,9 +101,10 @@ public:
     // null) or AddKeywordWithPositions, without making a key object.
     void AddTextKeyword(std::int32_t documentID, std::int32_t fieldID, std::string_view key,
                         std::size_t textHash, const TDesktopIndexPositionsList* positions);
-    // A hint that AddTextKeyword will soon be given the key: brings the gathered table's slot
-    // (slotOnly), or the gathered items that the slots name, into the cache.
-    void PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
+    // Before AddTextKeyword is given the key: reads the gathered table's slot (slotOnly), or the
+    // gathered items that the slots name, so that they are in the cache. Done for many keys in a
+    // row, the reads overlap.
+    void LoadTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
     // Several documents in ascending ID order (no date conversion).
     void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
                         std::int32_t fieldID);
