@@ -1,6 +1,6 @@
 // Our index as a benchmark engine: the program's field schema, the document text cut into words
-// by the index's word separators, the fields FileDate, FileSize and FileName, queries in the
-// query language.
+// by the index's word separators as the index reads it, the fields FileDate, FileSize and
+// FileName, queries in the query language.
 #include <stdexcept>
 
 #include "BenchEngine.h"
@@ -30,6 +30,32 @@ vcl::IPtr<IDesktopIndexStringsAdapter> SplitIntoWords(const std::u16string& text
         new TDesktopIndexWideStringListAdapter(std::move(words)));
 }
 
+// The words of a document's text handed over one by one as the text is read, each cut at the
+// index's word separators as SplitWideTextIntoWords cuts them, into the caller's buffer.
+class TextWordSource : public TDesktopIndexKeywordSourceBaseWide {
+public:
+    explicit TextWordSource(const std::u16string& text)
+        : m_text(text), m_separators(GetDefaultWordSeparators()) {}
+
+    bool ReadWide(std::u16string& piece) override {
+        const std::size_t length = m_text.size();
+        while (m_at < length && m_separators.IsSeparator(m_text[m_at])) {
+            ++m_at;
+        }
+        const std::size_t start = m_at;
+        while (m_at < length && !m_separators.IsSeparator(m_text[m_at])) {
+            ++m_at;
+        }
+        piece.assign(m_text, start, m_at - start);
+        return m_at > start;
+    }
+
+private:
+    const std::u16string& m_text;
+    const TDesktopIndexWordSeparatorsList& m_separators;
+    std::size_t m_at = 0;
+};
+
 class DesktopIndexEngine : public BenchEngine {
 public:
     explicit DesktopIndexEngine(const std::string& folder) : m_folder(folder + "/Index") {
@@ -46,7 +72,7 @@ public:
         fields.AddValue(kFileNameField, kTextKind,
                         vcl::IPtr<vcl::IInterface>(
                             new TDesktopIndexStringCustomField(name, SplitIntoWords(name))));
-        TDesktopIndexStringsAdapterKeywordSource source(SplitIntoWords(doc.wideText));
+        TextWordSource source(doc.wideText);
         if (m_index->AddDocument(doc.wideURI, nullptr, doc.date, 0, &fields, &source, nullptr) <
             0) {
             throw std::runtime_error("the index refused " + doc.uri);

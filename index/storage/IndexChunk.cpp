@@ -1,7 +1,6 @@
 #include "index/IndexChunk.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "Zem/EscapeString.h"
 #include "Zem/WideLowerCase.h"
@@ -40,7 +39,7 @@ void TDesktopIndexChunkVersionFile::SaveToStream(vcl::TStream& stream) {
 }
 
 void TDesktopIndexKeywordsWithPositions::Add(std::string_view key, bool withPosition) {
-    const std::size_t hash = std::hash<std::string_view>()(key);
+    const std::size_t hash = KeyTextHash(key);
     std::int64_t number = m_index.Find(static_cast<std::uint32_t>(hash),
                                        [&](std::uint32_t i) { return m_items[i].key == key; });
     if (number < 0) {
@@ -183,8 +182,25 @@ void FoldIndexWord(std::u16string& word, std::uint32_t flags) {
     }
 }
 
+namespace {
+
+// The UTF-8 form of a word into a buffer kept from word to word: ASCII byte by byte, anything
+// else through the platform's encoder.
+void AssignUtf8(std::string& out, std::u16string_view word) {
+    out.resize(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] >= 0x80) {
+            out = platform::Utf16ToUtf8(word);
+            return;
+        }
+        out[i] = static_cast<char>(word[i]);
+    }
+}
+
+}  // namespace
+
 void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, std::int32_t fieldID,
-                                   std::u16string word, std::uint32_t flags) {
+                                   std::u16string& word, std::uint32_t flags) {
     if (word.empty() || (fieldID == kDocumentTextFieldID &&
                          word.size() > static_cast<std::size_t>(kMaxContentWordLength))) {
         return;
@@ -193,7 +209,8 @@ void TDesktopIndexChunk::IndexWord(TDesktopIndexKeywordsWithPositions& table, st
     const bool positions = (flags & kFlagPositions) != 0;
     switch (flags & kWordModeMask) {
         case kWordModeExact:
-            table.Add(platform::Utf16ToUtf8(word), positions);
+            AssignUtf8(m_utf8Word, word);
+            table.Add(m_utf8Word, positions);
             if ((flags & kFlagShortPrefixes) != 0 && word[0] < 0x80) {
                 // ASCII letters are their own UTF-8 bytes.
                 const char prefix[3] = {static_cast<char>(word[0]), '*', '*'};
@@ -223,28 +240,19 @@ void TDesktopIndexChunk::Flush(std::int32_t documentID, std::int32_t fieldID,
                                const IIndexingCancel* operation, bool& cancelled) {
     TDesktopIndexKeywordsDB::TAddBatch batch(*m_keywords);
     const std::vector<const TDesktopIndexKeywordsWithPositions::Item*> items = table.Sorted();
-    // The gathered table of the whole batch is far larger than the cache: each key's slot is
-    // fetched some keys ahead, then its item, then the end of its entries, so that the adds
-    // seldom wait for memory.
-    constexpr std::size_t kSlotsAhead = 16;
-    constexpr std::size_t kItemsAhead = 8;
-    constexpr std::size_t kEntriesAhead = 3;
-    for (std::size_t i = 0; i < std::min(kSlotsAhead, items.size()); ++i) {
-        m_keywords->PrefetchTextKeyword(fieldID, items[i]->hash, true);
+    // The gathered table of the whole batch is far larger than the cache: the slots of all the
+    // document's keys are read first, then the items they name, then the keys are added, so
+    // that the waits for memory overlap instead of each add waiting for its own.
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : items) {
+        m_keywords->LoadTextKeyword(fieldID, item->hash, true);
+    }
+    for (const TDesktopIndexKeywordsWithPositions::Item* item : items) {
+        m_keywords->LoadTextKeyword(fieldID, item->hash, false);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (operation != nullptr && operation->IsCancelled()) {
             cancelled = true;
             return;
-        }
-        if (i + kSlotsAhead < items.size()) {
-            m_keywords->PrefetchTextKeyword(fieldID, items[i + kSlotsAhead]->hash, true);
-        }
-        if (i + kItemsAhead < items.size()) {
-            m_keywords->PrefetchTextKeyword(fieldID, items[i + kItemsAhead]->hash, false);
-        }
-        if (i + kEntriesAhead < items.size()) {
-            m_keywords->PrefetchTextKeywordEntries(fieldID, items[i + kEntriesAhead]->hash);
         }
         const TDesktopIndexKeywordsWithPositions::Item* item = items[i];
         m_keywords->AddTextKeyword(documentID, fieldID, item->key, item->hash,
@@ -291,7 +299,7 @@ std::int32_t TDesktopIndexChunk::AddDocument(const std::u16string& uri, const vo
                     cancelled = true;
                     break;
                 }
-                IndexWord(table, kDocumentTextFieldID, std::move(word), m_definitions->GetFlags());
+                IndexWord(table, kDocumentTextFieldID, word, m_definitions->GetFlags());
             }
             if (!cancelled) {
                 Flush(id, kDocumentTextFieldID, table, operation, cancelled);
@@ -324,14 +332,15 @@ std::int32_t TDesktopIndexChunk::AddDocument(const std::u16string& uri, const vo
                 TDesktopIndexKeywordsWithPositions& table = m_wordTable;
                 table.Clear();
                 const std::int32_t count = strings->GetCount();
+                std::u16string word;
                 for (std::int32_t k = 0; k < count; ++k) {
                     if (isCancelled()) {
                         cancelled = true;
                         break;
                     }
-                    std::u16string word;
+                    word.clear();
                     strings->GetItem(k, word);
-                    IndexWord(table, value.fieldID, std::move(word), def->flags);
+                    IndexWord(table, value.fieldID, word, def->flags);
                 }
                 if (!cancelled) {
                     Flush(id, value.fieldID, table, operation, cancelled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 #include "PositionsCodec.h"
 #include "index/IndexEncoding.h"
@@ -26,7 +27,7 @@ std::uint32_t TDesktopIndexKeywordsDB::PendingTextHash(std::int32_t fieldID, std
 
 std::uint32_t TDesktopIndexKeywordsDB::PendingHash(std::int32_t fieldID, const TLexiconKey& key) {
     if (const auto* s = std::get_if<std::string>(&key)) {
-        return PendingTextHash(fieldID, std::hash<std::string_view>()(*s));
+        return PendingTextHash(fieldID, KeyTextHash(*s));
     }
     std::size_t h = std::hash<std::int32_t>()(fieldID) * 0x9E3779B97F4A7C15ull;
     if (const auto* i = std::get_if<std::int32_t>(&key)) {
@@ -164,39 +165,39 @@ void TDesktopIndexKeywordsDB::AddTextKeyword(std::int32_t documentID, std::int32
         key.size(), positions);
 }
 
-void TDesktopIndexKeywordsDB::PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash,
-                                                  bool slotOnly) const {
+void TDesktopIndexKeywordsDB::LoadTextKeyword(std::int32_t fieldID, std::size_t textHash,
+                                              bool slotOnly) const {
     const std::uint32_t hash = PendingTextHash(fieldID, textHash);
     if (slotOnly) {
-        m_pendingIndex.PrefetchSlot(hash);
+        m_pendingIndex.LoadSlot(hash);
         return;
     }
-    m_pendingIndex.PrefetchItems(hash, [&](std::uint32_t number) {
-        // An item spans two cache lines: the key's text and kind may lie in the second.
-        const char* item = reinterpret_cast<const char*>(&m_pending[number]);
-        __builtin_prefetch(item);
-        __builtin_prefetch(item + sizeof(PendingItem) - 1);
-    });
+    m_pendingIndex.VisitItems(
+        hash, [&](std::uint32_t number) { LoadIntoCache(m_pending[number].key.fieldID); });
 }
 
-void TDesktopIndexKeywordsDB::PrefetchTextKeywordEntries(std::int32_t fieldID,
-                                                         std::size_t textHash) const {
-    m_pendingIndex.PrefetchItems(PendingTextHash(fieldID, textHash), [&](std::uint32_t number) {
-        const TDocIDWithPositions& entries = m_pending[number].list.entries;
-        if (!entries.empty()) {
-            __builtin_prefetch(entries.data() + entries.size() - 1, 1);
-        }
-    });
+void TDesktopIndexKeywordsDB::AppendPendingEntries(const PendingList& list,
+                                                   TDocIDWithPositions& entries) const {
+    const std::size_t start = entries.size();
+    entries.resize(start + list.count);
+    std::size_t at = entries.size();
+    for (std::uint32_t e = list.newest; e != kNoPendingEntry && at > start;
+         e = m_pendingEntries[e].previous) {
+        entries[--at] = {m_pendingEntries[e].id, m_pendingEntries[e].coded};
+    }
 }
 
 template <typename Equal, typename Make>
 void TDesktopIndexKeywordsDB::AddPendingEntry(std::int32_t documentID, std::uint32_t hash,
                                               Equal equal, Make make, std::size_t textBytes,
                                               const TDesktopIndexPositionsList* positions) {
+    static_assert(sizeof(PendingItem) == 64, "an item is one cache line");
     PendingList* list = nullptr;
+    std::uint32_t itemNumber = 0;
     try {
         const auto [number, added] = m_pendingIndex.FindOrAppend(
             m_pending, hash, [&](std::uint32_t i) { return equal(m_pending[i]); }, make);
+        itemNumber = static_cast<std::uint32_t>(number);
         list = &m_pending[number].list;
         if (added) {
             list->withPositions = positions != nullptr;
@@ -214,9 +215,14 @@ void TDesktopIndexKeywordsDB::AddPendingEntry(std::int32_t documentID, std::uint
             true);
     }
     try {
+        if (m_pendingEntries.size() >= kNoPendingEntry) {
+            throw std::length_error("too many gathered entries");
+        }
         const std::uint32_t coded =
             positions != nullptr && list->withPositions ? CodePositions(*positions) : kNoPositions;
-        list->entries.emplace_back(documentID, coded);
+        m_pendingEntries.push_back(PendingEntry{documentID, coded, list->newest, itemNumber});
+        list->newest = static_cast<std::uint32_t>(m_pendingEntries.size() - 1);
+        ++list->count;
         list->lastID = documentID;
         m_pendingBytes += sizeof(TDocIDWithPositions::value_type);
     } catch (const std::exception&) {
@@ -262,27 +268,33 @@ void TDesktopIndexKeywordsDB::FlushPending() {
         return KeyOrder(a.item->key.key, b.item->key.key) < 0;
     });
     try {
+        // The entries of every key put together in the keys' order: one pass over the gathered
+        // entries, each placed after those of the keys before its own.
+        std::vector<std::size_t> ends(m_pending.size());
+        std::size_t total = 0;
+        for (const SortKey& sortKey : order) {
+            ends[static_cast<std::size_t>(sortKey.item - m_pending.data())] = total;
+            total += sortKey.item->list.count;
+        }
+        TDocIDWithPositions placed(total);
+        for (const PendingEntry& entry : m_pendingEntries) {
+            placed[ends[entry.item]++] = {entry.id, entry.coded};
+        }
         std::vector<Entry> entries;
         // The items lie in the order of their first add, far apart in key order: each item is
-        // fetched some keys ahead, the start of its entries a few keys later.
+        // fetched some keys ahead.
         constexpr std::size_t kItemsAhead = 8;
-        constexpr std::size_t kEntriesAhead = 4;
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (i + kItemsAhead < order.size()) {
-                const char* ahead = reinterpret_cast<const char*>(order[i + kItemsAhead].item);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + sizeof(PendingItem) - 1);
-            }
-            if (i + kEntriesAhead < order.size()) {
-                __builtin_prefetch(order[i + kEntriesAhead].item->list.entries.data());
+                __builtin_prefetch(order[i + kItemsAhead].item);
             }
             const PendingItem* item = order[i].item;
             const PendingKey* key = &item->key;
             const PendingList& list = item->list;
+            const std::size_t end = ends[static_cast<std::size_t>(item - m_pending.data())];
             entries.clear();
-            entries.reserve(list.entries.size());
-            for (const auto& [id, coded] : list.entries) {
-                entries.push_back(Entry{id, nullptr, coded});
+            for (std::size_t e = end - list.count; e < end; ++e) {
+                entries.push_back(Entry{placed[e].first, nullptr, placed[e].second});
             }
             AddEntries(key->fieldID, key->key, entries, list.withPositions);
         }
@@ -302,6 +314,7 @@ void TDesktopIndexKeywordsDB::ClearPending() {
     m_uncountedKeys.clear();
     m_pendingNewKeys = 0;
     m_pending.clear();
+    m_pendingEntries.clear();
     m_pendingIndex.Clear();
     m_pendingBytes = 0;
 }
@@ -312,9 +325,7 @@ void TDesktopIndexKeywordsDB::FindPending(std::int32_t fieldID, const TLexiconKe
         return;
     }
     const TLexiconKey searched = LexiconForm(key);
-    auto append = [&](const PendingList& list) {
-        entries.insert(entries.end(), list.entries.begin(), list.entries.end());
-    };
+    auto append = [&](const PendingList& list) { AppendPendingEntries(list, entries); };
     if (op == 0 || (op == 6 && searched.index() != 0)) {
         if (const PendingList* list = FindPendingList(fieldID, searched)) {
             append(*list);

@@ -11,6 +11,7 @@
 #include "Zem/BitsReaderWriter.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
+#include "index/IndexEncoding.h"
 #include "index/IndexErrors.h"
 
 namespace IndexEngine {
@@ -427,11 +428,71 @@ TEST_F(KeywordsDBTest, BlocksGatheredInOneFlushReadBack) {
     check(*db, "after adds that followed the rollback");
 }
 
+// The documents gathered under each key come in ascending order however the adds of keys
+// interleave, before they are written (the postings' gathered part) and after (a filter that
+// walks the written blocks in order): a key's documents, its positions values beside them.
+TEST_F(KeywordsDBTest, GatheredDocumentsOfInterleavedKeysStayInOrder) {
+    constexpr std::int32_t kDocuments = 600;
+    constexpr int kKeys = 40;
+    std::vector<std::vector<std::int32_t>> expected(kKeys);
+    auto db = Open();
+    for (std::int32_t id = 0; id < kDocuments; ++id) {
+        // Keys in another order for every document, each in every (k + 1)th document.
+        for (int j = 0; j < kKeys; ++j) {
+            const int k = (j * 7 + id) % kKeys;
+            if (id % (k + 1) == 0) {
+                const std::string key = "key" + std::to_string(k);
+                db->AddTextKeyword(id, -2, key, KeyTextHash(key), nullptr);
+                db->AddKeywordWithPositions(id, {k, k + 1 + id}, key, 6003);
+                expected[static_cast<std::size_t>(k)].push_back(id);
+            }
+        }
+    }
+    auto check = [&](const char* when) {
+        std::vector<std::int32_t> all(kDocuments);
+        for (std::int32_t id = 0; id < kDocuments; ++id) {
+            all[static_cast<std::size_t>(id)] = id;
+        }
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "key" + std::to_string(k);
+            const auto& ids = expected[static_cast<std::size_t>(k)];
+            db->BeginRead();
+            TKeywordPostings postings;
+            db->PrepareKeywordDocs(-2, key, 0, postings);
+            std::vector<std::int32_t> gathered;
+            for (const auto& entry : postings.pending) {
+                gathered.push_back(entry.first);
+            }
+            std::vector<std::int32_t> kept = all;
+            db->FilterByPostings(postings, kept, nullptr, {});
+            TKeywordPostings placed;
+            db->PrepareKeywordDocs(6003, key, 0, placed);
+            std::vector<std::int32_t> withPositions = all;
+            std::vector<std::uint32_t> values;
+            db->FilterByPostings(placed, withPositions, &values, {});
+            db->EndRead();
+            EXPECT_TRUE(std::is_sorted(gathered.begin(), gathered.end())) << key << " " << when;
+            EXPECT_EQ(kept, ids) << key << " " << when;
+            ASSERT_EQ(withPositions, ids) << key << " " << when;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                TDesktopIndexPositionsList positions;
+                db->ReadPositions(values[i], positions);
+                EXPECT_EQ(positions, (TDesktopIndexPositionsList{k, k + 1 + ids[i]}))
+                    << key << " " << when;
+            }
+        }
+    };
+    check("gathered");
+    db->PreCommit();
+    db->Commit();
+    check("written");
+}
+
 // A text key given through its text and hash lands in the list that AddKeyword and
 // AddKeywordWithPositions use: one list per field and key, duplicates ignored.
 TEST_F(KeywordsDBTest, TextKeywordsJoinTheListsOfKeyObjects) {
     auto db = Open();
-    auto hashOf = [](std::string_view text) { return std::hash<std::string_view>()(text); };
+    auto hashOf = [](std::string_view text) { return KeyTextHash(text); };
     const TDesktopIndexPositionsList positions{2, 7};
     db->AddKeyword(1, -2, std::string("word"));
     db->AddTextKeyword(2, -2, "word", hashOf("word"), nullptr);
@@ -497,7 +558,7 @@ TEST(KeywordTableTest, SortedInByteOrderAndClearedBetweenDocuments) {
                 EXPECT_EQ(item->key, it->first);
                 EXPECT_EQ(item->positions, it->second) << it->first;
                 EXPECT_EQ(item->hasPositions, !it->second.empty()) << it->first;
-                EXPECT_EQ(item->hash, std::hash<std::string_view>()(it->first));
+                EXPECT_EQ(item->hash, KeyTextHash(it->first));
                 ++it;
             }
         }

@@ -10,6 +10,14 @@
 
 namespace IndexEngine {
 
+// Reads a value that nobody uses, so that its cache line comes in. Unlike a prefetch hint, which
+// the processor may drop (one whose page is not in the TLB, for one), the read is done; many of
+// them in a row, independent of each other, overlap their waits for memory.
+template <typename T>
+inline void LoadIntoCache(const T& value) {
+    asm volatile("" : : "r"(value));
+}
+
 class TFlatHashIndex {
 public:
     // The number of the item under the hash that equal(number) accepts, or -1.
@@ -31,16 +39,16 @@ public:
         }
         return -1;
     }
-    // Brings the first slot that a Find of the hash reads into the cache.
-    void PrefetchSlot(std::uint32_t hash) const {
+    // Reads the first slot that a Find of the hash reads, so that it is in the cache.
+    void LoadSlot(std::uint32_t hash) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+            LoadIntoCache(m_slots[hash & (m_slots.size() - 1)]);
         }
     }
     // Calls visit(number) for every item whose slot carries the hash, without reading the items:
-    // to prefetch them before a Find.
+    // to bring them into the cache before a Find.
     template <typename Visit>
-    void PrefetchItems(std::uint32_t hash, Visit visit) const {
+    void VisitItems(std::uint32_t hash, Visit visit) const {
         if (m_slots.empty()) {
             return;
         }

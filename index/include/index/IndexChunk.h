@@ -59,7 +59,7 @@ public:
         std::string key;
         bool hasPositions = false;
         TDesktopIndexPositionsList positions;
-        std::size_t hash = 0;  // std::hash of the key
+        std::size_t hash = 0;  // KeyTextHash of the key
     };
     void Add(std::string_view key, bool withPosition);
     std::size_t Count() const { return m_count; }
@@ -168,8 +168,9 @@ public:
                                  const std::string& documentsPrefix);
 
 private:
+    // Folds the word in place and adds its keys to the table.
     void IndexWord(TDesktopIndexKeywordsWithPositions& table, std::int32_t fieldID,
-                   std::u16string word, std::uint32_t flags);
+                   std::u16string& word, std::uint32_t flags);
     void Flush(std::int32_t documentID, std::int32_t fieldID,
                TDesktopIndexKeywordsWithPositions& table, const IIndexingCancel* operation,
                bool& cancelled);
@@ -188,6 +189,7 @@ private:
     bool m_commitFailed = false;
     // The words of the field being added (writers are serialised), kept for the next one.
     TDesktopIndexKeywordsWithPositions m_wordTable;
+    std::string m_utf8Word;  // IndexWord's UTF-8 form of the word, kept for its memory
 };
 
 }  // namespace IndexEngine

@@ -1,5 +1,6 @@
 // Little-endian encoders of the index file formats: 32-bit words, IEEE doubles and UTF-16LE
-// text, written into and read from byte buffers; the byte-order prefix that key sorts use.
+// text, written into and read from byte buffers; the byte-order prefix that key sorts use and
+// the hash of the tables that gather keys.
 // Thread-safe: pure functions.
 #pragma once
 
@@ -64,6 +65,32 @@ inline std::uint64_t BytePrefix8(std::string_view text) {
         prefix |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(text[b])) << (56 - 8 * b);
     }
     return prefix;
+}
+
+// The hash of a key's text in the tables that gather keys (never stored): eight bytes a step,
+// every bit of the text reaching the low bits that pick a slot.
+inline std::size_t KeyTextHash(std::string_view text) {
+    constexpr std::uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(text.size()) * kMix);
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        h = (h ^ word) * kMix;
+        h ^= h >> 32;
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < left; ++b) {
+            word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(at[b])) << (8 * b);
+        }
+        h = (h ^ word) * kMix;
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
 }
 
 }  // namespace IndexEngine

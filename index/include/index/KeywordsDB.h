@@ -97,16 +97,14 @@ public:
     void AddKeywordWithPositions(std::int32_t documentID,
                                  const TDesktopIndexPositionsList& positions,
                                  const TLexiconKey& key, std::int32_t fieldID);
-    // A text key of one document, textHash being std::hash of its text: as AddKeyword (positions
+    // A text key of one document, textHash being KeyTextHash of its text: as AddKeyword (positions
     // null) or AddKeywordWithPositions, without making a key object.
     void AddTextKeyword(std::int32_t documentID, std::int32_t fieldID, std::string_view key,
                         std::size_t textHash, const TDesktopIndexPositionsList* positions);
-    // A hint that AddTextKeyword will soon be given the key: brings the gathered table's slot
-    // (slotOnly), or the gathered items that the slots name, into the cache.
-    void PrefetchTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
-    // The next hint, once the items are in the cache: the end of the key's gathered entries,
-    // where the add writes.
-    void PrefetchTextKeywordEntries(std::int32_t fieldID, std::size_t textHash) const;
+    // Before AddTextKeyword is given the key: reads the gathered table's slot (slotOnly), or the
+    // gathered items that the slots name, so that they are in the cache. Done for many keys in a
+    // row, the reads overlap.
+    void LoadTextKeyword(std::int32_t fieldID, std::size_t textHash, bool slotOnly) const;
     // Several documents in ascending ID order (no date conversion).
     void AddKeywordDocs(const std::vector<std::int32_t>& documentIDs, const TLexiconKey& key,
                         std::int32_t fieldID);
@@ -201,15 +199,29 @@ private:
     };
     static std::uint32_t PendingHash(std::int32_t fieldID, const TLexiconKey& key);
     static std::uint32_t PendingTextHash(std::int32_t fieldID, std::size_t textHash);
-    struct PendingList {
-        bool withPositions = false;   // how the first gathered document came
-        std::int32_t lastID = -1;     // of the entries, kept here so that an add reads no entry
-        TDocIDWithPositions entries;  // ascending IDs; positions values, 1 for none
+    static constexpr std::uint32_t kNoPendingEntry = 0xFFFFFFFFu;
+    // The entries of every gathered key lie in one array in the order of their adds, each
+    // naming the one added before it under its key: an add appends, with no allocation of its
+    // own and without touching the key's earlier entries.
+    struct PendingEntry {
+        std::int32_t id;
+        std::uint32_t coded;     // positions value, 1 for none
+        std::uint32_t previous;  // of the key, in m_pendingEntries; kNoPendingEntry for none
+        std::uint32_t item;      // the key's number in m_pending
     };
-    struct PendingItem {
+    struct PendingList {
+        bool withPositions = false;  // how the first gathered document came
+        std::int32_t lastID = -1;    // of the entries, kept here so that an add reads no entry
+        std::uint32_t newest = kNoPendingEntry;  // in m_pendingEntries
+        std::uint32_t count = 0;
+    };
+    // One cache line: a look-up that finds its key reads no other line of the item.
+    struct alignas(64) PendingItem {
         PendingKey key;
         PendingList list;
     };
+    // Appends the gathered entries of the list, ascending.
+    void AppendPendingEntries(const PendingList& list, TDocIDWithPositions& entries) const;
     // The gathered list of the key (in its lexicon form), or null.
     const PendingList* FindPendingList(std::int32_t fieldID, const TLexiconKey& key) const;
     void AddPending(std::int32_t documentID, std::int32_t fieldID, const TLexiconKey& key,
@@ -265,6 +277,7 @@ private:
     std::unique_ptr<TDesktopIndexEmptyRecoverableFile> m_info;
     // The gathered keys in the order of their first document, found through their hashes.
     std::vector<PendingItem> m_pending;
+    std::vector<PendingEntry> m_pendingEntries;
     TFlatHashIndex m_pendingIndex;
     std::size_t m_pendingBytes = 0;
     // Raised by every change of the keys or their documents (an add, a flush, a commit, a
