@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Sets up and builds everything, then starts the desktop search program. It indexes the user's
-# default folders (Desktop, Documents, Music, Pictures, Videos) in the background and shows its
+# default folders (Desktop, Documents, Downloads, Music, Pictures, Videos) in the background and shows its
 # window; a second start hands its words to the running one ("tools/run.sh files report"), from
 # any terminal of the same user.
 # Without a display it runs under Xvfb. Without a session bus it uses the bus of a program that
 # an earlier run.sh started and that still runs (its address is kept in the user's runtime
 # folder, readable by the user alone, while that run lasts), else it starts one of its own,
 # which ends with this script however the script ends. Either way it says how to search the
-# program from another terminal with gdbus.
+# program from another terminal with gdbus. Two runs of one user at the same moment take turns
+# (a lock in the runtime folder, held from the look-up of the bus until the program owns its
+# name there): the second finds the first one's bus and program and hands its words over.
 # VREL_RUN_PROGRAM names another program to start instead of building this one (tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,7 +32,18 @@ runtime_folder() {
     echo "$folder"
 }
 
-bus_file="$(runtime_folder)/TalvorenDesktopSearch.bus"
+folder="$(runtime_folder)"
+bus_file="$folder/TalvorenDesktopSearch.bus"
+
+# One run at a time looks up the bus and starts the program: a run that comes while another is
+# doing so waits for it, then finds its bus and program. The lock is the open descriptor 9; no
+# program started here inherits it.
+exec 9>>"$folder/TalvorenDesktopSearch.run.lock"
+if ! flock -w "${VREL_RUN_LOCK_WAIT:-3600}" 9; then
+    echo "run.sh: another tools/run.sh of this user has been starting the program for too long" >&2
+    exit 1
+fi
+release_lock() { exec 9>&-; }
 
 # Whether a bus answers at this address.
 bus_answers() {
@@ -83,6 +96,7 @@ if [[ -n "$address" && -x "$program" ]] && program_runs "$address"; then
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         export QT_QPA_PLATFORM=offscreen
     fi
+    release_lock
     exec "$program" "$@"
 fi
 
@@ -103,7 +117,7 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
         trap 'exit 131' QUIT
         trap 'exit 143' TERM
         pid_file="$(mktemp)"
-        own_address="$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$pid_file")"
+        own_address="$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$pid_file" 9>&-)"
         bus_pid="$(cat "$pid_file")"
         rm -f "$pid_file"
         export DBUS_SESSION_BUS_ADDRESS="$own_address"
@@ -137,13 +151,19 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     run=(xvfb-run -a "${run[@]}")
 fi
 if [[ -z "$bus_pid" ]]; then
+    release_lock
     exec "${run[@]}"
 fi
 # In the background, so that a signal to this script is handled at once (a trap waits for a
 # program in the foreground), in a process group of its own: the program (with its X server)
 # and the bus then end with the script.
-setsid "${run[@]}" &
+setsid "${run[@]}" 9>&- &
 child=$!
+# The next run may look up the bus once the program owns its name there (or has ended).
+until program_runs "$DBUS_SESSION_BUS_ADDRESS" || ! kill -0 "$child" 2>/dev/null; do
+    sleep 0.1
+done
+release_lock
 status=0
 wait "$child" || status=$?
 child=""

@@ -80,6 +80,26 @@ for signal in TERM HUP INT; do
     [[ ! -e "$bus_file" ]] || fail "the address outlived its bus ($signal)"
     wait "$first" 2>/dev/null || true
 done
+# Two runs at the same moment: they take turns, so one starts a bus and the program and the
+# other hands its words to that program (it neither starts a bus nor a second program).
+: >"$log"
+rm -f "$bus_file"
+"${run[@]}" one >"$work/one.out" 2>&1 &
+one=$!
+"${run[@]}" two >"$work/two.out" 2>&1 &
+two=$!
+await '! alive "$one" || ! alive "$two"'
+if alive "$one"; then survivor=$one; ended=$two; else survivor=$two; ended=$one; fi
+wait "$ended" || fail "the run that came second failed: $(cat "$work/one.out" "$work/two.out")"
+[[ "$(grep -c '^started' "$log")" == 1 ]] || fail "two programs started: $(cat "$log")"
+grep -Eq '^handed (one|two)$' "$log" || fail "the second run's words were not handed over: $(cat "$log")"
+[[ "$(grep -l 'Started a session bus' "$work/one.out" "$work/two.out" | wc -l)" == 1 ]] ||
+    fail "each run started a bus of its own"
+kill -TERM "$survivor"
+await '! alive "$survivor"'
+wait "$survivor" 2>/dev/null || true
+[[ ! -e "$bus_file" ]] || fail "the address outlived its bus after two runs"
+
 # No display: xvfb-run (a stand-in that reports what the program would get) with the mark.
 : >"$log"
 env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" \
@@ -88,4 +108,4 @@ env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$P
     fail "the run without a display failed: $(cat "$work/xvfb.out")"
 grep -q "^xvfb-run -a $root/tools/tests/FakeProgram.py word unseen=1$" "$log" ||
     fail "no unseen Xvfb display: $(cat "$log")"
-echo "run.sh shares its bus and ends it on TERM, HUP and INT, hands words to a running program at once, and marks its own Xvfb unseen"
+echo "run.sh shares its bus and ends it on TERM, HUP and INT, hands words to a running program at once, lets two runs at one moment take turns, and marks its own Xvfb unseen"
