@@ -72,10 +72,9 @@ void TZemFileInfo::LoadFromFile(const std::string& fileName, const std::int32_t*
     GetProperties().Clear();
     std::unique_ptr<Zem::TZemFileStream> stream;
     try {
-        stream = std::make_unique<Zem::TZemFileStream>(PathToOpen(fileName),
-                                                       Zem::TZemFileStream::kAccessRead,
-                                                       Zem::TZemFileStream::kShareRead,
-                                                       Zem::TZemFileStream::kOpenExisting);
+        stream = std::make_unique<Zem::TZemFileStream>(
+            PathToOpen(fileName), Zem::TZemFileStream::kAccessRead, Zem::TZemFileStream::kShareRead,
+            Zem::TZemFileStream::kOpenExisting);
     } catch (const Zem::EZemFileStreamFileCreateError& e) {
         throw EZemFileInfoOpenFileError("Cannot open the file " + fileName + ": " + e.what());
     }
