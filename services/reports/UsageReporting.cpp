@@ -278,7 +278,11 @@ std::string TClientSideReporting::CollectReport(const std::string& report) {
     if (m_pendingActivation.waiting && report == "Search") {
         const TPendingActivation pending = m_pendingActivation;
         m_pendingActivation = {};
-        SetValue("Search", "Machine", pending.machine);
+        try {
+            SetValue("Search", "Machine", pending.machine);
+        } catch (const vcl::Exception&) {
+            // The request goes without the machine value rather than not at all.
+        }
         systemFields = systemFields || pending.systemFields;
     }
     const std::string values = TReportingManager::CollectReport(report);
